@@ -1,0 +1,58 @@
+-- Custom (integrated) reports: report definitions, their SQL pieces and parameters.
+
+CREATE TABLE BB_MBLX00 (
+    MBLX00 INTEGER     NOT NULL,
+    MBMC00 VARCHAR(50),
+    MBBH00 INTEGER,
+    CONSTRAINT pk_bb_mblx00 PRIMARY KEY (MBLX00)
+);
+COMMENT ON TABLE BB_MBLX00 IS 'Kinds (menu groups) of the custom reports';
+
+CREATE TABLE BB_FR3BB0 (
+    BBID00 INTEGER      NOT NULL,
+    BBNAME VARCHAR(100),
+    MBLX00 INTEGER,
+    BBBH00 INTEGER,
+    ZT0000 VARCHAR(1),
+    SQLLX0 INTEGER,
+    YCLPRO VARCHAR(100),
+    BBDATA BYTEA,
+    CONSTRAINT pk_bb_fr3bb0 PRIMARY KEY (BBID00)
+);
+COMMENT ON TABLE BB_FR3BB0 IS 'Custom reports with their report template; ZT0000 "0" active';
+CREATE INDEX ix_bb_fr3bb0_mblx00 ON BB_FR3BB0 (MBLX00, BBBH00);
+
+CREATE TABLE BB_CSMX00 (
+    BBID00 INTEGER      NOT NULL,
+    XH0000 INTEGER      NOT NULL,
+    WBXH00 INTEGER,
+    CSMC00 VARCHAR(50),
+    CSWBMC VARCHAR(50),
+    CSBJLX INTEGER,
+    CSZLX0 INTEGER,
+    CSZSQL TEXT,
+    SFXTCS VARCHAR(1),
+    SFBT00 CHAR(1),
+    NAME00 VARCHAR(100),
+    CONSTRAINT pk_bb_csmx00 PRIMARY KEY (BBID00, XH0000)
+);
+COMMENT ON TABLE BB_CSMX00 IS 'Parameters of a custom report (one input control or system value each)';
+
+CREATE TABLE BB_SQL000 (
+    BBID00 INTEGER NOT NULL,
+    XH0000 INTEGER NOT NULL,
+    SQL000 TEXT,
+    CONSTRAINT pk_bb_sql000 PRIMARY KEY (BBID00, XH0000)
+);
+COMMENT ON TABLE BB_SQL000 IS 'Pieces of a custom report''s SQL, joined in XH0000 order';
+
+CREATE TABLE BB_YCLPCS (
+    BBID00 INTEGER      NOT NULL,
+    XH0000 INTEGER      NOT NULL,
+    CSMC00 VARCHAR(50),
+    OUTBZ0 VARCHAR(10),
+    CSLX00 VARCHAR(10),
+    CSZ000 VARCHAR(100),
+    CONSTRAINT pk_bb_yclpcs PRIMARY KEY (BBID00, XH0000)
+);
+COMMENT ON TABLE BB_YCLPCS IS 'Parameters of a custom report''s pre-processing procedure';

@@ -1,0 +1,218 @@
+#include "foundation/db.h"
+
+#include "foundation/session.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <libpq-fe.h>
+
+ServerAddress ServerAddress::parse(const QString &serverName)
+{
+    ServerAddress a;
+    QString rest = serverName.trimmed();
+    const qsizetype at = rest.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+        a.database = rest.left(at);
+        rest = rest.mid(at + 1);
+    } else {
+        a.database = QStringLiteral("yk");
+    }
+    const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        const int port = rest.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            a.port = port;
+            rest = rest.left(colon);
+        }
+    }
+    a.host = rest.isEmpty() ? QStringLiteral("localhost") : rest;
+    return a;
+}
+
+QSqlDatabase OpenConnection(const QString &connectionName, const QString &serverName, const QString &user,
+                            const QString &password)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(connectionName, false);
+        if (old.isValid())
+            old.close();
+    }
+    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    const ServerAddress a = ServerAddress::parse(serverName);
+    db.setDatabaseName(a.database);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("application_name=yk_client;connect_timeout=10"));
+    if (!db.open()) {
+        const QString msg = db.lastError().databaseText().trimmed();
+        throw DbError(msg.isEmpty() ? db.lastError().text() : msg);
+    }
+    return db;
+}
+
+static QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+void BindAll(QSqlQuery &q, const QVariantList &params)
+{
+    for (const QVariant &v : params) {
+        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+            q.addBindValue(QVariant(QMetaType(QMetaType::QString)));
+        else
+            q.addBindValue(v);
+    }
+}
+
+static PGconn *pgconn(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    QVariant h = db.driver()->handle();
+    // The driver hands out its PGconn* under libpq's struct name.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn **>(h.data());
+}
+
+bool SqlSession::InTransaction() const
+{
+    PGconn *c = pgconn(database());
+    if (!c)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(c);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+void SqlSession::raw(const char *sql)
+{
+    QSqlQuery q(database());
+    if (!q.exec(QString::fromLatin1(sql)))
+        throw DbError(errorText(q.lastError()));
+}
+
+void SqlSession::StartTransaction()
+{
+    if (!InTransaction())
+        raw("BEGIN");
+}
+
+void SqlSession::Commit()
+{
+    if (InTransaction())
+        raw("COMMIT");
+}
+
+void SqlSession::Rollback()
+{
+    if (InTransaction())
+        raw("ROLLBACK");
+}
+
+QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QString word = sql.trimmed().toLower();
+    if (word == QLatin1String("commit")) {
+        Commit();
+        return QSqlQuery(db);
+    }
+    if (word == QLatin1String("rollback")) {
+        Rollback();
+        return QSqlQuery(db);
+    }
+    const bool wasIn = InTransaction();
+    raw(wasIn ? "SAVEPOINT yk_stmt" : "BEGIN");
+    QSqlQuery q(db);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            BindAll(q, params);
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        const QString msg = errorText(q.lastError());
+        q.finish();
+        // Only the failed statement is undone; earlier work of the transaction stays.
+        if (wasIn) {
+            raw("ROLLBACK TO SAVEPOINT yk_stmt");
+            raw("RELEASE SAVEPOINT yk_stmt");
+        } else {
+            raw("ROLLBACK");
+        }
+        throw DbError(msg);
+    }
+    if (wasIn) {
+        raw("RELEASE SAVEPOINT yk_stmt");
+    } else {
+        // A statement that wrote nothing needs no transaction kept open.
+        QSqlQuery chk(db);
+        if (chk.exec(QStringLiteral("SELECT txid_current_if_assigned() IS NULL")) && chk.next() && chk.value(0).toBool())
+            raw("COMMIT");
+    }
+    return q;
+}
+
+TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)
+{
+    setObjectName(QStringLiteral("frmDB"));
+    if (!QSqlDatabase::contains(HisName))
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), HisName);
+    if (!QSqlDatabase::contains(LoginName))
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), LoginName);
+}
+
+TfrmDB::~TfrmDB()
+{
+    for (const QString &n : {HisName, LoginName}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(n, false);
+            if (db.isValid())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+    }
+}
+
+QString TfrmDB::SF_YK_GETLSH(const QString &key)
+{
+    QSqlQuery q = m_his.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {key});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QString TfrmDB::SF_YK_GETDJH(const QString &key, const QString &typed)
+{
+    QSqlQuery q = m_his.exec(QStringLiteral("SELECT SF_YK_GETDJH(?, ?)"), {key, typed.trimmed()});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+void TfrmDB::SP_GetPYWB(const QString &hz, QString &py, QString &wb)
+{
+    QSqlQuery q = m_his.exec(QStringLiteral("SELECT SF_YJ_GETPYSM(?), SF_YJ_GETWBSM(?)"), {hz, hz});
+    if (q.next()) {
+        py = q.value(0).toString();
+        wb = q.value(1).toString();
+    }
+}
+
+SqlSession &His()
+{
+    if (!frmDB)
+        throw DbError(QStringLiteral("数据库未连接"));
+    return frmDB->his();
+}

@@ -1,0 +1,48 @@
+#include "foundation/session.h"
+
+#include "platform/filesweep.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPrinterInfo>
+
+namespace {
+QString g_programFolder;
+}
+
+QString ProgramFolder()
+{
+    QString f = g_programFolder;
+    if (f.isEmpty())
+        f = QCoreApplication::applicationDirPath();
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+void SetProgramFolder(const QString &folder) { g_programFolder = folder; }
+
+void InitGlobals()
+{
+    // Local temporary tables left by the table exports.
+    DeleteFilesByType(ProgramFolder(), QStringLiteral("*.db;*.mb"));
+    QCoreApplication::setApplicationName(QStringLiteral("药库管理系统"));
+    SystemCode = QStringLiteral("3");
+    ShortDateFormat = QStringLiteral("yyyy.MM.dd");
+    DateSeparator = QLatin1Char('.');
+    TimeSeparator = QLatin1Char(':');
+    ShortTimeFormat = QStringLiteral("HH:mm:ss");
+    // No printer installed leaves both at 0.
+    PrinterDpiX = 0;
+    PrinterDpiY10 = 0;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!info.isNull()) {
+        // Printers report their resolution once opened; 600 dpi is what the drivers here offer by default.
+        const QList<int> res = info.supportedResolutions();
+        const int dpi = res.isEmpty() ? 0 : res.last();
+        PrinterDpiX = dpi;
+        PrinterDpiY10 = dpi / 10;
+    }
+}

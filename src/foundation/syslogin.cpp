@@ -1,0 +1,301 @@
+#include "foundation/syslogin.h"
+
+#include "foundation/credentials.h"
+#include "foundation/db.h"
+#include "foundation/logini.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "platform/inifile.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QSqlRecord>
+#include <QTimer>
+
+QString FirstLoginIniPath() { return ProgramFolder() + QStringLiteral("FirstLogin.INI"); }
+
+void RequestTerminate()
+{
+    TerminateRequested = true;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+
+QString GetLocalIPAddress()
+{
+    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
+    for (const QHostAddress &a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a.toString();
+    return QString();
+}
+
+void ExecSqlText(SqlSession &session, const QString &sql) { session.exec(sql); }
+
+namespace {
+
+struct BackendInfo {
+    QString sid, serial, program;
+};
+
+BackendInfo backendInfo(SqlSession &s)
+{
+    QSqlQuery q = s.exec(QStringLiteral(
+        "SELECT pid, CAST(extract(epoch FROM backend_start) AS bigint) % 100000, application_name"
+        " FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    if (!q.next())
+        throw DbError(QStringLiteral("no session row"));
+    return {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+}
+
+void insertConnectionLog(SqlSession &s, const BackendInfo &b, const QString &systemCode, const QString &caption,
+                         const QString &note)
+{
+    s.exec(QStringLiteral(" Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
+                          " Select ?,?,?,?,?,to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?"),
+           {GetLocalIPAddress(), systemCode, b.program + QLatin1Char('+') + caption.trimmed(), b.sid, b.serial,
+            note.trimmed()});
+    s.exec(QStringLiteral("Commit"));
+}
+
+void closeConnection(const QString &name)
+{
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (db.isValid())
+        db.close();
+}
+
+bool fail(const QString &caption, const QString &text)
+{
+    ShowErrorBox(caption, text);
+    RequestTerminate();
+    return false;
+}
+
+} // namespace
+
+bool ConnectDatabases(const QString &systemCode, const QString &caption, const QString &loginName,
+                      const QString &password)
+{
+    Q_UNUSED(password); // only its hash was ever logged, and that stays out of the log
+    const TIniFile login(LoginIniPath());
+    const QString serverName = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), DefaultServerName);
+    const QString mainUser = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), DefaultUserName);
+
+    QString bootUser, bootPass;
+    try {
+        const CredentialSecrets &sec = Secrets();
+        const TIniFile first(FirstLoginIniPath());
+        const QString nameDef = first.ValueExists("MAIN", "FirstName") ? QString() : EncodeCredentialText(QString(), sec.FallbackUser);
+        const QString passDef = first.ValueExists("MAIN", "FirstPass") ? QString() : EncodeCredentialText(QString(), sec.FallbackPassword);
+        QString id;
+        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), nameDef), id, bootUser);
+        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), passDef), id, bootPass);
+    } catch (const std::exception &) {
+        return fail(caption, QStringLiteral("第一次连接数据库失败！"));
+    }
+
+    closeConnection(TfrmDB::HisName);
+    try {
+        OpenConnection(TfrmDB::LoginName, serverName, bootUser, bootPass);
+    } catch (const std::exception &) {
+        return fail(caption, QStringLiteral("第一次连接数据库失败！"));
+    }
+    SqlSession boot(TfrmDB::LoginName);
+
+    // The connection log names the account and the login; the password hash stays out of it.
+    const QString bootNote = bootUser + QLatin1Char('@') + loginName + QLatin1Char(':');
+    BackendInfo bi;
+    try {
+        bi = backendInfo(boot);
+    } catch (const std::exception &) {
+        closeConnection(TfrmDB::LoginName);
+        return fail(caption, QStringLiteral("意外错误，请查询网络是否正常！"));
+    }
+    try {
+        insertConnectionLog(boot, bi, systemCode, caption, bootNote);
+    } catch (const std::exception &) {
+        try {
+            boot.exec(QStringLiteral("RollBack"));
+        } catch (...) {
+        }
+        closeConnection(TfrmDB::LoginName);
+        return fail(caption, QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + mainUser.trimmed() +
+                                 QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
+    }
+
+    QString stored;
+    bool oldForm = false;
+    try {
+        QSqlQuery q;
+        try {
+            q = boot.exec(QStringLiteral("Select SJKMM0,SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+                          {mainUser.toUpper()});
+        } catch (const DbError &) {
+            // A database without the new column keeps the old form under the old name.
+            q = boot.exec(QStringLiteral("Select SJKMM0 AS SJKKL0 from XT_DBMS00 where SYZT00='1' and Upper(SJKYH0)=?"),
+                          {mainUser.toUpper()});
+            oldForm = true;
+        }
+        if (q.next()) {
+            stored = q.value(QStringLiteral("SJKKL0")).toString().trimmed();
+            if (!oldForm && stored.isEmpty()) {
+                oldForm = true;
+                stored = q.value(QStringLiteral("SJKMM0")).toString().trimmed();
+            }
+        }
+    } catch (const DbError &e) {
+        closeConnection(TfrmDB::LoginName);
+        return fail(caption, QStringLiteral("无法打开表XT_DBMS00!") + e.message());
+    }
+
+    QString mainPass;
+    try {
+        if (oldForm) {
+            mainPass = DecodeOldPasswordText(stored);
+        } else {
+            QString id;
+            DecodeCredentialText(stored, id, mainPass);
+        }
+        OpenConnection(TfrmDB::HisName, serverName, mainUser, mainPass);
+    } catch (const std::exception &e) {
+        closeConnection(TfrmDB::LoginName);
+        return fail(caption, QStringLiteral("数据库连接失败！") + QString::fromUtf8(e.what()));
+    }
+    closeConnection(TfrmDB::LoginName);
+
+    SqlSession &his = frmDB ? frmDB->his() : *new SqlSession(TfrmDB::HisName);
+    QString mainNote;
+    if (loginName != QLatin1String("0")) {
+        try {
+            QSqlQuery q = his.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                                   {loginName.toUpper()});
+            if (!q.next()) {
+                closeConnection(TfrmDB::HisName);
+                return false;
+            }
+        } catch (const std::exception &) {
+            return fail(caption, QStringLiteral("无法连接数据库！"));
+        }
+        mainNote = mainUser + QLatin1Char('@') + loginName + QLatin1Char(':');
+    } else {
+        mainNote = mainUser + QStringLiteral("@0:0");
+    }
+    try {
+        insertConnectionLog(his, backendInfo(his), systemCode, caption, mainNote);
+    } catch (const std::exception &) {
+        try {
+            his.exec(QStringLiteral("RollBack"));
+        } catch (...) {
+        }
+        RequestTerminate();
+        return false;
+    }
+    return true;
+}
+
+int LoginAndConnect(const QString &systemCode, const QString &caption, const QString &loginName,
+                    const QString &password)
+{
+    if (!ConnectDatabases(systemCode, caption, loginName, password))
+        return -2;
+    const int r = VerifyUserLogin(frmDB->his(), systemCode, loginName, password);
+    if (r < 1 && loginName != QLatin1String("0"))
+        closeConnection(TfrmDB::HisName);
+    return r;
+}
+
+int VerifyUserLogin(SqlSession &s, const QString &systemCode, const QString &loginName, const QString &password)
+{
+    QString mode, hashFlag;
+    {
+        QSqlQuery q;
+        try {
+            q = s.exec(QStringLiteral(" select DLFS00,MMXSF0 from XT_YYXT00 where XTDM00=?"), {systemCode});
+        } catch (const DbError &) {
+            try {
+                q = s.exec(QStringLiteral(" select DLFS00,'-1' MMXSF0 from XT_YYXT00 where XTDM00=?"), {systemCode});
+            } catch (const DbError &) {
+                return -2;
+            }
+        }
+        if (!q.next())
+            return -2;
+        mode = q.value(0).toString().trimmed();
+        hashFlag = q.value(1).toString().trimmed();
+    }
+    if (mode == QLatin1String("Z"))
+        mode = QStringLiteral("0");
+    if (loginName == QLatin1String("0")) {
+        if (mode == QLatin1String("1"))
+            return -3;
+        if (mode == QLatin1String("2"))
+            return -6;
+        return -1;
+    }
+    if (mode != QLatin1String("0") && mode != QLatin1String("1") && mode != QLatin1String("2"))
+        return -1;
+
+    int result = mode == QLatin1String("0") ? -1 : (mode == QLatin1String("1") ? -3 : -6);
+    int ygbh = 0;
+    QString yhkl, dlmm;
+    try {
+        QSqlQuery q;
+        if (mode == QLatin1String("0")) {
+            const QString cols = hashFlag == QLatin1String("-1") ? QStringLiteral("YGBH00,' ' YHKL00,DLMM00")
+                                                                 : QStringLiteral("YGBH00,YHKL00,DLMM00");
+            q = s.exec(QStringLiteral(" select ") + cols +
+                           QStringLiteral(" from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                       {loginName.toUpper()});
+        } else {
+            q = s.exec(QStringLiteral(" select b.ICKMM0 DLMM00,a.YHKL00,a.YGBH00 from BM_YGBM00 a,IC_YHXX00 b"
+                                      " where UPPER(a.XKH000)=?"
+                                      " and b.ZT0000='1' and a.YGBH00=b.YGBH00 and a.CZBZ00='1' LIMIT 1"),
+                       {loginName.toUpper()});
+        }
+        if (!q.next())
+            return result;
+        ygbh = q.value(QStringLiteral("YGBH00")).toInt();
+        yhkl = q.value(QStringLiteral("YHKL00")).toString().trimmed();
+        dlmm = q.value(QStringLiteral("DLMM00")).toString().trimmed();
+    } catch (const DbError &) {
+        return result;
+    }
+    if (mode == QLatin1String("2"))
+        return ygbh;
+
+    const bool useOld = (mode == QLatin1String("0") && yhkl.isEmpty()) ||
+                        (mode == QLatin1String("1") && hashFlag != QLatin1String("1"));
+    bool match;
+    if (useOld) {
+        const QString expected = dlmm == QString::fromLatin1(OldFormOfEmptyPassword()) ? QString() : DecodeOldPasswordText(dlmm);
+        match = expected.trimmed() == password.trimmed();
+    } else {
+        match = HashPasswordText(ygbh, password).trimmed() == yhkl;
+    }
+    if (!match)
+        return mode == QLatin1String("0") ? -4 : -5;
+
+    if (hashFlag != QLatin1String("-1") && hashFlag != QLatin1String("1")) {
+        s.exec(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {systemCode});
+        s.exec(QStringLiteral("COMMIT"));
+    }
+    if (useOld && hashFlag != QLatin1String("-1")) {
+        QString newPass = password.trimmed();
+        if (newPass.isEmpty() && mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
+            systemCode != QLatin1String("Z"))
+            newPass = loginName.trimmed();
+        s.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+               {HashPasswordText(ygbh, newPass), ygbh});
+        s.exec(QStringLiteral("commit"));
+        QString text = QStringLiteral("用户") + loginName + QStringLiteral(" 已经启用新密码算法，");
+        if (newPass == loginName && mode == QLatin1String("0"))
+            text += QStringLiteral("原密码为空，新密码为") + newPass + QStringLiteral("。");
+        else
+            text += QStringLiteral("密码不变。");
+        ShowMessageBox(QStringLiteral("算法升级"), text, 2);
+    }
+    return ygbh;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Connecting to the database and verifying a user.
+#include <QString>
+
+class SqlSession;
+
+// Opens the bootstrap connection LOGIN with the account of FirstLogin.INI, logs it,
+// reads the main account's encoded password, opens HIS_DB with it, closes the
+// bootstrap connection and logs the main connection. False after a failure, which
+// has shown its message and asked the application to end (except for an unknown
+// login name, which says nothing).
+bool ConnectDatabases(const QString &systemCode, const QString &caption, const QString &loginName,
+                      const QString &password);
+// ConnectDatabases, then VerifyUserLogin; -2 when the connection failed.
+int LoginAndConnect(const QString &systemCode, const QString &caption, const QString &loginName,
+                    const QString &password);
+// The employee number (> 0) of a valid user, else -1 .. -6 as the login form explains them.
+int VerifyUserLogin(SqlSession &session, const QString &systemCode, const QString &loginName,
+                    const QString &password);
+QString GetLocalIPAddress();
+void ExecSqlText(SqlSession &session, const QString &sql);
+
+QString FirstLoginIniPath();
+
+// Asks the application to end once control returns to the event loop.
+void RequestTerminate();
+inline bool TerminateRequested = false;

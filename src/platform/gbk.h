@@ -1,0 +1,14 @@
+#pragma once
+// The one place where text crosses between Unicode (inside the program and the
+// database) and the GBK code page (INI files, exchange files, exports).
+#include <QByteArray>
+#include <QString>
+
+namespace gbk {
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+// Length of the text in GBK bytes: the unit in which the system counts field widths.
+qsizetype byteLength(const QString &text);
+// The longest prefix of the text that fits into maxBytes GBK bytes without splitting a character.
+QString leftBytes(const QString &text, qsizetype maxBytes);
+} // namespace gbk

@@ -1,0 +1,70 @@
+#include "shell/startup.h"
+
+#include "foundation/db.h"
+#include "foundation/logini.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "foundation/syslogin.h"
+#include "platform/filesweep.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QVariant>
+#include <memory>
+
+void CopySessionForMain()
+{
+    SessionRecord.EmployeeName = SessionEmployeeName;
+    SessionRecord.BadgeNo = SessionBadgeNo;
+    SessionRecord.EmployeeId = SessionEmployeeId;
+    SessionRecord.HospitalFullName = HospitalFullName;
+    SessionRecord.DeptName = SessionDeptName;
+    SessionRecord.DeptId = SessionDeptId;
+}
+
+void ReadDatabaseInstance()
+{
+    QSqlQuery q = His().exec(QStringLiteral(
+        " Select current_database() INSTANCE_NAME, COALESCE(host(inet_server_addr()), current_setting('listen_addresses')) HOST_NAME"));
+    if (q.next()) {
+        DbInstanceName = q.value(0).toString();
+        DbHostName = q.value(1).toString();
+    } else {
+        DbHostName = QStringLiteral("HIS");
+    }
+}
+
+int StartApplication()
+{
+    DeleteFilesByType(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
+    std::unique_ptr<SingleInstance> mutex;
+    int rc = 0;
+    try {
+        ShortDateFormat = QStringLiteral("yyyy.MM.dd");
+        DateSeparator = QLatin1Char('.');
+        TimeSeparator = QLatin1Char(':');
+        ShortTimeFormat = QStringLiteral("HH:mm:ss");
+        ReadLoginIni();
+        frmDB = new TfrmDB(qApp);
+        mutex = std::make_unique<SingleInstance>(QStringLiteral("药库管理系统"));
+        if (!mutex->tryAcquire() && LoginIniSFDXTYX != QLatin1String("Y")) {
+            ShowMessageBox(QStringLiteral("注意"), QStringLiteral("应用程序正在运行!"), 2);
+            return 0;
+        }
+        LoginSucceeded = false;
+        if (!LoginSucceeded) {
+            // Opens the connections the way the login form does before a user is known.
+            if (ConnectDatabases(SystemCode, AppCaption, QStringLiteral("0"), QStringLiteral("0")))
+                ReadDatabaseInstance();
+        }
+        if (frmMain && !TerminateRequested)
+            rc = QApplication::exec();
+        mutex->release();
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
+        RequestTerminate();
+        rc = 1;
+    }
+    return rc;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The program's way from its entry to the event loop and back.
+#include <QString>
+
+// Runs the start-up; returns the process exit code.
+int StartApplication();
+// Fills SessionRecord from the session context.
+void CopySessionForMain();
+// Host and instance of the database server, from the server's own catalogue.
+void ReadDatabaseInstance();

@@ -1,0 +1,227 @@
+// The data layer against a real database: transaction behaviour, numbering
+// under concurrency, the shared routines and the parameter cache.
+#include "foundation/db.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb;
+        db->connectMain();
+        db->admin(QStringLiteral("CREATE TABLE t_probe (id int primary key, txt varchar(10))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_probe TO ") + TestDb::mainRole());
+    }
+    void cleanup()
+    {
+        delete db;
+        db = nullptr;
+    }
+
+    void failedStatementLeavesTransactionUsable()
+    {
+        ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));
+        QVERIFY(His().InTransaction());
+        QVERIFY_THROWS_EXCEPTION(DbError, ExecSql(QStringLiteral("insert into t_probe values (1, 'dup')")));
+        QVERIFY(His().InTransaction());
+        ExecSql(QStringLiteral("insert into t_probe values (2, 'b')"));
+        ExecSql(QStringLiteral("Commit"));
+        QVERIFY(!His().InTransaction());
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 QStringLiteral("a,b"));
+    }
+
+    void rollBackUndoesTheTransaction()
+    {
+        ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));
+        RunSQL(QStringLiteral("RollBack"));
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from t_probe")).toInt(), 0);
+    }
+
+    void readsDoNotHoldATransaction()
+    {
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from t_probe")), QStringLiteral("0"));
+        QVERIFY(!His().InTransaction());
+        QVERIFY_THROWS_EXCEPTION(DbError, ExecSql(QStringLiteral("select * from no_such_table")));
+        QVERIFY(!His().InTransaction());
+    }
+
+    void emptyTextIsBoundAsNull()
+    {
+        ExecSql(QStringLiteral("insert into t_probe values (?, ?)"), {5, QString()});
+        ExecSql(QStringLiteral("insert into t_probe values (?, ?)"), {6, QStringLiteral("")});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from t_probe where txt is null")).toInt(), 2);
+    }
+
+    void queryValue()
+    {
+        QCOMPARE(QueryValue(QStringLiteral("select txt from t_probe")), QString());
+        QCOMPARE(QueryValue(QStringLiteral("select 1/0")), QStringLiteral("-1"));
+        QCOMPARE(QueryValue(QStringLiteral("select null::text")), QString());
+        QCOMPARE(QueryValue(QStringLiteral("select ?::text || 'x'"), {QStringLiteral("o'k")}), QStringLiteral("o'kx"));
+    }
+
+    void sequencesAndPinyin()
+    {
+        const qint64 a = GetSequenceValue(QStringLiteral("SQ_XT_ERROR0_E_ID00"));
+        QCOMPARE(GetSequenceValue(QStringLiteral(" SQ_XT_ERROR0_E_ID00 ")), a + 1);
+        QString py = QStringLiteral("?"), wb = QStringLiteral("?");
+        GetPyWbCode(QStringLiteral("阿莫西林胶囊"), py, wb);
+        QCOMPARE(py, QStringLiteral("AMXLJN"));
+        GetPyWbCode(QStringLiteral("维生素C片"), py, wb);
+        QCOMPARE(py, QStringLiteral("WSSCP"));
+        // A quote is data, not SQL.
+        GetPyWbCode(QStringLiteral("阿'莫"), py, wb);
+        QCOMPARE(py, QStringLiteral("AM"));
+        frmDB->SP_GetPYWB(QStringLiteral("阿莫西林"), py, wb);
+        QCOMPARE(py, QStringLiteral("AMXL"));
+        QCOMPARE(wb, QStringLiteral("BASS"));
+    }
+
+    void serverClock()
+    {
+        const QString d = ServerDate();
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$")).match(d).hasMatch(), qPrintable(d));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$")).match(ServerTime()).hasMatch());
+        QCOMPARE(GetServerDateTimeText(QStringLiteral("   ")).size(), 10);
+    }
+
+    void numbersAreUniqueAcrossWorkstations()
+    {
+        // Workstation A draws inside its saving transaction and holds the counter.
+        const QString a = frmDB->SF_YK_GETLSH(QStringLiteral("YKRKDH"));
+        QCOMPARE(a.size(), 12);
+        std::atomic<bool> done{false};
+        QString b;
+        const QString server = db->serverName();
+        std::thread other([&] {
+            {
+                QSqlDatabase c = OpenConnection(QStringLiteral("ws_b"), server, TestDb::mainRole(), TestDb::mainPassword());
+                SqlSession s(QStringLiteral("ws_b"));
+                QSqlQuery q = s.exec(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')"));
+                q.next();
+                b = q.value(0).toString();
+                s.exec(QStringLiteral("Commit"));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("ws_b"));
+            done = true;
+        });
+        QTest::qWait(400);
+        QVERIFY2(!done, "the second workstation must wait for the first one's transaction");
+        ExecSql(QStringLiteral("Commit"));
+        other.join();
+        QCOMPARE(b.toLongLong(), a.toLongLong() + 1);
+    }
+
+    void rolledBackNumberIsReused()
+    {
+        const QString a = frmDB->SF_YK_GETLSH(QStringLiteral("YKYPQLDH"));
+        ExecSql(QStringLiteral("RollBack"));
+        QCOMPARE(frmDB->SF_YK_GETLSH(QStringLiteral("YKYPQLDH")), a);
+        ExecSql(QStringLiteral("Commit"));
+        const QString typed = frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"), a.right(6).remove(QRegularExpression(QStringLiteral("^0+"))));
+        QCOMPARE(typed, a);
+    }
+
+    void parameterCache()
+    {
+        DeptHospitalId = QStringLiteral("770001");
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES"
+                                 " ('YK_SFQYCGJHQR', '', '770001', '3'),"
+                                 " ('YK_SFQYCGJHQR', 'Y', '770001', '3'),"
+                                 " ('yk_lower', 'v', '0', '999'),"
+                                 " ('YK_OTHERHOSP', 'x', '770002', '3'),"
+                                 " ('YK_OTHERSYS', 'x', '770001', '1,2'),"
+                                 " ('YK_LISTED', ' z ', '770001', '1,3,5')"));
+        Tparameter p(QStringLiteral("3"));
+        QCOMPARE(p.GetCS(QStringLiteral("  yk_sfqycgjhqr "), QStringLiteral("N")), QStringLiteral("N"));
+        QCOMPARE(p.GetCS(QStringLiteral("YK_LOWER"), QStringLiteral("d")), QStringLiteral("v"));
+        QCOMPARE(p.GetCS(QStringLiteral("YK_OTHERHOSP"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(p.GetCS(QStringLiteral("YK_OTHERSYS"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(p.GetCS(QStringLiteral("YK_LISTED"), QStringLiteral("d")), QStringLiteral("z"));
+    }
+
+    void loadSystemParams()
+    {
+        ResetSystemParamsForTest();
+        DeptHospitalId = QStringLiteral("770001");
+        SessionEmployeeId = 501;
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES"
+                                 " ('YK_YYGXH', ' 13 ', '770002', '1'),"
+                                 " ('YK_CGJHDDYPLSX', ' 1 ', '0', '999'),"
+                                 " ('YK_RCKTJDDYHS', '25', '0', '999'),"
+                                 " ('yk_sfxspfj', 'Y', '0', '999'),"
+                                 " ('YK_RKDSRSFXSSWSBZD', 'Y;N', '770001', '3')"));
+        db->admin(QStringLiteral("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES"
+                                 " (501, 'YK_FZSRM_PPFX', '前后模糊匹配'), (501, 'YK_FZSRM_CXFS', '五笔首码'),"
+                                 " (501, 'YK_DJYS', 'N'), (501, 'YK_FZSRM_FHJLS', '15'), (501, 'YK_SFDYRKD', 'Y')"));
+        Tparameter cache(QStringLiteral("3"));
+        ParamCache = &cache;
+        LoadSystemParams();
+        ParamCache = nullptr;
+        QCOMPARE(ParamYK_YYGXH, QStringLiteral("13"));          // other hospital and system: still copied
+        QCOMPARE(ParamYK_CGJHDDYPLSX, QStringLiteral(" 1 "));   // an untrimmed key
+        QCOMPARE(ParamYK_RCKTJDDYHS, 25);
+        QCOMPARE(ParamYK_SFXSPFJ, QStringLiteral("N"));         // lower-case names are not keys
+        QCOMPARE(ParamYK_RKDSRSFXSSWSBZD, QStringLiteral("Y"));
+        QCOMPARE(ParamYK_RKDSRSFXSSWSBZD2, QStringLiteral("N"));
+        QCOMPARE(UserMatchMode, pvQHPP);
+        QCOMPARE(UserInputField, svWBM);
+        QCOMPARE(UserRowColors, false);
+        QCOMPARE(UserHintRows, 15);
+        QCOMPARE(UserYK_SFDYRKD, QStringLiteral("Y"));
+    }
+
+    void nonNumericIntegerParameterStopsTheLoad()
+    {
+        ResetSystemParamsForTest();
+        SessionEmployeeId = 502;
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('YK_DJQSGD', '12a', '0', '999')"));
+        db->admin(QStringLiteral("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (502, 'YK_DJYS', 'N')"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, LoadSystemParams());
+        QCOMPARE(ParamYK_DJQSGD, 100);
+        QCOMPARE(UserRowColors, true); // the user's options were not reached
+    }
+
+    void errorDialogStoresTheReport()
+    {
+        ScriptedPrompter p;
+        SessionEmployeeId = 7;
+        SessionEmployeeName = QStringLiteral("张三");
+        ComputerName = QStringLiteral("ws1");
+        SystemCode = QStringLiteral("3");
+        TfrmMessage dlg(QStringLiteral("错误"), QStringLiteral("s"), QStringLiteral("msg\r\ndetail"), false);
+        dlg.btnDetailsClick();
+        QCOMPARE(dlg.mnoUser->toPlainText(), QStringLiteral("建议："));
+        QCOMPARE(dlg.btnDetails->text(), QStringLiteral("<<<详细情况"));
+        dlg.Button1Click();
+        dlg.Button1Click();
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_ERROR0")).toInt(), 2);
+        QCOMPARE(db->adminValue(QStringLiteral("select E_MSG0 from XT_ERROR0 limit 1")).toString(),
+                 QStringLiteral("建议：\n\rmsg\ndetail"));
+        QCOMPARE(db->adminValue(QStringLiteral("select E_NAME || '/' || E_JSJ0 || '/' || E_XTDM || '/' || E_YGBH from XT_ERROR0 limit 1")).toString(),
+                 QStringLiteral("张三/ws1/3/7"));
+        QVERIFY(p.records.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"

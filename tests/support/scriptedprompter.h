@@ -1,0 +1,37 @@
+#pragma once
+// A prompter for tests: answers questions in order and records every text shown.
+#include "foundation/prompter.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct PromptRecord {
+    QString kind; // "message", "ask", "error", "timed"
+    QString caption;
+    QString text;
+    int icon = -1;
+    QString details;
+};
+
+class ScriptedPrompter : public IPrompter
+{
+public:
+    ScriptedPrompter();
+    ~ScriptedPrompter() override;
+
+    // Answers for the coming questions, in order; a question without an answer gets No.
+    void answer(std::initializer_list<bool> answers);
+    QList<PromptRecord> records;
+    QList<bool> answers;
+
+    QStringList texts() const;
+    bool shown(const QString &text) const;
+    QString last() const { return records.isEmpty() ? QString() : records.last().text; }
+    void clear() { records.clear(); }
+
+    void message(const QString &caption, const QString &text, int kind) override;
+    bool askYesNo(const QString &caption, const QString &text) override;
+    void errorDetail(const QString &caption, const QString &summary, const QString &details, bool showDetails) override;
+    void timedMessage(const QString &text, const QString &position, int seconds) override;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// A database of its own for one test binary, copied from the template that
+// scripts/test builds, and a program folder with the files the program reads.
+#include "foundation/credentials.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+// Fixed credential secrets for tests (the known answers are computed with them).
+CredentialSecrets TestSecrets();
+
+class TestDb
+{
+public:
+    // demo: copy the template that holds the demo hospital.
+    explicit TestDb(bool demo = false);
+    ~TestDb();
+    TestDb(const TestDb &) = delete;
+    TestDb &operator=(const TestDb &) = delete;
+
+    const QString &name() const { return m_name; }
+    // The Login.INI SERVERNAME of this database.
+    QString serverName() const;
+    static QString mainRole();
+    static QString mainPassword();
+    static QString bootRole();
+    static QString bootPassword();
+
+    // Superuser statements on this database (setting up fixtures); fails the test on error.
+    void admin(const QString &sql, const QVariantList &params = {});
+    QVariant adminValue(const QString &sql, const QVariantList &params = {});
+
+    // A program folder with Credential.INI, Login.INI and FirstLogin.INI for this database,
+    // and the encoded main account in XT_DBMS00. Sets the program folder and the secrets.
+    QString prepareProgramFolder();
+    // Creates frmDB (when missing) and opens HIS_DB as the main account, bypassing the login.
+    void connectMain();
+    // Another workstation: a separate connection as the main account.
+    QSqlDatabase openWorkstation(const QString &connectionName);
+
+private:
+    QString m_name;
+    QString m_adminConn;
+    QTemporaryDir m_folder;
+};
