@@ -203,6 +203,7 @@ QString TfrmDB::SF_YK_GETDJH(const QString &key, const QString &typed)
 
 void TfrmDB::SP_GetPYWB(const QString &hz, QString &py, QString &wb)
 {
+    // The procedure SP_YK_GETPYWB gives the same pair; a CALL cannot take bound values here.
     QSqlQuery q = m_his.exec(QStringLiteral("SELECT SF_YJ_GETPYSM(?), SF_YJ_GETWBSM(?)"), {hz, hz});
     if (q.next()) {
         py = q.value(0).toString();

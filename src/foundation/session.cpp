@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPrinter>
 #include <QPrinterInfo>
 
 namespace {
@@ -39,10 +40,8 @@ void InitGlobals()
     PrinterDpiY10 = 0;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (!info.isNull()) {
-        // Printers report their resolution once opened; 600 dpi is what the drivers here offer by default.
-        const QList<int> res = info.supportedResolutions();
-        const int dpi = res.isEmpty() ? 0 : res.last();
-        PrinterDpiX = dpi;
-        PrinterDpiY10 = dpi / 10;
+        QPrinter printer(info, QPrinter::HighResolution);
+        PrinterDpiX = printer.logicalDpiX();
+        PrinterDpiY10 = printer.logicalDpiY() / 10;
     }
 }
