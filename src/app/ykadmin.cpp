@@ -17,7 +17,8 @@ namespace {
 
 QString readLine()
 {
-    QTextStream in(stdin);
+    // One stream for the whole run: a second stream would find stdin already buffered away.
+    static QTextStream in(stdin);
     return in.readLine();
 }
 

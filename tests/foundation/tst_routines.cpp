@@ -1,9 +1,14 @@
 // The text, date and money routines and the error-summary rule.
+#include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/sqlroutines.h"
 #include "scriptedprompter.h"
 
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestRoutines : public QObject
 {
@@ -174,6 +179,51 @@ private Q_SLOTS:
     void errorFileName()
     {
         QCOMPARE(ErrorFileName(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7))), QStringLiteral("error_20261212090507.txt"));
+    }
+
+    void errorByMode()
+    {
+        ScriptedPrompter p;
+        ShowErrorByMode(QStringLiteral("读卡失败"), QStringLiteral("0"));
+        QCOMPARE(p.records.size(), 1);
+        QCOMPARE(p.records[0].icon, 0);
+        LoginIniCWXSSJ = QStringLiteral("3");
+        ShowErrorByMode(QStringLiteral("读卡失败"), QStringLiteral("2"));
+        QCOMPARE(p.records[1].kind, QStringLiteral("timed"));
+        QCOMPARE(p.records[1].icon, 3);
+        ShowErrorByMode(QStringLiteral("读卡失败"), QStringLiteral("9"));
+        QCOMPARE(p.records.size(), 2);
+        LoginIniCWXSSJ = QStringLiteral("x");
+        QVERIFY_THROWS_EXCEPTION(std::exception, ShowErrorByMode(QStringLiteral("读卡失败"), QStringLiteral("2")));
+
+        QTemporaryDir dir;
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ShowErrorByMode(QStringLiteral("读卡失败"), QStringLiteral("1"));
+        QDir::setCurrent(old);
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("error_*.txt")});
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^error_\\d{14}\\.txt$")).match(files[0]).hasMatch());
+        QFile f(dir.filePath(files[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QStringLiteral("读卡失败\r\n").toLocal8Bit());
+    }
+
+    void timedBoxCountsDownAndCloses()
+    {
+        ShowTimedMessage(nullptr, QString(), QStringLiteral("0"), 3); // nothing for an empty text
+        TFrmMsgBox box;
+        CurrentMsgBox = &box;
+        box.show();
+        MsgBoxCountdown = 1;
+        box.tmr1->start();
+        box.tmr1Timer();
+        QCOMPARE(box.windowTitle(), QStringLiteral("友情提示 1 秒"));
+        QVERIFY(box.isVisible());
+        box.tmr1Timer();
+        QCOMPARE(box.windowTitle(), QStringLiteral("友情提示 0 秒"));
+        QVERIFY(!box.isVisible());
+        QVERIFY(!box.tmr1->isActive());
     }
 
     void rounding()

@@ -1,0 +1,22 @@
+-- Indexes behind the look-up edits of the drug catalogue.
+--
+-- The look-up compares case-blind (lower(column) LIKE lower(typed text)):
+-- the initials are stored in upper case while people type them in lower
+-- case.  The plain indexes of bm.sql cannot serve lower(column), so the
+-- look-up columns get expression indexes of their own:
+--   * text_pattern_ops b-trees for "begins with" (the database collation is
+--     not "C", so only the pattern operator class serves LIKE 'ab%');
+--   * trigram GIN indexes for "contains" and "characters in order"
+--     ('%ab%', '%a%b%'), which no b-tree can serve.
+-- Codes and initials are short and drawn from few letters, so a contains
+-- search on them is cheap as a scan; only the name gets a trigram index.
+--
+-- Loaded after the table files (files load in name order).
+
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+CREATE INDEX ix_bm_yd0000_lk_ypbm00 ON BM_YD0000 (lower(YPBM00) text_pattern_ops);
+CREATE INDEX ix_bm_yd0000_lk_ypmc00 ON BM_YD0000 (lower(YPMC00) text_pattern_ops);
+CREATE INDEX ix_bm_yd0000_lk_pysm00 ON BM_YD0000 (lower(PYSM00) text_pattern_ops);
+CREATE INDEX ix_bm_yd0000_lk_wbsm00 ON BM_YD0000 (lower(WBSM00) text_pattern_ops);
+CREATE INDEX ix_bm_yd0000_lk_ypmc00_trgm ON BM_YD0000 USING gin (lower(YPMC00) gin_trgm_ops);
