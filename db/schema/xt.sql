@@ -2,7 +2,7 @@
 -- per-user settings and document number counters.
 
 CREATE TABLE XT_DBMS00 (
-    DBBB00  VARCHAR(30),            -- database version "major.minor.build" (first row)
+    DBBB00  VARCHAR(30) DEFAULT '05.00.151216',  -- database version "major.minor.build" (first row)
     SJKYH0  VARCHAR(50),            -- database account name, compared upper-cased
     SYZT00  CHAR(1),                -- "1" the account in use
     SJKKL0  VARCHAR(200),           -- account password, current credential form
@@ -188,3 +188,22 @@ CREATE TABLE XT_DJBHJS (
     PRIMARY KEY (DJBHJM, JSQJ00)
 );
 COMMENT ON TABLE XT_DJBHJS IS 'document number counters: one row per numbering key and month, locked by the drawing transaction';
+
+-- Rights of employees, kept by the hospital's administration system for every system.
+CREATE TABLE XT_YHZB00 (
+    YGBH00  INTEGER NOT NULL,       -- employee
+    ZBDM00  VARCHAR(20) NOT NULL,   -- user group (XT_XTZB00)
+    PRIMARY KEY (YGBH00, ZBDM00)
+);
+CREATE INDEX XT_YHZB00_ZBDM00 ON XT_YHZB00 (ZBDM00);
+COMMENT ON TABLE XT_YHZB00 IS 'user groups of each employee';
+
+CREATE TABLE XT_YHBMQX (
+    XTDM00  VARCHAR(10) NOT NULL,   -- system code
+    YGBH00  INTEGER NOT NULL,       -- employee
+    BMBH00  INTEGER NOT NULL,       -- department the employee may work in
+    PLXH00  INTEGER,                -- order of the employee's departments at login
+    PRIMARY KEY (XTDM00, YGBH00, BMBH00)
+);
+CREATE INDEX XT_YHBMQX_YGBH00 ON XT_YHBMQX (YGBH00);
+COMMENT ON TABLE XT_YHBMQX IS 'departments each employee may work in, per system';

@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <libpq-fe.h>
 
@@ -55,12 +56,19 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
     return db;
 }
 
+// The server's primary message, as the screens show it: without the severity
+// prefix and the CONTEXT/DETAIL lines PostgreSQL appends.
 static QString errorText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
-        t = e.text().trimmed();
-    return t;
+        return e.text().trimmed();
+    const qsizetype nl = t.indexOf(QLatin1Char('\n'));
+    if (nl >= 0)
+        t = t.left(nl);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    t.remove(severity);
+    return t.trimmed();
 }
 
 void BindAll(QSqlQuery &q, const QVariantList &params)

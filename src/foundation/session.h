@@ -39,6 +39,7 @@ inline QString SessionOracleSid;
 inline qint64 SessionLogSerial = 0;
 inline qint64 SessionLogSerialCopy = 0;
 inline QString ComputerName;
+inline QString WorkstationIp; // the workstation's address, as the session log recorded it
 inline QString DbHostName;
 inline QString DbInstanceName;
 inline QString LoadedVersion;

@@ -3,10 +3,14 @@
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
+#include "foundation/modal.h"
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
 #include "platform/filesweep.h"
 #include "platform/singleinstance.h"
+#include "shell/frmlogin.h"
+#include "shell/frmmain.h"
+#include "shell/passwordcheck.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -53,10 +57,21 @@ int StartApplication()
             return 0;
         }
         LoginSucceeded = false;
-        if (!LoginSucceeded) {
-            // Opens the connections the way the login form does before a user is known.
-            if (ConnectDatabases(SystemCode, AppCaption, QStringLiteral("0"), QStringLiteral("0")))
-                ReadDatabaseInstance();
+        {
+            TfrmLogin login;
+            ShowModal(&login);
+        }
+        if (LoginSucceeded && !TerminateRequested) {
+            // Skins and the unread system messages join this sequence once the program has them.
+            if (LoginIniAUTOLOGIN != QLatin1String("Y") && !CheckPasswordValidity()) {
+                mutex->release();
+                delete frmDB;
+                frmDB = nullptr;
+                return rc;
+            }
+            CopySessionForMain();
+            frmMain = new TfrmMain;
+            frmMain->show();
         }
         if (frmMain && !TerminateRequested)
             rc = QApplication::exec();

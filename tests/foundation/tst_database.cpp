@@ -70,6 +70,16 @@ private Q_SLOTS:
         QCOMPARE(db->adminValue(QStringLiteral("select count(*) from t_probe where txt is null")).toInt(), 2);
     }
 
+    void errorsCarryThePrimaryMessageOnly()
+    {
+        try {
+            ExecSql(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION '药库正在盘点状态,不能进行任何出入库操作.'; END $$"));
+            QFAIL("no exception");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
+        }
+    }
+
     void queryValue()
     {
         QCOMPARE(QueryValue(QStringLiteral("select txt from t_probe")), QString());

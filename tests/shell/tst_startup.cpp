@@ -1,13 +1,17 @@
 // Login.INI as the start-up reads it, and the start-up's refusals.
+#include "foundation/credentials.h"
 #include "foundation/logini.h"
+#include "foundation/modal.h"
 #include "foundation/session.h"
 #include "platform/gbk.h"
 #include "platform/singleinstance.h"
 #include "scriptedprompter.h"
+#include "shell/frmlogin.h"
 #include "shell/startup.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,14 +82,26 @@ private Q_SLOTS:
 
     void startUpConnectsAndReadsTheInstance()
     {
-        TestDb db;
+        TestDb db(true);
         db.prepareProgramFolder();
+        db.admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=1001"), {HashPasswordText(1001, QStringLiteral("1234"))});
+        SystemCode = QStringLiteral("3");
         ScriptedPrompter p;
+        // The login form's password check connects; the user then leaves the form.
+        SetModalRunner([](QDialog *d) {
+            auto *f = qobject_cast<TfrmLogin *>(d);
+            f->edtUser->setText(QStringLiteral("admin"));
+            f->edtPasswd->setText(QStringLiteral("1234"));
+            f->edtPasswdExit();
+            return int(QDialog::Rejected);
+        });
         QCOMPARE(StartApplication(), 0);
+        SetModalRunner({});
         QVERIFY(p.records.isEmpty());
+        QVERIFY(!frmMain);
         QCOMPARE(DbInstanceName, db.name());
         QCOMPARE(db.adminValue(QStringLiteral("select count(*) from XT_XTLJ00")).toInt(), 2);
-        QCOMPARE(db.adminValue(QStringLiteral("select max(BZ0000) from XT_XTLJ00")).toString(), TestDb::mainRole() + QStringLiteral("@0:0"));
+        QCOMPARE(db.adminValue(QStringLiteral("select max(BZ0000) from XT_XTLJ00")).toString(), TestDb::mainRole() + QStringLiteral("@admin:"));
     }
 
     void secondInstanceIsRefused()

@@ -1,0 +1,236 @@
+-- Receipt services: the purchase-plan quota of a receipt line, the
+-- confirmation of a temporary note and the reversal of confirmed batches.
+-- Stock and ledger are posted by the triggers of posting.sql when a note
+-- leaves state "0".
+
+-- Purchase-plan quota of a drug for a receipt note.
+--   P1 the drug, P2 the note being saved (a single blank for a new note).
+-- The quota is kept only when YK_YKZJJTCGD, the number of days an audited
+-- purchase plan stays open, is above 0; without it every drug may be
+-- received and the result is -999999999.  Otherwise the quantity, in stock
+-- units, of the store's plans audited in those days less what the store's
+-- other notes since the first of those days received of the drug:
+--   0     no open plan for the drug, or the plans are used up;
+--   -Q    Q stock units may still be received.
+CREATE OR REPLACE FUNCTION SP_YK_YPRKSLBDYCGSL_DGYP(P1 integer, P2 text)
+RETURNS numeric
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_days    integer;
+    v_since   text;
+    v_store   integer;
+    v_k2j     numeric;
+    v_planned numeric;
+    v_taken   numeric;
+BEGIN
+    BEGIN
+        v_days := YK_PARAM('YK_YKZJJTCGD', '0')::integer;
+    EXCEPTION WHEN invalid_text_representation THEN
+        v_days := 0;
+    END;
+    IF v_days <= 0 THEN
+        RETURN -999999999;
+    END IF;
+    v_since := to_char(LOCALTIMESTAMP - make_interval(days => v_days), 'YYYYMMDD');
+    SELECT COALESCE(NULLIF(K2J000, 0), 1) INTO v_k2j FROM BM_YD0000 WHERE YPNM00 = P1;
+    IF NOT FOUND THEN
+        RETURN 0;
+    END IF;
+    -- the store of the note; for a new note every store's plans count
+    SELECT YKBMBH INTO v_store FROM YK_YPRKD0 WHERE RKDH00 = btrim(P2);
+
+    SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, v_k2j) / v_k2j) INTO v_planned
+      FROM YK_CGJHMX l JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
+     WHERE l.YPNM00 = P1 AND p.SFQR00 = 'Y' AND p.QRRQ00 >= v_since
+       AND (v_store IS NULL OR p.YKBMBH = v_store);
+    IF COALESCE(v_planned, 0) <= 0 THEN
+        RETURN 0;
+    END IF;
+    SELECT COALESCE(sum(m.RKSL00 * COALESCE(m.ZHL000, v_k2j) / v_k2j), 0) INTO v_taken
+      FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+     WHERE m.YPNM00 = P1 AND m.CXRKPC IS NULL AND h.RKDH00 <> btrim(P2)
+       AND h.JHRQ00 >= v_since AND COALESCE(h.RKLXBH, '') NOT IN ('06', '10')
+       AND (v_store IS NULL OR h.YKBMBH = v_store);
+    RETURN -greatest(round(v_planned - v_taken, 3), 0);
+END;
+$$;
+
+-- Confirms a temporary note (remark "临时入库单") as the confirmation screen
+-- confirms an ordinary one: the lines' current retail price, the state
+-- ("3" when YK_RCKYKSFSH asks for a separate audit, else "1" audited at
+-- once) and the stamps.  The state change posts the note.  Called as
+-- SELECT SP_YK_LSRKDCF(?, ?) inside the caller's transaction, which the
+-- caller commits; a second confirmation of the same note is refused.
+CREATE OR REPLACE FUNCTION SP_YK_LSRKDCF(P_RKDH00 text, P_CZYBH0 integer)
+RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    h YK_YPRKD0%ROWTYPE;
+BEGIN
+    SELECT * INTO h FROM YK_YPRKD0 WHERE RKDH00 = btrim(P_RKDH00) FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION '该入库单不存在！';
+    END IF;
+    IF COALESCE(h.RKZT00, '0') <> '0' THEN
+        RAISE EXCEPTION '入库单%已确认,不能重复确认.', h.RKDH00;
+    END IF;
+    PERFORM YK_CHECK_STORE_LOCK(h.YKBMBH);
+    UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00 WHERE RKDH00 = h.RKDH00;
+    IF YK_PARAM('YK_RCKYKSFSH', 'N') = 'Y' THEN
+        UPDATE YK_YPRKD0
+           SET RKZT00 = '3', QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME(), QRRBH0 = P_CZYBH0
+         WHERE RKDH00 = h.RKDH00 AND RKZT00 = '0';
+    ELSE
+        UPDATE YK_YPRKD0
+           SET SFSH00 = 'Y', RKZT00 = '1', SHRBH0 = P_CZYBH0, SHRQ00 = YK_DB_DATE(), SHSJ00 = YK_DB_TIME(),
+               QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME(), QRRBH0 = P_CZYBH0
+         WHERE RKDH00 = h.RKDH00 AND RKZT00 = '0';
+    END IF;
+END;
+$$;
+
+-- Reverses chosen batches of a confirmed receipt note.
+--   P_BCRKDH   the confirmed note;
+--   PS_YPRKPC  its batch keys, each followed by "*" ("101*102*");
+--   P_SFCP     0: each batch is reversed with what it still holds (its whole
+--              quantity when untouched, the rest when partly issued); no
+--              other value is defined and any other is refused;
+--   P_CZYBH0   the operator.
+-- Writes a reversal note (a receipt note of the same type with one negative
+-- line per batch, CXRKPC = the batch, CXBZ00 "F"), confirms it ("3" or "1"
+-- as a confirmation would) and so takes the stock out of the batches;
+-- P_OUT_RKDH returns the reversed note, P_OUT_CXDH the reversal note.
+-- Batches that hold nothing any more are left out; when none holds stock
+-- the call is refused, so a second reversal of the same batches fails.
+--
+-- How to call: one statement with bound values,
+--     SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)
+-- (in FROM, so that it runs once), then "Commit".  These services are
+-- functions, not procedures: the client's driver prepares every statement
+-- that has bound values with PREPARE, which does not take CALL, and the
+-- client's connection always has a transaction open, where a procedure could
+-- not COMMIT anyway.  The call is atomic: on any error nothing of it remains
+-- (the client's statement savepoint undoes it inside a transaction); the
+-- reversal becomes durable with the caller's "Commit" right after it.
+CREATE OR REPLACE FUNCTION SP_YK_RKPCCX(P_BCRKDH text, PS_YPRKPC text, P_SFCP numeric, P_CZYBH0 integer,
+                                        OUT P_OUT_RKDH text, OUT P_OUT_CXDH text)
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    h          YK_YPRKD0%ROWTYPE;
+    l          record;
+    v_keys     bigint[];
+    v_bad      text;
+    v_no       text;
+    v_base     numeric;
+    v_orig     numeric;
+    v_qty      numeric;
+    v_unit     text;
+    v_zhl      numeric;
+    v_scale    numeric;
+    v_lines    integer := 0;
+    v_audit    boolean := YK_PARAM('YK_RCKYKSFSH', 'N') <> 'Y';
+BEGIN
+    IF COALESCE(P_SFCP, 0) <> 0 THEN
+        RAISE EXCEPTION '冲销方式%未定义.', P_SFCP;
+    END IF;
+    SELECT * INTO h FROM YK_YPRKD0 WHERE RKDH00 = btrim(P_BCRKDH) FOR UPDATE;
+    IF NOT FOUND OR COALESCE(h.RKZT00, '0') = '0' THEN
+        RAISE EXCEPTION '该入库单不存在！';
+    END IF;
+    IF h.RKLXBH = '10' THEN
+        RAISE EXCEPTION '冲账入库单无法冲销！';
+    END IF;
+    PERFORM YK_CHECK_STORE_LOCK(h.YKBMBH);
+
+    SELECT string_agg(k, ',') INTO v_bad
+      FROM regexp_split_to_table(COALESCE(PS_YPRKPC, ''), '\*') AS k
+     WHERE btrim(k) <> '' AND btrim(k) !~ '^[0-9]{1,18}$';
+    IF v_bad IS NOT NULL THEN
+        RAISE EXCEPTION '冲销批次"%"不是批次号.', v_bad;
+    END IF;
+    SELECT array_agg(DISTINCT btrim(k)::bigint ORDER BY btrim(k)::bigint) INTO v_keys
+      FROM regexp_split_to_table(COALESCE(PS_YPRKPC, ''), '\*') AS k
+     WHERE btrim(k) <> '';
+    IF v_keys IS NULL THEN
+        RAISE EXCEPTION '请先选择需要冲销的入库批次,再做冲销操作.';
+    END IF;
+    SELECT string_agg(k::text, ',') INTO v_bad
+      FROM unnest(v_keys) AS k
+     WHERE NOT EXISTS (SELECT 1 FROM YK_YPRKMX m
+                        WHERE m.YPRKPC = k AND m.RKDH00 = h.RKDH00
+                          AND m.CXRKPC IS NULL AND COALESCE(m.CXBZ00, 'Z') = 'Z');
+    IF v_bad IS NOT NULL THEN
+        RAISE EXCEPTION '批次%不是入库单%的入库批次.', v_bad, h.RKDH00;
+    END IF;
+
+    -- stock rows, then the batches, in key order (the posting's lock order)
+    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
+        ARRAY(SELECT DISTINCT YPNM00 FROM YK_YPRKMX WHERE YPRKPC = ANY (v_keys)));
+    PERFORM 1 FROM YK_YPRKMX WHERE YPRKPC = ANY (v_keys) ORDER BY YPRKPC FOR UPDATE;
+
+    v_no := SF_YK_GETLSH('YKRKDH');
+    INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, LBBH00, FKFSBH, ZKJE00, CZYBH0, CGYBH0,
+                           YSRY00, TKRY00, JHRQ00, JHSJ00, RKZT00, SFSH00, XMID00, GCBZID, BZ0000)
+    VALUES (v_no, h.YKBMBH, h.RKLXBH, h.GHDWNM, h.LBBH00, h.FKFSBH, 0, P_CZYBH0, h.CGYBH0,
+            h.YSRY00, h.TKRY00, YK_DB_DATE(), YK_DB_TIME(), '0', 'N', h.XMID00, h.GCBZID,
+            '冲销入库单' || h.RKDH00);
+
+    FOR l IN SELECT m.*, d.JLDW00 FROM YK_YPRKMX m LEFT JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+              WHERE m.YPRKPC = ANY (v_keys) ORDER BY m.YPRKPC LOOP
+        v_base := COALESCE(l.PCKCSL, 0);
+        CONTINUE WHEN v_base <= 0;
+        v_zhl := COALESCE(NULLIF(l.ZHL000, 0), 1);
+        v_orig := round(COALESCE(l.RKSL00, 0) * v_zhl, 3);
+        v_qty := round(v_base / v_zhl, 3);
+        v_unit := l.RKDW00;
+        IF round(v_qty * v_zhl, 3) <> v_base THEN
+            -- the rest is no whole number of thousandths of the line unit: reverse it in base units
+            v_qty := v_base;
+            v_zhl := 1;
+            v_unit := COALESCE(l.JLDW00, l.RKDW00);
+        END IF;
+        v_scale := COALESCE(NULLIF(l.ZHL000, 0), 1) / v_zhl;
+        INSERT INTO YK_YPRKMX (
+            RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, PCKCSL,
+            GJDJ00, FPGJDJ, YGJDJ0, PFDJ00, LSDJ00, XXLSDJ, KL0000, GJJE00, ZKJE00, YPJCL0,
+            SCPH00, SCRQ00, YPSXRQ, SXRQ00, JHRQ00, SCCJBH, SCCJZW, CDID00, CDMC00, PZWH00, YPZCZ0,
+            CFWZBH, CFWZMC, CCTJ00, FPH000, FPDM00, FPRQ00, FPZLMC, FPFLH0, SFZBYP, ZBQNM0, ZBXH00,
+            SFXYTJ, SFYHGZ, WGQK00, CXBZ00, CXRKPC, YPTHPC, BHID00, BH0000, GCBZMC, BZ0000)
+        VALUES (
+            v_no, l.YPNM00, l.YPMC00, l.YPGG00, v_unit, v_zhl, -v_qty, 0,
+            round(l.GJDJ00 / v_scale, 4), round(l.FPGJDJ / v_scale, 4), round(l.YGJDJ0 / v_scale, 4),
+            round(l.PFDJ00 / v_scale, 4), round(l.LSDJ00 / v_scale, 4), round(l.XXLSDJ / v_scale, 4),
+            l.KL0000,
+            -CASE WHEN v_orig = v_base THEN COALESCE(l.GJJE00, 0)
+                  WHEN v_orig <> 0 THEN round(COALESCE(l.GJJE00, 0) * v_base / v_orig, 2)
+                  ELSE round(v_qty * COALESCE(l.GJDJ00, 0) / v_scale, 2) END,
+            -CASE WHEN v_orig = v_base THEN COALESCE(l.ZKJE00, 0)
+                  WHEN v_orig <> 0 THEN round(COALESCE(l.ZKJE00, 0) * v_base / v_orig, 2)
+                  ELSE 0 END,
+            l.YPJCL0, l.SCPH00, l.SCRQ00, l.YPSXRQ, l.SXRQ00, YK_DB_DATE(), l.SCCJBH, l.SCCJZW, l.CDID00,
+            l.CDMC00, l.PZWH00, l.YPZCZ0, l.CFWZBH, l.CFWZMC, l.CCTJ00, l.FPH000, l.FPDM00, l.FPRQ00,
+            l.FPZLMC, l.FPFLH0, l.SFZBYP, l.ZBQNM0, l.ZBXH00, l.SFXYTJ, l.SFYHGZ, l.WGQK00,
+            'F', l.YPRKPC, l.YPTHPC, l.BHID00, l.BH0000, l.GCBZMC, l.BZ0000);
+        v_lines := v_lines + 1;
+    END LOOP;
+    IF v_lines = 0 THEN
+        RAISE EXCEPTION '所选批次已没有库存,无法冲销.';
+    END IF;
+
+    IF v_audit THEN
+        UPDATE YK_YPRKD0
+           SET RKZT00 = '1', SFSH00 = 'Y', SHRBH0 = P_CZYBH0, SHRQ00 = YK_DB_DATE(), SHSJ00 = YK_DB_TIME(),
+               QRRBH0 = P_CZYBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
+         WHERE RKDH00 = v_no AND RKZT00 = '0';
+    ELSE
+        UPDATE YK_YPRKD0
+           SET RKZT00 = '3', QRRBH0 = P_CZYBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
+         WHERE RKDH00 = v_no AND RKZT00 = '0';
+    END IF;
+    P_OUT_RKDH := h.RKDH00;
+    P_OUT_CXDH := v_no;
+END;
+$$;

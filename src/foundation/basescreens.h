@@ -1,0 +1,115 @@
+#pragma once
+// The common frame of every screen: the root form (font, key preview), the child
+// window of document and dictionary screens, the child window of query screens,
+// and the small channel through which screens tell the main window that they
+// were activated or closed.
+#include <QObject>
+#include <QPointer>
+#include <QStatusBar>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMdiArea;
+
+// In place of WM_COPYDATA: a text sent synchronously to a window. The main window
+// listens for the texts addressed to it.
+class CopyDataChannel : public QObject
+{
+    Q_OBJECT
+public:
+    static CopyDataChannel &instance();
+
+Q_SIGNALS:
+    void copyData(QWidget *window, int wParam, const QString &text);
+};
+
+// Sends the text to the window; returns once the window has handled it.
+void SendCopyData(int wParam, QWidget *window, const QString &text);
+
+// The main window's status bar with its numbered panels: 0 user, 1 store, 2 status,
+// 3 hint, 4 clock.
+class TMainStatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 5;
+    explicit TMainStatusBar(QWidget *parent = nullptr);
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString &text);
+
+private:
+    QLabel *m_panels[PanelCount];
+};
+
+// Sets the status text (panel 2) of the main window's status bar.
+void ShowStatus(const QString &text);
+// The main window's multi-document area; nullptr without a main window.
+QMdiArea *MainMdiArea();
+// The number of child windows open in the main window.
+int MdiChildCount();
+
+// The font every form of the system uses.
+void ApplyFormDefaults(QWidget *form);
+
+class TfrmRootModel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmRootModel(QWidget *parent = nullptr);
+
+    // Sees every key pressed in the form before the focused control does. Descendants
+    // call the inherited one first; setting key to 0 keeps it from the control.
+    virtual void FormKeyDown(int &key, Qt::KeyboardModifiers shift);
+
+    // Activation as a child of the main window, and the two steps of closing.
+    virtual void FormActivate() {}
+    virtual void FormCloseQuery(bool &canClose) { Q_UNUSED(canClose); }
+    virtual void FormClose() {}
+    // Child windows of document screens fill the main window.
+    virtual bool ShowsMaximized() const { return false; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    const QEvent *m_lastKeyEvent = nullptr;
+    QPointer<QWidget> m_lastKeyReceiver;
+};
+
+// Shows a screen as a child window of the main window (a separate window when
+// there is none), and lets the screen know when it becomes the active child.
+void ShowMdiChild(TfrmRootModel *screen);
+
+// Base of document and dictionary screens.
+class TfrmOperateModel : public TfrmRootModel
+{
+    Q_OBJECT
+public:
+    explicit TfrmOperateModel(QWidget *parent = nullptr);
+
+    // 0 browsing, 1 adding, 2 editing: closing while adding or editing asks first.
+    int EditMode = 0;
+
+    void FormActivate() override;
+    void FormCloseQuery(bool &canClose) override;
+    void FormClose() override;
+    bool ShowsMaximized() const override { return true; }
+};
+
+// Base of query and statistics screens.
+class TfrmQueryModel : public TfrmRootModel
+{
+    Q_OBJECT
+public:
+    explicit TfrmQueryModel(QWidget *parent = nullptr);
+
+    void FormActivate() override;
+    void FormClose() override;
+    void AclCloseExecute();
+};
+
+inline const QString CopyDataActivated = QStringLiteral("YFYKXSXTZBJXNULL");
+inline const QString CopyDataClosed = QStringLiteral("YFYKXSXTZBJX");
+inline const QString StatusReady = QStringLiteral("系统准备就绪");

@@ -1,0 +1,28 @@
+#pragma once
+// A combo box whose captions (Items) come with a parallel list of codes (Values):
+// the screen shows the caption and puts the code into its SQL.
+#include <QComboBox>
+#include <QStringList>
+
+class TExpandComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit TExpandComboBox(QWidget *parent = nullptr);
+
+    // Line i is the code of caption i. Whoever adds, inserts or deletes a caption does
+    // the same here: the control does not keep the two lists in step.
+    QStringList &Values() { return m_values; }
+    const QStringList &Values() const { return m_values; }
+    void SetValues(const QStringList &values) { m_values = values; }
+
+    int ItemIndex() const { return currentIndex(); }
+    void SetItemIndex(int index) { setCurrentIndex(index); }
+    // The code at a line; std::out_of_range for a line the list does not hold
+    // (reading the code with nothing chosen).
+    QString ValueAt(int index) const;
+    QString CurrentValue() const { return ValueAt(ItemIndex()); }
+
+private:
+    QStringList m_values;
+};

@@ -1,0 +1,1024 @@
+#include "foundation/ykgrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace {
+
+bool isNumericKind(FieldKind k)
+{
+    return k == FieldKind::SmallInt || k == FieldKind::Integer || k == FieldKind::LargeInt || k == FieldKind::Float ||
+           k == FieldKind::Currency;
+}
+
+// The characters of a masked text that the mask itself put there (its literals) are dropped.
+QString stripMaskLiterals(const QString &mask, const QString &text)
+{
+    const QString m = mask.section(QLatin1Char(';'), 0, 0);
+    static const QString maskChars = QStringLiteral("AaNnXx90Dd#HhBb<>!");
+    QString literals;
+    for (qsizetype i = 0; i < m.size(); ++i) {
+        if (m.at(i) == QLatin1Char('\\') && i + 1 < m.size())
+            literals.append(m.at(++i));
+        else if (!maskChars.contains(m.at(i)))
+            literals.append(m.at(i));
+    }
+    QString out;
+    for (QChar c : text)
+        if (!literals.contains(c))
+            out.append(c);
+    return out.trimmed();
+}
+
+QVariant toFieldValue(FieldKind kind, const QString &text, bool *ok)
+{
+    *ok = true;
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+        return text.trimmed().toInt(ok);
+    case FieldKind::LargeInt:
+        return text.trimmed().toLongLong(ok);
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return text.trimmed().toDouble(ok);
+    case FieldKind::Date: {
+        QString digits = text;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        const QDate d = QDate::fromString(digits, QStringLiteral("yyyyMMdd"));
+        *ok = d.isValid();
+        return d;
+    }
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The grid's own model: one column per grid column, over the dataset's rows.
+
+class YkGridModel : public QAbstractTableModel
+{
+public:
+    explicit YkGridModel(YkGrid *grid) : QAbstractTableModel(grid), g(grid) {}
+
+    void attach(YkQuery *ds)
+    {
+        beginResetModel();
+        for (const QMetaObject::Connection &c : std::as_const(m_links))
+            disconnect(c);
+        m_links.clear();
+        if (ds) {
+            m_links << connect(ds, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+            m_links << connect(ds, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+            m_links << connect(ds, &QAbstractItemModel::dataChanged, this,
+                               [this](const QModelIndex &tl, const QModelIndex &br) {
+                                   if (columnCount() > 0)
+                                       Q_EMIT dataChanged(index(tl.row(), 0), index(br.row(), columnCount() - 1));
+                               });
+            m_links << connect(ds, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                               [this](const QModelIndex &, int f, int l) { beginInsertRows(QModelIndex(), f, l); });
+            m_links << connect(ds, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+            m_links << connect(ds, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                               [this](const QModelIndex &, int f, int l) { beginRemoveRows(QModelIndex(), f, l); });
+            m_links << connect(ds, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        }
+        endResetModel();
+    }
+    void columnsReset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void refresh()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !g->m_ds ? 0 : g->m_ds->RecordCount();
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(g->m_columns.size());
+    }
+
+    QVariant data(const QModelIndex &idx, int role) const override
+    {
+        if (!idx.isValid() || !g->m_ds)
+            return QVariant();
+        const YkGridColumn &c = g->m_columns.at(idx.column());
+        const int f = g->fieldIndexOf(idx.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return c.Checkboxes ? QVariant() : QVariant(g->cellText(idx.row(), idx.column()));
+        case Qt::EditRole: {
+            if (f < 0)
+                return QString();
+            const QVariant v = g->m_ds->Value(idx.row(), f);
+            if (!c.PickList.isEmpty() && !c.KeyList.isEmpty()) {
+                const qsizetype k = c.KeyList.indexOf(v.toString().trimmed());
+                return k >= 0 && k < c.PickList.size() ? c.PickList.at(k) : v.toString();
+            }
+            if (v.isNull())
+                return QString();
+            if (v.typeId() == QMetaType::Double)
+                return QString::number(v.toDouble(), 'g', 15);
+            if (v.typeId() == QMetaType::QDate)
+                return v.toDate().toString(QStringLiteral("yyyyMMdd"));
+            return v.toString();
+        }
+        case Qt::CheckStateRole: {
+            if (!c.Checkboxes || f < 0)
+                return QVariant();
+            const QString on = c.KeyList.value(0, QStringLiteral("Y"));
+            return g->m_ds->Value(idx.row(), f).toString().trimmed() == on ? Qt::Checked : Qt::Unchecked;
+        }
+        case Qt::BackgroundRole: {
+            const QColor bg = g->cellParams(idx.row(), idx.column()).background;
+            return bg.isValid() ? QVariant(bg) : QVariant();
+        }
+        case Qt::ForegroundRole: {
+            const QColor fg = g->cellParams(idx.row(), idx.column()).foreground;
+            return fg.isValid() ? QVariant(fg) : QVariant();
+        }
+        case Qt::FontRole:
+            return g->cellParams(idx.row(), idx.column()).font;
+        case Qt::TextAlignmentRole: {
+            if (c.Alignment)
+                return int(c.Alignment);
+            const bool num = f >= 0 && isNumericKind(g->m_ds->Field(f).kind);
+            return int((num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < g->m_columns.size())
+            return g->m_columns.at(section).Title;
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &idx) const override
+    {
+        if (!idx.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const YkGridColumn &c = g->m_columns.at(idx.column());
+        const int f = g->fieldIndexOf(idx.column());
+        const bool editable = !g->m_readOnly && !c.ReadOnly && f >= 0 && g->m_ds && g->m_ds->Active();
+        if (editable)
+            fl |= c.Checkboxes ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        return fl;
+    }
+
+    bool setData(const QModelIndex &idx, const QVariant &value, int role) override
+    {
+        if (!idx.isValid() || !(flags(idx) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+            return false;
+        const YkGridColumn &c = g->m_columns.at(idx.column());
+        const int f = g->fieldIndexOf(idx.column());
+        if (role == Qt::CheckStateRole && c.Checkboxes) {
+            const bool on = value.toInt() == Qt::Checked;
+            g->m_ds->SetValue(idx.row(), f,
+                              on ? c.KeyList.value(0, QStringLiteral("Y")) : c.KeyList.value(1, QStringLiteral("N")));
+            return true;
+        }
+        if (role != Qt::EditRole)
+            return false;
+        QString text = value.toString();
+        if (!c.PickList.isEmpty() && !c.KeyList.isEmpty()) {
+            const qsizetype k = c.PickList.indexOf(text);
+            if (k >= 0 && k < c.KeyList.size())
+                text = c.KeyList.at(k);
+        } else if (!c.EditMask.isEmpty() && !c.MaskSaveLiterals) {
+            text = stripMaskLiterals(c.EditMask, text);
+        }
+        bool ok = false;
+        const QVariant v = toFieldValue(g->m_ds->Field(f).kind, text, &ok);
+        if (!ok)
+            return false;
+        g->m_ds->SetValue(idx.row(), f, v);
+        return true;
+    }
+
+private:
+    YkGrid *g;
+    QList<QMetaObject::Connection> m_links;
+};
+
+// ---------------------------------------------------------------------------
+// Cell editors: a list for pick-list columns, a (masked) line otherwise.
+
+class YkGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit YkGridDelegate(YkGrid *grid) : QStyledItemDelegate(grid), g(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &idx) const override
+    {
+        const YkGridColumn &c = g->column(idx.column());
+        if (!c.PickList.isEmpty()) {
+            auto *cb = new QComboBox(parent);
+            cb->setObjectName(QStringLiteral("PickList"));
+            cb->addItems(c.PickList);
+            return cb;
+        }
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QStringLiteral("InplaceEdit"));
+        e->setFrame(false);
+        if (!c.EditMask.isEmpty())
+            e->setInputMask(c.EditMask);
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &idx) const override
+    {
+        const QString text = idx.data(Qt::EditRole).toString();
+        if (auto *cb = qobject_cast<QComboBox *>(editor))
+            cb->setCurrentIndex(int(cb->findText(text)));
+        else if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->setText(text);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
+    {
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            if (cb->currentIndex() >= 0)
+                model->setData(idx, cb->currentText(), Qt::EditRole);
+        } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            model->setData(idx, e->text(), Qt::EditRole);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        auto *editor = qobject_cast<QWidget *>(obj);
+        if (editor && ev->type() == QEvent::KeyPress) {
+            auto *ke = static_cast<QKeyEvent *>(ev);
+            const int k = ke->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab) {
+                // The typed value is posted before the screen's key handler looks at the line.
+                Q_EMIT commitData(editor);
+                Q_EMIT closeEditor(editor, NoHint);
+                if (!g->dispatchEditorKey(ke) && (k == Qt::Key_Tab || k == Qt::Key_Backtab))
+                    QApplication::sendEvent(g, ke);
+                return true;
+            }
+            if (g->dispatchEditorKey(ke))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(obj, ev);
+    }
+
+private:
+    YkGrid *g;
+};
+
+// ---------------------------------------------------------------------------
+// Stacked titles with sort marks.
+
+class YkGridHeader : public QHeaderView
+{
+public:
+    explicit YkGridHeader(YkGrid *grid) : QHeaderView(Qt::Horizontal, grid), g(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionsMovable(true);
+        setDefaultAlignment(Qt::AlignCenter);
+    }
+    Qt::KeyboardModifiers lastModifiers = Qt::NoModifier;
+
+    int levelHeight() const { return fontMetrics().height() + 6; }
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(levelHeight() * g->titleLevels());
+        return s;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        lastModifiers = e->modifiers();
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        lastModifiers = e->modifiers();
+        QHeaderView::mouseReleaseEvent(e);
+    }
+
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        if (!rect.isValid() || logical < 0 || logical >= g->columnCount())
+            return;
+        const QStringList parts = g->titleParts(logical);
+        const int levels = g->titleLevels();
+        const int lh = rect.height() / levels;
+        const YkGridColumn &c = g->column(logical);
+        for (int k = 0; k < parts.size(); ++k) {
+            const int top = rect.top() + k * lh;
+            const bool last = k == parts.size() - 1;
+            const int bottom = last ? rect.bottom() : top + lh - 1;
+            int left = rect.left(), right = rect.right();
+            if (!last) {
+                // A group title spans the neighbouring columns whose titles begin alike.
+                int v = visualIndex(logical);
+                for (int i = v - 1; i >= 0; --i) {
+                    const int li = logicalIndex(i);
+                    if (isSectionHidden(li))
+                        continue;
+                    if (!sameGroup(li, parts, k))
+                        break;
+                    left = sectionViewportPosition(li);
+                }
+                for (int i = v + 1; i < count(); ++i) {
+                    const int li = logicalIndex(i);
+                    if (isSectionHidden(li))
+                        continue;
+                    if (!sameGroup(li, parts, k))
+                        break;
+                    right = sectionViewportPosition(li) + sectionSize(li) - 1;
+                }
+            }
+            const QRect cell(QPoint(left, top), QPoint(right, bottom));
+            p->fillRect(cell, c.TitleColor.isValid() ? c.TitleColor : palette().button().color());
+            p->setPen(palette().mid().color());
+            p->drawLine(cell.topRight(), cell.bottomRight());
+            p->drawLine(cell.bottomLeft(), cell.bottomRight());
+            p->setPen(palette().buttonText().color());
+            QRect textRect = cell.adjusted(2, 0, -2, 0);
+            if (last && c.Marker != SortMarker::None)
+                textRect.adjust(0, 0, -10, 0);
+            p->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, parts.at(k));
+            if (last && c.Marker != SortMarker::None)
+                drawMark(p, cell, c.Marker);
+        }
+    }
+
+private:
+    bool sameGroup(int other, const QStringList &parts, int level) const
+    {
+        const QStringList op = g->titleParts(other);
+        if (op.size() <= level + 1)
+            return false;
+        for (int i = 0; i <= level; ++i)
+            if (op.at(i) != parts.at(i))
+                return false;
+        return true;
+    }
+    void drawMark(QPainter *p, const QRect &cell, SortMarker m) const
+    {
+        const int cx = cell.right() - 7, cy = cell.center().y();
+        QPolygon tri;
+        if (m == SortMarker::Down)
+            tri << QPoint(cx - 4, cy - 2) << QPoint(cx + 4, cy - 2) << QPoint(cx, cy + 3);
+        else
+            tri << QPoint(cx - 4, cy + 3) << QPoint(cx + 4, cy + 3) << QPoint(cx, cy - 2);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setBrush(palette().buttonText());
+        p->setPen(Qt::NoPen);
+        p->drawPolygon(tri);
+        p->restore();
+    }
+
+    YkGrid *g;
+};
+
+// ---------------------------------------------------------------------------
+// Footer rows under the cells, scrolled with them.
+
+class YkGridFooterBar : public QWidget
+{
+public:
+    explicit YkGridFooterBar(YkGrid *grid) : QWidget(grid), g(grid) { setObjectName(QStringLiteral("Footer")); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const int rh = g->footerRowHeight();
+        p.fillRect(rect(), palette().button());
+        for (int r = 0; r < g->footerRowCount(); ++r) {
+            for (int c : g->visibleColumns()) {
+                const int x = g->columnViewportPosition(c);
+                const int w = g->columnWidth(c);
+                if (x + w < 0 || x > width())
+                    continue;
+                const QRect cell(x, r * rh, w, rh);
+                const YkGridColumn &col = g->column(c);
+                const YkGridFooter ft = col.Footers.value(r);
+                const QColor bg = ft.color.isValid() ? ft.color : col.Color;
+                if (bg.isValid())
+                    p.fillRect(cell, bg);
+                p.setPen(palette().mid().color());
+                p.drawRect(cell.adjusted(0, 0, -1, -1));
+                p.setPen(palette().windowText().color());
+                const bool right = ft.kind == YkGridFooter::Sum || ft.kind == YkGridFooter::Count;
+                p.drawText(cell.adjusted(3, 0, -3, 0), (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                           g->footerText(r, c));
+            }
+        }
+    }
+
+private:
+    YkGrid *g;
+};
+
+// ---------------------------------------------------------------------------
+
+YkGrid::YkGrid(QWidget *parent) : QTableView(parent)
+{
+    m_footer = new YkGridFooterBar(this);
+    m_footer->hide();
+    m_model = new YkGridModel(this);
+    m_header = new YkGridHeader(this);
+    setHorizontalHeader(m_header);
+    setModel(m_model);
+    setItemDelegate(new YkGridDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setTabKeyNavigation(true);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        applyColumnGeometry();
+        m_footer->update();
+    });
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_model, sig, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this, &YkGrid::headerSectionResized);
+    connect(m_header, &QHeaderView::sectionMoved, this, &YkGrid::headerSectionMoved);
+    connect(m_header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { clickTitle(logical, m_header->lastModifiers); });
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &i) { Q_EMIT cellClick(i.row(), i.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { Q_EMIT cellDblClick(i.row(), i.column()); });
+}
+
+YkGrid::~YkGrid() = default;
+
+void YkGrid::setDataSet(YkQuery *query)
+{
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    m_ds = query;
+    m_model->attach(query);
+    if (query) {
+        connect(query, &YkQuery::currentChanged, this, &YkGrid::datasetCurrentChanged);
+        connect(query, &QObject::destroyed, this, [this] { m_model->attach(nullptr); });
+        datasetCurrentChanged(query->RecNo());
+    }
+}
+
+int YkGrid::addColumn(const QString &fieldName, const QString &title, int width)
+{
+    YkGridColumn c;
+    c.FieldName = fieldName;
+    c.Title = title.isEmpty() ? fieldName : title;
+    if (width <= 0) {
+        const QStringList parts = c.Title.split(QLatin1Char('|'));
+        width = qMax(64, fontMetrics().horizontalAdvance(parts.last()) + 16);
+    }
+    c.Width = width;
+    m_columns.append(c);
+    m_model->columnsReset();
+    updateGeometries();
+    return int(m_columns.size()) - 1;
+}
+
+void YkGrid::columnsChanged()
+{
+    m_model->refresh();
+    m_header->viewport()->update();
+    updateGeometries();
+    m_footer->update();
+}
+
+void YkGrid::moveColumn(int from, int to)
+{
+    if (from < 0 || from >= m_columns.size())
+        return;
+    to = qBound(0, to, int(m_columns.size()) - 1);
+    if (from == to)
+        return;
+    const int current = m_selectedIndex;
+    m_columns.move(from, to);
+    m_model->columnsReset();
+    if (current == from)
+        m_selectedIndex = to;
+    else if (from < current && current <= to)
+        m_selectedIndex = current - 1;
+    else if (to <= current && current < from)
+        m_selectedIndex = current + 1;
+    datasetCurrentChanged(m_ds ? m_ds->RecNo() : -1);
+}
+
+void YkGrid::clearColumns()
+{
+    m_columns.clear();
+    m_selectedIndex = 0;
+    m_model->columnsReset();
+}
+
+void YkGrid::setColumnVisible(int i, bool visible)
+{
+    if (i < 0 || i >= m_columns.size())
+        return;
+    m_columns[i].Visible = visible;
+    m_applying = true;
+    setColumnHidden(i, !visible);
+    if (visible)
+        setColumnWidth(i, m_columns.at(i).Width);
+    m_applying = false;
+    m_header->viewport()->update();
+    m_footer->update();
+}
+
+void YkGrid::setColumnWidthPx(int i, int width)
+{
+    if (i < 0 || i >= m_columns.size())
+        return;
+    m_columns[i].Width = width;
+    if (m_columns.at(i).Visible) {
+        m_applying = true;
+        setColumnWidth(i, width);
+        m_applying = false;
+    }
+}
+
+int YkGrid::fieldIndexOf(int column) const
+{
+    if (!m_ds || column < 0 || column >= m_columns.size())
+        return -1;
+    return m_ds->FieldIndex(m_columns.at(column).FieldName);
+}
+
+QList<int> YkGrid::visibleColumns() const
+{
+    QList<int> r;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).Visible)
+            r.append(i);
+    return r;
+}
+
+void YkGrid::setSelectedIndex(int column)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    const int row = currentRow();
+    if (row >= 0) {
+        const QItemSelectionModel::SelectionFlags how =
+            m_multiSelect ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect;
+        selectionModel()->setCurrentIndex(m_model->index(row, column), how);
+    } else if (column != m_selectedIndex) {
+        const int old = m_selectedIndex;
+        m_selectedIndex = column;
+        Q_EMIT colExit(old);
+        Q_EMIT colEnter(column);
+    }
+}
+
+int YkGrid::currentRow() const
+{
+    return m_ds ? m_ds->RecNo() : -1;
+}
+
+QStringList YkGrid::titleParts(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return {};
+    return m_columns.at(column).Title.split(QLatin1Char('|'));
+}
+
+int YkGrid::titleLevels() const
+{
+    int n = 1;
+    for (const YkGridColumn &c : m_columns)
+        n = qMax(n, int(c.Title.count(QLatin1Char('|'))) + 1);
+    return n;
+}
+
+void YkGrid::setFooterRowCount(int n)
+{
+    m_footerRows = qMax(0, n);
+    for (YkGridColumn &c : m_columns)
+        while (c.Footers.size() < m_footerRows)
+            c.Footers.append(YkGridFooter());
+    updateGeometries();
+}
+
+QString YkGrid::footerText(int footerRow, int column) const
+{
+    if (column < 0 || column >= m_columns.size() || footerRow < 0 || footerRow >= m_footerRows)
+        return QString();
+    const YkGridColumn &c = m_columns.at(column);
+    const YkGridFooter f = c.Footers.value(footerRow);
+    const QString fmt = f.displayFormat.isEmpty() ? c.DisplayFormat : f.displayFormat;
+    switch (f.kind) {
+    case YkGridFooter::Text:
+    case YkGridFooter::Value:
+        return f.text;
+    case YkGridFooter::Count:
+        return QString::number(m_ds ? m_ds->RecordCount() : 0);
+    case YkGridFooter::Sum: {
+        if (!m_ds || !m_ds->Active())
+            return QString();
+        try {
+            return FormatFloat(fmt, m_ds->Sum(f.fieldName.isEmpty() ? c.FieldName : f.fieldName));
+        } catch (...) {
+            return QString();
+        }
+    }
+    default:
+        return QString();
+    }
+}
+
+void YkGrid::setFooterValue(int footerRow, int column, const QString &text)
+{
+    if (column < 0 || column >= m_columns.size() || footerRow < 0)
+        return;
+    if (footerRow >= m_footerRows)
+        setFooterRowCount(footerRow + 1);
+    YkGridFooter &f = m_columns[column].Footers[footerRow];
+    f.kind = YkGridFooter::Value;
+    f.text = text;
+    m_footer->update();
+}
+
+void YkGrid::setSortMarking(bool on, bool multiSort)
+{
+    m_sortMarking = on;
+    m_multiSort = multiSort;
+}
+
+void YkGrid::clickTitle(int column, Qt::KeyboardModifiers modifiers)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    Q_EMIT titleClick(column);
+    if (!m_sortMarking)
+        return;
+    YkGridColumn &c = m_columns[column];
+    const bool adding = m_multiSort && (modifiers & Qt::ControlModifier);
+    if (adding) {
+        // Ctrl+click walks a column through ascending, descending and unmarked, keeping the others.
+        if (c.Marker == SortMarker::None)
+            setSortMarker(column, SortMarker::Down);
+        else if (c.Marker == SortMarker::Down)
+            c.Marker = SortMarker::Up;
+        else
+            setSortMarker(column, SortMarker::None);
+    } else {
+        const QList<int> marked = sortMarkedColumns();
+        const bool onlyThis = marked.size() == 1 && marked.first() == column;
+        if (onlyThis) {
+            c.Marker = c.Marker == SortMarker::Down ? SortMarker::Up : SortMarker::Down;
+        } else {
+            for (YkGridColumn &o : m_columns) {
+                o.Marker = SortMarker::None;
+                o.MarkOrder = 0;
+            }
+            setSortMarker(column, SortMarker::Down);
+        }
+    }
+    m_header->viewport()->update();
+    Q_EMIT sortMarkingChanged();
+}
+
+void YkGrid::setSortMarker(int column, SortMarker marker)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    YkGridColumn &c = m_columns[column];
+    if (marker == SortMarker::None) {
+        c.Marker = SortMarker::None;
+        c.MarkOrder = 0;
+    } else {
+        if (c.Marker == SortMarker::None)
+            c.MarkOrder = ++m_markCounter;
+        c.Marker = marker;
+    }
+    m_header->viewport()->update();
+}
+
+void YkGrid::clearSortMarks()
+{
+    for (YkGridColumn &c : m_columns) {
+        c.Marker = SortMarker::None;
+        c.MarkOrder = 0;
+    }
+    m_header->viewport()->update();
+}
+
+QList<int> YkGrid::sortMarkedColumns() const
+{
+    QList<int> r;
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).Marker != SortMarker::None)
+            r.append(i);
+    std::stable_sort(r.begin(), r.end(),
+                     [this](int a, int b) { return m_columns.at(a).MarkOrder < m_columns.at(b).MarkOrder; });
+    return r;
+}
+
+void YkGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    m_model->refresh();
+}
+
+void YkGrid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(on ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    clearSelection();
+}
+
+QList<int> YkGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &i : selectionModel()->selectedIndexes())
+        if (!rows.contains(i.row()))
+            rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void YkGrid::selectRowNumber(int row, bool selected)
+{
+    if (row < 0 || row >= m_model->rowCount() || m_columns.isEmpty())
+        return;
+    const QItemSelection sel(m_model->index(row, 0), m_model->index(row, m_model->columnCount() - 1));
+    selectionModel()->select(sel, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+QString YkGrid::cellText(int row, int column) const
+{
+    const int f = fieldIndexOf(column);
+    if (f < 0)
+        return QString();
+    const YkGridColumn &c = m_columns.at(column);
+    const QVariant v = m_ds->Value(row, f);
+    if (!c.PickList.isEmpty() && !c.KeyList.isEmpty() && !c.Checkboxes) {
+        const qsizetype k = c.KeyList.indexOf(v.toString().trimmed());
+        return k >= 0 && k < c.PickList.size() ? c.PickList.at(k) : v.toString();
+    }
+    if (!c.DisplayFormat.isEmpty() && !v.isNull() && isNumericKind(m_ds->Field(f).kind))
+        return FormatFloat(c.DisplayFormat, v.toDouble());
+    return m_ds->DisplayText(row, f);
+}
+
+YkCellParams YkGrid::cellParams(int row, int column) const
+{
+    YkCellParams p;
+    p.font = font();
+    if (column >= 0 && column < m_columns.size())
+        p.background = m_columns.at(column).Color;
+    if (OnGetCellParams) {
+        if (!p.background.isValid())
+            p.background = palette().base().color();
+        OnGetCellParams(const_cast<YkGrid &>(*this), row, column, p);
+    }
+    return p;
+}
+
+bool YkGrid::dispatchEditorKey(QKeyEvent *e)
+{
+    if (OnKeyDown && OnKeyDown(e))
+        return true;
+    if (!e->text().isEmpty() && OnKeyPress && OnKeyPress(e))
+        return true;
+    return false;
+}
+
+bool YkGrid::event(QEvent *e)
+{
+    // Tab normally moves the focus before any key handler sees it; the screens' handlers get it first.
+    if (e->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && OnKeyDown && OnKeyDown(ke))
+            return true;
+    }
+    return QTableView::event(e);
+}
+
+void YkGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (OnKeyDown && OnKeyDown(e))
+        return;
+    if (!e->text().isEmpty() && OnKeyPress && OnKeyPress(e))
+        return;
+    if (grid_own_key(e))
+        return;
+    QTableView::keyPressEvent(e);
+}
+
+bool YkGrid::grid_own_key(QKeyEvent *e)
+{
+    if (m_readOnly || !m_ds || !m_ds->Active())
+        return false;
+    const int row = currentRow();
+    if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier && AllowInsert) {
+        m_ds->InsertRow(row < 0 ? 0 : row);
+        return true;
+    }
+    if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier) && AllowDelete && row >= 0) {
+        m_ds->DeleteRow(row);
+        return true;
+    }
+    if (e->key() == Qt::Key_Down && e->modifiers() == Qt::NoModifier && AllowAppend && row == m_ds->RecordCount() - 1) {
+        m_ds->AppendRow();
+        return true;
+    }
+    return false;
+}
+
+void YkGrid::keyReleaseEvent(QKeyEvent *e)
+{
+    if (OnKeyUp && OnKeyUp(e))
+        return;
+    QTableView::keyReleaseEvent(e);
+}
+
+void YkGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid())
+        return;
+    const int oldCol = m_selectedIndex;
+    const bool colChanged = current.column() != oldCol;
+    if (colChanged)
+        Q_EMIT colExit(oldCol);
+    m_selectedIndex = current.column();
+    if (m_ds && !m_syncing) {
+        m_syncing = true;
+        m_ds->SetRecNo(current.row());
+        m_syncing = false;
+    }
+    if (colChanged)
+        Q_EMIT colEnter(current.column());
+}
+
+void YkGrid::datasetCurrentChanged(int row)
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount() && !m_columns.isEmpty()) {
+        int col = qBound(0, m_selectedIndex, int(m_columns.size()) - 1);
+        if (!m_columns.at(col).Visible) {
+            const QList<int> vis = visibleColumns();
+            if (!vis.isEmpty())
+                col = vis.first();
+        }
+        const QItemSelectionModel::SelectionFlags how =
+            m_multiSelect ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect;
+        selectionModel()->setCurrentIndex(m_model->index(row, col), how);
+    }
+    m_syncing = false;
+    m_footer->update();
+}
+
+QItemSelectionModel::SelectionFlags YkGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    if (!m_multiSelect)
+        return QTableView::selectionCommand(index, event);
+    // Rows are picked deliberately: Ctrl toggles a row, Shift adds a range, a plain click or move clears.
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                  event->type() == QEvent::MouseMove))
+        mods = static_cast<const QMouseEvent *>(event)->modifiers();
+    else if (event && (event->type() == QEvent::KeyPress))
+        mods = static_cast<const QKeyEvent *>(event)->modifiers();
+    else
+        return QItemSelectionModel::NoUpdate;
+    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove)
+        return QItemSelectionModel::NoUpdate;
+    if (mods & Qt::ControlModifier)
+        return QItemSelectionModel::Toggle | QItemSelectionModel::Rows;
+    if (mods & Qt::ShiftModifier)
+        return QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows;
+    return QItemSelectionModel::Clear;
+}
+
+void YkGrid::applyColumnGeometry()
+{
+    m_applying = true;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        setColumnHidden(i, !m_columns.at(i).Visible);
+        if (m_columns.at(i).Visible)
+            setColumnWidth(i, m_columns.at(i).Width);
+    }
+    m_applying = false;
+    updateGeometries();
+}
+
+void YkGrid::headerSectionResized(int logical, int, int newSize)
+{
+    if (m_applying || logical < 0 || logical >= m_columns.size())
+        return;
+    if (m_header->isSectionHidden(logical)) {
+        m_columns[logical].Visible = false;
+    } else {
+        m_columns[logical].Visible = true;
+        if (newSize > 0)
+            m_columns[logical].Width = newSize;
+    }
+    m_footer->update();
+}
+
+void YkGrid::headerSectionMoved(int logical, int oldVisual, int newVisual)
+{
+    if (m_applying)
+        return;
+    Q_UNUSED(logical);
+    // Columns live in the grid's own order; a dragged title moves the column itself.
+    m_applying = true;
+    m_header->moveSection(newVisual, oldVisual);
+    m_applying = false;
+    moveColumn(oldVisual, newVisual);
+    Q_EMIT columnMoved(oldVisual, newVisual);
+}
+
+int YkGrid::footerRowHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+int YkGrid::footerHeight() const
+{
+    return m_footerRows * footerRowHeight();
+}
+
+void YkGrid::updateGeometries()
+{
+    if (m_inGeometry)
+        return;
+    m_inGeometry = true;
+    QTableView::updateGeometries();
+    const int fh = footerHeight();
+    if (fh > 0) {
+        const QMargins m = viewportMargins();
+        setViewportMargins(m.left(), m.top(), m.right(), fh);
+        // The rows scroll by pixels; the footer's band is taken from the room they have.
+        const int total = verticalHeader()->length();
+        const int page = viewport()->height();
+        verticalScrollBar()->setPageStep(page);
+        verticalScrollBar()->setRange(0, qMax(0, total - page));
+    }
+    placeFooter();
+    m_inGeometry = false;
+}
+
+void YkGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx)
+        m_footer->update();
+}
+
+void YkGrid::placeFooter()
+{
+    const int fh = footerHeight();
+    if (fh <= 0) {
+        m_footer->hide();
+        return;
+    }
+    const QRect vp = viewport()->geometry();
+    m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), fh);
+    m_footer->show();
+    m_footer->update();
+}

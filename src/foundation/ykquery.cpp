@@ -1,0 +1,434 @@
+#include "foundation/ykquery.h"
+
+#include "foundation/db.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <stdexcept>
+
+FieldKind FieldKindOf(int id) {
+    switch (id) {
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return FieldKind::String;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldKind::SmallInt;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return FieldKind::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldKind::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldKind::Float;
+    case QMetaType::Bool:
+        return FieldKind::Boolean;
+    case QMetaType::QDate:
+        return FieldKind::Date;
+    case QMetaType::QTime:
+        return FieldKind::Time;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::Other;
+    }
+}
+
+QString FormatFloat(const QString &pattern, double value) {
+    if (pattern.isEmpty())
+        return QString::number(value, 'g', 15);
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPart = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPart = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const int minFrac = int(fracPart.count(QLatin1Char('0')));
+    const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
+    const int minInt = int(intPart.count(QLatin1Char('0')));
+    const bool grouping = intPart.contains(QLatin1Char(','));
+    QString s = QString::number(std::fabs(value), 'f', maxFrac);
+    if (maxFrac > minFrac) {
+        while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')) &&
+               s.size() - s.indexOf(QLatin1Char('.')) - 1 > minFrac)
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    qsizetype p = s.indexOf(QLatin1Char('.'));
+    QString ip = p < 0 ? s : s.left(p);
+    const QString fp = p < 0 ? QString() : s.mid(p);
+    if (ip == QLatin1String("0") && minInt == 0 && !fp.isEmpty())
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    if (grouping)
+        for (qsizetype i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    QString r = ip + fp;
+    if (r.isEmpty())
+        r = QStringLiteral("0");
+    const bool zero =
+        QString(r).remove(QLatin1Char('0')).remove(QLatin1Char('.')).remove(QLatin1Char(',')).isEmpty();
+    if (value < 0 && !zero)
+        r.prepend(QLatin1Char('-'));
+    return r;
+}
+
+YkQuery::YkQuery(QObject *parent) : QAbstractTableModel(parent) {}
+
+int YkQuery::FieldIndex(const QString &name) const {
+    const QString n = name.trimmed();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void YkQuery::AddCalcField(const QString &name, FieldKind kind) {
+    YkField f;
+    f.name = name;
+    f.kind = kind;
+    f.calculated = true;
+    m_calcFields.append(f);
+    if (m_active) {
+        beginResetModel();
+        m_fields.append(f);
+        for (int i = 0; i < m_rows.size(); ++i) {
+            m_rows[i].values.append(QVariant());
+            m_rows[i].original.append(QVariant());
+            calc(i);
+        }
+        endResetModel();
+    }
+}
+
+void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const QVariant &)> getText) {
+    for (YkField &f : m_calcFields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            f.getText = getText;
+    const int i = FieldIndex(name);
+    if (i >= 0)
+        m_fields[i].getText = getText;
+    for (auto &entry : m_getTexts)
+        if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+            entry.second = std::move(getText);
+            return;
+        }
+    m_getTexts.append({name, std::move(getText)});
+}
+
+void YkQuery::Open() {
+    Close();
+    QSqlQuery q = His().exec(SQL.join(QLatin1Char('\n')), Params);
+    const QSqlRecord rec = q.record();
+    QList<YkField> fields;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField sf = rec.field(i);
+        YkField f;
+        f.name = sf.name().toUpper();
+        f.kind = FieldKindOf(sf.metaType().id());
+        f.size = sf.length() > 0 ? sf.length() : 0;
+        f.precision = sf.precision() >= 0 && f.kind == FieldKind::Float ? sf.precision() : -1;
+        fields.append(f);
+    }
+    const int dataCount = int(fields.size());
+    fields.append(m_calcFields);
+    QList<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.values.reserve(fields.size());
+        for (int i = 0; i < dataCount; ++i)
+            r.values.append(q.value(i));
+        for (int i = dataCount; i < fields.size(); ++i)
+            r.values.append(QVariant());
+        r.original = r.values;
+        rows.append(r);
+    }
+    beginResetModel();
+    m_fields = fields;
+    for (const auto &entry : m_getTexts) {
+        const int i = FieldIndex(entry.first);
+        if (i >= 0)
+            m_fields[i].getText = entry.second;
+    }
+    m_rows = rows;
+    m_deleted.clear();
+    m_active = true;
+    for (int i = 0; i < m_rows.size(); ++i)
+        calc(i);
+    rebuildVisible();
+    m_current = m_visible.isEmpty() ? -1 : 0;
+    endResetModel();
+    Q_EMIT opened();
+    Q_EMIT currentChanged(m_current);
+}
+
+void YkQuery::Close() {
+    if (!m_active && m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_visible.clear();
+    m_deleted.clear();
+    m_active = false;
+    m_current = -1;
+    endResetModel();
+    Q_EMIT currentChanged(-1);
+}
+
+QVariant YkQuery::Value(int row, int field) const {
+    if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
+        return QVariant();
+    return m_rows.at(storageRow(row)).values.at(field);
+}
+
+QVariant YkQuery::Value(int row, const QString &field) const {
+    return Value(row, FieldIndex(field));
+}
+
+void YkQuery::SetValue(int row, int field, const QVariant &value) {
+    if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
+        return;
+    const int s = storageRow(row);
+    Row &r = m_rows[s];
+    r.values[field] = value;
+    if (r.state == Unchanged && !m_fields.at(field).calculated)
+        r.state = Modified;
+    calc(s);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    Q_EMIT fieldChanged(row, field);
+}
+
+void YkQuery::SetValue(int row, const QString &field, const QVariant &value) {
+    const int f = FieldIndex(field);
+    if (f < 0)
+        throw std::runtime_error(("Field '" + field + "' not found").toStdString());
+    SetValue(row, f, value);
+}
+
+void YkQuery::SetCalcValue(int row, const QString &field, const QVariant &value) {
+    const int f = FieldIndex(field);
+    if (f < 0 || row < 0 || row >= m_visible.size())
+        return;
+    m_rows[storageRow(row)].values[f] = value;
+}
+
+void YkQuery::SetFieldValue(const QString &field, const QVariant &v) {
+    if (m_current >= 0)
+        SetValue(m_current, field, v);
+}
+
+QString YkQuery::DisplayText(int row, int field) const {
+    const QVariant v = Value(row, field);
+    if (field < 0 || field >= m_fields.size())
+        return QString();
+    const YkField &f = m_fields.at(field);
+    if (f.getText)
+        return f.getText(v);
+    if (v.isNull())
+        return QString();
+    switch (f.kind) {
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return QString::number(v.toDouble(), 'g', 15);
+    case FieldKind::Date:
+        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
+    case FieldKind::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy.MM.dd"))
+                                        : dt.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QVariantList YkQuery::RowValues(int row) const {
+    if (row < 0 || row >= m_visible.size())
+        return {};
+    return m_rows.at(storageRow(row)).values;
+}
+
+void YkQuery::SetRecNo(int row) {
+    if (row >= m_visible.size())
+        row = int(m_visible.size()) - 1;
+    if (row < 0)
+        row = m_visible.isEmpty() ? -1 : 0;
+    if (row == m_current)
+        return;
+    m_current = row;
+    Q_EMIT currentChanged(row);
+}
+
+int YkQuery::AppendRow() {
+    return InsertRow(RecordCount());
+}
+
+int YkQuery::InsertRow(int before) {
+    if (!m_active)
+        throw std::runtime_error("Cannot perform this operation on a closed dataset");
+    before = qBound(0, before, RecordCount());
+    Row r;
+    for (int i = 0; i < m_fields.size(); ++i)
+        r.values.append(QVariant());
+    r.original = r.values;
+    r.state = Inserted;
+    const int s = before < m_visible.size() ? m_visible.at(before) : int(m_rows.size());
+    beginInsertRows(QModelIndex(), before, before);
+    m_rows.insert(s, r);
+    for (int &v : m_visible)
+        if (v >= s)
+            ++v;
+    m_visible.insert(before, s);
+    calc(s);
+    endInsertRows();
+    m_current = before;
+    Q_EMIT currentChanged(before);
+    return before;
+}
+
+void YkQuery::DeleteRow(int row) {
+    if (row < 0 || row >= m_visible.size())
+        return;
+    const int s = storageRow(row);
+    beginRemoveRows(QModelIndex(), row, row);
+    if (m_rows.at(s).state != Inserted)
+        m_deleted.append(m_rows.at(s).original);
+    m_rows.removeAt(s);
+    m_visible.removeAt(row);
+    for (int &v : m_visible)
+        if (v > s)
+            --v;
+    endRemoveRows();
+    m_current = m_visible.isEmpty() ? -1 : qMin(row, int(m_visible.size()) - 1);
+    Q_EMIT currentChanged(m_current);
+}
+
+YkQuery::RowState YkQuery::State(int row) const {
+    if (row < 0 || row >= m_visible.size())
+        return Unchanged;
+    return m_rows.at(storageRow(row)).state;
+}
+
+bool YkQuery::HasUpdates() const {
+    if (!m_deleted.isEmpty())
+        return true;
+    for (const Row &r : m_rows)
+        if (r.state != Unchanged)
+            return true;
+    return false;
+}
+
+void YkQuery::CommitUpdates() {
+    m_deleted.clear();
+    for (Row &r : m_rows) {
+        r.state = Unchanged;
+        r.original = r.values;
+    }
+}
+
+void YkQuery::SetRecordFilter(RecordFilter filter) {
+    m_filter = std::move(filter);
+    if (m_filtered) {
+        beginResetModel();
+        rebuildVisible();
+        m_current = m_visible.isEmpty() ? -1 : 0;
+        endResetModel();
+        Q_EMIT currentChanged(m_current);
+    }
+}
+
+void YkQuery::SetFiltered(bool on) {
+    if (on == m_filtered && !on)
+        return;
+    beginResetModel();
+    m_filtered = on;
+    rebuildVisible();
+    m_current = m_visible.isEmpty() ? -1 : 0;
+    endResetModel();
+    Q_EMIT currentChanged(m_current);
+}
+
+double YkQuery::Sum(const QString &field) const {
+    const int f = FieldIndex(field);
+    if (f < 0)
+        throw std::runtime_error(("Field '" + field + "' not found").toStdString());
+    double sum = 0;
+    for (int row = 0; row < m_visible.size(); ++row) {
+        const QVariant v = Value(row, f);
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            continue;
+        bool ok = false;
+        const double d =
+            v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        if (!ok)
+            throw std::runtime_error(
+                ("'" + v.toString() + "' is not a valid floating point value").toStdString());
+        sum += d;
+    }
+    return sum;
+}
+
+int YkQuery::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : RecordCount();
+}
+
+int YkQuery::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : FieldCount();
+}
+
+QVariant YkQuery::data(const QModelIndex &index, int role) const {
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return DisplayText(index.row(), index.column());
+    if (role == Qt::EditRole)
+        return Value(index.row(), index.column());
+    return QVariant();
+}
+
+QVariant YkQuery::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_fields.size())
+        return m_fields.at(section).name;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void YkQuery::calc(int storageRow) {
+    if (!OnCalcFields || m_calcFields.isEmpty())
+        return;
+    const int visibleRow = int(m_visible.indexOf(storageRow));
+    if (visibleRow >= 0) {
+        try {
+            OnCalcFields(*this, visibleRow);
+        } catch (...) {
+            // A calculation that fails leaves the calculated values as they were.
+        }
+        return;
+    }
+    // Rows not shown (filtered out, or being loaded) are calculated through a temporary view of them.
+    m_visible.append(storageRow);
+    try {
+        OnCalcFields(*this, int(m_visible.size()) - 1);
+    } catch (...) {
+    }
+    m_visible.removeLast();
+}
+
+bool YkQuery::accepts(const Row &r) const {
+    if (!m_filtered || !m_filter)
+        return true;
+    return m_filter(*this, r.values);
+}
+
+void YkQuery::rebuildVisible() {
+    m_visible.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (accepts(m_rows.at(i)))
+            m_visible.append(i);
+}

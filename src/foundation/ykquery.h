@@ -1,0 +1,146 @@
+#pragma once
+// The dataset behind the grids: a statement kept as a list of lines (list
+// statements keep their last line for the ORDER BY that title sorting writes),
+// run on the main connection and held in memory, with a current row, calculated
+// fields, a record filter and cached edits that the screen writes back itself.
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+enum class FieldKind {
+    String,
+    SmallInt,
+    Integer,
+    LargeInt,
+    Float,
+    Currency,
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Blob,
+    Other
+};
+
+struct YkField {
+    QString name;
+    FieldKind kind = FieldKind::String;
+    int size = 0;       // declared length of a text, precision of a number; 0 when unknown
+    int precision = -1; // digits after the point of a number; -1 when unknown
+    bool calculated = false;
+    // Display text of a value (the screens' OnGetText, e.g. "YYYYMMDD" shown as a date).
+    std::function<QString(const QVariant &)> getText;
+};
+
+class YkQuery : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum RowState { Unchanged, Modified, Inserted };
+    using RecordFilter = std::function<bool(const YkQuery &, const QVariantList &values)>;
+    using CalcFieldsHandler = std::function<void(YkQuery &, int row)>;
+
+    explicit YkQuery(QObject *parent = nullptr);
+
+    // The statement, line by line, and its positional "?" values.
+    QStringList SQL;
+    QVariantList Params;
+
+    // Runs the statement and loads every row (DbError on failure; the query stays closed).
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+
+    // Fields (data fields, then calculated fields added by the screen).
+    int FieldCount() const { return int(m_fields.size()); }
+    const YkField &Field(int i) const { return m_fields.at(i); }
+    // Index of a field by name, ignoring case; -1 when there is none.
+    int FieldIndex(const QString &name) const;
+    // A calculated field, filled by OnCalcFields for every row; survives Close/Open.
+    void AddCalcField(const QString &name, FieldKind kind);
+    void SetFieldGetText(const QString &name, std::function<QString(const QVariant &)> getText);
+    CalcFieldsHandler OnCalcFields;
+
+    // Rows as the user sees them (filtered when a filter is on), from 0.
+    int RecordCount() const { return int(m_visible.size()); }
+    bool IsEmpty() const { return m_visible.isEmpty(); }
+    QVariant Value(int row, int field) const;
+    QVariant Value(int row, const QString &field) const;
+    // Writes a value; the row becomes modified and its calculated fields are recomputed.
+    void SetValue(int row, int field, const QVariant &value);
+    void SetValue(int row, const QString &field, const QVariant &value);
+    // Writes a calculated field from OnCalcFields without marking the row.
+    void SetCalcValue(int row, const QString &field, const QVariant &value);
+    QString DisplayText(int row, int field) const;
+    QVariantList RowValues(int row) const;
+
+    // The current row; -1 when there is none.
+    int RecNo() const { return m_current; }
+    void SetRecNo(int row);
+    QVariant FieldValue(const QString &field) const {
+        return m_current < 0 ? QVariant() : Value(m_current, field);
+    }
+    void SetFieldValue(const QString &field, const QVariant &v);
+
+    // Cached edits: new rows carry empty values; deletions are kept for the save.
+    int AppendRow();
+    int InsertRow(int before);
+    void DeleteRow(int row);
+    RowState State(int row) const;
+    const QList<QVariantList> &DeletedRows() const { return m_deleted; }
+    bool HasUpdates() const;
+    // Forgets the edit states after the screen has written them.
+    void CommitUpdates();
+
+    // Record filter: decides for each row whether it is shown while filtering is on.
+    void SetRecordFilter(RecordFilter filter);
+    bool HasRecordFilter() const { return bool(m_filter); }
+    void SetFiltered(bool on);
+    bool Filtered() const { return m_filtered; }
+
+    // The sum of a field's values over the shown rows; empty values count as 0.
+    // Throws std::runtime_error when the field is missing or holds a non-number.
+    double Sum(const QString &field) const;
+
+    // QAbstractItemModel: one column per field, display text and values.
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void currentChanged(int row);
+    // A value was written by the program or the user (the field's change event).
+    void fieldChanged(int row, int field);
+    void opened();
+
+private:
+    struct Row {
+        QVariantList values;
+        QVariantList original;
+        RowState state = Unchanged;
+    };
+    void calc(int storageRow);
+    void rebuildVisible();
+    int storageRow(int row) const { return m_visible.at(row); }
+    bool accepts(const Row &r) const;
+
+    QList<YkField> m_fields;
+    QList<YkField> m_calcFields; // kept across Open
+    QList<QPair<QString, std::function<QString(const QVariant &)>>> m_getTexts;
+    QList<Row> m_rows;
+    QList<int> m_visible;
+    QList<QVariantList> m_deleted;
+    RecordFilter m_filter;
+    bool m_filtered = false;
+    bool m_active = false;
+    int m_current = -1;
+};
+
+// The kind of a value type as the database driver reports it.
+FieldKind FieldKindOf(int metaTypeId);
+// A number written with a display pattern such as "0.00" or "#######.###".
+QString FormatFloat(const QString &pattern, double value);

@@ -1,0 +1,77 @@
+#include "printing/abortform.h"
+
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPagedPaintDevice>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStyle>
+#include <memory>
+
+namespace {
+
+QPagedPaintDevice *g_device = nullptr;
+IAbortDialog *g_dialog = nullptr;
+
+class TAbortFormDialog : public IAbortDialog
+{
+public:
+    void Show() override
+    {
+        if (!m_form)
+            m_form = new TAbortForm(frmMain);
+        m_form->show();
+        m_form->raise();
+    }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void Hide() override
+    {
+        if (m_form)
+            m_form->hide();
+    }
+
+private:
+    QPointer<TAbortForm> m_form;
+};
+
+} // namespace
+
+void SetAbortableDevice(QPagedPaintDevice *device) { g_device = device; }
+
+void AbortPrintJob()
+{
+    PrintAborted = true;
+    if (auto *printer = dynamic_cast<QPrinter *>(g_device))
+        printer->abort();
+}
+
+TAbortForm::TAbortForm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AbortForm"));
+    setWindowTitle(QStringLiteral("取消打印"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setModal(false);
+    bbtnAbort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消打印"), this);
+    bbtnAbort->setObjectName(QStringLiteral("bbtnAbort"));
+    auto *lay = new QHBoxLayout(this);
+    lay->addWidget(bbtnAbort);
+    connect(bbtnAbort, &QPushButton::clicked, this, &TAbortForm::bbtnAbortClick);
+}
+
+void TAbortForm::bbtnAbortClick()
+{
+    AbortPrintJob();
+    close();
+}
+
+IAbortDialog &AbortDialog()
+{
+    static TAbortFormDialog widgetDialog;
+    return g_dialog ? *g_dialog : widgetDialog;
+}
+
+void SetAbortDialog(IAbortDialog *dialog) { g_dialog = dialog; }

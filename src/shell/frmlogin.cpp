@@ -1,0 +1,367 @@
+#include "shell/frmlogin.h"
+
+#include "foundation/db.h"
+#include "foundation/identitycheck.h"
+#include "foundation/logini.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "foundation/syslogin.h"
+#include "platform/inifile.h"
+#include "shell/loginsession.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QLabel *makeLabel(const QString &name, const QString &text, const QRect &geometry, QWidget *parent) {
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    return l;
+}
+
+// Leaving a box by moving inside the form, not by another window taking the focus.
+bool LeavesWithinForm(QEvent *e) {
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
+}
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(400, 300);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    Image2 = makeLabel(QStringLiteral("Image2"), QString(), QRect(0, 0, 400, 300), this);
+    Image2->setScaledContents(true);
+    Label5 = makeLabel(QStringLiteral("Label5"), QString(), QRect(20, 16, 360, 28), this);
+    Label6 = makeLabel(QStringLiteral("Label6"), QString(), QRect(22, 18, 360, 28), this);
+    QFont title = font();
+    title.setPointSize(18);
+    title.setBold(true);
+    Label5->setFont(title);
+    Label6->setFont(title);
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("请输入有效的用户名与口令"),
+                       QRect(60, 64, 280, 18), this);
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("用户名"), QRect(60, 96, 60, 20), this);
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("口  令"), QRect(60, 126, 60, 20), this);
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("部  门"), QRect(60, 156, 60, 20), this);
+    Label7 = makeLabel(QStringLiteral("Label7"), QString(), QRect(20, 250, 360, 18), this);
+    Label7->setStyleSheet(QStringLiteral("color: maroon"));
+    Label8 = makeLabel(QStringLiteral("Label8"), QString(), QRect(20, 222, 360, 24), this);
+    QFont message = font();
+    message.setPixelSize(20);
+    message.setBold(true);
+    Label8->setFont(message);
+
+    edtUser = new QLineEdit(this);
+    edtUser->setObjectName(QStringLiteral("edtUser"));
+    edtUser->setGeometry(124, 94, 200, 22);
+    edtUser->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), edtUser));
+    edtPasswd = new QLineEdit(this);
+    edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
+    edtPasswd->setGeometry(124, 124, 200, 22);
+    edtPasswd->setEchoMode(QLineEdit::Password);
+    // Printable ASCII without blank, quotes and backslash.
+    edtPasswd->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x21\\x23-\\x26\\x28-\\x5B\\x5D-\\x7E]*")), edtPasswd));
+    cmbDept = new QComboBox(this);
+    cmbDept->setObjectName(QStringLiteral("cmbDept"));
+    cmbDept->setGeometry(124, 154, 200, 22);
+    btnOK = new QPushButton(QStringLiteral("确定(&Y)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setGeometry(124, 190, 90, 26);
+    btnExit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setGeometry(234, 190, 90, 26);
+    for (QPushButton *b : {btnOK, btnExit})
+        b->setAutoDefault(false);
+    setTabOrder(edtUser, edtPasswd);
+    setTabOrder(edtPasswd, cmbDept);
+    setTabOrder(cmbDept, btnOK);
+    setTabOrder(btnOK, btnExit);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+
+    for (QWidget *w : {static_cast<QWidget *>(edtUser), static_cast<QWidget *>(edtPasswd),
+                       static_cast<QWidget *>(cmbDept)})
+        w->installEventFilter(this);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::BtnOKClick);
+    connect(btnExit, &QPushButton::clicked, this, &TfrmLogin::btnExitClick);
+    connect(Timer1, &QTimer::timeout, this, &TfrmLogin::Timer1Timer);
+}
+
+void TfrmLogin::showEvent(QShowEvent *e) {
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TfrmLogin::FormShow() {
+    const QString picture = ProgramFolder() + QStringLiteral("dlzmbj.jpg");
+    if (QFile::exists(picture)) {
+        const QPixmap pixmap(picture);
+        Image2->setPixmap(pixmap);
+        QPalette p = palette();
+        p.setBrush(QPalette::Window, QBrush(pixmap));
+        setPalette(p);
+    }
+    const TIniFile ini(LoginIniPath());
+    const QString server =
+        ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
+    const QString queryServer =
+        ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
+    Label7->setText(server == queryServer ? QStringLiteral("请注意：您当前登录的是查询库!") : QString());
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+    Timer1->start();
+    m_attempts = 0;
+    m_connected = false;
+    m_deptReady = false;
+    Label5->setText(AppCaption);
+    Label6->setText(AppCaption);
+    if (LoginIniLoginType == QLatin1String("1"))
+        edtPasswd->setFocus();
+    ComputerName = QHostInfo::localHostName();
+    if (LoginIniAUTOLOGIN == QLatin1String("Y")) {
+        edtUser->setText(LoginIniAUTOUSER.trimmed());
+        edtPasswd->setText(LoginIniAUTOPASS.trimmed());
+        edtPasswd->setFocus();
+        QTimer::singleShot(0, this, [this] { enterPressed(edtPasswd); });
+    }
+}
+
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *e) {
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (watched == edtPasswd)
+            m_passwdHasFocus = true;
+        break;
+    case QEvent::FocusOut:
+        if (!LeavesWithinForm(e))
+            break;
+        if (watched == edtUser) {
+            edtUserExit();
+        } else if (watched == edtPasswd && m_passwdHasFocus) {
+            m_passwdHasFocus = false;
+            edtPasswdExit();
+        }
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (!IsEnter(key))
+            break;
+        if (watched == cmbDept)
+            cmbDeptKeyDown(key);
+        else
+            enterPressed(static_cast<QWidget *>(watched));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// Enter moves on to the next box, which leaves the one it was pressed in.
+void TfrmLogin::enterPressed(QWidget *control) {
+    if (m_finished)
+        return;
+    if (control == edtUser) {
+        edtPasswd->setFocus(Qt::TabFocusReason);
+        edtUserExit();
+    } else if (control == edtPasswd) {
+        m_passwdHasFocus = false;
+        cmbDept->setFocus(Qt::TabFocusReason);
+        edtPasswdExit();
+    }
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        FormKeyDown(e->key());
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TfrmLogin::FormKeyDown(int key) {
+    if (key != Qt::Key_Escape)
+        return;
+    if (AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"))) {
+        RequestTerminate();
+        finish(QDialog::Rejected);
+    }
+}
+
+bool TfrmLogin::FormCloseQuery() {
+    if (LoginSucceeded || m_finished)
+        return true;
+    return AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"));
+}
+
+void TfrmLogin::reject() {
+    if (FormCloseQuery())
+        finish(QDialog::Rejected);
+}
+
+void TfrmLogin::closeEvent(QCloseEvent *e) {
+    QDialog::closeEvent(e);
+}
+
+void TfrmLogin::finish(int result) {
+    m_finished = true;
+    Timer1->stop();
+    done(result);
+}
+
+void TfrmLogin::edtUserExit() {
+    m_connected = false;
+    m_deptReady = false;
+}
+
+void TfrmLogin::setUserEditable(bool editable) {
+    edtUser->setReadOnly(!editable);
+    edtUser->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
+    edtUser->setAutoFillBackground(!editable);
+}
+
+void TfrmLogin::showCheckResult(int result) {
+    switch (result) {
+    case -1:
+        LoginIniLoginType = QStringLiteral("0");
+        Label8->setText(QStringLiteral("用户名错误！"));
+        break;
+    case -2:
+        Label8->setText(QStringLiteral("用户名或密码错误！"));
+        break;
+    case -3:
+    case -6:
+        LoginIniLoginType = result == -3 ? QStringLiteral("1") : QStringLiteral("2");
+        Label8->setText(QStringLiteral("不是合法的员工卡！"));
+        break;
+    case -4:
+        LoginIniLoginType = QStringLiteral("0");
+        Label8->setText(QStringLiteral("密码错误！"));
+        break;
+    case -5:
+        LoginIniLoginType = QStringLiteral("1");
+        Label8->setText(QStringLiteral("密码错误！"));
+        break;
+    default:
+        return;
+    }
+    if (result == -1 || result == -2 || result == -4) {
+        setUserEditable(true);
+        edtUser->setFocus();
+        edtUser->selectAll();
+    } else {
+        // A card login: the name comes from the card, the password is typed again.
+        setUserEditable(false);
+        edtPasswd->setFocus();
+        edtPasswd->selectAll();
+    }
+}
+
+void TfrmLogin::edtPasswdExit() {
+    if (m_finished)
+        return;
+    m_deptReady = false;
+    Label8->clear();
+    const QString login = edtUser->text().trimmed();
+    if (login.isEmpty()) {
+        edtUser->setFocus();
+        edtUser->selectAll();
+        return;
+    }
+    const QString password = edtPasswd->text().trimmed();
+    if (!password.isEmpty() && ++m_attempts >= 6) {
+        ShowError(QStringLiteral("五次登录不成功,退出系统!"));
+        finish(QDialog::Rejected);
+        RequestTerminate();
+        return;
+    }
+    SessionUserCodeUpper = login.toUpper();
+    if (SessionUserCodeUpper == QLatin1String("SUPER")) {
+        Label8->setText(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
+        return;
+    }
+    try {
+        const int result = m_connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
+                                       : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
+        SessionEmployeeId = result;
+        if (result > 0) {
+            m_connected = true;
+            PrepareLoginSession();
+            if (TerminateRequested)
+                return;
+        }
+        showCheckResult(result);
+        if (result <= 0 || result == 99999999) {
+            if (Label8->text().isEmpty())
+                Label8->setText(QStringLiteral("用户名或密码错误！"));
+            return;
+        }
+        const LoginDepartments depts = LoadLoginDepartments(SessionUserCodeUpper, m_deptKinds);
+        cmbDept->clear();
+        cmbDept->addItems(depts.names);
+        m_deptNumbers = depts.numbers;
+        if (cmbDept->count() > 0)
+            cmbDept->setCurrentIndex(0);
+        m_deptReady = true;
+        if (m_deptNumbers.size() == 1 || LoginIniAUTOLOGIN == QLatin1String("Y"))
+            queueOK();
+    } catch (const std::exception &e) {
+        ShowHandlerError(e);
+    }
+}
+
+void TfrmLogin::queueOK() {
+    QTimer::singleShot(0, this, [this] { cmbDeptKeyDown(Qt::Key_Return); });
+}
+
+void TfrmLogin::cmbDeptKeyDown(int key) {
+    if (IsEnter(key))
+        BtnOKClick();
+}
+
+void TfrmLogin::btnExitClick() {
+    if (AskYesNo(QStringLiteral("    要退出该系统吗?   "), QStringLiteral("确认"))) {
+        LoginSucceeded = false;
+        RequestTerminate();
+        finish(QDialog::Rejected);
+        return;
+    }
+    QLineEdit *box = LoginIniLoginType != QLatin1String("0") ? edtPasswd : edtUser;
+    box->setFocus();
+    box->selectAll();
+}
+
+void TfrmLogin::Timer1Timer() {
+    static const Qt::GlobalColor colours[] = {Qt::blue, Qt::darkCyan, Qt::red};
+    QPalette p = Label6->palette();
+    p.setColor(QPalette::WindowText, colours[m_colourStep]);
+    Label6->setPalette(p);
+    m_colourStep = (m_colourStep + 1) % 3;
+}

@@ -1,0 +1,81 @@
+#include "shell/screenregistry.h"
+
+#include <QStringList>
+
+// The screen classes of the program. A screen that is built puts its factory here
+// (`&CreateScreen<TfrmYK_YPRK>`); a class without one stays unknown to ShowChildForm,
+// which then says so.
+namespace {
+struct ScreenClass {
+    const char *name;
+    ScreenFactory factory;
+};
+
+// Opened by form name (ShowChildForm).
+const ScreenClass kByName[] = {
+    {"TfrmYK_YPRK", nullptr},       {"TfrmYK_YPKCCX", nullptr},     {"TfrmYK_YPYLWH", nullptr},
+    {"TfrmYK_YPJXWH", nullptr},     {"TfrmYK_YDWH", nullptr},       {"TfrmYK_SCCJ", nullptr},
+    {"TfrmYK_GHDW", nullptr},       {"TfrmYK_CFWZ", nullptr},       {"TfrmYK_DW", nullptr},
+    {"TfrmYK_YPSRDSR", nullptr},    {"TfrmYK_SLDCL", nullptr},      {"TfrmYK_YPBMWH", nullptr},
+    {"TfrmYK_YPKCSXX", nullptr},    {"TfrmYK_CGJH", nullptr},       {"TfrmYK_YPBSDJ", nullptr},
+    {"TfrmYK_DBCK", nullptr},       {"TfrmYK_QBYPPD", nullptr},     {"TfrmYK_YPBSSP", nullptr},
+    {"TfrmYK_DBCKSH", nullptr},     {"TfrmYK_YPTJ", nullptr},       {"TfrmYK_YPTJ_GD", nullptr},
+    {"TfrmYK_YRKZZSRK", nullptr},   {"TfrmYK_YPRKCX", nullptr},     {"TfrmYK_YPCKCX", nullptr},
+    {"TfrmYK_YPTJCX", nullptr},     {"TfrmYK_YPPDCX", nullptr},     {"TfrmYK_YPTJSH", nullptr},
+    {"TfrmYK_YPTJSH_GD", nullptr},  {"TfrmYK_YPZLPD", nullptr},     {"TfrmYK_RKCX", nullptr},
+    {"TfrmYK_YPZYCX", nullptr},     {"TfrmYK_YPKQYJ", nullptr},     {"TfrmYK_YPYXQGL", nullptr},
+    {"TfrmYK_YPTKRK", nullptr},     {"TfrmYK_YPTKRKSH", nullptr},   {"TfrmYK_YPTHCK", nullptr},
+    {"TfrmYK_YPTHCKSH", nullptr},   {"TfrmYK_CKCX", nullptr},       {"TfrmYK_TSYPWH", nullptr},
+    {"TfrmYK_CGJHSH", nullptr},     {"TfrmYK_CGJHCX", nullptr},     {"TfrmYK_YFYPKCCX", nullptr},
+    {"TfrmYK_JCCYB", nullptr},      {"TfrmYK_RKSH", nullptr},       {"TfrmYK_YPBMCX", nullptr},
+    {"TfrmYK_YPZLPDSH", nullptr},   {"TfrmYK_YRKSH", nullptr},      {"TfrmYK_RKQR", nullptr},
+    {"TfrmYK_YPQLDCX", nullptr},    {"TfrmYK_CKDHZ", nullptr},      {"TfrmYK_RKDHBDY", nullptr},
+    {"TfrmYK_JCCYBnew", nullptr},   {"TfrmYK_YPTJXXCX", nullptr},   {"TfrmYK_YPTKRKQR", nullptr},
+    {"TFrmYK_ZYDY00", nullptr},     {"TfrmYK_TSSXWH", nullptr},     {"TfrmYK_QTSXWH", nullptr},
+    {"TfrmYK_ZGDJWH", nullptr},     {"TfrmYK_YPLBWH", nullptr},     {"TfrmYK_SLDSH", nullptr},
+    {"TfrmYK_DBCKQR", nullptr},     {"TfrmYK_YPTHCKQR", nullptr},   {"TfrmYK_YPBSQR", nullptr},
+    {"TfrmYK_GWKCCX", nullptr},     {"TfrmYK_YPKJZ0", nullptr},     {"TfrmYK_CRMXTJ", nullptr},
+    {"TfrmYK_YDCX", nullptr},       {"TfrmMZSF_YBSFXM", nullptr},   {"TfrmYF_YPPD_TMP", nullptr},
+    {"TfrmYK_ZBQWH", nullptr},      {"TfrmYK_ZBRKTJ", nullptr},     {"TfrmYK_LSYPWH", nullptr},
+    {"TfrmYK_YPSXWH", nullptr},     {"TfrmYF_YPKCCXPC", nullptr},   {"TfrmYK_YPMLDR", nullptr},
+    {"TfrmYK_CGDDHQR", nullptr},    {"TfrmYK_CGDHZRK", nullptr},    {"TfrmYK_DHBHGCX", nullptr},
+    {"TfrmYK_YPTHQR", nullptr},     {"TfrmYK_TJLXWH", nullptr},     {"TfrmYK_CJYLWH", nullptr},
+    {"TfrmYK_YPCJYL", nullptr},     {"TfrmYK_LSFPCX", nullptr},     {"TfrmYK_TSSXTJ", nullptr},
+    {"TfrmYK_BQYZCX", nullptr},     {"TfrmYK_CGDJH", nullptr},      {"TFrmYK_YBMLDZ", nullptr},
+    {"TFrmYK_YBZDDZ", nullptr},     {"TfrmYK_KSLYFLCX", nullptr},   {"TfrmYK_ZFYPKHZCX", nullptr},
+    {"TfrmYK_RKDSLCK", nullptr},    {"TfrmYK_YPRK_KY", nullptr},    {"TfrmYK_RKQR_KY", nullptr},
+    {"TfrmYK_RKSH_KY", nullptr},    {"TfrmYK_YPSRDSR_KY", nullptr}, {"TfrmYK_SLDCL_KY", nullptr},
+    {"TfrmYK_SLDSH_KY", nullptr},   {"TfrmYK_YPKCCX_KY", nullptr},  {"TfrmYK_YPRKCX_KY", nullptr},
+    {"TfrmYK_YPQLDCX_KY", nullptr}, {"TfrmYK_BRYBMLSP", nullptr},   {"TfrmYK_YPSYQKTJ", nullptr},
+    {"TfrmYK_RKDHZ", nullptr},      {"Tfrm_CFDPGZB", nullptr},      {"TfrmYK_YPXSBB", nullptr},
+    {"TFrmCP_YPFL00", nullptr},     {"TFrmYK_TSBZYBYLDY", nullptr}, {"TFrmYK_YBYLWH", nullptr},
+    {"TfrmYK_CGJHQR", nullptr},
+};
+
+// Created anew each time by their actions, never looked up by name.
+const ScreenClass kDirect[] = {
+    {"TfrmYK_RKTJ", nullptr},   {"TfrmYK_CKTJ", nullptr},   {"TfrmYK_RKMXCX", nullptr},
+    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr},
+};
+} // namespace
+
+void RegisterMainScreenClasses()
+{
+    for (const ScreenClass &c : kByName)
+        if (c.factory)
+            RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);
+    for (const ScreenClass &c : kDirect)
+        if (c.factory)
+            RegisterScreenClass(QString::fromLatin1(c.name), c.factory, false);
+}
+
+const QStringList &MainScreenClassNames()
+{
+    static const QStringList names = [] {
+        QStringList n;
+        for (const ScreenClass &c : kByName)
+            n << QString::fromLatin1(c.name);
+        return n;
+    }();
+    return names;
+}

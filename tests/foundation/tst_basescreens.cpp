@@ -1,0 +1,189 @@
+// The base screens as children of a main window: what they tell it when activated
+// and closed, the status text, closing with unsaved edits, and key preview.
+#include "foundation/basescreens.h"
+#include "foundation/session.h"
+#include "scriptedprompter.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Sent {
+    QWidget *window;
+    QString text;
+    int childrenOpen;
+};
+
+class KeyScreen : public TfrmOperateModel
+{
+public:
+    KeyScreen()
+    {
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("EditX"));
+        auto *inner = new QWidget(this);
+        innerEdit = new QLineEdit(inner);
+        auto *l = new QVBoxLayout(this);
+        l->addWidget(edit);
+        l->addWidget(inner);
+    }
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override
+    {
+        TfrmOperateModel::FormKeyDown(key, shift);
+        seen << key;
+        if (key == Qt::Key_X)
+            key = 0;
+    }
+    QLineEdit *edit;
+    QLineEdit *innerEdit;
+    QList<int> seen;
+};
+
+} // namespace
+
+class TestBaseScreens : public QObject
+{
+    Q_OBJECT
+
+    QMainWindow *m_main = nullptr;
+    QMdiArea *m_area = nullptr;
+    TMainStatusBar *m_bar = nullptr;
+    QList<Sent> m_sent;
+
+    QString status() const { return m_bar->panelText(2); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_main = new QMainWindow;
+        m_area = new QMdiArea(m_main);
+        m_main->setCentralWidget(m_area);
+        m_bar = new TMainStatusBar(m_main);
+        m_main->setStatusBar(m_bar);
+        m_main->resize(800, 600);
+        frmMain = m_main;
+        m_sent.clear();
+        connect(&CopyDataChannel::instance(), &CopyDataChannel::copyData, this,
+                [this](QWidget *w, int, const QString &t) {
+                    m_sent.append({w, t, MdiChildCount()});
+                });
+    }
+    void cleanup()
+    {
+        disconnect(&CopyDataChannel::instance(), nullptr, this, nullptr);
+        delete m_main;
+        frmMain = nullptr;
+    }
+
+    void documentScreenTellsTheMainWindow()
+    {
+        auto *screen = new TfrmOperateModel;
+        QPointer<TfrmOperateModel> alive(screen);
+        ShowMdiChild(screen);
+        QCOMPARE(screen->windowTitle(), QStringLiteral("子窗体模板--业务类"));
+        QVERIFY(qobject_cast<QMdiSubWindow *>(screen->parentWidget())->isMaximized());
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_sent[0].window, m_main);
+        QCOMPARE(m_sent[0].text, QStringLiteral("YFYKXSXTZBJXNULL"));
+
+        QVERIFY(screen->close());
+        QCOMPARE(m_sent.size(), 2);
+        QCOMPARE(m_sent[1].text, QStringLiteral("YFYKXSXTZBJX"));
+        // Sent before the screen goes: the main window still counts it.
+        QCOMPARE(m_sent[1].childrenOpen, 1);
+        QCOMPARE(MdiChildCount(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+    }
+
+    void queryScreenSetsTheStatusItself()
+    {
+        auto *first = new TfrmQueryModel;
+        auto *second = new TfrmQueryModel;
+        ShowMdiChild(first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("子窗体模板--查询统计类"));
+        QVERIFY(!qobject_cast<QMdiSubWindow *>(first->parentWidget())->isMaximized());
+        m_bar->setPanelText(2, QStringLiteral("浏览"));
+        ShowMdiChild(second);
+        QCOMPARE(status(), QString());
+
+        second->AclCloseExecute();
+        QCOMPARE(MdiChildCount(), 1);
+        // Not the last one: the screen that comes to the front only clears the text.
+        QCOMPARE(status(), QString());
+        // Closing through the frame (the user's close box) runs the same handlers.
+        m_area->subWindowList().first()->close();
+        QCOMPARE(status(), QStringLiteral("系统准备就绪"));
+        QVERIFY(m_sent.isEmpty());
+    }
+
+    void closingWithUnsavedEdits_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("browsing") << 0 << false << false << true;
+        QTest::newRow("adding, No") << 1 << false << true << false;
+        QTest::newRow("adding, Yes") << 1 << true << true << true;
+        QTest::newRow("editing, No") << 2 << false << true << false;
+    }
+    void closingWithUnsavedEdits()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        ScriptedPrompter p;
+        p.answer({answer});
+        auto *screen = new TfrmOperateModel;
+        ShowMdiChild(screen);
+        screen->EditMode = mode;
+        m_sent.clear();
+        m_area->subWindowList().first()->close();
+        QCOMPARE(p.records.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(p.records[0].kind, QStringLiteral("ask"));
+            QCOMPARE(p.records[0].caption, QStringLiteral("询问"));
+            QCOMPARE(p.records[0].text, QStringLiteral("还未保存,您真的要退出吗？"));
+        }
+        QCOMPARE(MdiChildCount(), closed ? 0 : 1);
+        // A screen that stays sends nothing.
+        QCOMPARE(m_sent.size(), closed ? 1 : 0);
+    }
+
+    void keyPreview()
+    {
+        auto *screen = new KeyScreen;
+        ShowMdiChild(screen);
+        QTest::keyClicks(screen->edit, QStringLiteral("axb"));
+        QCOMPARE(screen->edit->text(), QStringLiteral("ab"));
+        // Each key once, also while it travels up from a nested control.
+        QCOMPARE(screen->seen, (QList<int>{Qt::Key_A, Qt::Key_X, Qt::Key_B}));
+        screen->seen.clear();
+        QTest::keyClick(screen->innerEdit, Qt::Key_F5);
+        QCOMPARE(screen->seen, QList<int>{Qt::Key_F5});
+    }
+
+    void screensWithoutMainWindowStandAlone()
+    {
+        frmMain = nullptr;
+        auto *screen = new TfrmQueryModel;
+        QPointer<TfrmQueryModel> alive(screen);
+        ShowMdiChild(screen);
+        QVERIFY(screen->isWindow());
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive.isNull());
+        frmMain = m_main;
+    }
+};
+
+QTEST_MAIN(TestBaseScreens)
+#include "tst_basescreens.moc"

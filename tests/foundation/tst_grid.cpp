@@ -1,0 +1,442 @@
+// The data grid and the grid routines over a query of a small table: stacked
+// titles, footers, sorting by titles, cells, editing keys, selection, Tab
+// movement, row colours, sums and column look-ups.
+#include "foundation/gridroutines.h"
+#include "foundation/params.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <typeinfo>
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+    QWidget *form = nullptr;
+    YkQuery *q = nullptr;
+    YkGrid *grid = nullptr;
+
+    void clickTitle(int column, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QHeaderView *h = grid->horizontalHeader();
+        const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() - 4);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, at);
+    }
+    void clickRow(int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const QRect r = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, r.center());
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            out << q->Value(r, QStringLiteral("CODE")).toString();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb;
+        db->connectMain();
+        db->admin(QStringLiteral("CREATE TABLE t_lines (code varchar(10), name varchar(30), amt numeric(14,2),"
+                                 " qty integer, flag char(1), cert char(1), note varchar(20), day8 char(8))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_lines TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("INSERT INTO t_lines VALUES ('A','阿莫西林',10.50,3,'Y','0','1.5','20240105'),"
+                                 " ('B','布洛芬',2.25,1,'N','1',NULL,NULL), ('C','头孢',7.00,5,'Y','0','abc',NULL)"));
+        form = new QWidget;
+        form->setObjectName(QStringLiteral("frmProbe"));
+        form->resize(900, 400);
+        q = new YkQuery(form);
+        q->setObjectName(QStringLiteral("QueryLines"));
+        q->SQL = {QStringLiteral("select CODE, NAME, AMT, QTY, FLAG, CERT, NOTE, DAY8 from t_lines"),
+                  QStringLiteral(" order by CODE")};
+        q->Open();
+        grid = new YkGrid(form);
+        grid->setObjectName(QStringLiteral("DBGridEh1"));
+        grid->resize(880, 380);
+        grid->setDataSet(q);
+        grid->addColumn(QStringLiteral("CODE"), QStringLiteral("编码"));
+        grid->addColumn(QStringLiteral("NAME"), QStringLiteral("药品名称"), 120);
+        grid->addColumn(QStringLiteral("AMT"), QStringLiteral("购进价|金额"));
+        grid->addColumn(QStringLiteral("QTY"), QStringLiteral("购进价|数量"));
+        grid->addColumn(QStringLiteral("FLAG"), QStringLiteral("招标药"));
+        grid->addColumn(QStringLiteral("CERT"), QStringLiteral("有无合格证"));
+        grid->addColumn(QStringLiteral("NOTE"), QStringLiteral("备注"));
+        grid->addColumn(QStringLiteral("DAY8"), QStringLiteral("有效期"));
+        grid->column(2).DisplayFormat = QStringLiteral("0.00");
+        grid->column(4).Checkboxes = true;
+        grid->column(5).PickList = {QStringLiteral("有"), QStringLiteral("无")};
+        grid->column(5).KeyList = {QStringLiteral("0"), QStringLiteral("1")};
+        grid->column(7).EditMask = QStringLiteral("9999.99.99;_");
+        grid->columnsChanged();
+        UserRowColors = true;
+    }
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        delete db;
+        db = nullptr;
+    }
+
+    void stackedTitles()
+    {
+        QCOMPARE(grid->titleLevels(), 2);
+        QCOMPARE(grid->titleParts(2), (QStringList{QStringLiteral("购进价"), QStringLiteral("金额")}));
+        QCOMPARE(grid->titleParts(1), QStringList{QStringLiteral("药品名称")});
+        YkGrid flat;
+        flat.addColumn(QStringLiteral("CODE"), QStringLiteral("编码"));
+        QCOMPARE(grid->horizontalHeader()->sizeHint().height(), 2 * flat.horizontalHeader()->sizeHint().height());
+    }
+
+    void footersFollowTheRows()
+    {
+        grid->setFooterRowCount(1);
+        grid->column(1).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+        grid->column(2).Footers[0].kind = YkGridFooter::Sum;
+        grid->column(3).Footers[0].kind = YkGridFooter::Count;
+        grid->setFooterValue(0, 6, QStringLiteral("另计"));
+        QCOMPARE(grid->footerText(0, 1), QStringLiteral("合  计"));
+        QCOMPARE(grid->footerText(0, 2), QStringLiteral("19.75"));
+        QCOMPARE(grid->footerText(0, 3), QStringLiteral("3"));
+        QCOMPARE(grid->footerText(0, 6), QStringLiteral("另计"));
+
+        q->SetValue(0, QStringLiteral("AMT"), 1.0);
+        QCOMPARE(grid->footerText(0, 2), QStringLiteral("10.25"));
+        q->SetRecordFilter([](const YkQuery &qq, const QVariantList &v) {
+            return v.at(qq.FieldIndex(QStringLiteral("CODE"))).toString() != QLatin1String("B");
+        });
+        q->SetFiltered(true);
+        QCOMPARE(grid->footerText(0, 2), QStringLiteral("8.00"));
+        QCOMPARE(grid->footerText(0, 3), QStringLiteral("2"));
+    }
+
+    void titleClicksMarkAndOrder()
+    {
+        grid->setSortMarking(true, true);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QSignalSpy marked(grid, &YkGrid::sortMarkingChanged);
+        connect(grid, &YkGrid::sortMarkingChanged, grid, [this] { ApplyGridSort(grid); });
+
+        clickTitle(0);
+        QCOMPARE(grid->column(0).Marker, SortMarker::Down);
+        QCOMPARE(q->SQL.last(), QStringLiteral(" ORDER BY CODE"));
+        clickTitle(0);
+        QCOMPARE(grid->column(0).Marker, SortMarker::Up);
+        QCOMPARE(codes(), (QStringList{"C", "B", "A"}));
+
+        clickTitle(3, Qt::ControlModifier);
+        QCOMPARE(grid->sortMarkedColumns(), (QList<int>{0, 3}));
+        QCOMPARE(q->SQL.last(), QStringLiteral(" ORDER BY CODE Desc,QTY"));
+        QCOMPARE(q->SQL.first(), QStringLiteral("select CODE, NAME, AMT, QTY, FLAG, CERT, NOTE, DAY8 from t_lines"));
+
+        clickTitle(2);
+        QCOMPARE(grid->sortMarkedColumns(), QList<int>{2});
+        QCOMPARE(codes(), (QStringList{"B", "C", "A"}));
+        QCOMPARE(marked.count(), 4);
+
+        grid->clearSortMarks();
+        ApplyGridSort(grid);
+        QCOMPARE(q->SQL.last(), QString());
+        QCOMPARE(q->RecordCount(), 3);
+    }
+
+    void sortingNeedsAQuery()
+    {
+        YkGrid bare;
+        QVERIFY_THROWS_EXCEPTION(std::bad_cast, ApplyGridSort(&bare));
+    }
+
+    void cellTexts()
+    {
+        QAbstractItemModel *m = grid->model();
+        QCOMPARE(grid->cellText(0, 2), QStringLiteral("10.50"));
+        QCOMPARE(grid->cellText(1, 5), QStringLiteral("无"));
+        QCOMPARE(grid->cellText(1, 6), QString());
+        QCOMPARE(m->index(0, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(m->index(1, 4).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("阿莫西林"));
+        QCOMPARE(m->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, int(Qt::AlignRight));
+    }
+
+    void editing_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("number") << 2 << int(Qt::EditRole) << QVariant("3.5") << true << QVariant(3.5);
+        QTest::newRow("not a number") << 2 << int(Qt::EditRole) << QVariant("abc") << false << QVariant(10.5);
+        QTest::newRow("pick list stores the code") << 5 << int(Qt::EditRole) << QVariant("无") << true << QVariant("1");
+        QTest::newRow("check box cleared")
+            << 4 << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked)) << true << QVariant("N");
+        QTest::newRow("mask literals dropped")
+            << 7 << int(Qt::EditRole) << QVariant("2025.12.31") << true << QVariant("20251231");
+        QTest::newRow("empty mask stores nothing") << 7 << int(Qt::EditRole) << QVariant("..") << true << QVariant();
+    }
+    void editing()
+    {
+        QFETCH(int, column);
+        QFETCH(int, role);
+        QFETCH(QVariant, input);
+        QFETCH(bool, accepted);
+        QFETCH(QVariant, stored);
+        QCOMPARE(grid->model()->setData(grid->model()->index(0, column), input, role), accepted);
+        const QVariant v = q->Value(0, grid->column(column).FieldName);
+        QCOMPARE(v.isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(v.toString().trimmed(), stored.toString());
+        QCOMPARE(q->State(0), accepted ? YkQuery::Modified : YkQuery::Unchanged);
+    }
+
+    void typingIntoCells()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QString seenByEnterHandler;
+        grid->OnKeyDown = [&](QKeyEvent *e) {
+            if (e->key() == Qt::Key_Return)
+                seenByEnterHandler = q->Value(0, QStringLiteral("DAY8")).toString();
+            return false;
+        };
+        grid->setFocus();
+        grid->setSelectedIndex(7);
+        grid->edit(grid->currentIndex());
+        auto *edit = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), QStringLiteral("2024.01.05"));
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("20261130"));
+        QCOMPARE(edit->text(), QStringLiteral("2026.11.30"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(q->Value(0, QStringLiteral("DAY8")).toString(), QStringLiteral("20261130"));
+        // The line's value is posted before the screen's Enter handler runs.
+        QCOMPARE(seenByEnterHandler, QStringLiteral("20261130"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        grid->setSelectedIndex(5);
+        grid->edit(grid->currentIndex());
+        auto *pick = grid->findChild<QComboBox *>(QStringLiteral("PickList"));
+        QVERIFY(pick);
+        QCOMPARE(pick->currentText(), QStringLiteral("有"));
+        pick->setCurrentIndex(1);
+        QTest::keyClick(pick, Qt::Key_Return);
+        QCOMPARE(q->Value(0, QStringLiteral("CERT")).toString(), QStringLiteral("1"));
+    }
+
+    void footerSitsUnderTheRows()
+    {
+        grid->setFooterRowCount(2);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto *footer = grid->findChild<QWidget *>(QStringLiteral("Footer"));
+        QVERIFY(footer && footer->isVisible());
+        QCOMPARE(footer->geometry().top(), grid->viewport()->geometry().bottom() + 1);
+        QCOMPARE(footer->width(), grid->viewport()->width());
+        QVERIFY(footer->geometry().bottom() < grid->height());
+        // The last of many rows can be scrolled into view above the footer.
+        for (int i = 0; i < 60; ++i)
+            q->AppendRow();
+        QCoreApplication::processEvents();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        const QRect last = grid->visualRect(grid->model()->index(q->RecordCount() - 1, 0));
+        QVERIFY(last.bottom() <= grid->viewport()->height());
+        QVERIFY(last.top() >= 0);
+    }
+
+    void readOnlyRefusesEdits()
+    {
+        grid->column(1).ReadOnly = true;
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 1), QStringLiteral("x"), Qt::EditRole));
+        grid->setReadOnly(true);
+        QVERIFY(!grid->model()->setData(grid->model()->index(0, 2), QStringLiteral("1"), Qt::EditRole));
+        QVERIFY(!(grid->model()->flags(grid->model()->index(0, 4)) & Qt::ItemIsUserCheckable));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(q->RecordCount(), 3);
+    }
+
+    void gridKeysInsertDeleteAppend()
+    {
+        grid->setFocus();
+        q->SetRecNo(1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QCOMPARE(q->RecordCount(), 4);
+        QCOMPARE(q->RecNo(), 1);
+        QCOMPARE(q->State(1), YkQuery::Inserted);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(codes(), (QStringList{"A", "B", "C"}));
+        QVERIFY(q->DeletedRows().isEmpty());
+        q->SetRecNo(2);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(q->RecordCount(), 4);
+        QCOMPARE(q->RecNo(), 3);
+        q->SetRecNo(0);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(q->DeletedRows().size(), 1);
+        QCOMPARE(q->DeletedRows().first().first().toString(), QStringLiteral("A"));
+    }
+
+    void selectedRowsForSql()
+    {
+        grid->setMultiSelect(true);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QString text = QStringLiteral("stale");
+        GridSelectedQuoted(grid, QStringLiteral("CODE"), QStringLiteral(","), text);
+        QCOMPARE(text, QString());
+        clickRow(2, Qt::ControlModifier);
+        clickRow(0, Qt::ControlModifier);
+        QCOMPARE(grid->selectedRowNumbers(), (QList<int>{0, 2}));
+        GridSelectedQuoted(grid, QStringLiteral("CODE"), QStringLiteral(","), text);
+        QCOMPARE(text, QStringLiteral("'A','C',"));
+        GridSelectedValues(grid, QStringLiteral("QTY"), QStringLiteral(";"), text);
+        QCOMPARE(text, QStringLiteral("3;5;"));
+        q->SetValue(0, QStringLiteral("CODE"), QStringLiteral("O'K"));
+        GridSelectedQuoted(grid, QStringLiteral("CODE"), QStringLiteral(","), text);
+        QCOMPARE(text, QStringLiteral("'O''K','C',"));
+        clickRow(1);
+        QVERIFY(grid->selectedRowNumbers().isEmpty());
+        QCOMPARE(q->RecNo(), 1);
+    }
+
+    void tabMovesThroughVisibleCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        // Column 7 is hidden below: column 6 is the last visible one.
+        QTest::newRow("next column") << 0 << 0 << false << 0 << 1;
+        QTest::newRow("over a hidden column") << 0 << 3 << false << 0 << 5;
+        QTest::newRow("last column wraps to next row") << 0 << 6 << false << 1 << 0;
+        QTest::newRow("last row stays") << 2 << 6 << false << 2 << 0;
+        QTest::newRow("previous column") << 1 << 2 << true << 1 << 1;
+        QTest::newRow("first column wraps back") << 1 << 0 << true << 0 << 6;
+        QTest::newRow("first cell stays on its row") << 0 << 0 << true << 0 << 6;
+    }
+    void tabMovesThroughVisibleCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(bool, shift);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        grid->setColumnVisible(4, false);
+        grid->setColumnVisible(7, false);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        grid->setFocus();
+        q->SetRecNo(row);
+        grid->setSelectedIndex(column);
+        int key = Qt::Key_Tab;
+        GridMoveCell(form, grid, key, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(key, 0);
+        QCOMPARE(q->RecNo(), toRow);
+        QCOMPARE(grid->SelectedIndex(), toColumn);
+        QCOMPARE(grid->currentIndex().column(), toColumn);
+    }
+
+    void tabIgnoredWhenGridHasNoFocus()
+    {
+        auto *other = new QLineEdit(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        other->setFocus();
+        int key = Qt::Key_Tab;
+        GridMoveCell(form, grid, key, Qt::NoModifier);
+        QCOMPARE(key, 0);
+        QCOMPARE(grid->SelectedIndex(), 0);
+    }
+
+    void rowColours_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QColor>("expected");
+        const QColor unchanged(Qt::white);
+        QTest::newRow("first row is odd") << true << false << 0 << GridOddRowColor;
+        QTest::newRow("second row is even") << true << false << 1 << GridEvenRowColor;
+        QTest::newRow("third row is odd") << true << false << 2 << GridOddRowColor;
+        QTest::newRow("option off") << false << false << 0 << unchanged;
+        QTest::newRow("empty dataset") << true << true << 0 << unchanged;
+    }
+    void rowColours()
+    {
+        QFETCH(bool, on);
+        QFETCH(bool, empty);
+        QFETCH(int, row);
+        QFETCH(QColor, expected);
+        UserRowColors = on;
+        if (empty) {
+            q->SQL.first() += QStringLiteral(" where 1=0");
+            q->Open();
+        }
+        QColor c(Qt::white);
+        GridRowColor(grid, row, c);
+        QCOMPARE(c, expected);
+        UserRowColors = true;
+    }
+
+    void cellHandlerColoursCells()
+    {
+        grid->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
+        QCOMPARE(grid->model()->index(0, 1).data(Qt::BackgroundRole).value<QColor>(), GridOddRowColor);
+        QCOMPARE(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), GridEvenRowColor);
+    }
+
+    void sumsAndCounts()
+    {
+        ScriptedPrompter p;
+        QCOMPARE(SumField(q, QStringLiteral("AMT")), 19.75);
+        QCOMPARE(SumField(q, QStringLiteral("QTY")), 9.0);
+        QVERIFY(p.records.isEmpty());
+        // The remarks hold 1.5, nothing and "abc": the walk stops at "abc" with what it has.
+        QCOMPARE(SumField(q, QStringLiteral("NOTE")), 1.5);
+        QCOMPARE(p.last(), QStringLiteral("计算合计金额时出错!"));
+        QCOMPARE(CountRecords(q), qint64(3));
+        q->Close();
+        QCOMPARE(CountRecords(q), qint64(0));
+        QCOMPARE(p.last(), QStringLiteral("计算记录合计数时出错!"));
+    }
+
+    void columnLookups()
+    {
+        QCOMPARE(GridColumnIndex(grid, QStringLiteral("AMT")), 2);
+        QCOMPARE(GridColumnIndex(grid, QStringLiteral("amt")), 0);
+        QCOMPARE(GridColumnIndex(grid, QStringLiteral("NOPE")), 0);
+        QCOMPARE(FindColumnIndex(grid, QStringLiteral("amt")), 2);
+        QCOMPARE(FindColumnIndex(grid, QStringLiteral("NOPE")), -1);
+    }
+
+    void movedColumnsKeepTheirGeometry()
+    {
+        grid->setColumnWidthPx(1, 150);
+        grid->setColumnVisible(3, false);
+        grid->moveColumn(1, 4);
+        QCOMPARE(grid->column(4).FieldName, QStringLiteral("NAME"));
+        QCOMPARE(grid->columnWidth(4), 150);
+        QCOMPARE(grid->column(2).FieldName, QStringLiteral("QTY"));
+        QVERIFY(grid->isColumnHidden(2));
+        q->Open();
+        QCOMPARE(grid->columnWidth(4), 150);
+        QVERIFY(grid->isColumnHidden(2));
+        QCOMPARE(grid->cellText(0, 4), QStringLiteral("阿莫西林"));
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

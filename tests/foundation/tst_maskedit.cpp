@@ -1,0 +1,218 @@
+// The masked edit's kinds of characters and date box, and the code combo box.
+#include "foundation/expandcombobox.h"
+#include "foundation/usermaskedit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(TUserMaskValues)
+
+namespace {
+
+// Types the text character by character, as a keyboard (or an input method for
+// Chinese characters) would deliver it.
+void type(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        int key = 0;
+        if (ch.unicode() == 8)
+            key = Qt::Key_Backspace;
+        else if (ch.unicode() < 128 && ch.isLetterOrNumber())
+            key = ch.toUpper().unicode();
+        else if (ch == QLatin1Char('.'))
+            key = Qt::Key_Period;
+        else if (ch == QLatin1Char('-'))
+            key = Qt::Key_Minus;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+} // namespace
+
+class TestMaskEdit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void normalisesTheKinds_data()
+    {
+        QTest::addColumn<TUserMaskValues>("before");
+        QTest::addColumn<TUserMaskValues>("written");
+        QTest::addColumn<TUserMaskValues>("stored");
+        QTest::addColumn<bool>("dateMask");
+        const TUserMaskValues none;
+        QTest::newRow("number and date give a date box") << none << (uvInt | uvDate) << TUserMaskValues(uvDate) << true;
+        QTest::newRow("a letter ends the date box")
+            << TUserMaskValues(uvDate) << (uvDate | uvLetter) << TUserMaskValues(uvLetter) << false;
+        QTest::newRow("one letter kind at a time")
+            << TUserMaskValues(uvLetter) << (uvLetter | uvUperLetter) << TUserMaskValues(uvUperLetter) << false;
+        QTest::newRow("date and letter added together") << none << (uvDate | uvLetter) << none << false;
+        QTest::newRow("number kinds combine")
+            << TUserMaskValues(uvInt) << (uvInt | uvMinusFloat) << (uvInt | uvMinusFloat) << false;
+        QTest::newRow("a number ends the date box")
+            << TUserMaskValues(uvDate) << (uvDate | uvFloat) << TUserMaskValues(uvFloat) << false;
+    }
+    void normalisesTheKinds()
+    {
+        QFETCH(TUserMaskValues, before);
+        QFETCH(TUserMaskValues, written);
+        QFETCH(TUserMaskValues, stored);
+        QFETCH(bool, dateMask);
+        TUserMaskEdit e;
+        e.SetUserMaskType(before);
+        e.SetUserMaskType(written);
+        QCOMPARE(e.UserMaskType(), stored);
+        QCOMPARE(e.inputMask().isEmpty(), !dateMask);
+    }
+
+    void filtersTyping_data()
+    {
+        QTest::addColumn<TUserMaskValues>("kinds");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits stop at the length") << TUserMaskValues(uvInt) << 8 << "123456789"
+                                                   << "12345678";
+        QTest::newRow("backspace at the length") << TUserMaskValues(uvInt) << 8 << "12345678\b9"
+                                                 << "12345679";
+        QTest::newRow("integer drops letters") << TUserMaskValues(uvInt) << 0 << "12a3"
+                                               << "123";
+        QTest::newRow("float drops the minus") << TUserMaskValues(uvFloat) << 0 << "-12.5"
+                                               << "12.5";
+        QTest::newRow("minus float keeps it") << TUserMaskValues(uvMinusFloat) << 0 << "-12.5"
+                                              << "-12.5";
+        QTest::newRow("points are not counted") << TUserMaskValues(uvFloat) << 0 << "1.2.3"
+                                                << "1.2.3";
+        QTest::newRow("upper letters") << TUserMaskValues(uvUperLetter) << 0 << "abc1"
+                                       << "ABC";
+        QTest::newRow("lower letters") << TUserMaskValues(uvLowerLetter) << 0 << "ABC1"
+                                       << "abc";
+        QTest::newRow("letters as typed") << TUserMaskValues(uvLetter) << 0 << "aB1-"
+                                          << "aB";
+        QTest::newRow("no Chinese in a filtered box") << TUserMaskValues(uvInt) << 0 << "12药3"
+                                                      << "123";
+        QTest::newRow("an empty set filters nothing") << TUserMaskValues() << 16 << "ab药-1.x"
+                                                      << "ab药-1.x";
+        QTest::newRow("the edit's own limit without kinds") << TUserMaskValues() << 4 << "abcdef"
+                                                            << "abcd";
+    }
+    void filtersTyping()
+    {
+        QFETCH(TUserMaskValues, kinds);
+        QFETCH(int, maxLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        TUserMaskEdit e;
+        e.SetUserMaskType(kinds);
+        e.SetMaxLength(maxLength);
+        type(&e, typed);
+        QCOMPARE(e.text(), shown);
+    }
+
+    void fullBoxIgnoresTypingOverASelection()
+    {
+        TUserMaskEdit e;
+        e.SetUserMaskType(uvInt);
+        e.SetMaxLength(8);
+        e.setText(QStringLiteral("12345678"));
+        e.selectAll();
+        type(&e, QStringLiteral("9"));
+        QCOMPARE(e.text(), QStringLiteral("12345678"));
+        type(&e, QStringLiteral("\b"));
+        QCOMPARE(e.text(), QString());
+    }
+
+    void enterReachesTheKeyHandlerOnly()
+    {
+        TUserMaskEdit e;
+        e.SetUserMaskType(uvInt);
+        e.setText(QStringLiteral("12"));
+        QSignalSpy keys(&e, &TUserMaskEdit::KeyDown);
+        QSignalSpy returned(&e, &QLineEdit::returnPressed);
+        QTest::keyClick(&e, Qt::Key_Return);
+        QCOMPARE(keys.size(), 1);
+        QCOMPARE(keys[0][0].toInt(), int(Qt::Key_Return));
+        QCOMPARE(returned.size(), 0);
+        QCOMPARE(e.text(), QStringLiteral("12"));
+    }
+
+    void plainBoxSwallowsDoubleClick()
+    {
+        TUserMaskEdit e;
+        e.setText(QStringLiteral("abc def"));
+        e.show();
+        QTest::mouseDClick(&e, Qt::LeftButton, Qt::NoModifier, QPoint(5, e.height() / 2));
+        QVERIFY(e.selectedText().isEmpty());
+        QVERIFY(!e.Picker()->isVisible());
+    }
+
+    void dateBoxCalendar_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("opensOn");
+        const QDate earlier(2023, 1, 1);
+        QTest::newRow("a valid date") << "2024-03-15" << QDate(2024, 3, 15);
+        QTest::newRow("no such day keeps the last date") << "2024-02-30" << earlier;
+        QTest::newRow("an empty box keeps the last date") << "" << earlier;
+    }
+    void dateBoxCalendar()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, opensOn);
+        TUserMaskEdit e;
+        e.SetUserMaskType(uvDate);
+        e.show();
+        e.setText(QStringLiteral("2023-01-01"));
+        e.DoDblClick();
+        e.Picker()->hide();
+        e.setText(text);
+        QTest::mouseDClick(&e, Qt::LeftButton, Qt::NoModifier, QPoint(5, e.height() / 2));
+        QVERIFY(e.Picker()->isVisible());
+        QCOMPARE(e.Picker()->selectedDate(), opensOn);
+        // Dismissing the calendar writes its date over the text.
+        e.Picker()->hide();
+        QCOMPARE(e.text(), opensOn.toString(QStringLiteral("yyyy-MM-dd")));
+        e.DoDblClick();
+        e.Picker()->setSelectedDate(QDate(2024, 4, 1));
+        Q_EMIT e.Picker()->clicked(QDate(2024, 4, 1));
+        QVERIFY(!e.Picker()->isVisible());
+        QCOMPARE(e.text(), QStringLiteral("2024-04-01"));
+    }
+
+    void dateBoxTakesDigitsOnly()
+    {
+        TUserMaskEdit e;
+        e.SetUserMaskType(uvDate);
+        e.setCursorPosition(0);
+        type(&e, QStringLiteral("2024a0315"));
+        QCOMPARE(e.text(), QStringLiteral("2024-03-15"));
+    }
+
+    void comboCodes()
+    {
+        TExpandComboBox c;
+        c.addItems({QStringLiteral("未确认"), QStringLiteral("已确认")});
+        QStringList codes{QStringLiteral("0"), QStringLiteral("1")};
+        c.SetValues(codes);
+        codes[1] = QStringLiteral("X");
+        c.SetItemIndex(1);
+        QCOMPARE(c.CurrentValue(), QStringLiteral("1"));
+        c.SetItemIndex(-1);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, c.CurrentValue());
+        // The lists are kept in step by whoever changes them.
+        c.insertItem(0, QStringLiteral("<全部>"));
+        c.Values().insert(0, QString());
+        c.SetItemIndex(0);
+        QCOMPARE(c.CurrentValue(), QString());
+        QCOMPARE(c.ValueAt(2), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestMaskEdit)
+#include "tst_maskedit.moc"

@@ -1,0 +1,489 @@
+// The database's stock postings on the demo hospital: a receipt posted by its
+// state change, the issue from a session's batch choice, the reversal of
+// confirmed batches, the store lock, and two workstations at once.  After
+// every test the stock per batch and per drug must equal the ledger.
+#include "foundation/db.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Line {
+    int drug;
+    QString unit;
+    double factor;
+    double quantity;
+    double price;
+    double retail;
+};
+
+} // namespace
+
+class TestPosting : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return db->adminValue(sql, params); }
+    int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+    double number(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toDouble(); }
+
+    // An entered receipt note of the store, saved and committed as the entry screen does.
+    QString enterReceipt(const QList<Line> &lines, const QString &type = QStringLiteral("01"))
+    {
+        const QString no = frmDB->SF_YK_GETLSH(QStringLiteral("YKRKDH"));
+        ExecSql(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00, LBBH00)"
+                               " VALUES (?, 24, 1002, 10101, ?, '01', 0, '0')"),
+                {no, type});
+        for (const Line &l : lines)
+            ExecSql(
+                QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ, KL0000,"
+                               " GJJE00, LSDJ00, SCPH00, YPSXRQ)"
+                               " SELECT ?, YPNM00, YPMC00, ?, ?, ?, ?, 1, round(?::numeric * ?, 2), ?, 'T1', '20291231'"
+                               " FROM BM_YD0000 WHERE YPNM00 = ?"),
+                {no, l.unit, l.factor, l.quantity, l.price, l.price, l.quantity, l.retail, l.drug});
+        ExecSql(QStringLiteral("Commit"));
+        return no;
+    }
+
+    QString confirmedNote()
+    {
+        return value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '1'")).toString();
+    }
+    qint64 demoBatch(int drug)
+    {
+        return value(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ? AND YPNM00 = ?"),
+                     {confirmedNote(), drug})
+            .toLongLong();
+    }
+    double storeStock(int drug)
+    {
+        return number(QStringLiteral("SELECT KCSL00 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = ?"), {drug});
+    }
+    double batchStock(qint64 batch)
+    {
+        return number(QStringLiteral("SELECT PCKCSL FROM YK_YPRKMX WHERE YPRKPC = ?"), {batch});
+    }
+
+    // An entered requisition for one drug, of the pharmacy 31 unless another department is given.
+    QString enterRequisition(int drug, const QString &unit, double factor, double quantity, int destination = 31)
+    {
+        const QString no = frmDB->SF_YK_GETLSH(QStringLiteral("YKYPQLDH"));
+        ExecSql(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00)"
+                               " VALUES (?, 24, ?, 1002, '05', '20240101', '08:00:00')"),
+                {no, destination});
+        ExecSql(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, "
+                               "QLSL00, QLDJ00, GJDJ00, PFDJ00)"
+                               " SELECT ?, YPNM00, YPMC00, YPGG00, ?, ?, ?, round(LSJ000 * ? / K2J000, 4),"
+                               " round(GJJ000 * ? / K2J000, 4), round(PFJ000 * ? / K2J000, 4) FROM BM_YD0000 "
+                               "WHERE YPNM00 = ?"),
+                {no, unit, factor, quantity, factor, factor, factor, drug});
+        ExecSql(QStringLiteral("Commit"));
+        return no;
+    }
+
+    // The message of a failing statement, empty when it succeeds (the driver adds its own prefix and context).
+    static QString errorOf(const QString &sql, const QVariantList &params = {})
+    {
+        try {
+            ExecSql(sql, params);
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+    static bool refuses(const QString &sql, const QVariantList &params, const QString &message)
+    {
+        const QString error = errorOf(sql, params);
+        if (error.contains(message))
+            return true;
+        qWarning("expected \"%s\", got \"%s\"", qPrintable(message), qPrintable(error));
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+    }
+
+    void cleanup()
+    {
+        if (db) {
+            RunSQL(QStringLiteral("RollBack"));
+            const QString diff = value(QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC, STOCK, "
+                                                      "LEDGER), '; ') FROM YK_CHECK_STOCK_LEDGER()"))
+                                     .toString();
+            delete db;
+            db = nullptr;
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("stock differs from the ledger: ") + diff));
+        }
+    }
+
+    void theNineStoreTriggersExist()
+    {
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal"
+                                      " AND upper(tgname) LIKE 'TR\\_YK\\_%' AND tgenabled <> 'D'")),
+                 9);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE upper(tgname) = 'TR_BM_YD0000_BFUPDDET'"
+                                      " AND tgenabled <> 'D'")),
+                 1);
+    }
+
+    void confirmationPostsTheNote_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("ledgerAudit");
+        QTest::newRow("confirmed and audited")
+            << QStringLiteral("01")
+            << QStringLiteral("SFSH00='Y',RKZT00='1',SHRBH0=1002,SHRQ00='20240105',SHSJ00='10:11:12'")
+            << QStringLiteral("Y");
+        QTest::newRow("awaiting the audit")
+            << QStringLiteral("01") << QStringLiteral("RKZT00='3'") << QStringLiteral("N");
+        QTest::newRow("provisional") << QStringLiteral("02") << QStringLiteral("RKZT00='3',JHRQ00='20240105'")
+                                     << QStringLiteral("N");
+    }
+    void confirmationPostsTheNote()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, update);
+        QFETCH(QString, ledgerAudit);
+        // drug 2: 12 tablets a box; one line in boxes, one in tablets
+        const QString no = enterReceipt(
+            {{2, QStringLiteral("盒"), 12, 10, 18.6, 21.39}, {2, QStringLiteral("片"), 1, 6, 1.55, 1.7825}}, type);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 0);
+
+        QSqlQuery q = His().exec(
+            QStringLiteral("UPDATE YK_YPRKD0 SET ") + update +
+                QStringLiteral(",QRRQ00='20240105',QRSJ00='10:00:00',QRRBH0=1002 WHERE RKDH00=? AND RKZT00='0'"),
+            {no});
+        QCOMPARE(q.numRowsAffected(), 1);
+        ExecSql(QStringLiteral("Commit"));
+
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 126.0);
+        QCOMPARE(number(QStringLiteral("SELECT GJDJ00 FROM YK_YPRKMX WHERE RKDH00 = ? AND ZHL000 = 12"), {no}), 18.6);
+        QCOMPARE(storeStock(2), 10.5);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'R' AND YKBMBH = 24"
+                                      " AND CRBMBH = 10101 AND RCLXBH = ? AND SFSH00 = ? AND JZRQ00 = '20240105'"),
+                       {no, type, ledgerAudit}),
+                 2);
+        QCOMPARE(number(QStringLiteral("SELECT sum(SLSL00 * ZHL000) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 126.0);
+        QCOMPARE(number(QStringLiteral("SELECT sum(GJSLJE) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 195.3);
+        // the running balance after the last row, in the row's unit (tablets)
+        QCOMPARE(
+            number(QStringLiteral("SELECT ZYJCSL FROM YK_YPMXZ0 WHERE DJH000 = ? ORDER BY MXZLSH DESC LIMIT 1"), {no}),
+            126.0);
+    }
+
+    void auditMarksTheReceiptLedgerRows()
+    {
+        const QString no = enterReceipt({{3, QStringLiteral("盒"), 4, 5, 12.4, 14.26}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='3' WHERE RKDH00=? AND RKZT00='0'"), {no});
+        ExecSql(QStringLiteral("Commit"));
+        ExecSql(
+            QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y',SHRQ00='20240107',SHSJ00='07:08:09',SHRBH0=1001"
+                           " WHERE RKDH00 IN (?)"),
+            {no});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT SFSH00 || SHRQ00 || SHSJ00 FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}).toString(),
+            QStringLiteral("Y2024010707:08:09"));
+        QCOMPARE(storeStock(3), 5.0);
+    }
+
+    void postedNoteKeepsWhatWasPosted_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("back to entered") << QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='0' WHERE RKDH00=?")
+                                         << QStringLiteral("不能改回录入状态");
+        QTest::newRow("delete the note") << QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=?")
+                                         << QStringLiteral("不能删除");
+        QTest::newRow("delete a line") << QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?")
+                                       << QStringLiteral("不能删除明细");
+        QTest::newRow("change a quantity") << QStringLiteral("UPDATE YK_YPRKMX SET RKSL00=RKSL00+1 WHERE RKDH00=?")
+                                           << QStringLiteral("不能修改药品、数量或换算率");
+        QTest::newRow("add a line")
+            << QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, RKSL00, ZHL000) VALUES (?, 1, 1, 24)")
+            << QStringLiteral("不能增加明细");
+    }
+    void postedNoteKeepsWhatWasPosted()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        const QString no = confirmedNote();
+        ExecSql(QStringLiteral("UPDATE YK_YPRKMX SET FPH000='FP-NEW' WHERE RKDH00=?"), {no}); // invoice data may change
+        QVERIFY(refuses(statement, {no}, message));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=? AND FPH000='FP-NEW'"), {no}), 5);
+        QCOMPARE(storeStock(1), 100.0);
+    }
+
+    void twoWorkstationsConfirmingPostOnce()
+    {
+        const QString no = enterReceipt({{4, QStringLiteral("盒"), 6, 20, 9.8, 11.27}});
+        const QString confirm =
+            QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y' WHERE RKDH00='%1' AND RKZT00='0'").arg(no);
+        db->openWorkstation(QStringLiteral("ws_a"));
+        SqlSession a(QStringLiteral("ws_a"));
+        QCOMPARE(a.exec(confirm).numRowsAffected(), 1); // posted, not yet committed
+
+        std::atomic<bool> done{false};
+        int rowsB = -1;
+        const QString server = db->serverName();
+        std::thread other([&] {
+            {
+                QSqlDatabase c =
+                    OpenConnection(QStringLiteral("ws_b"), server, TestDb::mainRole(), TestDb::mainPassword());
+                SqlSession b(QStringLiteral("ws_b"));
+                rowsB = b.exec(confirm).numRowsAffected();
+                b.exec(QStringLiteral("Commit"));
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("ws_b"));
+            done = true;
+        });
+        QTest::qWait(300);
+        QVERIFY2(!done, "the second workstation must wait for the first one's confirmation");
+        a.exec(QStringLiteral("Commit"));
+        other.join();
+        QCOMPARE(rowsB, 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 1);
+        QCOMPARE(storeStock(4), 20.0);
+    }
+
+    void storeLockRefusesPosting_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stock-take") << QStringLiteral("3")
+                                    << QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
+        QTest::newRow("price change") << QStringLiteral("5")
+                                      << QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
+    }
+    void storeLockRefusesPosting()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, message);
+        const QString note = enterReceipt({{5, QStringLiteral("瓶"), 100, 3, 4.2, 4.83}});
+        const QString req = enterRequisition(1, QStringLiteral("盒"), 24, 2);
+        SessionLogSerialCopy = 501;
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?, 24, ?, '05')"), {SessionLogSerialCopy, req});
+        ExecSql(QStringLiteral("Commit"));
+        db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '%1' WHERE BMBH00 = 24").arg(flag));
+
+        QVERIFY(
+            refuses(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1' WHERE RKDH00=? AND RKZT00='0'"), {note}, message));
+        QVERIFY(refuses(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, ?, 1002)"), {req, SessionLogSerialCopy}, message));
+        QVERIFY(refuses(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, 0, 1001)"),
+                        {confirmedNote(), QString::number(demoBatch(1)) + QLatin1Char('*')}, message));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(value(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {req}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(storeStock(5), 0.0);
+        QCOMPARE(storeStock(1), 100.0);
+
+        db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1' WHERE RKDH00=? AND RKZT00='0'"), {note});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(storeStock(5), 3.0);
+    }
+
+    void issueFromTheSessionsBatchChoice()
+    {
+        const qint64 batch = demoBatch(1);
+        // 15 boxes and 30 capsules: one batch serves both lines without being taken twice
+        const QString req = enterRequisition(1, QStringLiteral("盒"), 24, 15);
+        ExecSql(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, QLDW00, ZHL000, QLSL00, QLDJ00, GJDJ00)"
+                               " VALUES (?, 1, '阿莫西林胶囊', '粒', 1, 30, 0.4075, 0.3542)"),
+                {req});
+        ExecSql(QStringLiteral("Commit"));
+        SessionLogSerialCopy = 601;
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?, ?, ?, ?)"),
+                {SessionLogSerialCopy, 24, req, QStringLiteral("05")});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCLYSL) FROM YK_YPQLMX_TEMP WHERE SYSPID = 601 AND RKPC00 "
+                                       "= ? AND PCKCSL = 100"),
+                        {batch}),
+                 15.0);
+        QCOMPARE(number(QStringLiteral("SELECT PCKCSL FROM YK_YPQLMX_TEMP WHERE SYSPID = 601 AND PCLYSL = 30")),
+                 2040.0);
+
+        SessionEmployeeId = 1002;
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, ?, ?)"), {req, SessionLogSerialCopy, SessionEmployeeId});
+        ExecSql(QStringLiteral("Commit"));
+
+        QCOMPARE(value(QStringLiteral("SELECT QLZT00 || QRRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ? AND QRRQ00 IS NOT NULL"),
+                       {req})
+                     .toString(),
+                 QStringLiteral("11002"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ? AND YPRKPC = ?"), {req, batch}),
+                 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C' AND CRBMBH = 31"
+                                      " AND SFSH00 = 'N'"),
+                       {req}),
+                 2);
+        QCOMPARE(batchStock(batch), 2400.0 - 360 - 30);
+        QCOMPARE(storeStock(1), 83.75);
+        QCOMPARE(number(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 31 AND YPNM00 = 1")), 390.0);
+        QCOMPARE(number(QStringLiteral("SELECT sum(SFSL00) FROM YK_YPQLMX WHERE YPQLDH = ?"), {req}), 45.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 601")), 0);
+
+        // issued once only
+        QVERIFY(refuses(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, ?, 1002)"), {req, SessionLogSerialCopy},
+                        QStringLiteral("不能重复出库")));
+    }
+
+    void issueNeverTakesMoreThanABatchHolds()
+    {
+        const qint64 batch = demoBatch(6); // 50 boxes
+        const QString first = enterRequisition(6, QStringLiteral("盒"), 30, 30, 32);
+        const QString second = enterRequisition(6, QStringLiteral("盒"), 30, 30, 31);
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(701, 24, ?, '05')"), {first});
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(702, 24, ?, '05')"), {second});
+        ExecSql(QStringLiteral("Commit"));
+
+        // the batch choice itself refuses more than the batch holds
+        QVERIFY(refuses(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = 51 WHERE SYSPID = 701"), {},
+                        QStringLiteral("领用数量不能超过现有库存!")));
+
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 701, 1002)"), {first});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(batchStock(batch), 600.0);
+
+        // the other session chose the same 30 boxes before: only 20 are left
+        QVERIFY(
+            refuses(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 702, 1002)"), {second}, QStringLiteral("批次库存不足")));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(value(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {second}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 702")), 1);
+        QCOMPARE(batchStock(batch), 600.0);
+        QCOMPARE(storeStock(6), 20.0);
+        QCOMPARE(value(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 31 AND YPNM00 = 6")), QVariant());
+
+        // a new choice offers what is left
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(702, 24, ?, '05')"), {second});
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 702, 1002)"), {second});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {second}), 20.0);
+        QCOMPARE(storeStock(6), 0.0);
+    }
+
+    void reversalOfAPartlyIssuedBatch()
+    {
+        const QString note = confirmedNote();
+        const qint64 issued = demoBatch(1);     // 100 boxes, 15 issued below
+        const qint64 untouched = demoBatch(22); // 200 bottles
+        const QString req = enterRequisition(1, QStringLiteral("盒"), 24, 15);
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(801, 24, ?, '05')"), {req});
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 801, 1002)"), {req});
+        ExecSql(QStringLiteral("Commit"));
+
+        // a wrong batch key: the call leaves nothing, not even a number drawn
+        const QString keys = QStringLiteral("%1*%2*").arg(issued).arg(untouched);
+        const QString drawn = QStringLiteral("SELECT sum(DQXH00) FROM XT_DJBHJS WHERE DJBHJM = 'YKRKDH'");
+        const int numbersBefore = count(drawn);
+        const int notesBefore = count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0"));
+        QVERIFY(refuses(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, 0, 1001)"),
+                        {note, keys + QStringLiteral("999999*")}, QStringLiteral("不是入库单")));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(count(drawn), numbersBefore);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0")), notesBefore);
+
+        QSqlQuery q = His().exec(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, ?, ?)"), {note, keys, 0, 1001});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), note);
+        const QString reversal = q.value(1).toString();
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(count(drawn), numbersBefore + 1);
+
+        QCOMPARE(
+            number(QStringLiteral("SELECT RKSL00 FROM YK_YPRKMX WHERE RKDH00 = ? AND CXRKPC = ?"), {reversal, issued}),
+            -85.0);
+        QCOMPARE(number(QStringLiteral("SELECT RKSL00 FROM YK_YPRKMX WHERE RKDH00 = ? AND CXRKPC = ?"),
+                        {reversal, untouched}),
+                 -200.0);
+        QCOMPARE(
+            value(QStringLiteral("SELECT RKZT00 || SFSH00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {reversal}).toString(),
+            QStringLiteral("1Y"));
+        QCOMPARE(batchStock(issued), 0.0);
+        QCOMPARE(batchStock(untouched), 0.0);
+        QCOMPARE(storeStock(1), 0.0);
+        QCOMPARE(storeStock(22), 0.0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'R' AND SLSL00 < 0"),
+                  {reversal}),
+            2);
+
+        // reversing the same batches again finds nothing left
+        QVERIFY(refuses(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, 0, 1001)"), {note, keys},
+                        QStringLiteral("所选批次已没有库存,无法冲销.")));
+        QVERIFY(refuses(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, 0, 1001)"), {note, QString()},
+                        QStringLiteral("请先选择需要冲销的入库批次,再做冲销操作.")));
+        ExecSql(QStringLiteral("Commit"));
+    }
+
+    void offsettingNotePostsAmountsOnly()
+    {
+        const QString no = enterReceipt({{1, QStringLiteral("盒"), 24, 10, -0.5, 0}}, QStringLiteral("10"));
+        const double before = number(QStringLiteral("SELECT KCGJJE FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y' WHERE RKDH00=? AND RKZT00='0'"), {no});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(storeStock(1), 100.0);
+        QCOMPARE(number(QStringLiteral("SELECT KCGJJE FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1")), before - 5);
+        const qint64 line = value(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}).toLongLong();
+        QVERIFY(refuses(QStringLiteral("SELECT * FROM SP_YK_RKPCCX(?, ?, 0, 1001)"),
+                        {no, QString::number(line) + QLatin1Char('*')}, QStringLiteral("冲账入库单无法冲销！")));
+    }
+
+    void temporaryNoteConfirmation()
+    {
+        const QString no = enterReceipt({{7, QStringLiteral("盒"), 7, 4, 6.9, 7.94}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET BZ0000='临时入库单' WHERE RKDH00=?"), {no});
+        ExecSql(QStringLiteral("SELECT SP_YK_LSRKDCF(?, ?)"), {no, 1002});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT RKZT00 || SFSH00 || QRRBH0 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}).toString(),
+            QStringLiteral("1Y1002"));
+        QCOMPARE(number(QStringLiteral("SELECT XXLSDJ FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 7.94);
+        QCOMPARE(storeStock(7), 4.0);
+        QVERIFY(refuses(QStringLiteral("SELECT SP_YK_LSRKDCF(?, 1002)"), {no}, QStringLiteral("不能重复确认")));
+    }
+
+    void newStockFactorKeepsTheBaseQuantity()
+    {
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 48 WHERE YPNM00 = 1"));
+        QCOMPARE(storeStock(1), 50.0);
+    }
+
+    void purchasePlanQuota()
+    {
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")), QStringLiteral("-999999999"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', '30', '0', '999')"));
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), 0.0);
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
+                                 " VALUES ('P1', 24, 'Y', to_char(LOCALTIMESTAMP, 'YYYYMMDD'))"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL) VALUES ('P1', 3, '盒', 4, 100)"));
+        // the demo's entered note already receives 40 boxes of the drug
+        const QString entered = value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0'")).toString();
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), -60.0);
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosting)
+#include "tst_posting.moc"
