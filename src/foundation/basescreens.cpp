@@ -109,14 +109,8 @@ bool TfrmRootModel::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmRootModel::closeEvent(QCloseEvent *event)
 {
-    bool canClose = true;
-    FormCloseQuery(canClose);
-    if (!canClose) {
-        event->ignore();
+    if (!CloseInTwoSteps(*this, event))
         return;
-    }
-    FormClose();
-    event->accept();
     // The child window frame goes with the screen; while it closes itself this returns at once.
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
         frame->close();

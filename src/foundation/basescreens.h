@@ -3,6 +3,7 @@
 // window of document and dictionary screens, the child window of query screens,
 // and the small channel through which screens tell the main window that they
 // were activated or closed.
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QStatusBar>
@@ -51,6 +52,21 @@ int MdiChildCount();
 
 // The font every form of the system uses.
 void ApplyFormDefaults(QWidget *form);
+
+// Closes a form in its two steps: FormCloseQuery(bool &) may keep it open, and only
+// then FormClose() runs. Accepts or ignores the close event; true when the form closes.
+template <class Form> bool CloseInTwoSteps(Form &form, QEvent *event)
+{
+    bool canClose = true;
+    form.FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return false;
+    }
+    form.FormClose();
+    event->accept();
+    return true;
+}
 
 class TfrmRootModel : public QWidget
 {

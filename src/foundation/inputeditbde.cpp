@@ -247,6 +247,8 @@ void TInputEditBDE::focusOutEvent(QFocusEvent *e)
     // The pop-up taking the keyboard, or another window, is not leaving the edit.
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
+    if (m_popup && m_popup->isVisible())
+        return;
     if (!m_actAsEdit && !LookupSuppressed)
         LookupExact(text().trimmed());
     Q_EMIT Exit();

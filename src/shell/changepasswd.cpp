@@ -146,23 +146,30 @@ void TfrmChangePasswd::btnYesClick() {
         ShowError(QStringLiteral("新密码两次输入不一致，修改失败！"));
         return;
     }
-    try {
-        ExecSql(QString::fromLatin1(kind.update), {HashPasswordText(id, again), id});
-        ExecSql(QStringLiteral("Commit"));
-        ShowInfo(QStringLiteral("密码修改成功！"));
+    if (SaveChangedPassword(QString::fromLatin1(kind.update), id, again))
         accept();
-    } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"),
-                        QString::fromUtf8(e.what()));
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
-    }
 }
 
 void TfrmChangePasswd::BtnCancelClick() {
     reject();
+}
+
+bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password) {
+    try {
+        ExecSql(updateSql, {HashPasswordText(employeeId, password), employeeId});
+        ExecSql(QStringLiteral("Commit"));
+        ShowInfo(QStringLiteral("密码修改成功！"));
+        return true;
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"),
+                        QString::fromUtf8(e.what()));
+        // The failure is already shown; a rollback that fails too has nothing to add.
+        try {
+            ExecSql(QStringLiteral("RollBack"));
+        } catch (...) {
+        }
+        return false;
+    }
 }
 
 void ShowChangePassword() {

@@ -2,6 +2,7 @@
 // Changing the login password, the second password or the IC-card password of the
 // session's user, after the old one was given.
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -34,3 +35,8 @@ protected:
 };
 
 void ShowChangePassword();
+
+// Stores the employee's new password, hashed, through the update (bound: the hash, then the
+// employee number) and commits it, telling the user either way; a failure is rolled back.
+// True when the password was changed.
+bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password);

@@ -1,7 +1,5 @@
 #include "shell/frmlogin.h"
 
-#include "foundation/db.h"
-#include "foundation/identitycheck.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
@@ -11,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHostInfo>
 #include <QKeyEvent>
@@ -19,7 +16,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimer>
 
@@ -30,12 +26,6 @@ QLabel *makeLabel(const QString &name, const QString &text, const QRect &geometr
     l->setObjectName(name);
     l->setGeometry(geometry);
     return l;
-}
-
-// Leaving a box by moving inside the form, not by another window taking the focus.
-bool LeavesWithinForm(QEvent *e) {
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
 }
 
 bool IsEnter(int key) {
@@ -75,15 +65,11 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent) {
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
     edtUser->setGeometry(124, 94, 200, 22);
-    edtUser->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), edtUser));
     edtPasswd = new QLineEdit(this);
     edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
     edtPasswd->setGeometry(124, 124, 200, 22);
     edtPasswd->setEchoMode(QLineEdit::Password);
-    // Printable ASCII without blank, quotes and backslash.
-    edtPasswd->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[\\x21\\x23-\\x26\\x28-\\x5B\\x5D-\\x7E]*")), edtPasswd));
+    LimitLoginBoxes(edtUser, edtPasswd);
     cmbDept = new QComboBox(this);
     cmbDept->setObjectName(QStringLiteral("cmbDept"));
     cmbDept->setGeometry(124, 154, 200, 22);
@@ -153,33 +139,16 @@ void TfrmLogin::FormShow() {
 }
 
 bool TfrmLogin::eventFilter(QObject *watched, QEvent *e) {
-    switch (e->type()) {
-    case QEvent::FocusIn:
-        if (watched == edtPasswd)
-            m_passwdHasFocus = true;
-        break;
-    case QEvent::FocusOut:
-        if (!LeavesWithinForm(e))
-            break;
-        if (watched == edtUser) {
-            edtUserExit();
-        } else if (watched == edtPasswd && m_passwdHasFocus) {
-            m_passwdHasFocus = false;
-            edtPasswdExit();
-        }
-        break;
-    case QEvent::KeyPress: {
+    RunLoginBoxExit(*this, watched, e, m_passwdHasFocus);
+    if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if (!IsEnter(key))
-            break;
-        if (watched == cmbDept)
-            cmbDeptKeyDown(key);
-        else
-            enterPressed(static_cast<QWidget *>(watched));
-        return true;
-    }
-    default:
-        break;
+        if (IsEnter(key)) {
+            if (watched == cmbDept)
+                cmbDeptKeyDown(key);
+            else
+                enterPressed(static_cast<QWidget *>(watched));
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -241,12 +210,6 @@ void TfrmLogin::edtUserExit() {
     m_deptReady = false;
 }
 
-void TfrmLogin::setUserEditable(bool editable) {
-    edtUser->setReadOnly(!editable);
-    edtUser->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
-    edtUser->setAutoFillBackground(!editable);
-}
-
 void TfrmLogin::showCheckResult(int result) {
     switch (result) {
     case -1:
@@ -273,12 +236,12 @@ void TfrmLogin::showCheckResult(int result) {
         return;
     }
     if (result == -1 || result == -2 || result == -4) {
-        setUserEditable(true);
+        SetUserBoxEditable(edtUser, true);
         edtUser->setFocus();
         edtUser->selectAll();
     } else {
         // A card login: the name comes from the card, the password is typed again.
-        setUserEditable(false);
+        SetUserBoxEditable(edtUser, false);
         edtPasswd->setFocus();
         edtPasswd->selectAll();
     }
@@ -296,8 +259,7 @@ void TfrmLogin::edtPasswdExit() {
         return;
     }
     const QString password = edtPasswd->text().trimmed();
-    if (!password.isEmpty() && ++m_attempts >= 6) {
-        ShowError(QStringLiteral("五次登录不成功,退出系统!"));
+    if (LoginAttemptsExhausted(password, m_attempts)) {
         finish(QDialog::Rejected);
         RequestTerminate();
         return;
@@ -308,8 +270,7 @@ void TfrmLogin::edtPasswdExit() {
         return;
     }
     try {
-        const int result = m_connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
-                                       : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
+        const int result = CheckTypedLogin(m_connected, login, password);
         SessionEmployeeId = result;
         if (result > 0) {
             m_connected = true;
@@ -323,12 +284,7 @@ void TfrmLogin::edtPasswdExit() {
                 Label8->setText(QStringLiteral("用户名或密码错误！"));
             return;
         }
-        const LoginDepartments depts = LoadLoginDepartments(SessionUserCodeUpper, m_deptKinds);
-        cmbDept->clear();
-        cmbDept->addItems(depts.names);
-        m_deptNumbers = depts.numbers;
-        if (cmbDept->count() > 0)
-            cmbDept->setCurrentIndex(0);
+        m_deptNumbers = FillDepartmentBox(cmbDept, SessionUserCodeUpper, m_deptKinds);
         m_deptReady = true;
         if (m_deptNumbers.size() == 1 || LoginIniAUTOLOGIN == QLatin1String("Y"))
             queueOK();

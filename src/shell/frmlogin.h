@@ -65,7 +65,6 @@ protected:
 private:
     void enterPressed(QWidget *control);
     void showCheckResult(int result);
-    void setUserEditable(bool editable);
     void finish(int result);
     void queueOK();
 

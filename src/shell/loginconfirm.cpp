@@ -89,9 +89,7 @@ void TfrmLogin::BtnOKClick() {
             return;
         if (!ChooseWorkstationWindow())
             return;
-        const QString count = QueryFirstValue(
-            QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {DeptHospitalId});
-        if (count == QLatin1String("0")) {
+        if (HospitalMissing(DeptHospitalId)) {
             ShowMessageBox(QStringLiteral("警告"),
                            QStringLiteral("您所登录科室的医院ID：(") + DeptHospitalId +
                                QStringLiteral(")不在系统中\r\n请联系管理员检查科室是否维护错误！"),

@@ -1,10 +1,16 @@
 #include "shell/loginsession.h"
 
 #include "foundation/db.h"
+#include "foundation/identitycheck.h"
 #include "foundation/logini.h"
+#include "foundation/messages.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSqlQuery>
 
 QString QueryFirstValue(const QString &sql, const QVariantList &params) {
@@ -15,6 +21,11 @@ QString LoadDepartmentKinds() {
     QSqlQuery q =
         His().exec(QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
     return q.next() ? q.value(1).toString().trimmed() : QString();
+}
+
+bool HospitalMissing(const QString &hospitalId) {
+    return QueryFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospitalId}) ==
+           QLatin1String("0");
 }
 
 LoginDepartments LoadLoginDepartments(const QString &loginUpper, const QString &deptKinds) {
@@ -96,7 +107,60 @@ void LoadEmployeeNames() {
     }
 }
 
-#include "foundation/messages.h"
+int CheckTypedLogin(bool connected, const QString &login, const QString &password) {
+    return connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
+                     : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
+}
+
+QList<int> FillDepartmentBox(QComboBox *box, const QString &loginUpper, const QString &deptKinds) {
+    const LoginDepartments depts = LoadLoginDepartments(loginUpper, deptKinds);
+    box->clear();
+    box->addItems(depts.names);
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    return depts.numbers;
+}
+
+void LimitLoginBoxes(QLineEdit *user, QLineEdit *passwd) {
+    user->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), user));
+    passwd->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[\\x21\\x23-\\x26\\x28-\\x5B\\x5D-\\x7E]*")), passwd));
+}
+
+void SetUserBoxEditable(QLineEdit *user, bool editable) {
+    user->setReadOnly(!editable);
+    user->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
+    user->setAutoFillBackground(!editable);
+}
+
+LoginBoxExit LoginBoxLeft(const QObject *watched, const QEvent *e, const QObject *user, const QObject *passwd,
+                          bool &passwdHasFocus) {
+    if (e->type() == QEvent::FocusIn) {
+        if (watched == passwd)
+            passwdHasFocus = true;
+        return LoginBoxExit::None;
+    }
+    if (e->type() != QEvent::FocusOut)
+        return LoginBoxExit::None;
+    const Qt::FocusReason r = static_cast<const QFocusEvent *>(e)->reason();
+    if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason || r == Qt::MenuBarFocusReason)
+        return LoginBoxExit::None;
+    if (watched == user)
+        return LoginBoxExit::User;
+    if (watched == passwd && passwdHasFocus) {
+        passwdHasFocus = false;
+        return LoginBoxExit::Password;
+    }
+    return LoginBoxExit::None;
+}
+
+bool LoginAttemptsExhausted(const QString &password, int &attempts) {
+    if (password.isEmpty() || ++attempts < 6)
+        return false;
+    ShowError(QStringLiteral("五次登录不成功,退出系统!"));
+    return true;
+}
 
 void ShowHandlerError(const std::exception &e) {
     ShowMessageBox(AppCaption, QString::fromUtf8(e.what()), 1);

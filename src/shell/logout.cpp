@@ -1,7 +1,5 @@
 #include "shell/logout.h"
 
-#include "foundation/db.h"
-#include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/session.h"
@@ -13,24 +11,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
-
-namespace {
-bool LeavesWithinForm(QEvent *e) {
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason && r != Qt::MenuBarFocusReason;
-}
-} // namespace
 
 TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogout"));
@@ -43,13 +32,10 @@ TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent) {
     Label4 = new QLabel(QStringLiteral("部  门"), this);
     edtUser = new QLineEdit(this);
     edtUser->setObjectName(QStringLiteral("edtUser"));
-    edtUser->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), edtUser));
     edtPasswd = new QLineEdit(this);
     edtPasswd->setObjectName(QStringLiteral("edtPasswd"));
     edtPasswd->setEchoMode(QLineEdit::Password);
-    edtPasswd->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[\\x21\\x23-\\x26\\x28-\\x5B\\x5D-\\x7E]*")), edtPasswd));
+    LimitLoginBoxes(edtUser, edtPasswd);
     cmbDept = new QComboBox(this);
     cmbDept->setObjectName(QStringLiteral("cmbDept"));
     cmbDept->setEditable(true);
@@ -95,17 +81,11 @@ void TfrmLogout::showEvent(QShowEvent *e) {
     FormShow();
 }
 
-void TfrmLogout::setUserEditable(bool editable) {
-    edtUser->setReadOnly(!editable);
-    edtUser->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
-    edtUser->setAutoFillBackground(!editable);
-}
-
 void TfrmLogout::switchUserLayout() {
     setWindowTitle(QStringLiteral("注销"));
     btnExit->setEnabled(false);
     btnOK->setText(QStringLiteral("确定(&Y)"));
-    setUserEditable(true);
+    SetUserBoxEditable(edtUser, true);
     edtUser->setFocus();
     cmbDept->setEnabled(true);
 }
@@ -123,7 +103,7 @@ void TfrmLogout::FormShow() {
         setWindowTitle(QStringLiteral("该系统被") + SessionEmployeeName + QStringLiteral("锁定"));
         btnOK->setText(QStringLiteral("解锁(&Y)"));
         btnExit->setEnabled(false);
-        setUserEditable(false);
+        SetUserBoxEditable(edtUser, false);
         edtPasswd->setFocus();
         cmbDept->setEnabled(false);
     }
@@ -159,38 +139,21 @@ void TfrmLogout::edtUserExit() {
 }
 
 bool TfrmLogout::eventFilter(QObject *watched, QEvent *e) {
-    switch (e->type()) {
-    case QEvent::FocusIn:
-        if (watched == edtPasswd)
-            m_passwdHasFocus = true;
-        break;
-    case QEvent::FocusOut:
-        if (!LeavesWithinForm(e))
-            break;
-        if (watched == edtUser) {
-            edtUserExit();
-        } else if (watched == edtPasswd && m_passwdHasFocus) {
-            m_passwdHasFocus = false;
-            edtPasswdExit();
-        }
-        break;
-    case QEvent::KeyPress: {
+    RunLoginBoxExit(*this, watched, e, m_passwdHasFocus);
+    if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            break;
-        if (watched == btnOK) {
-            btnOKClick();
-        } else if (watched == edtPasswd) {
-            m_passwdHasFocus = false;
-            cmbDept->setFocus(Qt::TabFocusReason);
-            edtPasswdExit();
-        } else {
-            focusNextChild();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == btnOK) {
+                btnOKClick();
+            } else if (watched == edtPasswd) {
+                m_passwdHasFocus = false;
+                cmbDept->setFocus(Qt::TabFocusReason);
+                edtPasswdExit();
+            } else {
+                focusNextChild();
+            }
+            return true;
         }
-        return true;
-    }
-    default:
-        break;
     }
     return QDialog::eventFilter(watched, e);
 }
@@ -203,8 +166,7 @@ void TfrmLogout::edtPasswdExit() {
         return;
     }
     const QString password = edtPasswd->text().trimmed();
-    if (!password.isEmpty() && ++m_attempts >= 6) {
-        ShowError(QStringLiteral("五次登录不成功,退出系统!"));
+    if (LoginAttemptsExhausted(password, m_attempts)) {
         close();
         RequestTerminate();
         return;
@@ -215,8 +177,7 @@ void TfrmLogout::edtPasswdExit() {
         return;
     }
     try {
-        const int result = m_connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
-                                       : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
+        const int result = CheckTypedLogin(m_connected, login, password);
         m_connected = true;
         SessionEmployeeId = result;
         switch (result) {
@@ -240,12 +201,7 @@ void TfrmLogout::edtPasswdExit() {
         if (result <= 0 || result == 99999999)
             return;
         m_deptKinds = LoadDepartmentKinds();
-        const LoginDepartments depts = LoadLoginDepartments(SessionUserCodeUpper, m_deptKinds);
-        cmbDept->clear();
-        cmbDept->addItems(depts.names);
-        m_deptNumbers = depts.numbers;
-        if (cmbDept->count() > 0)
-            cmbDept->setCurrentIndex(0);
+        m_deptNumbers = FillDepartmentBox(cmbDept, SessionUserCodeUpper, m_deptKinds);
         m_deptReady = true;
         if (m_deptNumbers.size() == 1) {
             // As two Enter presses would: on to OK, then OK.
@@ -280,9 +236,7 @@ void TfrmLogout::btnOKClick() {
         const int deptNo = m_deptNumbers.value(index);
         const QString hospital =
             QueryFirstValue(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = ?"), {deptNo});
-        const QString count = QueryFirstValue(
-            QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospital});
-        if (count == QLatin1String("0")) {
+        if (HospitalMissing(hospital)) {
             ShowMessageBox(QStringLiteral("警告"),
                            QStringLiteral("您所登录科室的医院ID：(") + hospital +
                                QStringLiteral(")不在系统中\r\n请联系管理员，检查科室是否维护错误！"),

@@ -49,7 +49,6 @@ protected:
 
 private:
     void switchUserLayout();
-    void setUserEditable(bool editable);
 
     int m_attempts = 0;
     bool m_connected = false;

@@ -1,7 +1,6 @@
 #include "shell/passwordcheck.h"
 
 #include "foundation/clock.h"
-#include "foundation/credentials.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
@@ -10,6 +9,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/syslogin.h"
 #include "platform/gbk.h"
+#include "shell/changepasswd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -239,22 +239,12 @@ void TFrmConfirmpasswd::ChangeExpiredPassword() {
         edtNewPasswd->setFocus();
         return;
     }
-    try {
-        ExecSql(
+    if (SaveChangedPassword(
             QStringLiteral(
                 " Update BM_YGBM00 set MMQRRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),YHKL00=? where YGBH00=?"),
-            {HashPasswordText(SessionEmployeeId, newPassword).trimmed(), SessionEmployeeId});
-        ExecSql(QStringLiteral("Commit"));
-        ShowInfo(QStringLiteral("密码修改成功！"));
+            SessionEmployeeId, newPassword)) {
         PasswordConfirmed = true;
         accept();
-    } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"),
-                        QString::fromUtf8(e.what()));
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
     }
 }
 

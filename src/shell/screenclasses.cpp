@@ -1,5 +1,13 @@
 #include "shell/screenregistry.h"
 
+#include "receipt/yk_rkcx.h"
+#include "receipt/yk_rkqr.h"
+#include "receipt/yk_rksh.h"
+#include "receipt/childforms.h"
+#include "receipt/yk_yprk.h"
+#include "shell/frmmain.h"
+#include "foundation/session.h"
+
 #include <QStringList>
 
 // The screen classes of the program. A screen that is built puts its factory here
@@ -13,7 +21,7 @@ struct ScreenClass {
 
 // Opened by form name (ShowChildForm).
 const ScreenClass kByName[] = {
-    {"TfrmYK_YPRK", nullptr},       {"TfrmYK_YPKCCX", nullptr},     {"TfrmYK_YPYLWH", nullptr},
+    {"TfrmYK_YPRK", &CreateScreen<TfrmYK_YPRK>},       {"TfrmYK_YPKCCX", nullptr},     {"TfrmYK_YPYLWH", nullptr},
     {"TfrmYK_YPJXWH", nullptr},     {"TfrmYK_YDWH", nullptr},       {"TfrmYK_SCCJ", nullptr},
     {"TfrmYK_GHDW", nullptr},       {"TfrmYK_CFWZ", nullptr},       {"TfrmYK_DW", nullptr},
     {"TfrmYK_YPSRDSR", nullptr},    {"TfrmYK_SLDCL", nullptr},      {"TfrmYK_YPBMWH", nullptr},
@@ -22,13 +30,13 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DBCKSH", nullptr},     {"TfrmYK_YPTJ", nullptr},       {"TfrmYK_YPTJ_GD", nullptr},
     {"TfrmYK_YRKZZSRK", nullptr},   {"TfrmYK_YPRKCX", nullptr},     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", nullptr},     {"TfrmYK_YPPDCX", nullptr},     {"TfrmYK_YPTJSH", nullptr},
-    {"TfrmYK_YPTJSH_GD", nullptr},  {"TfrmYK_YPZLPD", nullptr},     {"TfrmYK_RKCX", nullptr},
+    {"TfrmYK_YPTJSH_GD", nullptr},  {"TfrmYK_YPZLPD", nullptr},     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
     {"TfrmYK_YPZYCX", nullptr},     {"TfrmYK_YPKQYJ", nullptr},     {"TfrmYK_YPYXQGL", nullptr},
     {"TfrmYK_YPTKRK", nullptr},     {"TfrmYK_YPTKRKSH", nullptr},   {"TfrmYK_YPTHCK", nullptr},
     {"TfrmYK_YPTHCKSH", nullptr},   {"TfrmYK_CKCX", nullptr},       {"TfrmYK_TSYPWH", nullptr},
     {"TfrmYK_CGJHSH", nullptr},     {"TfrmYK_CGJHCX", nullptr},     {"TfrmYK_YFYPKCCX", nullptr},
-    {"TfrmYK_JCCYB", nullptr},      {"TfrmYK_RKSH", nullptr},       {"TfrmYK_YPBMCX", nullptr},
-    {"TfrmYK_YPZLPDSH", nullptr},   {"TfrmYK_YRKSH", nullptr},      {"TfrmYK_RKQR", nullptr},
+    {"TfrmYK_JCCYB", nullptr},      {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},       {"TfrmYK_YPBMCX", nullptr},
+    {"TfrmYK_YPZLPDSH", nullptr},   {"TfrmYK_YRKSH", nullptr},      {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", nullptr},    {"TfrmYK_CKDHZ", nullptr},      {"TfrmYK_RKDHBDY", nullptr},
     {"TfrmYK_JCCYBnew", nullptr},   {"TfrmYK_YPTJXXCX", nullptr},   {"TfrmYK_YPTKRKQR", nullptr},
     {"TFrmYK_ZYDY00", nullptr},     {"TfrmYK_TSSXWH", nullptr},     {"TfrmYK_QTSXWH", nullptr},
@@ -61,6 +69,11 @@ const ScreenClass kDirect[] = {
 
 void RegisterMainScreenClasses()
 {
+    // The receipt screens open screens of other folders through the main window.
+    SetChildFormOpener([](const QString &formName) {
+        if (auto *main = qobject_cast<TfrmMain *>(frmMain))
+            main->ShowChildForm(formName);
+    });
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);

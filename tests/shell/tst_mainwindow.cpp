@@ -224,7 +224,8 @@ private Q_SLOTS:
     {
         startAs(1002, {QStringLiteral("R_YPRK")});
         act("R_YPRK")->trigger();
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPRK") + NotRegistered);
+        QVERIFY(prompter->records.isEmpty());
+        QVERIFY(main->findChild<QWidget *>(QStringLiteral("frmYK_YPRK")));
         // The right is taken away while the menu still offers the action.
         grantOnly(1002, {});
         prompter->clear();
@@ -385,7 +386,11 @@ private Q_SLOTS:
         setParam(QStringLiteral("YK_KYYKBMBH"), stores);
         startAs(1002, {QStringLiteral("R_RKQR")});
         act("R_RKQR")->trigger();
-        QCOMPARE(prompter->last(), opened + NotRegistered);
+        // The ordinary confirmation screen exists; the research store's comes with its own issue.
+        if (opened == QLatin1String("frmYK_RKQR"))
+            QVERIFY(main->findChild<QWidget *>(opened));
+        else
+            QCOMPARE(prompter->last(), opened + NotRegistered);
     }
 
     void pendingDocumentChecks_data()

@@ -1,0 +1,209 @@
+// Confirming a 200-line receipt note on a store of 30,000 drugs whose ledger holds
+// 1,000,000 rows, side by side with the bare SQL that writes the same stock and
+// ledger rows.
+//
+// Runs on a database copied from the demo template (same environment as the
+// tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD).
+// Prints every run and the medians in milliseconds; never fails.
+#include "foundation/db.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "receipt/receiptconfirm.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int DrugCount = 30000;
+const int HistoryNotes = 4000; // 50 batches each: 200,000 batches
+const int IssuesPerBatch = 4;  // 200,000 receipt rows + 800,000 issue rows = 1,000,000 ledger rows
+const int LinesPerNote = 200;
+const int Runs = 15;
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// Set-based history with the triggers off: every batch received 100 boxes of 10
+// and issued 4 x 20 boxes, and each drug's store stock is what its batches hold.
+void generate(TestDb &db)
+{
+    db.admin(QStringLiteral("SET session_replication_role = replica"));
+    db.admin(QStringLiteral(
+                 "INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, YPTYM0, PYSM00, WBSM00, YPGG00, LBBH00, "
+                 "JLDW00, KCDW00,"
+                 " K2J000, MZFYDW, M2J000, ZYFYDW, Z2J000, GJJ000, LSJ000, PFJ000)"
+                 " SELECT 1000 + g, 24, 'B' || lpad(g::text, 6, '0'), '测试药品' || g, '测试药品' || g, 'CSYP' || g,"
+                 " 'IBAK' || g, '10片', '0', '片', '盒', 10, '片', 1, '片', 1, 5 + g % 50, 6 + g % 50, 5.5 + g % 50"
+                 " FROM generate_series(1, %1) g")
+                 .arg(DrugCount));
+    db.admin(QStringLiteral("INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, LSJ000, PFJ000, GJJ000)"
+                            " SELECT 24, YPNM00, LSJ000, PFJ000, GJJ000 FROM BM_YD0000 WHERE YPNM00 > 1000"));
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, CZYBH0, JHRQ00, JHSJ00, RKZT00,"
+                            " SFSH00, QRRQ00, QRSJ00, QRRBH0, SHRQ00, SHSJ00, SHRBH0)"
+                            " SELECT 'H' || lpad(n::text, 11, '0'), 24, '01', 10101, 1002, '20240101', '08:00:00',"
+                            " '1', 'Y', '20240101', '08:00:00', 1002, '20240101', '08:00:00', 1002"
+                            " FROM generate_series(1, %1) n")
+                 .arg(HistoryNotes));
+    db.admin(
+        QStringLiteral(
+            "INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, PCKCSL, GJDJ00, FPGJDJ, LSDJ00,"
+            " XXLSDJ, GJJE00, SCPH00, YPSXRQ, CXBZ00)"
+            " SELECT 'H' || lpad(n::text, 11, '0'), 1001 + (n * 50 + i) % %1, '测试药品', '盒', 10, 100, 200, 5, 5, 6, "
+            "6,"
+            " 500, 'P' || n, to_char(DATE '2027-01-01' + (n % 700), 'YYYYMMDD'), 'Z'"
+            " FROM generate_series(1, %2) n, generate_series(1, 50) i")
+            .arg(DrugCount)
+            .arg(HistoryNotes));
+    db.admin(QStringLiteral(
+        "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, YPMC00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, CRBMBH, YPRKPC,"
+        " JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCJE00, GJFCJE, GJDJ00, SFSH00, SHRQ00, SHSJ00, "
+        "SFJZ00)"
+        " SELECT 24, YPNM00, YPMC00, '20240101', '08:00:00', 'R', RKDH00, '01', 10101, YPRKPC, '盒', 10, 100, 6,"
+        " 600, 500, 0, 0, 0, 5, 'Y', '20240101', '08:00:00', 'N' FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'"));
+    db.admin(
+        QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, YPMC00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, CRBMBH, YPRKPC,"
+            " JZDW00, ZHL000, SLSL00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, SFSH00, SFJZ00)"
+            " SELECT 24, m.YPNM00, m.YPMC00, '20240201', '09:00:00', 'C', 'Q' || m.YPRKPC || '-' || k, '05', 31,"
+            " m.YPRKPC, '盒', 10, 0, 0, 0, 20, 6, 120, 100, 5, 'Y', 'N'"
+            " FROM YK_YPRKMX m, generate_series(1, %1) k WHERE m.RKDH00 LIKE 'H%'")
+            .arg(IssuesPerBatch));
+    db.admin(QStringLiteral("UPDATE YK_YPKCXX k SET KCSL00 = s.base / 10, KCJE00 = s.base / 10 * 6,"
+                            " KCGJJE = s.base / 10 * 5"
+                            " FROM (SELECT YPNM00, sum(PCKCSL) AS base FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'"
+                            " GROUP BY YPNM00) s WHERE k.YKBMBH = 24 AND k.YPNM00 = s.YPNM00"));
+    db.admin(QStringLiteral("SET session_replication_role = origin"));
+    db.admin(QStringLiteral("VACUUM ANALYZE"));
+}
+
+// An entered note of 200 different drugs, saved as the entry screen saves it.
+QString enterNote(int seed)
+{
+    const QString no = frmDB->SF_YK_GETLSH(QStringLiteral("YKRKDH"));
+    ExecSql(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, CGYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00,"
+                           " LBBH00) VALUES (?, 24, 1002, 1003, 10101, '01', '01', 0, '0')"),
+            {no});
+    ExecSql(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                           " KL0000, GJJE00, LSDJ00, PFDJ00, SCPH00, YPSXRQ, CXBZ00)"
+                           " SELECT ?, d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, 12, d.GJJ000, 1,"
+                           " round(d.GJJ000 * 12, 2), d.LSJ000, d.PFJ000, 'N1', '20281231', 'Z'"
+                           " FROM generate_series(0, ? - 1) i JOIN BM_YD0000 d ON d.YPNM00 = 1001 + (? + i * 149) % ?"),
+            {no, LinesPerNote, seed * 7919, DrugCount});
+    ExecSql(QStringLiteral("Commit"));
+    return no;
+}
+
+// The same stock and ledger rows the database's posting writes, as plain set-based
+// statements with the triggers off.
+void bareSql(TestDb &db, const QString &no)
+{
+    const QString n = QLatin1Char('\'') + no + QLatin1Char('\'');
+    db.admin(QStringLiteral("BEGIN"));
+    db.admin(QStringLiteral("SET LOCAL session_replication_role = replica"));
+    db.admin(QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00, GJDJ00 = FPGJDJ, PCKCSL = round(RKSL00 * ZHL000, 3)"
+                            " WHERE RKDH00 = ") +
+             n);
+    db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'Y', RKZT00 = '1', SHRBH0 = 1002, SHRQ00 = '20250101',"
+                            " SHSJ00 = '10:00:00', QRRQ00 = '20250101', QRSJ00 = '10:00:00', QRRBH0 = 1002"
+                            " WHERE RKZT00 = '0' AND RKDH00 = ") +
+             n);
+    db.admin(QStringLiteral("UPDATE YK_YPKCXX k SET KCSL00 = k.KCSL00 + round(m.RKSL00 * m.ZHL000 / d.K2J000, 3),"
+                            " KCJE00 = k.KCJE00 + round(m.RKSL00 * m.LSDJ00, 2), KCGJJE = k.KCGJJE + m.GJJE00"
+                            " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
+                            " WHERE m.RKDH00 = ") +
+             n + QStringLiteral(" AND k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00"));
+    db.admin(
+        QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC,"
+            " CRBMBH, YPRKPC, SCPH00, YPSXRQ, JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00,"
+            " GJFCJE, GJDJ00, JCSL00, JCJE00, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE, ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)"
+            " SELECT 24, m.YPNM00, m.YPMC00, m.YPGG00, '20250101', '10:00:00', 'R', m.RKDH00, '01', '正式入库', 10101,"
+            " m.YPRKPC, m.SCPH00, m.YPSXRQ, m.RKDW00, m.ZHL000, m.RKSL00, m.LSDJ00, round(m.RKSL00 * m.LSDJ00, 2),"
+            " m.GJJE00, 0, 0, 0, 0, m.GJDJ00, k.KCSL00, k.KCJE00, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,"
+            " '正式入库 国药控股澄岭有限公司', 'Y', '20250101', '10:00:00', 'N'"
+            " FROM YK_YPRKMX m JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ") +
+        n);
+    db.admin(QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestDb db(true);
+    db.connectMain();
+    SystemCode = QStringLiteral("3");
+    SessionEmployeeId = 1002;
+    StoreDeptId = 24;
+    SessionLogSerialCopy = 1;
+
+    QElapsedTimer load;
+    load.start();
+    generate(db);
+    std::printf("store: %d drugs, %lld ledger rows, %lld batches; generated and analysed in %.1f s\n", DrugCount,
+                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0")).toLongLong(),
+                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX")).toLongLong(),
+                double(load.elapsed()) / 1000.0);
+
+    QList<double> confirmed, bare;
+    QStringList notes;
+    std::printf("\n%-4s %14s %10s\n", "run", "confirmation", "bare SQL");
+    for (int run = 0; run < Runs; ++run) {
+        const QString a = enterNote(2 * run + 1);
+        const QString b = enterNote(2 * run + 2);
+        notes << a << b;
+        // Alternate which goes first, so that neither always finds the other's pages in cache.
+        auto confirm = [&] {
+            ReceiptConfirmation c;
+            c.RKDH00 = a;
+            c.employee = SessionEmployeeId;
+            c.store = StoreDeptId;
+            c.sessionSerial = SessionLogSerialCopy;
+            QElapsedTimer t;
+            t.start();
+            ConfirmReceipt(c);
+            RunSQL(QStringLiteral("Commit"));
+            confirmed << ms(t);
+        };
+        auto plain = [&] {
+            QElapsedTimer t;
+            t.start();
+            bareSql(db, b);
+            bare << ms(t);
+        };
+        if (run % 2 == 0) {
+            confirm();
+            plain();
+        } else {
+            plain();
+            confirm();
+        }
+        std::printf("%-4d %14.1f %10.1f\n", run + 1, confirmed.last(), bare.last());
+    }
+    const double c = median(confirmed), b = median(bare);
+    std::printf(
+        "\nmedian, ms: confirmation %.1f, bare SQL %.1f, ratio %.2f (%d lines, 200 stock rows, %d ledger rows)\n", c, b,
+        b > 0 ? c / b : 0.0, LinesPerNote, LinesPerNote);
+    std::printf("target: within 3x of the bare SQL\n");
+    std::printf(
+        "ledger rows written for the %lld notes: %lld; stock rows differing from the ledger: %lld\n",
+        qlonglong(notes.size()),
+        db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ANY (string_to_array(?, ','))"),
+                      {notes.join(QLatin1Char(','))})
+            .toLongLong(),
+        db.adminValue(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER()")).toLongLong());
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "receipt/receiptconfirm.h"
+
+#include "foundation/clock.h"
+#include "foundation/db.h"
+#include "foundation/session.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+const QString StockTakeLock = QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
+const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
+
+// "?,?,?" for n values: only the count comes from the program, the values are bound.
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+// The head's new state, only from "entered": a second workstation finds nothing to update.
+void confirmHead(const ReceiptConfirmation &c, SqlSession &db)
+{
+    const QString set =
+        c.separateAudit
+            ? QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='3',")
+            : QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00='Y',RKZT00='1',SHRBH0=?,"
+                             "SHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),SHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS'),");
+    QVariantList params;
+    if (!c.separateAudit)
+        params << c.employee;
+    params << c.employee << c.RKDH00;
+    QSqlQuery q = db.exec(set + QStringLiteral("QRRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                                               "QRSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS'),QRRBH0=?"
+                                               " WHERE RKDH00=? AND RKZT00='0'"),
+                          params);
+    if (q.numRowsAffected() == 1)
+        return;
+    QSqlQuery state = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=?"), {c.RKDH00});
+    if (!state.next())
+        throw DbError(QStringLiteral("该入库单不存在！"));
+    throw DbError(QStringLiteral("入库单%1已确认,不能重复确认.").arg(c.RKDH00));
+}
+
+// An issue document of kind "05" copied from the confirmed note, without its lines.
+QString insertIssueHead(const ReceiptConfirmation &c, int destination, SqlSession &db)
+{
+    QSqlQuery number = db.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {QStringLiteral("YKYPQLDH")});
+    const QString no = number.next() ? number.value(0).toString() : QString();
+    db.exec(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLRQ00,QLSJ00)"
+                           " SELECT ?,YKBMBH,?,QRRBH0,'05',to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                           "to_char(LOCALTIMESTAMP,'HH24:MI:SS') FROM YK_YPRKD0 WHERE RKDH00=?"),
+            {no, destination, c.RKDH00});
+    return no;
+}
+
+void insertRequisition(ReceiptConfirmation &c, SqlSession &db)
+{
+    c.requisitionNo = insertIssueHead(c, 0, db);
+    db.exec(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,QLDJ00,ZHL000,QLSL00,"
+                           "SFSL00,GJDJ00)"
+                           " SELECT ?,YPNM00,YPMC00,YPGG00,RKDW00,LSDJ00,ZHL000,RKSL00,RKSL00,GJDJ00"
+                           " FROM YK_YPRKMX WHERE RKDH00=? ORDER BY YPRKPC"),
+            {c.requisitionNo, c.RKDH00});
+}
+
+// Each line of the issue is bound to the batch the note has just created, so the
+// batch choice takes exactly the received stock on.
+void issueToDepartment(ReceiptConfirmation &c, SqlSession &db)
+{
+    c.issueNo = insertIssueHead(c, c.destination, db);
+    db.exec(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,QLDJ00,ZHL000,QLSL00,"
+                           "SFSL00,GJDJ00,PFDJ00,RKPC00)"
+                           " SELECT ?,M.YPNM00,M.YPMC00,M.YPGG00,M.RKDW00,M.LSDJ00,M.ZHL000,M.RKSL00,M.RKSL00,"
+                           "ROUND(D.GJJ000*M.ZHL000/D.K2J000,4),ROUND(D.PFJ000*M.ZHL000/D.K2J000,4),M.YPRKPC"
+                           " FROM YK_YPRKMX M JOIN BM_YD0000 D ON D.YPNM00=M.YPNM00"
+                           " WHERE M.RKDH00=? ORDER BY M.YPRKPC"),
+            {c.issueNo, c.RKDH00});
+    db.exec(QStringLiteral("UPDATE YK_YPRKD0 SET CKZT00='1' WHERE RKDH00=?"), {c.RKDH00});
+    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"),
+            {c.sessionSerial, c.store, c.issueNo, QStringLiteral("05")});
+    db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {c.issueNo, c.sessionSerial, c.employee});
+}
+
+} // namespace
+
+QString StoreLockRefusal(int store)
+{
+    QSqlQuery q = His().exec(QStringLiteral("Select FYBZ00 from BM_BMBM00 where BMBH00=?"), {store});
+    const QString flag = q.next() ? q.value(0).toString().trimmed() : QString();
+    if (flag == QLatin1String("3"))
+        return StockTakeLock;
+    if (flag == QLatin1String("5"))
+        return PriceChangeLock;
+    return QString();
+}
+
+void ConfirmReceipt(ReceiptConfirmation &c)
+{
+    ConfirmReceipt(c, His());
+}
+
+void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db)
+{
+    c.requisitionNo.clear();
+    c.issueNo.clear();
+    db.StartTransaction();
+    if (c.temporary) {
+        db.exec(QStringLiteral("SELECT SP_YK_LSRKDCF(?,?)"), {c.RKDH00, c.employee});
+        return;
+    }
+    db.exec(QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ=LSDJ00 WHERE RKDH00=?"), {c.RKDH00});
+    confirmHead(c, db);
+    if (c.makeRequisition)
+        insertRequisition(c, db);
+    if (c.issueToDepartment)
+        issueToDepartment(c, db);
+}
+
+ReceiptAuditStamp WorkstationAuditStamp()
+{
+    const QDateTime now = WorkstationNow();
+    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+}
+
+void AuditReceipts(const QStringList &numbers, int auditor, const ReceiptAuditStamp &stamp)
+{
+    AuditReceipts(numbers, auditor, stamp, His());
+}
+
+void AuditReceipts(const QStringList &numbers, int auditor, const ReceiptAuditStamp &stamp, SqlSession &db)
+{
+    if (numbers.isEmpty())
+        return;
+    db.StartTransaction();
+    const QString list = placeholders(numbers.size());
+    QVariantList params{stamp.date, stamp.time, auditor};
+    for (const QString &n : numbers)
+        params << n;
+    QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
+                                         " WHERE RKDH00 IN (") +
+                              list + QStringLiteral(") AND RKZT00 IN ('2','3') RETURNING RKDH00"),
+                          params);
+    QSet<QString> audited;
+    while (q.next())
+        audited.insert(q.value(0).toString().trimmed());
+    QStringList gone;
+    for (const QString &n : numbers)
+        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
+            gone << n.trimmed();
+    if (!gone.isEmpty())
+        throw DbError(QStringLiteral("入库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
+
+    QVariantList ledger{stamp.date, stamp.time};
+    for (const QString &n : numbers)
+        ledger << n;
+    db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
+                           " WHERE CRBMBH<>77777 AND SFSH00='N' AND JZXZ00='R' AND DJH000 IN (") +
+                list + QLatin1Char(')'),
+            ledger);
+}
+
+ReceiptRoutes &ReceiptScreenRoutes()
+{
+    static ReceiptRoutes routes;
+    return routes;
+}

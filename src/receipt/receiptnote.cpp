@@ -1,0 +1,182 @@
+#include "receipt/receiptnote.h"
+
+#include "foundation/ykquery.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// The line columns the entry screen writes, in statement order.
+const QStringList LineColumns = {
+    QStringLiteral("RKDH00"), QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+    QStringLiteral("RKDW00"), QStringLiteral("ZHL000"), QStringLiteral("RKSL00"), QStringLiteral("FPGJDJ"),
+    QStringLiteral("KL0000"), QStringLiteral("GJJE00"), QStringLiteral("GJDJ00"), QStringLiteral("LSDJ00"),
+    QStringLiteral("PFDJ00"), QStringLiteral("YPJCL0"), QStringLiteral("ZKJE00"), QStringLiteral("SCPH00"),
+    QStringLiteral("YPSXRQ"), QStringLiteral("SCRQ00"), QStringLiteral("JHRQ00"), QStringLiteral("FPH000"),
+    QStringLiteral("FPDM00"), QStringLiteral("FPRQ00"), QStringLiteral("FPZLMC"), QStringLiteral("FPFLH0"),
+    QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW"), QStringLiteral("CDID00"), QStringLiteral("CDMC00"),
+    QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC"), QStringLiteral("PZWH00"), QStringLiteral("YPZCZ0"),
+    QStringLiteral("SFZBYP"), QStringLiteral("ZBXH00"), QStringLiteral("ZBQNM0"), QStringLiteral("SFYHGZ"),
+    QStringLiteral("WGQK00"), QStringLiteral("BZ0000")};
+
+// A blank text is no value at all (the column gets NULL).
+QVariant bindable(const QVariant &v)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return QVariant();
+    return v;
+}
+
+QString insertLineSql()
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < LineColumns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + LineColumns.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (nextval('SQ_YK_YPRKMX_YPRKPC'),") + marks.join(QLatin1Char(',')) +
+           QStringLiteral(")");
+}
+
+// The copy of the invoice price follows it on every change of a stored line.
+QString updateLineSql()
+{
+    QStringList sets;
+    for (const QString &c : LineColumns)
+        sets << c + QStringLiteral("=?");
+    return QStringLiteral("UPDATE YK_YPRKMX SET ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(",YGJDJ0=? WHERE YPRKPC=?");
+}
+
+QVariantList lineValues(const YkQuery &lines, int row)
+{
+    QVariantList values;
+    for (const QString &c : LineColumns)
+        values << bindable(lines.Value(row, c));
+    return values;
+}
+
+} // namespace
+
+QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number)
+{
+    QStringList sql = {
+        QStringLiteral("SELECT R.YKBMBH,R.RKLXBH,R.GHDWNM,G.GHDWMC,R.CGYBH0,R.JHRQ00,R.FKFSBH,R.ZKJE00,G.SFKLYX,"
+                       "R.BZ0000,R.YSRY00,K.ZWXM00"),
+        QStringLiteral("  FROM YK_YPRKD0 R JOIN BM_YPGHDW G ON R.GHDWNM=G.GHDWNM"),
+        QStringLiteral("  LEFT JOIN BM_YKRKLX L ON R.RKLXBH=L.RKLXBH"),
+        QStringLiteral("  LEFT JOIN BM_YGBM00 K ON R.YSRY00=K.YGBH00"),
+        QStringLiteral(" WHERE R.RKZT00='0' AND R.RKDH00=? AND L.RKDLX0='Y'")};
+    params = {number.trimmed()};
+    if (scope.userStores) {
+        sql << QStringLiteral("   AND R.YKBMBH IN (SELECT BMBH00 FROM BM_BMBM00 WHERE FLAG00='1' AND BMXZ00 IN ('6')"
+                              " AND BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00='3'"
+                              " AND YGBH00=(SELECT YGBH00 FROM BM_YGBM00 WHERE upper(XKH000)=upper(?))))");
+        params << scope.badgeNo.trimmed();
+    } else {
+        sql << QStringLiteral("   AND R.YKBMBH=?");
+        params << scope.store;
+    }
+    return sql;
+}
+
+QStringList ReceiptLinesSql()
+{
+    return {
+        QStringLiteral("SELECT X.*,D.LBBH00,D.YPBM00,D.YPMLBZ FROM YK_YPRKMX X JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
+        QStringLiteral(" WHERE X.RKDH00=?"), QStringLiteral(" ORDER BY X.YPRKPC")};
+}
+
+ReceiptTransaction::ReceiptTransaction()
+{
+    His().StartTransaction();
+}
+
+ReceiptTransaction::~ReceiptTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        His().exec(QStringLiteral("RollBack"));
+    } catch (...) {
+        // The connection is gone; nothing of the save was kept either.
+    }
+}
+
+void ReceiptTransaction::commit()
+{
+    His().exec(QStringLiteral("Commit"));
+    m_done = true;
+}
+
+void InsertReceiptHead(const ReceiptHead &h)
+{
+    His().exec(
+        QStringLiteral("INSERT INTO YK_YPRKD0"
+                       " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00)"
+                       " VALUES (?,?,?,?,?,?,?,?,?,?,"
+                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?)"),
+        {h.number, h.store, h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type),
+         bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor)});
+}
+
+void LockEnteredReceipt(const QString &number, const QString &confirmedText)
+{
+    QSqlQuery q =
+        His().exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
+    if (!q.next())
+        throw NoteStateError(NoteMissingText);
+    if (q.value(0).toString().trimmed() != QLatin1String("0"))
+        throw NoteStateError(confirmedText);
+}
+
+void UpdateReceiptHead(const ReceiptHead &h)
+{
+    LockEnteredReceipt(h.number, NoteConfirmedEditText);
+    QSqlQuery q = His().exec(
+        QStringLiteral("UPDATE YK_YPRKD0"
+                       " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
+                       " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
+                       " WHERE RKDH00=? AND RKZT00='0'"),
+        {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement), h.discount,
+         bindable(h.acceptor), h.number.trimmed()});
+    if (q.numRowsAffected() != 1)
+        throw NoteStateError(NoteConfirmedEditText);
+}
+
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number)
+{
+    const int keyField = lines.FieldIndex(QStringLiteral("YPRKPC"));
+    for (const QVariantList &old : lines.DeletedRows())
+        His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
+            lines.SetValue(row, QStringLiteral("RKDH00"), number);
+        switch (lines.State(row)) {
+        case YkQuery::Inserted:
+            His().exec(insertLineSql(), lineValues(lines, row));
+            break;
+        case YkQuery::Modified: {
+            QVariantList values = lineValues(lines, row);
+            values << bindable(lines.Value(row, QStringLiteral("FPGJDJ"))) << lines.Value(row, keyField);
+            His().exec(updateLineSql(), values);
+            break;
+        }
+        case YkQuery::Unchanged:
+            break;
+        }
+    }
+}
+
+void DeleteReceiptNote(const QString &number, const QString &confirmedText)
+{
+    LockEnteredReceipt(number, confirmedText);
+    His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?"), {number.trimmed()});
+    His().exec(QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=? AND RKZT00='0'"), {number.trimmed()});
+}
+
+void ClearOffsetLinePrices(const QString &number)
+{
+    His().exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The receipt note as the entry screen writes it: head YK_YPRKD0, one line of
+// YK_YPRKMX per stock batch. Widget-free, so that every screen that loads,
+// saves or deletes a note (entry, return to store, arrival conversion) runs
+// the same statements. None of the routines commits: the caller owns the
+// transaction (ReceiptTransaction) and ends it.
+#include "foundation/db.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class YkQuery;
+
+inline const QString ReceiptNumberKey = QStringLiteral("YKRKDH");
+// The type whose lines carry amounts only (no retail price, no batch stock).
+inline const QString OffsetReceiptType = QStringLiteral("10");
+// The store box's entry for a temporary note, and the remark that marks one.
+inline const QString TemporaryStoreValue = QStringLiteral("99999");
+inline const QString TemporaryNoteRemark = QStringLiteral("临时入库单");
+
+inline const QString NoteMissingText = QStringLiteral("该入库单不存在！");
+inline const QString NoteConfirmedEditText = QStringLiteral("该入库单已经确认过，无法修改");
+inline const QString NoteConfirmedDeleteText = QStringLiteral("该入库单已经确认过，无法删除");
+
+// A save or delete found the note gone or no longer entered (another workstation
+// confirmed or deleted it meanwhile). The message is the one the user sees.
+class NoteStateError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// The head columns the entry screen writes.
+struct ReceiptHead {
+    QString number;      // RKDH00
+    int store = 0;       // YKBMBH
+    int operatorId = 0;  // CZYBH0
+    QString buyer;       // CGYBH0; empty for none
+    QVariant supplier;   // GHDWNM
+    QString type;        // RKLXBH
+    QString settlement;  // FKFSBH
+    double discount = 0; // ZKJE00
+    QString drugClass;   // LBBH00
+    QString remark;      // BZ0000
+    QString acceptor;    // YSRY00; empty for none
+};
+
+// Which entered notes the head query finds: the current store's, or (site "13")
+// those of every drug store the user may work in.
+struct ReceiptStoreScope {
+    bool userStores = false;
+    int store = 0;
+    QString badgeNo; // the login name, for the user's stores
+};
+
+// The head of an entered note of an offered type within the scope; "?" takes the number first.
+QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number);
+// The note's lines with the drug's class, code and catalogue remark; the last line orders them.
+QStringList ReceiptLinesSql();
+
+// Opens and ends the main connection's transaction of a save: rolls back unless committed.
+class ReceiptTransaction
+{
+public:
+    ReceiptTransaction();
+    ~ReceiptTransaction();
+    ReceiptTransaction(const ReceiptTransaction &) = delete;
+    ReceiptTransaction &operator=(const ReceiptTransaction &) = delete;
+    void commit();
+
+private:
+    bool m_done = false;
+};
+
+// Inserts the head of a new note (head.number drawn already). Entry date and time from the database clock.
+void InsertReceiptHead(const ReceiptHead &head);
+// Locks an entered note's head for the rest of the transaction; NoteStateError when it is
+// gone or no longer entered (refusing with the given text).
+void LockEnteredReceipt(const QString &number, const QString &confirmedText);
+// Updates the head of a stored note (locked first); store, class and remark stay.
+void UpdateReceiptHead(const ReceiptHead &head);
+// Writes the cached line edits: new lines keyed from SQ_YK_YPRKMX_YPRKPC, changed and
+// deleted lines addressed by their batch key. Every line gets the note number.
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number);
+// Deletes a whole entered note (locked first; refused with the given text once confirmed).
+void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText);
+// Lines of an offsetting note keep no retail price and no batch stock.
+void ClearOffsetLinePrices(const QString &number);

@@ -1,0 +1,530 @@
+#include "receipt/yk_rksh.h"
+
+#include "foundation/db.h"
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printreceipt.h"
+#include "receipt/receiptconfirm.h"
+#include "receipt/yk_rkqr.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+
+void showError(const std::exception &e)
+{
+    ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("frmYK_RKSH"));
+    setWindowTitle(QStringLiteral("入库单审核"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    buildToolBar(layout);
+
+    auto *head = new QHBoxLayout;
+    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
+    CmbGHDW = new TExpandComboBox(this);
+    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
+    CmbGHDW->setMinimumWidth(260);
+    edt_GHDW = new TInputEditBDE(this);
+    edt_GHDW->setObjectName(QStringLiteral("edt_GHDW"));
+    edt_GHDW->setMinimumWidth(260);
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YK_RKSHGHDW");
+    o.RecordNumber = 30;
+    o.FieldNumber = 5;
+    o.FieldList = QStringList{
+        QStringLiteral("GHDWNM"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
+        QStringLiteral("GHDWMC"), QStringLiteral("供货单位名称"), QStringLiteral("180"), QStringLiteral("是"),
+        QStringLiteral("YKBMMC"), QStringLiteral("药库"),         QStringLiteral("80"),  QStringLiteral("是"),
+        QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+        QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是")};
+    o.InputFieldBM = QStringLiteral("GHDWNM");
+    o.InputFieldMC = QStringLiteral("GHDWMC");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edt_GHDW->setQueryOption(o);
+    edt_GHDW->setDataBaseName(TfrmDB::HisName);
+    edt_GHDW->setInputFieldIndex(svPYM);
+    edt_GHDW->setPPFX(pvQHPP);
+    Lbl1 = new QLabel(QStringLiteral("(&1)"), this);
+    Lbl1->setObjectName(QStringLiteral("Lbl1"));
+    head->addWidget(LblGHDW);
+    head->addWidget(CmbGHDW);
+    head->addWidget(edt_GHDW);
+    head->addWidget(Lbl1);
+    head->addStretch(1);
+    auto *title = new QLabel(QStringLiteral("入库单审核"), this);
+    QFont big = title->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    head->addWidget(title);
+    head->addStretch(2);
+    layout->addLayout(head);
+
+    QueryCGY = new YkQuery(this);
+    QueryCGY->setObjectName(QStringLiteral("QueryCGY"));
+    QueryCGY->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
+    QueryYPRKD = new YkQuery(this);
+    QueryYPRKD->setObjectName(QStringLiteral("QueryYPRKD"));
+    QueryYPRKMX = new YkQuery(this);
+    QueryYPRKMX->setObjectName(QStringLiteral("QueryYPRKMX"));
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    DBGridEhYRKD = new YkGrid(Splitter1);
+    DBGridEhYRKD->setObjectName(QStringLiteral("DBGridEhYRKD"));
+    DBGridEhYRKMX = new YkGrid(Splitter1);
+    DBGridEhYRKMX->setObjectName(QStringLiteral("DBGridEhYRKMX"));
+    Splitter1->setStretchFactor(0, 2);
+    Splitter1->setStretchFactor(1, 3);
+    layout->addWidget(Splitter1, 1);
+    buildNotesGrid();
+    QueryYPRKMX->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
+    QueryYPRKMX->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
+    QueryYPRKMX->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
+    QueryYPRKMX->OnCalcFields = [this](YkQuery &q, int row) { QueryYPRKMXCalcFields(q, row); };
+    for (const char *f : {"JHRQ00", "YPSXRQ", "FPRQ00"})
+        QueryYPRKMX->SetFieldGetText(QString::fromLatin1(f),
+                                     [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    AddReceiptLineColumns(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Audit);
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
+    DbGridEhFilter1->DbGridEh = DBGridEhYRKD;
+    DbGridEhFilter2 = new TDbGridEhFilter(this);
+    DbGridEhFilter2->setObjectName(QStringLiteral("DbGridEhFilter2"));
+    DbGridEhFilter2->DbGridEh = DBGridEhYRKMX;
+
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { CmbGHDWChange(); });
+    connect(QueryYPRKD, &YkQuery::currentChanged, this, [this] { LoadLines(); });
+    connect(edt_GHDW, &TInputEditBDE::KeyDown, this, &TfrmYK_RKSH::edt_GHDWKeyDown);
+    connect(edt_GHDW, &TInputEditBDE::Exit, this, &TfrmYK_RKSH::edt_GHDWExit);
+    connect(edt_GHDW, &QLineEdit::textEdited, this, [this] { edt_GHDWChange(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == edt_GHDW)
+            edt_GHDWEnter();
+    });
+}
+
+void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
+{
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm = AddToolButton(this, bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"));
+    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
+    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
+    TBtnPrint = AddToolButton(this, bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"));
+    TBtnHZDY = AddToolButton(this, bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"));
+    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnExit = AddToolButton(this, bar, QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"));
+    TBtnHelp->setVisible(false);
+    bar->addSpacing(12);
+    NavFirst = AddToolButton(this, bar, QStringLiteral("NavFirst"), QStringLiteral("|◀"), QStringLiteral("首记录"));
+    NavPrior = AddToolButton(this, bar, QStringLiteral("NavPrior"), QStringLiteral("◀"), QStringLiteral("上一记录"));
+    NavNext = AddToolButton(this, bar, QStringLiteral("NavNext"), QStringLiteral("▶"), QStringLiteral("下一记录"));
+    NavLast = AddToolButton(this, bar, QStringLiteral("NavLast"), QStringLiteral("▶|"), QStringLiteral("末记录"));
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnConfirmClick);
+    connect(TBtnLocate, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnLocateClick);
+    connect(TBtnRefresh, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnRefreshClick);
+    connect(TBtnPrint, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnPrintClick);
+    connect(TBtnHZDY, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnHZDYClick);
+    connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnExitClick);
+    connect(NavFirst, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(0); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(qMax(0, QueryYPRKD->RecNo() - 1)); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecNo() + 1); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecordCount() - 1); });
+}
+
+void TfrmYK_RKSH::buildNotesGrid()
+{
+    QueryYPRKD->AddCalcField(QStringLiteral("L_CGYXM"), FieldKind::String);
+    QueryYPRKD->OnCalcFields = [this](YkQuery &q, int row) {
+        const QString buyer = q.Value(row, QStringLiteral("CGYBH0")).toString();
+        QString name;
+        for (int r = 0; r < QueryCGY->RecordCount() && !buyer.isEmpty(); ++r)
+            if (QueryCGY->Value(r, QStringLiteral("YGBH00")).toString() == buyer)
+                name = QueryCGY->Value(r, QStringLiteral("ZWXM00")).toString();
+        q.SetCalcValue(row, QStringLiteral("L_CGYXM"), name);
+    };
+    QueryYPRKD->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
+    g->column(tick).Checkboxes = true;
+    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    g->addColumn(QStringLiteral("YKBMMC"), QStringLiteral("药库"), 100);
+    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
+    g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
+    g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
+    g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
+        QStringLiteral("0.00");
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    g->addColumn(QStringLiteral("CGYXM0"), QStringLiteral("采购员"), 70);
+    g->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 120);
+    g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);
+    // Only the tick can be changed, and only on this copy of the rows.
+    for (int i = 0; i < g->columnCount(); ++i)
+        g->column(i).ReadOnly = i != tick;
+    g->setFooterRowCount(1);
+    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
+    g->column(FindColumnIndex(g, QStringLiteral("RKLXMC"))).Footers[0].kind = YkGridFooter::Count;
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
+void TfrmYK_RKSH::showEvent(QShowEvent *event)
+{
+    TfrmOperateModel::showEvent(event);
+    if (!m_shown)
+        FormShow();
+}
+
+void TfrmYK_RKSH::FormShow()
+{
+    m_shown = true;
+    try {
+        applyColumnSwitches();
+        m_lookupMode = SupplierDisplayFlags.value(0) != QLatin1String("Y");
+        CmbGHDW->setVisible(!m_lookupMode);
+        edt_GHDW->setVisible(m_lookupMode);
+        Lbl1->setBuddy(m_lookupMode ? static_cast<QWidget *>(edt_GHDW) : CmbGHDW);
+        Refresh();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void TfrmYK_RKSH::applyColumnSwitches()
+{
+    DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("FLAG00")),
+                                   ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
+    ApplyReceiptLineSwitches(DBGridEhYRKMX);
+    if (ParamYK_YYGXH == QLatin1String("13")) {
+        DBGridEhYRKMX->setColumnVisible(FindColumnIndex(DBGridEhYRKMX, QStringLiteral("FPRQ00")), true);
+        DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
+    }
+}
+
+void TfrmYK_RKSH::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    ShowStatus(QStringLiteral("Ctrl+鼠标或Shift+上下方向键---多行选择"));
+}
+
+void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmOperateModel::FormKeyDown(key, shift);
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        if (m_lookupMode)
+            edt_GHDW->setFocus();
+        else
+            CmbGHDW->setFocus();
+        key = 0;
+    }
+}
+
+void TfrmYK_RKSH::FormClose()
+{
+    TfrmOperateModel::FormClose();
+    // The filters' conditions name this screen's datasets: they go with it.
+    DbGridEhFilter1->ClearFilter();
+    DbGridEhFilter2->ClearFilter();
+}
+
+bool TfrmYK_RKSH::tickMode() const
+{
+    return ParamYK_CRKDSHDJXZFS == QLatin1String("1");
+}
+
+// The stores whose notes are listed: this store, or at site "13" every drug store of the user.
+QString TfrmYK_RKSH::storeCondition(const QString &column, QVariantList &params) const
+{
+    if (ParamYK_YYGXH == QLatin1String("13")) {
+        params << SessionEmployeeId;
+        return column + QStringLiteral(" IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6'"
+                                       " AND YGBH00 = ?)");
+    }
+    params << StoreDeptId;
+    return column + QStringLiteral(" = ?");
+}
+
+QString TfrmYK_RKSH::supplierCode() const
+{
+    if (m_lookupMode)
+        return edt_GHDW->text().trimmed().isEmpty() || edt_GHDW->SelectedValues.isEmpty()
+                   ? QStringLiteral("0")
+                   : edt_GHDW->SelectedValues.value(0).trimmed();
+    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+}
+
+void TfrmYK_RKSH::TBtnRefreshClick()
+{
+    try {
+        Refresh();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void TfrmYK_RKSH::Refresh()
+{
+    if (m_lookupMode) {
+        QVariantList params;
+        edt_GHDW->QueryOption().FilterStr = storeCondition(QStringLiteral("YKBMBH"), params);
+        edt_GHDW->QueryOption().FilterParams = params;
+    } else {
+        const QString remembered = CmbGHDW->currentText();
+        QVariantList params{SessionEmployeeId};
+        QString sql = QStringLiteral(
+            "SELECT DISTINCT G.RKDWBH AS GHDWNM, G.RKDWMC AS GHDWMC FROM YK_YPRKD0 A"
+            " LEFT JOIN VW_YK_YPRKLY G ON A.GHDWNM = G.RKDWBH"
+            " WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06'"
+            " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6' AND YGBH00 = ?)");
+        if (ParamYK_YYGXH != QLatin1String("13")) {
+            sql += QStringLiteral(" AND A.YKBMBH = ?");
+            params << StoreDeptId;
+        }
+        QSqlQuery q = His().exec(sql + QStringLiteral(" ORDER BY 1"), params);
+        QStringList captions, codes;
+        while (q.next()) {
+            codes << q.value(0).toString();
+            captions << q.value(1).toString();
+        }
+        const QSignalBlocker block(CmbGHDW);
+        CmbGHDW->clear();
+        CmbGHDW->addItems(captions);
+        CmbGHDW->SetValues(codes);
+        if (!captions.isEmpty())
+            CmbGHDW->SetItemIndex(qMax(0, int(captions.indexOf(remembered))));
+    }
+    QueryCGY->Open();
+    DbGridEhFilter1->ClearFilter();
+    DbGridEhFilter2->ClearFilter();
+    LoadNotes();
+}
+
+void TfrmYK_RKSH::LoadNotes()
+{
+    QVariantList params;
+    QStringList sql{
+        QStringLiteral("SELECT A.RKDH00, A.RKLXBH, A.QRRQ00, A.FKFSBH, A.CGYBH0, A.ZKJE00, A.BZ0000, '0' AS FLAG00,"
+                       " S.BMMC00 AS YKBMMC, C.ZWXM00 AS CGYXM0, L.RKLXMC, Y.ZWXM00 AS CZYXM0"),
+        QStringLiteral(" FROM YK_YPRKD0 A LEFT JOIN BM_BMBM00 S ON S.BMBH00 = A.YKBMBH"
+                       " LEFT JOIN BM_YGBM00 C ON C.YGBH00 = A.CGYBH0 LEFT JOIN BM_YKRKLX L ON L.RKLXBH = A.RKLXBH"
+                       " LEFT JOIN BM_YGBM00 Y ON Y.YGBH00 = A.CZYBH0"),
+        QStringLiteral(" WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06' AND ") +
+            storeCondition(QStringLiteral("A.YKBMBH"), params)};
+    const QString supplier = supplierCode();
+    if (supplier != QLatin1String("0")) {
+        sql << QStringLiteral(" AND A.GHDWNM = ?");
+        params << supplier.toLongLong();
+    }
+    sql << (ParamYK_YYGXH == QLatin1String("13") ? QStringLiteral(" ORDER BY A.BZ0000, A.YKBMBH, A.RKDH00")
+                                                 : QStringLiteral(" ORDER BY A.YKBMBH, A.RKDH00"));
+    QueryYPRKD->SQL = sql;
+    QueryYPRKD->Params = params;
+    QueryYPRKD->Open();
+}
+
+void TfrmYK_RKSH::LoadLines()
+{
+    QueryYPRKMX->SQL =
+        QStringList{QStringLiteral("SELECT M.*, (SELECT D.YPMLBZ FROM BM_YD0000 D WHERE D.YPNM00 = M.YPNM00) AS YPMLBZ"
+                                   " FROM YK_YPRKMX M WHERE M.RKDH00 = ?"),
+                    QStringLiteral(" ORDER BY M.YPRKPC")};
+    QueryYPRKMX->Params = {QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString()};
+    try {
+        QueryYPRKMX->Open();
+    } catch (const std::exception &e) {
+        QueryYPRKMX->Close();
+        showError(e);
+    }
+}
+
+void TfrmYK_RKSH::QueryYPRKMXCalcFields(YkQuery &q, int row)
+{
+    ReceiptLineCalcFields(q, row);
+}
+
+void TfrmYK_RKSH::CmbGHDWChange()
+{
+    try {
+        LoadNotes();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void TfrmYK_RKSH::edt_GHDWEnter()
+{
+    edt_GHDW->QueryOption().RecordNumber = UserHintRows;
+    edt_GHDW->setPPFX(UserMatchMode);
+    edt_GHDW->setInputFieldIndex(UserInputField);
+}
+
+// A supplier being typed no longer matches the notes shown.
+void TfrmYK_RKSH::edt_GHDWChange()
+{
+    QueryYPRKMX->Close();
+    QueryYPRKD->Close();
+}
+
+void TfrmYK_RKSH::edt_GHDWKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edt_GHDW->SelectedValues.size() > 1) {
+        edt_GHDW->setText(edt_GHDW->SelectedValues.value(1));
+        DBGridEhYRKD->setFocus();
+    }
+}
+
+void TfrmYK_RKSH::edt_GHDWExit()
+{
+    try {
+        LoadNotes();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+bool TfrmYK_RKSH::chooseNotes(QStringList &numbers, QString &quoted, QString &plain)
+{
+    numbers.clear();
+    if (tickMode()) {
+        // The walk over the list leaves the last note current, as the payment notice expects.
+        for (int r = 0; r < QueryYPRKD->RecordCount(); ++r)
+            if (QueryYPRKD->Value(r, QStringLiteral("FLAG00")).toString().trimmed() == QLatin1String("1"))
+                numbers << QueryYPRKD->Value(r, QStringLiteral("RKDH00")).toString().trimmed();
+        QueryYPRKD->SetRecNo(QueryYPRKD->RecordCount() - 1);
+        QStringList q;
+        for (const QString &n : numbers)
+            q << QLatin1Char('\'') + n + QLatin1Char('\'');
+        quoted = q.join(QLatin1Char(','));
+        plain = numbers.join(QLatin1Char(','));
+    } else {
+        GridSelectedQuoted(DBGridEhYRKD, QStringLiteral("RKDH00"), QStringLiteral(","), quoted);
+        GridSelectedValues(DBGridEhYRKD, QStringLiteral("RKDH00"), QStringLiteral(","), plain);
+        if (quoted.endsWith(QLatin1Char(',')))
+            quoted.chop(1);
+        if (plain.endsWith(QLatin1Char(',')))
+            plain.chop(1);
+        for (const QString &n : plain.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            numbers << n.trimmed();
+    }
+    return !numbers.isEmpty();
+}
+
+void TfrmYK_RKSH::TBtnConfirmClick()
+{
+    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+        return;
+    QStringList numbers;
+    QString quoted, plain;
+    if (!chooseNotes(numbers, quoted, plain)) {
+        ShowInfo(QStringLiteral("请选择单据后再审核."));
+        return;
+    }
+    if (!AskYesNo(QStringLiteral("以下单据号将被审核:") + quoted + QStringLiteral(",是否继续?"), Ask))
+        return;
+    try {
+        AuditReceipts(numbers, SessionEmployeeId, WorkstationAuditStamp());
+        RunSQL(QStringLiteral("Commit"));
+        ShowInfo(QStringLiteral("确认成功!"));
+    } catch (const std::exception &e) {
+        RollbackQuietly();
+        showError(e);
+        return;
+    }
+    if (tickMode() && AskYesNo(QStringLiteral("是否打印付款通知书?"), Ask)) {
+        try {
+            printPaymentNotice(quoted, plain);
+        } catch (const std::exception &e) {
+            showError(e);
+        }
+    }
+    try {
+        Refresh();
+        if (QueryYPRKD->IsEmpty())
+            LoadNotes();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void TfrmYK_RKSH::printPaymentNotice(const QString &quoted, const QString &plain)
+{
+    const QString className = QueryValue(QStringLiteral("SELECT LBMC00 FROM BM_YPLB00 WHERE LBBH00 ="
+                                                        " (SELECT LBBH00 FROM BM_YD0000 WHERE YPNM00 = ?)"),
+                                         {QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"))})
+                                  .trimmed();
+    const QString settlement = QueryValue(QStringLiteral("SELECT FKFSMC FROM BM_FKFS00 WHERE FKFSBH = ?"),
+                                          {QueryYPRKD->FieldValue(QStringLiteral("FKFSBH")).toString()})
+                                   .trimmed();
+    if (const auto &print = ReceiptScreenRoutes().PrintPaymentNotice)
+        print(quoted, QString(), className, settlement, supplierCode(), plain, QString());
+}
+
+void TfrmYK_RKSH::TBtnLocateClick()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == DBGridEhYRKD || DBGridEhYRKD->isAncestorOf(focus)))
+        DbGridEhFilter1->ShowFilterDialog();
+    else
+        DbGridEhFilter2->ShowFilterDialog();
+}
+
+void TfrmYK_RKSH::TBtnPrintClick()
+{
+    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+        return;
+    PrintReceipt(QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString().trimmed(), true, 1);
+}
+
+void TfrmYK_RKSH::TBtnHZDYClick()
+{
+    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+        return;
+    PrintSelectedSummary(DBGridEhYRKD);
+}
+
+void TfrmYK_RKSH::TBtnExitClick()
+{
+    close();
+}

@@ -1,0 +1,897 @@
+// The receipt entry screen: its controls, what it sets up when shown, opening a
+// stored note by number (also for other screens), Edit, the arrival conversion,
+// the two prints and the head's keys and look-ups.
+#include "receipt/yk_yprk.h"
+
+#include "foundation/dbgridehagent.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printreceipt.h"
+#include "printing/templateroute.h"
+#include "receipt/childforms.h"
+#include "receipt/receiptnote.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool Site(const char *code)
+{
+    return ParamYK_YYGXH == QLatin1String(code);
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+std::function<ArrivalConversionResult()> &arrivalConversion()
+{
+    static std::function<ArrivalConversionResult()> f;
+    return f;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(64);
+    return b;
+}
+
+// Four lines per column: name, title, width, shown.
+void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
+{
+    list << QLatin1String(name) << title << QString::number(width)
+         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
+}
+
+TQueryOption lookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
+{
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.InputFieldBM = bm;
+    o.InputFieldMC = mc;
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    return o;
+}
+
+std::function<bool(const QString &number, const QString &mode)> &acceptanceRecordPrinter()
+{
+    static std::function<bool(const QString &, const QString &)> f;
+    return f;
+}
+
+const QString TemplateMasterSql = QStringLiteral(
+    "SELECT to_date(D.QRRQ00,'YYYYMMDD') QRRQ00,D.RKDH00,D.ZKJE00,G.ZWXM00 CGY000,"
+    "(SELECT H.CRBMMC FROM VW_YK_YPCRKDW H WHERE D.GHDWNM=H.CRBMNM) CRBMMC,"
+    "(SELECT L.LBMC00 FROM BM_YPLB00 L WHERE L.LBBH00=D.LBBH00) YPLB00,"
+    "(SELECT G1.ZWXM00 FROM BM_YGBM00 G1 WHERE D.QRRBH0=G1.YGBH00) QRR000,"
+    "concat((SELECT btrim(YYQC00) FROM XT_YYXX00 WHERE FLAG00='1' LIMIT 1),"
+    "(SELECT btrim(M.BMMC00) FROM BM_BMBM00 M WHERE D.YKBMBH=M.BMBH00),'入库单') Title0,"
+    "(SELECT sum(round(X.RKSL00*X.FPGJDJ,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00 AND SFZBYP='Y') ZBGJJE,"
+    "(SELECT sum(round(X.RKSL00*X.LSDJ00,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00 AND SFZBYP='Y') ZBLSJE,"
+    "(SELECT sum(round(X.RKSL00*X.LSDJ00,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00) LSJE00,"
+    "(SELECT sum(round(X.RKSL00*X.FPGJDJ,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00) GJJE00,"
+    "(SELECT sum(round(X.RKSL00*X.GJDJ00,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00) SJGJJE,"
+    "(SELECT sum(round(round(X.RKSL00*X.LSDJ00,2)-X.GJJE00,2)) FROM YK_YPRKMX X WHERE X.RKDH00=D.RKDH00) JXCJ00"
+    " FROM YK_YPRKD0 D LEFT JOIN BM_YGBM00 G ON D.CGYBH0=G.YGBH00"
+    " WHERE D.RKDH00=?");
+
+const QString TemplateDetailSql =
+    QStringLiteral("SELECT row_number() OVER (ORDER BY X.YPRKPC) No0000,"
+                   "X.FPH000,X.FPRQ00,D.YPBM00,X.YPMC00,X.YPGG00,X.RKDW00,X.RKSL00,X.FPGJDJ,X.GJDJ00,X.PFDJ00,X.JHRQ00,"
+                   "X.KL0000,X.GJJE00,X.LSDJ00,X.BZ0000,X.SCCJZW,X.SCPH00,X.YPSXRQ,X.SFZBYP,"
+                   "round(X.RKSL00*X.FPGJDJ,2) AS FPGJJE,X.ZKJE00 MXZKJE,"
+                   "round(X.RKSL00*X.LSDJ00,2) AS LSJE00,round(X.RKSL00*X.PFDJ00,2) AS PFJE00,"
+                   "round(round(X.RKSL00*X.LSDJ00,2)-X.GJJE00,2) AS JXCJ00,"
+                   "round(round(X.RKSL00*X.PFDJ00,2)-X.GJJE00,2) AS CJ0000,"
+                   "round(X.RKSL00*X.LSDJ00,2)-round(X.RKSL00*X.PFDJ00,2) AS PLCJ00"
+                   " FROM YK_YPRKMX X JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00 WHERE X.RKDH00=?"
+                   " ORDER BY X.YPRKPC");
+
+} // namespace
+
+void SetArrivalConversion(std::function<ArrivalConversionResult()> run)
+{
+    arrivalConversion() = std::move(run);
+}
+
+void SetAcceptanceRecordPrinter(std::function<bool(const QString &number, const QString &mode)> print)
+{
+    acceptanceRecordPrinter() = std::move(print);
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TfrmYK_YPRK::TfrmYK_YPRK(QWidget *parent) : TfrmOperateModel(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPRK"));
+    setWindowTitle(QStringLiteral("药品入库"));
+    frmYK_YPRK = this;
+
+    QueryYPRKD = new YkQuery(this);
+    QueryYPRKD->setObjectName(QStringLiteral("QueryYPRKD"));
+    QueryYPRKMX = new YkQuery(this);
+    QueryYPRKMX->setObjectName(QStringLiteral("QueryYPRKMX"));
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    buildToolBar();
+    buildHead();
+    buildLines();
+    buildLookups();
+    buildStockPanel();
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    for (QWidget *w :
+         {static_cast<QWidget *>(TBtnAdd), static_cast<QWidget *>(TBtnDelete), static_cast<QWidget *>(TBtnEdit),
+          static_cast<QWidget *>(TBtnSelect), static_cast<QWidget *>(TBtnSave), static_cast<QWidget *>(TBtnCancel),
+          static_cast<QWidget *>(TBtnInput), static_cast<QWidget *>(TBtnPrint), static_cast<QWidget *>(TbtnYSD),
+          static_cast<QWidget *>(TBtnExit), static_cast<QWidget *>(TBtnHelp), DBNav})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    page->addLayout(bar);
+
+    auto *heading = new QHBoxLayout;
+    heading->addStretch(1);
+    heading->addWidget(LabelTitle);
+    heading->addStretch(1);
+    heading->addWidget(LabelYK);
+    heading->addWidget(ECmbYK);
+    page->addLayout(heading);
+
+    auto *head = new QGridLayout;
+    head->setHorizontalSpacing(6);
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto *supplier = new QHBoxLayout;
+    supplier->setSpacing(0);
+    supplier->addWidget(IEdtGHDW, 1);
+    supplier->addWidget(SBtnGHDW);
+    head->addWidget(label(QStringLiteral("入库单号"), UMEdtRKDH), 0, 0);
+    head->addWidget(UMEdtRKDH, 0, 1);
+    head->addWidget(label(QStringLiteral("入库类型(&1)"), ECmbRKLX), 0, 2);
+    head->addWidget(ECmbRKLX, 0, 3);
+    head->addWidget(label(QStringLiteral("采购员(&2)"), ECmbCGY), 0, 4);
+    head->addWidget(ECmbCGY, 0, 5);
+    head->addWidget(label(QStringLiteral("供货单位"), IEdtGHDW), 0, 6);
+    head->addLayout(supplier, 0, 7);
+    head->addWidget(label(QStringLiteral("结算方式(&3)"), ECmbJSFS), 1, 0);
+    head->addWidget(ECmbJSFS, 1, 1);
+    head->addWidget(label(QStringLiteral("折扣金额(&4)"), UEdtZKJE), 1, 2);
+    head->addWidget(UEdtZKJE, 1, 3);
+    head->addWidget(label(QStringLiteral("验收人"), IEdtJLR), 1, 4);
+    head->addWidget(IEdtJLR, 1, 5);
+    head->addWidget(label(QStringLiteral("税务登记号"), EditSWDJH), 1, 6);
+    head->addWidget(EditSWDJH, 1, 7);
+    head->addWidget(ChkShowYKKC, 1, 8);
+    head->setColumnStretch(7, 2);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
+    head->setColumnStretch(5, 1);
+    page->addLayout(head);
+    page->addWidget(DBGridEh1, 1);
+
+    // The column chooser of the grid (the hidden options button shows it).
+    DBgridEhAgent1 = new TDBgridEhAgent(this);
+    DBgridEhAgent1->setObjectName(QStringLiteral("DBgridEhAgent1"));
+    DBgridEhAgent1->Source = DBGridEh1;
+    DBgridEhAgent1->AgentCreate();
+
+    resize(1024, 640);
+}
+
+TfrmYK_YPRK::~TfrmYK_YPRK()
+{
+    if (frmYK_YPRK == this)
+        frmYK_YPRK = nullptr;
+}
+
+void TfrmYK_YPRK::buildToolBar()
+{
+    TBtnAdd = toolButton(this, "TBtnAdd", QStringLiteral("增加(&A)"));
+    TBtnDelete = toolButton(this, "TBtnDelete", QStringLiteral("删除(&D)"));
+    TBtnEdit = toolButton(this, "TBtnEdit", QStringLiteral("修改(&E)"));
+    TBtnSelect = toolButton(this, "TBtnSelect", QStringLiteral("选项(&O)"));
+    TBtnSave = toolButton(this, "TBtnSave", QStringLiteral("保存(&S)"));
+    TBtnCancel = toolButton(this, "TBtnCancel", QStringLiteral("取消(&C)"));
+    TBtnInput = toolButton(this, "TBtnInput", QStringLiteral("转入库"));
+    TBtnPrint = toolButton(this, "TBtnPrint", QStringLiteral("打印(&P)"));
+    TbtnYSD = toolButton(this, "TbtnYSD", QStringLiteral("验收单"));
+    TBtnExit = toolButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
+    TBtnHelp = toolButton(this, "TBtnHelp", QStringLiteral("帮助(&H)"));
+    TBtnSelect->setVisible(false);
+    TBtnPrint->setVisible(false);
+    TBtnHelp->setVisible(false);
+    connect(TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
+    connect(TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
+    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
+    connect(TBtnSelect, &QToolButton::clicked, this, [this] { TBtnSelectClick(); });
+    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
+    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
+    connect(TBtnInput, &QToolButton::clicked, this, [this] { TBtnInputClick(); });
+    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
+    connect(TbtnYSD, &QToolButton::clicked, this, [this] { TbtnYSDClick(); });
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
+
+    DBNav = new QWidget(this);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    auto *nav = new QHBoxLayout(DBNav);
+    nav->setContentsMargins(8, 0, 0, 0);
+    nav->setSpacing(0);
+    const struct {
+        const char *name;
+        const char *text;
+        QString hint;
+    } moves[] = {{"NavFirst", "|<", QStringLiteral("首记录")},
+                 {"NavPrior", "<", QStringLiteral("上一记录")},
+                 {"NavNext", ">", QStringLiteral("下一记录")},
+                 {"NavLast", ">|", QStringLiteral("末记录")}};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = toolButton(DBNav, moves[i].name, QLatin1String(moves[i].text));
+        b->setMinimumWidth(28);
+        b->setToolTip(moves[i].hint);
+        nav->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            const int n = QueryYPRKMX->RecordCount();
+            if (n == 0)
+                return;
+            const int at = QueryYPRKMX->RecNo();
+            const int to = i == 0 ? 0 : i == 1 ? qMax(0, at - 1) : i == 2 ? qMin(n - 1, at + 1) : n - 1;
+            QueryYPRKMX->SetRecNo(to);
+        });
+    }
+}
+
+void TfrmYK_YPRK::buildHead()
+{
+    LabelTitle = new QLabel(QStringLiteral("药库药品入库单"), this);
+    LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+    QFont big = LabelTitle->font();
+    big.setPixelSize(24);
+    big.setBold(true);
+    LabelTitle->setFont(big);
+    LabelYK = new QLabel(QStringLiteral("药库"), this);
+    LabelYK->setObjectName(QStringLiteral("LabelYK"));
+    LabelYK->setVisible(false);
+    ECmbYK = new TExpandComboBox(this);
+    ECmbYK->setObjectName(QStringLiteral("ECmbYK"));
+    ECmbYK->setVisible(false);
+    ECmbYK->setMinimumWidth(140);
+    connect(ECmbYK, &QComboBox::activated, this, [this] { ECmbYKChange(); });
+
+    UMEdtRKDH = new TUserMaskEdit(this);
+    UMEdtRKDH->setObjectName(QStringLiteral("UMEdtRKDH"));
+    UMEdtRKDH->SetUserMaskType(uvInt | uvLetter);
+    UMEdtRKDH->SetMaxLength(16);
+    connect(UMEdtRKDH, &TUserMaskEdit::KeyDown, this,
+            [this](int key, Qt::KeyboardModifiers shift) { UMEdtRKDHKeyDown(key, shift); });
+
+    ECmbRKLX = new TExpandComboBox(this);
+    ECmbRKLX->setObjectName(QStringLiteral("ECmbRKLX"));
+    connect(ECmbRKLX, &QComboBox::activated, this, [this] { ECmbRKLXChange(); });
+    ECmbCGY = new TExpandComboBox(this);
+    ECmbCGY->setObjectName(QStringLiteral("ECmbCGY"));
+    ECmbJSFS = new TExpandComboBox(this);
+    ECmbJSFS->setObjectName(QStringLiteral("ECmbJSFS"));
+
+    IEdtGHDW = new TInputEditBDE(this);
+    IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
+    connect(IEdtGHDW, &TInputEditBDE::KeyDown, this,
+            [this](int key, Qt::KeyboardModifiers shift) { IEdtGHDWKeyDown(key, shift); });
+    connect(IEdtGHDW, &TInputEditBDE::Exit, this, [this] { IEdtGHDWExit(); });
+    SBtnGHDW = new QToolButton(this);
+    SBtnGHDW->setObjectName(QStringLiteral("SBtnGHDW"));
+    SBtnGHDW->setText(QStringLiteral("…"));
+    SBtnGHDW->setVisible(false);
+    connect(SBtnGHDW, &QToolButton::clicked, this, [this] { SBtnGHDWClick(); });
+
+    UEdtZKJE = new TUserMaskEdit(this);
+    UEdtZKJE->setObjectName(QStringLiteral("UEdtZKJE"));
+    UEdtZKJE->SetUserMaskType(uvFloat);
+    IEdtJLR = new TInputEditBDE(this);
+    IEdtJLR->setObjectName(QStringLiteral("IEdtJLR"));
+    connect(IEdtJLR, &TInputEditBDE::Exit, this, [this] { IEdtJLRExit(); });
+    EditJLRBH = new QLineEdit(this);
+    EditJLRBH->setObjectName(QStringLiteral("EditJLRBH"));
+    EditJLRBH->setVisible(false);
+    EditSWDJH = new QLineEdit(this);
+    EditSWDJH->setObjectName(QStringLiteral("EditSWDJH"));
+    EditSWDJH->setEnabled(false);
+    ChkShowYKKC = new QCheckBox(QStringLiteral("显示药库库存"), this);
+    ChkShowYKKC->setObjectName(QStringLiteral("ChkShowYKKC"));
+    connect(ChkShowYKKC, &QCheckBox::clicked, this, [this] { ChkShowYKKCClick(); });
+    configureHeadLookups();
+}
+
+void TfrmYK_YPRK::configureHeadLookups()
+{
+    QStringList f;
+    addLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 220, true);
+    addLookupColumn(f, "GHDWNM", QStringLiteral("内码"), 50, false);
+    addLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
+    addLookupColumn(f, "SFKLYX", QStringLiteral("扣率"), 40, false);
+    addLookupColumn(f, "SWDJH0", QStringLiteral("税务登记号"), 150, true);
+    IEdtGHDW->setQueryOption(
+        lookupOption(QStringLiteral("VW_YK_GHDWXZ"), f, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
+    IEdtGHDW->setDataBaseName(QStringLiteral("HIS_DB"));
+
+    f.clear();
+    addLookupColumn(f, "ZWXM00", QStringLiteral("姓名"), 80, true);
+    addLookupColumn(f, "XKH000", QStringLiteral("胸卡号"), 80, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 70, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 70, true);
+    addLookupColumn(f, "YGBH00", QStringLiteral("编号"), 50, false);
+    addLookupColumn(f, "BMBH00", QStringLiteral("部门"), 50, false);
+    IEdtJLR->setQueryOption(
+        lookupOption(QStringLiteral("BM_YGBM00"), f, QStringLiteral("XKH000"), QStringLiteral("ZWXM00")));
+    IEdtJLR->setDataBaseName(QStringLiteral("HIS_DB"));
+}
+
+void TfrmYK_YPRK::buildLookups()
+{
+    auto make = [this](TInputEditBDE *&edit, const char *name) {
+        edit = new TInputEditBDE(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDataBaseName(QStringLiteral("HIS_DB"));
+        edit->setVisible(false);
+    };
+    make(IEdtYPMC, "IEdtYPMC");
+    make(IEdtCJ, "IEdtCJ");
+    make(IEdtCD, "IEdtCD");
+    make(IEdtFPZLMC, "IEdtFPZLMC");
+    make(IEdtCFWZ, "IEdtCFWZ");
+
+    QStringList f;
+    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    addLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    addLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
+    addLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
+    addLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, false);
+    addLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
+    addLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
+    addLookupColumn(f, "Z2J000", QStringLiteral("住院换算"), 40, false);
+    addLookupColumn(f, "M2J000", QStringLiteral("门诊换算"), 40, false);
+    addLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
+    addLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+    addLookupColumn(f, "SFZBYP", QStringLiteral("招标药"), 40, false);
+    addLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
+    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
+    addLookupColumn(f, "SCCJBH", QStringLiteral("厂家编号"), 40, false);
+    addLookupColumn(f, "YPJCL0", QStringLiteral("加成率"), 50, true);
+    addLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    addLookupColumn(f, "ZBXH00", QStringLiteral("中标序号"), 40, false);
+    addLookupColumn(f, "LBBH00", QStringLiteral("类别"), 40, false);
+    addLookupColumn(f, "ZBQNM0", QStringLiteral("中标期"), 40, false);
+    addLookupColumn(f, "PZWH00", QStringLiteral("批准文号"), 40, false);
+    addLookupColumn(f, "CDMC00", QStringLiteral("产地"), 60, true);
+    addLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
+    addLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
+    IEdtYPMC->setQueryOption(
+        lookupOption(QStringLiteral("VW_YK_YPSRTS"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
+    IEdtYPMC->setDispWinWidth(590);
+
+    f.clear();
+    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
+    addLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
+    IEdtCJ->setQueryOption(
+        lookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
+
+    f.clear();
+    addLookupColumn(f, "CDMC00", QStringLiteral("产地"), 120, true);
+    addLookupColumn(f, "CDBH00", QStringLiteral("编号"), 60, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    addLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
+    IEdtCD->setQueryOption(
+        lookupOption(QStringLiteral("VW_YK_YPCDZD"), f, QStringLiteral("CDBH00"), QStringLiteral("CDMC00")));
+
+    f.clear();
+    addLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    addLookupColumn(f, "MC0000", QStringLiteral("发票种类"), 200, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
+    IEdtFPZLMC->setQueryOption(
+        lookupOption(QStringLiteral("VW_WZ_FPZL00"), f, QStringLiteral("BH0000"), QStringLiteral("MC0000")));
+    IEdtFPZLMC->setDispWinWidth(700);
+
+    f.clear();
+    addLookupColumn(f, "CFWZMC", QStringLiteral("存放位置"), 150, true);
+    addLookupColumn(f, "CFWZBH", QStringLiteral("编号"), 60, true);
+    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    IEdtCFWZ->setQueryOption(
+        lookupOption(QStringLiteral("BM_YPCFWZ"), f, QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC")));
+
+    connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers s) { IEdtYPMCKeyDown(k, s); });
+    connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { IEdtYPMCExit(); });
+    connect(IEdtCJ, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers s) { IEdtCJKeyDown(k, s); });
+    connect(IEdtCJ, &TInputEditBDE::Exit, this, [this] { IEdtCJExit(); });
+    connect(IEdtCD, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers s) { IEdtCDKeyDown(k, s); });
+    connect(IEdtCD, &TInputEditBDE::Exit, this, [this] { IEdtCDExit(); });
+    connect(IEdtFPZLMC, &TInputEditBDE::KeyDown, this,
+            [this](int k, Qt::KeyboardModifiers s) { IEdtFPZLMCKeyDown(k, s); });
+    connect(IEdtFPZLMC, &TInputEditBDE::Exit, this, [this] { IEdtFPZLMCExit(); });
+    connect(IEdtCFWZ, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers s) { IEdtCFWZKeyDown(k, s); });
+    connect(IEdtCFWZ, &TInputEditBDE::Exit, this, [this] { IEdtCFWZExit(); });
+}
+
+// ---------------------------------------------------------------------------
+// Showing
+
+void TfrmYK_YPRK::showEvent(QShowEvent *event)
+{
+    TfrmOperateModel::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+bool TfrmYK_YPRK::eventFilter(QObject *watched, QEvent *event)
+{
+    if (TfrmOperateModel::eventFilter(watched, event))
+        return true;
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == IEdtGHDW)
+            IEdtGHDWEnter();
+        else if (watched == IEdtJLR)
+            IEdtJLREnter();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (!isEnter(key))
+        return false;
+    if (watched == ECmbRKLX || watched == ECmbYK) {
+        ECmbRKLXKeyDown(key);
+        return true;
+    }
+    if (watched == ECmbCGY) {
+        ECmbCGYKeyDown(key);
+        return true;
+    }
+    if (watched == ECmbJSFS) {
+        UMEdtRQKeyDown(key);
+        return true;
+    }
+    return false;
+}
+
+void TfrmYK_YPRK::fillCodeBox(TExpandComboBox *box, const QString &sql, const QString &captionField,
+                              const QString &valueField)
+{
+    box->clear();
+    box->Values().clear();
+    QSqlQuery q = His().exec(sql);
+    while (q.next()) {
+        box->addItem(q.value(captionField).toString().trimmed());
+        box->Values() << q.value(valueField).toString().trimmed();
+    }
+    box->SetItemIndex(box->count() > 0 ? 0 : -1);
+}
+
+void TfrmYK_YPRK::fillStoreBox()
+{
+    ECmbYK->clear();
+    ECmbYK->Values().clear();
+    ECmbYK->addItem(QStringLiteral("临时"));
+    ECmbYK->Values() << TemporaryStoreValue;
+    QStringList stores;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT BMMC00,BMBH00 FROM BM_BMBM00 WHERE FLAG00='1' AND BMXZ00 IN ('6')"
+                                            " AND BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00='3'"
+                                            " AND YGBH00=(SELECT YGBH00 FROM BM_YGBM00 WHERE upper(XKH000)=upper(?)))"
+                                            " ORDER BY BMBH00"),
+                             {SessionBadgeNo.trimmed()});
+    while (q.next()) {
+        ECmbYK->addItem(q.value(0).toString().trimmed());
+        // The numbers come from the database as integers: safe to put into the look-up's filter.
+        const QString no = QString::number(q.value(1).toInt());
+        ECmbYK->Values() << no;
+        stores << no;
+    }
+    m_userStores = stores.join(QLatin1Char(','));
+    const bool temporary = Site("13") && UserYK_SYLSRKD == QLatin1String("Y");
+    selectByValue(ECmbYK, temporary ? TemporaryStoreValue : QString::number(StoreDeptId));
+}
+
+void TfrmYK_YPRK::selectByValue(TExpandComboBox *box, const QVariant &value)
+{
+    box->SetItemIndex(int(box->Values().indexOf(value.toString().trimmed())));
+}
+
+void TfrmYK_YPRK::FormShow()
+{
+    const QString layout = ParamYK_CJWZTZ;
+    if (layout == QLatin1String("N") || layout == QLatin1String("Y")) {
+        const bool makerMoved = layout == QLatin1String("Y");
+        if (makerMoved)
+            MoveGridColumn(24, 15);
+        if (Site("13")) {
+            setColumnShown(QStringLiteral("FPRQ00"), true);
+            setColumnShown(QStringLiteral("YPBM00"), true);
+            setColumnShown(QStringLiteral("KL0000"), false);
+            setColumnShown(QStringLiteral("JHRQ00"), false);
+            TBtnPrint->setVisible(true);
+            LabelYK->setVisible(true);
+            ECmbYK->setVisible(true);
+        }
+        if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXXFPRQ"), QStringLiteral("N")) == QLatin1String("Y"))
+            setColumnShown(QStringLiteral("FPRQ00"), true);
+        if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y")) {
+            setColumnShown(QStringLiteral("FPDM00"), true);
+            setColumnShown(QStringLiteral("FPZLMC"), true);
+        }
+        setColumnShown(QStringLiteral("YPZCZ0"), ParamYK_SFZJYPZCZ == QLatin1String("Y"));
+        if (ParamYK_SFXSPFJ != QLatin1String("N")) {
+            setColumnShown(QStringLiteral("KL0000"), false);
+            if (!Site("6") && !Site("15")) {
+                setColumnShown(QStringLiteral("LSDJ00"), false);
+                setColumnShown(QStringLiteral("LSJE00"), false);
+            }
+        } else if (!Site("17")) {
+            setColumnShown(QStringLiteral("PFDJ00"), false);
+            setColumnShown(QStringLiteral("C_PFJE"), false);
+        } else {
+            setColumnShown(QStringLiteral("PFDJ00"), true);
+            setColumnShown(QStringLiteral("C_PFJE"), true);
+            setColumnShown(QStringLiteral("YPJCL0"), true);
+        }
+        if (Site("2")) {
+            UEdtZKJE->setEnabled(false);
+            setColumnShown(QStringLiteral("YPJCL0"), true);
+        }
+        if (Site("12"))
+            setColumnShown(QStringLiteral("YPJCL0"), true);
+        if (Site("4") && makerMoved)
+            setColumnShown(QStringLiteral("ZKJE00"), true);
+        if (Site("15") && !makerMoved) {
+            setColumnShown(QStringLiteral("YPJCL0"), true);
+            setColumnReadOnly(QStringLiteral("YPJCL0"), true);
+        }
+        if (Site("15") && makerMoved) {
+            setColumnShown(QStringLiteral("C_PFJE"), true);
+            setColumnReadOnly(QStringLiteral("C_PFJE"), true);
+        }
+        if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y"))
+            applyPriceRelease(true);
+        if (Site("18") && !makerMoved)
+            setColumnReadOnly(QStringLiteral("LSDJ00"), true);
+        static const QStringList endColumns = {QStringLiteral("N"),  QStringLiteral("19"), QStringLiteral("20"),
+                                               QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("24"),
+                                               QStringLiteral("25"), QStringLiteral("27"), QStringLiteral("28")};
+        if (!endColumns.contains(ParamYK_RKSRLQYHWZ))
+            ParamYK_RKSRLQYHWZ = QStringLiteral("N");
+        const bool wholesaleTitles = ParamYK_SFGWPFJ == QLatin1String("Y");
+        DBGridEh1->column(column(QStringLiteral("FPGJDJ"))).Title =
+            wholesaleTitles ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
+        DBGridEh1->column(column(QStringLiteral("GJJE00"))).Title =
+            wholesaleTitles ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
+        if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
+            setColumnShown(QStringLiteral("SFZBYP"), false);
+        IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
+        IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+        IEdtCFWZ->QueryOption().FilterStr = QStringLiteral("BMBH00=?");
+        IEdtCFWZ->QueryOption().FilterParams = {StoreDeptId};
+        if (ParamYK_SFQYHHCGGN == QLatin1String("N"))
+            TBtnInput->setVisible(false);
+    }
+
+    // Dates are typed as digits; the separators show but are not stored.
+    const QString dateMask =
+        QStringLiteral("0000") + DateSeparator + QStringLiteral("00") + DateSeparator + QStringLiteral("00;_");
+    DBGridEh1->column(column(QStringLiteral("YPSXRQ"))).EditMask = dateMask;
+    DBGridEh1->column(column(QStringLiteral("FPRQ00"))).EditMask = dateMask;
+    try {
+        fillCodeBox(ECmbRKLX, QStringLiteral("SELECT * FROM BM_YKRKLX WHERE RKDLX0='Y' ORDER BY RKLXBH"),
+                    QStringLiteral("RKLXMC"), QStringLiteral("RKLXBH"));
+        fillCodeBox(ECmbJSFS, QStringLiteral("SELECT * FROM BM_FKFS00 ORDER BY FKFSBH"), QStringLiteral("FKFSMC"),
+                    QStringLiteral("FKFSBH"));
+        fillCodeBox(ECmbCGY,
+                    QStringLiteral("SELECT YGBH00,ZWXM00 FROM BM_YGBM00 WHERE YGXZ00 LIKE '%6%' ORDER BY YGBH00"),
+                    QStringLiteral("ZWXM00"), QStringLiteral("YGBH00"));
+        m_typeInForce = ECmbRKLX->ItemIndex() >= 0 ? ECmbRKLX->CurrentValue() : QString();
+        fillStoreBox();
+        YkGridColumn &period = DBGridEh1->column(column(QStringLiteral("ZBQNM0")));
+        period.PickList.clear();
+        period.KeyList.clear();
+        QSqlQuery q = His().exec(QStringLiteral("SELECT ZBQNM0,ZBQMC0 FROM BM_ZBQZD0 ORDER BY ZBQNM0"));
+        while (q.next()) {
+            period.KeyList << q.value(0).toString().trimmed();
+            period.PickList << q.value(1).toString().trimmed();
+        }
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
+        DBGridEh1->column(column(QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
+    m_pendingInvoiceDate.clear();
+    if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXSKL"), QStringLiteral("N")) == QLatin1String("Y"))
+        setColumnShown(QStringLiteral("KL0000"), false);
+    DBGridEh1->columnsChanged();
+    LoadLines(QString());
+    SetEditMode(0);
+}
+
+void TfrmYK_YPRK::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+    ShowStatus(QStringLiteral("  Ctrl+Del删除一行   Ins 插入一行"));
+}
+
+void TfrmYK_YPRK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmOperateModel::FormKeyDown(key, shift);
+    if (EditMode != 1 && EditMode != 2)
+        return;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        GridMoveCell(this, DBGridEh1, key, key == Qt::Key_Backtab ? shift | Qt::ShiftModifier : shift);
+        return;
+    }
+    if (!(shift & Qt::AltModifier))
+        return;
+    QWidget *target = nullptr;
+    switch (key) {
+    case Qt::Key_1:
+        target = ECmbRKLX;
+        break;
+    case Qt::Key_2:
+        target = ECmbCGY;
+        break;
+    case Qt::Key_3:
+        target = ECmbJSFS;
+        break;
+    case Qt::Key_4:
+        target = UEdtZKJE;
+        break;
+    default:
+        return;
+    }
+    target->setFocus();
+    key = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Opening a stored note
+
+TfrmYK_YPRK *TfrmYK_YPRK::OpenReceiptNote(const QString &number)
+{
+    TfrmYK_YPRK *screen = frmYK_YPRK;
+    if (!screen) {
+        screen = new TfrmYK_YPRK;
+        ShowMdiChild(screen);
+    } else {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget())) {
+            frame->show();
+            if (QMdiArea *area = frame->mdiArea())
+                area->setActiveSubWindow(frame);
+        } else {
+            screen->show();
+            screen->activateWindow();
+        }
+        // A note being written there is not dropped without asking.
+        if (screen->EditMode == 1 || screen->EditMode == 2) {
+            if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
+                return screen;
+            screen->TBtnCancelClick();
+        }
+    }
+    screen->UMEdtRKDH->setText(number);
+    screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+    screen->TBtnEditClick();
+    return screen;
+}
+
+void TfrmYK_YPRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (!isEnter(key))
+        return;
+    if (EditMode == 1 || EditMode == 2) {
+        ECmbRKLX->setFocus();
+        ECmbRKLX->showPopup();
+        return;
+    }
+    QString number;
+    try {
+        number = frmDB->SF_YK_GETDJH(ReceiptNumberKey, UMEdtRKDH->text().trimmed()).trimmed();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    UMEdtRKDH->setText(number);
+    if (!LoadHead(number)) {
+        LoadLines(QString());
+        ShowInfo(NoteMissingText);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    UMEdtRKDH->setText(m_noteNumber);
+    LoadLines(m_noteNumber);
+    showHeadInBoxes();
+    SetEditMode(0);
+}
+
+void TfrmYK_YPRK::TBtnEditClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    if (UMEdtRKDH->text().trimmed() != m_noteNumber) {
+        LoadLines(QString());
+        ShowInfo(NoteMissingText);
+        UMEdtRKDH->setFocus();
+        return;
+    }
+    const QString state = QueryValue(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=?"), {m_noteNumber});
+    if (state.isEmpty()) {
+        // Deleted by another workstation since it was loaded.
+        LoadLines(QString());
+        ShowInfo(NoteMissingText);
+        UMEdtRKDH->setFocus();
+        return;
+    }
+    if (state.trimmed() != QLatin1String("0")) {
+        ShowWarning(NoteConfirmedEditText);
+        return;
+    }
+    SetEditMode(2);
+    // A save keeps the head's supplier unless the user picks another one.
+    IEdtGHDW->SelectedValues.clear();
+    QueryYPRKMX->SetRecNo(QueryYPRKMX->RecordCount() - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Arrival notes, prints, the remaining head handlers
+
+void TfrmYK_YPRK::TBtnInputClick()
+{
+    if (!arrivalConversion()) {
+        OpenChildForm(QStringLiteral("frmYK_DHDZRK"));
+        return;
+    }
+    const ArrivalConversionResult r = arrivalConversion()();
+    if (r.converted) {
+        UMEdtRKDH->setText(r.number);
+        m_noteNumber = r.number;
+    }
+    if (r.converted && r.message != QLatin1String("0")) {
+        ShowInfo(QStringLiteral("转入库成功！单据号分别为：") + r.message);
+        UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        TBtnEditClick();
+    } else {
+        ShowInfo(QStringLiteral("没有可导入的单据"));
+    }
+}
+
+void TfrmYK_YPRK::TBtnPrintClick()
+{
+    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+        return;
+    TemplatePrintRequest request;
+    request.masterSql = TemplateMasterSql;
+    request.detailSql = TemplateDetailSql;
+    request.params = {m_noteNumber};
+    request.mode = QStringLiteral("0");
+    request.templateId = QStringLiteral("999");
+    // Without a template engine the note prints in its built-in layout.
+    if (!PrintThroughTemplate(request))
+        PrintReceipt(m_noteNumber, false, 1);
+}
+
+void TfrmYK_YPRK::TbtnYSDClick()
+{
+    if (UMEdtRKDH->text().trimmed().isEmpty() || !QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (acceptanceRecordPrinter() && acceptanceRecordPrinter()(number, QStringLiteral("1")))
+        return;
+    PrintReceiptAcceptance(number, false);
+}
+
+void TfrmYK_YPRK::TBtnSelectClick()
+{
+    DBgridEhAgent1->AgentShow();
+}
+
+void TfrmYK_YPRK::SBtnGHDWClick()
+{
+    ShowMessageBox(AppCaption, IEdtGHDW->SelectedValues.value(4), 3);
+}
+
+void TfrmYK_YPRK::IEdtGHDWEnter()
+{
+    IEdtGHDW->QueryOption().RecordNumber = UserHintRows;
+    IEdtGHDW->setPPFX(UserMatchMode);
+    IEdtGHDW->setInputFieldIndex(UserInputField);
+}
+
+void TfrmYK_YPRK::IEdtJLREnter()
+{
+    IEdtJLR->QueryOption().RecordNumber = UserHintRows;
+    IEdtJLR->setPPFX(UserMatchMode);
+    IEdtJLR->setInputFieldIndex(UserInputField);
+}
+
+void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (!isEnter(key))
+        return;
+    DBGridEh1->setFocus();
+    selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
+    m_supplierFlag = IEdtGHDW->SelectedValues.value(5);
+    if (Site("2") && !QueryYPRKMX->IsEmpty())
+        recomputeSupplierAmounts();
+}
+
+void TfrmYK_YPRK::IEdtGHDWExit()
+{
+    if (IEdtGHDW->SelectedValues.size() > 1)
+        EditSWDJH->setText(IEdtGHDW->SelectedValues.value(6));
+}
+
+void TfrmYK_YPRK::IEdtJLRExit()
+{
+    if (IEdtJLR->SelectedValues.size() > 3)
+        EditJLRBH->setText(IEdtJLR->SelectedValues.value(4));
+}
+
+void TfrmYK_YPRK::ECmbRKLXKeyDown(int key)
+{
+    if (!isEnter(key))
+        return;
+    ECmbCGY->setFocus();
+    ECmbCGY->showPopup();
+}
+
+void TfrmYK_YPRK::ECmbCGYKeyDown(int key)
+{
+    if (isEnter(key))
+        IEdtGHDW->setFocus();
+}
+
+void TfrmYK_YPRK::UMEdtRQKeyDown(int key)
+{
+    if (!isEnter(key))
+        return;
+    DBGridEh1->setFocus();
+    selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
+}

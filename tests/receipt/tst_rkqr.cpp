@@ -1,0 +1,433 @@
+// The receipt confirmation screen as the store keeper uses it: the entered notes of
+// a supplier, confirming one (stock and ledger posted by the database), the store
+// lock, the requisition and the issue to a pharmacy the parameters ask for, the
+// print that follows, and two workstations or a failing step that must leave the
+// books as they were.
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "receipt/childforms.h"
+#include "receipt/receiptconfirm.h"
+#include "receipt/yk_rkqr.h"
+#include "receipt/yk_yprk.h"
+#include "shell/frmmain.h"
+#include "shell/screenregistry.h"
+#include "tst_rkqr_fixture.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+
+class TestReceiptConfirmation : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+    QPointer<TfrmYK_RKQR> form;
+
+    TfrmYK_RKQR *openScreen()
+    {
+        form = new TfrmYK_RKQR;
+        form->FormShow();
+        return form;
+    }
+    // Chooses the supplier in the combo by its code.
+    void chooseSupplier(int supplier)
+    {
+        const int i = int(form->CmbGHDW->Values().indexOf(QString::number(supplier)));
+        QVERIFY2(i >= 0, "the supplier is not offered");
+        form->CmbGHDW->SetItemIndex(i);
+    }
+    QStringList listedNotes() const
+    {
+        QStringList out;
+        for (int r = 0; r < form->QueryYPRKD->RecordCount(); ++r)
+            out << form->QueryYPRKD->Value(r, QStringLiteral("RKDH00")).toString();
+        return out;
+    }
+    // The pharmacy chosen in "发往部门" as the look-up edit leaves a chosen row.
+    void chooseDestination(int department)
+    {
+        form->IEdtLYBM->setText(QStringLiteral("门诊药房"));
+        form->IEdtLYBM->SelectedValues =
+            QStringList{QStringLiteral("门诊药房"), QStringLiteral("0031"), QStringLiteral("MZYF"),
+                        QStringLiteral("MZYF"), QString::number(department)};
+    }
+    ReceiptConfirmation confirmationOf(const QString &note)
+    {
+        ReceiptConfirmation c;
+        c.RKDH00 = note;
+        c.employee = 1003;
+        c.store = 24;
+        c.sessionSerial = 99;
+        return c;
+    }
+
+private Q_SLOTS:
+    void init() { fx.setUp(); }
+    void cleanup()
+    {
+        delete form;
+        ReceiptScreenRoutes() = ReceiptRoutes();
+        fx.tearDown();
+    }
+
+    void listsTheEnteredNotesOfTheChosenSupplier()
+    {
+        const QString first = fx.enterReceipt(10101, {{1, 10}, {6, 2}});
+        fx.enterReceipt(10103, {{5, 1}}, QStringLiteral("02")); // provisional: its own screen
+        fx.enterReceipt(10103, {{5, 1}}, QStringLiteral("06")); // return from a department
+        openScreen();
+        QCOMPARE(form->CmbGHDW->Values(), (QStringList{QStringLiteral("10101"), QStringLiteral("10102")}));
+        QCOMPARE(form->CmbGHDW->currentText(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(listedNotes(), QStringList{first});
+        QCOMPARE(form->QueryYPRKD->FieldValue(QStringLiteral("L_CGYXM")).toString(), QStringLiteral("李采购"));
+        // 10 boxes at 8.50 and 2 at 15.30, nothing discounted
+        QCOMPARE(form->QueryYPRKD->FieldValue(QStringLiteral("SFJE00")).toDouble(), 115.6);
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 2);
+        QCOMPARE(form->QueryYPRKMX->Value(0, QStringLiteral("LSJE00")).toDouble(), 97.8);
+        QCOMPARE(form->QueryYPRKMX->Value(0, QStringLiteral("JXCJ00")).toDouble(), 12.8);
+        QCOMPARE(form->DBGridEhYRKMX->footerText(0, FindColumnIndex(form->DBGridEhYRKMX, QStringLiteral("GJJE00"))),
+                 QStringLiteral("115.60"));
+
+        chooseSupplier(10102);
+        QCOMPARE(listedNotes(), QStringList{fx.demoEnteredNote()});
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+    }
+
+    void confirmingPostsStockAndLedger_data()
+    {
+        QTest::addColumn<QString>("separateAudit");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("audited");
+        QTest::newRow("audited at once") << "N"
+                                         << "1"
+                                         << "Y";
+        QTest::newRow("waiting for the audit") << "Y"
+                                               << "3"
+                                               << "N";
+    }
+    void confirmingPostsStockAndLedger()
+    {
+        QFETCH(QString, separateAudit);
+        QFETCH(QString, state);
+        QFETCH(QString, audited);
+        fx.setParam(QStringLiteral("YK_RCKYKSFSH"), separateAudit);
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirm->click();
+
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', RKZT00, SFSH00, QRRBH0, SHRBH0,"
+                                        " QRRQ00 = to_char(LOCALTIMESTAMP, 'YYYYMMDD'))"
+                                        " FROM YK_YPRKD0 WHERE RKDH00 = ?"),
+                         {note}),
+                 state + QStringLiteral("/") + audited + (audited == QLatin1String("Y") ? "/1002/1002/t" : "/1002/t"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ? AND XXLSDJ = LSDJ00"
+                                         " AND PCKCSL = RKSL00 * ZHL000"),
+                          {note}),
+                 3);
+        // 40 boxes of drug 3, 30 of 14, 20 bottles of 16
+        QCOMPARE(fx.storeStock(3), 40.0);
+        QCOMPARE(fx.storeStock(14), 30.0);
+        QCOMPARE(fx.storeStock(16), 20.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'R'"
+                                         " AND SFSH00 = ?"),
+                          {note, audited}),
+                 3);
+        // the supplier had this note only: it leaves the combo, the first remaining one is shown
+        QCOMPARE(form->CmbGHDW->Values(), QStringList{});
+        QVERIFY(form->QueryYPRKD->IsEmpty());
+        QVERIFY(fx.printed->files.isEmpty());
+    }
+
+    void refusalsChangeNothing_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("issueOn");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("question declined") << false << "0" << false << QString();
+        QTest::newRow("stock-take") << true << "3" << false << "药库正在盘点状态,不能进行任何出入库操作.";
+        QTest::newRow("price change") << true << "5" << false << "药库正在调价状态,不能进行任何出入库操作.";
+        // the department is checked before the lock is read
+        QTest::newRow("no department to issue to")
+            << true << "3" << true << "请选择发往部门，系统将自动增加该部门药品库存！";
+    }
+    void refusalsChangeNothing()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, lock);
+        QFETCH(bool, issueOn);
+        QFETCH(QString, shown);
+        if (issueOn)
+            fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 24"), {lock});
+        fx.prompter->answer({answer});
+        form->TBtnConfirmClick();
+
+        QStringList expected{QStringLiteral("该入库单将确认入库,是否继续?")};
+        if (!shown.isEmpty())
+            expected << shown;
+        QCOMPARE(fx.prompter->texts(), expected);
+        QCOMPARE(fx.state(note), QStringLiteral("0"));
+        QCOMPARE(fx.ledgerRows(note), 0);
+        QCOMPARE(listedNotes(), QStringList{note});
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24"));
+    }
+
+    void requisitionAndIssueToAPharmacy()
+    {
+        fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));
+        fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        const QString note = fx.demoEnteredNote();
+        // the requisition is opened through the main window, which has no such screen yet
+        TfrmMain main;
+        RegisterMainScreenClasses();
+        openScreen();
+        QVERIFY(!form->IEdtLYBM->isHidden());
+        chooseSupplier(10102);
+        chooseDestination(31);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        SetChildFormOpener({});
+
+        QCOMPARE(fx.prompter->texts(),
+                 (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"), QStringLiteral("确认成功!"),
+                              QStringLiteral("是否打印?"),
+                              QStringLiteral("frmYK_YPSRDSR没有注册,请在TfrmMain.FormShow中注册! ")}));
+        // a requisition without destination, entered; the issue to the pharmacy, issued
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws('/', CKQXBH, QLZT00, CKLXBH, CZYBH0,"
+                                        " (SELECT count(*) FROM YK_YPQLMX M WHERE M.YPQLDH = Q.YPQLDH)), ';'"
+                                        " ORDER BY YPQLDH) FROM YK_YPQLD0 Q WHERE YKBMBH = 24")),
+                 QStringLiteral("0/0/05/1002/3;31/1/05/1002/3"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT CKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}), QStringLiteral("1"));
+        // the received stock went straight on: nothing left in the store, all of it in the pharmacy
+        QCOMPARE(fx.number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE RKDH00 = ?"), {note}), 0.0);
+        QCOMPARE(fx.storeStock(3), 0.0);
+        QCOMPARE(fx.number(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 31 AND YPNM00 = 16")), 2000.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE JZXZ00 = 'C' AND CRBMBH = 31")), 3);
+        // the batch choice of this session was consumed
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP")), 0);
+    }
+
+    void aFailingIssueLeavesEverythingAsItWas()
+    {
+        fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));
+        fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        fx.db->admin(QStringLiteral("CREATE FUNCTION tst_refuse_issue() RETURNS trigger LANGUAGE plpgsql AS $$"
+                                    " BEGIN RAISE EXCEPTION '出库批次写入失败'; END $$"));
+        fx.db->admin(QStringLiteral("CREATE TRIGGER tst_refuse_issue BEFORE INSERT ON YK_YPCKMX"
+                                    " FOR EACH ROW EXECUTE FUNCTION tst_refuse_issue()"));
+        const QString note = fx.demoEnteredNote();
+        const QString counters = fx.text(QStringLiteral("SELECT string_agg(DJBHJM || DQXH00, ',' ORDER BY DJBHJM)"
+                                                        " FROM XT_DJBHJS"));
+        openScreen();
+        chooseSupplier(10102);
+        chooseDestination(31);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+
+        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.prompter->records.last().kind, QStringLiteral("error"));
+        QCOMPARE(fx.prompter->records.last().caption, QStringLiteral("错误"));
+        QVERIFY2(fx.prompter->last().contains(QStringLiteral("出库批次写入失败")), qPrintable(fx.prompter->last()));
+        QCOMPARE(fx.state(note), QStringLiteral("0"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT CKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}), QStringLiteral("0"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(XXLSDJ) FROM YK_YPRKMX WHERE RKDH00 = ?"), {note}), 0);
+        QCOMPARE(fx.ledgerRows(note), 0);
+        QCOMPARE(fx.storeStock(3), 0.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLD0")), 0);
+        // the document numbers drawn went back: no gap
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(DJBHJM || DQXH00, ',' ORDER BY DJBHJM) FROM XT_DJBHJS")),
+                 counters);
+        QCOMPARE(listedNotes(), QStringList{note});
+    }
+
+    void theDatabaseRefusesALockSetAfterTheScreenLooked()
+    {
+        const QString note = fx.demoEnteredNote();
+        QVERIFY(StoreLockRefusal(24).isEmpty());
+        // a stock-take starts at another workstation between the screen's look and its writes
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '3' WHERE BMBH00 = 24"));
+        ReceiptConfirmation c = confirmationOf(note);
+        QString error;
+        try {
+            ConfirmReceipt(c);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        RunSQL(QStringLiteral("Rollback"));
+        QCOMPARE(error, QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
+        QCOMPARE(fx.state(note), QStringLiteral("0"));
+        QCOMPARE(
+            fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ? AND XXLSDJ IS NOT NULL"), {note}),
+            0);
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24"));
+    }
+
+    void twoWorkstationsConfirmTheSameNote()
+    {
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        // the other workstation confirms first and keeps its transaction open a moment
+        std::atomic<int> stage{0};
+        QString otherError;
+        ReceiptConfirmation c = confirmationOf(note);
+        std::thread other = fx.otherWorkstation([&c](SqlSession &s) { ConfirmReceipt(c, s); }, stage, otherError);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick(); // waits for the other workstation, then finds the note confirmed
+        other.join();
+
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.prompter->records.last().kind, QStringLiteral("error"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("入库单%1已确认,不能重复确认.").arg(note));
+        QCOMPARE(fx.text(QStringLiteral("SELECT QRRBH0 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}),
+                 QStringLiteral("1003"));
+        QCOMPARE(fx.ledgerRows(note), 3);
+        QCOMPARE(fx.storeStock(14), 30.0);
+    }
+
+    void aConfirmedNoteIsNotConfirmedAgain_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("ordinary note") << QString();
+        QTest::newRow("temporary note") << QStringLiteral("临时入库单");
+    }
+    void aConfirmedNoteIsNotConfirmedAgain()
+    {
+        QFETCH(QString, remark);
+        const QString note = fx.enterReceipt(10101, {{2, 5}}, QStringLiteral("01"), remark);
+        openScreen();
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QVERIFY(fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.state(note), QStringLiteral("1"));
+
+        // a workstation whose list still showed the note
+        fx.db->openWorkstation(QStringLiteral("ws_stale"));
+        SqlSession stale(QStringLiteral("ws_stale"));
+        ReceiptConfirmation c = confirmationOf(note);
+        c.temporary = !remark.isEmpty();
+        QString error;
+        try {
+            ConfirmReceipt(c, stale);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        stale.Rollback();
+        QVERIFY2(error.contains(QStringLiteral("已确认,不能重复确认")), qPrintable(error));
+        QCOMPARE(fx.ledgerRows(note), 1);
+        QCOMPARE(fx.storeStock(2), 5.0);
+    }
+
+    void printingAfterTheConfirmation_data()
+    {
+        QTest::addColumn<QString>("printEvery");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("copies"); // -1: no copies dialog
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<bool>("reloaded");
+        const QStringList asked{QStringLiteral("确认成功!"), QStringLiteral("是否打印?")};
+        QTest::newRow("every note, without asking")
+            << "Y" << false << -1 << QStringList{QStringLiteral("确认成功!"), QStringLiteral("请准备好打印机与打印纸.")}
+            << 1 << true;
+        QTest::newRow("asked, yes") << "N" << true << -1 << asked << 1 << true;
+        QTest::newRow("asked, no") << "N" << false << -1 << asked << 0 << true;
+        QTest::newRow("two copies") << "N" << true << 2 << asked << 2 << true;
+        QTest::newRow("copies dialog cancelled") << "N" << true << 0 << asked << 0 << false;
+    }
+    void printingAfterTheConfirmation()
+    {
+        QFETCH(QString, printEvery);
+        QFETCH(bool, answer);
+        QFETCH(int, copies);
+        QFETCH(QStringList, shown);
+        QFETCH(int, printed);
+        QFETCH(bool, reloaded);
+        if (copies >= 0) {
+            fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
+            ReceiptScreenRoutes().AskPrintCopies = [copies] { return copies; };
+        }
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        UserYK_SFDYRKD = printEvery;
+        fx.prompter->answer({true, answer});
+        form->TBtnConfirmClick();
+
+        QCOMPARE(fx.prompter->texts().mid(1), shown);
+        QCOMPARE(fx.printed->files.size(), printed);
+        if (printed > 0)
+            QVERIFY(fx.printed->lastText().contains(note));
+        QCOMPARE(form->QueryYPRKD->IsEmpty(), reloaded);
+        QCOMPARE(fx.state(note), QStringLiteral("1"));
+    }
+
+    void editingOpensTheNoteInTheEntryScreen()
+    {
+        fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("22"));
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        form->TbtnEDIT->click();
+        QTRY_VERIFY(form.isNull()); // the confirmation screen closed itself
+        QPointer<TfrmYK_YPRK> entry = frmYK_YPRK;
+        QVERIFY(entry);
+        QCOMPARE(entry->UMEdtRKDH->text(), note);
+        QCOMPARE(entry->EditMode, 2);
+        entry->EditMode = 0;
+        delete entry;
+    }
+
+    void columnsFollowTheParameters_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("wholesale");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<bool>("editShown");
+        QTest::newRow("retail prices") << "0"
+                                       << "N"
+                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << false;
+        QTest::newRow("wholesale prices") << "0"
+                                          << "Y"
+                                          << "FPRQ00,KL0000,LSDJ00,LSJE00,ZBXH00" << false;
+        QTest::newRow("site 22 edits") << "22"
+                                       << "N"
+                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << true;
+        QTest::newRow("site 13 shows the invoice date") << "13"
+                                                        << "N"
+                                                        << "PFDJ00,C_PFJE,ZBXH00" << false;
+    }
+    void columnsFollowTheParameters()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, wholesale);
+        QFETCH(QString, hidden);
+        QFETCH(bool, editShown);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.setParam(QStringLiteral("YK_SFXSPFJ"), wholesale);
+        openScreen();
+        QStringList actual;
+        for (int i = 0; i < form->DBGridEhYRKMX->columnCount(); ++i)
+            if (!form->DBGridEhYRKMX->isColumnVisible(i) && form->DBGridEhYRKMX->column(i).FieldName != "FPFLH0")
+                actual << form->DBGridEhYRKMX->column(i).FieldName;
+        QCOMPARE(actual.join(QLatin1Char(',')), hidden);
+        QCOMPARE(!form->TbtnEDIT->isHidden(), editShown);
+        QVERIFY(form->IEdtLYBM->isHidden());
+    }
+};
+
+QTEST_MAIN(TestReceiptConfirmation)
+#include "tst_rkqr.moc"

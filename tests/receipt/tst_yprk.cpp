@@ -1,0 +1,673 @@
+// The receipt entry screen as a store keeper uses it: a note added, checked,
+// saved, opened again by its number, edited, deleted and printed; saves that
+// fail or meet a note confirmed meanwhile at another workstation.
+#include "../printing/pdfcapture.h"
+#include "foundation/clock.h"
+#include "foundation/sqlroutines.h"
+#include "yprkfixture.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+class TestYprk : public QObject
+{
+    Q_OBJECT
+    YprkFixture f;
+
+    // A new note of supplier 10101 with 阿莫西林胶囊 x10 and 硝苯地平缓释片 x5.
+    void twoLineNote()
+    {
+        f.screen->TBtnAddClick();
+        f.chooseSupplier(10101);
+        f.completeLine(1, QStringLiteral("10"));
+        f.lines()->AppendRow();
+        f.completeLine(6, QStringLiteral("5"), QStringLiteral("N2502"));
+    }
+
+    int heads() const { return f.count(QStringLiteral("YK_YPRKD0")); }
+    int allLines() const { return f.count(QStringLiteral("YK_YPRKMX")); }
+
+    // Another workstation confirms the note, and the database posts it.
+    void confirmElsewhere(const QString &number)
+    {
+        QSqlDatabase ws = f.db->openWorkstation(QStringLiteral("ws2"));
+        QSqlQuery q(ws);
+        QVERIFY(q.exec(
+            QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y',QRRBH0=1003,SHRBH0=1003,"
+                           "QRRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),QRSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS'),"
+                           "SHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),SHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
+                           " WHERE RKDH00='") +
+            number + QStringLiteral("' AND RKZT00='0'")));
+        QCOMPARE(q.numRowsAffected(), 1);
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.finish(); }
+
+    void saveChecks_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("row");
+        QTest::newRow("no supplier") << "supplier blank"
+                                     << "供货单位不能为空!"
+                                     << "" << -1;
+        QTest::newRow("supplier typed, never chosen") << "supplier typed"
+                                                      << "供货单位不能为空!"
+                                                      << "" << -1;
+        QTest::newRow("supplier before the lines") << "supplier blank+quantity"
+                                                   << "供货单位不能为空!"
+                                                   << "" << -1;
+        QTest::newRow("tax number") << "tax number"
+                                    << "税务登记号不能为空!"
+                                    << "" << -1;
+        QTest::newRow("invoice code") << "invoice code"
+                                      << "发票代码不能为空!"
+                                      << "FPDM00" << 0;
+        QTest::newRow("invoice kind") << "invoice kind"
+                                      << "发票种类名称不能为空!"
+                                      << "FPZLMC" << 0;
+        QTest::newRow("blank line inside") << "blank line"
+                                           << "药品名称不能为空!"
+                                           << "YPMC00" << 1;
+        QTest::newRow("quantity") << "quantity"
+                                  << "数量不能为空!"
+                                  << "RKSL00" << 1;
+        QTest::newRow("rate") << "rate"
+                              << "扣率不能为空!"
+                              << "KL0000" << 1;
+        QTest::newRow("price") << "price"
+                               << "购进价|单价不能为空!"
+                               << "FPGJDJ" << 1;
+        QTest::newRow("batch") << "batch"
+                               << "批号不能为空!"
+                               << "SCPH00" << 1;
+        QTest::newRow("expiry") << "expiry"
+                                << "失效日期不能为空!"
+                                << "YPSXRQ" << 1;
+        QTest::newRow("first fault of a line wins") << "quantity+batch"
+                                                    << "数量不能为空!"
+                                                    << "RKSL00" << 1;
+        QTest::newRow("earlier line wins") << "bad expiry+quantity"
+                                           << "失效日期错误!"
+                                           << "YPSXRQ" << 0;
+        QTest::newRow("offsetting note, negative quantity") << "offset negative"
+                                                            << "冲账入库数量应为正，购进金额应为负数!"
+                                                            << "RKSL00" << 1;
+        QTest::newRow("rate above 1") << "rate 1.5"
+                                      << "扣率必须在0到1之间!"
+                                      << "KL0000" << 1;
+        QTest::newRow("expiry not a date") << "bad expiry"
+                                           << "失效日期错误!"
+                                           << "YPSXRQ" << 1;
+        QTest::newRow("quantity too large") << "huge quantity"
+                                            << "数量超过有效范围!"
+                                            << "RKSL00" << 1;
+        QTest::newRow("formal receipt without invoice") << "no invoice"
+                                                        << "发票号不能为空!"
+                                                        << "FPH000" << 1;
+        QTest::newRow("four decimals") << "four decimals"
+                                       << "入库数量只能保留三位小数!"
+                                       << "RKSL00" << 1;
+        QTest::newRow("another drug class") << "other class"
+                                            << "同一张入库单只能保存相同类别的药品!"
+                                            << "YPMC00" << 1;
+        QTest::newRow("purchase date") << "bad purchase date"
+                                       << "进货日期错误!"
+                                       << "JHRQ00" << 1;
+        QTest::newRow("no purchase plan") << "quota"
+                                          << "阿莫西林胶囊、硝苯地平缓释片近期没有采购计划或计划已满，不能入库！"
+                                          << "" << -1;
+        QTest::newRow("line limit") << "limit"
+                                    << "一张单据最多允许输入1条药品!"
+                                    << "YPMC00" << 0;
+    }
+    void saveChecks()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFETCH(int, row);
+        f.show();
+        twoLineNote();
+        const QStringList faults = fault.split(QLatin1Char('+'));
+        for (const QString &what : faults) {
+            if (what == QLatin1String("supplier blank")) {
+                f.screen->IEdtGHDW->clear();
+                f.screen->IEdtGHDW->SelectedValues.clear();
+            } else if (what == QLatin1String("supplier typed")) {
+                f.screen->IEdtGHDW->setText(QStringLiteral("国药"));
+                f.screen->IEdtGHDW->SelectedValues.clear();
+            } else if (what == QLatin1String("tax number")) {
+                ParamYK_RKDSRSFXSSWSBZD2 = QStringLiteral("Y");
+                f.db->admin(QStringLiteral("UPDATE BM_YPGHDW SET SWDJH0=NULL WHERE GHDWNM=10103"));
+                f.chooseSupplier(10103);
+            } else if (what == QLatin1String("invoice code")) {
+                ParamYK_RKDSRSFXSSWSBZD2 = QStringLiteral("Y");
+            } else if (what == QLatin1String("invoice kind")) {
+                ParamYK_RKDSRSFXSSWSBZD2 = QStringLiteral("Y");
+                f.type(0, QStringLiteral("FPDM00"), QStringLiteral("3301"));
+            } else if (what == QLatin1String("blank line")) {
+                f.lines()->InsertRow(1);
+            } else if (what == QLatin1String("quantity")) {
+                f.type(1, QStringLiteral("RKSL00"), QString());
+            } else if (what == QLatin1String("rate")) {
+                f.type(1, QStringLiteral("KL0000"), QString());
+            } else if (what == QLatin1String("price")) {
+                f.lines()->SetRecNo(1);
+                f.screen->QueryYPRKMXFPGJDJSetText(QString());
+            } else if (what == QLatin1String("batch")) {
+                f.type(1, QStringLiteral("SCPH00"), QString());
+            } else if (what == QLatin1String("expiry")) {
+                f.type(1, QStringLiteral("YPSXRQ"), QString());
+            } else if (what == QLatin1String("bad expiry")) {
+                f.type(fault.startsWith(QLatin1String("bad expiry+")) ? 0 : 1, QStringLiteral("YPSXRQ"),
+                       QStringLiteral("20271340"));
+            } else if (what == QLatin1String("offset negative")) {
+                f.screen->ECmbRKLX->SetItemIndex(int(f.screen->ECmbRKLX->Values().indexOf(QStringLiteral("10"))));
+                f.screen->ECmbRKLXChange();
+                f.type(1, QStringLiteral("RKSL00"), QStringLiteral("-1"));
+            } else if (what == QLatin1String("rate 1.5")) {
+                f.type(1, QStringLiteral("KL0000"), QStringLiteral("1.5"));
+            } else if (what == QLatin1String("huge quantity")) {
+                f.type(1, QStringLiteral("RKSL00"), QStringLiteral("1000000000"));
+            } else if (what == QLatin1String("no invoice")) {
+                f.type(1, QStringLiteral("FPH000"), QString());
+            } else if (what == QLatin1String("four decimals")) {
+                f.type(1, QStringLiteral("RKSL00"), QStringLiteral("2.5001"));
+            } else if (what == QLatin1String("other class")) {
+                f.lines()->SetRecNo(1);
+                f.fillDrug(27);
+            } else if (what == QLatin1String("bad purchase date")) {
+                f.type(1, QStringLiteral("JHRQ00"), QStringLiteral("20261340"));
+            } else if (what == QLatin1String("quota")) {
+                f.db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00)"
+                                           " VALUES ('YK_YKZJJTCGD','30','0','999')"));
+                ParamYK_YKZJJTCGD = QStringLiteral("30");
+            } else if (what == QLatin1String("limit")) {
+                ParamYK_RCKTJDDYHS = 1;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown fault ") + what));
+            }
+        }
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{message});
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("message"));
+        QCOMPARE(f.screen->EditMode, 1);
+        QCOMPARE(heads(), 2);
+        if (!field.isEmpty()) {
+            QCOMPARE(f.selectedField(), field);
+            QCOMPARE(f.lines()->RecNo(), row);
+        }
+    }
+
+    // Notes the checks let through, and what the head then holds.
+    void savedNotes_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QString>("remark");
+        QTest::newRow("herbs need no batch or expiry") << "herbs" << 1 << 0.0 << "";
+        QTest::newRow("a decimal quantity skips the class check") << "decimal other class" << 2 << 0.0 << "";
+        QTest::newRow("blank line at the end is dropped") << "trailing blank" << 2 << 0.0 << "";
+        QTest::newRow("typed discount of 0 gives the lines' sum") << "discount 0" << 2 << 9.27 << "";
+        QTest::newRow("typed discount is kept") << "discount 3.5" << 2 << 3.5 << "";
+        QTest::newRow("temporary note") << "temporary" << 2 << 0.0 << "临时入库单";
+    }
+    void savedNotes()
+    {
+        QFETCH(QString, variant);
+        QFETCH(int, lineCount);
+        QFETCH(double, discount);
+        QFETCH(QString, remark);
+        if (variant == QLatin1String("temporary"))
+            ParamYK_YYGXH = QStringLiteral("13");
+        if (variant.startsWith(QLatin1String("discount")))
+            ParamYK_ZRJRCJ = QStringLiteral("N");
+        f.show();
+        if (variant == QLatin1String("herbs")) {
+            f.screen->TBtnAddClick();
+            f.chooseSupplier(10101);
+            f.fillDrug(30);
+            f.type(0, QStringLiteral("FPH000"), QStringLiteral("FP1"));
+            f.type(0, QStringLiteral("RKSL00"), QStringLiteral("3"));
+        } else {
+            if (variant == QLatin1String("temporary")) {
+                f.screen->ECmbYK->SetItemIndex(0);
+                f.screen->ECmbYKChange();
+            }
+            twoLineNote();
+        }
+        if (variant == QLatin1String("decimal other class")) {
+            f.lines()->SetRecNo(1);
+            f.fillDrug(27);
+            f.type(1, QStringLiteral("RKSL00"), QStringLiteral("2.5"));
+        } else if (variant == QLatin1String("trailing blank")) {
+            f.lines()->AppendRow();
+        } else if (variant == QLatin1String("discount 0")) {
+            f.type(0, QStringLiteral("KL0000"), QStringLiteral("0.9"));  // 8.5 x 0.1 x 10
+            f.type(1, QStringLiteral("KL0000"), QStringLiteral("0.99")); // 15.3 x 0.01 x 5
+            f.screen->UEdtZKJE->setText(QStringLiteral("0"));
+        } else if (variant == QLatin1String("discount 3.5")) {
+            f.type(0, QStringLiteral("KL0000"), QStringLiteral("0.9"));
+            f.screen->UEdtZKJE->setText(QStringLiteral("3.5"));
+        }
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.screen->EditMode, 0);
+        const QString number = f.screen->UMEdtRKDH->text();
+        QCOMPARE(f.screen->NoteNumber(), number);
+        QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')),
+                 lineCount);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT ZKJE00 FROM YK_YPRKD0 WHERE RKDH00=?"), {number}).toDouble(),
+                 discount);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT COALESCE(BZ0000,'') FROM YK_YPRKD0 WHERE RKDH00=?"), {number})
+                     .toString(),
+                 remark);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT YKBMBH FROM YK_YPRKD0 WHERE RKDH00=?"), {number}).toInt(), 24);
+        QCOMPARE(f.screen->UEdtZKJE->text(), QString::asprintf("%.2f", discount));
+    }
+
+    // What a new user does from an empty screen to a deleted note.
+    void addSaveReopenEditDelete()
+    {
+        f.show();
+        YkGrid *grid = f.grid();
+        QTest::mouseClick(f.screen->TBtnAdd, Qt::LeftButton);
+        QCOMPARE(f.screen->EditMode, 1);
+        QCOMPARE(f.lines()->RecordCount(), 1);
+        QCOMPARE(f.value(0, QStringLiteral("JHRQ00")).toString(), DateToYMD(WorkstationNow().date()));
+
+        // The supplier through its look-up: initials, then Enter on the list.
+        QCOMPARE(QApplication::focusWidget(), f.screen->IEdtGHDW);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gykg"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(f.selectedField(), QStringLiteral("FPH000"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(f.selectedField(), QStringLiteral("YPMC00"));
+
+        // The drug through the look-up laid over the grid.
+        QTest::keyPress(grid, 'a');
+        QCOMPARE(QApplication::focusWidget(), f.screen->IEdtYPMC);
+        QTest::keyRelease(QApplication::focusWidget(), 'a');
+        QCoreApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("mxljn"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.value(0, QStringLiteral("YPMC00")).toString(), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(f.value(0, QStringLiteral("RKDW00")).toString(), QStringLiteral("盒"));
+        QCOMPARE(f.number(0, QStringLiteral("ZHL000")), 24.0);
+        QCOMPARE(f.number(0, QStringLiteral("FPGJDJ")), 8.5);
+        QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), 9.78);
+        QCOMPARE(f.number(0, QStringLiteral("KL0000")), 1.0);
+        QVERIFY(f.screen->IEdtYPMC->isHidden());
+        QCOMPARE(f.selectedField(), QStringLiteral("RKSL00"));
+
+        // Quantity, batch and expiry typed into the cells; Enter moves on.
+        grid->edit(grid->currentIndex());
+        auto *cell = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(cell);
+        QTest::keyClicks(cell, QStringLiteral("10"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        QCOMPARE(f.number(0, QStringLiteral("GJJE00")), 85.0);
+        QCOMPARE(f.number(0, QStringLiteral("LSJE00")), 97.8);
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("GJJE00"))), QStringLiteral("85.00"));
+        QCOMPARE(f.selectedField(), QStringLiteral("KL0000"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(f.selectedField(), QStringLiteral("SCPH00"));
+        f.type(0, QStringLiteral("FPH000"), QStringLiteral("FP7001"));
+        f.type(0, QStringLiteral("SCPH00"), QStringLiteral("A250101"));
+        f.type(0, QStringLiteral("YPSXRQ"), QStringLiteral("20280131"));
+        // Enter at the last column of the line starts the next one with the invoice data.
+        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("CDMC00")));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(f.lines()->RecordCount(), 2);
+        QCOMPARE(f.lines()->RecNo(), 1);
+        QCOMPARE(f.selectedField(), QStringLiteral("FPH000"));
+        QCOMPARE(f.value(1, QStringLiteral("FPH000")).toString(), QStringLiteral("FP7001"));
+        f.completeLine(9, QStringLiteral("4"), QStringLiteral("J250202"));
+
+        QTest::mouseClick(f.screen->TBtnSave, Qt::LeftButton);
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.screen->EditMode, 0);
+        const QString number = f.screen->UMEdtRKDH->text();
+        QCOMPARE(number.size(), 12);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT concat_ws('|',RKZT00,SFSH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,"
+                                                 "RKLXBH,FKFSBH,LBBH00,JHRQ00) FROM YK_YPRKD0 WHERE RKDH00=?"),
+                                  {number})
+                     .toString(),
+                 QStringLiteral("0|N|24|1002|1002|10101|01|01|0|") + ServerDateText());
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,GJJE00,GJDJ00,"
+                                                 "PCKCSL,SCPH00,YPSXRQ,FPH000,SFYHGZ,WGQK00,ZBQNM0,YGJDJ0),';'"
+                                                 " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                  {number})
+                     .toString(),
+                 QStringLiteral("1|10.000|85.00|8.5000|0.000|A250101|20280131|FP7001|0|0|0;"
+                                "9|4.000|54.00|13.5000|0.000|J250202|20281231|FP9001|0|0|0"));
+        QCOMPARE(f.lines()->RecordCount(), 2);
+        QVERIFY(!f.lines()->HasUpdates());
+
+        // Opened again by its short number, as another screen opens it.
+        f.screen->TBtnAddClick();
+        f.screen->TBtnCancelClick();
+        const QString shortNumber = QString::number(number.right(6).toInt());
+        TfrmYK_YPRK *same = TfrmYK_YPRK::OpenReceiptNote(shortNumber);
+        QCOMPARE(same, f.screen);
+        QCOMPARE(f.screen->UMEdtRKDH->text(), number);
+        QCOMPARE(f.screen->EditMode, 2);
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(f.lines()->RecNo(), 1);
+
+        // Edit: more of the first drug, the second line goes, a third drug comes.
+        f.type(0, QStringLiteral("RKSL00"), QStringLiteral("12"));
+        QCOMPARE(f.number(0, QStringLiteral("GJJE00")), 102.0);
+        f.lines()->SetRecNo(1);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f.lines()->RecordCount(), 1);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        f.completeLine(16, QStringLiteral("2"), QStringLiteral("V2503"));
+        QTest::mouseClick(f.screen->TBtnSave, Qt::LeftButton);
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,GJJE00,YGJDJ0),';'"
+                                                 " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                  {number})
+                     .toString(),
+                 QStringLiteral("1|12.000|102.00|8.5000;16|2.000|5.60"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT GHDWNM FROM YK_YPRKD0 WHERE RKDH00=?"), {number}).toInt(),
+                 10101);
+
+        // Delete asks first; No keeps the note, Yes removes head and lines.
+        f.prompter->answer({false, true});
+        f.screen->TBtnDeleteClick();
+        QCOMPARE(heads(), 3);
+        f.screen->TBtnDeleteClick();
+        QCOMPARE(f.prompter->records.last().text, QStringLiteral("您真的要删除当前单据吗？"));
+        QCOMPARE(heads(), 2);
+        QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 0);
+        QCOMPARE(f.screen->UMEdtRKDH->text(), QString());
+        QVERIFY(!f.lines()->Active());
+    }
+
+    void cancelDropsTheEdits()
+    {
+        f.show();
+        const QString number = f.enteredDemoNote();
+        TfrmYK_YPRK::OpenReceiptNote(number);
+        QCOMPARE(f.screen->EditMode, 2);
+        f.type(0, QStringLiteral("RKSL00"), QStringLiteral("99"));
+        f.screen->TBtnCancelClick();
+        QCOMPARE(f.screen->EditMode, 0);
+        QCOMPARE(f.number(0, QStringLiteral("RKSL00")), 40.0);
+        QVERIFY(!f.lines()->HasUpdates());
+        // A new note given up leaves nothing.
+        twoLineNote();
+        f.screen->TBtnCancelClick();
+        QCOMPARE(f.lines()->RecordCount(), 0);
+        QCOMPARE(heads(), 2);
+    }
+
+    void emptyNotes_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("headsAfter");
+        QTest::newRow("new note with only a blank line: nothing written") << false << 2;
+        QTest::newRow("stored note emptied: the note goes") << true << 1;
+    }
+    void emptyNotes()
+    {
+        QFETCH(bool, stored);
+        QFETCH(int, headsAfter);
+        f.show();
+        if (stored) {
+            TfrmYK_YPRK::OpenReceiptNote(f.enteredDemoNote());
+            while (!f.lines()->IsEmpty())
+                f.lines()->DeleteRow(0);
+            f.lines()->AppendRow();
+        } else {
+            f.screen->TBtnAddClick();
+            f.chooseSupplier(10101);
+        }
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList());
+        QCOMPARE(f.screen->EditMode, 0);
+        QCOMPARE(f.screen->UMEdtRKDH->text(), QString());
+        QCOMPARE(heads(), headsAfter);
+        QCOMPARE(allLines(), 8 - (stored ? 3 : 0));
+    }
+
+    // The database refuses a line half-way through the save: nothing of the note stays,
+    // and the number drawn is handed back.
+    void failedSaveLeavesNothing()
+    {
+        f.show();
+        twoLineNote();
+        // A name typed straight into the cell names no drug of the catalogue.
+        f.lines()->AppendRow();
+        f.type(2, QStringLiteral("YPMC00"), QStringLiteral("手写药品"));
+        f.type(2, QStringLiteral("RKSL00"), QStringLiteral("1.5"));
+        f.type(2, QStringLiteral("KL0000"), QStringLiteral("1"));
+        f.type(2, QStringLiteral("FPH000"), QStringLiteral("FP1"));
+        f.lines()->SetRecNo(2);
+        f.screen->QueryYPRKMXFPGJDJSetText(QStringLiteral("2"));
+        f.type(2, QStringLiteral("SCPH00"), QStringLiteral("X1"));
+        f.type(2, QStringLiteral("YPSXRQ"), QStringLiteral("20280101"));
+        f.lines()->SetRecNo(0);
+        const int counter = f.db->adminValue(QStringLiteral("SELECT COALESCE(max(DQXH00),0) FROM XT_DJBHJS"
+                                                            " WHERE DJBHJM='YKRKDH'"))
+                                .toInt();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));
+        QCOMPARE(f.prompter->records.last().caption, QStringLiteral("错误"));
+        QVERIFY(f.prompter->records.last().details.contains(QStringLiteral("ypnm00")));
+        QCOMPARE(heads(), 2);
+        QCOMPARE(allLines(), 8);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT COALESCE(max(DQXH00),0) FROM XT_DJBHJS WHERE DJBHJM='YKRKDH'"))
+                     .toInt(),
+                 counter);
+        QVERIFY(!frmDB->his().InTransaction());
+        // The screen keeps the note as typed; once mended it saves under the number handed back.
+        QCOMPARE(f.screen->EditMode, 1);
+        QCOMPARE(f.screen->UMEdtRKDH->text(), QString());
+        QCOMPARE(f.lines()->RecordCount(), 3);
+        f.lines()->DeleteRow(2);
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.screen->UMEdtRKDH->text().right(6).toInt(), counter + 1);
+        QCOMPARE(allLines(), 10);
+    }
+
+    // Another workstation confirms the note while it is open here.
+    void noteConfirmedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save") << "save"
+                              << "该入库单已经确认过，无法修改";
+        QTest::newRow("save with every line removed") << "empty"
+                                                      << "该入库单已经确认过，无法修改";
+        QTest::newRow("delete") << "delete"
+                                << "该入库单已经确认过，无法删除";
+        QTest::newRow("edit") << "edit"
+                              << "该入库单已经确认过，无法修改";
+    }
+    void noteConfirmedMeanwhile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        f.show();
+        const QString number = f.enteredDemoNote();
+        f.screen->UMEdtRKDH->setText(number);
+        f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        if (action != QLatin1String("delete") && action != QLatin1String("edit"))
+            f.screen->TBtnEditClick();
+        const auto linesBefore = f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPRKPC,RKSL00,GJJE00)"
+                                                                 ",';' ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                                  {number});
+        confirmElsewhere(number);
+        f.prompter->clear();
+        f.prompter->answer({true});
+        if (action == QLatin1String("save")) {
+            f.type(0, QStringLiteral("RKSL00"), QStringLiteral("41"));
+            f.chooseSupplier(10103);
+            f.screen->TBtnSaveClick();
+        } else if (action == QLatin1String("empty")) {
+            while (!f.lines()->IsEmpty())
+                f.lines()->DeleteRow(0);
+            f.screen->TBtnSaveClick();
+        } else if (action == QLatin1String("delete")) {
+            f.screen->TBtnDeleteClick();
+        } else {
+            f.screen->TBtnEditClick();
+            QCOMPARE(f.screen->EditMode, 0);
+        }
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("message"));
+        QCOMPARE(f.prompter->last(), message);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT concat_ws('|',RKZT00,GHDWNM) FROM YK_YPRKD0 WHERE RKDH00=?"),
+                                  {number})
+                     .toString(),
+                 QStringLiteral("1|10102"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPRKPC,RKSL00,GJJE00),';'"
+                                                 " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                  {number}),
+                 linesBefore);
+        QVERIFY(!frmDB->his().InTransaction());
+    }
+
+    void openByNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("short number of the entered note") << "1" << true;
+        QTest::newRow("full number") << "full" << true;
+        QTest::newRow("confirmed note is not offered") << "2" << false;
+        QTest::newRow("unknown number") << "999" << false;
+    }
+    void openByNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        f.show();
+        const QString entered = f.enteredDemoNote();
+        const QString period = entered.left(6);
+        f.screen->UMEdtRKDH->setText(typed == QLatin1String("full") ? entered : typed);
+        QTest::keyClick(f.screen->UMEdtRKDH, Qt::Key_Return);
+        QCOMPARE(f.screen->EditMode, 0);
+        if (!found) {
+            QCOMPARE(f.prompter->last(), QStringLiteral("该入库单不存在！"));
+            QCOMPARE(f.screen->UMEdtRKDH->text(), period + typed.rightJustified(6, QLatin1Char('0')));
+            QCOMPARE(f.lines()->RecordCount(), 0);
+            QCOMPARE(f.screen->NoteNumber(), QString());
+            return;
+        }
+        QCOMPARE(f.prompter->texts(), QStringList());
+        QCOMPARE(f.screen->UMEdtRKDH->text(), entered);
+        QCOMPARE(f.screen->NoteNumber(), entered);
+        QCOMPARE(f.lines()->RecordCount(), 3);
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("九州通医药澄岭有限公司"));
+        QCOMPARE(f.screen->ECmbCGY->currentText(), QStringLiteral("李采购"));
+        QCOMPARE(f.screen->IEdtJLR->text(), QStringLiteral("王库管"));
+        QCOMPARE(f.screen->EditJLRBH->text(), QStringLiteral("1002"));
+        QCOMPARE(f.screen->TypeInForce(), QStringLiteral("01"));
+        // Browsing shows expiry dates with the date separators.
+        QCOMPARE(f.grid()->cellText(0, FindColumnIndex(f.grid(), QStringLiteral("YPSXRQ"))),
+                 QStringLiteral("2027.07.31"));
+        QVERIFY(!f.screen->TBtnSave->isEnabled());
+        QVERIFY(f.grid()->isReadOnly());
+    }
+
+    void offsettingNote()
+    {
+        f.show();
+        f.screen->TBtnAddClick();
+        f.screen->ECmbRKLX->SetItemIndex(int(f.screen->ECmbRKLX->Values().indexOf(QStringLiteral("10"))));
+        f.screen->ECmbRKLXChange();
+        QVERIFY(!f.grid()->column(FindColumnIndex(f.grid(), QStringLiteral("LSDJ00"))).ReadOnly);
+        f.chooseSupplier(10102);
+        f.completeLine(3, QStringLiteral("1"));
+        QVERIFY(f.type(0, QStringLiteral("LSDJ00"), QStringLiteral("15")));
+        QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), 15.0);
+        // Leaving the offsetting type asks first; No keeps it.
+        f.screen->ECmbRKLX->SetItemIndex(0);
+        f.screen->ECmbRKLXChange();
+        QCOMPARE(f.prompter->last(), QStringLiteral("还未保存,您真的要退出吗？"));
+        QCOMPARE(f.screen->ECmbRKLX->CurrentValue(), QStringLiteral("10"));
+        QCOMPARE(f.screen->EditMode, 1);
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), 0.0);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT concat_ws('|',LSDJ00,PCKCSL) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                  {f.screen->UMEdtRKDH->text()})
+                     .toString(),
+                 QStringLiteral("0.0000|0.000"));
+    }
+
+    void prints_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("note") << "TBtnPrint"
+                              << "入库单";
+        QTest::newRow("acceptance record") << "TbtnYSD"
+                                           << "验收";
+    }
+    void prints()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        ParamYK_YYGXH = QStringLiteral("13");
+        PdfCapture pdf;
+        f.show();
+        QVERIFY(f.screen->TBtnPrint->isVisible());
+        const QString number = f.enteredDemoNote();
+        f.screen->UMEdtRKDH->setText(number);
+        f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        if (button == QLatin1String("TBtnPrint"))
+            f.screen->TBtnPrintClick();
+        else
+            f.screen->TbtnYSDClick();
+        QCOMPARE(pdf.files.size(), 1);
+        const QString text = Squeezed(pdf.lastText());
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        QVERIFY(text.contains(number));
+        for (const char *drug : {"左氧氟沙星片", "布洛芬缓释胶囊", "维生素C片"})
+            QVERIFY2(text.contains(QString::fromUtf8(drug)), drug);
+    }
+
+    void closingWhileAddingAsks()
+    {
+        f.show();
+        f.screen->TBtnAddClick();
+        QVERIFY(!f.screen->close());
+        QCOMPARE(f.prompter->last(), QStringLiteral("还未保存,您真的要退出吗？"));
+        QVERIFY(f.screen->isVisible());
+    }
+
+    void arrivalConversionGoesThroughTheMainWindow()
+    {
+        f.show();
+        f.screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("frmYK_DHDZRK没有注册,请在TfrmMain.FormShow中注册! "));
+        SetArrivalConversion([] { return ArrivalConversionResult{true, QString(), QStringLiteral("0")}; });
+        f.screen->TBtnInputClick();
+        SetArrivalConversion({});
+        QCOMPARE(f.prompter->last(), QStringLiteral("没有可导入的单据"));
+    }
+
+private:
+    static QString ServerDateText() { return GetServerDateTimeText(QStringLiteral("YYYYMMDD")); }
+};
+
+QTEST_MAIN(TestYprk)
+#include "tst_yprk.moc"
