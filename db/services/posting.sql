@@ -99,6 +99,7 @@ BEGIN
     SELECT p_store, d.YPNM00, d.LSJ000, d.PFJ000, d.GJJ000, d.PDXH00
       FROM BM_YD0000 d
      WHERE d.YPNM00 = ANY (p_drugs)
+       AND NOT EXISTS (SELECT 1 FROM YK_YPKCXX k WHERE k.YKBMBH = p_store AND k.YPNM00 = d.YPNM00)
      ORDER BY d.YPNM00
     ON CONFLICT (YKBMBH, YPNM00) DO NOTHING;
     PERFORM 1 FROM YK_YPKCXX
@@ -157,6 +158,96 @@ $$;
 
 -- Receipt posting -----------------------------------------------------------
 
+-- The lines of a plain receipt (every line a new batch of a non-negative
+-- quantity and a positive factor), posted with the same rows the per-line
+-- loop of YK_POST_RECEIPT writes: the lines are taken in key order and each
+-- ledger row carries the store balance after its own line, so several lines
+-- of one drug show the running balance line by line.  The batches and store
+-- rows are locked by the caller.
+CREATE OR REPLACE FUNCTION YK_POST_RECEIPT_PLAIN(h YK_YPRKD0, p_jzrq text, p_jzsj text,
+                                                 p_type_name text, p_summary text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_audited boolean := COALESCE(h.SFSH00, 'N') = 'Y';
+    v_discount_in_price boolean := YK_PARAM('YK_ZRJRCJ', 'N') = 'Y';
+BEGIN
+    WITH line AS (
+        SELECT m.YPRKPC, m.YPNM00, m.YPMC00, m.YPGG00, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.RKDW00,
+               m.LSDJ00, m.GJJE00, COALESCE(m.ZHL000, 1) AS zhl, COALESCE(m.RKSL00, 0) AS qty,
+               COALESCE(m.PCKCSL, 0) AS old_base,
+               round(COALESCE(m.RKSL00, 0) * COALESCE(m.ZHL000, 1), 3) AS new_base,
+               COALESCE(m.GJDJ00,
+                        CASE WHEN v_discount_in_price THEN round(m.FPGJDJ * COALESCE(m.KL0000, 1), 4)
+                             ELSE m.FPGJDJ END,
+                        0) AS gjdj
+          FROM YK_YPRKMX m
+         WHERE m.RKDH00 = h.RKDH00
+    ),
+    priced AS (
+        SELECT l.*, COALESCE(l.GJJE00, round(l.qty * l.gjdj, 2)) AS gjje,
+               round(l.qty * COALESCE(l.LSDJ00, 0), 2) AS slje
+          FROM line l
+    ),
+    -- what the drug's batches in the store held before this posting (the
+    -- note's own lines at their stock before posting)
+    before AS (
+        SELECT x.YPNM00,
+               (SELECT COALESCE(sum(b.PCKCSL), 0)
+                  FROM YK_YPRKMX b
+                  JOIN YK_YPRKD0 bh ON bh.RKDH00 = b.RKDH00
+                 WHERE b.YPNM00 = x.YPNM00 AND b.PCKCSL <> 0 AND b.CXRKPC IS NULL
+                   AND bh.YKBMBH = h.YKBMBH AND bh.RKZT00 <> '0') AS base
+          FROM (SELECT DISTINCT YPNM00 FROM line) x
+    ),
+    running AS (
+        SELECT p.*,
+               s.base + sum(p.new_base - p.old_base) OVER w AS base,
+               k.KCJE00 + sum(p.slje) OVER w AS kcje,
+               k.KCGJJE + sum(p.gjje) OVER w AS kcgjje,
+               row_number() OVER (PARTITION BY p.YPNM00 ORDER BY p.YPRKPC DESC) AS from_last
+          FROM priced p
+          JOIN before s ON s.YPNM00 = p.YPNM00
+          JOIN YK_YPKCXX k ON k.YKBMBH = h.YKBMBH AND k.YPNM00 = p.YPNM00
+        WINDOW w AS (PARTITION BY p.YPNM00 ORDER BY p.YPRKPC ROWS UNBOUNDED PRECEDING)
+    ),
+    batches AS (
+        UPDATE YK_YPRKMX m SET GJDJ00 = p.gjdj, PCKCSL = p.new_base
+          FROM priced p
+         WHERE m.YPRKPC = p.YPRKPC
+    ),
+    stock AS (
+        UPDATE YK_YPKCXX k
+           SET KCSL00 = round(r.base / COALESCE(NULLIF(d.K2J000, 0), 1), 3),
+               KCJE00 = r.kcje,
+               KCGJJE = r.kcgjje
+          FROM running r
+          LEFT JOIN BM_YD0000 d ON d.YPNM00 = r.YPNM00
+         WHERE r.from_last = 1 AND k.YKBMBH = h.YKBMBH AND k.YPNM00 = r.YPNM00
+    )
+    -- nextval in the output list is evaluated after the sort, so the serials
+    -- follow the line order as the loop's do
+    INSERT INTO YK_YPMXZ0 (
+        MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000,
+        RCLXBH, RCLXMC, CRBMBH, YPRKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000,
+        SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00,
+        JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE,
+        ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)
+    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), h.YKBMBH, r.YPNM00, r.YPMC00, r.YPGG00, p_jzrq, p_jzsj, 'R', h.RKDH00,
+           h.RKLXBH, p_type_name, h.GHDWNM, r.YPRKPC, r.SCPH00, r.YPSXRQ, r.PZWH00, r.ZBQNM0, r.RKDW00, r.zhl,
+           r.qty, COALESCE(r.LSDJ00, 0), r.slje, r.gjje, 0, 0, 0, 0, r.gjdj,
+           r.balance, CASE WHEN r.balance <> 0 THEN round(r.kcje / r.balance, 4) ELSE 0 END, r.kcje,
+           CASE WHEN r.balance <> 0 THEN round(r.kcgjje / r.balance, 4) ELSE 0 END, r.kcgjje,
+           r.balance, r.kcje, r.kcgjje,
+           p_summary, CASE WHEN v_audited THEN 'Y' ELSE 'N' END,
+           CASE WHEN v_audited THEN COALESCE(h.SHRQ00, p_jzrq) END,
+           CASE WHEN v_audited THEN COALESCE(h.SHSJ00, p_jzsj) END, 'N'
+      FROM (SELECT running.*, round(running.base / running.zhl, 3) AS balance FROM running) r
+     ORDER BY r.YPRKPC;
+END;
+$$;
+
+
 -- Posts every line of a receipt note that has just left state "0".
 --   ordinary line:   the line becomes a batch holding ROUND(RKSL00 x ZHL000, 3);
 --   reversal line (CXRKPC set, negative quantity): its stock leaves the
@@ -201,6 +292,17 @@ BEGIN
                        UNION
                        SELECT CXRKPC FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 AND CXRKPC IS NOT NULL)
       ORDER BY YPRKPC FOR UPDATE;
+
+    -- A plain receipt (no reversal line, not "10") posts in three statements
+    -- instead of a loop over its lines; a note with a line the loop would
+    -- refuse goes through the loop, which refuses it line by line.
+    IF NOT v_amounts AND NOT EXISTS (
+           SELECT 1 FROM YK_YPRKMX
+            WHERE RKDH00 = h.RKDH00
+              AND (CXRKPC IS NOT NULL OR COALESCE(ZHL000, 1) <= 0 OR COALESCE(RKSL00, 0) < 0)) THEN
+        PERFORM YK_POST_RECEIPT_PLAIN(h, v_jzrq, v_jzsj, v_type_name, v_summary);
+        RETURN;
+    END IF;
 
     FOR r IN SELECT * FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 ORDER BY YPRKPC LOOP
         v_zhl := COALESCE(r.ZHL000, 1);
@@ -431,6 +533,17 @@ DECLARE
     v_note  text := CASE WHEN TG_OP = 'INSERT' THEN NEW.RKDH00 ELSE OLD.RKDH00 END;
     v_state text;
 BEGIN
+    -- An update that neither touches what is guarded nor reprices the line
+    -- (the posting itself, the retail price stamp) needs no look at the head.
+    IF TG_OP = 'UPDATE'
+       AND NEW.RKDH00 IS NOT DISTINCT FROM OLD.RKDH00 AND NEW.YPNM00 IS NOT DISTINCT FROM OLD.YPNM00
+       AND NEW.RKSL00 IS NOT DISTINCT FROM OLD.RKSL00 AND NEW.ZHL000 IS NOT DISTINCT FROM OLD.ZHL000
+       AND NEW.CXRKPC IS NOT DISTINCT FROM OLD.CXRKPC
+       AND NOT (NEW.GJDJ00 IS NOT DISTINCT FROM OLD.GJDJ00
+                AND (NEW.GJDJ00 IS NULL OR NEW.FPGJDJ IS DISTINCT FROM OLD.FPGJDJ
+                     OR NEW.KL0000 IS DISTINCT FROM OLD.KL0000)) THEN
+        RETURN NEW;
+    END IF;
     SELECT RKZT00 INTO v_state FROM YK_YPRKD0 WHERE RKDH00 = v_note;
     IF COALESCE(v_state, '0') <> '0' THEN
         IF TG_OP = 'INSERT' THEN

@@ -11,6 +11,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/yk_rkqr.h"
 
 #include <QGridLayout>

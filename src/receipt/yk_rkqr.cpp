@@ -94,25 +94,16 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmOperateModel(parent)
     head->addWidget(IEdtLYBM);
     layout->addLayout(head);
 
-    QueryCGY = new YkQuery(this);
-    QueryCGY->setObjectName(QStringLiteral("QueryCGY"));
-    QueryCGY->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
-    QueryYPRKD = new YkQuery(this);
-    QueryYPRKD->setObjectName(QStringLiteral("QueryYPRKD"));
-    QueryYPRKMX = new YkQuery(this);
-    QueryYPRKMX->setObjectName(QStringLiteral("QueryYPRKMX"));
-
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    DBGridEhYRKD = new YkGrid(Splitter1);
-    DBGridEhYRKD->setObjectName(QStringLiteral("DBGridEhYRKD"));
-    DBGridEhYRKMX = new YkGrid(Splitter1);
-    DBGridEhYRKMX->setObjectName(QStringLiteral("DBGridEhYRKMX"));
-    Splitter1->setStretchFactor(0, 2);
-    Splitter1->setStretchFactor(1, 3);
-    layout->addWidget(Splitter1, 1);
+    const ReceiptNoteLists lists = AddReceiptNoteLists(this, layout);
+    QueryCGY = lists.buyers;
+    QueryYPRKD = lists.notes;
+    QueryYPRKMX = lists.lines;
+    Splitter1 = lists.splitter;
+    DBGridEhYRKD = lists.notesGrid;
+    DBGridEhYRKMX = lists.linesGrid;
+    ConnectNoteNavigator({NavFirst, NavPrior, NavNext, NavLast}, QueryYPRKD);
     buildNotesGrid();
-    buildLinesGrid();
+    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Confirmation);
 
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { CmbGHDWChange(); });
     connect(QueryYPRKD, &YkQuery::currentChanged, this, [this] { LoadLines(); });
@@ -138,10 +129,11 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
     TBtnPrint->setVisible(false);
     TBtnHelp->setVisible(false);
     bar->addSpacing(12);
-    NavFirst = AddToolButton(this, bar, QStringLiteral("NavFirst"), QStringLiteral("|◀"), QStringLiteral("首记录"));
-    NavPrior = AddToolButton(this, bar, QStringLiteral("NavPrior"), QStringLiteral("◀"), QStringLiteral("上一记录"));
-    NavNext = AddToolButton(this, bar, QStringLiteral("NavNext"), QStringLiteral("▶"), QStringLiteral("下一记录"));
-    NavLast = AddToolButton(this, bar, QStringLiteral("NavLast"), QStringLiteral("▶|"), QStringLiteral("末记录"));
+    const NoteNavigator nav = AddNoteNavigator(this, bar);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
     bar->addStretch(1);
     layout->addLayout(bar);
 
@@ -151,24 +143,11 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
     connect(TBtnPrint, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnPrintClick);
     connect(TBtnHZDY, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnHZDYClick);
     connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnExitClick);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(qMax(0, QueryYPRKD->RecNo() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecNo() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecordCount() - 1); });
 }
 
 void TfrmYK_RKQR::buildNotesGrid()
 {
-    // The purchaser's name comes from the purchasers' list, as a look-up field would.
-    QueryYPRKD->AddCalcField(QStringLiteral("L_CGYXM"), FieldKind::String);
-    QueryYPRKD->OnCalcFields = [this](YkQuery &q, int row) {
-        const QString buyer = q.Value(row, QStringLiteral("CGYBH0")).toString();
-        QString name;
-        for (int r = 0; r < QueryCGY->RecordCount() && !buyer.isEmpty(); ++r)
-            if (QueryCGY->Value(r, QStringLiteral("YGBH00")).toString() == buyer)
-                name = QueryCGY->Value(r, QStringLiteral("ZWXM00")).toString();
-        q.SetCalcValue(row, QStringLiteral("L_CGYXM"), name);
-    };
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
     QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 
     YkGrid *g = DBGridEhYRKD;
@@ -192,18 +171,6 @@ void TfrmYK_RKQR::buildNotesGrid()
     g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
-}
-
-void TfrmYK_RKQR::buildLinesGrid()
-{
-    QueryYPRKMX->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
-    QueryYPRKMX->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
-    QueryYPRKMX->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
-    QueryYPRKMX->OnCalcFields = [this](YkQuery &q, int row) { QueryYPRKMXCalcFields(q, row); };
-    for (const char *f : {"JHRQ00", "YPSXRQ", "FPRQ00"})
-        QueryYPRKMX->SetFieldGetText(QString::fromLatin1(f),
-                                     [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    AddReceiptLineColumns(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Confirmation);
 }
 
 void TfrmYK_RKQR::showEvent(QShowEvent *event)
@@ -231,7 +198,6 @@ void TfrmYK_RKQR::applyColumnSwitches()
     ApplyReceiptLineSwitches(lines);
     notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("ZKJE00")), ParamYK_YYGXH == QLatin1String("2"));
     if (ParamYK_YYGXH == QLatin1String("13")) {
-        lines->setColumnVisible(FindColumnIndex(lines, QStringLiteral("FPRQ00")), true);
         notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("L_CGYXM")), true);
         notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("YKBMMC")), true);
     }
@@ -497,173 +463,6 @@ void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
 
 // ---------------------------------------------------------------------------
 // Shared with the audit and reversal screens
-
-QToolButton *AddToolButton(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption,
-                           const QString &hint)
-{
-    auto *b = new QToolButton(form);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setMinimumSize(hint.isEmpty() ? 76 : 30, 30);
-    bar->addWidget(b);
-    return b;
-}
-
-QStringList PaymentModeCaptions()
-{
-    return {QStringLiteral("转账"), QStringLiteral("现金"), QStringLiteral("信汇"),
-            QStringLiteral("电汇"), QStringLiteral("托收"), QStringLiteral("其他")};
-}
-
-QStringList PaymentModeCodes()
-{
-    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-            QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
-}
-
-void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
-{
-    struct Col {
-        const char *field;
-        const char *title;
-        int width;
-        bool visible;
-        const char *format;
-        bool sum;
-    };
-    static const Col head[] = {
-        {"FPH000", "发票号", 100, true, "", false},        {"FPRQ00", "发票日期", 80, false, "", false},
-        {"FPFLH0", "附联号", 70, false, "", false},        {"YPBM00", "药品编码", 80, true, "", false},
-        {"YPMC00", "药品名称", 150, true, "", false},      {"YPGG00", "规格", 110, true, "", false},
-        {"RKDW00", "单位", 40, true, "", false},           {"RKSL00", "数量", 60, true, "", false},
-        {"KL0000", "扣率", 50, true, "", false},           {"FPGJDJ", "购进价|单价", 70, true, "", false},
-        {"GJJE00", "购进价|金额", 80, true, "0.00", true}, {"PFDJ00", "批发价|单价", 70, true, "", false},
-        {"C_PFJE", "批发价|金额", 80, true, "0.00", true}, {"LSDJ00", "零售价|单价", 70, true, "", false},
-        {"LSJE00", "零售价|金额", 80, true, "0.00", true}, {"JXCJ00", "进销差价", 80, true, "0.00", true},
-        {"SCPH00", "批号", 80, true, "", false},           {"YPSXRQ", "有效期", 90, true, "", false},
-        {"JHRQ00", "进货日期", 90, true, "", false},       {"SCCJZW", "厂家", 120, true, "", false},
-        {"CDMC00", "产地", 80, true, "", false},           {"CFWZMC", "存放位置", 80, true, "", false},
-        {"BZ0000", "备注", 100, true, "", false},          {"SFZBYP", "中标药", 50, true, "", false},
-        {"ZBXH00", "中标序号", 70, true, "", false},       {"ZBQNM0", "中标期", 70, true, "", false},
-    };
-    g->setDataSet(query);
-    g->setReadOnly(true);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    for (const Col &c : head) {
-        if (layout == ReceiptLineLayout::Audit && qstrcmp(c.field, "YPBM00") == 0)
-            continue;
-        const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        g->column(i).Visible = c.visible;
-        g->column(i).DisplayFormat = QString::fromLatin1(c.format);
-        if (qstrcmp(c.field, "SFZBYP") == 0) {
-            g->column(i).PickList = QStringList{QStringLiteral("是"), QStringLiteral("否")};
-            g->column(i).KeyList = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
-        }
-    }
-    if (layout == ReceiptLineLayout::Audit)
-        g->column(g->addColumn(QStringLiteral("PZWH00"), QStringLiteral("批准文号"), 100)).Visible = true;
-    g->addColumn(QStringLiteral("YPMLBZ"), QStringLiteral("药品目录备注"), 120);
-    g->setFooterRowCount(1);
-    for (int i = 0; i < g->columnCount(); ++i) {
-        const QString f = g->column(i).FieldName;
-        if (f == QLatin1String("YPMC00"))
-            g->column(i).Footers[0] = {YkGridFooter::Text, QStringLiteral("合   计"), {}, {}, {}};
-        else if (f == QLatin1String("GJJE00") || f == QLatin1String("C_PFJE") || f == QLatin1String("LSJE00") ||
-                 f == QLatin1String("JXCJ00"))
-            g->column(i).Footers[0].kind = YkGridFooter::Sum;
-    }
-    g->columnsChanged();
-    // A read-only list: Enter moves on, and nothing may add or remove a line.
-    g->OnKeyDown = [g](QKeyEvent *e) {
-        YkQuery *q = g->dataSet();
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (q)
-                q->SetRecNo(q->RecNo() + 1);
-            return true;
-        case Qt::Key_Down:
-            return q && q->RecNo() >= q->RecordCount() - 1;
-        case Qt::Key_Insert:
-            return true;
-        case Qt::Key_Delete:
-            return bool(e->modifiers() & Qt::ControlModifier);
-        default:
-            return false;
-        }
-    };
-    // Lines of a reversal (not an ordinary "Z" line) are written in red.
-    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
-        GridRowColor(&grid, row, p.background);
-        if (grid.dataSet() &&
-            grid.dataSet()->Value(row, QStringLiteral("CXBZ00")).toString().trimmed() != QLatin1String("Z"))
-            p.foreground = Qt::red;
-    };
-}
-
-void ApplyReceiptLineSwitches(YkGrid *g)
-{
-    auto show = [g](const char *field, bool visible) {
-        const int i = FindColumnIndex(g, QString::fromLatin1(field));
-        if (i >= 0)
-            g->setColumnVisible(i, visible);
-    };
-    if (ParamYK_SFXSPFJ != QLatin1String("N")) {
-        show("KL0000", false);
-        if (ParamYK_YYGXH != QLatin1String("6")) {
-            show("LSDJ00", false);
-            show("LSJE00", false);
-        }
-    } else if (ParamYK_YYGXH != QLatin1String("17")) {
-        show("PFDJ00", false);
-        show("C_PFJE", false);
-    }
-    const bool wholesale = ParamYK_SFGWPFJ == QLatin1String("Y");
-    if (const int i = FindColumnIndex(g, QStringLiteral("FPGJDJ")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
-    if (const int i = FindColumnIndex(g, QStringLiteral("GJJE00")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
-    if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
-        show("ZBXH00", false);
-    if (const int i = FindColumnIndex(g, QStringLiteral("ZBQNM0")); i >= 0) {
-        QStringList codes, names;
-        QSqlQuery q = His().exec(QStringLiteral("Select ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
-        while (q.next()) {
-            codes << q.value(0).toString();
-            names << q.value(1).toString();
-        }
-        g->column(i).KeyList = codes;
-        g->column(i).PickList = names;
-    }
-    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
-        g->column(GridColumnIndex(g, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
-    g->columnsChanged();
-}
-
-void ReceiptLineCalcFields(YkQuery &q, int row)
-{
-    // A line with a missing number keeps the amounts it had.
-    bool okQty = false, okRetail = false, okWholesale = false, okPurchase = false;
-    const double qty = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
-    const double retail = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
-    const double wholesale = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
-    const double purchase = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
-    if (!okQty)
-        return;
-    if (okRetail) {
-        const double lsje = RoundMoney(qty * retail);
-        q.SetCalcValue(row, QStringLiteral("LSJE00"), lsje);
-        if (okPurchase)
-            q.SetCalcValue(row, QStringLiteral("JXCJ00"), RoundMoney(lsje - purchase));
-    }
-    if (okWholesale)
-        q.SetCalcValue(row, QStringLiteral("C_PFJE"), RoundMoney(qty * wholesale));
-}
 
 void RollbackQuietly()
 {

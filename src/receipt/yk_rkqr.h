@@ -4,6 +4,7 @@
 // the parameters the same step copies the note into a requisition and issues the
 // received drugs straight on to a department.
 #include "foundation/basescreens.h"
+#include "receipt/receiptgrids.h"
 
 #include <QString>
 #include <QStringList>
@@ -75,7 +76,6 @@ protected:
 private:
     void buildToolBar(QVBoxLayout *layout);
     void buildNotesGrid();
-    void buildLinesGrid();
     void applyColumnSwitches();
     void confirmCurrent();
     bool printConfirmed(const QString &number);
@@ -87,25 +87,8 @@ private:
     bool m_shown = false;
 };
 
-// Pieces the audit and reversal screens share with this one (their grids show the
-// same receipt lines).
-
-// A tool button of a screen's button row.
-QToolButton *AddToolButton(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption,
-                           const QString &hint = QString());
-// The payment modes as the notes grids show them.
-QStringList PaymentModeCaptions();
-QStringList PaymentModeCodes();
-
-// The receipt lines grid: the columns, formats, footers, row colours and red
-// reversal lines of the confirmation screen; the audit's lines grid drops the drug
-// code and adds the approval number.
-enum class ReceiptLineLayout { Confirmation, Audit };
-void AddReceiptLineColumns(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
-// The column switches of the system parameters both screens apply when shown.
-void ApplyReceiptLineSwitches(YkGrid *grid);
-// The calculated amounts of a line: retail, mark-up and wholesale.
-void ReceiptLineCalcFields(YkQuery &query, int row);
+// More pieces the audit and reversal screens share with this one (the button rows
+// and grids they share are in receiptgrids.h).
 
 // Ends the main connection's transaction after a failure; a second failure is not reported.
 void RollbackQuietly();

@@ -13,6 +13,7 @@
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/yk_rkqr.h"
 
 #include <QApplication>
@@ -85,32 +86,16 @@ TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmOperateModel(parent)
     head->addStretch(2);
     layout->addLayout(head);
 
-    QueryCGY = new YkQuery(this);
-    QueryCGY->setObjectName(QStringLiteral("QueryCGY"));
-    QueryCGY->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
-    QueryYPRKD = new YkQuery(this);
-    QueryYPRKD->setObjectName(QStringLiteral("QueryYPRKD"));
-    QueryYPRKMX = new YkQuery(this);
-    QueryYPRKMX->setObjectName(QStringLiteral("QueryYPRKMX"));
-
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    DBGridEhYRKD = new YkGrid(Splitter1);
-    DBGridEhYRKD->setObjectName(QStringLiteral("DBGridEhYRKD"));
-    DBGridEhYRKMX = new YkGrid(Splitter1);
-    DBGridEhYRKMX->setObjectName(QStringLiteral("DBGridEhYRKMX"));
-    Splitter1->setStretchFactor(0, 2);
-    Splitter1->setStretchFactor(1, 3);
-    layout->addWidget(Splitter1, 1);
+    const ReceiptNoteLists lists = AddReceiptNoteLists(this, layout);
+    QueryCGY = lists.buyers;
+    QueryYPRKD = lists.notes;
+    QueryYPRKMX = lists.lines;
+    Splitter1 = lists.splitter;
+    DBGridEhYRKD = lists.notesGrid;
+    DBGridEhYRKMX = lists.linesGrid;
+    ConnectNoteNavigator({NavFirst, NavPrior, NavNext, NavLast}, QueryYPRKD);
     buildNotesGrid();
-    QueryYPRKMX->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
-    QueryYPRKMX->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
-    QueryYPRKMX->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
-    QueryYPRKMX->OnCalcFields = [this](YkQuery &q, int row) { QueryYPRKMXCalcFields(q, row); };
-    for (const char *f : {"JHRQ00", "YPSXRQ", "FPRQ00"})
-        QueryYPRKMX->SetFieldGetText(QString::fromLatin1(f),
-                                     [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    AddReceiptLineColumns(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Audit);
+    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Audit);
 
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
@@ -143,10 +128,11 @@ void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
     TBtnExit = AddToolButton(this, bar, QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"));
     TBtnHelp->setVisible(false);
     bar->addSpacing(12);
-    NavFirst = AddToolButton(this, bar, QStringLiteral("NavFirst"), QStringLiteral("|◀"), QStringLiteral("首记录"));
-    NavPrior = AddToolButton(this, bar, QStringLiteral("NavPrior"), QStringLiteral("◀"), QStringLiteral("上一记录"));
-    NavNext = AddToolButton(this, bar, QStringLiteral("NavNext"), QStringLiteral("▶"), QStringLiteral("下一记录"));
-    NavLast = AddToolButton(this, bar, QStringLiteral("NavLast"), QStringLiteral("▶|"), QStringLiteral("末记录"));
+    const NoteNavigator nav = AddNoteNavigator(this, bar);
+    NavFirst = nav.first;
+    NavPrior = nav.prior;
+    NavNext = nav.next;
+    NavLast = nav.last;
     bar->addStretch(1);
     layout->addLayout(bar);
 
@@ -156,23 +142,11 @@ void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
     connect(TBtnPrint, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnPrintClick);
     connect(TBtnHZDY, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnHZDYClick);
     connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnExitClick);
-    connect(NavFirst, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(0); });
-    connect(NavPrior, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(qMax(0, QueryYPRKD->RecNo() - 1)); });
-    connect(NavNext, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecNo() + 1); });
-    connect(NavLast, &QToolButton::clicked, this, [this] { QueryYPRKD->SetRecNo(QueryYPRKD->RecordCount() - 1); });
 }
 
 void TfrmYK_RKSH::buildNotesGrid()
 {
-    QueryYPRKD->AddCalcField(QStringLiteral("L_CGYXM"), FieldKind::String);
-    QueryYPRKD->OnCalcFields = [this](YkQuery &q, int row) {
-        const QString buyer = q.Value(row, QStringLiteral("CGYBH0")).toString();
-        QString name;
-        for (int r = 0; r < QueryCGY->RecordCount() && !buyer.isEmpty(); ++r)
-            if (QueryCGY->Value(r, QStringLiteral("YGBH00")).toString() == buyer)
-                name = QueryCGY->Value(r, QStringLiteral("ZWXM00")).toString();
-        q.SetCalcValue(row, QStringLiteral("L_CGYXM"), name);
-    };
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
     QueryYPRKD->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 
     YkGrid *g = DBGridEhYRKD;
@@ -235,10 +209,8 @@ void TfrmYK_RKSH::applyColumnSwitches()
     DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("FLAG00")),
                                    ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
     ApplyReceiptLineSwitches(DBGridEhYRKMX);
-    if (ParamYK_YYGXH == QLatin1String("13")) {
-        DBGridEhYRKMX->setColumnVisible(FindColumnIndex(DBGridEhYRKMX, QStringLiteral("FPRQ00")), true);
+    if (ParamYK_YYGXH == QLatin1String("13"))
         DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
-    }
 }
 
 void TfrmYK_RKSH::FormActivate()

@@ -1,0 +1,250 @@
+#include "receipt/receiptgrids.h"
+
+#include "foundation/db.h"
+#include "foundation/gridroutines.h"
+#include "foundation/params.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QToolButton *AddToolButton(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption,
+                           const QString &hint)
+{
+    auto *b = new QToolButton(form);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumSize(hint.isEmpty() ? 76 : 30, 30);
+    bar->addWidget(b);
+    return b;
+}
+
+NoteNavigator AddNoteNavigator(QWidget *form, QHBoxLayout *bar)
+{
+    NoteNavigator n;
+    n.first = AddToolButton(form, bar, QStringLiteral("NavFirst"), QStringLiteral("|◀"), QStringLiteral("首记录"));
+    n.prior = AddToolButton(form, bar, QStringLiteral("NavPrior"), QStringLiteral("◀"), QStringLiteral("上一记录"));
+    n.next = AddToolButton(form, bar, QStringLiteral("NavNext"), QStringLiteral("▶"), QStringLiteral("下一记录"));
+    n.last = AddToolButton(form, bar, QStringLiteral("NavLast"), QStringLiteral("▶|"), QStringLiteral("末记录"));
+    return n;
+}
+
+void ConnectNoteNavigator(const NoteNavigator &n, YkQuery *notes)
+{
+    QObject::connect(n.first, &QToolButton::clicked, notes, [notes] { notes->SetRecNo(0); });
+    QObject::connect(n.prior, &QToolButton::clicked, notes, [notes] { notes->SetRecNo(qMax(0, notes->RecNo() - 1)); });
+    QObject::connect(n.next, &QToolButton::clicked, notes, [notes] { notes->SetRecNo(notes->RecNo() + 1); });
+    QObject::connect(n.last, &QToolButton::clicked, notes, [notes] { notes->SetRecNo(notes->RecordCount() - 1); });
+}
+
+ReceiptNoteLists AddReceiptNoteLists(QWidget *form, QVBoxLayout *layout)
+{
+    ReceiptNoteLists l;
+    l.buyers = new YkQuery(form);
+    l.buyers->setObjectName(QStringLiteral("QueryCGY"));
+    l.buyers->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
+    l.notes = new YkQuery(form);
+    l.notes->setObjectName(QStringLiteral("QueryYPRKD"));
+    l.lines = new YkQuery(form);
+    l.lines->setObjectName(QStringLiteral("QueryYPRKMX"));
+
+    l.splitter = new QSplitter(Qt::Vertical, form);
+    l.splitter->setObjectName(QStringLiteral("Splitter1"));
+    l.notesGrid = new YkGrid(l.splitter);
+    l.notesGrid->setObjectName(QStringLiteral("DBGridEhYRKD"));
+    l.linesGrid = new YkGrid(l.splitter);
+    l.linesGrid->setObjectName(QStringLiteral("DBGridEhYRKMX"));
+    l.splitter->setStretchFactor(0, 2);
+    l.splitter->setStretchFactor(1, 3);
+    layout->addWidget(l.splitter, 1);
+    return l;
+}
+
+void AddBuyerNameField(YkQuery *notes, YkQuery *buyers)
+{
+    notes->AddCalcField(QStringLiteral("L_CGYXM"), FieldKind::String);
+    notes->OnCalcFields = [buyers](YkQuery &q, int row) {
+        const QString buyer = q.Value(row, QStringLiteral("CGYBH0")).toString();
+        QString name;
+        for (int r = 0; r < buyers->RecordCount() && !buyer.isEmpty(); ++r)
+            if (buyers->Value(r, QStringLiteral("YGBH00")).toString() == buyer)
+                name = buyers->Value(r, QStringLiteral("ZWXM00")).toString();
+        q.SetCalcValue(row, QStringLiteral("L_CGYXM"), name);
+    };
+}
+
+QStringList PaymentModeCaptions()
+{
+    return {QStringLiteral("转账"), QStringLiteral("现金"), QStringLiteral("信汇"),
+            QStringLiteral("电汇"), QStringLiteral("托收"), QStringLiteral("其他")};
+}
+
+QStringList PaymentModeCodes()
+{
+    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+            QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
+}
+
+void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
+{
+    struct Col {
+        const char *field;
+        const char *title;
+        int width;
+        bool visible;
+        const char *format;
+        bool sum;
+    };
+    static const Col head[] = {
+        {"FPH000", "发票号", 100, true, "", false},        {"FPRQ00", "发票日期", 80, false, "", false},
+        {"FPFLH0", "附联号", 70, false, "", false},        {"YPBM00", "药品编码", 80, true, "", false},
+        {"YPMC00", "药品名称", 150, true, "", false},      {"YPGG00", "规格", 110, true, "", false},
+        {"RKDW00", "单位", 40, true, "", false},           {"RKSL00", "数量", 60, true, "", false},
+        {"KL0000", "扣率", 50, true, "", false},           {"FPGJDJ", "购进价|单价", 70, true, "", false},
+        {"GJJE00", "购进价|金额", 80, true, "0.00", true}, {"PFDJ00", "批发价|单价", 70, true, "", false},
+        {"C_PFJE", "批发价|金额", 80, true, "0.00", true}, {"LSDJ00", "零售价|单价", 70, true, "", false},
+        {"LSJE00", "零售价|金额", 80, true, "0.00", true}, {"JXCJ00", "进销差价", 80, true, "0.00", true},
+        {"SCPH00", "批号", 80, true, "", false},           {"YPSXRQ", "有效期", 90, true, "", false},
+        {"JHRQ00", "进货日期", 90, true, "", false},       {"SCCJZW", "厂家", 120, true, "", false},
+        {"CDMC00", "产地", 80, true, "", false},           {"CFWZMC", "存放位置", 80, true, "", false},
+        {"BZ0000", "备注", 100, true, "", false},          {"SFZBYP", "中标药", 50, true, "", false},
+        {"ZBXH00", "中标序号", 70, true, "", false},       {"ZBQNM0", "中标期", 70, true, "", false},
+    };
+    g->setDataSet(query);
+    g->setReadOnly(true);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    for (const Col &c : head) {
+        if (layout == ReceiptLineLayout::Audit && qstrcmp(c.field, "YPBM00") == 0)
+            continue;
+        const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        g->column(i).Visible = c.visible;
+        g->column(i).DisplayFormat = QString::fromLatin1(c.format);
+        if (qstrcmp(c.field, "SFZBYP") == 0) {
+            g->column(i).PickList = QStringList{QStringLiteral("是"), QStringLiteral("否")};
+            g->column(i).KeyList = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
+        }
+    }
+    if (layout == ReceiptLineLayout::Audit)
+        g->column(g->addColumn(QStringLiteral("PZWH00"), QStringLiteral("批准文号"), 100)).Visible = true;
+    g->addColumn(QStringLiteral("YPMLBZ"), QStringLiteral("药品目录备注"), 120);
+    g->setFooterRowCount(1);
+    for (int i = 0; i < g->columnCount(); ++i) {
+        const QString f = g->column(i).FieldName;
+        if (f == QLatin1String("YPMC00"))
+            g->column(i).Footers[0] = {YkGridFooter::Text, QStringLiteral("合   计"), {}, {}, {}};
+        else if (f == QLatin1String("GJJE00") || f == QLatin1String("C_PFJE") || f == QLatin1String("LSJE00") ||
+                 f == QLatin1String("JXCJ00"))
+            g->column(i).Footers[0].kind = YkGridFooter::Sum;
+    }
+    g->columnsChanged();
+    // A read-only list: Enter moves on, and nothing may add or remove a line.
+    g->OnKeyDown = [g](QKeyEvent *e) {
+        YkQuery *q = g->dataSet();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (q)
+                q->SetRecNo(q->RecNo() + 1);
+            return true;
+        case Qt::Key_Down:
+            return q && q->RecNo() >= q->RecordCount() - 1;
+        case Qt::Key_Insert:
+            return true;
+        case Qt::Key_Delete:
+            return bool(e->modifiers() & Qt::ControlModifier);
+        default:
+            return false;
+        }
+    };
+    // Lines of a reversal (not an ordinary "Z" line) are written in red.
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
+        GridRowColor(&grid, row, p.background);
+        if (grid.dataSet() &&
+            grid.dataSet()->Value(row, QStringLiteral("CXBZ00")).toString().trimmed() != QLatin1String("Z"))
+            p.foreground = Qt::red;
+    };
+}
+
+void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout)
+{
+    query->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
+    query->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
+    query->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
+    query->OnCalcFields = ReceiptLineCalcFields;
+    for (const char *f : {"JHRQ00", "YPSXRQ", "FPRQ00"})
+        query->SetFieldGetText(QString::fromLatin1(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    AddReceiptLineColumns(grid, query, layout);
+}
+
+void ApplyReceiptLineSwitches(YkGrid *g)
+{
+    auto show = [g](const char *field, bool visible) {
+        const int i = FindColumnIndex(g, QString::fromLatin1(field));
+        if (i >= 0)
+            g->setColumnVisible(i, visible);
+    };
+    if (ParamYK_SFXSPFJ != QLatin1String("N")) {
+        show("KL0000", false);
+        if (ParamYK_YYGXH != QLatin1String("6")) {
+            show("LSDJ00", false);
+            show("LSJE00", false);
+        }
+    } else if (ParamYK_YYGXH != QLatin1String("17")) {
+        show("PFDJ00", false);
+        show("C_PFJE", false);
+    }
+    const bool wholesale = ParamYK_SFGWPFJ == QLatin1String("Y");
+    if (const int i = FindColumnIndex(g, QStringLiteral("FPGJDJ")); i >= 0)
+        g->column(i).Title = wholesale ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
+    if (const int i = FindColumnIndex(g, QStringLiteral("GJJE00")); i >= 0)
+        g->column(i).Title = wholesale ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
+    if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
+        show("ZBXH00", false);
+    if (const int i = FindColumnIndex(g, QStringLiteral("ZBQNM0")); i >= 0) {
+        QStringList codes, names;
+        QSqlQuery q = His().exec(QStringLiteral("Select ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
+        while (q.next()) {
+            codes << q.value(0).toString();
+            names << q.value(1).toString();
+        }
+        g->column(i).KeyList = codes;
+        g->column(i).PickList = names;
+    }
+    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
+        g->column(GridColumnIndex(g, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
+    // Site "13" checks invoices by date.
+    if (ParamYK_YYGXH == QLatin1String("13"))
+        show("FPRQ00", true);
+    g->columnsChanged();
+}
+
+void ReceiptLineCalcFields(YkQuery &q, int row)
+{
+    // A line with a missing number keeps the amounts it had.
+    bool okQty = false, okRetail = false, okWholesale = false, okPurchase = false;
+    const double qty = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
+    const double retail = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
+    const double wholesale = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
+    const double purchase = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
+    if (!okQty)
+        return;
+    if (okRetail) {
+        const double lsje = RoundMoney(qty * retail);
+        q.SetCalcValue(row, QStringLiteral("LSJE00"), lsje);
+        if (okPurchase)
+            q.SetCalcValue(row, QStringLiteral("JXCJ00"), RoundMoney(lsje - purchase));
+    }
+    if (okWholesale)
+        q.SetCalcValue(row, QStringLiteral("C_PFJE"), RoundMoney(qty * wholesale));
+}
