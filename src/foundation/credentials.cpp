@@ -18,7 +18,7 @@ namespace {
 
 std::optional<CredentialSecrets> g_secrets;
 
-QByteArray delphiTrim(const QByteArray &s)
+QByteArray trimBlanksAndControls(const QByteArray &s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
@@ -231,13 +231,13 @@ static QByteArray derivedKey(const QByteArray &id) { return DigestToHex(Md5Diges
 
 QByteArray EncodeCredential(const QByteArray &idIn, const QByteArray &textIn)
 {
-    const QByteArray id = delphiTrim(idIn);
-    QByteArray text = delphiTrim(textIn);
+    const QByteArray id = trimBlanksAndControls(idIn);
+    QByteArray text = trimBlanksAndControls(textIn);
     if (id.size() > 8)
         return {};
     const QByteArray idPart = DesEncryptToHex(id, Secrets().CredentialKey).toUpper();
     if (text.size() > 24)
-        text = delphiTrim(text.left(24));
+        text = trimBlanksAndControls(text.left(24));
     const QByteArray key = derivedKey(id);
     QByteArray textPart;
     for (qsizetype off = 0; off < text.size(); off += 8)
