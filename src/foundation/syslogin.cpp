@@ -166,7 +166,7 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     }
     closeConnection(TfrmDB::LoginName);
 
-    SqlSession &his = frmDB ? frmDB->his() : *new SqlSession(TfrmDB::HisName);
+    SqlSession his(TfrmDB::HisName);
     QString mainNote;
     if (loginName != QLatin1String("0")) {
         try {
