@@ -1,11 +1,10 @@
 #include "foundation/session.h"
+#include "shell/application.h"
 #include "shell/startup.h"
-
-#include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     InitGlobals();
     return StartApplication();
 }

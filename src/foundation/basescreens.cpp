@@ -1,14 +1,12 @@
 #include "foundation/basescreens.h"
 
 #include "foundation/messages.h"
-#include "foundation/session.h"
+#include "foundation/screenhost.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 
 CopyDataChannel &CopyDataChannel::instance()
@@ -24,50 +22,15 @@ void SendCopyData(int wParam, QWidget *window, const QString &text)
 
 // ---------------------------------------------------------------------------
 
-TMainStatusBar::TMainStatusBar(QWidget *parent) : QStatusBar(parent)
-{
-    setObjectName(QStringLiteral("SBar"));
-    static const int widths[PanelCount] = {60, 100, 380, 150, 50};
-    static const char *texts[PanelCount] = {"用户名", "部门", "", "", ""};
-    for (int i = 0; i < PanelCount; ++i) {
-        m_panels[i] = new QLabel(QString::fromUtf8(texts[i]), this);
-        m_panels[i]->setObjectName(QStringLiteral("SBarPanel%1").arg(i));
-        m_panels[i]->setMinimumWidth(widths[i]);
-        m_panels[i]->setFrameShape(QFrame::Panel);
-        m_panels[i]->setFrameShadow(QFrame::Sunken);
-        // Permanent widgets stay in place when a temporary message is shown.
-        addPermanentWidget(m_panels[i], i == 2 ? 1 : 0);
-    }
-}
-
-QString TMainStatusBar::panelText(int index) const
-{
-    return index >= 0 && index < PanelCount ? m_panels[index]->text() : QString();
-}
-
-void TMainStatusBar::setPanelText(int index, const QString &text)
-{
-    if (index >= 0 && index < PanelCount)
-        m_panels[index]->setText(text);
-}
-
 void ShowStatus(const QString &text)
 {
-    if (!frmMain)
-        return;
-    if (auto *bar = frmMain->findChild<TMainStatusBar *>(QStringLiteral("SBar")))
-        bar->setPanelText(2, text);
-}
-
-QMdiArea *MainMdiArea()
-{
-    return frmMain ? frmMain->findChild<QMdiArea *>() : nullptr;
+    SetHostStatusText(2, text);
 }
 
 int MdiChildCount()
 {
-    QMdiArea *area = MainMdiArea();
-    return area ? int(area->subWindowList().size()) : 0;
+    ScreenHost *host = CurrentScreenHost();
+    return host ? int(host->Screens().size()) : 0;
 }
 
 void ApplyFormDefaults(QWidget *form)
@@ -118,24 +81,10 @@ void TfrmRootModel::closeEvent(QCloseEvent *event)
 
 void ShowMdiChild(TfrmRootModel *screen)
 {
-    QMdiArea *area = MainMdiArea();
-    if (!area) {
+    if (ScreenHost *host = CurrentScreenHost())
+        host->AddScreen(screen);
+    else
         screen->show();
-        return;
-    }
-    QMdiSubWindow *frame = area->addSubWindow(screen);
-    QObject::connect(area, &QMdiArea::subWindowActivated, screen, [screen, frame](QMdiSubWindow *active) {
-        if (active == frame)
-            screen->FormActivate();
-    });
-    if (screen->ShowsMaximized()) {
-        frame->showMaximized();
-    } else {
-        frame->resize(frame->sizeHint());
-        frame->move(qMax(0, (area->width() - frame->width()) / 2), qMax(0, (area->height() - frame->height()) / 2));
-        frame->show();
-    }
-    area->setActiveSubWindow(frame);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,7 +96,7 @@ TfrmOperateModel::TfrmOperateModel(QWidget *parent) : TfrmRootModel(parent)
 
 void TfrmOperateModel::FormActivate()
 {
-    SendCopyData(0, frmMain, CopyDataActivated);
+    SendCopyData(0, HostWindow(), CopyDataActivated);
 }
 
 void TfrmOperateModel::FormCloseQuery(bool &canClose)
@@ -159,7 +108,7 @@ void TfrmOperateModel::FormCloseQuery(bool &canClose)
 // Sent before the screen goes, so the main window still counts it among its children.
 void TfrmOperateModel::FormClose()
 {
-    SendCopyData(0, frmMain, CopyDataClosed);
+    SendCopyData(0, HostWindow(), CopyDataClosed);
 }
 
 TfrmQueryModel::TfrmQueryModel(QWidget *parent) : TfrmRootModel(parent)

@@ -6,12 +6,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
-#include <QStatusBar>
 #include <QString>
 #include <QWidget>
-
-class QLabel;
-class QMdiArea;
 
 // In place of WM_COPYDATA: a text sent synchronously to a window. The main window
 // listens for the texts addressed to it.
@@ -28,26 +24,9 @@ Q_SIGNALS:
 // Sends the text to the window; returns once the window has handled it.
 void SendCopyData(int wParam, QWidget *window, const QString &text);
 
-// The main window's status bar with its numbered panels: 0 user, 1 store, 2 status,
-// 3 hint, 4 clock.
-class TMainStatusBar : public QStatusBar
-{
-    Q_OBJECT
-public:
-    static constexpr int PanelCount = 5;
-    explicit TMainStatusBar(QWidget *parent = nullptr);
-    QString panelText(int index) const;
-    void setPanelText(int index, const QString &text);
-
-private:
-    QLabel *m_panels[PanelCount];
-};
-
-// Sets the status text (panel 2) of the main window's status bar.
+// Sets the status text (panel 2) of the host's status bar.
 void ShowStatus(const QString &text);
-// The main window's multi-document area; nullptr without a main window.
-QMdiArea *MainMdiArea();
-// The number of child windows open in the main window.
+// The number of screens open in the host.
 int MdiChildCount();
 
 // The font every form of the system uses.
@@ -94,8 +73,8 @@ private:
     QPointer<QWidget> m_lastKeyReceiver;
 };
 
-// Shows a screen as a child window of the main window (a separate window when
-// there is none), and lets the screen know when it becomes the active child.
+// Shows a screen as a child window of the host (a separate window when there is
+// none), and lets the screen know when it becomes the active child.
 void ShowMdiChild(TfrmRootModel *screen);
 
 // Base of document and dictionary screens.

@@ -1,4 +1,5 @@
 #include "foundation/dbgridehfilter.h"
+#include "foundation/screenhost.h"
 
 #include "foundation/messages.h"
 #include "foundation/modal.h"
@@ -159,7 +160,7 @@ void ShowGridFilterDialog(YkGrid *grid)
         value = v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15);
 
     TFrmLookFor_GridEh dlg(ds->Field(f).name, grid->column(col).Title, kind, value, value,
-                           frmMain ? frmMain : QApplication::activeWindow());
+                           HostWindow() ? HostWindow() : QApplication::activeWindow());
     ShowModal(&dlg);
     AppendGridFilter(grid, dlg.Value1, dlg.Value2);
 }

@@ -1,4 +1,5 @@
 #include "foundation/identitycheck.h"
+#include "foundation/screenhost.h"
 
 #include "foundation/credentials.h"
 #include "foundation/db.h"
@@ -153,7 +154,7 @@ bool CheckUserIdentity(const QString &caption, const QString &userLabel, const Q
                        QString &name) {
     // Employee cards are read by the card reader's own routine; until a card was read,
     // every person is confirmed by login name and password.
-    auto dlg = std::make_unique<TfrmYF_UserCheck>(frmMain);
+    auto dlg = std::make_unique<TfrmYF_UserCheck>(HostWindow());
     dlg->setWindowTitle(caption);
     dlg->LbUser->setText(userLabel);
     UserCheckAnswer = QStringLiteral("N");

@@ -1,4 +1,5 @@
 #include "foundation/messages.h"
+#include "foundation/screenhost.h"
 
 #include "foundation/db.h"
 #include "foundation/logini.h"
@@ -36,28 +37,28 @@ public:
             icon = QMessageBox::Critical;
         else if (kind == 2)
             icon = QMessageBox::Information;
-        QMessageBox box(icon, caption, text, QMessageBox::Ok, frmMain);
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, HostWindow());
         box.exec();
     }
     bool askYesNo(const QString &caption, const QString &text) override
     {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                        frmMain);
+                        HostWindow());
         return box.exec() == QMessageBox::Yes;
     }
     void errorDetail(const QString &caption, const QString &summary, const QString &details,
                      bool showDetails) override
     {
-        TfrmMessage dlg(caption, summary, details, showDetails, frmMain);
+        TfrmMessage dlg(caption, summary, details, showDetails, HostWindow());
         dlg.exec();
     }
     void timedMessage(const QString &text, const QString &position, int seconds) override
     {
-        auto *box = new TFrmMsgBox(frmMain);
+        auto *box = new TFrmMsgBox(HostWindow());
         box->setAttribute(Qt::WA_DeleteOnClose);
         CurrentMsgBox = box;
-        if (frmMain) {
-            const QRect m = frmMain->frameGeometry();
+        if (HostWindow()) {
+            const QRect m = HostWindow()->frameGeometry();
             if (position == QLatin1String("1"))
                 box->move(m.left() + m.width() - box->width(), m.top() + m.height() - box->height());
             else
@@ -128,7 +129,7 @@ void ShowErrorByMode(const QString &text, const QString &mode)
         const int secs = LoginIniCWXSSJ.trimmed().toInt(&ok);
         if (!ok)
             throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(LoginIniCWXSSJ).toStdString());
-        ShowTimedMessage(frmMain, text, QStringLiteral("0"), secs);
+        ShowTimedMessage(HostWindow(), text, QStringLiteral("0"), secs);
     }
 }
 

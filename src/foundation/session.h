@@ -21,7 +21,6 @@ struct Tallvar {
 
 inline QString SystemCode;
 inline TfrmDB *frmDB = nullptr;
-inline QWidget *frmMain = nullptr;
 inline int SessionEmployeeId = 0;
 inline QString SessionEmployeeName;
 inline QString SessionBadgeNo;

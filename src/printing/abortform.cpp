@@ -1,6 +1,7 @@
 #include "printing/abortform.h"
 
 #include "foundation/session.h"
+#include "foundation/screenhost.h"
 #include "foundation/sqlroutines.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ public:
     void Show() override
     {
         if (!m_form)
-            m_form = new TAbortForm(frmMain);
+            m_form = new TAbortForm(HostWindow());
         m_form->show();
         m_form->raise();
     }

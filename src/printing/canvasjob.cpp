@@ -18,6 +18,12 @@ TCanvasPrintJob::TCanvasPrintJob(const QString &jobName) : m_name(jobName), m_sh
     SetStandardFonts(ParamYK_DJZTDXZJS);
 }
 
+TCanvasPrintJob::TCanvasPrintJob(std::unique_ptr<QPagedPaintDevice> printer, const QString &jobName)
+    : m_name(jobName), m_owned(std::move(printer)), m_device(m_owned.get()), m_showDialog(true)
+{
+    SetStandardFonts(ParamYK_DJZTDXZJS);
+}
+
 TCanvasPrintJob::TCanvasPrintJob(QPagedPaintDevice &device, const QString &jobName) : m_name(jobName), m_device(&device)
 {
     SetStandardFonts(ParamYK_DJZTDXZJS);
@@ -76,7 +82,10 @@ void TCanvasPrintJob::End()
     SetAbortableDevice(nullptr);
 }
 
-bool TCanvasPrintJob::Aborted() const { return PrintAborted; }
+bool TCanvasPrintJob::Aborted() const
+{
+    return PrintAborted;
+}
 
 void TCanvasPrintJob::ProcessMessages()
 {
@@ -99,7 +108,10 @@ void TCanvasPrintJob::PrintRow(const CellRow &cells, bool framed, const QFont &f
     PrintRowCells(m_painter, cells, framed, font, RowBox, Y, Left);
 }
 
-void TCanvasPrintJob::PrintBlankLine(const QFont &font) { PrintRow({PrintCell{QString(), 0}}, false, font); }
+void TCanvasPrintJob::PrintBlankLine(const QFont &font)
+{
+    PrintRow({PrintCell{QString(), 0}}, false, font);
+}
 
 bool TCanvasPrintJob::BreakPageIfFull()
 {
@@ -120,8 +132,14 @@ void TCanvasPrintJob::NewPage()
         OnPageStart(*this);
 }
 
-int TCanvasPrintJob::PageHeight() const { return m_device ? m_device->height() : 0; }
-int TCanvasPrintJob::PageWidth() const { return m_device ? m_device->width() : 0; }
+int TCanvasPrintJob::PageHeight() const
+{
+    return m_device ? m_device->height() : 0;
+}
+int TCanvasPrintJob::PageWidth() const
+{
+    return m_device ? m_device->width() : 0;
+}
 
 QString NumberText(const QVariant &v)
 {
@@ -143,7 +161,10 @@ QString PadLeftBytes(const QString &text, int width)
     return len >= width ? text : QString(width - len, QLatin1Char(' ')) + text;
 }
 
-QString DateCell(const QVariant &v) { return YMDFieldText(v.toString()); }
+QString DateCell(const QVariant &v)
+{
+    return YMDFieldText(v.toString());
+}
 
 Money Money::FromUnits(qint64 tenThousandths)
 {

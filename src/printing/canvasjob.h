@@ -26,6 +26,8 @@ class TCanvasPrintJob
 public:
     // A job on the selected printer, with the cancel dialog shown while it runs.
     explicit TCanvasPrintJob(const QString &jobName);
+    // A job on a printer device already opened, with the cancel dialog shown while it runs.
+    TCanvasPrintJob(std::unique_ptr<QPagedPaintDevice> printer, const QString &jobName);
     // A job drawn onto a device the caller owns (a preview page set): no cancel dialog.
     TCanvasPrintJob(QPagedPaintDevice &device, const QString &jobName);
     // An unfinished job (an error passing through) is aborted, its dialog hidden.

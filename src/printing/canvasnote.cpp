@@ -1,5 +1,9 @@
 #include "printing/canvasnote.h"
 
+#include "foundation/printdevice.h"
+#include "printing/printpreview.h"
+
+#include <QPagedPaintDevice>
 #include <QSqlQuery>
 
 void TCanvasNote::Run(TCanvasPrintJob &job, const QList<QSqlRecord> &rows)
@@ -8,6 +12,7 @@ void TCanvasNote::Run(TCanvasPrintJob &job, const QList<QSqlRecord> &rows)
     const int per = RowsPerSection > 0 ? RowsPerSection : 1;
     const int count = static_cast<int>(rows.size());
     int sinceSectionStart = 0;
+    ResetNoteSums();
     for (int i = 1; i <= count; ++i) {
         if (job.Aborted())
             break;
@@ -40,6 +45,23 @@ void TCanvasNote::Run(TCanvasPrintJob &job, const QList<QSqlRecord> &rows)
             job.PrintRow(filler, true, job.BodyFont);
     }
     PrintClosing(job, count > 0 ? &rows.last() : nullptr);
+}
+
+void TCanvasNote::PrintOrPreview(const QString &jobName, const QList<QSqlRecord> &rows)
+{
+    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(jobName)) {
+        TCanvasPrintJob job(std::move(printer), jobName);
+        job.Begin();
+        Run(job, rows);
+        job.End();
+        return;
+    }
+    ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
+        TCanvasPrintJob job(device, jobName);
+        job.Begin();
+        Run(job, rows);
+        job.End();
+    });
 }
 
 QList<QSqlRecord> ReadRows(QSqlQuery &query)

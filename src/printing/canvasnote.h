@@ -17,6 +17,9 @@ public:
     // Prints the rows on a begun job. Stops at the first row after an abort and then
     // draws nothing more.
     void Run(TCanvasPrintJob &job, const QList<QSqlRecord> &rows);
+    // Prints the rows as a job of that name on the selected printer; without a printer
+    // the note is shown in the preview, from which it can be saved as a PDF file.
+    void PrintOrPreview(const QString &jobName, const QList<QSqlRecord> &rows);
 
     // How the rows fall into sections; the defaults are the store's document parameters.
     bool Sectioned = false;  // every RowsPerSection rows a new head, subtotal and signature
@@ -25,6 +28,8 @@ public:
     int BlankLinesAfterSection = 5;
 
 protected:
+    // Called before the first row: the preview draws the note more than once.
+    virtual void ResetNoteSums() {}
     // Called when a section starts, before its head is printed.
     virtual void ResetSectionSums() = 0;
     // Title, information line and column header.

@@ -1,6 +1,7 @@
 #include "printing/printpreview.h"
 
 #include "foundation/session.h"
+#include "foundation/screenhost.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -14,7 +15,7 @@ public:
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(title);
-        QPrintPreviewDialog dlg(&printer, frmMain);
+        QPrintPreviewDialog dlg(&printer, HostWindow());
         dlg.setObjectName(QStringLiteral("PrintPreview"));
         dlg.setWindowTitle(title);
         QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&render](QPrinter *p) { render(*p); });

@@ -151,10 +151,7 @@ public:
         RowsPerSection = ParamYK_RCKTJDDYHS;
         FillUp = ParamYK_RCKTJDSFDYKH == QLatin1String("Y");
         BlankLinesAfterSection = ParamYK_CKDFYJGHS;
-        TCanvasPrintJob job(m_title);
-        job.Begin();
-        Run(job, rows);
-        job.End();
+        PrintOrPreview(m_title, rows);
     }
 
 protected:
@@ -282,6 +279,7 @@ protected:
         return {{date, 15}, {supplier, 50}, {number, 7}};
     }
 
+    void ResetNoteSums() override { m_document = {}; }
     void ResetSectionSums() override { m_section = {}; }
     void AddSums(const QSqlRecord &row) override
     {
@@ -428,6 +426,7 @@ protected:
                 {QStringLiteral("№") + row.value(QStringLiteral("RKDH00")).toString(), 12}};
     }
 
+    void ResetNoteSums() override { m_document = {}; }
     void ResetSectionSums() override { m_section = {}; }
     void AddSums(const QSqlRecord &row) override
     {

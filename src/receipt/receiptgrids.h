@@ -14,21 +14,7 @@ class QWidget;
 class YkGrid;
 class YkQuery;
 
-// A tool button of a screen's button row.
-QToolButton *AddToolButton(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption,
-                           const QString &hint = QString());
-
-// The record navigator of a notes list: first, prior, next and last note. The
-// buttons come with the button row, before the notes query exists; the screen
-// connects them to it once it does.
-struct NoteNavigator {
-    QToolButton *first;
-    QToolButton *prior;
-    QToolButton *next;
-    QToolButton *last;
-};
-NoteNavigator AddNoteNavigator(QWidget *form, QHBoxLayout *bar);
-void ConnectNoteNavigator(const NoteNavigator &navigator, YkQuery *notes);
+#include "foundation/toolbuttons.h"
 
 // The notes list over the current note's lines, with the purchasers' list the notes
 // grid looks the purchaser's name up in.

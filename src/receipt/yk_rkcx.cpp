@@ -1,6 +1,7 @@
 #include "receipt/yk_rkcx.h"
 
 #include "foundation/db.h"
+#include "foundation/transaction.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"

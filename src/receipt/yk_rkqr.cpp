@@ -11,7 +11,8 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
-#include "receipt/childforms.h"
+#include "foundation/screenhost.h"
+#include "foundation/transaction.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_yprk.h"
 
@@ -402,8 +403,7 @@ bool TfrmYK_RKQR::printConfirmed(const QString &number)
 // mode, so that the user chooses where it goes. A failure there only closes that screen.
 void TfrmYK_RKQR::openRequisition(const QString &number)
 {
-    OpenDocumentInScreen(QStringLiteral("frmYK_YPSRDSR"), QStringLiteral("UMEdtSLDH"), number,
-                         QStringLiteral("TBtnEdit"));
+    OpenDocumentInScreen(QStringLiteral("frmYK_YPSRDSR"), number);
 }
 
 void TfrmYK_RKQR::dropSupplierWhenDone()
@@ -459,45 +459,6 @@ void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         DBGridEhYRKD->setFocus();
-}
-
-// ---------------------------------------------------------------------------
-// Shared with the audit and reversal screens
-
-void RollbackQuietly()
-{
-    try {
-        RunSQL(QStringLiteral("Rollback"));
-    } catch (const std::exception &) {
-    }
-}
-
-void OpenDocumentInScreen(const QString &formName, const QString &numberBox, const QString &number,
-                          const QString &editButton)
-{
-    OpenChildForm(formName);
-    QPointer<QWidget> screen;
-    if (QMdiArea *area = MainMdiArea())
-        for (QMdiSubWindow *w : area->subWindowList())
-            if (w->widget() && w->widget()->objectName().compare(formName, Qt::CaseInsensitive) == 0)
-                screen = w->widget();
-    if (!screen || number.isEmpty())
-        return;
-    try {
-        auto *box = screen->findChild<QLineEdit *>(numberBox);
-        if (!box)
-            throw std::runtime_error("no number box");
-        box->setFocus();
-        box->setText(number);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(box, &enter);
-        if (screen)
-            if (auto *edit = screen->findChild<QAbstractButton *>(editButton))
-                edit->click();
-    } catch (const std::exception &) {
-        if (screen)
-            screen->close();
-    }
 }
 
 void PrintSelectedSummary(YkGrid *grid)

@@ -90,13 +90,5 @@ private:
 // More pieces the audit and reversal screens share with this one (the button rows
 // and grids they share are in receiptgrids.h).
 
-// Ends the main connection's transaction after a failure; a second failure is not reported.
-void RollbackQuietly();
-// Opens a stored document in another screen the way the system does: the screen by
-// its form name (through the main window's ShowChildForm), the number into its
-// number box, Enter in the box, then its edit button. A failure inside that screen
-// closes it without a word.
-void OpenDocumentInScreen(const QString &formName, const QString &numberBox, const QString &number,
-                          const QString &editButton);
 // The summary print of the notes selected in a grid, when the printing side offers it.
 void PrintSelectedSummary(YkGrid *grid);

@@ -1,6 +1,7 @@
 #include "receipt/yk_rksh.h"
 
 #include "foundation/db.h"
+#include "foundation/transaction.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"

@@ -16,7 +16,7 @@
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
-#include "receipt/childforms.h"
+#include "foundation/screenhost.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>
@@ -785,7 +785,7 @@ void TfrmYK_YPRK::TBtnEditClick()
 void TfrmYK_YPRK::TBtnInputClick()
 {
     if (!arrivalConversion()) {
-        OpenChildForm(QStringLiteral("frmYK_DHDZRK"));
+        OpenScreenByName(QStringLiteral("frmYK_DHDZRK"));
         return;
     }
     const ArrivalConversionResult r = arrivalConversion()();

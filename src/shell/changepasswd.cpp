@@ -1,6 +1,7 @@
 #include "shell/changepasswd.h"
 
 #include "foundation/credentials.h"
+#include "foundation/screenhost.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
@@ -174,7 +175,7 @@ bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString
 
 void ShowChangePassword() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto dlg = std::make_unique<TfrmChangePasswd>(frmMain);
+    auto dlg = std::make_unique<TfrmChangePasswd>(HostWindow());
     QApplication::restoreOverrideCursor();
     ShowModal(dlg.get());
 }

@@ -3,6 +3,7 @@
 #include "foundation/basescreens.h"
 #include "foundation/db.h"
 #include "foundation/identitycheck.h"
+#include "foundation/screenhost.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -11,6 +12,7 @@
 #include "foundation/syslogin.h"
 #include "shell/changepasswd.h"
 #include "shell/lock.h"
+#include "shell/mainhost.h"
 #include "shell/logout.h"
 #include "shell/mainactions.h"
 #include "shell/screenregistry.h"
@@ -109,6 +111,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(MdiArea);
     SBar = new TMainStatusBar(this);
     setStatusBar(SBar);
+    m_host = std::make_unique<TMainWindowHost>(this, MdiArea, SBar);
+    InstallScreenHost(m_host.get());
 
     ActLst = new QObject(this);
     ActLst->setObjectName(QStringLiteral("ActLst"));
@@ -142,6 +146,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    if (CurrentScreenHost() == m_host.get())
+        InstallScreenHost(nullptr);
     if (frmMain == this)
         frmMain = nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMdiArea;
@@ -14,6 +15,7 @@ class QMenuBar;
 class QTimer;
 class QToolBar;
 class TMainStatusBar;
+class TMainWindowHost;
 
 // Routines of the login side that the main window calls: bound to the program's own
 // routines; tests replace them.
@@ -113,4 +115,8 @@ private:
     bool m_idleObserver = false;
     bool m_logoutDialogOpen = false;
     QTimer *m_clock = nullptr;
+    std::unique_ptr<TMainWindowHost> m_host;
 };
+
+// The one main window while it exists.
+inline QWidget *frmMain = nullptr;

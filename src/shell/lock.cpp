@@ -1,6 +1,7 @@
 #include "shell/lock.h"
 
 #include "foundation/db.h"
+#include "foundation/screenhost.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
@@ -92,7 +93,7 @@ bool TfrmLock::eventFilter(QObject *watched, QEvent *e) {
 
 void ShowLockScreen() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto dlg = std::make_unique<TfrmLock>(frmMain);
+    auto dlg = std::make_unique<TfrmLock>(HostWindow());
     QApplication::restoreOverrideCursor();
     ShowModal(dlg.get());
 }

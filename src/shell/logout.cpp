@@ -1,6 +1,7 @@
 #include "shell/logout.h"
 
 #include "foundation/messages.h"
+#include "foundation/screenhost.h"
 #include "foundation/modal.h"
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
@@ -268,7 +269,7 @@ void TfrmLogout::btnOKClick() {
 
 int ShowLogoutDialog(int mode) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto dlg = std::make_unique<TfrmLogout>(frmMain);
+    auto dlg = std::make_unique<TfrmLogout>(HostWindow());
     dlg->Tag = mode;
     QApplication::restoreOverrideCursor();
     ShowModal(dlg.get());

@@ -1,6 +1,7 @@
 #include "shell/passwordcheck.h"
 
 #include "foundation/clock.h"
+#include "foundation/screenhost.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
@@ -158,7 +159,7 @@ bool CheckPasswordValidity() {
 void ShowConfirmPassword(int mode) {
     ConfirmPasswordMode = mode;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto dlg = std::make_unique<TFrmConfirmpasswd>(frmMain);
+    auto dlg = std::make_unique<TFrmConfirmpasswd>(HostWindow());
     QApplication::restoreOverrideCursor();
     ShowModal(dlg.get());
 }

@@ -3,7 +3,6 @@
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
-#include "receipt/childforms.h"
 #include "receipt/yk_yprk.h"
 #include "shell/frmmain.h"
 #include "foundation/session.h"
@@ -69,11 +68,6 @@ const ScreenClass kDirect[] = {
 
 void RegisterMainScreenClasses()
 {
-    // The receipt screens open screens of other folders through the main window.
-    SetChildFormOpener([](const QString &formName) {
-        if (auto *main = qobject_cast<TfrmMain *>(frmMain))
-            main->ShowChildForm(formName);
-    });
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);

@@ -1,6 +1,7 @@
 // The base screens as children of a main window: what they tell it when activated
 // and closed, the status text, closing with unsaved edits, and key preview.
 #include "foundation/basescreens.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "scriptedprompter.h"
 
@@ -53,10 +54,10 @@ class TestBaseScreens : public QObject
 
     QMainWindow *m_main = nullptr;
     QMdiArea *m_area = nullptr;
-    TMainStatusBar *m_bar = nullptr;
+    MdiScreenHost *m_host = nullptr;
     QList<Sent> m_sent;
 
-    QString status() const { return m_bar->panelText(2); }
+    QString status() const { return m_host->StatusText(2); }
 
 private Q_SLOTS:
     void init()
@@ -64,10 +65,9 @@ private Q_SLOTS:
         m_main = new QMainWindow;
         m_area = new QMdiArea(m_main);
         m_main->setCentralWidget(m_area);
-        m_bar = new TMainStatusBar(m_main);
-        m_main->setStatusBar(m_bar);
         m_main->resize(800, 600);
-        frmMain = m_main;
+        m_host = new MdiScreenHost(m_main, m_area);
+        InstallScreenHost(m_host);
         m_sent.clear();
         connect(&CopyDataChannel::instance(), &CopyDataChannel::copyData, this,
                 [this](QWidget *w, int, const QString &t) {
@@ -77,8 +77,9 @@ private Q_SLOTS:
     void cleanup()
     {
         disconnect(&CopyDataChannel::instance(), nullptr, this, nullptr);
+        InstallScreenHost(nullptr);
         delete m_main;
-        frmMain = nullptr;
+        delete m_host;
     }
 
     void documentScreenTellsTheMainWindow()
@@ -109,7 +110,7 @@ private Q_SLOTS:
         ShowMdiChild(first);
         QCOMPARE(first->windowTitle(), QStringLiteral("子窗体模板--查询统计类"));
         QVERIFY(!qobject_cast<QMdiSubWindow *>(first->parentWidget())->isMaximized());
-        m_bar->setPanelText(2, QStringLiteral("浏览"));
+        m_host->SetStatusText(2, QStringLiteral("浏览"));
         ShowMdiChild(second);
         QCOMPARE(status(), QString());
 
@@ -173,7 +174,7 @@ private Q_SLOTS:
 
     void screensWithoutMainWindowStandAlone()
     {
-        frmMain = nullptr;
+        InstallScreenHost(nullptr);
         auto *screen = new TfrmQueryModel;
         QPointer<TfrmQueryModel> alive(screen);
         ShowMdiChild(screen);
@@ -181,7 +182,7 @@ private Q_SLOTS:
         screen->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(alive.isNull());
-        frmMain = m_main;
+        InstallScreenHost(m_host);
     }
 };
 

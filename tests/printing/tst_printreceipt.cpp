@@ -5,6 +5,7 @@
 #include "foundation/sqlroutines.h"
 #include "pdfcapture.h"
 #include "printing/abortform.h"
+#include "printing/printpreview.h"
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
 #include "scriptedprompter.h"
@@ -14,6 +15,28 @@
 #include <QTest>
 
 namespace {
+
+// A preview that draws the document twice, as a preview window does before printing it.
+class TwicePreview : public IPrintPreview
+{
+public:
+    explicit TwicePreview(QString pattern) : m_pattern(std::move(pattern)) {}
+    void Preview(const QString &title, const DocumentRenderer &render) override
+    {
+        titles << title;
+        for (int i = 0; i < 2; ++i) {
+            paths << m_pattern.arg(paths.size());
+            QPdfWriter writer(paths.last());
+            writer.setResolution(600);
+            render(writer);
+        }
+    }
+    QStringList titles;
+    QStringList paths;
+
+private:
+    QString m_pattern;
+};
 
 // Presses the cancel button of the abort form at the given message run.
 class CancelAt : public IAbortDialog
@@ -421,11 +444,22 @@ private Q_SLOTS:
                  QStringLiteral("验收:仓管员:制单人:赵仓管采购员:钱采购打印日期:") + Squeezed(ServerDate()));
     }
 
-    void noPrinterIsAnError()
+    void noPrinterShowsThePreview()
     {
+        // Without a printer the note is still there to look at and to save as a PDF file.
         SetPrintDeviceFactory([](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, PrintReceipt(QStringLiteral("T260001"), false, 1));
+        QTemporaryDir dir;
+        TwicePreview preview(dir.filePath(QStringLiteral("preview%1.pdf")));
+        SetPrintPreview(&preview);
+        PrintReceipt(QStringLiteral("T260001"), false, 1);
+        SetPrintPreview(nullptr);
+        QCOMPARE(preview.titles, QStringList{QStringLiteral("澄岭医院中心药库入库单")});
         QCOMPARE(dialog->shown, 0);
+        // Drawn once for the screen and once more for the paper: the totals stay the note's own.
+        for (const QString &path : preview.paths) {
+            const QString text = PdfCapture::Text(path);
+            QCOMPARE(lineWith(text, QStringLiteral("合计")), QStringLiteral("合计137.50185.0047.50"));
+        }
     }
 };
 

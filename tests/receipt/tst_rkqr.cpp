@@ -9,7 +9,6 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/childforms.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_yprk.h"
@@ -198,7 +197,6 @@ private Q_SLOTS:
         chooseDestination(31);
         fx.prompter->answer({true, false});
         form->TBtnConfirmClick();
-        SetChildFormOpener({});
 
         QCOMPARE(fx.prompter->texts(),
                  (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"), QStringLiteral("确认成功!"),

@@ -11,6 +11,7 @@
 #include "foundation/syslogin.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
+#include "shell/mainhost.h"
 #include "shell/screenregistry.h"
 #include "testdb.h"
 

@@ -7,6 +7,7 @@
 #include "platform/singleinstance.h"
 #include "scriptedprompter.h"
 #include "shell/frmlogin.h"
+#include "shell/frmmain.h"
 #include "shell/startup.h"
 #include "testdb.h"
 

@@ -1,0 +1,50 @@
+#include "foundation/transaction.h"
+
+DbTransaction::DbTransaction() : DbTransaction(His()) {}
+
+DbTransaction::DbTransaction(SqlSession &session) : m_session(session)
+{
+    if (!m_session.InTransaction()) {
+        m_session.StartTransaction();
+        m_owner = true;
+    }
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (!m_done)
+        rollback();
+}
+
+void DbTransaction::commit()
+{
+    m_done = true;
+    if (m_owner)
+        m_session.Commit();
+}
+
+void DbTransaction::rollback() noexcept
+{
+    m_done = true;
+    if (!m_owner)
+        return;
+    try {
+        m_session.Rollback();
+    } catch (const std::exception &) {
+        // The connection is gone or broken: nothing of the transaction can be kept anyway.
+    }
+}
+
+void RequireTransaction(SqlSession &session)
+{
+    if (!session.InTransaction())
+        throw DbError(QStringLiteral("没有打开的事务"));
+}
+
+void RollbackQuietly()
+{
+    try {
+        His().Rollback();
+    } catch (const std::exception &) {
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The one way a write is committed or undone. A routine that changes a document
+// runs inside its caller's transaction (RequireTransaction) and never ends it;
+// the handler that started the work holds a DbTransaction, which commits when told
+// and rolls back in every other case (an error, an early return, an exception).
+#include "foundation/db.h"
+
+// A document found in another state than the step expects: gone, or already moved
+// on by another workstation. The message is the system's text the user sees.
+class StateConflictError : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+class DbTransaction
+{
+public:
+    // Opens a transaction on the session (the main connection when none is given),
+    // or joins the one already open; only the guard that opened it ends it.
+    DbTransaction();
+    explicit DbTransaction(SqlSession &session);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    void commit();
+    // Undoes the work now; a failure of the rollback itself is not reported.
+    void rollback() noexcept;
+
+private:
+    SqlSession &m_session;
+    bool m_owner = false;
+    bool m_done = false;
+};
+
+// Throws unless the session has a transaction open: routines that must not commit
+// half of a document call this first.
+void RequireTransaction(SqlSession &session);
+
+// Ends whatever transaction the main connection has open, undoing it; for the
+// clean-up after an error outside any guard. Never throws.
+void RollbackQuietly();
