@@ -4,7 +4,6 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
-#include "foundation/tableexport.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
@@ -280,34 +279,5 @@ void LoadGridLayout(const QString &systemName, QWidget *form)
             }
             grid->columnsChanged();
         }
-    }
-}
-
-void ExportToParadox(YkGrid *grid, const QString &tableName)
-{
-    ExportToParadox(grid ? grid->dataSet() : nullptr, tableName);
-}
-
-void ExportToParadox(YkQuery *query, const QString &tableName)
-{
-    const QString caption = QStringLiteral("提示框");
-    try {
-        if (!query || !query->Active())
-            throw std::runtime_error("Cannot perform this operation on a closed dataset");
-        QString path = QDir(ProgramFolder()).filePath(tableName);
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (ext == QLatin1String("dbf")) {
-            WriteDbfTable(path, *query);
-        } else if (ext.isEmpty() || ext == QLatin1String("db")) {
-            if (ext.isEmpty())
-                path += QStringLiteral(".db");
-            WriteParadoxTable(path, *query);
-        } else {
-            throw std::runtime_error(("Unknown table type: " + tableName).toStdString());
-        }
-        ShowMessageBox(caption, QStringLiteral("数据库转换成功!"), 3);
-    } catch (const std::exception &e) {
-        ShowMessageBox(caption,
-                       QStringLiteral("数据库转换失败，请重试!") + QLatin1Char('\r') + QString::fromUtf8(e.what()), 3);
     }
 }

@@ -50,8 +50,3 @@ int FindColumnIndex(const YkGrid *grid, const QString &fieldName);
 void SaveGridLayout(YkGrid *grid, const QString &systemName, const QString &formName, const QString &mode);
 // Applies the stored layouts (defaults first, then the user's) to the grids of the form.
 void LoadGridLayout(const QString &systemName, QWidget *form);
-
-// Copies the query's rows into a table in the program folder: ".dbf" gives a dBASE table
-// (code page 936, texts in GBK), ".db" or no extension a Paradox table. Reports in its own boxes.
-void ExportToParadox(YkGrid *grid, const QString &tableName);
-void ExportToParadox(YkQuery *query, const QString &tableName);

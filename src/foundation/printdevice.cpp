@@ -18,4 +18,7 @@ std::unique_ptr<QPagedPaintDevice> OpenPrintDevice(const QString &jobName)
     return printer;
 }
 
-void SetPrintDeviceFactory(PrintDeviceFactory factory) { g_factory = std::move(factory); }
+void SetPrintDeviceFactory(PrintDeviceFactory factory)
+{
+    g_factory = std::move(factory);
+}

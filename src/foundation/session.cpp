@@ -1,13 +1,7 @@
 #include "foundation/session.h"
 
-#include "platform/filesweep.h"
-
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 QString g_programFolder;
@@ -23,25 +17,7 @@ QString ProgramFolder()
     return f;
 }
 
-void SetProgramFolder(const QString &folder) { g_programFolder = folder; }
-
-void InitGlobals()
+void SetProgramFolder(const QString &folder)
 {
-    // Local temporary tables left by the table exports.
-    DeleteFilesByType(ProgramFolder(), QStringLiteral("*.db;*.mb"));
-    QCoreApplication::setApplicationName(QStringLiteral("药库管理系统"));
-    SystemCode = QStringLiteral("3");
-    ShortDateFormat = QStringLiteral("yyyy.MM.dd");
-    DateSeparator = QLatin1Char('.');
-    TimeSeparator = QLatin1Char(':');
-    ShortTimeFormat = QStringLiteral("HH:mm:ss");
-    // No printer installed leaves both at 0.
-    PrinterDpiX = 0;
-    PrinterDpiY10 = 0;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull()) {
-        QPrinter printer(info, QPrinter::HighResolution);
-        PrinterDpiX = printer.logicalDpiX();
-        PrinterDpiY10 = printer.logicalDpiY() / 10;
-    }
+    g_programFolder = folder;
 }

@@ -1,10 +1,14 @@
-#include "foundation/tableexport.h"
+#include "printing/tableexport.h"
 
+#include "foundation/messages.h"
+#include "foundation/session.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "platform/gbk.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -23,12 +27,14 @@ struct OutField {
     int decimals = 0;
 };
 
-std::runtime_error fail(const QString &text) {
+std::runtime_error fail(const QString &text)
+{
     return std::runtime_error(text.toStdString());
 }
 
 // The data fields of the query (calculated fields and binary data stay behind).
-QList<OutField> outFields(const YkQuery &q, int maxText, int maxName) {
+QList<OutField> outFields(const YkQuery &q, int maxText, int maxName)
+{
     QList<OutField> out;
     for (int i = 0; i < q.FieldCount(); ++i) {
         const YkField &f = q.Field(i);
@@ -52,11 +58,13 @@ QList<OutField> outFields(const YkQuery &q, int maxText, int maxName) {
     return out;
 }
 
-QByteArray textBytes(const QVariant &v, int width) {
+QByteArray textBytes(const QVariant &v, int width)
+{
     return gbk::encode(gbk::leftBytes(v.toString(), width));
 }
 
-void removeExisting(const QString &path) {
+void removeExisting(const QString &path)
+{
     if (QFile::exists(path) && !QFile::remove(path))
         throw fail(QStringLiteral("Cannot replace ") + path);
 }
@@ -66,32 +74,39 @@ void removeExisting(const QString &path) {
 
 constexpr qint64 kJulianDayBeforeYear1 = 1721425; // day 1 of a Paradox date is 0001-01-01
 
-void putShortValue(char *p, qint16 v) {
+void putShortValue(char *p, qint16 v)
+{
     qToBigEndian<quint16>(quint16(v) ^ 0x8000u, p);
 }
-void putLongValue(char *p, qint32 v) {
+void putLongValue(char *p, qint32 v)
+{
     qToBigEndian<quint32>(quint32(v) ^ 0x80000000u, p);
 }
-void putNumberValue(char *p, double d) {
+void putNumberValue(char *p, double d)
+{
     quint64 bits;
     std::memcpy(&bits, &d, 8);
     bits = (bits & 0x8000000000000000ull) ? ~bits : (bits | 0x8000000000000000ull);
     qToBigEndian<quint64>(bits, p);
 }
 
-bool allZero(const char *p, int n) {
+bool allZero(const char *p, int n)
+{
     for (int i = 0; i < n; ++i)
         if (p[i])
             return false;
     return true;
 }
-qint16 getShortValue(const char *p) {
+qint16 getShortValue(const char *p)
+{
     return qint16(qFromBigEndian<quint16>(p) ^ 0x8000u);
 }
-qint32 getLongValue(const char *p) {
+qint32 getLongValue(const char *p)
+{
     return qint32(qFromBigEndian<quint32>(p) ^ 0x80000000u);
 }
-double getNumberValue(const char *p) {
+double getNumberValue(const char *p)
+{
     quint64 bits = qFromBigEndian<quint64>(p);
     bits = (bits & 0x8000000000000000ull) ? (bits & ~0x8000000000000000ull) : ~bits;
     double d;
@@ -99,7 +114,8 @@ double getNumberValue(const char *p) {
     return d;
 }
 
-int paradoxType(FieldKind k, int *size) {
+int paradoxType(FieldKind k, int *size)
+{
     switch (k) {
     case FieldKind::SmallInt:
         *size = 2;
@@ -129,10 +145,12 @@ int paradoxType(FieldKind k, int *size) {
     }
 }
 
-void putLE16(QByteArray &b, int at, int v) {
+void putLE16(QByteArray &b, int at, int v)
+{
     qToLittleEndian<quint16>(quint16(v), b.data() + at);
 }
-void putLE32(QByteArray &b, int at, quint32 v) {
+void putLE32(QByteArray &b, int at, quint32 v)
+{
     qToLittleEndian<quint32>(v, b.data() + at);
 }
 
@@ -141,7 +159,8 @@ constexpr int kTableNameLen = 261; // level 7 tables
 
 } // namespace
 
-void WriteParadoxTable(const QString &path, const YkQuery &q) {
+void WriteParadoxTable(const QString &path, const YkQuery &q)
+{
     QList<OutField> fields = outFields(q, 255, 25);
     QList<int> types, sizes;
     int recordSize = 0;
@@ -286,7 +305,8 @@ void WriteParadoxTable(const QString &path, const YkQuery &q) {
         throw fail(QStringLiteral("Cannot write ") + path);
 }
 
-ParadoxTable ReadParadoxTable(const QString &path) {
+ParadoxTable ReadParadoxTable(const QString &path)
+{
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw fail(QStringLiteral("Cannot open ") + path);
@@ -364,9 +384,8 @@ ParadoxTable ReadParadoxTable(const QString &path) {
                 case 0x15: {
                     const double ms = getNumberValue(p);
                     const qint64 days = qint64(ms / 86400000.0);
-                    row.append(
-                        QDateTime(QDate::fromJulianDay(days + kJulianDayBeforeYear1),
-                                  QTime::fromMSecsSinceStartOfDay(int(ms - double(days) * 86400000.0))));
+                    row.append(QDateTime(QDate::fromJulianDay(days + kJulianDayBeforeYear1),
+                                         QTime::fromMSecsSinceStartOfDay(int(ms - double(days) * 86400000.0))));
                     break;
                 }
                 default:
@@ -382,7 +401,8 @@ ParadoxTable ReadParadoxTable(const QString &path) {
 
 // ---------------------------------------------------------------------------
 
-void WriteDbfTable(const QString &path, const YkQuery &q) {
+void WriteDbfTable(const QString &path, const YkQuery &q)
+{
     const QList<OutField> fields = outFields(q, 254, 10);
     removeExisting(path);
     const QByteArray file = QFile::encodeName(path);
@@ -458,5 +478,34 @@ void WriteDbfTable(const QString &path, const YkQuery &q) {
             if (!ok)
                 throw fail(QStringLiteral("Cannot write row %1 of ").arg(row + 1) + path);
         }
+    }
+}
+
+void ExportToParadox(YkGrid *grid, const QString &tableName)
+{
+    ExportToParadox(grid ? grid->dataSet() : nullptr, tableName);
+}
+
+void ExportToParadox(YkQuery *query, const QString &tableName)
+{
+    const QString caption = QStringLiteral("提示框");
+    try {
+        if (!query || !query->Active())
+            throw std::runtime_error("Cannot perform this operation on a closed dataset");
+        QString path = QDir(ProgramFolder()).filePath(tableName);
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (ext == QLatin1String("dbf")) {
+            WriteDbfTable(path, *query);
+        } else if (ext.isEmpty() || ext == QLatin1String("db")) {
+            if (ext.isEmpty())
+                path += QStringLiteral(".db");
+            WriteParadoxTable(path, *query);
+        } else {
+            throw std::runtime_error(("Unknown table type: " + tableName).toStdString());
+        }
+        ShowMessageBox(caption, QStringLiteral("数据库转换成功!"), 3);
+    } catch (const std::exception &e) {
+        ShowMessageBox(caption,
+                       QStringLiteral("数据库转换失败，请重试!") + QLatin1Char('\r') + QString::fromUtf8(e.what()), 3);
     }
 }

@@ -2,10 +2,10 @@
 // Paradox through our own reader.
 #include "foundation/gridroutines.h"
 #include "foundation/session.h"
-#include "foundation/tableexport.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "platform/gbk.h"
+#include "printing/tableexport.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
@@ -15,7 +15,8 @@
 #include <QTest>
 #include <shapefil.h>
 
-class TestTableExport : public QObject {
+class TestTableExport : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     QTemporaryDir *dir = nullptr;
@@ -23,40 +24,40 @@ class TestTableExport : public QObject {
     const QString longName = QStringLiteral("头孢克肟颗粒（儿童型）超长名称测试");
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb;
         db->connectMain();
         dir = new QTemporaryDir;
         SetProgramFolder(dir->path() + QLatin1Char('/'));
-        db->admin(
-            QStringLiteral("CREATE TABLE t_exp (code varchar(10), name varchar(30), amt numeric(14,2),"
-                           " qty integer, big bigint, day date, stamp timestamp, ok boolean, seq int)"));
+        db->admin(QStringLiteral("CREATE TABLE t_exp (code varchar(10), name varchar(30), amt numeric(14,2),"
+                                 " qty integer, big bigint, day date, stamp timestamp, ok boolean, seq int)"));
         db->admin(QStringLiteral("GRANT ALL ON t_exp TO ") + TestDb::mainRole());
-        db->admin(QStringLiteral(
-            "INSERT INTO t_exp VALUES"
-            " ('A01','阿莫西林胶囊',12.35,3,1234567890123,'2024-03-05','2024-03-05 18:30:15',true,1),"
-            " ('B02',NULL,-0.5,NULL,NULL,NULL,NULL,false,2)"));
-        db->admin(QStringLiteral(
-                      "INSERT INTO t_exp VALUES ('C03',?,0,-7,0,'1999-12-31','2000-01-01 00:00:00',NULL,3)"),
+        db->admin(
+            QStringLiteral("INSERT INTO t_exp VALUES"
+                           " ('A01','阿莫西林胶囊',12.35,3,1234567890123,'2024-03-05','2024-03-05 18:30:15',true,1),"
+                           " ('B02',NULL,-0.5,NULL,NULL,NULL,NULL,false,2)"));
+        db->admin(QStringLiteral("INSERT INTO t_exp VALUES ('C03',?,0,-7,0,'1999-12-31','2000-01-01 00:00:00',NULL,3)"),
                   {longName});
         q = new YkQuery;
         q->SQL = {QStringLiteral("select CODE, NAME, AMT, QTY, BIG, DAY, STAMP, OK from t_exp"),
                   QStringLiteral(" order by seq")};
         q->AddCalcField(QStringLiteral("C_TWICE"), FieldKind::Float);
         q->OnCalcFields = [](YkQuery &qq, int row) {
-            qq.SetCalcValue(row, QStringLiteral("C_TWICE"),
-                            qq.Value(row, QStringLiteral("AMT")).toDouble() * 2);
+            qq.SetCalcValue(row, QStringLiteral("C_TWICE"), qq.Value(row, QStringLiteral("AMT")).toDouble() * 2);
         };
         q->Open();
     }
-    void cleanup() {
+    void cleanup()
+    {
         delete q;
         delete dir;
         delete db;
         db = nullptr;
     }
 
-    void dbfReadsBackThroughShapelib() {
+    void dbfReadsBackThroughShapelib()
+    {
         ScriptedPrompter p;
         ExportToParadox(q, QStringLiteral("YPRK.dbf"));
         QCOMPARE(p.records.size(), 1);
@@ -83,9 +84,7 @@ private Q_SLOTS:
         QCOMPARE(DBFGetNativeFieldType(h, 5), 'D');
         QCOMPARE(DBFGetNativeFieldType(h, 7), 'L');
 
-        auto text = [&](int row, int field) {
-            return gbk::decode(QByteArray(DBFReadStringAttribute(h, row, field)));
-        };
+        auto text = [&](int row, int field) { return gbk::decode(QByteArray(DBFReadStringAttribute(h, row, field))); };
         QCOMPARE(text(0, 0), QStringLiteral("A01"));
         QCOMPARE(text(0, 1), QStringLiteral("阿莫西林胶囊"));
         QCOMPARE(text(2, 1), longName);
@@ -106,7 +105,8 @@ private Q_SLOTS:
         QVERIFY(raw.readAll().contains(gbk::encode(QStringLiteral("阿莫西林胶囊"))));
     }
 
-    void paradoxReadsBack() {
+    void paradoxReadsBack()
+    {
         ScriptedPrompter p;
         YkGrid grid;
         grid.setDataSet(q);
@@ -149,10 +149,10 @@ private Q_SLOTS:
         QVERIFY(c.at(7).isNull());
     }
 
-    void paradoxRowsSpanBlocks() {
-        q->SQL = {
-            QStringLiteral("select g AS NO, repeat('药', 100) || g AS TXT from generate_series(1, 500) g"),
-            QStringLiteral(" order by g")};
+    void paradoxRowsSpanBlocks()
+    {
+        q->SQL = {QStringLiteral("select g AS NO, repeat('药', 100) || g AS TXT from generate_series(1, 500) g"),
+                  QStringLiteral(" order by g")};
         q->Open();
         ScriptedPrompter p;
         ExportToParadox(q, QStringLiteral("MANY.db"));
@@ -162,7 +162,8 @@ private Q_SLOTS:
         QCOMPARE(t.rows.at(499).at(1).toString(), QString(100, QChar(0x836F)) + QStringLiteral("500"));
     }
 
-    void anExistingTableIsReplaced() {
+    void anExistingTableIsReplaced()
+    {
         ScriptedPrompter p;
         ExportToParadox(q, QStringLiteral("SAME.db"));
         q->SQL.first() += QStringLiteral(" where code='B02'");
@@ -171,13 +172,15 @@ private Q_SLOTS:
         QCOMPARE(ReadParadoxTable(QDir(dir->path()).filePath(QStringLiteral("SAME.db"))).rows.size(), 1);
     }
 
-    void failuresAreReported_data() {
+    void failuresAreReported_data()
+    {
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("table");
         QTest::newRow("closed query") << true << "X.dbf";
         QTest::newRow("unknown table type") << false << "X.xls";
     }
-    void failuresAreReported() {
+    void failuresAreReported()
+    {
         QFETCH(bool, closed);
         QFETCH(QString, table);
         if (closed)

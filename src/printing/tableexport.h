@@ -25,3 +25,10 @@ struct ParadoxTable {
 };
 // Reads a Paradox table (the field types above); throws std::runtime_error.
 ParadoxTable ReadParadoxTable(const QString &path);
+
+class YkGrid;
+
+// Copies the query's rows into a table in the program folder: ".dbf" gives a dBASE table
+// (code page 936, texts in GBK), ".db" or no extension a Paradox table. Reports in its own boxes.
+void ExportToParadox(YkGrid *grid, const QString &tableName);
+void ExportToParadox(YkQuery *query, const QString &tableName);
