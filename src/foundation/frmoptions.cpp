@@ -6,6 +6,7 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/transaction.h"
 #include "foundation/usermaskedit.h"
 
 #include <QCheckBox>
@@ -260,6 +261,7 @@ void TfrmOptions::BtnConfirmClick() {
         {"YK_SYLSRKD", yn(ckBoxLSRK), QStringLiteral("是否批发价盘点")},
     };
     try {
+        DbTransaction tx;
         for (const Row &r : rows) {
             const QString key = QLatin1String(r.key);
             His().exec(QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"),
@@ -267,12 +269,8 @@ void TfrmOptions::BtnConfirmClick() {
             His().exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
                        {SessionEmployeeId, key, r.value, r.remark});
         }
-        His().exec(QStringLiteral("Commit"));
+        tx.commit();
     } catch (const std::exception &e) {
-        try {
-            His().exec(QStringLiteral("Rollback"));
-        } catch (...) {
-        }
         // The options still act for this session; the user is told that they were not stored.
         ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
     }

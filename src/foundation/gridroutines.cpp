@@ -1,4 +1,5 @@
 #include "foundation/gridroutines.h"
+#include "foundation/transaction.h"
 
 #include "foundation/db.h"
 #include "foundation/messages.h"
@@ -213,7 +214,8 @@ void SaveGridLayout(YkGrid *grid, const QString &systemName, const QString &form
     const int employee = mode == QLatin1String("0") ? SessionEmployeeId : 0;
     const int dept = mode == QLatin1String("0") ? SessionDeptId : 0;
     const QString sys = systemName.trimmed(), form = formName.trimmed(), name = grid->objectName().trimmed();
-    try {
+    DbTransaction tx;
+    {
         His().exec(QStringLiteral("delete from XT_ZDYLXS where YGBH00=? and BMBH00=?"
                                   " and DLXTMC=? and CTMC00=? and DBGRIN=?"),
                    {employee, dept, sys, form, name});
@@ -226,11 +228,8 @@ void SaveGridLayout(YkGrid *grid, const QString &systemName, const QString &form
                         c.FieldName, c.Title, c.Width, ColorToStoredText(c.TitleColor, true),
                         ColorToStoredText(c.Color, false)});
         }
-        His().exec(QStringLiteral("Commit"));
-    } catch (...) {
-        His().exec(QStringLiteral("Rollback"));
-        throw;
     }
+    tx.commit();
 }
 
 void LoadGridLayout(const QString &systemName, QWidget *form)

@@ -6,6 +6,7 @@
 #include "foundation/printdevice.h"
 #include "foundation/prompter.h"
 #include "foundation/session.h"
+#include "foundation/transaction.h"
 #include "foundation/sqlroutines.h"
 
 #include <QCoreApplication>
@@ -273,15 +274,12 @@ void TfrmMessage::Button1Click()
     const QString details = memoMsgDetails->toPlainText();
     const QString msg = suggestion.trimmed().isEmpty() ? details : suggestion + QStringLiteral("\n\r") + details;
     try {
+        DbTransaction tx;
         RunSQL(QStringLiteral(" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) "
                               " Values(nextval('SQ_XT_ERROR0_E_ID00'),?,?,?,?,?)"),
                {SessionEmployeeId, SessionEmployeeName, ComputerName, SystemCode, msg});
-        ExecSql(QStringLiteral("Commit"));
+        tx.commit();
     } catch (const std::exception &e) {
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
         ShowError(QString::fromUtf8(e.what()));
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/stockchecks.h"
 #include "foundation/syslogin.h"
+#include "foundation/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,63 +15,63 @@
 
 namespace {
 
-std::function<QString()> &ipSource() {
+std::function<QString()> &ipSource()
+{
     static std::function<QString()> s;
     return s;
 }
 
-void RollBackQuietly() {
-    try {
-        ExecSql(QStringLiteral("RollBack"));
-    } catch (...) {
-    }
-}
-
 // SQL text literal of a value read from the database, for the filter fragments other screens append.
-QString Quoted(const QString &value) {
+QString Quoted(const QString &value)
+{
     QString v = value;
     v.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-bool WindowStateChangesOnEntry() {
+bool WindowStateChangesOnEntry()
+{
     return ParamYF_CKJRZTXG == QLatin1String("Y") ||
            (ParamYF_CKJRZTXG == QLatin1String("M") && SystemCode != QLatin1String("R") &&
             SystemCode != QLatin1String("2"));
 }
 
-bool WindowLeftOnExitSkipped() {
+bool WindowLeftOnExitSkipped()
+{
     return ParamYF_CKJRZTXG == QLatin1String("M") &&
            (SystemCode == QLatin1String("R") || SystemCode == QLatin1String("2"));
 }
 
-bool SetWindowState(const QString &windowNo, const QString &oldState, const QString &newState) {
+bool SetWindowState(const QString &windowNo, const QString &oldState, const QString &newState)
+{
     try {
-        ExecSql(QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"),
-                {newState, windowNo.trimmed()});
-        ExecSql(QStringLiteral("Commit"));
+        DbTransaction tx;
+        ExecSql(QStringLiteral("update BM_CKBM00 set ZT0000=? where CKBH00=?"), {newState, windowNo.trimmed()});
+        tx.commit();
         WriteOperationLog(windowNo.trimmed(), oldState, newState);
         return true;
     } catch (const std::exception &) {
-        RollBackQuietly();
         return false;
     }
 }
 
 } // namespace
 
-void SetLocalIpSource(std::function<QString()> source) {
+void SetLocalIpSource(std::function<QString()> source)
+{
     ipSource() = std::move(source);
 }
 
-QString GetLocalIP() {
+QString GetLocalIP()
+{
     const QString ip = ipSource() ? ipSource()() : GetLocalIPAddress();
     if (!ip.isEmpty())
         WorkstationIp = ip;
     return WorkstationIp;
 }
 
-bool IsProcessRunning(const QString &exeName) {
+bool IsProcessRunning(const QString &exeName)
+{
     const QString wanted = exeName.trimmed();
     if (wanted.isEmpty())
         return false;
@@ -80,8 +81,7 @@ bool IsProcessRunning(const QString &exeName) {
         pid.toInt(&numeric);
         if (!numeric)
             continue;
-        const QString path =
-            QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+        const QString path = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
         if (path.isEmpty())
             continue;
         if (QFileInfo(path).fileName().compare(wanted, Qt::CaseInsensitive) == 0 ||
@@ -91,7 +91,8 @@ bool IsProcessRunning(const QString &exeName) {
     return false;
 }
 
-void WriteLoginLog() {
+void WriteLoginLog()
+{
     SqlSession &his = His();
     {
         QSqlQuery q = his.exec(QStringLiteral(" Select pg_backend_pid() AS PROCESS"));
@@ -113,19 +114,17 @@ void WriteLoginLog() {
             note = q.value(0).toString().left(100).trimmed();
     }
     try {
+        DbTransaction tx;
         ExecSql(QStringLiteral(" Insert into XT_XTRZ00(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,BZ0000,DLKS00) "
                                " Values(?,?,?,?,COALESCE(?,' '),?,?)"),
-                {SessionLogSerial, SessionEmployeeId, ComputerName, SystemCode, SessionOracleSid, note,
-                 SessionDeptId});
-        ExecSql(QStringLiteral("Commit"));
+                {SessionLogSerial, SessionEmployeeId, ComputerName, SystemCode, SessionOracleSid, note, SessionDeptId});
+        tx.commit();
     } catch (const std::exception &e) {
-        RollBackQuietly();
         ShowErrorDetail(QString(), QStringLiteral("系统登陆失败！") + QString::fromUtf8(e.what()));
         RequestTerminate();
     }
     {
-        QSqlQuery q =
-            his.exec(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {SessionDeptId});
+        QSqlQuery q = his.exec(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00=?"), {SessionDeptId});
         DeptHospitalId = q.next() ? q.value(0).toString() : QString();
     }
     DeptHospitalFilter =
@@ -134,24 +133,26 @@ void WriteLoginLog() {
         QStringLiteral(" (a.YYID00=") + Quoted(DeptHospitalId) + QStringLiteral(" or trim(a.YYID00)='0') ");
 }
 
-void WriteLogoutTime() {
+void WriteLogoutTime()
+{
     try {
+        DbTransaction tx;
         ExecSql(QStringLiteral(" Update XT_XTRZ00 Set TCRQ00=TO_CHAR(LOCALTIMESTAMP,'YYYYMMDD'),"
                                "TCSJ00=TO_CHAR(LOCALTIMESTAMP,'HH24:MI:SS') where LSH000=?"),
                 {SessionLogSerial});
-        ExecSql(QStringLiteral("Commit"));
+        tx.commit();
     } catch (const std::exception &) {
-        RollBackQuietly();
     }
 }
 
-void ReleaseWorkstation() {
+void ReleaseWorkstation()
+{
     WriteLogoutTime();
     try {
+        DbTransaction tx;
         ExecSql(QStringLiteral(" update XT_SQIPDZ set ZT0000='0' where JQBH00=?"), {WorkstationNo.trimmed()});
-        ExecSql(QStringLiteral("Commit"));
+        tx.commit();
     } catch (const std::exception &) {
-        RollBackQuietly();
     }
     WindowStatus = QStringLiteral("3");
     if (LoginIniCKTCXG == QLatin1String("Y") && !WindowNo.isEmpty()) {
@@ -161,12 +162,13 @@ void ReleaseWorkstation() {
     }
 }
 
-bool ChooseWorkstationWindow() {
+bool ChooseWorkstationWindow()
+{
     GetLocalIP();
     bool registered = false;
     try {
-        QSqlQuery q = His().exec(QStringLiteral(" Select JQBH00 from XT_SQIPDZ where IP0000=?"),
-                                 {WorkstationIp.trimmed()});
+        QSqlQuery q =
+            His().exec(QStringLiteral(" Select JQBH00 from XT_SQIPDZ where IP0000=?"), {WorkstationIp.trimmed()});
         registered = q.next();
         WorkstationNo = registered ? q.value(0).toString() : QStringLiteral("0");
     } catch (const std::exception &) {
@@ -175,8 +177,8 @@ bool ChooseWorkstationWindow() {
 
     QString onlyRegistered;
     {
-        QSqlQuery q = His().exec(QStringLiteral(
-            " select NAME00,VALUE0 from XT_XTCS00 where NAME00 in ('YF_CKJRZTXG','XT_SQIPDZ')"));
+        QSqlQuery q = His().exec(
+            QStringLiteral(" select NAME00,VALUE0 from XT_XTCS00 where NAME00 in ('YF_CKJRZTXG','XT_SQIPDZ')"));
         while (q.next()) {
             const QString name = q.value(0).toString().trimmed();
             const QString value = q.value(1).toString().trimmed();
@@ -187,18 +189,16 @@ bool ChooseWorkstationWindow() {
         }
     }
     if (onlyRegistered == QLatin1String("Y") && !registered) {
-        ShowError(QStringLiteral("本机") + WorkstationIp.trimmed() +
-                  QStringLiteral("无权在该部门操作该系统！"));
+        ShowError(QStringLiteral("本机") + WorkstationIp.trimmed() + QStringLiteral("无权在该部门操作该系统！"));
         return false;
     }
 
     if (WorkstationNo != QLatin1String("0")) {
         try {
-            ExecSql(QStringLiteral(" update XT_SQIPDZ set ZT0000='1' where JQBH00=?"),
-                    {WorkstationNo.trimmed()});
-            ExecSql(QStringLiteral("Commit"));
+            DbTransaction tx;
+            ExecSql(QStringLiteral(" update XT_SQIPDZ set ZT0000='1' where JQBH00=?"), {WorkstationNo.trimmed()});
+            tx.commit();
         } catch (const std::exception &) {
-            RollBackQuietly();
         }
     }
 
@@ -209,12 +209,12 @@ bool ChooseWorkstationWindow() {
     try {
         // The default window of this workstation's Login.INI first, then the one held before,
         // then the windows of this workstation, then the free ones.
-        QSqlQuery q = His().exec(
-            QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like '%'"
-                           " order by CASE WHEN CKBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,"
-                           "CASE WHEN CKBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,"
-                           "CASE WHEN JQBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
-            {SessionDeptId, LoginIniMRCKBH.trimmed(), prevKey, WorkstationNo.trimmed()});
+        QSqlQuery q =
+            His().exec(QStringLiteral("select CKBH00,CKMC00,ZT0000 from BM_CKBM00 where BMBH00=? and FLAG00 like '%'"
+                                      " order by CASE WHEN CKBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,"
+                                      "CASE WHEN CKBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,"
+                                      "CASE WHEN JQBH00=CAST(? AS INTEGER) THEN 0 ELSE 1 END,ZT0000 desc,CKBH00"),
+                       {SessionDeptId, LoginIniMRCKBH.trimmed(), prevKey, WorkstationNo.trimmed()});
         if (q.next()) {
             WindowNo = q.value(0).toString();
             WindowName = q.value(1).toString();
