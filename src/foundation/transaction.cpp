@@ -4,10 +4,7 @@ DbTransaction::DbTransaction() : DbTransaction(His()) {}
 
 DbTransaction::DbTransaction(SqlSession &session) : m_session(session)
 {
-    if (!m_session.InTransaction()) {
-        m_session.StartTransaction();
-        m_owner = true;
-    }
+    m_session.StartTransaction();
 }
 
 DbTransaction::~DbTransaction()
@@ -19,15 +16,12 @@ DbTransaction::~DbTransaction()
 void DbTransaction::commit()
 {
     m_done = true;
-    if (m_owner)
-        m_session.Commit();
+    m_session.Commit();
 }
 
 void DbTransaction::rollback() noexcept
 {
     m_done = true;
-    if (!m_owner)
-        return;
     try {
         m_session.Rollback();
     } catch (const std::exception &) {

@@ -16,8 +16,10 @@ public:
 class DbTransaction
 {
 public:
-    // Opens a transaction on the session (the main connection when none is given),
-    // or joins the one already open; only the guard that opened it ends it.
+    // Opens a transaction on the session (the main connection when none is given), or
+    // takes over the one a write before it left open: the guard ends whatever the
+    // session has open, as the system's "Commit" and "RollBack" always did. Routines
+    // below a handler never hold a guard; they call RequireTransaction.
     DbTransaction();
     explicit DbTransaction(SqlSession &session);
     ~DbTransaction();
@@ -30,7 +32,6 @@ public:
 
 private:
     SqlSession &m_session;
-    bool m_owner = false;
     bool m_done = false;
 };
 
