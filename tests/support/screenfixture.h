@@ -1,0 +1,31 @@
+#pragma once
+// Finds a screen's controls by their object names, the way a person finds them by
+// their captions: tests drive screens through these instead of reaching into the
+// screens' members. A missing control ends the test binary with its name.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+template <class Control = QWidget> Control *FindControl(const QObject *screen, const QString &name)
+{
+    Control *c = screen ? screen->findChild<Control *>(name) : nullptr;
+    if (!c)
+        qFatal("no control %s of type %s", qPrintable(name), Control::staticMetaObject.className());
+    return c;
+}
+
+// Clicks the button as the mouse would: through its signal, so the screen's handler
+// runs inside the same frame as for a person.
+inline void ClickControl(const QObject *screen, const QString &name)
+{
+    FindControl<QAbstractButton>(screen, name)->click();
+}
+
+inline void TypeInto(const QObject *screen, const QString &name, const QString &text)
+{
+    QLineEdit *edit = FindControl<QLineEdit>(screen, name);
+    edit->setFocus();
+    edit->setText(text);
+}
