@@ -140,6 +140,12 @@ bool TfrmDocumentEntry::OpenByNumber(const QString &number)
 
 bool TfrmDocumentEntry::OpenForEditing(const QString &number)
 {
+    // A document being written here is not dropped without asking.
+    if (EditMode == Adding || EditMode == Editing) {
+        if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
+            return false;
+        TBtnCancelClick();
+    }
     if (!OpenByNumber(number))
         return false;
     TBtnEditClick();

@@ -76,8 +76,12 @@ void TfrmDocumentList::BuildNotesOverLines(QVBoxLayout *layout, const QString &n
 void TfrmDocumentList::showEvent(QShowEvent *event)
 {
     TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
+    if (!m_shown)
+        FormShow();
+}
+
+void TfrmDocumentList::FormShow()
+{
     m_shown = true;
     RunHandler([this] { ScreenShown(); });
 }
@@ -146,12 +150,13 @@ void TfrmDocumentList::TBtnExitClick()
     close();
 }
 
-bool TfrmDocumentList::AskAndCommit(const QString &question, const std::function<void()> &work)
+bool TfrmDocumentList::AskAndCommit(const QString &question, const std::function<bool()> &work)
 {
     if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
     DbTransaction tx;
-    work();
+    if (!work())
+        return false;
     tx.commit();
     return true;
 }

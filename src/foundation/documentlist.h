@@ -38,6 +38,8 @@ public:
     void TBtnExitClick();
 
     void FormActivate() override;
+    // The first show: the family's set-up and first list, once.
+    void FormShow();
 
     // The numbers of the notes chosen in the notes grid: the selected rows, and the
     // current row when none is selected.
@@ -83,9 +85,9 @@ protected:
                              const QString &notesGridName, const QString &linesGridName);
 
     // The step itself: asks the question (false on No), then runs the work in one
-    // transaction that is committed only when all of it succeeded. Errors are thrown
-    // on to the handler's frame, with nothing kept.
-    bool AskAndCommit(const QString &question, const std::function<void()> &work);
+    // transaction, committed when the work returns true; false leaves nothing written
+    // (the work has said why). Errors go on to the handler's frame, with nothing kept.
+    bool AskAndCommit(const QString &question, const std::function<bool()> &work);
 
     void showEvent(QShowEvent *event) override;
     // Runs a handler of the family inside the error frame.

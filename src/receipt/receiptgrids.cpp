@@ -1,5 +1,7 @@
 #include "receipt/receiptgrids.h"
 
+#include "foundation/messages.h"
+#include "receipt/receiptconfirm.h"
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
 #include "foundation/params.h"
@@ -14,27 +16,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ReceiptNoteLists AddReceiptNoteLists(QWidget *form, QVBoxLayout *layout)
+YkQuery *AddBuyerList(QWidget *form)
 {
-    ReceiptNoteLists l;
-    l.buyers = new YkQuery(form);
-    l.buyers->setObjectName(QStringLiteral("QueryCGY"));
-    l.buyers->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
-    l.notes = new YkQuery(form);
-    l.notes->setObjectName(QStringLiteral("QueryYPRKD"));
-    l.lines = new YkQuery(form);
-    l.lines->setObjectName(QStringLiteral("QueryYPRKMX"));
-
-    l.splitter = new QSplitter(Qt::Vertical, form);
-    l.splitter->setObjectName(QStringLiteral("Splitter1"));
-    l.notesGrid = new YkGrid(l.splitter);
-    l.notesGrid->setObjectName(QStringLiteral("DBGridEhYRKD"));
-    l.linesGrid = new YkGrid(l.splitter);
-    l.linesGrid->setObjectName(QStringLiteral("DBGridEhYRKMX"));
-    l.splitter->setStretchFactor(0, 2);
-    l.splitter->setStretchFactor(1, 3);
-    layout->addWidget(l.splitter, 1);
-    return l;
+    auto *buyers = new YkQuery(form);
+    buyers->setObjectName(QStringLiteral("QueryCGY"));
+    buyers->SQL << QStringLiteral("SELECT YGBH00, ZWXM00 FROM BM_YGBM00 WHERE YGXZ00='6'");
+    return buyers;
 }
 
 void AddBuyerNameField(YkQuery *notes, YkQuery *buyers)
@@ -215,4 +202,16 @@ void ReceiptLineCalcFields(YkQuery &q, int row)
     }
     if (okWholesale)
         q.SetCalcValue(row, QStringLiteral("C_PFJE"), RoundMoney(qty * wholesale));
+}
+
+void PrintReceiptSummaryOf(const QString &quotedNumbers)
+{
+    if (quotedNumbers.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择需要打印的入库单号."));
+        return;
+    }
+    if (const auto &print = ReceiptScreenRoutes().PrintReceiptSummary)
+        print(quotedNumbers);
+    else
+        ShowInfo(QStringLiteral("汇总打印暂未提供."));
 }

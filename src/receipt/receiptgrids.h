@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the receipt confirmation, audit and reversal screens share: their button
-// rows and the notes-over-lines lists of receipt notes. Kept in one place so that a
+// Pieces the receipt confirmation, audit and reversal screens share: the purchasers'
+// list and the columns of the receipt lines grids. Kept in one place so that a
 // column, a switch or a look-up changed for one screen changes for all of them.
 
 #include <QString>
@@ -14,19 +14,8 @@ class QWidget;
 class YkGrid;
 class YkQuery;
 
-#include "foundation/toolbuttons.h"
-
-// The notes list over the current note's lines, with the purchasers' list the notes
-// grid looks the purchaser's name up in.
-struct ReceiptNoteLists {
-    YkQuery *buyers;
-    YkQuery *notes;
-    YkQuery *lines;
-    QSplitter *splitter;
-    YkGrid *notesGrid;
-    YkGrid *linesGrid;
-};
-ReceiptNoteLists AddReceiptNoteLists(QWidget *form, QVBoxLayout *layout);
+// The purchasers' list the notes grids look the purchaser's name up in.
+YkQuery *AddBuyerList(QWidget *form);
 
 // The purchaser's name of a note (calculated field "L_CGYXM"), as a look-up field would.
 void AddBuyerNameField(YkQuery *notes, YkQuery *buyers);
@@ -46,3 +35,7 @@ void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
 void ApplyReceiptLineSwitches(YkGrid *grid);
 // The calculated amounts of a line: retail, mark-up and wholesale.
 void ReceiptLineCalcFields(YkQuery &query, int row);
+
+// The summary print of receipt notes (their numbers quoted and comma-separated), when
+// the printing side offers it; the system's word when none is chosen.
+void PrintReceiptSummaryOf(const QString &quotedNumbers);

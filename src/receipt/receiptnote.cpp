@@ -88,28 +88,6 @@ QStringList ReceiptLinesSql()
         QStringLiteral(" WHERE X.RKDH00=?"), QStringLiteral(" ORDER BY X.YPRKPC")};
 }
 
-ReceiptTransaction::ReceiptTransaction()
-{
-    His().StartTransaction();
-}
-
-ReceiptTransaction::~ReceiptTransaction()
-{
-    if (m_done)
-        return;
-    try {
-        His().exec(QStringLiteral("RollBack"));
-    } catch (...) {
-        // The connection is gone; nothing of the save was kept either.
-    }
-}
-
-void ReceiptTransaction::commit()
-{
-    His().exec(QStringLiteral("Commit"));
-    m_done = true;
-}
-
 void InsertReceiptHead(const ReceiptHead &h)
 {
     His().exec(

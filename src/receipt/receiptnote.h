@@ -3,8 +3,8 @@
 // YK_YPRKMX per stock batch. Widget-free, so that every screen that loads,
 // saves or deletes a note (entry, return to store, arrival conversion) runs
 // the same statements. None of the routines commits: the caller owns the
-// transaction (ReceiptTransaction) and ends it.
-#include "foundation/db.h"
+// transaction (DbTransaction) and ends it.
+#include "foundation/transaction.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +25,7 @@ inline const QString NoteConfirmedDeleteText = QStringLiteral("该入库单已�
 
 // A save or delete found the note gone or no longer entered (another workstation
 // confirmed or deleted it meanwhile). The message is the one the user sees.
-class NoteStateError : public DbError
-{
-public:
-    using DbError::DbError;
-};
+using NoteStateError = StateConflictError;
 
 // The head columns the entry screen writes.
 struct ReceiptHead {
@@ -58,20 +54,6 @@ struct ReceiptStoreScope {
 QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number);
 // The note's lines with the drug's class, code and catalogue remark; the last line orders them.
 QStringList ReceiptLinesSql();
-
-// Opens and ends the main connection's transaction of a save: rolls back unless committed.
-class ReceiptTransaction
-{
-public:
-    ReceiptTransaction();
-    ~ReceiptTransaction();
-    ReceiptTransaction(const ReceiptTransaction &) = delete;
-    ReceiptTransaction &operator=(const ReceiptTransaction &) = delete;
-    void commit();
-
-private:
-    bool m_done = false;
-};
 
 // Inserts the head of a new note (head.number drawn already). Entry date and time from the database clock.
 void InsertReceiptHead(const ReceiptHead &head);

@@ -3,6 +3,8 @@
 #include "foundation/db.h"
 #include "foundation/transaction.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/handlerframe.h"
+#include "foundation/toolbuttons.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -13,7 +15,6 @@
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "receipt/receiptgrids.h"
-#include "receipt/yk_rkqr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -173,7 +174,7 @@ TfrmYK_RKCX::TfrmYK_RKCX(QWidget *parent) : TfrmOperateModel(parent)
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
     layout->addWidget(g, 1);
 
-    connect(TBtnCX, &QToolButton::clicked, this, &TfrmYK_RKCX::TBtnCXClick);
+    ConnectHandler(TBtnCX, this, &TfrmYK_RKCX::TBtnCXClick);
     connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKCX::TBtnExitClick);
     connect(UMEdtRKDH, &TUserMaskEdit::KeyDown, this, &TfrmYK_RKCX::UMEdtRKDHKeyDown);
     FormCreate();
@@ -314,12 +315,7 @@ void TfrmYK_RKCX::TBtnCXClick()
     }
     GridSelectedValues(DBGridEh1, QStringLiteral("YPRKPC"), QStringLiteral(","), commaList);
     commaList.chop(1);
-    try {
-        reverse(starList, commaList);
-    } catch (const std::exception &e) {
-        RollbackQuietly();
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()), QString());
-    }
+    RunHandler([&] { reverse(starList, commaList); });
 }
 
 void TfrmYK_RKCX::reverse(const QString &starList, const QString &commaList)
@@ -335,11 +331,15 @@ void TfrmYK_RKCX::reverse(const QString &starList, const QString &commaList)
         !AskYesNo(QStringLiteral("有药品已被出库,将以剩余批次库存冲销,是否继续?"), Ask))
         return;
 
-    QSqlQuery q = His().exec(QStringLiteral("SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)"),
-                             {m_number, starList, SessionEmployeeId});
-    const QString reversalNo = q.next() ? q.value(1).toString().trimmed() : QString();
-    // The procedure leaves its work in this connection's transaction.
-    RunSQL(QStringLiteral("Commit"));
+    QString reversalNo;
+    {
+        // The procedure leaves its work in this connection's transaction.
+        DbTransaction tx;
+        QSqlQuery q = His().exec(QStringLiteral("SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)"),
+                                 {m_number, starList, SessionEmployeeId});
+        reversalNo = q.next() ? q.value(1).toString().trimmed() : QString();
+        tx.commit();
+    }
     ShowInfo(QStringLiteral("冲销成功."));
     if (AskYesNo(QStringLiteral("是否打印冲销单?"), Ask))
         PrintReceipt(reversalNo, false, 1);

@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
@@ -14,7 +15,8 @@
 #include "foundation/screenhost.h"
 #include "foundation/transaction.h"
 #include "receipt/receiptconfirm.h"
-#include "receipt/yk_yprk.h"
+#include "receipt/receiptgrids.h"
+#include "receipt/receiptnote.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,7 +35,6 @@
 namespace {
 
 const QString Ask = QStringLiteral("询问");
-const QString MultiSelectHint = QStringLiteral("Ctrl+鼠标或Shift+上下方向键---多行选择");
 
 QString param(const QString &name)
 {
@@ -42,7 +43,7 @@ QString param(const QString &name)
 
 } // namespace
 
-TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmOperateModel(parent)
+TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmDocumentList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKQR"));
     setWindowTitle(QStringLiteral("入库单确认"));
@@ -95,19 +96,17 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmOperateModel(parent)
     head->addWidget(IEdtLYBM);
     layout->addLayout(head);
 
-    const ReceiptNoteLists lists = AddReceiptNoteLists(this, layout);
-    QueryCGY = lists.buyers;
-    QueryYPRKD = lists.notes;
-    QueryYPRKMX = lists.lines;
-    Splitter1 = lists.splitter;
-    DBGridEhYRKD = lists.notesGrid;
-    DBGridEhYRKMX = lists.linesGrid;
-    ConnectNoteNavigator({NavFirst, NavPrior, NavNext, NavLast}, QueryYPRKD);
+    QueryCGY = AddBuyerList(this);
+    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
+                        QStringLiteral("DBGridEhYRKD"), QStringLiteral("DBGridEhYRKMX"));
+    QueryYPRKD = QueryNotes;
+    QueryYPRKMX = QueryLines;
+    DBGridEhYRKD = GridNotes;
+    DBGridEhYRKMX = GridLines;
     buildNotesGrid();
     SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Confirmation);
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { CmbGHDWChange(); });
-    connect(QueryYPRKD, &YkQuery::currentChanged, this, [this] { LoadLines(); });
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == IEdtLYBM)
@@ -119,31 +118,20 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QHBoxLayout;
     bar->setSpacing(1);
-    TBtnConfirm = AddToolButton(this, bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    TbtnEDIT = AddToolButton(this, bar, QStringLiteral("TbtnEDIT"), QStringLiteral("修改(&E)"));
-    TBtnPrint = AddToolButton(this, bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"));
-    TBtnHZDY = AddToolButton(this, bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"));
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TfrmYK_RKQR::TBtnConfirmClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TbtnEDIT = AddListButton(bar, QStringLiteral("TbtnEDIT"), QStringLiteral("修改(&E)"), &TfrmYK_RKQR::TbtnEDITClick);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHZDY = AddSummaryButton(bar);
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
-    TBtnExit = AddToolButton(this, bar, QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"));
+    TBtnExit = AddExitButton(bar);
     TbtnEDIT->setVisible(false);
     TBtnPrint->setVisible(false);
     TBtnHelp->setVisible(false);
-    bar->addSpacing(12);
-    const NoteNavigator nav = AddNoteNavigator(this, bar);
-    NavFirst = nav.first;
-    NavPrior = nav.prior;
-    NavNext = nav.next;
-    NavLast = nav.last;
+    AddNavigator(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-
-    connect(TBtnConfirm, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnConfirmClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnRefreshClick);
-    connect(TbtnEDIT, &QToolButton::clicked, this, &TfrmYK_RKQR::TbtnEDITClick);
-    connect(TBtnPrint, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnPrintClick);
-    connect(TBtnHZDY, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnHZDYClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKQR::TBtnExitClick);
 }
 
 void TfrmYK_RKQR::buildNotesGrid()
@@ -174,22 +162,10 @@ void TfrmYK_RKQR::buildNotesGrid()
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
 }
 
-void TfrmYK_RKQR::showEvent(QShowEvent *event)
+void TfrmYK_RKQR::ScreenShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
-}
-
-void TfrmYK_RKQR::FormShow()
-{
-    m_shown = true;
     applyColumnSwitches();
-    try {
-        RefreshSuppliers();
-    } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
-    }
+    RefreshSuppliers();
 }
 
 void TfrmYK_RKQR::applyColumnSwitches()
@@ -208,15 +184,9 @@ void TfrmYK_RKQR::applyColumnSwitches()
     IEdtLYBM->setVisible(issueOn);
 }
 
-void TfrmYK_RKQR::FormActivate()
-{
-    TfrmOperateModel::FormActivate();
-    ShowStatus(MultiSelectHint);
-}
-
 void TfrmYK_RKQR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TfrmOperateModel::FormKeyDown(key, shift);
+    TfrmDocumentList::FormKeyDown(key, shift);
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
     } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
@@ -233,15 +203,6 @@ bool TfrmYK_RKQR::issueOnConfigured() const
 QString TfrmYK_RKQR::supplierCode() const
 {
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
-}
-
-void TfrmYK_RKQR::TBtnRefreshClick()
-{
-    try {
-        RefreshSuppliers();
-    } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
-    }
 }
 
 void TfrmYK_RKQR::RefreshSuppliers()
@@ -274,11 +235,7 @@ void TfrmYK_RKQR::RefreshSuppliers()
 
 void TfrmYK_RKQR::CmbGHDWChange()
 {
-    try {
-        LoadNotes();
-    } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
-    }
+    LoadNotes();
 }
 
 void TfrmYK_RKQR::LoadNotes()
@@ -315,9 +272,9 @@ void TfrmYK_RKQR::LoadLines()
     QueryYPRKMX->Params = {number};
     try {
         QueryYPRKMX->Open();
-    } catch (const std::exception &e) {
+    } catch (...) {
         QueryYPRKMX->Close();
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        throw;
     }
 }
 
@@ -328,21 +285,25 @@ void TfrmYK_RKQR::QueryYPRKMXCalcFields(YkQuery &q, int row)
 
 void TfrmYK_RKQR::TBtnConfirmClick()
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    if (!AskYesNo(QStringLiteral("该入库单将确认入库,是否继续?"), Ask))
-        return;
-    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
-        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
-        return;
-    }
-    confirmCurrent();
+    RunHandler([this] {
+        if (!HasNotes())
+            return;
+        ReceiptConfirmation c;
+        // One transaction: the note, its requisition and its issue are confirmed together or not at all.
+        if (!AskAndCommit(QStringLiteral("该入库单将确认入库,是否继续?"), [&] { return confirmCurrent(c); }))
+            return;
+        ShowInfo(ConfirmedText);
+        afterConfirmation(c);
+    });
 }
 
-void TfrmYK_RKQR::confirmCurrent()
+bool TfrmYK_RKQR::confirmCurrent(ReceiptConfirmation &c)
 {
-    ReceiptConfirmation c;
-    c.RKDH00 = QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
+    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
+        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+        return false;
+    }
+    c.RKDH00 = CurrentNumber();
     c.temporary = QueryYPRKD->FieldValue(QStringLiteral("BZ0000")).toString().trimmed() == TemporaryReceiptRemark;
     c.separateAudit = ParamYK_RCKYKSFSH == QLatin1String("Y");
     c.makeRequisition = ParamYK_RKQRSFSCQLD == QLatin1String("Y");
@@ -351,32 +312,23 @@ void TfrmYK_RKQR::confirmCurrent()
     c.employee = SessionEmployeeId;
     c.store = StoreDeptId;
     c.sessionSerial = SessionLogSerialCopy;
-    try {
-        const QString refusal = StoreLockRefusal(StoreDeptId);
-        if (!refusal.isEmpty()) {
-            ShowInfo(refusal);
-            return;
-        }
-        // One transaction: the note, its requisition and its issue are confirmed together or not at all.
-        ConfirmReceipt(c);
-        RunSQL(QStringLiteral("Commit"));
-    } catch (const std::exception &e) {
-        RollbackQuietly();
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+    const QString refusal = StoreLockRefusal(StoreDeptId);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
+    ConfirmReceipt(c);
+    return true;
+}
+
+void TfrmYK_RKQR::afterConfirmation(const ReceiptConfirmation &c)
+{
+    if (!printConfirmed(c.RKDH00))
         return;
-    }
-    ShowInfo(QStringLiteral("确认成功!"));
-    try {
-        if (!printConfirmed(c.RKDH00))
-            return;
-        if (c.makeRequisition)
-            openRequisition(c.requisitionNo);
-        LoadNotes();
-        dropSupplierWhenDone();
-    } catch (const std::exception &e) {
-        RollbackQuietly();
-        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
-    }
+    if (c.makeRequisition)
+        openRequisition(c.requisitionNo);
+    LoadNotes();
+    dropSupplierWhenDone();
 }
 
 // False when the copies dialog was cancelled: the handler then stops there.
@@ -422,30 +374,20 @@ void TfrmYK_RKQR::dropSupplierWhenDone()
 
 void TfrmYK_RKQR::TbtnEDITClick()
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
+    if (!HasNotes())
         return;
-    const QString number = QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
-    TfrmYK_YPRK::OpenReceiptNote(number);
+    OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), CurrentNumber());
     close();
 }
 
-void TfrmYK_RKQR::TBtnPrintClick()
+void TfrmYK_RKQR::PrintNote(const QString &number)
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    PrintReceipt(QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString().trimmed(), true, 1);
+    PrintReceipt(number, true, 1);
 }
 
-void TfrmYK_RKQR::TBtnHZDYClick()
+void TfrmYK_RKQR::PrintSummary(const QString &quotedNumbers)
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    PrintSelectedSummary(DBGridEhYRKD);
-}
-
-void TfrmYK_RKQR::TBtnExitClick()
-{
-    close();
+    PrintReceiptSummaryOf(quotedNumbers);
 }
 
 void TfrmYK_RKQR::IEdtLYBMEnter()
@@ -461,12 +403,3 @@ void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
         DBGridEhYRKD->setFocus();
 }
 
-void PrintSelectedSummary(YkGrid *grid)
-{
-    QString numbers;
-    GridSelectedQuoted(grid, QStringLiteral("RKDH00"), QStringLiteral(","), numbers);
-    if (numbers.endsWith(QLatin1Char(',')))
-        numbers.chop(1);
-    if (const auto &print = ReceiptScreenRoutes().PrintReceiptSummary)
-        print(numbers);
-}

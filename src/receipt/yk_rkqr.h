@@ -3,13 +3,13 @@
 // one supplier at a time; the database then posts their stock and ledger rows. By
 // the parameters the same step copies the note into a requisition and issues the
 // received drugs straight on to a department.
-#include "foundation/basescreens.h"
-#include "receipt/receiptgrids.h"
+#include "foundation/documentlist.h"
 
 #include <QString>
 #include <QStringList>
 
 class QHBoxLayout;
+struct ReceiptConfirmation;
 class QLabel;
 class QSplitter;
 class QToolButton;
@@ -19,22 +19,16 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKQR : public TfrmOperateModel
+class TfrmYK_RKQR : public TfrmDocumentList
 {
     Q_OBJECT
 public:
     explicit TfrmYK_RKQR(QWidget *parent = nullptr);
 
-    // Handlers, callable without a mouse.
-    void FormShow();
-    void FormActivate() override;
+    // Handlers, callable without a mouse (refresh, print, summary print and exit are the list's).
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void TBtnConfirmClick();
-    void TBtnRefreshClick();
     void TbtnEDITClick();
-    void TBtnPrintClick();
-    void TBtnHZDYClick();
-    void TBtnExitClick();
     void CmbGHDWChange();
     void IEdtLYBMEnter();
     void IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -45,7 +39,7 @@ public:
     // The notes of the supplier chosen in the combo ("0" when none is).
     void LoadNotes();
     // The current note's lines.
-    void LoadLines();
+    void LoadLines() override;
 
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;
@@ -54,16 +48,11 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QToolButton *NavFirst;
-    QToolButton *NavPrior;
-    QToolButton *NavNext;
-    QToolButton *NavLast;
     QLabel *LblGHDW;
     TExpandComboBox *CmbGHDW;
     QLabel *LblLYBM;
     TInputEditBDE *IEdtLYBM;
     QLabel *LblTitle;
-    QSplitter *Splitter1;
     YkQuery *QueryYPRKD;
     YkQuery *QueryYPRKMX;
     YkQuery *QueryCGY;
@@ -71,24 +60,22 @@ public:
     YkGrid *DBGridEhYRKMX;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    QString NumberField() const override { return QStringLiteral("RKDH00"); }
+    void Refresh() override { RefreshSuppliers(); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+    void PrintSummary(const QString &quotedNumbers) override;
 
 private:
     void buildToolBar(QVBoxLayout *layout);
     void buildNotesGrid();
     void applyColumnSwitches();
-    void confirmCurrent();
+    bool confirmCurrent(ReceiptConfirmation &c);
+    void afterConfirmation(const ReceiptConfirmation &c);
     bool printConfirmed(const QString &number);
     void openRequisition(const QString &number);
     void dropSupplierWhenDone();
     QString supplierCode() const;
     bool issueOnConfigured() const;
-
-    bool m_shown = false;
 };
 
-// More pieces the audit and reversal screens share with this one (the button rows
-// and grids they share are in receiptgrids.h).
-
-// The summary print of the notes selected in a grid, when the printing side offers it.
-void PrintSelectedSummary(YkGrid *grid);

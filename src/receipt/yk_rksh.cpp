@@ -4,6 +4,7 @@
 #include "foundation/transaction.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
@@ -15,7 +16,6 @@
 #include "printing/printreceipt.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
-#include "receipt/yk_rkqr.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -30,14 +30,10 @@ namespace {
 
 const QString Ask = QStringLiteral("询问");
 
-void showError(const std::exception &e)
-{
-    ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
-}
 
 } // namespace
 
-TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmOperateModel(parent)
+TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmDocumentList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKSH"));
     setWindowTitle(QStringLiteral("入库单审核"));
@@ -87,14 +83,13 @@ TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmOperateModel(parent)
     head->addStretch(2);
     layout->addLayout(head);
 
-    const ReceiptNoteLists lists = AddReceiptNoteLists(this, layout);
-    QueryCGY = lists.buyers;
-    QueryYPRKD = lists.notes;
-    QueryYPRKMX = lists.lines;
-    Splitter1 = lists.splitter;
-    DBGridEhYRKD = lists.notesGrid;
-    DBGridEhYRKMX = lists.linesGrid;
-    ConnectNoteNavigator({NavFirst, NavPrior, NavNext, NavLast}, QueryYPRKD);
+    QueryCGY = AddBuyerList(this);
+    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
+                        QStringLiteral("DBGridEhYRKD"), QStringLiteral("DBGridEhYRKMX"));
+    QueryYPRKD = QueryNotes;
+    QueryYPRKMX = QueryLines;
+    DBGridEhYRKD = GridNotes;
+    DBGridEhYRKMX = GridLines;
     buildNotesGrid();
     SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Audit);
 
@@ -105,10 +100,9 @@ TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmOperateModel(parent)
     DbGridEhFilter2->setObjectName(QStringLiteral("DbGridEhFilter2"));
     DbGridEhFilter2->DbGridEh = DBGridEhYRKMX;
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { CmbGHDWChange(); });
-    connect(QueryYPRKD, &YkQuery::currentChanged, this, [this] { LoadLines(); });
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(edt_GHDW, &TInputEditBDE::KeyDown, this, &TfrmYK_RKSH::edt_GHDWKeyDown);
-    connect(edt_GHDW, &TInputEditBDE::Exit, this, &TfrmYK_RKSH::edt_GHDWExit);
+    connect(edt_GHDW, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { edt_GHDWExit(); }); });
     connect(edt_GHDW, &QLineEdit::textEdited, this, [this] { edt_GHDWChange(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == edt_GHDW)
@@ -120,29 +114,19 @@ void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QHBoxLayout;
     bar->setSpacing(1);
-    TBtnConfirm = AddToolButton(this, bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"));
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    TBtnPrint = AddToolButton(this, bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"));
-    TBtnHZDY = AddToolButton(this, bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"));
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TfrmYK_RKSH::TBtnConfirmClick);
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_RKSH::TBtnLocateClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHZDY = AddSummaryButton(bar);
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
-    TBtnExit = AddToolButton(this, bar, QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"));
+    TBtnExit = AddExitButton(bar);
     TBtnHelp->setVisible(false);
-    bar->addSpacing(12);
-    const NoteNavigator nav = AddNoteNavigator(this, bar);
-    NavFirst = nav.first;
-    NavPrior = nav.prior;
-    NavNext = nav.next;
-    NavLast = nav.last;
+    AddNavigator(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-
-    connect(TBtnConfirm, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnConfirmClick);
-    connect(TBtnLocate, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnLocateClick);
-    connect(TBtnRefresh, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnRefreshClick);
-    connect(TBtnPrint, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnPrintClick);
-    connect(TBtnHZDY, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnHZDYClick);
-    connect(TBtnExit, &QToolButton::clicked, this, &TfrmYK_RKSH::TBtnExitClick);
 }
 
 void TfrmYK_RKSH::buildNotesGrid()
@@ -183,26 +167,14 @@ void TfrmYK_RKSH::buildNotesGrid()
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
 }
 
-void TfrmYK_RKSH::showEvent(QShowEvent *event)
+void TfrmYK_RKSH::ScreenShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
-}
-
-void TfrmYK_RKSH::FormShow()
-{
-    m_shown = true;
-    try {
-        applyColumnSwitches();
-        m_lookupMode = SupplierDisplayFlags.value(0) != QLatin1String("Y");
-        CmbGHDW->setVisible(!m_lookupMode);
-        edt_GHDW->setVisible(m_lookupMode);
-        Lbl1->setBuddy(m_lookupMode ? static_cast<QWidget *>(edt_GHDW) : CmbGHDW);
-        Refresh();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    applyColumnSwitches();
+    m_lookupMode = SupplierDisplayFlags.value(0) != QLatin1String("Y");
+    CmbGHDW->setVisible(!m_lookupMode);
+    edt_GHDW->setVisible(m_lookupMode);
+    Lbl1->setBuddy(m_lookupMode ? static_cast<QWidget *>(edt_GHDW) : CmbGHDW);
+    Refresh();
 }
 
 void TfrmYK_RKSH::applyColumnSwitches()
@@ -214,15 +186,9 @@ void TfrmYK_RKSH::applyColumnSwitches()
         DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
 }
 
-void TfrmYK_RKSH::FormActivate()
-{
-    TfrmOperateModel::FormActivate();
-    ShowStatus(QStringLiteral("Ctrl+鼠标或Shift+上下方向键---多行选择"));
-}
-
 void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TfrmOperateModel::FormKeyDown(key, shift);
+    TfrmDocumentList::FormKeyDown(key, shift);
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
     } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
@@ -236,7 +202,7 @@ void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TfrmYK_RKSH::FormClose()
 {
-    TfrmOperateModel::FormClose();
+    TfrmDocumentList::FormClose();
     // The filters' conditions name this screen's datasets: they go with it.
     DbGridEhFilter1->ClearFilter();
     DbGridEhFilter2->ClearFilter();
@@ -266,15 +232,6 @@ QString TfrmYK_RKSH::supplierCode() const
                    ? QStringLiteral("0")
                    : edt_GHDW->SelectedValues.value(0).trimmed();
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
-}
-
-void TfrmYK_RKSH::TBtnRefreshClick()
-{
-    try {
-        Refresh();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
 }
 
 void TfrmYK_RKSH::Refresh()
@@ -346,9 +303,9 @@ void TfrmYK_RKSH::LoadLines()
     QueryYPRKMX->Params = {QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString()};
     try {
         QueryYPRKMX->Open();
-    } catch (const std::exception &e) {
+    } catch (...) {
         QueryYPRKMX->Close();
-        showError(e);
+        throw;
     }
 }
 
@@ -359,11 +316,7 @@ void TfrmYK_RKSH::QueryYPRKMXCalcFields(YkQuery &q, int row)
 
 void TfrmYK_RKSH::CmbGHDWChange()
 {
-    try {
-        LoadNotes();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    LoadNotes();
 }
 
 void TfrmYK_RKSH::edt_GHDWEnter()
@@ -390,11 +343,7 @@ void TfrmYK_RKSH::edt_GHDWKeyDown(int key, Qt::KeyboardModifiers)
 
 void TfrmYK_RKSH::edt_GHDWExit()
 {
-    try {
-        LoadNotes();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    LoadNotes();
 }
 
 bool TfrmYK_RKSH::chooseNotes(QStringList &numbers, QString &quoted, QString &plain)
@@ -426,39 +375,28 @@ bool TfrmYK_RKSH::chooseNotes(QStringList &numbers, QString &quoted, QString &pl
 
 void TfrmYK_RKSH::TBtnConfirmClick()
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    QStringList numbers;
-    QString quoted, plain;
-    if (!chooseNotes(numbers, quoted, plain)) {
-        ShowInfo(QStringLiteral("请选择单据后再审核."));
-        return;
-    }
-    if (!AskYesNo(QStringLiteral("以下单据号将被审核:") + quoted + QStringLiteral(",是否继续?"), Ask))
-        return;
-    try {
-        AuditReceipts(numbers, SessionEmployeeId, WorkstationAuditStamp());
-        RunSQL(QStringLiteral("Commit"));
-        ShowInfo(QStringLiteral("确认成功!"));
-    } catch (const std::exception &e) {
-        RollbackQuietly();
-        showError(e);
-        return;
-    }
-    if (tickMode() && AskYesNo(QStringLiteral("是否打印付款通知书?"), Ask)) {
-        try {
-            printPaymentNotice(quoted, plain);
-        } catch (const std::exception &e) {
-            showError(e);
+    RunHandler([this] {
+        if (!HasNotes())
+            return;
+        QStringList numbers;
+        QString quoted, plain;
+        if (!chooseNotes(numbers, quoted, plain)) {
+            ShowInfo(QStringLiteral("请选择单据后再审核."));
+            return;
         }
-    }
-    try {
+        const QString question = QStringLiteral("以下单据号将被审核:") + quoted + QStringLiteral(",是否继续?");
+        if (!AskAndCommit(question, [&] {
+                AuditReceipts(numbers, SessionEmployeeId, WorkstationAuditStamp());
+                return true;
+            }))
+            return;
+        ShowInfo(ConfirmedText);
+        if (tickMode() && AskYesNo(QStringLiteral("是否打印付款通知书?"), Ask))
+            RunHandler([&] { printPaymentNotice(quoted, plain); });
         Refresh();
         if (QueryYPRKD->IsEmpty())
             LoadNotes();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    });
 }
 
 void TfrmYK_RKSH::printPaymentNotice(const QString &quoted, const QString &plain)
@@ -483,21 +421,12 @@ void TfrmYK_RKSH::TBtnLocateClick()
         DbGridEhFilter2->ShowFilterDialog();
 }
 
-void TfrmYK_RKSH::TBtnPrintClick()
+void TfrmYK_RKSH::PrintNote(const QString &number)
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    PrintReceipt(QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString().trimmed(), true, 1);
+    PrintReceipt(number, true, 1);
 }
 
-void TfrmYK_RKSH::TBtnHZDYClick()
+void TfrmYK_RKSH::PrintSummary(const QString &quotedNumbers)
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
-        return;
-    PrintSelectedSummary(DBGridEhYRKD);
-}
-
-void TfrmYK_RKSH::TBtnExitClick()
-{
-    close();
+    PrintReceiptSummaryOf(quotedNumbers);
 }

@@ -3,7 +3,7 @@
 // "3", or "2" for provisional notes made formal) are chosen and marked audited,
 // heads and receipt ledger rows together, with the auditor and the workstation's
 // date and time; the payment notice may follow.
-#include "foundation/basescreens.h"
+#include "foundation/documentlist.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,23 +18,17 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKSH : public TfrmOperateModel
+class TfrmYK_RKSH : public TfrmDocumentList
 {
     Q_OBJECT
 public:
     explicit TfrmYK_RKSH(QWidget *parent = nullptr);
 
-    // Handlers, callable without a mouse.
-    void FormShow();
-    void FormActivate() override;
+    // Handlers, callable without a mouse (refresh, print, summary print and exit are the list's).
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void FormClose() override;
     void TBtnConfirmClick();
     void TBtnLocateClick();
-    void TBtnRefreshClick();
-    void TBtnPrintClick();
-    void TBtnHZDYClick();
-    void TBtnExitClick();
     void CmbGHDWChange();
     void edt_GHDWEnter();
     void edt_GHDWChange();
@@ -42,10 +36,10 @@ public:
     void edt_GHDWExit();
     void QueryYPRKMXCalcFields(YkQuery &query, int row);
 
-    void Refresh();
+    void Refresh() override;
     // The notes awaiting the audit of the chosen supplier ("0": of every supplier).
     void LoadNotes();
-    void LoadLines();
+    void LoadLines() override;
     // True while the supplier is chosen in the look-up edit rather than the combo box.
     bool LookupMode() const { return m_lookupMode; }
 
@@ -56,15 +50,10 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QToolButton *NavFirst;
-    QToolButton *NavPrior;
-    QToolButton *NavNext;
-    QToolButton *NavLast;
     QLabel *LblGHDW;
     TExpandComboBox *CmbGHDW;
     TInputEditBDE *edt_GHDW;
     QLabel *Lbl1;
-    QSplitter *Splitter1;
     YkQuery *QueryYPRKD;
     YkQuery *QueryYPRKMX;
     YkQuery *QueryCGY;
@@ -74,7 +63,10 @@ public:
     TDbGridEhFilter *DbGridEhFilter2;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    QString NumberField() const override { return QStringLiteral("RKDH00"); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+    void PrintSummary(const QString &quotedNumbers) override;
 
 private:
     void buildToolBar(QVBoxLayout *layout);
@@ -86,6 +78,5 @@ private:
     QString storeCondition(const QString &column, QVariantList &params) const;
     bool tickMode() const;
 
-    bool m_shown = false;
     bool m_lookupMode = true;
 };

@@ -129,7 +129,7 @@ void SetAcceptanceRecordPrinter(std::function<bool(const QString &number, const 
 // ---------------------------------------------------------------------------
 // Construction
 
-TfrmYK_YPRK::TfrmYK_YPRK(QWidget *parent) : TfrmOperateModel(parent)
+TfrmYK_YPRK::TfrmYK_YPRK(QWidget *parent) : TfrmDocumentEntry(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPRK"));
     setWindowTitle(QStringLiteral("药品入库"));
@@ -149,16 +149,8 @@ TfrmYK_YPRK::TfrmYK_YPRK(QWidget *parent) : TfrmOperateModel(parent)
     buildLookups();
     buildStockPanel();
 
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(2);
-    for (QWidget *w :
-         {static_cast<QWidget *>(TBtnAdd), static_cast<QWidget *>(TBtnDelete), static_cast<QWidget *>(TBtnEdit),
-          static_cast<QWidget *>(TBtnSelect), static_cast<QWidget *>(TBtnSave), static_cast<QWidget *>(TBtnCancel),
-          static_cast<QWidget *>(TBtnInput), static_cast<QWidget *>(TBtnPrint), static_cast<QWidget *>(TbtnYSD),
-          static_cast<QWidget *>(TBtnExit), static_cast<QWidget *>(TBtnHelp), DBNav})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    page->addLayout(bar);
+    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnSave, TBtnCancel, TBtnInput, TBtnPrint,
+                                TbtnYSD, TBtnExit, TBtnHelp, DBNav}));
 
     auto *heading = new QHBoxLayout;
     heading->addStretch(1);
@@ -221,30 +213,11 @@ TfrmYK_YPRK::~TfrmYK_YPRK()
 
 void TfrmYK_YPRK::buildToolBar()
 {
-    TBtnAdd = toolButton(this, "TBtnAdd", QStringLiteral("增加(&A)"));
-    TBtnDelete = toolButton(this, "TBtnDelete", QStringLiteral("删除(&D)"));
-    TBtnEdit = toolButton(this, "TBtnEdit", QStringLiteral("修改(&E)"));
-    TBtnSelect = toolButton(this, "TBtnSelect", QStringLiteral("选项(&O)"));
-    TBtnSave = toolButton(this, "TBtnSave", QStringLiteral("保存(&S)"));
-    TBtnCancel = toolButton(this, "TBtnCancel", QStringLiteral("取消(&C)"));
-    TBtnInput = toolButton(this, "TBtnInput", QStringLiteral("转入库"));
-    TBtnPrint = toolButton(this, "TBtnPrint", QStringLiteral("打印(&P)"));
-    TbtnYSD = toolButton(this, "TbtnYSD", QStringLiteral("验收单"));
-    TBtnExit = toolButton(this, "TBtnExit", QStringLiteral("退出(&X)"));
-    TBtnHelp = toolButton(this, "TBtnHelp", QStringLiteral("帮助(&H)"));
+    TBtnSelect = AddEntryButton(QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_YPRK::TBtnSelectClick);
+    TBtnInput = AddEntryButton(QStringLiteral("TBtnInput"), QStringLiteral("转入库"), &TfrmYK_YPRK::TBtnInputClick);
+    TbtnYSD = AddEntryButton(QStringLiteral("TbtnYSD"), QStringLiteral("验收单"), &TfrmYK_YPRK::TbtnYSDClick);
     TBtnSelect->setVisible(false);
     TBtnPrint->setVisible(false);
-    TBtnHelp->setVisible(false);
-    connect(TBtnAdd, &QToolButton::clicked, this, [this] { TBtnAddClick(); });
-    connect(TBtnDelete, &QToolButton::clicked, this, [this] { TBtnDeleteClick(); });
-    connect(TBtnEdit, &QToolButton::clicked, this, [this] { TBtnEditClick(); });
-    connect(TBtnSelect, &QToolButton::clicked, this, [this] { TBtnSelectClick(); });
-    connect(TBtnSave, &QToolButton::clicked, this, [this] { TBtnSaveClick(); });
-    connect(TBtnCancel, &QToolButton::clicked, this, [this] { TBtnCancelClick(); });
-    connect(TBtnInput, &QToolButton::clicked, this, [this] { TBtnInputClick(); });
-    connect(TBtnPrint, &QToolButton::clicked, this, [this] { TBtnPrintClick(); });
-    connect(TbtnYSD, &QToolButton::clicked, this, [this] { TbtnYSDClick(); });
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { TBtnExitClick(); });
 
     DBNav = new QWidget(this);
     DBNav->setObjectName(QStringLiteral("DBNav"));
@@ -699,26 +672,23 @@ TfrmYK_YPRK *TfrmYK_YPRK::OpenReceiptNote(const QString &number)
     if (!screen) {
         screen = new TfrmYK_YPRK;
         ShowMdiChild(screen);
+    } else if (auto *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget())) {
+        frame->show();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
     } else {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget())) {
-            frame->show();
-            if (QMdiArea *area = frame->mdiArea())
-                area->setActiveSubWindow(frame);
-        } else {
-            screen->show();
-            screen->activateWindow();
-        }
-        // A note being written there is not dropped without asking.
-        if (screen->EditMode == 1 || screen->EditMode == 2) {
-            if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
-                return screen;
-            screen->TBtnCancelClick();
-        }
+        screen->show();
+        screen->activateWindow();
     }
-    screen->UMEdtRKDH->setText(number);
-    screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
-    screen->TBtnEditClick();
+    screen->OpenForEditing(number);
     return screen;
+}
+
+bool TfrmYK_YPRK::LoadDocument(const QString &number)
+{
+    UMEdtRKDH->setText(number);
+    UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+    return !m_noteNumber.isEmpty() && QueryYPRKD->Active() && !QueryYPRKD->IsEmpty();
 }
 
 void TfrmYK_YPRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
@@ -751,15 +721,15 @@ void TfrmYK_YPRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
     SetEditMode(0);
 }
 
-void TfrmYK_YPRK::TBtnEditClick()
+bool TfrmYK_YPRK::CanEditDocument()
 {
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
+        return false;
     if (UMEdtRKDH->text().trimmed() != m_noteNumber) {
         LoadLines(QString());
         ShowInfo(NoteMissingText);
         UMEdtRKDH->setFocus();
-        return;
+        return false;
     }
     const QString state = QueryValue(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=?"), {m_noteNumber});
     if (state.isEmpty()) {
@@ -767,16 +737,13 @@ void TfrmYK_YPRK::TBtnEditClick()
         LoadLines(QString());
         ShowInfo(NoteMissingText);
         UMEdtRKDH->setFocus();
-        return;
+        return false;
     }
     if (state.trimmed() != QLatin1String("0")) {
         ShowWarning(NoteConfirmedEditText);
-        return;
+        return false;
     }
-    SetEditMode(2);
-    // A save keeps the head's supplier unless the user picks another one.
-    IEdtGHDW->SelectedValues.clear();
-    QueryYPRKMX->SetRecNo(QueryYPRKMX->RecordCount() - 1);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -802,7 +769,7 @@ void TfrmYK_YPRK::TBtnInputClick()
     }
 }
 
-void TfrmYK_YPRK::TBtnPrintClick()
+void TfrmYK_YPRK::PrintDocument()
 {
     if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
         return;

@@ -4,7 +4,7 @@
 // later. The screen's handlers live in three units: the note and its saving
 // (yk_yprk_entry.cpp), line editing (yk_yprk_lines.cpp), and set-up, opening and
 // printing (yk_yprk.cpp).
-#include "foundation/basescreens.h"
+#include "foundation/documententry.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +35,7 @@ void SetArrivalConversion(std::function<ArrivalConversionResult()> run);
 // here (true when it printed); without one the built-in acceptance note is printed.
 void SetAcceptanceRecordPrinter(std::function<bool(const QString &number, const QString &mode)> print);
 
-class TfrmYK_YPRK : public TfrmOperateModel
+class TfrmYK_YPRK : public TfrmDocumentEntry
 {
     Q_OBJECT
 public:
@@ -46,16 +46,10 @@ public:
     // and shown when missing) loads the number and switches to editing while it is entered.
     static TfrmYK_YPRK *OpenReceiptNote(const QString &number);
 
-    // --- the note and its saving ---
-    void TBtnAddClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnDeleteClick();
-    void TBtnExitClick();
+    // --- the note and its saving (Add, Save, Cancel, Delete, Edit and Exit are the entry base's) ---
     void ECmbRKLXChange();
     void ECmbYKChange();
     bool CheckNote();
-    void SetEditMode(int mode);
     bool LoadHead(const QString &number);
     void LoadLines(const QString &number);
     double SumLineDiscounts() const;
@@ -65,9 +59,7 @@ public:
     void FormActivate() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift);
-    void TBtnEditClick();
     void TBtnInputClick();
-    void TBtnPrintClick();
     void TbtnYSDClick();
     void TBtnSelectClick();
     void SBtnGHDWClick();
@@ -126,18 +118,10 @@ public:
     // The database's words on the last save of the lines that failed.
     QString LastUpdateError;
 
-    // Tool bar.
-    QToolButton *TBtnAdd;
-    QToolButton *TBtnDelete;
-    QToolButton *TBtnEdit;
+    // Tool bar: the entry base's buttons and these.
     QToolButton *TBtnSelect;
-    QToolButton *TBtnSave;
-    QToolButton *TBtnCancel;
     QToolButton *TBtnInput;
-    QToolButton *TBtnPrint;
     QToolButton *TbtnYSD;
-    QToolButton *TBtnExit;
-    QToolButton *TBtnHelp;
     QWidget *DBNav;
 
     // Head.
@@ -175,6 +159,18 @@ public:
     QToolButton *ImgClose;
 
 protected:
+    // The entry base's steps.
+    void NewDocument() override;
+    bool LoadDocument(const QString &number) override;
+    bool CanEditDocument() override;
+    void PrepareSave() override;
+    bool SaveDocument() override;
+    bool CanDeleteDocument() override;
+    void RemoveDocument() override;
+    void CancelEdits() override;
+    void PrintDocument() override;
+    void EditModeChanged(int mode) override;
+
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

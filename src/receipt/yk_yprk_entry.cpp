@@ -47,17 +47,12 @@ const QString NotEmpty = QStringLiteral("不能为空!");
 // ---------------------------------------------------------------------------
 // Edit modes and loading
 
-void TfrmYK_YPRK::SetEditMode(int mode)
+void TfrmYK_YPRK::EditModeChanged(int mode)
 {
-    EditMode = mode;
     const bool browse = mode == 0;
-    for (QWidget *w :
-         {static_cast<QWidget *>(TBtnAdd), static_cast<QWidget *>(TBtnEdit), static_cast<QWidget *>(TBtnDelete),
-          static_cast<QWidget *>(TBtnSelect), static_cast<QWidget *>(TBtnInput), static_cast<QWidget *>(TbtnYSD),
-          static_cast<QWidget *>(TBtnExit), static_cast<QWidget *>(ECmbYK)})
+    for (QWidget *w : {static_cast<QWidget *>(TBtnSelect), static_cast<QWidget *>(TBtnInput),
+                       static_cast<QWidget *>(TbtnYSD), static_cast<QWidget *>(ECmbYK)})
         w->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     UMEdtRKDH->setReadOnly(!browse);
     for (QWidget *w :
          {static_cast<QWidget *>(ECmbRKLX), static_cast<QWidget *>(IEdtGHDW), static_cast<QWidget *>(IEdtJLR),
@@ -72,6 +67,9 @@ void TfrmYK_YPRK::SetEditMode(int mode)
         ShowStatus(QStringLiteral("增加 Ctrl+Del删除一行   Ins 插入一行"));
     } else {
         ShowStatus(QStringLiteral("修改 Ctrl+Del删除一行   Ins 插入一行"));
+        // A save keeps the head's supplier unless the user picks another one.
+        IEdtGHDW->SelectedValues.clear();
+        QueryYPRKMX->SetRecNo(QueryYPRKMX->RecordCount() - 1);
     }
 }
 
@@ -153,9 +151,8 @@ void TfrmYK_YPRK::showHeadInBoxes()
 // ---------------------------------------------------------------------------
 // Add
 
-void TfrmYK_YPRK::TBtnAddClick()
+void TfrmYK_YPRK::NewDocument()
 {
-    SetEditMode(1);
     LoadLines(QString());
     UMEdtRKDH->clear();
     IEdtGHDW->clear();
@@ -181,10 +178,8 @@ void TfrmYK_YPRK::TBtnAddClick()
 // ---------------------------------------------------------------------------
 // Save
 
-void TfrmYK_YPRK::TBtnSaveClick()
+void TfrmYK_YPRK::PrepareSave()
 {
-    if (EditMode != 1 && EditMode != 2)
-        return;
     DBGridEh1->setFocus();
     YkQuery *q = QueryYPRKMX;
     if (!q->Active())
@@ -205,19 +200,18 @@ void TfrmYK_YPRK::TBtnSaveClick()
         if (blank(q->Value(last, QStringLiteral("FPFLH0"))) && blank(q->Value(last, QStringLiteral("YPMC00"))))
             q->DeleteRow(last);
     }
-    try {
-        if (!CheckNote())
-            return;
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
-    }
+}
+
+bool TfrmYK_YPRK::SaveDocument()
+{
+    if (!QueryYPRKMX->Active() || !CheckNote())
+        return false;
     double discount = ParamYK_ZRJRCJ == QLatin1String("N") ? SumLineDiscounts() : 0;
     const QString typed = UEdtZKJE->text().trimmed();
     if (!typed.isEmpty() && typed.toDouble() != 0)
         discount = typed.toDouble();
     UEdtZKJE->setText(QString::asprintf("%.2f", discount));
-    saveNote();
+    return saveNote();
 }
 
 bool TfrmYK_YPRK::saveNote()
@@ -250,7 +244,7 @@ bool TfrmYK_YPRK::saveNote()
     if (EditMode == 2 && q->IsEmpty()) {
         // Every line gone: the whole note goes.
         try {
-            ReceiptTransaction tx;
+            DbTransaction tx;
             DeleteReceiptNote(UMEdtRKDH->text().trimmed(), NoteConfirmedEditText);
             tx.commit();
         } catch (const NoteStateError &e) {
@@ -270,7 +264,7 @@ bool TfrmYK_YPRK::saveNote()
     const QString numberBefore = UMEdtRKDH->text();
     const QString noteBefore = m_noteNumber;
     try {
-        ReceiptTransaction tx;
+        DbTransaction tx;
         if (EditMode == 1) {
             // The number is drawn inside the saving transaction: a failed save hands it back.
             h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
@@ -475,9 +469,8 @@ bool TfrmYK_YPRK::CheckNote()
 // ---------------------------------------------------------------------------
 // Cancel, Delete, Exit
 
-void TfrmYK_YPRK::TBtnCancelClick()
+void TfrmYK_YPRK::CancelEdits()
 {
-    SetEditMode(0);
     const QString number = UMEdtRKDH->text().trimmed();
     if (number.isEmpty()) {
         LoadLines(QString());
@@ -495,20 +488,23 @@ void TfrmYK_YPRK::TBtnCancelClick()
     showHeadInBoxes();
 }
 
-void TfrmYK_YPRK::TBtnDeleteClick()
+bool TfrmYK_YPRK::CanDeleteDocument()
 {
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
+        return false;
     if (UMEdtRKDH->text().trimmed() != m_noteNumber) {
         QueryYPRKMX->Close();
         ShowInfo(NoteMissingText);
         UMEdtRKDH->setFocus();
-        return;
+        return false;
     }
-    if (!AskYesNo(QStringLiteral("您真的要删除当前单据吗？"), QStringLiteral("询问")))
-        return;
+    return true;
+}
+
+void TfrmYK_YPRK::RemoveDocument()
+{
     try {
-        ReceiptTransaction tx;
+        DbTransaction tx;
         DeleteReceiptNote(m_noteNumber);
         tx.commit();
     } catch (const NoteStateError &e) {
@@ -526,11 +522,6 @@ void TfrmYK_YPRK::TBtnDeleteClick()
     IEdtGHDW->SelectedValues.clear();
     UEdtZKJE->clear();
     QueryYPRKMX->Close();
-}
-
-void TfrmYK_YPRK::TBtnExitClick()
-{
-    close();
 }
 
 // ---------------------------------------------------------------------------

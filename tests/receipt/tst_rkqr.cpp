@@ -377,6 +377,9 @@ private Q_SLOTS:
     {
         fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("22"));
         const QString note = fx.demoEnteredNote();
+        // the entry screen opens through the main window, by its form name
+        TfrmMain main;
+        RegisterMainScreenClasses();
         openScreen();
         chooseSupplier(10102);
         form->TbtnEDIT->click();
