@@ -2,7 +2,7 @@
 // drugs, side by side with the bare SELECT of the same rows.
 //
 // Runs on a database copied from the test template (same environment as the
-// tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_TEMPLATE, YK_MAIN_PASSWORD).
+// tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // Prints medians and 95th percentiles in milliseconds; never fails.
 #include "foundation/db.h"
 #include "foundation/frmdisplayinputbde.h"

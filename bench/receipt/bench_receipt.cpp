@@ -3,7 +3,7 @@
 // ledger rows.
 //
 // Runs on a database copied from the demo template (same environment as the
-// tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD).
+// tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // Prints every run and the medians in milliseconds; never fails.
 #include "foundation/db.h"
 #include "foundation/session.h"

@@ -12,11 +12,14 @@
 -- other notes since the first of those days received of the drug:
 --   0     no open plan for the drug, or the plans are used up;
 --   -Q    Q stock units may still be received.
+-- A value that is no whole number of at most 999999999 days is refused with
+-- the parameter's name, so that the site can correct it.
 CREATE OR REPLACE FUNCTION SP_YK_YPRKSLBDYCGSL_DGYP(P1 integer, P2 text)
 RETURNS numeric
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
 AS $$
 DECLARE
+    v_value   text;
     v_days    integer;
     v_since   text;
     v_store   integer;
@@ -24,15 +27,16 @@ DECLARE
     v_planned numeric;
     v_taken   numeric;
 BEGIN
-    BEGIN
-        v_days := YK_PARAM('YK_YKZJJTCGD', '0')::integer;
-    EXCEPTION WHEN invalid_text_representation THEN
-        v_days := 0;
-    END;
+    v_value := YK_PARAM('YK_YKZJJTCGD', '0');
+    IF v_value !~ '^-?[0-9]{1,9}$' THEN
+        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
+    END IF;
+    v_days := v_value::integer;
     IF v_days <= 0 THEN
         RETURN -999999999;
     END IF;
-    v_since := to_char(LOCALTIMESTAMP - make_interval(days => v_days), 'YYYYMMDD');
+    -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
+    v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_days, 700000)), 'YYYYMMDD');
     SELECT COALESCE(NULLIF(K2J000, 0), 1) INTO v_k2j FROM BM_YD0000 WHERE YPNM00 = P1;
     IF NOT FOUND THEN
         RETURN 0;

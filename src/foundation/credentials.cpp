@@ -6,7 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileDevice>
+#include <QRandomGenerator>
 #include <optional>
 
 // The single-block DES primitive is only offered by the deprecated low-level API;
@@ -101,7 +101,7 @@ CredentialSecrets LoadCredentialSecrets(const QString &path)
 {
     if (!QFile::exists(path))
         throw CredentialError("credential settings file not found: " + path.toStdString());
-    TIniFile ini(path);
+    const TIniFile ini(path, TIniFile::Access::OwnerOnly);
     CredentialSecrets s;
     s.CredentialKey = ini.ReadString("KEYS", "CredentialKey", {}).toLatin1();
     s.ScramblerKey = ini.ReadString("KEYS", "ScramblerKey", {}).toLatin1();
@@ -119,7 +119,7 @@ CredentialSecrets LoadCredentialSecrets(const QString &path)
 
 void SaveCredentialSecrets(const QString &path, const CredentialSecrets &s)
 {
-    TIniFile ini(path);
+    TIniFile ini(path, TIniFile::Access::OwnerOnly);
     ini.WriteString("KEYS", "CredentialKey", QString::fromLatin1(s.CredentialKey));
     ini.WriteString("KEYS", "ScramblerKey", QString::fromLatin1(s.ScramblerKey));
     ini.WriteString("KEYS", "ScramblerOrder", joinList(s.ScramblerOrder));
@@ -130,7 +130,6 @@ void SaveCredentialSecrets(const QString &path, const CredentialSecrets &s)
     ini.WriteString("FALLBACK", "User", s.FallbackUser);
     ini.WriteString("FALLBACK", "Password", s.FallbackPassword);
     ini.UpdateFile();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString CredentialSecretsPath()
@@ -148,11 +147,20 @@ const CredentialSecrets &Secrets()
     return *g_secrets;
 }
 
-void SetSecrets(const CredentialSecrets &s) { g_secrets = s; }
+void SetSecrets(const CredentialSecrets &s)
+{
+    g_secrets = s;
+}
 
-QByteArray Md5Digest(const QByteArray &text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5); }
+QByteArray Md5Digest(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5);
+}
 
-QByteArray DigestToHex(const QByteArray &digest) { return digest.toHex(); }
+QByteArray DigestToHex(const QByteArray &digest)
+{
+    return digest.toHex();
+}
 
 static DES_key_schedule scheduleFor(const QByteArray &key)
 {
@@ -199,7 +207,10 @@ QByteArray DesDecryptText(const QByteArray &bytes, const QByteArray &key)
     return out;
 }
 
-QByteArray DesEncryptToHex(const QByteArray &text, const QByteArray &key) { return DesEncryptText(text, key).toHex(); }
+QByteArray DesEncryptToHex(const QByteArray &text, const QByteArray &key)
+{
+    return DesEncryptText(text, key).toHex();
+}
 
 int HexByteValue(const QByteArray &hex)
 {
@@ -227,7 +238,10 @@ QByteArray DesDecryptFromHex(const QByteArray &hex, const QByteArray &key)
     return DesDecryptText(bytes, key);
 }
 
-static QByteArray derivedKey(const QByteArray &id) { return DigestToHex(Md5Digest(id)).toUpper().left(8); }
+static QByteArray derivedKey(const QByteArray &id)
+{
+    return DigestToHex(Md5Digest(id)).toUpper().left(8);
+}
 
 QByteArray EncodeCredential(const QByteArray &idIn, const QByteArray &textIn)
 {
@@ -362,11 +376,23 @@ QByteArray EncodeOldPassword(const QByteArray &plainIn)
     return out;
 }
 
-QByteArray OldFormOfEmptyPassword() { return EncodeOldPassword(QByteArray()); }
+QByteArray OldFormOfEmptyPassword()
+{
+    return EncodeOldPassword(QByteArray());
+}
 
 QString EncodeCredentialText(const QString &id, const QString &text)
 {
     return QString::fromLatin1(EncodeCredential(gbk::encode(id), gbk::encode(text)));
+}
+
+QString EncodeStoredSecretText(const QString &text)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+    QByteArray id;
+    for (int i = 0; i < 8; ++i)
+        id.append(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return QString::fromLatin1(EncodeCredential(id, gbk::encode(text)));
 }
 
 void DecodeCredentialText(const QString &credential, QString &id, QString &text)
@@ -382,4 +408,7 @@ QString HashPasswordText(qint64 employeeNo, const QString &password)
     return QString::fromLatin1(HashPassword(employeeNo, gbk::encode(password)));
 }
 
-QString DecodeOldPasswordText(const QString &stored) { return gbk::decode(DecodeOldPassword(stored.toLatin1())); }
+QString DecodeOldPasswordText(const QString &stored)
+{
+    return gbk::decode(DecodeOldPassword(stored.toLatin1()));
+}

@@ -2,9 +2,9 @@
 
 #include "foundation/session.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QRegularExpression>
 #include <QSqlRecord>
 #include <libpq-fe.h>
 
@@ -40,8 +40,9 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
         if (old.isValid())
             old.close();
     }
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     const ServerAddress a = ServerAddress::parse(serverName);
     db.setDatabaseName(a.database);
     db.setHostName(a.host);
@@ -92,6 +93,27 @@ static PGconn *pgconn(const QSqlDatabase &db)
     return *static_cast<PGconn **>(h.data());
 }
 
+QByteArray NumberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
 bool SqlSession::InTransaction() const
 {
     PGconn *c = pgconn(database());
@@ -126,6 +148,36 @@ void SqlSession::Rollback()
         raw("ROLLBACK");
 }
 
+bool SqlSession::beginStatement()
+{
+    const bool wasIn = InTransaction();
+    raw(wasIn ? "SAVEPOINT yk_stmt" : "BEGIN");
+    return wasIn;
+}
+
+void SqlSession::undoStatement(bool wasIn)
+{
+    // Only the failed statement is undone; earlier work of the transaction stays.
+    if (wasIn) {
+        raw("ROLLBACK TO SAVEPOINT yk_stmt");
+        raw("RELEASE SAVEPOINT yk_stmt");
+    } else {
+        raw("ROLLBACK");
+    }
+}
+
+void SqlSession::endStatement(bool wasIn)
+{
+    if (wasIn) {
+        raw("RELEASE SAVEPOINT yk_stmt");
+        return;
+    }
+    // A statement that wrote nothing needs no transaction kept open.
+    QSqlQuery chk(database());
+    if (chk.exec(QStringLiteral("SELECT txid_current_if_assigned() IS NULL")) && chk.next() && chk.value(0).toBool())
+        raw("COMMIT");
+}
+
 QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
 {
     QSqlDatabase db = database();
@@ -140,8 +192,7 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         Rollback();
         return QSqlQuery(db);
     }
-    const bool wasIn = InTransaction();
-    raw(wasIn ? "SAVEPOINT yk_stmt" : "BEGIN");
+    const bool wasIn = beginStatement();
     QSqlQuery q(db);
     bool ok;
     if (params.isEmpty()) {
@@ -156,24 +207,43 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
     if (!ok) {
         const QString msg = errorText(q.lastError());
         q.finish();
-        // Only the failed statement is undone; earlier work of the transaction stays.
-        if (wasIn) {
-            raw("ROLLBACK TO SAVEPOINT yk_stmt");
-            raw("RELEASE SAVEPOINT yk_stmt");
-        } else {
-            raw("ROLLBACK");
-        }
+        undoStatement(wasIn);
         throw DbError(msg);
     }
-    if (wasIn) {
-        raw("RELEASE SAVEPOINT yk_stmt");
-    } else {
-        // A statement that wrote nothing needs no transaction kept open.
-        QSqlQuery chk(db);
-        if (chk.exec(QStringLiteral("SELECT txid_current_if_assigned() IS NULL")) && chk.next() && chk.value(0).toBool())
-            raw("COMMIT");
-    }
+    endStatement(wasIn);
     return q;
+}
+
+int SqlSession::execCredential(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = database();
+    PGconn *conn = db.isOpen() ? pgconn(db) : nullptr;
+    if (!conn)
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QByteArray text = NumberedPlaceholders(sql);
+    QList<QByteArray> values;
+    for (const QVariant &v : params)
+        values << v.toString().toUtf8();
+    QList<const char *> pointers;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        pointers << (params[i].isNull() || values[i].isEmpty() ? nullptr : values[i].constData());
+
+    const bool wasIn = beginStatement();
+    PGresult *res =
+        PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+        if (msg.isEmpty())
+            msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQclear(res);
+        undoStatement(wasIn);
+        throw DbError(msg);
+    }
+    const int rows = status == PGRES_TUPLES_OK ? PQntuples(res) : QByteArray(PQcmdTuples(res)).toInt();
+    PQclear(res);
+    endStatement(wasIn);
+    return rows;
 }
 
 TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)

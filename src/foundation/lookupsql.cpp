@@ -180,28 +180,6 @@ PGconn *pgconn(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(h.constData());
 }
 
-// "?" placeholders become $1, $2, ... outside quoted literals and identifiers.
-QByteArray numberedPlaceholders(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote;
-    int n = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
-        }
-        out += c;
-    }
-    return out.toUtf8();
-}
-
 // A result value typed as the Qt driver would type it.
 QVariant resultValue(const PGresult *res, int row, int col)
 {
@@ -229,7 +207,7 @@ QVariant resultValue(const PGresult *res, int row, int col)
 // refilled on every keystroke, so it should cost no more than the SELECT itself.
 LookupRows runDirect(PGconn *conn, const LookupStatement &statement)
 {
-    const QByteArray sql = numberedPlaceholders(statement.sql);
+    const QByteArray sql = NumberedPlaceholders(statement.sql);
     QList<QByteArray> values;
     QList<const char *> pointers;
     for (const QVariant &v : statement.params) {

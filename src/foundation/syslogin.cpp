@@ -14,7 +14,10 @@
 #include <QSqlRecord>
 #include <QTimer>
 
-QString FirstLoginIniPath() { return ProgramFolder() + QStringLiteral("FirstLogin.INI"); }
+QString FirstLoginIniPath()
+{
+    return ProgramFolder() + QStringLiteral("FirstLogin.INI");
+}
 
 void RequestTerminate()
 {
@@ -32,7 +35,10 @@ QString GetLocalIPAddress()
     return QString();
 }
 
-void ExecSqlText(SqlSession &session, const QString &sql) { session.exec(sql); }
+void ExecSqlText(SqlSession &session, const QString &sql)
+{
+    session.exec(sql);
+}
 
 namespace {
 
@@ -42,9 +48,9 @@ struct BackendInfo {
 
 BackendInfo backendInfo(SqlSession &s)
 {
-    QSqlQuery q = s.exec(QStringLiteral(
-        "SELECT pid, CAST(extract(epoch FROM backend_start) AS bigint) % 100000, application_name"
-        " FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    QSqlQuery q =
+        s.exec(QStringLiteral("SELECT pid, CAST(extract(epoch FROM backend_start) AS bigint) % 100000, application_name"
+                              " FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
     if (!q.next())
         throw DbError(QStringLiteral("no session row"));
     return {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
@@ -53,10 +59,11 @@ BackendInfo backendInfo(SqlSession &s)
 void insertConnectionLog(SqlSession &s, const BackendInfo &b, const QString &systemCode, const QString &caption,
                          const QString &note)
 {
-    s.exec(QStringLiteral(" Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
-                          " Select ?,?,?,?,?,to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?"),
-           {GetLocalIPAddress(), systemCode, b.program + QLatin1Char('+') + caption.trimmed(), b.sid, b.serial,
-            note.trimmed()});
+    s.exec(
+        QStringLiteral(" Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
+                       " Select ?,?,?,?,?,to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?"),
+        {GetLocalIPAddress(), systemCode, b.program + QLatin1Char('+') + caption.trimmed(), b.sid, b.serial,
+         note.trimmed()});
     s.exec(QStringLiteral("Commit"));
 }
 
@@ -80,19 +87,25 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
                       const QString &password)
 {
     Q_UNUSED(password); // only its hash was ever logged, and that stays out of the log
-    const TIniFile login(LoginIniPath());
-    const QString serverName = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), DefaultServerName);
-    const QString mainUser = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), DefaultUserName);
-
-    QString bootUser, bootPass;
+    QString serverName, mainUser, bootUser, bootPass;
     try {
+        const TIniFile login(LoginIniPath());
+        serverName = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), DefaultServerName);
+        mainUser = login.ReadString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), DefaultUserName);
         const CredentialSecrets &sec = Secrets();
-        const TIniFile first(FirstLoginIniPath());
-        const QString nameDef = first.ValueExists("MAIN", "FirstName") ? QString() : EncodeCredentialText(QString(), sec.FallbackUser);
-        const QString passDef = first.ValueExists("MAIN", "FirstPass") ? QString() : EncodeCredentialText(QString(), sec.FallbackPassword);
+        const TIniFile first(FirstLoginIniPath(), TIniFile::Access::OwnerOnly);
+        const QString nameDef =
+            first.ValueExists("MAIN", "FirstName") ? QString() : EncodeCredentialText(QString(), sec.FallbackUser);
+        const QString passDef =
+            first.ValueExists("MAIN", "FirstPass") ? QString() : EncodeCredentialText(QString(), sec.FallbackPassword);
         QString id;
-        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), nameDef), id, bootUser);
-        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), passDef), id, bootPass);
+        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), nameDef), id,
+                             bootUser);
+        DecodeCredentialText(first.ReadString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), passDef), id,
+                             bootPass);
+    } catch (const IniFileError &e) {
+        // A file that must not be used says which one and why.
+        return fail(caption, QStringLiteral("第一次连接数据库失败！") + QString::fromUtf8(e.what()));
     } catch (const std::exception &) {
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
     }
@@ -170,8 +183,9 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     QString mainNote;
     if (loginName != QLatin1String("0")) {
         try {
-            QSqlQuery q = his.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
-                                   {loginName.toUpper()});
+            QSqlQuery q =
+                his.exec(QStringLiteral(" select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00 in ('1') "),
+                         {loginName.toUpper()});
             if (!q.next()) {
                 closeConnection(TfrmDB::HisName);
                 return false;
@@ -270,7 +284,8 @@ int VerifyUserLogin(SqlSession &s, const QString &systemCode, const QString &log
                         (mode == QLatin1String("1") && hashFlag != QLatin1String("1"));
     bool match;
     if (useOld) {
-        const QString expected = dlmm == QString::fromLatin1(OldFormOfEmptyPassword()) ? QString() : DecodeOldPasswordText(dlmm);
+        const QString expected =
+            dlmm == QString::fromLatin1(OldFormOfEmptyPassword()) ? QString() : DecodeOldPasswordText(dlmm);
         match = expected.trimmed() == password.trimmed();
     } else {
         match = HashPasswordText(ygbh, password).trimmed() == yhkl;
@@ -287,8 +302,8 @@ int VerifyUserLogin(SqlSession &s, const QString &systemCode, const QString &log
         if (newPass.isEmpty() && mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
             systemCode != QLatin1String("Z"))
             newPass = loginName.trimmed();
-        s.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
-               {HashPasswordText(ygbh, newPass), ygbh});
+        s.execCredential(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+                         {HashPasswordText(ygbh, newPass), ygbh});
         s.exec(QStringLiteral("commit"));
         QString text = QStringLiteral("用户") + loginName + QStringLiteral(" 已经启用新密码算法，");
         if (newPass == loginName && mode == QLatin1String("0"))

@@ -3,15 +3,113 @@
 #include "platform/gbk.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
-#include <stdexcept>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-TIniFile::TIniFile(QString path) : m_path(std::move(path))
+namespace {
+
+[[noreturn]] void refuse(const QString &message)
 {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QString text = gbk::decode(f.readAll());
+    throw IniFileError(message.toStdString());
+}
+
+[[noreturn]] void cannotWrite(const QString &path)
+{
+    throw std::runtime_error(QStringLiteral("cannot write %1").arg(path).toStdString());
+}
+
+// Only a regular file (links followed) of modest size is read. It is looked at
+// before it is opened, so a pipe or a device is never opened at all, and opened
+// without waiting, so one put in its place meanwhile is refused as well.
+// False when there is nothing to read: no such file, or no right to read it.
+bool readFileBytes(const QString &path, TIniFile::Access access, QByteArray &out)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return false;
+    const auto check = [&](const struct stat &s) {
+        if (!S_ISREG(s.st_mode))
+            refuse(QStringLiteral("文件%1 不是普通文件，不能读取！").arg(path));
+        if (s.st_size > TIniFile::MaxFileSize)
+            refuse(QStringLiteral("文件%1 超过%2字节，不能读取！").arg(path).arg(TIniFile::MaxFileSize));
+        if (access == TIniFile::Access::OwnerOnly && (s.st_mode & (S_IRGRP | S_IROTH)))
+            refuse(QStringLiteral("文件%1 除所有者外其他用户也能读取，不能使用！请把它的权限改为只有所有者能读写。")
+                       .arg(path));
+    };
+    check(st);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    check(st);
+    out.resize(TIniFile::MaxFileSize + 1);
+    qsizetype got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got > TIniFile::MaxFileSize) // it grew while being read
+        refuse(QStringLiteral("文件%1 超过%2字节，不能读取！").arg(path).arg(TIniFile::MaxFileSize));
+    out.truncate(got);
+    return true;
+}
+
+// The new contents go into a file that only its owner may open from the moment it
+// exists, which then takes the old file's place in one step.
+void writeOwnerOnly(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = target + ".new" + QByteArray::number(QRandomGenerator::system()->generate(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        cannotWrite(path);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        cannotWrite(path);
+    }
+}
+
+} // namespace
+
+TIniFile::TIniFile(QString path, Access access) : m_path(std::move(path)), m_access(access)
+{
+    QByteArray bytes;
+    if (readFileBytes(m_path, m_access, bytes))
+        parse(gbk::decode(bytes));
+}
+
+void TIniFile::parse(const QString &text)
+{
     Section *current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
@@ -66,7 +164,10 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
     return v;
 }
 
-bool TIniFile::ValueExists(const QString &section, const QString &key) const { return find(section, key); }
+bool TIniFile::ValueExists(const QString &section, const QString &key) const
+{
+    return find(section, key);
+}
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
@@ -95,7 +196,11 @@ void TIniFile::UpdateFile() const
             text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
+    if (m_access == Access::OwnerOnly) {
+        writeOwnerOnly(m_path, gbk::encode(text));
+        return;
+    }
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly) || f.write(gbk::encode(text)) < 0 || !f.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1").arg(m_path).toStdString());
+        cannotWrite(m_path);
 }

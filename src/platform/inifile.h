@@ -3,11 +3,25 @@
 // without regard to case, a missing file or key giving the caller's default.
 #include <QList>
 #include <QString>
+#include <stdexcept>
+
+// A file that exists but must not be used: not a regular file, too large, or
+// holding secrets that other users can read. The message names the file.
+class IniFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class TIniFile
 {
 public:
-    explicit TIniFile(QString path);
+    // Shared: settings anyone may read. OwnerOnly: a file of secrets, refused when
+    // group or others can read it, and written readable by its owner alone.
+    enum class Access { Shared, OwnerOnly };
+
+    // Reads the file; throws IniFileError for a file that must not be used.
+    explicit TIniFile(QString path, Access access = Access::Shared);
 
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     // Strict integer conversion: a value that is not a whole number throws std::runtime_error.
@@ -20,6 +34,9 @@ public:
 
     const QString &fileName() const { return m_path; }
 
+    // No INI file of the system comes near this; anything larger is not one.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
 private:
     struct Entry {
         QString key;
@@ -30,7 +47,9 @@ private:
         QList<Entry> entries;
     };
     const Entry *find(const QString &section, const QString &key) const;
+    void parse(const QString &text);
 
     QString m_path;
+    Access m_access;
     QList<Section> m_sections;
 };

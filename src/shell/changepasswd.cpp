@@ -41,7 +41,8 @@ const PasswordKind CardPassword = {" Select * from IC_YHXX00 where ZT0000='1' an
 
 } // namespace
 
-TfrmChangePasswd::TfrmChangePasswd(QWidget *parent) : QDialog(parent) {
+TfrmChangePasswd::TfrmChangePasswd(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmChangePasswd"));
     setWindowTitle(QStringLiteral("修改密码"));
     resize(296, 164);
@@ -96,17 +97,18 @@ TfrmChangePasswd::TfrmChangePasswd(QWidget *parent) : QDialog(parent) {
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmChangePasswd::BtnCancelClick);
 }
 
-void TfrmChangePasswd::showEvent(QShowEvent *e) {
+void TfrmChangePasswd::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     FormShow();
 }
 
-void TfrmChangePasswd::FormShow() {
+void TfrmChangePasswd::FormShow()
+{
     RBtnDLMM->setText(LoginIniLoginType == QLatin1String("IC") ? QStringLiteral("IC卡密码")
                                                                : QStringLiteral("登录密码"));
     const QString secondPassword =
-        ParamCache ? ParamCache->GetCS(QStringLiteral("XT_SFQYDEGMM"), QStringLiteral("N"))
-                   : QStringLiteral("N");
+        ParamCache ? ParamCache->GetCS(QStringLiteral("XT_SFQYDEGMM"), QStringLiteral("N")) : QStringLiteral("N");
     if (secondPassword == QLatin1String("N")) {
         RBtnDLMM->setVisible(false);
         RBtnPWD2->setVisible(false);
@@ -114,7 +116,8 @@ void TfrmChangePasswd::FormShow() {
     }
 }
 
-bool TfrmChangePasswd::eventFilter(QObject *watched, QEvent *e) {
+bool TfrmChangePasswd::eventFilter(QObject *watched, QEvent *e)
+{
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -125,7 +128,8 @@ bool TfrmChangePasswd::eventFilter(QObject *watched, QEvent *e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void TfrmChangePasswd::btnYesClick() {
+void TfrmChangePasswd::btnYesClick()
+{
     const PasswordKind &kind = RBtnPWD2->isChecked()                      ? SecondPassword
                                : LoginIniLoginType == QLatin1String("IC") ? CardPassword
                                                                           : LoginPassword;
@@ -134,8 +138,7 @@ void TfrmChangePasswd::btnYesClick() {
     const QString newPassword = edtNewPasswd->text().trimmed();
     const QString again = edtAgainPasswd->text().trimmed();
     try {
-        QSqlQuery q = His().exec(QString::fromLatin1(kind.check), {id, HashPasswordText(id, oldPassword)});
-        if (!q.next()) {
+        if (His().execCredential(QString::fromLatin1(kind.check), {id, HashPasswordText(id, oldPassword)}) == 0) {
             ShowError(QStringLiteral("旧密码输入有误，修改失败！"));
             return;
         }
@@ -151,19 +154,20 @@ void TfrmChangePasswd::btnYesClick() {
         accept();
 }
 
-void TfrmChangePasswd::BtnCancelClick() {
+void TfrmChangePasswd::BtnCancelClick()
+{
     reject();
 }
 
-bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password) {
+bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password)
+{
     try {
-        ExecSql(updateSql, {HashPasswordText(employeeId, password), employeeId});
+        His().execCredential(updateSql, {HashPasswordText(employeeId, password), employeeId});
         ExecSql(QStringLiteral("Commit"));
         ShowInfo(QStringLiteral("密码修改成功！"));
         return true;
     } catch (const std::exception &e) {
-        ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"),
-                        QString::fromUtf8(e.what()));
+        ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), QString::fromUtf8(e.what()));
         // The failure is already shown; a rollback that fails too has nothing to add.
         try {
             ExecSql(QStringLiteral("RollBack"));
@@ -173,7 +177,8 @@ bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString
     }
 }
 
-void ShowChangePassword() {
+void ShowChangePassword()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto dlg = std::make_unique<TfrmChangePasswd>(HostWindow());
     QApplication::restoreOverrideCursor();

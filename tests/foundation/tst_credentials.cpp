@@ -3,7 +3,54 @@
 #include "foundation/credentials.h"
 #include "testdb.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The mode of each file at the moment it was given its name, that is once it held its whole
+// contents: a file written with secrets must never have been open to others.
+QList<QPair<QByteArray, mode_t>> g_named;
+
+void noteNamed(int dirfd, const char *from, const char *to, int statFlags)
+{
+    struct stat st;
+    if (::fstatat(dirfd, from, &st, statFlags) == 0)
+        g_named.append({QByteArray(to), st.st_mode & 07777});
+}
+
+template <typename Fn> Fn next(const char *name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The ways a library puts a finished file in place: renaming it, or linking an unnamed one.
+extern "C" int rename(const char *from, const char *to)
+{
+    noteNamed(AT_FDCWD, from, to, 0);
+    static const auto real = next<int (*)(const char *, const char *)>("rename");
+    return real(from, to);
+}
+
+extern "C" int renameat2(int fromDir, const char *from, int toDir, const char *to, unsigned int flags)
+{
+    noteNamed(fromDir, from, to, 0);
+    static const auto real = next<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    return real(fromDir, from, toDir, to, flags);
+}
+
+extern "C" int linkat(int fromDir, const char *from, int toDir, const char *to, int flags)
+{
+    noteNamed(fromDir, from, to, (flags & AT_EMPTY_PATH ? AT_EMPTY_PATH : 0));
+    static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
+    return real(fromDir, from, toDir, to, flags);
+}
 
 class TestCredentials : public QObject
 {
@@ -67,15 +114,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("password");
         QTest::addColumn<QByteArray>("expected");
         // 123456789 is hashed with the id 23456789.
-        QTest::newRow("employee modulo 10^8") << qint64(123456789) << QByteArray("pw")
-                                              << QByteArray("6933ED62A24EA60FA54E851513A1A2C9");
-        QTest::newRow("same as 23456789") << qint64(23456789) << QByteArray("pw")
-                                          << QByteArray("6933ED62A24EA60FA54E851513A1A2C9");
+        QTest::newRow("employee modulo 10^8")
+            << qint64(123456789) << QByteArray("pw") << QByteArray("6933ED62A24EA60FA54E851513A1A2C9");
+        QTest::newRow("same as 23456789")
+            << qint64(23456789) << QByteArray("pw") << QByteArray("6933ED62A24EA60FA54E851513A1A2C9");
         // 25 bytes: only the first 24 count.
-        QTest::newRow("25-byte password") << qint64(7) << QByteArray("abcdefghijklmnopqrstuvwxy")
-                                          << QByteArray("E2C56380156EAFE3DA8FFFF4409B94AF");
-        QTest::newRow("24-byte password") << qint64(7) << QByteArray("abcdefghijklmnopqrstuvwx")
-                                          << QByteArray("E2C56380156EAFE3DA8FFFF4409B94AF");
+        QTest::newRow("25-byte password")
+            << qint64(7) << QByteArray("abcdefghijklmnopqrstuvwxy") << QByteArray("E2C56380156EAFE3DA8FFFF4409B94AF");
+        QTest::newRow("24-byte password")
+            << qint64(7) << QByteArray("abcdefghijklmnopqrstuvwx") << QByteArray("E2C56380156EAFE3DA8FFFF4409B94AF");
     }
     void hashPassword()
     {
@@ -156,8 +203,66 @@ private Q_SLOTS:
         QCOMPARE(s.CredentialKey, TestSecrets().CredentialKey);
         QCOMPARE(s.Shuffle5, TestSecrets().Shuffle5);
         QCOMPARE(s.FallbackPassword, QStringLiteral("brelk"));
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
         QVERIFY_THROWS_EXCEPTION(CredentialError, LoadCredentialSecrets(dir.filePath(QStringLiteral("missing.INI"))));
+    }
+
+    void secretsFileIsPrivateFromItsFirstByte()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Credential.INI"));
+        g_named.clear();
+        SaveCredentialSecrets(path, TestSecrets());
+        QList<QByteArray> names;
+        for (const auto &[name, mode] : std::as_const(g_named)) {
+            names << name;
+            QVERIFY2((mode & 077) == 0, name.constData());
+        }
+        QVERIFY(names.contains(QFile::encodeName(path)));
+    }
+
+    void secretsFileOthersCanReadIsRefused_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("group") << 0640;
+        QTest::newRow("others") << 0604;
+    }
+    void secretsFileOthersCanReadIsRefused()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Credential.INI"));
+        SaveCredentialSecrets(path, TestSecrets());
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        try {
+            LoadCredentialSecrets(path);
+            QFAIL("a secrets file others can read was used");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
+        }
+    }
+
+    void storedSecretNeedsTheInstallationsKey()
+    {
+        // What anyone could compute: the key of a credential whose id is empty.
+        const QByteArray emptyIdKey = DigestToHex(Md5Digest(QByteArray())).toUpper().left(8);
+        const QString stored = EncodeStoredSecretText(QStringLiteral("S3cret pw"));
+        const QString again = EncodeStoredSecretText(QStringLiteral("S3cret pw"));
+        QVERIFY(stored != again);
+        QString id, text;
+        DecodeCredentialText(stored, id, text);
+        QCOMPARE(text, QStringLiteral("S3cret pw"));
+        const QByteArray textHex =
+            stored.section(QStringLiteral("===="), 1).section(QStringLiteral("++++"), 0, 0).toLatin1();
+        QVERIFY(DesDecryptFromHex(textHex.left(16), emptyIdKey) != QByteArray("S3cret p"));
+        // Without the installation's credential key the id, and with it the text's key, stays unknown.
+        CredentialSecrets other = TestSecrets();
+        other.CredentialKey = "Zz9#Zz9#Zz9#Zz";
+        SetSecrets(other);
+        DecodeCredentialText(stored, id, text);
+        SetSecrets(TestSecrets());
+        QVERIFY(text != QStringLiteral("S3cret pw"));
     }
 };
 

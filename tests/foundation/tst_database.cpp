@@ -8,6 +8,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -32,6 +33,32 @@ private Q_SLOTS:
     {
         delete db;
         db = nullptr;
+    }
+
+    // The cluster the tests run on is set up as every local cluster of the scripts.
+    void superuserAndPasswordsStayWithTheOwner()
+    {
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const QString socketFolder = qEnvironmentVariable("YK_TEST_PGHOST");
+        QVERIFY(QFileInfo(socketFolder).isDir());
+        QCOMPARE(QFileInfo(socketFolder).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT count(*) FROM pg_hba_file_rules WHERE auth_method = 'trust'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT auth_method FROM pg_hba_file_rules WHERE type = 'local' AND"
+                                               " ('postgres' = ANY(user_name) OR 'all' = ANY(user_name))"
+                                               " ORDER BY line_number LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("peer"));
+        for (const char *name : {"YK_MAIN_PASSWORD", "YK_BOOT_PASSWORD"})
+            QVERIFY2(!qEnvironmentVariableIsSet(name), name);
+        for (const char *name : {"YK_MAIN_PASSWORD_FILE", "YK_BOOT_PASSWORD_FILE"}) {
+            const QFileInfo file(qEnvironmentVariable(name));
+            QVERIFY2(file.isFile(), name);
+            QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+        }
     }
 
     void failedStatementLeavesTransactionUsable()
@@ -123,7 +150,8 @@ private Q_SLOTS:
         const QString server = db->serverName();
         std::thread other([&] {
             {
-                QSqlDatabase c = OpenConnection(QStringLiteral("ws_b"), server, TestDb::mainRole(), TestDb::mainPassword());
+                QSqlDatabase c =
+                    OpenConnection(QStringLiteral("ws_b"), server, TestDb::mainRole(), TestDb::mainPassword());
                 SqlSession s(QStringLiteral("ws_b"));
                 QSqlQuery q = s.exec(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')"));
                 q.next();
@@ -147,7 +175,8 @@ private Q_SLOTS:
         ExecSql(QStringLiteral("RollBack"));
         QCOMPARE(frmDB->SF_YK_GETLSH(QStringLiteral("YKYPQLDH")), a);
         ExecSql(QStringLiteral("Commit"));
-        const QString typed = frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"), a.right(6).remove(QRegularExpression(QStringLiteral("^0+"))));
+        const QString typed = frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"),
+                                                  a.right(6).remove(QRegularExpression(QStringLiteral("^0+"))));
         QCOMPARE(typed, a);
     }
 
@@ -187,10 +216,10 @@ private Q_SLOTS:
         ParamCache = &cache;
         LoadSystemParams();
         ParamCache = nullptr;
-        QCOMPARE(ParamYK_YYGXH, QStringLiteral("13"));          // other hospital and system: still copied
-        QCOMPARE(ParamYK_CGJHDDYPLSX, QStringLiteral(" 1 "));   // an untrimmed key
+        QCOMPARE(ParamYK_YYGXH, QStringLiteral("13"));        // other hospital and system: still copied
+        QCOMPARE(ParamYK_CGJHDDYPLSX, QStringLiteral(" 1 ")); // an untrimmed key
         QCOMPARE(ParamYK_RCKTJDDYHS, 25);
-        QCOMPARE(ParamYK_SFXSPFJ, QStringLiteral("N"));         // lower-case names are not keys
+        QCOMPARE(ParamYK_SFXSPFJ, QStringLiteral("N")); // lower-case names are not keys
         QCOMPARE(ParamYK_RKDSRSFXSSWSBZD, QStringLiteral("Y"));
         QCOMPARE(ParamYK_RKDSRSFXSSWSBZD2, QStringLiteral("N"));
         QCOMPARE(UserMatchMode, pvQHPP);
@@ -204,7 +233,8 @@ private Q_SLOTS:
     {
         ResetSystemParamsForTest();
         SessionEmployeeId = 502;
-        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('YK_DJQSGD', '12a', '0', '999')"));
+        db->admin(QStringLiteral(
+            "INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('YK_DJQSGD', '12a', '0', '999')"));
         db->admin(QStringLiteral("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (502, 'YK_DJYS', 'N')"));
         QVERIFY_THROWS_EXCEPTION(std::exception, LoadSystemParams());
         QCOMPARE(ParamYK_DJQSGD, 100);
@@ -227,7 +257,10 @@ private Q_SLOTS:
         QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_ERROR0")).toInt(), 2);
         QCOMPARE(db->adminValue(QStringLiteral("select E_MSG0 from XT_ERROR0 limit 1")).toString(),
                  QStringLiteral("建议：\n\rmsg\ndetail"));
-        QCOMPARE(db->adminValue(QStringLiteral("select E_NAME || '/' || E_JSJ0 || '/' || E_XTDM || '/' || E_YGBH from XT_ERROR0 limit 1")).toString(),
+        QCOMPARE(db
+                     ->adminValue(QStringLiteral(
+                         "select E_NAME || '/' || E_JSJ0 || '/' || E_XTDM || '/' || E_YGBH from XT_ERROR0 limit 1"))
+                     .toString(),
                  QStringLiteral("张三/ws1/3/7"));
         QVERIFY(p.records.isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -19,9 +20,11 @@ class TestLogin : public QObject
 
     void addUser(int ygbh, const QString &login, const QString &hash, const QString &old)
     {
-        db->admin(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, DLMM00) VALUES (?, ?, ?, '1', ?, ?)"),
-                  {ygbh, login, login, hash.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(hash),
-                   old.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(old)});
+        db->admin(
+            QStringLiteral(
+                "INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, DLMM00) VALUES (?, ?, ?, '1', ?, ?)"),
+            {ygbh, login, login, hash.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(hash),
+             old.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(old)});
     }
 
 private Q_SLOTS:
@@ -49,14 +52,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("result");
-        QTest::newRow("hash ok") << "zhang" << "secret" << 101;
-        QTest::newRow("case of login name") << "ZHANG" << "secret" << 101;
-        QTest::newRow("blanks around password") << "zhang" << " secret " << 101;
-        QTest::newRow("wrong password") << "zhang" << "nope" << -4;
-        QTest::newRow("unknown user") << "nobody" << "x" << -2;
-        QTest::newRow("login 0") << "0" << "0" << -1;
-        QTest::newRow("old form") << "li" << "oldpw" << 102;
-        QTest::newRow("old form wrong") << "li" << "x" << -4;
+        QTest::newRow("hash ok") << "zhang"
+                                 << "secret" << 101;
+        QTest::newRow("case of login name") << "ZHANG"
+                                            << "secret" << 101;
+        QTest::newRow("blanks around password") << "zhang"
+                                                << " secret " << 101;
+        QTest::newRow("wrong password") << "zhang"
+                                        << "nope" << -4;
+        QTest::newRow("unknown user") << "nobody"
+                                      << "x" << -2;
+        QTest::newRow("login 0") << "0"
+                                 << "0" << -1;
+        QTest::newRow("old form") << "li"
+                                  << "oldpw" << 102;
+        QTest::newRow("old form wrong") << "li"
+                                        << "x" << -4;
     }
     void loginResults()
     {
@@ -74,7 +85,10 @@ private Q_SLOTS:
     void connectionLogHoldsNoSecret()
     {
         QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), 101);
-        const QString notes = db->adminValue(QStringLiteral("select string_agg(BZ0000 || '|' || PROGRAM, ';' order by BZ0000) from XT_XTLJ00")).toString();
+        const QString notes =
+            db->adminValue(
+                  QStringLiteral("select string_agg(BZ0000 || '|' || PROGRAM, ';' order by BZ0000) from XT_XTLJ00"))
+                .toString();
         QCOMPARE(notes, QStringLiteral("%1@zhang:|yk_client+药库管理系统;%2@zhang:|yk_client+药库管理系统")
                             .arg(TestDb::bootRole(), TestDb::mainRole()));
         QVERIFY(!notes.contains(HashPasswordText(101, QStringLiteral("secret"))));
@@ -105,7 +119,8 @@ private Q_SLOTS:
     {
         db->admin(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='0' WHERE XTDM00='3'"));
         QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), 101);
-        QCOMPARE(db->adminValue(QStringLiteral("select MMXSF0 from XT_YYXT00 where XTDM00='3'")).toString(), QStringLiteral("1"));
+        QCOMPARE(db->adminValue(QStringLiteral("select MMXSF0 from XT_YYXT00 where XTDM00='3'")).toString(),
+                 QStringLiteral("1"));
     }
 
     void withoutHashColumnOnlyOldFormAndNoUpgrade()
@@ -135,7 +150,8 @@ private Q_SLOTS:
     void wrongBootstrapAccountEndsTheProgram()
     {
         TIniFile first(FirstLoginIniPath());
-        first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), EncodeCredentialText(QString(), QStringLiteral("wrong")));
+        first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"),
+                          EncodeCredentialText(QString(), QStringLiteral("wrong")));
         first.UpdateFile();
         QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), -2);
         QVERIFY(TerminateRequested);
@@ -143,9 +159,20 @@ private Q_SLOTS:
         QCOMPARE(prompter->records.last().caption, QStringLiteral("药库管理系统"));
     }
 
+    void bootstrapFileOthersCanReadIsRefused()
+    {
+        QVERIFY(QFile::setPermissions(FirstLoginIniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), -2);
+        QVERIFY(TerminateRequested);
+        QVERIFY(prompter->last().startsWith(QStringLiteral("第一次连接数据库失败！")));
+        QVERIFY(prompter->last().contains(FirstLoginIniPath()));
+    }
+
     void wrongMainPasswordEndsTheProgram()
     {
-        db->admin(QStringLiteral("UPDATE XT_DBMS00 SET SJKKL0=?"), {EncodeCredentialText(QString(), QStringLiteral("bad"))});
+        db->admin(QStringLiteral("UPDATE XT_DBMS00 SET SJKKL0=?"),
+                  {EncodeCredentialText(QString(), QStringLiteral("bad"))});
         QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), -2);
         QVERIFY(TerminateRequested);
         QVERIFY(prompter->last().startsWith(QStringLiteral("数据库连接失败！")));

@@ -483,6 +483,39 @@ private Q_SLOTS:
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), -60.0);
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
     }
+
+    void purchasePlanQuotaParameter_data()
+    {
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("result"); // empty: refused with the message
+        QTest::newRow("not a number") << "abc"
+                                      << "";
+        QTest::newRow("decimal") << "1.5"
+                                 << "";
+        QTest::newRow("beyond any integer") << "99999999999"
+                                            << "";
+        QTest::newRow("beyond the range") << "1000000000"
+                                          << "";
+        QTest::newRow("older than the calendar") << "999999999"
+                                                 << "0";
+        QTest::newRow("zero keeps no quota") << "0"
+                                             << "-999999999";
+        QTest::newRow("negative keeps no quota") << "-5"
+                                                 << "-999999999";
+    }
+    void purchasePlanQuotaParameter()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, result);
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', ?, '0', '999')"),
+                  {days});
+        const QString sql = QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')");
+        if (result.isEmpty())
+            QCOMPARE(errorOf(sql, {}), QStringLiteral("系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!"));
+        else
+            QCOMPARE(QueryValue(sql), result);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPosting)

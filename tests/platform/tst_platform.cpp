@@ -4,9 +4,11 @@
 #include "platform/inifile.h"
 #include "platform/singleinstance.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestPlatform : public QObject
 {
@@ -18,15 +20,21 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("Login.INI"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(gbk::encode(QStringLiteral("[MAIN]\r\nSERVERNAME=药库@host:5432\r\n; comment\r\n[other]\r\nxzdlbm=药房\r\nYB96=x1\r\n")));
+        f.write(gbk::encode(QStringLiteral(
+            "[MAIN]\r\nSERVERNAME=药库@host:5432\r\n; comment\r\n[other]\r\nxzdlbm=药房\r\nYB96=x1\r\n")));
         f.close();
         const TIniFile ini(path);
-        QCOMPARE(ini.ReadString(QStringLiteral("main"), QStringLiteral("servername"), QString()), QStringLiteral("药库@host:5432"));
+        QCOMPARE(ini.ReadString(QStringLiteral("main"), QStringLiteral("servername"), QString()),
+                 QStringLiteral("药库@host:5432"));
         QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("XZDLBM"), QString()), QStringLiteral("药房"));
-        QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("missing"), QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("missing"), QStringLiteral("d")),
+                 QStringLiteral("d"));
         QCOMPARE(ini.ReadInteger(QStringLiteral("OTHER"), QStringLiteral("missing"), 3), 3);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.ReadInteger(QStringLiteral("OTHER"), QStringLiteral("YB96"), 0));
-        QCOMPARE(TIniFile(dir.filePath(QStringLiteral("none.ini"))).ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("x")), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ini.ReadInteger(QStringLiteral("OTHER"), QStringLiteral("YB96"), 0));
+        QCOMPARE(TIniFile(dir.filePath(QStringLiteral("none.ini")))
+                     .ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("x")),
+                 QStringLiteral("x"));
     }
 
     void iniWritesGbk()
@@ -39,7 +47,56 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains(QByteArray("K=\xd2\xa9\xbf\xe2")));
-        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()), QStringLiteral("药库"));
+        QCOMPARE(TIniFile(path).ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()),
+                 QStringLiteral("药库"));
+    }
+
+    // What is not a small regular file is refused at once: a pipe or a device would block start-up.
+    void iniReadsOnlyRegularFilesOfModestSize_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("pipe") << "fifo" << false;
+        QTest::newRow("link to a device") << "device" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("too large") << "large" << false;
+        QTest::newRow("link to a file") << "link" << true;
+    }
+    void iniReadsOnlyRegularFilesOfModestSize()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Login.INI"));
+        const QByteArray text = "[MAIN]\r\nSERVERNAME=yk@host:5432\r\n";
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Login.INI")));
+        } else {
+            const QString target = kind == QLatin1String("link") ? dir.filePath(QStringLiteral("real.ini")) : path;
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            if (kind == QLatin1String("large"))
+                f.write(QByteArray(2 * 1024 * 1024, ';'));
+            f.close();
+            if (kind == QLatin1String("link"))
+                QVERIFY(QFile::link(target, path));
+        }
+        if (read) {
+            QCOMPARE(TIniFile(path).ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString()),
+                     QStringLiteral("yk@host:5432"));
+        } else {
+            try {
+                TIniFile ini(path);
+                QFAIL("the file was read");
+            } catch (const std::runtime_error &e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(path), e.what());
+            }
+        }
     }
 
     void gbkLengths()

@@ -204,6 +204,21 @@ private Q_SLOTS:
         }
     }
 
+    void quotaDaysOutOfRangeAreNamedOnSave()
+    {
+        f.show();
+        twoLineNote();
+        f.db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00)"
+                                   " VALUES ('YK_YKZJJTCGD','99999999999','0','999')"));
+        ParamYK_YKZJJTCGD = QStringLiteral("99999999999");
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!")});
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));
+        QCOMPARE(f.screen->EditMode, 1);
+        QCOMPARE(heads(), 2);
+    }
+
     // Notes the checks let through, and what the head then holds.
     void savedNotes_data()
     {

@@ -17,23 +17,29 @@
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTest>
 
-class TestLogout : public QObject {
+class TestLogout : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
 
-    QString value(const QString &sql, const QVariantList &params = {}) {
+    QString value(const QString &sql, const QVariantList &params = {})
+    {
         return db->adminValue(sql, params).toString();
     }
     QString hash(int no, const char *password) { return HashPasswordText(no, QString::fromLatin1(password)); }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb(true);
         prompter = new ScriptedPrompter;
         db->prepareProgramFolder();
@@ -55,7 +61,8 @@ private Q_SLOTS:
         WriteLoginLog();
         LoginSucceeded = true;
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetModalRunner({});
         SetLocalIpSource({});
         SetClockSource({});
@@ -67,7 +74,8 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void lockOpensOnlyForTheUsersPassword_data() {
+    void lockOpensOnlyForTheUsersPassword_data()
+    {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opens");
         QTest::newRow("right") << "1234" << true;
@@ -75,7 +83,8 @@ private Q_SLOTS:
         QTest::newRow("wrong") << "4321" << false;
         QTest::newRow("empty") << "" << false;
     }
-    void lockOpensOnlyForTheUsersPassword() {
+    void lockOpensOnlyForTheUsersPassword()
+    {
         QFETCH(QString, password);
         QFETCH(bool, opens);
         const qint64 serial = SessionLogSerial;
@@ -97,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM XT_XTRZ00")), QStringLiteral("1"));
     }
 
-    void lockModeIsLeftOnlyByLoggingIn() {
+    void lockModeIsLeftOnlyByLoggingIn()
+    {
         const qint64 old = SessionLogSerial;
         TfrmLogout f;
         f.Tag = 0;
@@ -128,7 +138,8 @@ private Q_SLOTS:
                  QStringLiteral("1001|24|true"));
     }
 
-    void switchingUserStartsTheirSession() {
+    void switchingUserStartsTheirSession()
+    {
         TfrmLogout f;
         f.Tag = 0;
         f.FormShow();
@@ -147,13 +158,13 @@ private Q_SLOTS:
         QCOMPARE(SessionUserCodeUpper, QStringLiteral("KG01"));
         QCOMPARE(SessionRecord.EmployeeId, 1002);
         QCOMPARE(SessionRecord.DeptId, 24);
-        QCOMPARE(
-            value(QStringLiteral(
-                "SELECT string_agg(YGBH00 || ':' || (TCRQ00 IS NULL), ',' ORDER BY LSH000) FROM XT_XTRZ00")),
-            QStringLiteral("1001:false,1002:true"));
+        QCOMPARE(value(QStringLiteral(
+                     "SELECT string_agg(YGBH00 || ':' || (TCRQ00 IS NULL), ',' ORDER BY LSH000) FROM XT_XTRZ00")),
+                 QStringLiteral("1001:false,1002:true"));
     }
 
-    void sixCountedFailuresEndTheProgram() {
+    void sixCountedFailuresEndTheProgram()
+    {
         TfrmLogout f;
         f.Tag = 0;
         f.FormShow();
@@ -168,7 +179,8 @@ private Q_SLOTS:
         QCOMPARE(prompter->last(), QStringLiteral("五次登录不成功,退出系统!"));
     }
 
-    void hospitalMissingKeepsTheDialogOpen() {
+    void hospitalMissingKeepsTheDialogOpen()
+    {
         db->admin(QStringLiteral("UPDATE BM_BMBM00 SET YYID00='999999' WHERE BMBH00=24"));
         TfrmLogout f;
         f.Tag = 1;
@@ -178,14 +190,14 @@ private Q_SLOTS:
         QTRY_COMPARE(prompter->records.size(), 1);
         QCOMPARE(prompter->records[0].caption, QStringLiteral("警告"));
         QCOMPARE(prompter->records[0].text,
-                 QStringLiteral(
-                     "您所登录科室的医院ID：(999999)不在系统中\r\n请联系管理员，检查科室是否维护错误！"));
+                 QStringLiteral("您所登录科室的医院ID：(999999)不在系统中\r\n请联系管理员，检查科室是否维护错误！"));
         QVERIFY(!LoginSucceeded);
         QVERIFY(!TerminateRequested);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM XT_XTRZ00")), QStringLiteral("1"));
     }
 
-    void changePassword_data() {
+    void changePassword_data()
+    {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("oldPassword");
         QTest::addColumn<QString>("newPassword");
@@ -229,7 +241,8 @@ private Q_SLOTS:
                                                    << "密码修改成功！"
                                                    << "8888";
     }
-    void changePassword() {
+    void changePassword()
+    {
         QFETCH(QString, kind);
         QFETCH(QString, oldPassword);
         QFETCH(QString, newPassword);
@@ -264,14 +277,40 @@ private Q_SLOTS:
         } else {
             const QString column =
                 kind == QLatin1String("second") ? QStringLiteral("YHKL01") : QStringLiteral("YHKL00");
-            QCOMPARE(value(QStringLiteral("SELECT ") + column +
-                           QStringLiteral(" FROM BM_YGBM00 WHERE YGBH00=1001")),
+            QCOMPARE(value(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM BM_YGBM00 WHERE YGBH00=1001")),
                      expected);
         }
         QVERIFY(db->adminValue(QStringLiteral("SELECT MMQRRQ FROM BM_YGBM00 WHERE YGBH00=1001")).isNull());
     }
 
-    void withoutSecondPasswordsOnlyTheLoginPasswordChanges() {
+    // The server logs a failing statement; the new password's hash must not be part of it.
+    void refusedPasswordChangeLeavesNoHashInTheServerLog()
+    {
+        const QString logPath = qEnvironmentVariable("YK_TEST_PGLOG");
+        QVERIFY2(QFileInfo(logPath).isFile(), "YK_TEST_PGLOG names no server log");
+        db->admin(QStringLiteral("ALTER DATABASE \"%1\" SET log_min_error_statement = 'error'").arg(db->name()));
+        db->connectMain();
+        db->admin(QStringLiteral("CREATE FUNCTION t_refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                                 " $$BEGIN RAISE EXCEPTION 'refused in %', current_database(); END$$"));
+        db->admin(QStringLiteral("CREATE TRIGGER t_refuse BEFORE UPDATE ON BM_YGBM00 FOR EACH ROW"
+                                 " EXECUTE FUNCTION t_refuse()"));
+        const QString password = QStringLiteral("n%1").arg(QRandomGenerator::global()->bounded(1u << 30));
+        const QString newHash = HashPasswordText(1001, password);
+        TfrmChangePasswd f;
+        f.edtOldPasswd->setText(QStringLiteral("1234"));
+        f.edtNewPasswd->setText(password);
+        f.edtAgainPasswd->setText(password);
+        f.btnYesClick();
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("修改密码失败！")});
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("refused in " + db->name().toUtf8()));
+        QVERIFY(!text.contains(newHash.toLatin1()));
+    }
+
+    void withoutSecondPasswordsOnlyTheLoginPasswordChanges()
+    {
         ParamCache = new Tparameter(SystemCode);
         TfrmChangePasswd f;
         f.FormShow();
@@ -280,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(f.RBtnDLMM->isChecked());
     }
 
-    void passwordValidity_data() {
+    void passwordValidity_data()
+    {
         QTest::addColumn<QString>("period");
         QTest::addColumn<int>("daysAgo"); // -1: never confirmed
         QTest::addColumn<bool>("asks");
@@ -290,13 +330,13 @@ private Q_SLOTS:
         QTest::newRow("30 of 30 days") << "30" << 30 << true;
         QTest::newRow("never confirmed") << "30" << -1 << true;
     }
-    void passwordValidity() {
+    void passwordValidity()
+    {
         QFETCH(QString, period);
         QFETCH(int, daysAgo);
         QFETCH(bool, asks);
         if (!period.isEmpty())
-            db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('DLXTMMXQ', ?)"),
-                      {period});
+            db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('DLXTMMXQ', ?)"), {period});
         if (daysAgo >= 0)
             db->admin(QStringLiteral("UPDATE BM_YGBM00 SET MMQRRQ=? WHERE YGBH00=1001"),
                       {WorkstationNow().date().addDays(-daysAgo).toString(QStringLiteral("yyyyMMdd"))});
@@ -311,7 +351,8 @@ private Q_SLOTS:
         QCOMPARE(ConfirmPasswordMode, asks ? 1 : 0);
     }
 
-    void unreadablePeriodOrDateStopsStartUp_data() {
+    void unreadablePeriodOrDateStopsStartUp_data()
+    {
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("date");
         QTest::newRow("period") << "thirty"
@@ -319,7 +360,8 @@ private Q_SLOTS:
         QTest::newRow("date") << "30"
                               << "2024XX01";
     }
-    void unreadablePeriodOrDateStopsStartUp() {
+    void unreadablePeriodOrDateStopsStartUp()
+    {
         QFETCH(QString, period);
         QFETCH(QString, date);
         db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('DLXTMMXQ', ?)"), {period});
@@ -327,7 +369,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, CheckPasswordValidity());
     }
 
-    void expiredPasswordDialog_data() {
+    void expiredPasswordDialog_data()
+    {
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("again");
         QTest::addColumn<bool>("yes");
@@ -342,11 +385,11 @@ private Q_SLOTS:
             << "abd" << false << QStringList{"新密码两次输入不一致，修改失败！"} << false;
         QTest::newRow("empty refused") << ""
                                        << "" << false << QStringList{"真的要把密码改为空吗"} << false;
-        QTest::newRow("empty accepted")
-            << ""
-            << "" << true << QStringList{"真的要把密码改为空吗", "密码修改成功！"} << true;
+        QTest::newRow("empty accepted") << ""
+                                        << "" << true << QStringList{"真的要把密码改为空吗", "密码修改成功！"} << true;
     }
-    void expiredPasswordDialog() {
+    void expiredPasswordDialog()
+    {
         QFETCH(QString, newPassword);
         QFETCH(QString, again);
         QFETCH(bool, yes);
@@ -372,7 +415,8 @@ private Q_SLOTS:
             QCOMPARE(row, HashPasswordText(1001, QStringLiteral("1234")) + QLatin1Char('|'));
     }
 
-    void leavingWithoutANewPasswordIsRefused() {
+    void leavingWithoutANewPasswordIsRefused()
+    {
         PasswordConfirmed = false;
         TFrmConfirmpasswd f;
         f.Button2Click();

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,10 +57,33 @@ CredentialSecrets TestSecrets()
     return s;
 }
 
-QString TestDb::mainRole() { return env("YK_MAIN_ROLE", "yk_main"); }
-QString TestDb::mainPassword() { return env("YK_MAIN_PASSWORD"); }
-QString TestDb::bootRole() { return env("YK_BOOT_ROLE", "yk_boot"); }
-QString TestDb::bootPassword() { return env("YK_BOOT_PASSWORD"); }
+// A password of the test cluster, from the owner-only file whose path the variable holds.
+static QString passwordFrom(const char *variable)
+{
+    QFile f(env(variable));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("%1 names no readable password file").arg(QLatin1String(variable)));
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+QString TestDb::mainRole()
+{
+    return env("YK_MAIN_ROLE", "yk_main");
+}
+QString TestDb::mainPassword()
+{
+    static const QString password = passwordFrom("YK_MAIN_PASSWORD_FILE");
+    return password;
+}
+QString TestDb::bootRole()
+{
+    return env("YK_BOOT_ROLE", "yk_boot");
+}
+QString TestDb::bootPassword()
+{
+    static const QString password = passwordFrom("YK_BOOT_PASSWORD_FILE");
+    return password;
+}
 
 TestDb::TestDb(bool demo)
 {
@@ -67,7 +91,8 @@ TestDb::TestDb(bool demo)
     const QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
     m_name = QStringLiteral("t_%1_%2_%3").arg(base).arg(getpid()).arg(counter++);
     m_name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    const QString tmpl = demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
+    const QString tmpl =
+        demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
     {
         QSqlDatabase pg = adminConnection(QStringLiteral("yk_test_pg"), QStringLiteral("postgres"));
         QSqlQuery q(pg);
@@ -148,13 +173,13 @@ QString TestDb::prepareProgramFolder()
     login.WriteString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), serverName());
     login.WriteString(QStringLiteral("MAIN"), QStringLiteral("USERNAME"), mainRole());
     login.UpdateFile();
-    TIniFile first(dir + QStringLiteral("FirstLogin.INI"));
-    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), EncodeCredentialText(QString(), bootRole()));
-    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), EncodeCredentialText(QString(), bootPassword()));
+    TIniFile first(dir + QStringLiteral("FirstLogin.INI"), TIniFile::Access::OwnerOnly);
+    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), EncodeStoredSecretText(bootRole()));
+    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), EncodeStoredSecretText(bootPassword()));
     first.UpdateFile();
     admin(QStringLiteral("DELETE FROM XT_DBMS00"));
     admin(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0) VALUES (?, '1', ?)"),
-          {mainRole(), EncodeCredentialText(QString(), mainPassword())});
+          {mainRole(), EncodeStoredSecretText(mainPassword())});
     return dir;
 }
 
