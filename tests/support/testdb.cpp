@@ -56,10 +56,22 @@ CredentialSecrets TestSecrets()
     return s;
 }
 
-QString TestDb::mainRole() { return env("YK_MAIN_ROLE", "yk_main"); }
-QString TestDb::mainPassword() { return env("YK_MAIN_PASSWORD"); }
-QString TestDb::bootRole() { return env("YK_BOOT_ROLE", "yk_boot"); }
-QString TestDb::bootPassword() { return env("YK_BOOT_PASSWORD"); }
+QString TestDb::mainRole()
+{
+    return env("YK_MAIN_ROLE", "yk_main");
+}
+QString TestDb::mainPassword()
+{
+    return env("YK_MAIN_PASSWORD");
+}
+QString TestDb::bootRole()
+{
+    return env("YK_BOOT_ROLE", "yk_boot");
+}
+QString TestDb::bootPassword()
+{
+    return env("YK_BOOT_PASSWORD");
+}
 
 TestDb::TestDb(bool demo)
 {
@@ -67,7 +79,8 @@ TestDb::TestDb(bool demo)
     const QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
     m_name = QStringLiteral("t_%1_%2_%3").arg(base).arg(getpid()).arg(counter++);
     m_name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    const QString tmpl = demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
+    const QString tmpl =
+        demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
     {
         QSqlDatabase pg = adminConnection(QStringLiteral("yk_test_pg"), QStringLiteral("postgres"));
         QSqlQuery q(pg);
@@ -137,6 +150,13 @@ QVariant TestDb::adminValue(const QString &sql, const QVariantList &params)
     return q.next() ? q.value(0) : QVariant();
 }
 
+QString TestDb::stockLedgerDifferences()
+{
+    return adminValue(QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC) || ' ' || FIGURE || ': '"
+                                     " || STOCK || ' <> ' || LEDGER, '; ') FROM YK_CHECK_STOCK_LEDGER()"))
+        .toString();
+}
+
 QString TestDb::prepareProgramFolder()
 {
     const QString dir = m_folder.path() + QLatin1Char('/');
@@ -150,7 +170,8 @@ QString TestDb::prepareProgramFolder()
     login.UpdateFile();
     TIniFile first(dir + QStringLiteral("FirstLogin.INI"));
     first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstName"), EncodeCredentialText(QString(), bootRole()));
-    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"), EncodeCredentialText(QString(), bootPassword()));
+    first.WriteString(QStringLiteral("MAIN"), QStringLiteral("FirstPass"),
+                      EncodeCredentialText(QString(), bootPassword()));
     first.UpdateFile();
     admin(QStringLiteral("DELETE FROM XT_DBMS00"));
     admin(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0) VALUES (?, '1', ?)"),
