@@ -106,8 +106,8 @@ END;
 $$;
 
 -- Locks the store rows of the drugs in drug order, and creates the missing
--- ones (a drug posted into a store becomes attached to it).  Callers pass
--- each drug once.
+-- ones (a drug posted into a store becomes attached to it).  Most postings
+-- find every row there and stop after the first statement.
 CREATE OR REPLACE FUNCTION YK_LOCK_STOCK_ROWS(p_store integer, p_drugs integer[]) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
