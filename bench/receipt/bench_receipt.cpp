@@ -1,10 +1,13 @@
 // Confirming a 200-line receipt note on a store of 30,000 drugs whose ledger holds
 // 1,000,000 rows, side by side with the bare SQL that writes the same stock and
-// ledger rows.
+// ledger rows.  The first confirmation on a new connection pays for compiling the
+// posting's functions and planning their statements, so it is measured apart from
+// the steady state: each round opens new connections for both sides.
 //
 // Runs on a database copied from the demo template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
-// Prints every run and the medians in milliseconds; never fails.
+// Prints every run and the medians in milliseconds, the ratios on the last line;
+// never fails.
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -13,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,7 +27,8 @@ const int DrugCount = 30000;
 const int HistoryNotes = 4000; // 50 batches each: 200,000 batches
 const int IssuesPerBatch = 4;  // 200,000 receipt rows + 800,000 issue rows = 1,000,000 ledger rows
 const int LinesPerNote = 200;
-const int Runs = 15;
+const int Rounds = 7;         // each on new connections: one first confirmation ...
+const int SteadyPerRound = 4; // ... and then these in the steady state
 
 double ms(const QElapsedTimer &t)
 {
@@ -36,7 +42,8 @@ double median(QList<double> v)
 }
 
 // Set-based history with the triggers off: every batch received 100 boxes of 10
-// and issued 4 x 20 boxes, and each drug's store stock is what its batches hold.
+// (worth 600 at retail, 500 at purchase prices) and issued 4 x 20 boxes, and each
+// drug's store stock is what its batches hold.
 void generate(TestDb &db)
 {
     db.admin(QStringLiteral("SET session_replication_role = replica"));
@@ -58,11 +65,10 @@ void generate(TestDb &db)
                  .arg(HistoryNotes));
     db.admin(
         QStringLiteral(
-            "INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, PCKCSL, GJDJ00, FPGJDJ, LSDJ00,"
-            " XXLSDJ, GJJE00, SCPH00, YPSXRQ, CXBZ00)"
-            " SELECT 'H' || lpad(n::text, 11, '0'), 1001 + (n * 50 + i) % %1, '测试药品', '盒', 10, 100, 200, 5, 5, 6, "
-            "6,"
-            " 500, 'P' || n, to_char(DATE '2027-01-01' + (n % 700), 'YYYYMMDD'), 'Z'"
+            "INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, PCKCSL, PCKCJE, PCGJJE, GJDJ00,"
+            " FPGJDJ, LSDJ00, XXLSDJ, GJJE00, SCPH00, YPSXRQ, CXBZ00)"
+            " SELECT 'H' || lpad(n::text, 11, '0'), 1001 + (n * 50 + i) % %1, '测试药品', '盒', 10, 100, 200, 120, 100,"
+            " 5, 5, 6, 6, 500, 'P' || n, to_char(DATE '2027-01-01' + (n % 700), 'YYYYMMDD'), 'Z'"
             " FROM generate_series(1, %2) n, generate_series(1, 50) i")
             .arg(DrugCount)
             .arg(HistoryNotes));
@@ -80,7 +86,7 @@ void generate(TestDb &db)
             " m.YPRKPC, '盒', 10, 0, 0, 0, 20, 6, 120, 100, 5, 'Y', 'N'"
             " FROM YK_YPRKMX m, generate_series(1, %1) k WHERE m.RKDH00 LIKE 'H%'")
             .arg(IssuesPerBatch));
-    db.admin(QStringLiteral("UPDATE YK_YPKCXX k SET KCSL00 = s.base / 10, KCJE00 = s.base / 10 * 6,"
+    db.admin(QStringLiteral("UPDATE YK_YPKCXX k SET JLKCSL = s.base, KCSL00 = s.base / 10, KCJE00 = s.base / 10 * 6,"
                             " KCGJJE = s.base / 10 * 5"
                             " FROM (SELECT YPNM00, sum(PCKCSL) AS base FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'"
                             " GROUP BY YPNM00) s WHERE k.YKBMBH = 24 AND k.YPNM00 = s.YPNM00"));
@@ -105,26 +111,58 @@ QString enterNote(int seed)
     return no;
 }
 
+// A connection of its own for the bare SQL, as the administrator (the triggers
+// can be switched off for it).
+QSqlDatabase openBare(const TestDb &db, const QString &name)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+void run(QSqlDatabase &c, const QString &sql, const QString &no = QString())
+{
+    QSqlQuery q(c);
+    bool ok;
+    if (no.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        q.addBindValue(no);
+        ok = q.exec();
+    }
+    if (!ok)
+        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+}
+
 // The same stock and ledger rows the database's posting writes, as plain set-based
 // statements with the triggers off.
-void bareSql(TestDb &db, const QString &no)
+void bareSql(QSqlDatabase &c, const QString &no)
 {
-    const QString n = QLatin1Char('\'') + no + QLatin1Char('\'');
-    db.admin(QStringLiteral("BEGIN"));
-    db.admin(QStringLiteral("SET LOCAL session_replication_role = replica"));
-    db.admin(QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00, GJDJ00 = FPGJDJ, PCKCSL = round(RKSL00 * ZHL000, 3)"
-                            " WHERE RKDH00 = ") +
-             n);
-    db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'Y', RKZT00 = '1', SHRBH0 = 1002, SHRQ00 = '20250101',"
-                            " SHSJ00 = '10:00:00', QRRQ00 = '20250101', QRSJ00 = '10:00:00', QRRBH0 = 1002"
-                            " WHERE RKZT00 = '0' AND RKDH00 = ") +
-             n);
-    db.admin(QStringLiteral("UPDATE YK_YPKCXX k SET KCSL00 = k.KCSL00 + round(m.RKSL00 * m.ZHL000 / d.K2J000, 3),"
-                            " KCJE00 = k.KCJE00 + round(m.RKSL00 * m.LSDJ00, 2), KCGJJE = k.KCGJJE + m.GJJE00"
-                            " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
-                            " WHERE m.RKDH00 = ") +
-             n + QStringLiteral(" AND k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00"));
-    db.admin(
+    run(c, QStringLiteral("BEGIN"));
+    run(c, QStringLiteral("SET LOCAL session_replication_role = replica"));
+    run(c,
+        QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00, GJDJ00 = FPGJDJ, PCKCSL = round(RKSL00 * ZHL000, 3),"
+                       " PCKCJE = round(RKSL00 * LSDJ00, 2), PCGJJE = GJJE00 WHERE RKDH00 = ?"),
+        no);
+    run(c,
+        QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'Y', RKZT00 = '1', SHRBH0 = 1002, SHRQ00 = '20250101',"
+                       " SHSJ00 = '10:00:00', QRRQ00 = '20250101', QRSJ00 = '10:00:00', QRRBH0 = 1002"
+                       " WHERE RKZT00 = '0' AND RKDH00 = ?"),
+        no);
+    run(c,
+        QStringLiteral("UPDATE YK_YPKCXX k SET JLKCSL = k.JLKCSL + round(m.RKSL00 * m.ZHL000, 3),"
+                       " KCSL00 = round((k.JLKCSL + round(m.RKSL00 * m.ZHL000, 3)) / d.K2J000, 3),"
+                       " KCJE00 = k.KCJE00 + round(m.RKSL00 * m.LSDJ00, 2), KCGJJE = k.KCGJJE + m.GJJE00"
+                       " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
+                       " WHERE m.RKDH00 = ? AND k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00"),
+        no);
+    run(c,
         QStringLiteral(
             "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC,"
             " CRBMBH, YPRKPC, SCPH00, YPSXRQ, JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00,"
@@ -133,9 +171,26 @@ void bareSql(TestDb &db, const QString &no)
             " m.YPRKPC, m.SCPH00, m.YPSXRQ, m.RKDW00, m.ZHL000, m.RKSL00, m.LSDJ00, round(m.RKSL00 * m.LSDJ00, 2),"
             " m.GJJE00, 0, 0, 0, 0, m.GJDJ00, k.KCSL00, k.KCJE00, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,"
             " '正式入库 国药控股澄岭有限公司', 'Y', '20250101', '10:00:00', 'N'"
-            " FROM YK_YPRKMX m JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ") +
-        n);
-    db.admin(QStringLiteral("COMMIT"));
+            " FROM YK_YPRKMX m JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ?"),
+        no);
+    run(c, QStringLiteral("COMMIT"));
+}
+
+struct Timings {
+    QList<double> confirmed, bare;
+};
+
+void report(const char *what, const Timings &t)
+{
+    const double c = median(t.confirmed), b = median(t.bare);
+    std::printf("%s, median of %lld: confirmation %.1f ms, bare SQL %.1f ms, ratio %.2f\n", what,
+                qlonglong(t.confirmed.size()), c, b, b > 0 ? c / b : 0.0);
+}
+
+double ratio(const Timings &t)
+{
+    const double b = median(t.bare);
+    return b > 0 ? median(t.confirmed) / b : 0.0;
 }
 
 } // namespace
@@ -158,46 +213,59 @@ int main(int argc, char **argv)
                 db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX")).toLongLong(),
                 double(load.elapsed()) / 1000.0);
 
-    QList<double> confirmed, bare;
+    Timings first, steady;
     QStringList notes;
-    std::printf("\n%-4s %14s %10s\n", "run", "confirmation", "bare SQL");
-    for (int run = 0; run < Runs; ++run) {
-        const QString a = enterNote(2 * run + 1);
-        const QString b = enterNote(2 * run + 2);
-        notes << a << b;
-        // Alternate which goes first, so that neither always finds the other's pages in cache.
-        auto confirm = [&] {
-            ReceiptConfirmation c;
-            c.RKDH00 = a;
-            c.employee = SessionEmployeeId;
-            c.store = StoreDeptId;
-            c.sessionSerial = SessionLogSerialCopy;
-            QElapsedTimer t;
-            t.start();
-            ConfirmReceipt(c);
-            RunSQL(QStringLiteral("Commit"));
-            confirmed << ms(t);
-        };
-        auto plain = [&] {
-            QElapsedTimer t;
-            t.start();
-            bareSql(db, b);
-            bare << ms(t);
-        };
-        if (run % 2 == 0) {
-            confirm();
-            plain();
-        } else {
-            plain();
-            confirm();
+    int seed = 0;
+    std::printf("\n%-6s %-7s %14s %10s\n", "round", "run", "confirmation", "bare SQL");
+    for (int round = 0; round < Rounds; ++round) {
+        QStringList entered;
+        for (int i = 0; i <= 2 * SteadyPerRound + 1; ++i)
+            entered << enterNote(++seed);
+        notes << entered;
+        db.connectMain(); // a new connection for the program ...
+        const QString bareName = QStringLiteral("bare%1").arg(round);
+        {
+            QSqlDatabase bare = openBare(db, bareName); // ... and one for the bare SQL
+            for (int run = 0; run <= SteadyPerRound; ++run) {
+                Timings &into = run == 0 ? first : steady;
+                const QString a = entered.at(2 * run);
+                const QString b = entered.at(2 * run + 1);
+                auto confirm = [&] {
+                    ReceiptConfirmation c;
+                    c.RKDH00 = a;
+                    c.employee = SessionEmployeeId;
+                    c.store = StoreDeptId;
+                    c.sessionSerial = SessionLogSerialCopy;
+                    QElapsedTimer t;
+                    t.start();
+                    ConfirmReceipt(c);
+                    RunSQL(QStringLiteral("Commit"));
+                    into.confirmed << ms(t);
+                };
+                auto plain = [&] {
+                    QElapsedTimer t;
+                    t.start();
+                    bareSql(bare, b);
+                    into.bare << ms(t);
+                };
+                // Alternate which goes first, so that neither always finds the other's pages in cache.
+                if ((round + run) % 2 == 0) {
+                    confirm();
+                    plain();
+                } else {
+                    plain();
+                    confirm();
+                }
+                std::printf("%-6d %-7s %14.1f %10.1f\n", round + 1,
+                            run == 0 ? "first" : qPrintable(QString::number(run)), into.confirmed.last(),
+                            into.bare.last());
+            }
+            bare.close();
         }
-        std::printf("%-4d %14.1f %10.1f\n", run + 1, confirmed.last(), bare.last());
+        QSqlDatabase::removeDatabase(bareName);
     }
-    const double c = median(confirmed), b = median(bare);
-    std::printf(
-        "\nmedian, ms: confirmation %.1f, bare SQL %.1f, ratio %.2f (%d lines, 200 stock rows, %d ledger rows)\n", c, b,
-        b > 0 ? c / b : 0.0, LinesPerNote, LinesPerNote);
-    std::printf("target: within 3x of the bare SQL\n");
+    std::printf("\n%d lines, 200 stock rows and %d ledger rows per note; target: within 2x of the bare SQL\n",
+                LinesPerNote, LinesPerNote);
     std::printf(
         "ledger rows written for the %lld notes: %lld; stock rows differing from the ledger: %lld\n",
         qlonglong(notes.size()),
@@ -205,5 +273,8 @@ int main(int argc, char **argv)
                       {notes.join(QLatin1Char(','))})
             .toLongLong(),
         db.adminValue(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER()")).toLongLong());
+    report("first confirmation on a new connection", first);
+    report("steady state", steady);
+    std::printf("ratio: steady state %.2f, first on a new connection %.2f\n", ratio(steady), ratio(first));
     return 0;
 }

@@ -264,6 +264,11 @@ CREATE TABLE YK_YPRKMX (
     QLSL00  NUMERIC(14,3),
     YFMC00  VARCHAR(100),           -- pharmacy name (research prints)
     BZ0000  VARCHAR(200),
+    -- What the remaining batch stock is worth at retail and at purchase prices,
+    -- kept by the postings: the sum of the batch's ledger amounts, so that the
+    -- movement that empties a batch takes exactly what is left of its value.
+    PCKCJE  NUMERIC(14,2) NOT NULL DEFAULT 0,
+    PCGJJE  NUMERIC(14,2) NOT NULL DEFAULT 0,
     PRIMARY KEY (YPRKPC)
 );
 CREATE INDEX YK_YPRKMX_RKDH00 ON YK_YPRKMX (RKDH00);
@@ -405,6 +410,9 @@ CREATE TABLE YK_YPKCXX (
     CGBZ00  CHAR(1) DEFAULT '0',    -- "0" purchased, "1" not
     ZTBZ00  CHAR(1) DEFAULT '0',    -- "1" paused
     BZ0000  VARCHAR(200),           -- change note of the limits
+    -- The stock in base units (JLDW00), kept by the postings: the sum of the
+    -- drug's batches in the store.  KCSL00 is this over K2J000, rounded.
+    JLKCSL  NUMERIC(14,3) NOT NULL DEFAULT 0,
     PRIMARY KEY (YKBMBH, YPNM00)
 );
 CREATE INDEX YK_YPKCXX_YPNM00 ON YK_YPKCXX (YPNM00);

@@ -8,12 +8,21 @@
 -- its remaining stock in base units.  A movement of Q line units with the
 -- factor Z moves ROUND(Q * Z, 3) base units, and the ledger row keeps Q and
 -- Z, so the ledger rows of a batch add up to its PCKCSL exactly.  The store
--- stock YK_YPKCXX.KCSL00 is in stock units: it is recomputed from the base
--- units of the drug's batches in the store at every posting (never added up
--- in stock units, which would drift by rounding), so
---     KCSL00 = ROUND(sum of the drug's ledger movements in base units / K2J000, 3).
--- YK_CHECK_STOCK_LEDGER() lists every batch and every store row for which
--- this does not hold.
+-- row YK_YPKCXX keeps the drug's stock in base units too (JLKCSL, the sum of
+-- its batches, moved by the same amounts) and in stock units KCSL00 =
+-- ROUND(JLKCSL / K2J000, 3), recomputed at every posting (never added up in
+-- stock units, which would drift by rounding).
+--
+-- Values.  Every ledger row carries a retail and a purchase amount; the
+-- batch keeps what its remaining stock is worth (PCKCJE, PCGJJE) and the
+-- store row what the drug's stock is worth (KCJE00, KCGJJE), each the sum of
+-- its ledger amounts.  A movement is worth its quantity times its unit
+-- price, rounded once, except that the movement that empties a batch takes
+-- exactly what is left of the batch's value: a batch with nothing left is
+-- worth nothing.
+--
+-- YK_CHECK_STOCK_LEDGER() lists every batch and every store row whose
+-- quantities or values differ from the sums of the ledger.
 --
 -- What posts:
 --   * a receipt head YK_YPRKD0 leaving state "0" (confirmation, provisional
@@ -21,9 +30,11 @@
 --   * a row inserted into YK_YPCKMX (one issued batch of an issue document):
 --     that batch.  Procedures that issue stock insert YK_YPCKMX rows and must
 --     not move stock themselves.
--- Lock order, the same everywhere so that two postings cannot deadlock:
--- the store department row (shared), the stock rows YK_YPKCXX by drug, the
--- batches YK_YPRKMX by key.
+-- Lock order, the same everywhere so that two postings cannot deadlock: the
+-- document head, then its lines in key order, then the stock rows in key
+-- order: the store rows YK_YPKCXX by drug, then the confirmed batches
+-- YK_YPRKMX a movement draws on by key.  The store's department row is only
+-- read FOR SHARE (the store lock).
 --
 -- Functions carry their own search_path so that the Oracle-compatibility
 -- functions on the callers' path cannot take over built-ins.
@@ -38,17 +49,17 @@ CREATE OR REPLACE FUNCTION YK_DB_TIME() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$ SELECT to_char(LOCALTIMESTAMP, 'HH24:MI:SS') $$;
 
--- A system parameter of XT_XTCS00 by name (as the client's session copies
--- read it: the first non-blank value of that name), trimmed; p_default when
--- there is none.
-CREATE OR REPLACE FUNCTION YK_PARAM(p_name text, p_default text) RETURNS text
+-- A system parameter of XT_XTCS00 by name (the first non-blank value of that
+-- name), trimmed; else its built-in default, the client's own
+-- (YK_PARAM_DEFAULT, generated from the client's table).
+CREATE OR REPLACE FUNCTION YK_PARAM(p_name text) RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$
     SELECT COALESCE(
         (SELECT btrim(VALUE0) FROM XT_XTCS00
           WHERE NAME00 = p_name AND btrim(COALESCE(VALUE0, '')) <> ''
           LIMIT 1),
-        p_default)
+        YK_PARAM_DEFAULT(p_name))
 $$;
 
 -- Purchase unit price of a receipt line from its invoice price and discount
@@ -57,9 +68,22 @@ $$;
 CREATE OR REPLACE FUNCTION YK_LINE_PURCHASE_PRICE(p_fpgjdj numeric, p_kl numeric) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$
-    SELECT CASE WHEN YK_PARAM('YK_ZRJRCJ', 'N') = 'Y'
+    SELECT CASE WHEN YK_PARAM('YK_ZRJRCJ') = 'Y'
                 THEN round(p_fpgjdj * COALESCE(p_kl, 1), 4)
                 ELSE p_fpgjdj END
+$$;
+
+-- Whether a text is a calendar date "YYYYMMDD" (year 1 to 9999).
+CREATE OR REPLACE FUNCTION YK_IS_DATE(p_text text) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog
+AS $$
+    SELECT CASE WHEN p_text IS NULL OR p_text !~ '^[0-9]{8}$' THEN false
+                WHEN substr(p_text, 1, 4)::integer < 1 OR substr(p_text, 5, 2)::integer NOT BETWEEN 1 AND 12
+                THEN false
+                ELSE substr(p_text, 7, 2)::integer BETWEEN 1 AND
+                     extract(day FROM make_date(substr(p_text, 1, 4)::integer, substr(p_text, 5, 2)::integer, 1)
+                                      + interval '1 month - 1 day')::integer
+           END
 $$;
 
 -- The store lock, read in the posting transaction.  FOR SHARE keeps a
@@ -81,19 +105,29 @@ BEGIN
 END;
 $$;
 
--- Creates the missing store rows of the drugs (a drug posted into a store
--- becomes attached to it) and locks all of them in drug order.
+-- Locks the store rows of the drugs in drug order, and creates the missing
+-- ones (a drug posted into a store becomes attached to it).  Most postings
+-- find every row there and stop after the first statement.
 CREATE OR REPLACE FUNCTION YK_LOCK_STOCK_ROWS(p_store integer, p_drugs integer[]) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    v_missing integer;
+    v_locked  integer;
+    v_unknown integer;
 BEGIN
-    SELECT min(x) INTO v_missing
+    PERFORM 1 FROM YK_YPKCXX
+      WHERE YKBMBH = p_store AND YPNM00 = ANY (p_drugs)
+      ORDER BY YPNM00 FOR UPDATE;
+    GET DIAGNOSTICS v_locked = ROW_COUNT;
+    IF v_locked >= (SELECT count(DISTINCT x) FROM unnest(p_drugs) AS x) THEN
+        RETURN;
+    END IF;
+
+    SELECT min(x) INTO v_unknown
       FROM unnest(p_drugs) AS x
      WHERE NOT EXISTS (SELECT 1 FROM BM_YD0000 d WHERE d.YPNM00 = x);
-    IF v_missing IS NOT NULL THEN
-        RAISE EXCEPTION '药品%不在药品目录中,不能记账.', v_missing;
+    IF v_unknown IS NOT NULL THEN
+        RAISE EXCEPTION '药品%不在药品目录中,不能记账.', v_unknown;
     END IF;
     INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, LSJ000, PFJ000, GJJ000, PDXH00)
     SELECT p_store, d.YPNM00, d.LSJ000, d.PFJ000, d.GJJ000, d.PDXH00
@@ -102,27 +136,17 @@ BEGIN
        AND NOT EXISTS (SELECT 1 FROM YK_YPKCXX k WHERE k.YKBMBH = p_store AND k.YPNM00 = d.YPNM00)
      ORDER BY d.YPNM00
     ON CONFLICT (YKBMBH, YPNM00) DO NOTHING;
+    -- another posting may have made one of them meanwhile: lock them all
     PERFORM 1 FROM YK_YPKCXX
       WHERE YKBMBH = p_store AND YPNM00 = ANY (p_drugs)
       ORDER BY YPNM00 FOR UPDATE;
 END;
 $$;
 
--- Remaining stock, in base units, of a drug's batches in a store.
-CREATE OR REPLACE FUNCTION YK_BATCH_STOCK(p_store integer, p_drug integer) RETURNS numeric
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
-AS $$
-    SELECT COALESCE(sum(m.PCKCSL), 0)
-      FROM YK_YPRKMX m
-      JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-     WHERE m.YPNM00 = p_drug AND m.PCKCSL <> 0 AND m.CXRKPC IS NULL
-       AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
-$$;
-
--- Brings the (locked) store row up to date after its batches moved: the
--- quantity from the batches, the amounts by the given changes.  Returns the
--- balance after the movement for the ledger row.
-CREATE OR REPLACE FUNCTION YK_STOCK_APPLY(p_store integer, p_drug integer,
+-- Brings the (locked) store row up to date after its batches moved by
+-- p_base base units worth the given amounts.  Returns the balance after the
+-- movement for the ledger row.
+CREATE OR REPLACE FUNCTION YK_STOCK_APPLY(p_store integer, p_drug integer, p_base numeric,
                                           p_retail numeric, p_purchase numeric,
                                           OUT o_base numeric, OUT o_kcje numeric, OUT o_kcgjje numeric)
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -130,14 +154,14 @@ AS $$
 DECLARE
     v_k2j numeric;
 BEGIN
-    o_base := YK_BATCH_STOCK(p_store, p_drug);
     SELECT COALESCE(NULLIF(K2J000, 0), 1) INTO v_k2j FROM BM_YD0000 WHERE YPNM00 = p_drug;
     UPDATE YK_YPKCXX
-       SET KCSL00 = round(o_base / COALESCE(v_k2j, 1), 3),
-           KCJE00 = KCJE00 + COALESCE(p_retail, 0),
-           KCGJJE = KCGJJE + COALESCE(p_purchase, 0)
+       SET JLKCSL = JLKCSL + p_base,
+           KCSL00 = round((JLKCSL + p_base) / COALESCE(v_k2j, 1), 3),
+           KCJE00 = KCJE00 + p_retail,
+           KCGJJE = KCGJJE + p_purchase
      WHERE YKBMBH = p_store AND YPNM00 = p_drug
-    RETURNING KCJE00, KCGJJE INTO o_kcje, o_kcgjje;
+    RETURNING JLKCSL, KCJE00, KCGJJE INTO o_base, o_kcje, o_kcgjje;
     IF NOT FOUND THEN
         RAISE EXCEPTION '药库%没有药品%的库存记录.', p_store, p_drug;
     END IF;
@@ -158,25 +182,72 @@ $$;
 
 -- Receipt posting -----------------------------------------------------------
 
--- The lines of a plain receipt (every line a new batch of a non-negative
--- quantity and a positive factor), posted with the same rows the per-line
--- loop of YK_POST_RECEIPT writes: the lines are taken in key order and each
--- ledger row carries the store balance after its own line, so several lines
--- of one drug show the running balance line by line.  The batches and store
--- rows are locked by the caller.
+-- Refuses a note with a line that cannot be posted, naming the first such
+-- line in key order: a factor that is missing or not above 0 (it would post
+-- line units as base units), an ordinary line of negative quantity, a
+-- reversal line that does not take stock out, a negative price on a note
+-- other than an offsetting one ("10"), an expiry date that is no date.
+CREATE OR REPLACE FUNCTION YK_CHECK_RECEIPT_LINES(h YK_YPRKD0) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_amounts boolean := h.RKLXBH = '10';
+    v_bad     record;
+BEGIN
+    SELECT * INTO v_bad
+      FROM (SELECT m.YPRKPC, m.YPMC00, m.YPSXRQ,
+                   CASE WHEN m.ZHL000 IS NULL OR m.ZHL000 <= 0 THEN 'factor'
+                        WHEN m.CXRKPC IS NOT NULL AND COALESCE(m.RKSL00, 0) > 0 THEN 'reversal'
+                        WHEN m.CXRKPC IS NULL AND NOT v_amounts AND m.RKSL00 < 0 THEN 'quantity'
+                        WHEN NOT v_amounts AND (m.FPGJDJ < 0 OR m.GJDJ00 < 0) THEN 'purchase'
+                        WHEN NOT v_amounts AND m.LSDJ00 < 0 THEN 'retail'
+                        WHEN NOT v_amounts AND m.PFDJ00 < 0 THEN 'wholesale'
+                        WHEN m.CXRKPC IS NULL AND btrim(COALESCE(m.YPSXRQ, '')) <> ''
+                             AND NOT YK_IS_DATE(btrim(m.YPSXRQ)) THEN 'expiry'
+                   END AS fault
+              FROM YK_YPRKMX m
+             WHERE m.RKDH00 = h.RKDH00) x
+     WHERE x.fault IS NOT NULL
+     ORDER BY x.YPRKPC
+     LIMIT 1;
+    IF NOT FOUND THEN
+        RETURN;
+    ELSIF v_bad.fault = 'factor' THEN
+        RAISE EXCEPTION '药品"%"的换算率必须大于0.', v_bad.YPMC00;
+    ELSIF v_bad.fault = 'reversal' THEN
+        RAISE EXCEPTION '冲销明细"%"的数量必须为负.', v_bad.YPMC00;
+    ELSIF v_bad.fault = 'quantity' THEN
+        RAISE EXCEPTION '药品"%"的入库数量不能为负.', v_bad.YPMC00;
+    ELSIF v_bad.fault = 'purchase' THEN
+        RAISE EXCEPTION '药品"%"的购进价不能为负.', v_bad.YPMC00;
+    ELSIF v_bad.fault = 'retail' THEN
+        RAISE EXCEPTION '药品"%"的零售价不能为负.', v_bad.YPMC00;
+    ELSIF v_bad.fault = 'wholesale' THEN
+        RAISE EXCEPTION '药品"%"的批发价不能为负.', v_bad.YPMC00;
+    ELSE
+        RAISE EXCEPTION '药品"%"的失效日期"%"错误.', v_bad.YPMC00, btrim(v_bad.YPSXRQ);
+    END IF;
+END;
+$$;
+
+-- The lines of a plain receipt (every line a new batch), posted with the
+-- same rows the per-line loop of YK_POST_RECEIPT writes: the lines are taken
+-- in key order and each ledger row carries the store balance after its own
+-- line, so several lines of one drug show the running balance line by line.
+-- The lines and store rows are locked by the caller.
 CREATE OR REPLACE FUNCTION YK_POST_RECEIPT_PLAIN(h YK_YPRKD0, p_jzrq text, p_jzsj text,
-                                                 p_type_name text, p_summary text) RETURNS void
+                                                 p_type_name text, p_summary text,
+                                                 p_stamp_retail boolean) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     v_audited boolean := COALESCE(h.SFSH00, 'N') = 'Y';
-    v_discount_in_price boolean := YK_PARAM('YK_ZRJRCJ', 'N') = 'Y';
+    v_discount_in_price boolean := YK_PARAM('YK_ZRJRCJ') = 'Y';
 BEGIN
     WITH line AS (
         SELECT m.YPRKPC, m.YPNM00, m.YPMC00, m.YPGG00, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.RKDW00,
-               m.LSDJ00, m.GJJE00, COALESCE(m.ZHL000, 1) AS zhl, COALESCE(m.RKSL00, 0) AS qty,
-               COALESCE(m.PCKCSL, 0) AS old_base,
-               round(COALESCE(m.RKSL00, 0) * COALESCE(m.ZHL000, 1), 3) AS new_base,
+               m.LSDJ00, m.GJJE00, m.ZHL000 AS zhl, COALESCE(m.RKSL00, 0) AS qty,
+               round(COALESCE(m.RKSL00, 0) * m.ZHL000, 3) AS new_base,
                COALESCE(m.GJDJ00,
                         CASE WHEN v_discount_in_price THEN round(m.FPGJDJ * COALESCE(m.KL0000, 1), 4)
                              ELSE m.FPGJDJ END,
@@ -189,36 +260,28 @@ BEGIN
                round(l.qty * COALESCE(l.LSDJ00, 0), 2) AS slje
           FROM line l
     ),
-    -- what the drug's batches in the store held before this posting (the
-    -- note's own lines at their stock before posting)
-    before AS (
-        SELECT x.YPNM00,
-               (SELECT COALESCE(sum(b.PCKCSL), 0)
-                  FROM YK_YPRKMX b
-                  JOIN YK_YPRKD0 bh ON bh.RKDH00 = b.RKDH00
-                 WHERE b.YPNM00 = x.YPNM00 AND b.PCKCSL <> 0 AND b.CXRKPC IS NULL
-                   AND bh.YKBMBH = h.YKBMBH AND bh.RKZT00 <> '0') AS base
-          FROM (SELECT DISTINCT YPNM00 FROM line) x
-    ),
+    -- the store row before this posting, then the note's lines added one by one
     running AS (
         SELECT p.*,
-               s.base + sum(p.new_base - p.old_base) OVER w AS base,
+               k.JLKCSL + sum(p.new_base) OVER w AS base,
                k.KCJE00 + sum(p.slje) OVER w AS kcje,
                k.KCGJJE + sum(p.gjje) OVER w AS kcgjje,
                row_number() OVER (PARTITION BY p.YPNM00 ORDER BY p.YPRKPC DESC) AS from_last
           FROM priced p
-          JOIN before s ON s.YPNM00 = p.YPNM00
           JOIN YK_YPKCXX k ON k.YKBMBH = h.YKBMBH AND k.YPNM00 = p.YPNM00
         WINDOW w AS (PARTITION BY p.YPNM00 ORDER BY p.YPRKPC ROWS UNBOUNDED PRECEDING)
     ),
     batches AS (
-        UPDATE YK_YPRKMX m SET GJDJ00 = p.gjdj, PCKCSL = p.new_base
+        UPDATE YK_YPRKMX m
+           SET GJDJ00 = p.gjdj, PCKCSL = p.new_base, PCKCJE = p.slje, PCGJJE = p.gjje,
+               XXLSDJ = CASE WHEN p_stamp_retail THEN m.LSDJ00 ELSE m.XXLSDJ END
           FROM priced p
          WHERE m.YPRKPC = p.YPRKPC
     ),
     stock AS (
         UPDATE YK_YPKCXX k
-           SET KCSL00 = round(r.base / COALESCE(NULLIF(d.K2J000, 0), 1), 3),
+           SET JLKCSL = r.base,
+               KCSL00 = round(r.base / COALESCE(NULLIF(d.K2J000, 0), 1), 3),
                KCJE00 = r.kcje,
                KCGJJE = r.kcgjje
           FROM running r
@@ -247,13 +310,17 @@ BEGIN
 END;
 $$;
 
-
 -- Posts every line of a receipt note that has just left state "0".
---   ordinary line:   the line becomes a batch holding ROUND(RKSL00 x ZHL000, 3);
---   reversal line (CXRKPC set, negative quantity): its stock leaves the
---                    reversed batch; the line itself holds nothing;
---   type "10" (offsetting receipt): amounts only, no quantity, no batch stock.
--- One ledger row "R" per line, audited at once when the head is.
+--   ordinary line:   the line becomes a batch holding ROUND(RKSL00 x ZHL000, 3)
+--                    worth its retail and purchase amounts;
+--   reversal line (CXRKPC set, negative quantity): its stock and value leave
+--                    the reversed batch; the line itself holds nothing;
+--   type "10" (offsetting receipt): amounts only, on the drug's store row;
+--                    no quantity, no batch stock, no batch value.
+-- One ledger row "R" per line, audited at once when the head is.  The lines
+-- take the retail price they are confirmed at as the batch's current one
+-- (XXLSDJ), except on a return to store ("06"), whose lines bring their own,
+-- and on reversal lines, which carry the reversed batch's.
 CREATE OR REPLACE FUNCTION YK_POST_RECEIPT(h YK_YPRKD0) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -263,9 +330,9 @@ DECLARE
     v_jzsj       text := COALESCE(h.QRSJ00, YK_DB_TIME());
     v_audited    boolean := COALESCE(h.SFSH00, 'N') = 'Y';
     v_amounts    boolean := h.RKLXBH = '10';
+    v_stamp      boolean := h.RKLXBH IS DISTINCT FROM '06';
     v_type_name  text;
     v_summary    text;
-    v_zhl        numeric;
     v_qty        numeric;
     v_ledger_qty numeric;
     v_base       numeric;
@@ -283,33 +350,26 @@ BEGIN
     SELECT RKLXMC INTO v_type_name FROM BM_YKRKLX WHERE RKLXBH = h.RKLXBH;
     v_summary := concat_ws(' ', v_type_name, YK_COUNTERPART_NAME(h.GHDWNM, h.RKLXBH = '06'));
 
+    PERFORM 1 FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 ORDER BY YPRKPC FOR UPDATE;
+    PERFORM YK_CHECK_RECEIPT_LINES(h);
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
         ARRAY(SELECT DISTINCT YPNM00 FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00));
-    -- the note's own lines, then the batches its reversal lines take from, in key order
-    -- (a UNION, not an OR, so both halves use their indexes)
-    PERFORM 1 FROM YK_YPRKMX
-      WHERE YPRKPC IN (SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00
-                       UNION
-                       SELECT CXRKPC FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 AND CXRKPC IS NOT NULL)
-      ORDER BY YPRKPC FOR UPDATE;
 
-    -- A plain receipt (no reversal line, not "10") posts in three statements
-    -- instead of a loop over its lines; a note with a line the loop would
-    -- refuse goes through the loop, which refuses it line by line.
-    IF NOT v_amounts AND NOT EXISTS (
-           SELECT 1 FROM YK_YPRKMX
-            WHERE RKDH00 = h.RKDH00
-              AND (CXRKPC IS NOT NULL OR COALESCE(ZHL000, 1) <= 0 OR COALESCE(RKSL00, 0) < 0)) THEN
-        PERFORM YK_POST_RECEIPT_PLAIN(h, v_jzrq, v_jzsj, v_type_name, v_summary);
+    -- A plain receipt (no reversal line, not "10") posts in one statement
+    -- instead of a loop over its lines.
+    IF NOT v_amounts AND NOT EXISTS (SELECT 1 FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 AND CXRKPC IS NOT NULL) THEN
+        PERFORM YK_POST_RECEIPT_PLAIN(h, v_jzrq, v_jzsj, v_type_name, v_summary, v_stamp);
         RETURN;
     END IF;
 
+    -- the batches the reversal lines take from
+    PERFORM 1 FROM YK_YPRKMX
+      WHERE YPRKPC IN (SELECT CXRKPC FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 AND CXRKPC IS NOT NULL)
+      ORDER BY YPRKPC FOR UPDATE;
+
     FOR r IN SELECT * FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 ORDER BY YPRKPC LOOP
-        v_zhl := COALESCE(r.ZHL000, 1);
-        IF v_zhl <= 0 THEN
-            RAISE EXCEPTION '药品"%"的换算率必须大于0.', r.YPMC00;
-        END IF;
         v_qty  := COALESCE(r.RKSL00, 0);
+        v_base := round(v_qty * r.ZHL000, 3);
         v_gjdj := COALESCE(r.GJDJ00, YK_LINE_PURCHASE_PRICE(r.FPGJDJ, r.KL0000), 0);
         v_gjje := COALESCE(r.GJJE00, round(v_qty * v_gjdj, 2));
         v_slje := round(v_qty * COALESCE(r.LSDJ00, 0), 2);
@@ -317,14 +377,14 @@ BEGIN
 
         IF v_amounts THEN
             v_ledger_qty := 0;
-            UPDATE YK_YPRKMX SET GJDJ00 = v_gjdj, PCKCSL = 0 WHERE YPRKPC = r.YPRKPC;
+            v_base := 0;
+            UPDATE YK_YPRKMX
+               SET GJDJ00 = v_gjdj, PCKCSL = 0, PCKCJE = 0, PCGJJE = 0,
+                   XXLSDJ = CASE WHEN v_stamp THEN LSDJ00 ELSE XXLSDJ END
+             WHERE YPRKPC = r.YPRKPC;
         ELSIF r.CXRKPC IS NOT NULL THEN
             v_ledger_qty := v_qty;
-            v_base := round(v_qty * v_zhl, 3);
-            IF v_base > 0 THEN
-                RAISE EXCEPTION '冲销明细"%"的数量必须为负.', r.YPMC00;
-            END IF;
-            SELECT m.PCKCSL, m.YPNM00, h0.YKBMBH, h0.RKZT00 INTO v_src
+            SELECT m.PCKCSL, m.PCKCJE, m.PCGJJE, m.YPNM00, h0.YKBMBH, h0.RKZT00 INTO v_src
               FROM YK_YPRKMX m JOIN YK_YPRKD0 h0 ON h0.RKDH00 = m.RKDH00
              WHERE m.YPRKPC = r.CXRKPC AND m.CXRKPC IS NULL;
             IF NOT FOUND OR v_src.YKBMBH IS DISTINCT FROM h.YKBMBH OR v_src.YPNM00 IS DISTINCT FROM r.YPNM00
@@ -334,20 +394,25 @@ BEGIN
             IF v_src.PCKCSL + v_base < 0 THEN
                 RAISE EXCEPTION '药品"%"批次%的库存不足,不能冲销.', r.YPMC00, r.CXRKPC;
             END IF;
-            UPDATE YK_YPRKMX SET PCKCSL = PCKCSL + v_base WHERE YPRKPC = r.CXRKPC;
-            UPDATE YK_YPRKMX SET GJDJ00 = v_gjdj, PCKCSL = 0 WHERE YPRKPC = r.YPRKPC;
+            IF v_src.PCKCSL + v_base = 0 THEN
+                v_slje := -v_src.PCKCJE;
+                v_gjje := -v_src.PCGJJE;
+            END IF;
+            UPDATE YK_YPRKMX
+               SET PCKCSL = PCKCSL + v_base, PCKCJE = PCKCJE + v_slje, PCGJJE = PCGJJE + v_gjje
+             WHERE YPRKPC = r.CXRKPC;
+            UPDATE YK_YPRKMX SET GJDJ00 = v_gjdj, PCKCSL = 0, PCKCJE = 0, PCGJJE = 0 WHERE YPRKPC = r.YPRKPC;
             v_batch := r.CXRKPC;
         ELSE
-            IF v_qty < 0 THEN
-                RAISE EXCEPTION '药品"%"的入库数量不能为负.', r.YPMC00;
-            END IF;
             v_ledger_qty := v_qty;
-            UPDATE YK_YPRKMX SET GJDJ00 = v_gjdj, PCKCSL = round(v_qty * v_zhl, 3)
+            UPDATE YK_YPRKMX
+               SET GJDJ00 = v_gjdj, PCKCSL = v_base, PCKCJE = v_slje, PCGJJE = v_gjje,
+                   XXLSDJ = CASE WHEN v_stamp THEN LSDJ00 ELSE XXLSDJ END
              WHERE YPRKPC = r.YPRKPC;
         END IF;
 
-        SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, r.YPNM00, v_slje, v_gjje);
-        v_balance := round(v_bal.o_base / v_zhl, 3);
+        SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, r.YPNM00, v_base, v_slje, v_gjje);
+        v_balance := round(v_bal.o_base / r.ZHL000, 3);
         INSERT INTO YK_YPMXZ0 (
             MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000,
             RCLXBH, RCLXMC, CRBMBH, YPRKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000,
@@ -356,7 +421,7 @@ BEGIN
             ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)
         VALUES (
             nextval('SQ_YK_YPMXZ0_MXZLSH'), h.YKBMBH, r.YPNM00, r.YPMC00, r.YPGG00, v_jzrq, v_jzsj, 'R', h.RKDH00,
-            h.RKLXBH, v_type_name, h.GHDWNM, v_batch, r.SCPH00, r.YPSXRQ, r.PZWH00, r.ZBQNM0, r.RKDW00, v_zhl,
+            h.RKLXBH, v_type_name, h.GHDWNM, v_batch, r.SCPH00, r.YPSXRQ, r.PZWH00, r.ZBQNM0, r.RKDW00, r.ZHL000,
             v_ledger_qty, COALESCE(r.LSDJ00, 0), v_slje, v_gjje, 0, 0, 0, 0, v_gjdj,
             v_balance, CASE WHEN v_balance <> 0 THEN round(v_bal.o_kcje / v_balance, 4) ELSE 0 END, v_bal.o_kcje,
             CASE WHEN v_balance <> 0 THEN round(v_bal.o_kcgjje / v_balance, 4) ELSE 0 END, v_bal.o_kcgjje,
@@ -372,14 +437,15 @@ $$;
 
 -- One issued batch (a YK_YPCKMX row): the batch and the store stock go down,
 -- a ledger row "C" is written, and a receiving pharmacy's stock goes up.  A
--- negative quantity puts stock back into the batch.
+-- negative quantity puts stock back into the batch.  The issue that takes
+-- the last of a batch takes what is left of its value.
 CREATE OR REPLACE FUNCTION YK_POST_ISSUED_BATCH() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     h          record;
     b          record;
-    v_zhl      numeric := COALESCE(NEW.ZHL000, 1);
+    v_zhl      numeric := NEW.ZHL000;
     v_qty      numeric := COALESCE(NEW.CKSL00, 0);
     v_base     numeric;
     v_fcje     numeric;
@@ -393,13 +459,13 @@ BEGIN
     IF NOT FOUND THEN
         RAISE EXCEPTION '出库单%不存在.', NEW.YPQLDH;
     END IF;
-    IF v_zhl <= 0 THEN
+    IF v_zhl IS NULL OR v_zhl <= 0 THEN
         RAISE EXCEPTION '药品"%"的换算率必须大于0.', NEW.YPMC00;
     END IF;
     v_base := round(v_qty * v_zhl, 3);
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH, ARRAY[NEW.YPNM00]);
-    SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00,
+    SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00,
            d.YKBMBH, d.RKZT00
       INTO b
       FROM YK_YPRKMX m JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00
@@ -412,11 +478,18 @@ BEGIN
         RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
             NEW.YPMC00, COALESCE(b.SCPH00, ''), trunc(b.PCKCSL / v_zhl, 3), v_qty, COALESCE(NEW.CKDW00, '');
     END IF;
-    UPDATE YK_YPRKMX SET PCKCSL = PCKCSL - v_base WHERE YPRKPC = NEW.YPRKPC;
+    IF v_base > 0 AND v_base = b.PCKCSL THEN
+        v_fcje := b.PCKCJE;
+        v_gjfcje := b.PCGJJE;
+    ELSE
+        v_fcje := round(v_qty * COALESCE(NEW.LSDJ00, 0), 2);
+        v_gjfcje := round(v_qty * COALESCE(NEW.GJDJ00, 0), 2);
+    END IF;
+    UPDATE YK_YPRKMX
+       SET PCKCSL = PCKCSL - v_base, PCKCJE = PCKCJE - v_fcje, PCGJJE = PCGJJE - v_gjfcje
+     WHERE YPRKPC = NEW.YPRKPC;
 
-    v_fcje := round(v_qty * COALESCE(NEW.LSDJ00, 0), 2);
-    v_gjfcje := round(v_qty * COALESCE(NEW.GJDJ00, 0), 2);
-    SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, NEW.YPNM00, -v_fcje, -v_gjfcje);
+    SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, NEW.YPNM00, -v_base, -v_fcje, -v_gjfcje);
     v_balance := round(v_bal.o_base / v_zhl, 3);
     SELECT CKLXMC INTO v_kind FROM BM_YKCKLX WHERE CKLXBH = h.CKLXBH;
     v_dest := YK_COUNTERPART_NAME(h.CKQXBH, h.CKLXBH IS DISTINCT FROM '09');
@@ -499,33 +572,31 @@ BEGIN
 END;
 $$;
 
-CREATE OR REPLACE FUNCTION YK_RECEIPT_HEAD_POST() RETURNS trigger
+-- After a head update: a note leaving "0" posts; a posted note audited later
+-- has its receipt ledger rows audited with the head's audit stamps (the
+-- audit screens then find them done).
+CREATE OR REPLACE FUNCTION YK_RECEIPT_HEAD_AFTER() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
-    PERFORM YK_POST_RECEIPT(NEW);
-    RETURN NULL;
-END;
-$$;
-
--- A note audited after its posting: its receipt ledger rows become audited
--- with the head's audit stamps (the audit screens then find them done).
-CREATE OR REPLACE FUNCTION YK_RECEIPT_HEAD_AUDIT() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public
-AS $$
-BEGIN
-    UPDATE YK_YPMXZ0
-       SET SFSH00 = 'Y',
-           SHRQ00 = COALESCE(NEW.SHRQ00, YK_DB_DATE()),
-           SHSJ00 = COALESCE(NEW.SHSJ00, YK_DB_TIME())
-     WHERE DJH000 = NEW.RKDH00 AND JZXZ00 = 'R' AND SFSH00 = 'N'
-       AND CRBMBH IS DISTINCT FROM 77777;
+    IF COALESCE(OLD.RKZT00, '0') = '0' THEN
+        PERFORM YK_POST_RECEIPT(NEW);
+    ELSE
+        UPDATE YK_YPMXZ0
+           SET SFSH00 = 'Y',
+               SHRQ00 = COALESCE(NEW.SHRQ00, YK_DB_DATE()),
+               SHSJ00 = COALESCE(NEW.SHSJ00, YK_DB_TIME())
+         WHERE DJH000 = NEW.RKDH00 AND JZXZ00 = 'R' AND SFSH00 = 'N'
+           AND CRBMBH IS DISTINCT FROM 77777;
+    END IF;
     RETURN NULL;
 END;
 $$;
 
 -- Lines: the purchase unit price follows the invoice price; the lines of a
 -- posted note keep what was posted (drug, quantity, factor, reversal link).
+-- Its update trigger fires only for an update that changes one of those or
+-- reprices the line (see its WHEN), not for the posting's own.
 CREATE OR REPLACE FUNCTION YK_RECEIPT_LINE_GUARD() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -533,17 +604,6 @@ DECLARE
     v_note  text := CASE WHEN TG_OP = 'INSERT' THEN NEW.RKDH00 ELSE OLD.RKDH00 END;
     v_state text;
 BEGIN
-    -- An update that neither touches what is guarded nor reprices the line
-    -- (the posting itself, the retail price stamp) needs no look at the head.
-    IF TG_OP = 'UPDATE'
-       AND NEW.RKDH00 IS NOT DISTINCT FROM OLD.RKDH00 AND NEW.YPNM00 IS NOT DISTINCT FROM OLD.YPNM00
-       AND NEW.RKSL00 IS NOT DISTINCT FROM OLD.RKSL00 AND NEW.ZHL000 IS NOT DISTINCT FROM OLD.ZHL000
-       AND NEW.CXRKPC IS NOT DISTINCT FROM OLD.CXRKPC
-       AND NOT (NEW.GJDJ00 IS NOT DISTINCT FROM OLD.GJDJ00
-                AND (NEW.GJDJ00 IS NULL OR NEW.FPGJDJ IS DISTINCT FROM OLD.FPGJDJ
-                     OR NEW.KL0000 IS DISTINCT FROM OLD.KL0000)) THEN
-        RETURN NEW;
-    END IF;
     SELECT RKZT00 INTO v_state FROM YK_YPRKD0 WHERE RKDH00 = v_note;
     IF COALESCE(v_state, '0') <> '0' THEN
         IF TG_OP = 'INSERT' THEN
@@ -638,10 +698,9 @@ AS $$
 BEGIN
     IF NEW.K2J000 IS DISTINCT FROM OLD.K2J000 AND COALESCE(NEW.K2J000, 0) > 0 AND COALESCE(OLD.K2J000, 0) > 0 THEN
         UPDATE YK_YPKCXX k
-           SET KCSL00 = CASE
-                   WHEN round(YK_BATCH_STOCK(k.YKBMBH, k.YPNM00) / OLD.K2J000, 3) = k.KCSL00
-                   THEN round(YK_BATCH_STOCK(k.YKBMBH, k.YPNM00) / NEW.K2J000, 3)
-                   ELSE round(k.KCSL00 * OLD.K2J000 / NEW.K2J000, 3) END
+           SET KCSL00 = CASE WHEN round(k.JLKCSL / OLD.K2J000, 3) = k.KCSL00
+                             THEN round(k.JLKCSL / NEW.K2J000, 3)
+                             ELSE round(k.KCSL00 * OLD.K2J000 / NEW.K2J000, 3) END
          WHERE k.YPNM00 = NEW.YPNM00 AND k.KCSL00 <> 0;
     END IF;
     RETURN NEW;
@@ -658,21 +717,27 @@ CREATE OR REPLACE TRIGGER TR_YK_YPRKD0_BFUD
     BEFORE UPDATE OR DELETE ON YK_YPRKD0
     FOR EACH ROW EXECUTE FUNCTION YK_RECEIPT_HEAD_GUARD();
 
-CREATE OR REPLACE TRIGGER TR_YK_YPRKD0_AFPOST
-    AFTER UPDATE OF RKZT00 ON YK_YPRKD0
+CREATE OR REPLACE TRIGGER TR_YK_YPRKD0_AFUPD
+    AFTER UPDATE OF RKZT00, SFSH00 ON YK_YPRKD0
     FOR EACH ROW
-    WHEN (COALESCE(OLD.RKZT00, '0') = '0' AND COALESCE(NEW.RKZT00, '0') <> '0')
-    EXECUTE FUNCTION YK_RECEIPT_HEAD_POST();
+    WHEN ((COALESCE(OLD.RKZT00, '0') = '0' AND COALESCE(NEW.RKZT00, '0') <> '0')
+          OR (COALESCE(OLD.RKZT00, '0') <> '0' AND NEW.SFSH00 = 'Y' AND OLD.SFSH00 IS DISTINCT FROM 'Y'))
+    EXECUTE FUNCTION YK_RECEIPT_HEAD_AFTER();
 
-CREATE OR REPLACE TRIGGER TR_YK_YPRKD0_AFSH
-    AFTER UPDATE OF SFSH00 ON YK_YPRKD0
-    FOR EACH ROW
-    WHEN (COALESCE(OLD.RKZT00, '0') <> '0' AND NEW.SFSH00 = 'Y' AND OLD.SFSH00 IS DISTINCT FROM 'Y')
-    EXECUTE FUNCTION YK_RECEIPT_HEAD_AUDIT();
-
-CREATE OR REPLACE TRIGGER TR_YK_YPRKMX_BFIUD
-    BEFORE INSERT OR UPDATE OR DELETE ON YK_YPRKMX
+CREATE OR REPLACE TRIGGER TR_YK_YPRKMX_BFID
+    BEFORE INSERT OR DELETE ON YK_YPRKMX
     FOR EACH ROW EXECUTE FUNCTION YK_RECEIPT_LINE_GUARD();
+
+CREATE OR REPLACE TRIGGER TR_YK_YPRKMX_BFUPD
+    BEFORE UPDATE ON YK_YPRKMX
+    FOR EACH ROW
+    WHEN (NEW.RKDH00 IS DISTINCT FROM OLD.RKDH00 OR NEW.YPNM00 IS DISTINCT FROM OLD.YPNM00
+          OR NEW.RKSL00 IS DISTINCT FROM OLD.RKSL00 OR NEW.ZHL000 IS DISTINCT FROM OLD.ZHL000
+          OR NEW.CXRKPC IS DISTINCT FROM OLD.CXRKPC
+          OR (NEW.GJDJ00 IS NOT DISTINCT FROM OLD.GJDJ00
+              AND (NEW.GJDJ00 IS NULL OR NEW.FPGJDJ IS DISTINCT FROM OLD.FPGJDJ
+                   OR NEW.KL0000 IS DISTINCT FROM OLD.KL0000)))
+    EXECUTE FUNCTION YK_RECEIPT_LINE_GUARD();
 
 CREATE OR REPLACE TRIGGER TR_YK_YPQLMX_TEMP_BFIU
     BEFORE INSERT OR UPDATE ON YK_YPQLMX_TEMP
@@ -696,48 +761,79 @@ CREATE OR REPLACE TRIGGER TR_BM_YD0000_BFUPDDET
 
 -- Stock against ledger ----------------------------------------------------------
 
--- Every batch and every store stock row that differs from the sum of its
--- ledger movements; empty when the books agree.  YPRKPC is the batch for a
--- batch row (stock and ledger in base units) and NULL for a store row (stock
--- and ledger in the drug's stock units).
+-- Every figure of a batch or a store row that differs from the sum of its
+-- ledger movements, or that is no finite number ('NaN' = 'NaN' holds in
+-- PostgreSQL, so equality alone would let it pass); empty when the books
+-- agree.  FIGURE names what differs:
+--   base       stock in base units (a batch's PCKCSL, a store row's JLKCSL);
+--   quantity   a store row's KCSL00 against the ledger in its stock units;
+--   retail, purchase
+--              the value at retail and at purchase prices (a batch's
+--              PCKCJE/PCGJJE, a store row's KCJE00/KCGJJE);
+--   retail of an empty batch, purchase of an empty batch
+--              value left in a batch that holds nothing.
+-- YPRKPC is the batch for a batch row and NULL for a store row.  The lines
+-- of an offsetting receipt ("10") post value to the store row only.
 CREATE OR REPLACE FUNCTION YK_CHECK_STOCK_LEDGER()
-RETURNS TABLE (YKBMBH integer, YPNM00 integer, YPRKPC bigint, STOCK numeric, LEDGER numeric)
+RETURNS TABLE (YKBMBH integer, YPNM00 integer, YPRKPC bigint, STOCK numeric, LEDGER numeric, FIGURE text)
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$
     WITH moves AS (
         SELECT z.YKBMBH, z.YPNM00, z.YPRKPC,
                round(COALESCE(z.SLSL00, 0) * COALESCE(z.ZHL000, 1), 3)
-             - round(COALESCE(z.FCSL00, 0) * COALESCE(z.ZHL000, 1), 3) AS base
+             - round(COALESCE(z.FCSL00, 0) * COALESCE(z.ZHL000, 1), 3) AS base,
+               COALESCE(z.SLJE00, 0) - COALESCE(z.FCJE00, 0) AS retail,
+               COALESCE(z.GJSLJE, 0) - COALESCE(z.GJFCJE, 0) AS purchase
           FROM YK_YPMXZ0 z
     ),
     batch_ledger AS (
-        SELECT m.YPRKPC, sum(m.base) AS base FROM moves m WHERE m.YPRKPC IS NOT NULL GROUP BY m.YPRKPC
+        SELECT m.YPRKPC, sum(m.base) AS base, sum(m.retail) AS retail, sum(m.purchase) AS purchase
+          FROM moves m WHERE m.YPRKPC IS NOT NULL GROUP BY m.YPRKPC
     ),
     batches AS (
-        SELECT l.YPRKPC, h.YKBMBH, l.YPNM00,
-               CASE WHEN h.RKZT00 <> '0' THEN COALESCE(l.PCKCSL, 0) ELSE 0 END AS stock
+        SELECT l.YPRKPC, h.YKBMBH, l.YPNM00, h.RKLXBH IS NOT DISTINCT FROM '10' AS amounts_only,
+               CASE WHEN h.RKZT00 <> '0' THEN COALESCE(l.PCKCSL, 0) ELSE 0 END AS base,
+               CASE WHEN h.RKZT00 <> '0' THEN l.PCKCJE ELSE 0 END AS retail,
+               CASE WHEN h.RKZT00 <> '0' THEN l.PCGJJE ELSE 0 END AS purchase
           FROM YK_YPRKMX l JOIN YK_YPRKD0 h ON h.RKDH00 = l.RKDH00
          WHERE l.CXRKPC IS NULL
     ),
-    drug_ledger AS (
-        SELECT m.YKBMBH, m.YPNM00, sum(m.base) AS base FROM moves m GROUP BY m.YKBMBH, m.YPNM00
+    batch_figures AS (
+        SELECT b.YKBMBH, b.YPNM00, COALESCE(b.YPRKPC, g.YPRKPC) AS YPRKPC, f.stock, f.ledger, f.figure
+          FROM batches b
+          FULL JOIN batch_ledger g ON g.YPRKPC = b.YPRKPC
+          CROSS JOIN LATERAL (VALUES
+              ('base', COALESCE(b.base, 0), COALESCE(g.base, 0)),
+              ('retail', COALESCE(b.retail, 0),
+               CASE WHEN b.amounts_only THEN 0 ELSE COALESCE(g.retail, 0) END),
+              ('purchase', COALESCE(b.purchase, 0),
+               CASE WHEN b.amounts_only THEN 0 ELSE COALESCE(g.purchase, 0) END),
+              ('retail of an empty batch', CASE WHEN COALESCE(b.base, 0) = 0 THEN COALESCE(b.retail, 0) ELSE 0 END,
+               0),
+              ('purchase of an empty batch', CASE WHEN COALESCE(b.base, 0) = 0 THEN COALESCE(b.purchase, 0) ELSE 0 END,
+               0)) AS f (figure, stock, ledger)
     ),
-    drug_rows AS (
+    drug_ledger AS (
+        SELECT m.YKBMBH, m.YPNM00, sum(m.base) AS base, sum(m.retail) AS retail, sum(m.purchase) AS purchase
+          FROM moves m GROUP BY m.YKBMBH, m.YPNM00
+    ),
+    drug_figures AS (
         SELECT COALESCE(k.YKBMBH, g.YKBMBH) AS YKBMBH, COALESCE(k.YPNM00, g.YPNM00) AS YPNM00,
-               COALESCE(k.KCSL00, 0) AS stock,
-               round(COALESCE(g.base, 0)
-                     / COALESCE((SELECT NULLIF(d.K2J000, 0) FROM BM_YD0000 d
-                                  WHERE d.YPNM00 = COALESCE(k.YPNM00, g.YPNM00)), 1), 3) AS ledger
+               NULL::bigint AS YPRKPC, f.stock, f.ledger, f.figure
           FROM YK_YPKCXX k
           FULL JOIN drug_ledger g ON g.YKBMBH = k.YKBMBH AND g.YPNM00 = k.YPNM00
+          LEFT JOIN BM_YD0000 d ON d.YPNM00 = COALESCE(k.YPNM00, g.YPNM00)
+          CROSS JOIN LATERAL (VALUES
+              ('base', COALESCE(k.JLKCSL, 0), COALESCE(g.base, 0)),
+              ('quantity', COALESCE(k.KCSL00, 0),
+               round(COALESCE(g.base, 0) / COALESCE(NULLIF(d.K2J000, 0), 1), 3)),
+              ('retail', COALESCE(k.KCJE00, 0), COALESCE(g.retail, 0)),
+              ('purchase', COALESCE(k.KCGJJE, 0), COALESCE(g.purchase, 0))) AS f (figure, stock, ledger)
     )
-    SELECT b.YKBMBH, b.YPNM00, COALESCE(b.YPRKPC, bl.YPRKPC), COALESCE(b.stock, 0), COALESCE(bl.base, 0)
-      FROM batches b
-      FULL JOIN batch_ledger bl ON bl.YPRKPC = b.YPRKPC
-     WHERE COALESCE(b.stock, 0) <> COALESCE(bl.base, 0)
-    UNION ALL
-    SELECT r.YKBMBH, r.YPNM00, NULL::bigint, r.stock, r.ledger
-      FROM drug_rows r
-     WHERE r.stock <> r.ledger
-     ORDER BY 1, 2, 3
+    SELECT x.YKBMBH, x.YPNM00, x.YPRKPC, x.stock, x.ledger, x.figure
+      FROM (SELECT * FROM batch_figures UNION ALL SELECT * FROM drug_figures) x
+     WHERE x.stock <> x.ledger
+        OR NOT (x.stock > '-Infinity' AND x.stock < 'Infinity')
+        OR NOT (x.ledger > '-Infinity' AND x.ledger < 'Infinity')
+     ORDER BY 1, 2, 3, 6
 $$;

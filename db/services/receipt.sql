@@ -27,7 +27,7 @@ DECLARE
     v_planned numeric;
     v_taken   numeric;
 BEGIN
-    v_value := YK_PARAM('YK_YKZJJTCGD', '0');
+    v_value := YK_PARAM('YK_YKZJJTCGD');
     IF v_value !~ '^-?[0-9]{1,9}$' THEN
         RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
     END IF;
@@ -61,9 +61,9 @@ END;
 $$;
 
 -- Confirms a temporary note (remark "临时入库单") as the confirmation screen
--- confirms an ordinary one: the lines' current retail price, the state
--- ("3" when YK_RCKYKSFSH asks for a separate audit, else "1" audited at
--- once) and the stamps.  The state change posts the note.  Called as
+-- confirms an ordinary one: the state ("3" when YK_RCKYKSFSH asks for a
+-- separate audit, else "1" audited at once) and the stamps.  The state
+-- change posts the note, which also stamps the lines' current retail price.  Called as
 -- SELECT SP_YK_LSRKDCF(?, ?) inside the caller's transaction, which the
 -- caller commits; a second confirmation of the same note is refused.
 CREATE OR REPLACE FUNCTION SP_YK_LSRKDCF(P_RKDH00 text, P_CZYBH0 integer)
@@ -81,8 +81,7 @@ BEGIN
         RAISE EXCEPTION '入库单%已确认,不能重复确认.', h.RKDH00;
     END IF;
     PERFORM YK_CHECK_STORE_LOCK(h.YKBMBH);
-    UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00 WHERE RKDH00 = h.RKDH00;
-    IF YK_PARAM('YK_RCKYKSFSH', 'N') = 'Y' THEN
+    IF YK_PARAM('YK_RCKYKSFSH') = 'Y' THEN
         UPDATE YK_YPRKD0
            SET RKZT00 = '3', QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME(), QRRBH0 = P_CZYBH0
          WHERE RKDH00 = h.RKDH00 AND RKZT00 = '0';
@@ -104,7 +103,8 @@ $$;
 --   P_CZYBH0   the operator.
 -- Writes a reversal note (a receipt note of the same type with one negative
 -- line per batch, CXRKPC = the batch, CXBZ00 "F"), confirms it ("3" or "1"
--- as a confirmation would) and so takes the stock out of the batches;
+-- as a confirmation would) and so takes the stock out of the batches, each
+-- line worth what is left of its batch's purchase value;
 -- P_OUT_RKDH returns the reversed note, P_OUT_CXDH the reversal note.
 -- Batches that hold nothing any more are left out; when none holds stock
 -- the call is refused, so a second reversal of the same batches fails.
@@ -135,7 +135,7 @@ DECLARE
     v_zhl      numeric;
     v_scale    numeric;
     v_lines    integer := 0;
-    v_audit    boolean := YK_PARAM('YK_RCKYKSFSH', 'N') <> 'Y';
+    v_audit    boolean := YK_PARAM('YK_RCKYKSFSH') <> 'Y';
 BEGIN
     IF COALESCE(P_SFCP, 0) <> 0 THEN
         RAISE EXCEPTION '冲销方式%未定义.', P_SFCP;
@@ -208,9 +208,7 @@ BEGIN
             round(l.GJDJ00 / v_scale, 4), round(l.FPGJDJ / v_scale, 4), round(l.YGJDJ0 / v_scale, 4),
             round(l.PFDJ00 / v_scale, 4), round(l.LSDJ00 / v_scale, 4), round(l.XXLSDJ / v_scale, 4),
             l.KL0000,
-            -CASE WHEN v_orig = v_base THEN COALESCE(l.GJJE00, 0)
-                  WHEN v_orig <> 0 THEN round(COALESCE(l.GJJE00, 0) * v_base / v_orig, 2)
-                  ELSE round(v_qty * COALESCE(l.GJDJ00, 0) / v_scale, 2) END,
+            -l.PCGJJE,
             -CASE WHEN v_orig = v_base THEN COALESCE(l.ZKJE00, 0)
                   WHEN v_orig <> 0 THEN round(COALESCE(l.ZKJE00, 0) * v_base / v_orig, 2)
                   ELSE 0 END,

@@ -112,7 +112,7 @@ void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db)
         db.exec(QStringLiteral("SELECT SP_YK_LSRKDCF(?,?)"), {c.RKDH00, c.employee});
         return;
     }
-    db.exec(QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ=LSDJ00 WHERE RKDH00=?"), {c.RKDH00});
+    // Posting the head stamps the lines' current retail price (XXLSDJ) too.
     confirmHead(c, db);
     if (c.makeRequisition)
         insertRequisition(c, db);
@@ -153,14 +153,7 @@ void AuditReceipts(const QStringList &numbers, int auditor, const ReceiptAuditSt
             gone << n.trimmed();
     if (!gone.isEmpty())
         throw DbError(QStringLiteral("入库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
-
-    QVariantList ledger{stamp.date, stamp.time};
-    for (const QString &n : numbers)
-        ledger << n;
-    db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
-                           " WHERE CRBMBH<>77777 AND SFSH00='N' AND JZXZ00='R' AND DJH000 IN (") +
-                list + QLatin1Char(')'),
-            ledger);
+    // The heads' update has audited their receipt ledger rows with the same stamps (a trigger).
 }
 
 ReceiptRoutes &ReceiptScreenRoutes()

@@ -70,9 +70,8 @@ QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params,
         QStringLiteral(" WHERE R.RKZT00='0' AND R.RKDH00=? AND L.RKDLX0='Y'")};
     params = {number.trimmed()};
     if (scope.userStores) {
-        sql << QStringLiteral("   AND R.YKBMBH IN (SELECT BMBH00 FROM BM_BMBM00 WHERE FLAG00='1' AND BMXZ00 IN ('6')"
-                              " AND BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00='3'"
-                              " AND YGBH00=(SELECT YGBH00 FROM BM_YGBM00 WHERE upper(XKH000)=upper(?))))");
+        sql << QStringLiteral("   AND R.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE FLAG00='1'"
+                              " AND upper(XKH000)=upper(?))");
         params << scope.badgeNo.trimmed();
     } else {
         sql << QStringLiteral("   AND R.YKBMBH=?");

@@ -211,8 +211,7 @@ void TfrmYK_RKQR::RefreshSuppliers()
     QSqlQuery q = His().exec(
         QStringLiteral("SELECT DISTINCT A.GHDWNM, B.GHDWMC FROM YK_YPRKD0 A JOIN VW_YK_GHDW00 B ON B.GHDWNM = A.GHDWNM"
                        " WHERE A.RKZT00 = '0'"
-                       " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 IN ('6')"
-                       " AND YGBH00 = ?)"
+                       " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)"
                        " AND A.YKBMBH = ? AND COALESCE(A.RKLXBH, '') NOT IN ('02', '06')"
                        " ORDER BY A.GHDWNM"),
         {SessionEmployeeId, StoreDeptId});
@@ -249,8 +248,7 @@ void TfrmYK_RKQR::LoadNotes()
         QStringLiteral(" WHERE A.RKZT00 = '0' AND COALESCE(A.RKLXBH, '') NOT IN ('06', '02') AND A.GHDWNM = ?")};
     QVariantList params{supplierCode().toLongLong()};
     if (ParamYK_YYGXH == QLatin1String("13")) {
-        sql << QStringLiteral(" AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3'"
-                              " AND BMXZ00 = '6' AND YGBH00 = ?)");
+        sql << QStringLiteral(" AND A.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
         params << SessionEmployeeId;
     } else {
         sql << QStringLiteral(" AND A.YKBMBH = ?");

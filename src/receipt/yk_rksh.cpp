@@ -218,8 +218,7 @@ QString TfrmYK_RKSH::storeCondition(const QString &column, QVariantList &params)
 {
     if (ParamYK_YYGXH == QLatin1String("13")) {
         params << SessionEmployeeId;
-        return column + QStringLiteral(" IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6'"
-                                       " AND YGBH00 = ?)");
+        return column + QStringLiteral(" IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
     }
     params << StoreDeptId;
     return column + QStringLiteral(" = ?");
@@ -243,11 +242,10 @@ void TfrmYK_RKSH::Refresh()
     } else {
         const QString remembered = CmbGHDW->currentText();
         QVariantList params{SessionEmployeeId};
-        QString sql = QStringLiteral(
-            "SELECT DISTINCT G.RKDWBH AS GHDWNM, G.RKDWMC AS GHDWMC FROM YK_YPRKD0 A"
-            " LEFT JOIN VW_YK_YPRKLY G ON A.GHDWNM = G.RKDWBH"
-            " WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06'"
-            " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6' AND YGBH00 = ?)");
+        QString sql = QStringLiteral("SELECT DISTINCT G.RKDWBH AS GHDWNM, G.RKDWMC AS GHDWMC FROM YK_YPRKD0 A"
+                                     " LEFT JOIN VW_YK_YPRKLY G ON A.GHDWNM = G.RKDWBH"
+                                     " WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06'"
+                                     " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
         if (ParamYK_YYGXH != QLatin1String("13")) {
             sql += QStringLiteral(" AND A.YKBMBH = ?");
             params << StoreDeptId;

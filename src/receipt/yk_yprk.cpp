@@ -490,10 +490,8 @@ void TfrmYK_YPRK::fillStoreBox()
     ECmbYK->addItem(QStringLiteral("临时"));
     ECmbYK->Values() << TemporaryStoreValue;
     QStringList stores;
-    QSqlQuery q = His().exec(QStringLiteral("SELECT BMMC00,BMBH00 FROM BM_BMBM00 WHERE FLAG00='1' AND BMXZ00 IN ('6')"
-                                            " AND BMBH00 IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00='3'"
-                                            " AND YGBH00=(SELECT YGBH00 FROM BM_YGBM00 WHERE upper(XKH000)=upper(?)))"
-                                            " ORDER BY BMBH00"),
+    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT BMMC00,BMBH00 FROM VW_YK_YHYKQX"
+                                            " WHERE FLAG00='1' AND upper(XKH000)=upper(?) ORDER BY BMBH00"),
                              {SessionBadgeNo.trimmed()});
     while (q.next()) {
         ECmbYK->addItem(q.value(0).toString().trimmed());

@@ -21,6 +21,7 @@ struct Line {
     double quantity;
     double price;
     double retail;
+    double rate = 1; // discount rate
 };
 
 } // namespace
@@ -45,9 +46,9 @@ class TestPosting : public QObject
             ExecSql(
                 QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ, KL0000,"
                                " GJJE00, LSDJ00, SCPH00, YPSXRQ)"
-                               " SELECT ?, YPNM00, YPMC00, ?, ?, ?, ?, 1, round(?::numeric * ?, 2), ?, 'T1', '20291231'"
-                               " FROM BM_YD0000 WHERE YPNM00 = ?"),
-                {no, l.unit, l.factor, l.quantity, l.price, l.price, l.quantity, l.retail, l.drug});
+                               " SELECT ?, YPNM00, YPMC00, ?, ?, ?, ?, ?, round(?::numeric * ? * ?, 2), ?, 'T1',"
+                               " '20291231' FROM BM_YD0000 WHERE YPNM00 = ?"),
+                {no, l.unit, l.factor, l.quantity, l.price, l.rate, l.price, l.rate, l.quantity, l.retail, l.drug});
         ExecSql(QStringLiteral("Commit"));
         return no;
     }
@@ -88,6 +89,18 @@ class TestPosting : public QObject
         return no;
     }
 
+    // Chooses the batches for an entered issue document in a session of its own and issues it.
+    void issue(const QString &document, int session)
+    {
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?, 24, ?, '05')"), {session, document});
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, ?, 1002)"), {document, session});
+        ExecSql(QStringLiteral("Commit"));
+    }
+    double storeValue(const QString &column, int drug)
+    {
+        return number(QStringLiteral("SELECT %1 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = ?").arg(column), {drug});
+    }
+
     // The message of a failing statement, empty when it succeeds (the driver adds its own prefix and context).
     static QString errorOf(const QString &sql, const QVariantList &params = {})
     {
@@ -118,9 +131,7 @@ private Q_SLOTS:
     {
         if (db) {
             RunSQL(QStringLiteral("RollBack"));
-            const QString diff = value(QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC, STOCK, "
-                                                      "LEDGER), '; ') FROM YK_CHECK_STOCK_LEDGER()"))
-                                     .toString();
+            const QString diff = db->stockLedgerDifferences();
             delete db;
             db = nullptr;
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("stock differs from the ledger: ") + diff));
@@ -142,20 +153,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("update");
         QTest::addColumn<QString>("ledgerAudit");
+        QTest::addColumn<int>("retailStamped"); // lines whose current retail price became the confirmed one
         QTest::newRow("confirmed and audited")
             << QStringLiteral("01")
             << QStringLiteral("SFSH00='Y',RKZT00='1',SHRBH0=1002,SHRQ00='20240105',SHSJ00='10:11:12'")
-            << QStringLiteral("Y");
+            << QStringLiteral("Y") << 2;
         QTest::newRow("awaiting the audit")
-            << QStringLiteral("01") << QStringLiteral("RKZT00='3'") << QStringLiteral("N");
+            << QStringLiteral("01") << QStringLiteral("RKZT00='3'") << QStringLiteral("N") << 2;
         QTest::newRow("provisional") << QStringLiteral("02") << QStringLiteral("RKZT00='3',JHRQ00='20240105'")
-                                     << QStringLiteral("N");
+                                     << QStringLiteral("N") << 2;
+        QTest::newRow("return to store") << QStringLiteral("06") << QStringLiteral("RKZT00='3'") << QStringLiteral("N")
+                                         << 0;
     }
     void confirmationPostsTheNote()
     {
         QFETCH(QString, type);
         QFETCH(QString, update);
         QFETCH(QString, ledgerAudit);
+        QFETCH(int, retailStamped);
         // drug 2: 12 tablets a box; one line in boxes, one in tablets
         const QString no = enterReceipt(
             {{2, QStringLiteral("盒"), 12, 10, 18.6, 21.39}, {2, QStringLiteral("片"), 1, 6, 1.55, 1.7825}}, type);
@@ -170,6 +185,8 @@ private Q_SLOTS:
 
         QCOMPARE(number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 126.0);
         QCOMPARE(number(QStringLiteral("SELECT GJDJ00 FROM YK_YPRKMX WHERE RKDH00 = ? AND ZHL000 = 12"), {no}), 18.6);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ? AND XXLSDJ = LSDJ00"), {no}),
+                 retailStamped);
         QCOMPARE(storeStock(2), 10.5);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'R' AND YKBMBH = 24"
                                       " AND CRBMBH = 10101 AND RCLXBH = ? AND SFSH00 = ? AND JZRQ00 = '20240105'"),
@@ -460,6 +477,215 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("SELECT XXLSDJ FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 7.94);
         QCOMPARE(storeStock(7), 4.0);
         QVERIFY(refuses(QStringLiteral("SELECT SP_YK_LSRKDCF(?, 1002)"), {no}, QStringLiteral("不能重复确认")));
+    }
+
+    // The discount counts into the batch's purchase price as the screens count it into the
+    // amount (YK_ZRJRCJ, "Y" unless the hospital sets it): what is issued is worth what was paid.
+    void discountedReceiptIssuesAtItsDiscountedPrice()
+    {
+        const QString no = enterReceipt({{3, QStringLiteral("盒"), 4, 10, 8.5, 9.78, 0.9}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y' WHERE RKDH00=? AND RKZT00='0'"), {no});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(number(QStringLiteral("SELECT GJDJ00 FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 7.65);
+        QCOMPARE(storeValue(QStringLiteral("KCGJJE"), 3), 76.5);
+
+        const QString first = enterRequisition(3, QStringLiteral("盒"), 4, 4);
+        issue(first, 901);
+        QCOMPARE(number(QStringLiteral("SELECT GJFCJE FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {first}),
+                 30.6);
+        const QString rest = enterRequisition(3, QStringLiteral("盒"), 4, 6);
+        issue(rest, 902);
+        QCOMPARE(number(QStringLiteral("SELECT GJFCJE FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {rest}),
+                 45.9);
+        QCOMPARE(storeStock(3), 0.0);
+        QCOMPARE(storeValue(QStringLiteral("KCGJJE"), 3), 0.0);
+        QCOMPARE(storeValue(QStringLiteral("KCJE00"), 3), 0.0);
+    }
+
+    // 100 boxes received at 8.50 and issued as 2,400 capsules at 0.3542 (the box price over
+    // 24, rounded) would cost 850.08: the issue that empties the batch takes what it is worth.
+    void issueThatEmptiesABatchTakesWhatIsLeftOfItsValue()
+    {
+        const qint64 batch = demoBatch(1);
+        const QString req = enterRequisition(1, QStringLiteral("粒"), 1, 2400);
+        issue(req, 903);
+        QCOMPARE(batchStock(batch), 0.0);
+        QCOMPARE(number(QStringLiteral("SELECT GJFCJE FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {req}),
+                 850.0);
+        QCOMPARE(number(QStringLiteral("SELECT FCJE00 FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {req}),
+                 978.0);
+        QCOMPARE(storeValue(QStringLiteral("KCGJJE"), 1), 0.0);
+        QCOMPARE(storeValue(QStringLiteral("KCJE00"), 1), 0.0);
+    }
+
+    void postingRefusesALineItCannotPost_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no factor") << QStringLiteral("ZHL000") << QVariant() << QStringLiteral("的换算率必须大于0.");
+        QTest::newRow("negative purchase price")
+            << QStringLiteral("FPGJDJ") << QVariant(-4.2) << QStringLiteral("的购进价不能为负.");
+        QTest::newRow("negative retail price")
+            << QStringLiteral("LSDJ00") << QVariant(-4.83) << QStringLiteral("的零售价不能为负.");
+        QTest::newRow("negative wholesale price")
+            << QStringLiteral("PFDJ00") << QVariant(-4.41) << QStringLiteral("的批发价不能为负.");
+        QTest::newRow("expiry of letters") << QStringLiteral("YPSXRQ") << QVariant(QStringLiteral("abcdefgh"))
+                                           << QStringLiteral("的失效日期\"abcdefgh\"错误.");
+        QTest::newRow("expiry in month 13") << QStringLiteral("YPSXRQ") << QVariant(QStringLiteral("20261345"))
+                                            << QStringLiteral("的失效日期\"20261345\"错误.");
+        QTest::newRow("expiry on 29 February of 2025")
+            << QStringLiteral("YPSXRQ") << QVariant(QStringLiteral("20250229"))
+            << QStringLiteral("的失效日期\"20250229\"错误.");
+    }
+    void postingRefusesALineItCannotPost()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, written);
+        QFETCH(QString, message);
+        const QString no =
+            enterReceipt({{4, QStringLiteral("盒"), 6, 20, 9.8, 11.27}, {5, QStringLiteral("瓶"), 100, 3, 4.2, 4.83}});
+        db->admin(QStringLiteral("UPDATE YK_YPRKMX SET %1 = ? WHERE RKDH00 = ? AND YPNM00 = 5").arg(column),
+                  {written, no});
+        QVERIFY(refuses(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y' WHERE RKDH00=? AND RKZT00='0'"),
+                        {no}, QStringLiteral("药品\"甲硝唑片\"") + message));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(value(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 0);
+        QCOMPARE(storeStock(4), 0.0);
+        QCOMPARE(storeStock(5), 0.0);
+    }
+
+    void issueRefusesALineWithoutFactor()
+    {
+        const QString req = enterRequisition(1, QStringLiteral("盒"), 24, 2);
+        ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET ZHL000 = NULL WHERE YPQLDH = ?"), {req});
+        ExecSql(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(904, 24, ?, '05')"), {req});
+        ExecSql(QStringLiteral("Commit"));
+        QVERIFY(refuses(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 904, 1002)"), {req},
+                        QStringLiteral("药品\"阿莫西林胶囊\"的换算率必须大于0.")));
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(storeStock(1), 100.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {req}), 0);
+    }
+
+    // A drug posted into a store it is not attached to gets its stock row.
+    void postingAttachesTheDrugToTheStore()
+    {
+        db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 8"));
+        const QString no = enterReceipt({{8, QStringLiteral("盒"), 20, 5, 5.6, 6.44},
+                                         {7, QStringLiteral("盒"), 7, 2, 6.9, 7.94},
+                                         {8, QStringLiteral("片"), 1, 10, 0.28, 0.322}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y' WHERE RKDH00=? AND RKZT00='0'"), {no});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(storeStock(8), 5.5);
+        QCOMPARE(storeValue(QStringLiteral("JLKCSL"), 8), 110.0);
+        QCOMPARE(storeValue(QStringLiteral("KCGJJE"), 8), 30.8);
+        QCOMPARE(storeStock(7), 2.0);
+    }
+
+    void nonFiniteNumbersAreRefused_data()
+    {
+        QTest::addColumn<QString>("statement");
+        const QString entered = QStringLiteral("(SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0')");
+        QTest::newRow("quantity of a receipt line")
+            << QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, ZHL000, RKSL00) VALUES (%1, 1, 24, 'nan')")
+                   .arg(entered);
+        QTest::newRow("price of a receipt line")
+            << QStringLiteral("UPDATE YK_YPRKMX SET FPGJDJ = 'NaN' WHERE RKDH00 = %1").arg(entered);
+        QTest::newRow("amount of a receipt line")
+            << QStringLiteral("UPDATE YK_YPRKMX SET GJJE00 = 'NaN' WHERE RKDH00 = %1").arg(entered);
+        QTest::newRow("stock limit") << QStringLiteral("UPDATE YK_YPKCXX SET KCSX00 = 'NaN' WHERE YKBMBH = 24");
+        QTest::newRow("stock value") << QStringLiteral("UPDATE YK_YPKCXX SET KCJE00 = 'NaN' WHERE YKBMBH = 24");
+        QTest::newRow("ledger amount") << QStringLiteral("UPDATE YK_YPMXZ0 SET GJSLJE = 'NaN'");
+        QTest::newRow("markup rate, infinite")
+            << QStringLiteral("UPDATE BM_YD0000 SET YPJCL0 = 'Infinity' WHERE YPNM00 = 1");
+        QTest::newRow("markup rate, minus infinite")
+            << QStringLiteral("UPDATE BM_YD0000 SET YPJCL0 = '-Infinity' WHERE YPNM00 = 1");
+    }
+    void nonFiniteNumbersAreRefused()
+    {
+        QFETCH(QString, statement);
+        QVERIFY(refuses(statement, {}, QStringLiteral("_finite")));
+        ExecSql(QStringLiteral("Commit"));
+    }
+
+    // Tables added later are covered too: the check is made for every numeric column there is.
+    void everyNumberColumnRefusesNonFiniteValues()
+    {
+        const QString unguarded =
+            value(QStringLiteral(
+                      "SELECT string_agg(c.table_name || '.' || c.column_name, ' ') FROM information_schema.columns c"
+                      " JOIN information_schema.tables t ON t.table_schema = c.table_schema"
+                      " AND t.table_name = c.table_name AND t.table_type = 'BASE TABLE'"
+                      " WHERE c.table_schema = 'public' AND c.data_type = 'numeric' AND NOT EXISTS ("
+                      " SELECT 1 FROM pg_constraint k JOIN pg_attribute a ON a.attrelid = k.conrelid"
+                      " AND a.attnum = ANY (k.conkey) WHERE k.contype = 'c'"
+                      " AND k.conrelid = quote_ident(c.table_name)::regclass AND a.attname = c.column_name"
+                      " AND pg_get_constraintdef(k.oid) LIKE '%''-Infinity''%' AND pg_get_constraintdef(k.oid)"
+                      " LIKE '%< ''Infinity''%')"))
+                .toString();
+        QVERIFY2(unguarded.isEmpty(), qPrintable(unguarded));
+    }
+
+    // Books poisoned with 'NaN' before the database refused it: 'NaN' = 'NaN' holds in
+    // PostgreSQL, and the check must not take that for agreement.
+    void stockCheckSeesNotANumber()
+    {
+        const qint64 batch = demoBatch(1);
+        db->admin(QStringLiteral("BEGIN"));
+        for (const QString &c : {QStringLiteral("YK_YPMXZ0 DROP CONSTRAINT IF EXISTS yk_ypmxz0_slsl00_finite"),
+                                 QStringLiteral("YK_YPRKMX DROP CONSTRAINT IF EXISTS yk_yprkmx_pckcsl_finite"),
+                                 QStringLiteral("YK_YPKCXX DROP CONSTRAINT IF EXISTS yk_ypkcxx_kcsl00_finite")})
+            db->admin(QStringLiteral("ALTER TABLE ") + c);
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SLSL00 = 'NaN' WHERE YPRKPC = ?"), {batch});
+        db->admin(QStringLiteral("UPDATE YK_YPRKMX SET PCKCSL = 'NaN' WHERE YPRKPC = ?"), {batch});
+        db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00 = 'NaN' WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        const int batchRows =
+            count(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER() WHERE YPRKPC = ?"), {batch});
+        const int storeRows =
+            count(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER() WHERE YPNM00 = 1 AND YPRKPC IS NULL"));
+        db->admin(QStringLiteral("ROLLBACK"));
+        QVERIFY(batchRows > 0);
+        QVERIFY(storeRows > 0);
+    }
+
+    void stockCheckComparesValues_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("difference");
+        QTest::newRow("store retail value")
+            << QStringLiteral("UPDATE YK_YPKCXX SET KCJE00 = KCJE00 + 0.01 WHERE YKBMBH = 24 AND YPNM00 = 1")
+            << QStringLiteral("24/1 retail: 978.01 <> 978.00");
+        QTest::newRow("store purchase value")
+            << QStringLiteral("UPDATE YK_YPKCXX SET KCGJJE = KCGJJE - 0.01 WHERE YKBMBH = 24 AND YPNM00 = 1")
+            << QStringLiteral("24/1 purchase: 849.99 <> 850.00");
+        QTest::newRow("store stock in base units")
+            << QStringLiteral("UPDATE YK_YPKCXX SET JLKCSL = JLKCSL + 1 WHERE YKBMBH = 24 AND YPNM00 = 1")
+            << QStringLiteral("24/1 base: 2401.000 <> 2400.000");
+        QTest::newRow("batch retail value") << QStringLiteral("UPDATE YK_YPRKMX SET PCKCJE = PCKCJE + 0.01 WHERE "
+                                                              "YPRKPC = %1")
+                                            << QStringLiteral("24/1/%1 retail: 978.01 <> 978.00");
+        QTest::newRow("batch purchase value")
+            << QStringLiteral("UPDATE YK_YPRKMX SET PCGJJE = PCGJJE - 0.01 WHERE YPRKPC = %1")
+            << QStringLiteral("24/1/%1 purchase: 849.99 <> 850.00");
+        QTest::newRow("value left in an empty batch")
+            << QStringLiteral("UPDATE YK_YPRKMX SET PCKCSL = 0 WHERE YPRKPC = %1;"
+                              " UPDATE YK_YPMXZ0 SET SLSL00 = 0 WHERE YPRKPC = %1;"
+                              " UPDATE YK_YPKCXX SET JLKCSL = 0, KCSL00 = 0 WHERE YKBMBH = 24 AND YPNM00 = 1")
+            << QStringLiteral("24/1/%1 purchase of an empty batch: 850.00 <> 0");
+    }
+    void stockCheckComparesValues()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, difference);
+        const QString batch = QString::number(demoBatch(1));
+        db->admin(QStringLiteral("BEGIN"));
+        db->admin(QString(tamper).replace(QStringLiteral("%1"), batch));
+        const QString found = db->stockLedgerDifferences();
+        db->admin(QStringLiteral("ROLLBACK"));
+        QVERIFY2(found.contains(QString(difference).replace(QStringLiteral("%1"), batch)), qPrintable(found));
     }
 
     void newStockFactorKeepsTheBaseQuantity()

@@ -52,9 +52,7 @@ public:
     void tearDown()
     {
         RunSQL(QStringLiteral("RollBack"));
-        const QString diff = value(QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC, STOCK,"
-                                                  " LEDGER), '; ') FROM YK_CHECK_STOCK_LEDGER()"))
-                                 .toString();
+        const QString diff = db->stockLedgerDifferences();
         delete ParamCache;
         ParamCache = nullptr;
         ResetSystemParamsForTest();

@@ -64,10 +64,9 @@ public:
         }
         prompter.reset();
         if (db) {
-            const int disagreeing =
-                db->adminValue(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER()")).toInt();
+            const QString diff = db->stockLedgerDifferences();
             db.reset();
-            QCOMPARE(disagreeing, 0);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("stock differs from the ledger: ") + diff));
         }
         delete ParamCache;
         ParamCache = nullptr;

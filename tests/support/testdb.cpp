@@ -162,6 +162,13 @@ QVariant TestDb::adminValue(const QString &sql, const QVariantList &params)
     return q.next() ? q.value(0) : QVariant();
 }
 
+QString TestDb::stockLedgerDifferences()
+{
+    return adminValue(QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC) || ' ' || FIGURE || ': '"
+                                     " || STOCK || ' <> ' || LEDGER, '; ') FROM YK_CHECK_STOCK_LEDGER()"))
+        .toString();
+}
+
 QString TestDb::prepareProgramFolder()
 {
     const QString dir = m_folder.path() + QLatin1Char('/');

@@ -31,6 +31,10 @@ public:
     // Superuser statements on this database (setting up fixtures); fails the test on error.
     void admin(const QString &sql, const QVariantList &params = {});
     QVariant adminValue(const QString &sql, const QVariantList &params = {});
+    // Every quantity or value of a batch or store row that differs from the sums of its
+    // ledger rows (YK_CHECK_STOCK_LEDGER), one "store/drug/batch figure: stock <> ledger"
+    // per entry; empty when the books agree.
+    QString stockLedgerDifferences();
 
     // A program folder with Credential.INI, Login.INI and FirstLogin.INI for this database,
     // and the encoded main account in XT_DBMS00. Sets the program folder and the secrets.
