@@ -916,7 +916,7 @@ QItemSelectionModel::SelectionFlags YkGrid::selectionCommand(const QModelIndex &
 {
     if (!m_multiSelect)
         return QTableView::selectionCommand(index, event);
-    // Rows are picked deliberately: Ctrl toggles a row, Shift adds a range, a plain click or move clears.
+    // Rows are picked deliberately: Ctrl toggles a row, Shift adds a range.
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                   event->type() == QEvent::MouseMove))
@@ -931,6 +931,9 @@ QItemSelectionModel::SelectionFlags YkGrid::selectionCommand(const QModelIndex &
         return QItemSelectionModel::Toggle | QItemSelectionModel::Rows;
     if (mods & Qt::ShiftModifier)
         return QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows;
+    // A plain click chooses the row it highlights; a plain move only clears.
+    if (event->type() == QEvent::MouseButtonPress)
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     return QItemSelectionModel::Clear;
 }
 

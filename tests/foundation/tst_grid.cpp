@@ -306,8 +306,9 @@ private Q_SLOTS:
         q->SetValue(0, QStringLiteral("CODE"), QStringLiteral("O'K"));
         GridSelectedQuoted(grid, QStringLiteral("CODE"), QStringLiteral(","), text);
         QCOMPARE(text, QStringLiteral("'O''K','C',"));
+        // A plain click chooses the row it highlights, and only that row.
         clickRow(1);
-        QVERIFY(grid->selectedRowNumbers().isEmpty());
+        QCOMPARE(grid->selectedRowNumbers(), QList<int>{1});
         QCOMPARE(q->RecNo(), 1);
     }
 
