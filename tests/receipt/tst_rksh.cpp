@@ -10,14 +10,31 @@
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_rksh.h"
+#include "printing/printpreview.h"
+#include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QPagedPaintDevice>
+
+#include <QPdfWriter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 class TestReceiptAudit : public QObject
 {
     Q_OBJECT
+    // Records what would be previewed, drawing it once as a window would.
+    struct RecordingPreview : IPrintPreview {
+        QStringList titles;
+        void Preview(const QString &title, const DocumentRenderer &render) override
+        {
+            titles << title;
+            QTemporaryDir dir;
+            QPdfWriter writer(dir.filePath(QStringLiteral("preview.pdf")));
+            render(writer);
+        }
+    };
     ReceiptFixture fx;
     QPointer<TfrmYK_RKSH> form;
 
@@ -152,6 +169,43 @@ private Q_SLOTS:
         form->TBtnConfirmClick();
         QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请选择单据后再审核.")});
         QCOMPARE(auditOf(a), QStringLiteral("3/N"));
+    }
+
+    // With no printer installed the note is still there to be seen: the print button
+    // shows the preview and the screen goes on.
+    void printWithoutAPrinterShowsThePreview()
+    {
+        const QString a = awaitingAudit(10101, {{1, 5}});
+        openScreen();
+        SetPrintDeviceFactory([](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        RecordingPreview preview;
+        SetPrintPreview(&preview);
+        ClickControl(form, QStringLiteral("TBtnPrint"));
+        SetPrintPreview(nullptr);
+        QCOMPARE(fx.prompter->texts(), QStringList());
+        QCOMPARE(preview.titles.size(), 1);
+        QVERIFY(preview.titles[0].endsWith(QStringLiteral("入库单(补打)")));
+        QVERIFY(form);
+        Q_UNUSED(a);
+    }
+
+    void summaryPrintIsNeverSilent_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing chosen") << false << QStringLiteral("请先选择需要打印的入库单号.");
+        QTest::newRow("no summary print yet") << true << QStringLiteral("汇总打印暂未提供.");
+    }
+    void summaryPrintIsNeverSilent()
+    {
+        QFETCH(bool, chosen);
+        QFETCH(QString, text);
+        awaitingAudit(10101, {{1, 5}});
+        openScreen();
+        if (chosen)
+            form->DBGridEhYRKD->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHZDY"));
+        QCOMPARE(fx.prompter->texts(), QStringList{text});
     }
 
     void paymentNoticeAfterATickedAudit()
