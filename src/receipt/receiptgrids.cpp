@@ -3,9 +3,11 @@
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
 #include "foundation/params.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -196,11 +198,11 @@ void ApplyReceiptLineSwitches(YkGrid *g)
     };
     if (ParamYK_SFXSPFJ != QLatin1String("N")) {
         show("KL0000", false);
-        if (ParamYK_YYGXH != QLatin1String("6")) {
+        if (!IsSite(Site::S6)) {
             show("LSDJ00", false);
             show("LSJE00", false);
         }
-    } else if (ParamYK_YYGXH != QLatin1String("17")) {
+    } else if (!IsSite(Site::S17)) {
         show("PFDJ00", false);
         show("C_PFJE", false);
     }
@@ -224,7 +226,7 @@ void ApplyReceiptLineSwitches(YkGrid *g)
     if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
         g->column(GridColumnIndex(g, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
     // Site "13" checks invoices by date.
-    if (ParamYK_YYGXH == QLatin1String("13"))
+    if (IsSite(Site::S13))
         show("FPRQ00", true);
     g->columnsChanged();
 }
@@ -233,18 +235,22 @@ void ReceiptLineCalcFields(YkQuery &q, int row)
 {
     // A line with a missing number keeps the amounts it had.
     bool okQty = false, okRetail = false, okWholesale = false, okPurchase = false;
-    const double qty = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
-    const double retail = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
-    const double wholesale = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
-    const double purchase = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
+    ReceiptLineValues line;
+    line.quantity = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
+    line.retailPrice = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
+    line.wholesalePrice = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
+    line.purchaseAmount = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
     if (!okQty)
         return;
-    if (okRetail) {
-        const double lsje = RoundMoney(qty * retail);
-        q.SetCalcValue(row, QStringLiteral("LSJE00"), lsje);
-        if (okPurchase)
-            q.SetCalcValue(row, QStringLiteral("JXCJ00"), RoundMoney(lsje - purchase));
+    try {
+        const ShownLineAmounts shown = LineShownAmounts(line);
+        if (okRetail) {
+            q.SetCalcValue(row, QStringLiteral("LSJE00"), shown.retail);
+            if (okPurchase)
+                q.SetCalcValue(row, QStringLiteral("JXCJ00"), shown.margin);
+        }
+        if (okWholesale)
+            q.SetCalcValue(row, QStringLiteral("C_PFJE"), shown.wholesale);
+    } catch (const std::exception &) {
     }
-    if (okWholesale)
-        q.SetCalcValue(row, QStringLiteral("C_PFJE"), RoundMoney(qty * wholesale));
 }

@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -196,12 +197,12 @@ void TfrmYK_RKQR::applyColumnSwitches()
     YkGrid *lines = DBGridEhYRKMX;
     YkGrid *notes = DBGridEhYRKD;
     ApplyReceiptLineSwitches(lines);
-    notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("ZKJE00")), ParamYK_YYGXH == QLatin1String("2"));
-    if (ParamYK_YYGXH == QLatin1String("13")) {
+    notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("ZKJE00")), IsSite(Site::S2));
+    if (IsSite(Site::S13)) {
         notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("L_CGYXM")), true);
         notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("YKBMMC")), true);
     }
-    TbtnEDIT->setVisible(ParamYK_YYGXH == QLatin1String("22"));
+    TbtnEDIT->setVisible(IsSite(Site::S22));
     const bool issueOn = issueOnConfigured();
     LblLYBM->setVisible(issueOn);
     IEdtLYBM->setVisible(issueOn);
@@ -290,7 +291,7 @@ void TfrmYK_RKQR::LoadNotes()
                        " LEFT JOIN BM_YKRKLX L ON L.RKLXBH = A.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00 = A.CZYBH0"),
         QStringLiteral(" WHERE A.RKZT00 = '0' AND COALESCE(A.RKLXBH, '') NOT IN ('06', '02') AND A.GHDWNM = ?")};
     QVariantList params{supplierCode().toLongLong()};
-    if (ParamYK_YYGXH == QLatin1String("13")) {
+    if (IsSite(Site::S13)) {
         sql << QStringLiteral(" AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3'"
                               " AND BMXZ00 = '6' AND YGBH00 = ?)");
         params << SessionEmployeeId;

@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -209,7 +210,7 @@ void TfrmYK_RKSH::applyColumnSwitches()
     DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("FLAG00")),
                                    ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
     ApplyReceiptLineSwitches(DBGridEhYRKMX);
-    if (ParamYK_YYGXH == QLatin1String("13"))
+    if (IsSite(Site::S13))
         DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
 }
 
@@ -249,7 +250,7 @@ bool TfrmYK_RKSH::tickMode() const
 // The stores whose notes are listed: this store, or at site "13" every drug store of the user.
 QString TfrmYK_RKSH::storeCondition(const QString &column, QVariantList &params) const
 {
-    if (ParamYK_YYGXH == QLatin1String("13")) {
+    if (IsSite(Site::S13)) {
         params << SessionEmployeeId;
         return column + QStringLiteral(" IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6'"
                                        " AND YGBH00 = ?)");
@@ -290,7 +291,7 @@ void TfrmYK_RKSH::Refresh()
             " LEFT JOIN VW_YK_YPRKLY G ON A.GHDWNM = G.RKDWBH"
             " WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06'"
             " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_XT_YHBMQX WHERE XTDM00 = '3' AND BMXZ00 = '6' AND YGBH00 = ?)");
-        if (ParamYK_YYGXH != QLatin1String("13")) {
+        if (!IsSite(Site::S13)) {
             sql += QStringLiteral(" AND A.YKBMBH = ?");
             params << StoreDeptId;
         }
@@ -329,8 +330,8 @@ void TfrmYK_RKSH::LoadNotes()
         sql << QStringLiteral(" AND A.GHDWNM = ?");
         params << supplier.toLongLong();
     }
-    sql << (ParamYK_YYGXH == QLatin1String("13") ? QStringLiteral(" ORDER BY A.BZ0000, A.YKBMBH, A.RKDH00")
-                                                 : QStringLiteral(" ORDER BY A.YKBMBH, A.RKDH00"));
+    sql << (IsSite(Site::S13) ? QStringLiteral(" ORDER BY A.BZ0000, A.YKBMBH, A.RKDH00")
+                              : QStringLiteral(" ORDER BY A.YKBMBH, A.RKDH00"));
     QueryYPRKD->SQL = sql;
     QueryYPRKD->Params = params;
     QueryYPRKD->Open();

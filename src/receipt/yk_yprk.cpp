@@ -10,6 +10,7 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -32,11 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
 
 bool isEnter(int key)
 {
@@ -530,7 +526,7 @@ void TfrmYK_YPRK::fillStoreBox()
         stores << no;
     }
     m_userStores = stores.join(QLatin1Char(','));
-    const bool temporary = Site("13") && UserYK_SYLSRKD == QLatin1String("Y");
+    const bool temporary = IsSite(Site::S13) && UserYK_SYLSRKD == QLatin1String("Y");
     selectByValue(ECmbYK, temporary ? TemporaryStoreValue : QString::number(StoreDeptId));
 }
 
@@ -546,7 +542,7 @@ void TfrmYK_YPRK::FormShow()
         const bool makerMoved = layout == QLatin1String("Y");
         if (makerMoved)
             MoveGridColumn(24, 15);
-        if (Site("13")) {
+        if (IsSite(Site::S13)) {
             setColumnShown(QStringLiteral("FPRQ00"), true);
             setColumnShown(QStringLiteral("YPBM00"), true);
             setColumnShown(QStringLiteral("KL0000"), false);
@@ -564,11 +560,11 @@ void TfrmYK_YPRK::FormShow()
         setColumnShown(QStringLiteral("YPZCZ0"), ParamYK_SFZJYPZCZ == QLatin1String("Y"));
         if (ParamYK_SFXSPFJ != QLatin1String("N")) {
             setColumnShown(QStringLiteral("KL0000"), false);
-            if (!Site("6") && !Site("15")) {
+            if (!IsSite(Site::S6) && !IsSite(Site::S15)) {
                 setColumnShown(QStringLiteral("LSDJ00"), false);
                 setColumnShown(QStringLiteral("LSJE00"), false);
             }
-        } else if (!Site("17")) {
+        } else if (!IsSite(Site::S17)) {
             setColumnShown(QStringLiteral("PFDJ00"), false);
             setColumnShown(QStringLiteral("C_PFJE"), false);
         } else {
@@ -576,25 +572,25 @@ void TfrmYK_YPRK::FormShow()
             setColumnShown(QStringLiteral("C_PFJE"), true);
             setColumnShown(QStringLiteral("YPJCL0"), true);
         }
-        if (Site("2")) {
+        if (IsSite(Site::S2)) {
             UEdtZKJE->setEnabled(false);
             setColumnShown(QStringLiteral("YPJCL0"), true);
         }
-        if (Site("12"))
+        if (IsSite(Site::S12))
             setColumnShown(QStringLiteral("YPJCL0"), true);
-        if (Site("4") && makerMoved)
+        if (IsSite(Site::S4) && makerMoved)
             setColumnShown(QStringLiteral("ZKJE00"), true);
-        if (Site("15") && !makerMoved) {
+        if (IsSite(Site::S15) && !makerMoved) {
             setColumnShown(QStringLiteral("YPJCL0"), true);
             setColumnReadOnly(QStringLiteral("YPJCL0"), true);
         }
-        if (Site("15") && makerMoved) {
+        if (IsSite(Site::S15) && makerMoved) {
             setColumnShown(QStringLiteral("C_PFJE"), true);
             setColumnReadOnly(QStringLiteral("C_PFJE"), true);
         }
         if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y"))
             applyPriceRelease(true);
-        if (Site("18") && !makerMoved)
+        if (IsSite(Site::S18) && !makerMoved)
             setColumnReadOnly(QStringLiteral("LSDJ00"), true);
         static const QStringList endColumns = {QStringLiteral("N"),  QStringLiteral("19"), QStringLiteral("20"),
                                                QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("24"),
@@ -858,7 +854,7 @@ void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
     m_supplierFlag = IEdtGHDW->SelectedValues.value(5);
-    if (Site("2") && !QueryYPRKMX->IsEmpty())
+    if (IsSite(Site::S2) && !QueryYPRKMX->IsEmpty())
         recomputeSupplierAmounts();
 }
 

@@ -8,10 +8,12 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 
 #include <QLineEdit>
@@ -19,11 +21,6 @@
 #include <QToolButton>
 
 namespace {
-
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
 
 bool blank(const QVariant &v)
 {
@@ -111,10 +108,10 @@ void TfrmYK_YPRK::LoadLines(const QString &number)
 
 double TfrmYK_YPRK::SumLineDiscounts() const
 {
-    double sum = 0;
+    QList<double> discounts;
     for (int row = 0; row < QueryYPRKMX->RecordCount(); ++row)
-        sum += QueryYPRKMX->Value(row, QStringLiteral("ZKJE00")).toDouble();
-    return RoundMoney(sum);
+        discounts << QueryYPRKMX->Value(row, QStringLiteral("ZKJE00")).toDouble();
+    return SumAmounts(discounts);
 }
 
 QString TfrmYK_YPRK::storeValue() const
@@ -174,7 +171,7 @@ void TfrmYK_YPRK::TBtnAddClick()
     if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && ParamCache &&
         ParamCache->GetCS(QStringLiteral("YK_RKFPZLSFMR"), QStringLiteral("N")) == QLatin1String("Y"))
         setLine(QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
-    if (Site("13"))
+    if (IsSite(Site::S13))
         setLine(QStringLiteral("FPRQ00"), today);
 }
 
@@ -440,7 +437,7 @@ bool TfrmYK_YPRK::CheckNote()
                        QStringLiteral("条药品!"));
         return false;
     }
-    if (Site("15")) {
+    if (IsSite(Site::S15)) {
         QStringList drugs;
         for (int row = 0; row < q->RecordCount(); ++row)
             drugs << q->Value(row, QStringLiteral("YPNM00")).toString().trimmed();

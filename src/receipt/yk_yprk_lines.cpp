@@ -11,9 +11,11 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>
@@ -29,32 +31,31 @@
 
 namespace {
 
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
-
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A computed amount or price that is no number (a division by a zero price) is not written.
-double finite(double v)
+// A field of the current line as a number; an empty or unreadable value counts as 0.
+double currentNumber(const YkQuery *q, const char *field)
 {
-    if (!std::isfinite(v))
-        throw std::runtime_error("not a number");
-    return v;
+    return q->FieldValue(QLatin1String(field)).toString().trimmed().toDouble();
 }
 
-double R2(double v)
+// The current line's values for the amount rules.
+ReceiptLineValues currentLine(const YkQuery *q, double markupFactor, const QString &supplierFlag)
 {
-    return RoundMoney(finite(v));
-}
-
-double R4(double v)
-{
-    return RoundPrice(finite(v));
+    ReceiptLineValues l;
+    l.quantity = currentNumber(q, "RKSL00");
+    l.invoicePrice = currentNumber(q, "FPGJDJ");
+    l.rate = currentNumber(q, "KL0000");
+    l.retailPrice = currentNumber(q, "LSDJ00");
+    l.wholesalePrice = currentNumber(q, "PFDJ00");
+    l.markupRate = currentNumber(q, "YPJCL0");
+    l.purchaseAmount = currentNumber(q, "GJJE00");
+    l.markupFactor = markupFactor;
+    l.supplierFlag = supplierFlag;
+    return l;
 }
 
 bool isNumericKind(FieldKind k)
@@ -316,7 +317,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
     int index = DBGridEh1->SelectedIndex();
     for (int steps = 0; steps <= 2 * count + 2; ++steps) {
         int next = index + 1;
-        if (Site("4") && index == column(QStringLiteral("RKSL00")))
+        if (IsSite(Site::S4) && index == column(QStringLiteral("RKSL00")))
             next = column(QStringLiteral("SCPH00"));
         if (layout == QLatin1String("Y") && next == 15) {
             DBGridEh1->column(15).ReadOnly = false;
@@ -357,7 +358,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
 {
     if ((EditMode != 1 && EditMode != 2) || !QueryYPRKMX->Active() || QueryYPRKMX->RecNo() < 0)
         return false;
-    if (Site("2") && m_supplierFlag.isEmpty()) {
+    if (IsSite(Site::S2) && m_supplierFlag.isEmpty()) {
         ShowInfo(QStringLiteral("请先输入供货单位！"));
         return false;
     }
@@ -371,7 +372,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
             StartInvoiceKindLookup(text);
             return true;
         }
-        if (col == 3 && Site("13") && (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
+        if (col == 3 && IsSite(Site::S13) && (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
             // The typed date is posted first; the neighbouring day comes with the key's release.
             selectCell(-1, QStringLiteral("YPMC00"));
             DBGridEh1->setSelectedIndex(3);
@@ -425,7 +426,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
 
 bool TfrmYK_YPRK::DBGridEh1KeyUp(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_F5 && Site("15") && (EditMode == 1 || EditMode == 2) && QueryYPRKMX->RecNo() >= 0) {
+    if (key == Qt::Key_F5 && IsSite(Site::S15) && (EditMode == 1 || EditMode == 2) && QueryYPRKMX->RecNo() >= 0) {
         if (DBGridEh1->SelectedIndex() == column(QStringLiteral("RKSL00"))) {
             DBGridEh1->setSelectedIndex(column(QStringLiteral("KL0000")));
             DBGridEh1->setSelectedIndex(column(QStringLiteral("RKSL00")));
@@ -468,7 +469,7 @@ void TfrmYK_YPRK::DBGridEh1ColExit(int col)
 {
     if ((EditMode != 1 && EditMode != 2) || col != column(QStringLiteral("YPSXRQ")))
         return;
-    if (Site("13") || ParamYK_YXQSFKYZLRDKYF == QLatin1String("Y"))
+    if (IsSite(Site::S13) || ParamYK_YXQSFKYZLRDKYF == QLatin1String("Y"))
         completeExpiry();
 }
 
@@ -479,7 +480,7 @@ void TfrmYK_YPRK::completeExpiry()
         return;
     bool ok = false;
     const int month = typed.mid(4, 2).toInt(&ok);
-    if (Site("13")) {
+    if (IsSite(Site::S13)) {
         // The month's last day as the store counts it: February always ends on the 28th.
         const QString day = month == 2                                                ? QStringLiteral("28")
                             : (month == 4 || month == 6 || month == 9 || month == 11) ? QStringLiteral("30")
@@ -520,40 +521,20 @@ void TfrmYK_YPRK::fieldTyped(int row, int field)
 bool TfrmYK_YPRK::priceTypingAllowed() const
 {
     const QString type = ECmbRKLX->ItemIndex() >= 0 ? ECmbRKLX->CurrentValue() : QString();
-    return Site("17") || type == OffsetReceiptType || ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
+    return IsSite(Site::S17) || type == OffsetReceiptType || ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
 }
 
 // Q, P and K: the purchase amount, the discount amount and (where the retail price
 // follows the purchase price) the retail price. Which of them is typed decides a little.
-namespace {
-enum class Typed { Quantity, Price, Rate };
-}
-
-static void recomputeAmounts(Typed typed, double Q, double P, double K, double J, double M, const QString &supplierFlag,
+static void recomputeAmounts(LineEntry typed, const ReceiptLineValues &line,
                              const std::function<void(const QString &, double)> &set)
 {
-    const bool zrjrcj = ParamYK_ZRJRCJ == QLatin1String("Y");
-    const bool perUnit = ParamYK_RKZKJESFXSSWR == QLatin1String("Y");
-    if (!zrjrcj) {
-        if (typed != Typed::Rate)
-            set(QStringLiteral("GJJE00"), R2(P * Q));
-    } else {
-        const bool unitRounding = Site("2") ? supplierFlag == QLatin1String("1") && K != 1 : perUnit;
-        set(QStringLiteral("GJJE00"), unitRounding ? R2(P * K) * Q : R2(P * K * Q));
-    }
-    set(QStringLiteral("ZKJE00"), perUnit ? R2((1 - K) * P) * Q : R2((1 - K) * P * Q));
-    if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y")) {
-        if (typed == Typed::Price) {
-            if (Site("2"))
-                set(QStringLiteral("LSDJ00"), R4((J + 1) * P));
-            else if (ParamYK_RKLSJSF == QLatin1String("1"))
-                set(QStringLiteral("LSDJ00"), R4(P * M));
-            else if (ParamYK_RKLSJSF == QLatin1String("2"))
-                set(QStringLiteral("LSDJ00"), R4(P * K * (M + 1 - K)));
-        } else if (typed == Typed::Rate && ParamYK_RKLSJSF == QLatin1String("2")) {
-            set(QStringLiteral("LSDJ00"), R4(P * K * (M + 1 - K)));
-        }
-    }
+    const TypedLineAmounts a = AmountsAfterTyping(ReceiptAmountRules::FromParams(), line, typed);
+    if (a.purchaseAmount)
+        set(QStringLiteral("GJJE00"), *a.purchaseAmount);
+    set(QStringLiteral("ZKJE00"), a.discountAmount);
+    if (a.retailPrice)
+        set(QStringLiteral("LSDJ00"), *a.retailPrice);
 }
 
 void TfrmYK_YPRK::QueryYPRKMXRKSL00SetText(const QString &text)
@@ -562,10 +543,11 @@ void TfrmYK_YPRK::QueryYPRKMXRKSL00SetText(const QString &text)
     try {
         bool ok = false;
         const double Q = text.trimmed().toDouble(&ok);
-        if (ok)
-            recomputeAmounts(Typed::Quantity, Q, lineNumber(QStringLiteral("FPGJDJ")),
-                             lineNumber(QStringLiteral("KL0000")), lineNumber(QStringLiteral("YPJCL0")), m_markupFactor,
-                             m_supplierFlag, set);
+        if (ok) {
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.quantity = Q;
+            recomputeAmounts(LineEntry::Quantity, line, set);
+        }
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("RKSL00"), text);
@@ -578,14 +560,14 @@ void TfrmYK_YPRK::QueryYPRKMXFPGJDJSetText(const QString &text)
         bool ok = false;
         const double P = text.trimmed().toDouble(&ok);
         if (ok) {
-            recomputeAmounts(Typed::Price, lineNumber(QStringLiteral("RKSL00")), P,
-                             lineNumber(QStringLiteral("KL0000")), lineNumber(QStringLiteral("YPJCL0")), m_markupFactor,
-                             m_supplierFlag, set);
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.invoicePrice = P;
+            recomputeAmounts(LineEntry::Price, line, set);
             const double L = lineNumber(QStringLiteral("LSDJ00"));
-            if (Site("15"))
-                setLine(QStringLiteral("YPJCL0"), R2((L - P) / P));
-            if (Site("17"))
-                setLine(QStringLiteral("PFDJ00"), R2(L / m_markupFactor));
+            if (IsSite(Site::S15))
+                setLine(QStringLiteral("YPJCL0"), MarkupRateOf(L, P));
+            if (IsSite(Site::S17))
+                setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, m_markupFactor));
         }
     } catch (const std::exception &) {
     }
@@ -598,9 +580,11 @@ void TfrmYK_YPRK::QueryYPRKMXKL0000SetText(const QString &text)
     try {
         bool ok = false;
         const double K = text.trimmed().toDouble(&ok);
-        if (ok)
-            recomputeAmounts(Typed::Rate, lineNumber(QStringLiteral("RKSL00")), lineNumber(QStringLiteral("FPGJDJ")), K,
-                             lineNumber(QStringLiteral("YPJCL0")), m_markupFactor, m_supplierFlag, set);
+        if (ok) {
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.rate = K;
+            recomputeAmounts(LineEntry::Rate, line, set);
+        }
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("KL0000"), text);
@@ -614,9 +598,9 @@ void TfrmYK_YPRK::QueryYPRKMXPFDJ00SetText(const QString &text)
         QSqlQuery q = His().exec(QStringLiteral("SELECT YPJCL0 FROM BM_YD0000 WHERE YPNM00=?"),
                                  {QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"))});
         if (q.next())
-            m_markupFactor = q.value(0).toDouble() + 1;
-        if (ok && ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && !Site("17"))
-            setLine(QStringLiteral("LSDJ00"), R4(W * m_markupFactor));
+            m_markupFactor = MarkupFactorOf(q.value(0).toDouble());
+        if (ok && ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && !IsSite(Site::S17))
+            setLine(QStringLiteral("LSDJ00"), RetailFromMarkupFactor(W, m_markupFactor));
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("PFDJ00"), text);
@@ -629,7 +613,7 @@ void TfrmYK_YPRK::QueryYPRKMXYPJCL0SetText(const QString &text)
     const double J = text.trimmed().toDouble(&ok);
     try {
         if (ok) {
-            L = R4((J + 1) * lineNumber(QStringLiteral("FPGJDJ")));
+            L = RetailFromMarkupRate(lineNumber(QStringLiteral("FPGJDJ")), J);
             setLine(QStringLiteral("LSDJ00"), L);
         }
     } catch (const std::exception &) {
@@ -637,15 +621,15 @@ void TfrmYK_YPRK::QueryYPRKMXYPJCL0SetText(const QString &text)
     }
     setLine(QStringLiteral("YPJCL0"), text);
     try {
-        if (ok && Site("17"))
-            setLine(QStringLiteral("PFDJ00"), R2(L / (J + 1)));
+        if (ok && IsSite(Site::S17))
+            setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, MarkupFactorOf(J)));
     } catch (const std::exception &) {
     }
 }
 
 void TfrmYK_YPRK::QueryYPRKMXLSDJ00SetText(const QString &text)
 {
-    if (!Site("17")) {
+    if (!IsSite(Site::S17)) {
         if (priceTypingAllowed())
             setLine(QStringLiteral("LSDJ00"), text);
         return;
@@ -654,7 +638,8 @@ void TfrmYK_YPRK::QueryYPRKMXLSDJ00SetText(const QString &text)
         bool ok = false;
         const double L = text.trimmed().toDouble(&ok);
         if (ok)
-            setLine(QStringLiteral("PFDJ00"), R2(L / (lineNumber(QStringLiteral("YPJCL0")) + 1)));
+            setLine(QStringLiteral("PFDJ00"),
+                    WholesaleFromRetail(L, MarkupFactorOf(lineNumber(QStringLiteral("YPJCL0")))));
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("LSDJ00"), text);
@@ -670,11 +655,15 @@ void TfrmYK_YPRK::QueryYPRKMXCalcFields(int row)
     YkQuery *q = QueryYPRKMX;
     auto num = [q, row](const char *f) { return q->Value(row, QLatin1String(f)).toString().trimmed().toDouble(); };
     try {
-        const double Q = num("RKSL00");
-        const double retail = Site("18") ? R4(Q * num("LSDJ00")) : R2(Q * num("LSDJ00"));
-        q->SetCalcValue(row, QStringLiteral("LSJE00"), retail);
-        q->SetCalcValue(row, QStringLiteral("JXCJ00"), retail - num("GJJE00"));
-        q->SetCalcValue(row, QStringLiteral("C_PFJE"), R2(Q * num("PFDJ00")));
+        ReceiptLineValues line;
+        line.quantity = num("RKSL00");
+        line.retailPrice = num("LSDJ00");
+        line.wholesalePrice = num("PFDJ00");
+        line.purchaseAmount = num("GJJE00");
+        const ShownLineAmounts shown = LineShownAmounts(line, ReceiptAmountRules::FromParams().retailPlaces);
+        q->SetCalcValue(row, QStringLiteral("LSJE00"), shown.retail);
+        q->SetCalcValue(row, QStringLiteral("JXCJ00"), shown.margin);
+        q->SetCalcValue(row, QStringLiteral("C_PFJE"), shown.wholesale);
     } catch (const std::exception &) {
     }
     if (row == q->RecNo())
@@ -699,11 +688,9 @@ void TfrmYK_YPRK::recomputeSupplierAmounts()
     const int at = QueryYPRKMX->RecNo();
     for (int row = 0; row < QueryYPRKMX->RecordCount(); ++row) {
         QueryYPRKMX->SetRecNo(row);
-        const double Q = lineNumber(QStringLiteral("RKSL00"));
-        const double P = lineNumber(QStringLiteral("FPGJDJ"));
-        const double K = lineNumber(QStringLiteral("KL0000"));
         try {
-            setLine(QStringLiteral("GJJE00"), m_supplierFlag != QLatin1String("1") ? R2(K * P * Q) : R2(K * P) * Q);
+            setLine(QStringLiteral("GJJE00"),
+                    SupplierPurchaseAmount(currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag)));
         } catch (const std::exception &) {
         }
     }
@@ -780,27 +767,26 @@ void TfrmYK_YPRK::FillLineFromDrug()
     setLine(QStringLiteral("CDID00"), s.value(24));
     setLine(QStringLiteral("CDMC00"), s.value(23));
     setLine(QStringLiteral("YPMLBZ"), s.value(25));
-    if (Site("2"))
+    if (IsSite(Site::S2))
         setLine(QStringLiteral("BZ0000"), QStringLiteral("合格"));
     const double P = lineNumber(QStringLiteral("FPGJDJ"));
     const double L = lineNumber(QStringLiteral("LSDJ00"));
     try {
-        if (Site("15"))
-            setLine(QStringLiteral("YPJCL0"), R2((L - P) / P));
+        if (IsSite(Site::S15))
+            setLine(QStringLiteral("YPJCL0"), MarkupRateOf(L, P));
     } catch (const std::exception &) {
     }
-    m_markupFactor = s.value(17).toDouble() + 1;
     try {
-        if (!QueryYPRKMX->FieldValue(QStringLiteral("FPGJDJ")).toString().trimmed().isEmpty()) {
-            const double Q = lineNumber(QStringLiteral("RKSL00"));
-            const double K = lineNumber(QStringLiteral("KL0000"));
-            setLine(QStringLiteral("GJJE00"), ParamYK_ZRJRCJ != QLatin1String("Y") ? R2(Q * P) : R2(P * K * Q));
-        }
-        if (Site("17"))
-            setLine(QStringLiteral("PFDJ00"), R2(L / m_markupFactor));
+        m_markupFactor = MarkupFactorOf(s.value(17).toDouble());
+        if (!QueryYPRKMX->FieldValue(QStringLiteral("FPGJDJ")).toString().trimmed().isEmpty())
+            setLine(QStringLiteral("GJJE00"),
+                    PickedPurchaseAmount(ReceiptAmountRules::FromParams(),
+                                         currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag)));
+        if (IsSite(Site::S17))
+            setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, m_markupFactor));
     } catch (const std::exception &) {
     }
-    if (Site("22")) {
+    if (IsSite(Site::S22)) {
         try {
             QSqlQuery q = His().exec(
                 QStringLiteral(

@@ -1,0 +1,250 @@
+// The receipt rules that need no screen: a line's amounts and prices with the
+// database's rounding.
+#include "foundation/db.h"
+#include "receipt/receiptamounts.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+ReceiptAmountRules rulesOf(const QString &spec)
+{
+    // "rate" YK_ZRJRCJ "Y", "unit" YK_RKZKJESFXSSWR "Y", "site2", "follow" YK_YF_LSJSFDLGL "Y",
+    // "rule1"/"rule2" YK_RKLSJSF.
+    ReceiptAmountRules r;
+    const QStringList words = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    r.rateInPurchase = words.contains(QLatin1String("rate"));
+    r.perUnitRounding = words.contains(QLatin1String("unit"));
+    r.supplierChoosesRounding = words.contains(QLatin1String("site2"));
+    r.retailFromLineMarkup = words.contains(QLatin1String("site2"));
+    r.retailFollowsPurchase = words.contains(QLatin1String("follow"));
+    r.retailRule = words.contains(QLatin1String("rule2")) ? QStringLiteral("2") : QStringLiteral("1");
+    return r;
+}
+
+} // namespace
+
+class TestReceiptRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundHalfAway_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("rounded");
+        // 1.005 is stored just below 1.005 as a binary fraction; the decimal it stands for rounds up.
+        QTest::newRow("1.005") << 1.005 << 2 << 1.01;
+        QTest::newRow("negative half goes away from zero") << -1.005 << 2 << -1.01;
+        QTest::newRow("a tie does not go to the even digit") << 0.125 << 2 << 0.13;
+        QTest::newRow("2.675 (binary below the tie)") << 2.675 << 2 << 2.68;
+        QTest::newRow("below the tie") << 1.00499 << 2 << 1.0;
+        QTest::newRow("four places") << 0.12345 << 4 << 0.1235;
+        QTest::newRow("four places, negative") << -0.00005 << 4 << -0.0001;
+        QTest::newRow("large amount") << 123456789.125 << 2 << 123456789.13;
+        QTest::newRow("already round") << 12.3 << 2 << 12.3;
+        QTest::newRow("zero") << 0.0 << 2 << 0.0;
+    }
+    void roundHalfAway()
+    {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(double, rounded);
+        QCOMPARE(RoundHalfAway(value, places), rounded);
+    }
+
+    void notANumberIsRefused()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, RoundAmount(std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, RoundAmount(std::numeric_limits<double>::infinity()));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, WholesaleFromRetail(10, 0));
+        QVERIFY_THROWS_EXCEPTION(std::domain_error, MarkupRateOf(10, 0));
+    }
+
+    // A value typed into a line: the purchase amount, the discount amount and the
+    // retail price that follow, by the parameters and the site.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("typed"); // LineEntry
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("supplierFlag");
+        QTest::addColumn<QVariant>("purchase"); // invalid: left as it was
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<QVariant>("retail");
+        const QVariant kept;
+        const int Q = int(LineEntry::Quantity), P = int(LineEntry::Price), K = int(LineEntry::Rate);
+        QTest::newRow("rate in the purchase, per unit")
+            << "rate unit" << Q << 10.0 << 1.234 << 1.0 << "" << QVariant(12.30) << 0.0 << kept;
+        QTest::newRow("rate in the purchase, whole line")
+            << "rate" << Q << 10.0 << 1.234 << 1.0 << "" << QVariant(12.34) << 0.0 << kept;
+        QTest::newRow("rate 0.9, per unit")
+            << "rate unit" << Q << 10.0 << 1.234 << 0.9 << "" << QVariant(11.10) << 1.20 << kept;
+        QTest::newRow("rate 0.9, whole line")
+            << "rate" << Q << 10.0 << 1.234 << 0.9 << "" << QVariant(11.11) << 1.23 << kept;
+        QTest::newRow("rate not in the purchase")
+            << "" << Q << 10.0 << 1.234 << 0.9 << "" << QVariant(12.34) << 1.23 << kept;
+        QTest::newRow("rate typed leaves the purchase")
+            << "" << K << 10.0 << 1.234 << 0.9 << "" << kept << 1.23 << kept;
+        QTest::newRow("per unit times a decimal quantity is money")
+            << "rate unit" << Q << 2.5 << 1.23 << 1.0 << "" << QVariant(3.08) << 0.0 << kept;
+        QTest::newRow("site 2, supplier rounds per unit")
+            << "rate site2" << Q << 10.0 << 1.234 << 0.9 << "1" << QVariant(11.10) << 1.23 << kept;
+        QTest::newRow("site 2, supplier rounds, rate 1")
+            << "rate site2" << Q << 10.0 << 1.234 << 1.0 << "1" << QVariant(12.34) << 0.0 << kept;
+        QTest::newRow("site 2, other supplier")
+            << "rate site2" << Q << 10.0 << 1.234 << 0.9 << "0" << QVariant(11.11) << 1.23 << kept;
+        // An offsetting note's negative amounts round away from zero, as the database does.
+        QTest::newRow("negative half cent") << "" << Q << -1.0 << 1.005 << 1.0 << "" << QVariant(-1.01) << 0.0 << kept;
+        QTest::newRow("binary product below the tie")
+            << "" << Q << 3.0 << 0.335 << 1.0 << "" << QVariant(1.01) << 0.0 << kept;
+        // 阿莫西林胶囊: markup 0.1506, so M = 1.1506.
+        QTest::newRow("retail: price times the markup factor")
+            << "follow rule1" << P << 0.0 << 10.0 << 0.9 << "" << QVariant(0.0) << 0.0 << QVariant(11.506);
+        QTest::newRow("retail: discounted price with the markup")
+            << "follow rule2" << P << 0.0 << 10.0 << 0.9 << "" << QVariant(0.0) << 0.0 << QVariant(11.2554);
+        QTest::newRow("retail: the rate typed")
+            << "follow rule2" << K << 0.0 << 10.0 << 0.9 << "" << kept << 0.0 << QVariant(11.2554);
+        QTest::newRow("retail: site 2 uses the line's markup")
+            << "follow site2" << P << 0.0 << 10.0 << 0.9 << "" << QVariant(0.0) << 0.0 << QVariant(11.506);
+        QTest::newRow("retail: not while prices stay")
+            << "rule1" << P << 0.0 << 10.0 << 0.9 << "" << QVariant(0.0) << 0.0 << kept;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, rules);
+        QFETCH(int, typed);
+        QFETCH(double, quantity);
+        QFETCH(double, price);
+        QFETCH(double, rate);
+        QFETCH(QString, supplierFlag);
+        QFETCH(QVariant, purchase);
+        QFETCH(double, discount);
+        QFETCH(QVariant, retail);
+        ReceiptLineValues line;
+        line.quantity = quantity;
+        line.invoicePrice = price;
+        line.rate = rate;
+        line.markupRate = 0.1506;
+        line.markupFactor = MarkupFactorOf(0.1506);
+        line.supplierFlag = supplierFlag;
+        const TypedLineAmounts a = AmountsAfterTyping(rulesOf(rules), line, LineEntry(typed));
+        QCOMPARE(a.purchaseAmount.has_value(), purchase.isValid());
+        if (purchase.isValid())
+            QCOMPARE(*a.purchaseAmount, purchase.toDouble());
+        QCOMPARE(a.discountAmount, discount);
+        QCOMPARE(a.retailPrice.has_value(), retail.isValid());
+        if (retail.isValid())
+            QCOMPARE(*a.retailPrice, retail.toDouble());
+    }
+
+    void otherPurchaseAmounts()
+    {
+        ReceiptLineValues line;
+        line.quantity = 10;
+        line.invoicePrice = 1.234;
+        line.rate = 0.9;
+        // A drug just picked: the whole line, with the rate only where the purchase includes it.
+        QCOMPARE(PickedPurchaseAmount(rulesOf(QString()), line), 12.34);
+        QCOMPARE(PickedPurchaseAmount(rulesOf(QStringLiteral("rate unit")), line), 11.11);
+        // Site 2, the supplier chosen: its flag "1" rounds per unit.
+        line.supplierFlag = QStringLiteral("1");
+        QCOMPARE(SupplierPurchaseAmount(line), 11.10);
+        line.supplierFlag = QStringLiteral("0");
+        QCOMPARE(SupplierPurchaseAmount(line), 11.11);
+    }
+
+    void shownAmounts_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<double>("retailPrice");
+        QTest::addColumn<double>("wholesalePrice");
+        QTest::addColumn<double>("purchase");
+        QTest::addColumn<int>("retailPlaces");
+        QTest::addColumn<double>("retail");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("wholesale");
+        QTest::newRow("plain") << 10.0 << 9.78 << 9.0 << 85.0 << 2 << 97.8 << 12.8 << 90.0;
+        QTest::newRow("half cent up") << 1.5 << 0.67 << 0.335 << 0.9 << 2 << 1.01 << 0.11 << 0.5;
+        QTest::newRow("margin without binary noise") << 3.0 << 0.1 << 0.0 << 0.2 << 2 << 0.3 << 0.1 << 0.0;
+        QTest::newRow("negative line") << -1.5 << 0.67 << 0.0 << -0.9 << 2 << -1.01 << -0.11 << 0.0;
+        QTest::newRow("retail to four places") << 3.0 << 0.33335 << 0.0 << 1.0 << 4 << 1.0001 << 0.0001 << 0.0;
+    }
+    void shownAmounts()
+    {
+        QFETCH(double, quantity);
+        QFETCH(double, retailPrice);
+        QFETCH(double, wholesalePrice);
+        QFETCH(double, purchase);
+        QFETCH(int, retailPlaces);
+        QFETCH(double, retail);
+        QFETCH(double, margin);
+        QFETCH(double, wholesale);
+        ReceiptLineValues line;
+        line.quantity = quantity;
+        line.retailPrice = retailPrice;
+        line.wholesalePrice = wholesalePrice;
+        line.purchaseAmount = purchase;
+        const ShownLineAmounts a = LineShownAmounts(line, retailPlaces);
+        QCOMPARE(a.retail, retail);
+        QCOMPARE(a.margin, margin);
+        QCOMPARE(a.wholesale, wholesale);
+    }
+
+    void derivedPrices()
+    {
+        QCOMPARE(MarkupFactorOf(0.1506), 1.1506);
+        QCOMPARE(RetailFromMarkupRate(8.5, 0.1506), 9.7801);
+        QCOMPARE(RetailFromMarkupFactor(8.5, 1.1506), 9.7801);
+        QCOMPARE(WholesaleFromRetail(9.78, 1.1506), 8.5);
+        QCOMPARE(MarkupRateOf(9.78, 8.5), 0.15);
+        QCOMPARE(SumAmounts({0.1, 0.2, 0.005}), 0.31);
+    }
+
+    // The database is the reference: every amount the client computes equals what its
+    // ROUND gives on the same decimals.
+    void agreesWithTheDatabase_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        for (const char *q : {"3", "1.5", "7", "10", "-1", "0.333", "2.5", "12.345", "999.999"})
+            for (const char *p : {"0.335", "0.67", "0.145", "1.005", "0.1005", "2.675", "8.4999", "0.0001"})
+                QTest::addRow("%s x %s", q, p) << QString::fromLatin1(q) << QString::fromLatin1(p);
+    }
+    void agreesWithTheDatabase()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        if (!m_db) {
+            m_db = std::make_unique<TestDb>();
+            m_db->connectMain();
+        }
+        QSqlQuery q = His().exec(QStringLiteral("SELECT round(?::numeric * ?::numeric, 2)::text,"
+                                                " round(?::numeric * ?::numeric, 4)::text"),
+                                 {quantity, price, quantity, price});
+        QVERIFY(q.next());
+        ReceiptLineValues line;
+        line.quantity = quantity.toDouble();
+        line.retailPrice = price.toDouble();
+        line.invoicePrice = price.toDouble();
+        QCOMPARE(LineShownAmounts(line).retail, q.value(0).toString().toDouble());
+        QCOMPARE(LineShownAmounts(line, 4).retail, q.value(1).toString().toDouble());
+        QCOMPARE(PickedPurchaseAmount(ReceiptAmountRules(), line), q.value(0).toString().toDouble());
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+private:
+    std::unique_ptr<TestDb> m_db;
+};
+
+QTEST_MAIN(TestReceiptRules)
+#include "tst_receiptrules.moc"
