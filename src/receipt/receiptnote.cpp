@@ -88,9 +88,9 @@ QStringList ReceiptLinesSql()
         QStringLiteral(" WHERE X.RKDH00=?"), QStringLiteral(" ORDER BY X.YPRKPC")};
 }
 
-ReceiptTransaction::ReceiptTransaction()
+ReceiptTransaction::ReceiptTransaction(SqlSession &db) : m_db(db)
 {
-    His().StartTransaction();
+    m_db.StartTransaction();
 }
 
 ReceiptTransaction::~ReceiptTransaction()
@@ -98,7 +98,7 @@ ReceiptTransaction::~ReceiptTransaction()
     if (m_done)
         return;
     try {
-        His().exec(QStringLiteral("RollBack"));
+        m_db.exec(QStringLiteral("RollBack"));
     } catch (...) {
         // The connection is gone; nothing of the save was kept either.
     }
@@ -106,13 +106,13 @@ ReceiptTransaction::~ReceiptTransaction()
 
 void ReceiptTransaction::commit()
 {
-    His().exec(QStringLiteral("Commit"));
+    m_db.exec(QStringLiteral("Commit"));
     m_done = true;
 }
 
-void InsertReceiptHead(const ReceiptHead &h)
+void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
-    His().exec(
+    db.exec(
         QStringLiteral("INSERT INTO YK_YPRKD0"
                        " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00)"
                        " VALUES (?,?,?,?,?,?,?,?,?,?,"
@@ -121,46 +121,45 @@ void InsertReceiptHead(const ReceiptHead &h)
          bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor)});
 }
 
-void LockEnteredReceipt(const QString &number, const QString &confirmedText)
+void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)
 {
-    QSqlQuery q =
-        His().exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
     if (!q.next())
         throw NoteStateError(NoteMissingText);
     if (q.value(0).toString().trimmed() != QLatin1String("0"))
         throw NoteStateError(confirmedText);
 }
 
-void UpdateReceiptHead(const ReceiptHead &h)
+void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
-    LockEnteredReceipt(h.number, NoteConfirmedEditText);
-    QSqlQuery q = His().exec(
-        QStringLiteral("UPDATE YK_YPRKD0"
-                       " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
-                       " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
-                       " WHERE RKDH00=? AND RKZT00='0'"),
-        {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement), h.discount,
-         bindable(h.acceptor), h.number.trimmed()});
+    LockEnteredReceipt(h.number, NoteConfirmedEditText, db);
+    QSqlQuery q =
+        db.exec(QStringLiteral("UPDATE YK_YPRKD0"
+                               " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
+                               " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
+                               " WHERE RKDH00=? AND RKZT00='0'"),
+                {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement),
+                 h.discount, bindable(h.acceptor), h.number.trimmed()});
     if (q.numRowsAffected() != 1)
         throw NoteStateError(NoteConfirmedEditText);
 }
 
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number)
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
     const int keyField = lines.FieldIndex(QStringLiteral("YPRKPC"));
     for (const QVariantList &old : lines.DeletedRows())
-        His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
+        db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
     for (int row = 0; row < lines.RecordCount(); ++row) {
         if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
             lines.SetValue(row, QStringLiteral("RKDH00"), number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            His().exec(insertLineSql(), lineValues(lines, row));
+            db.exec(insertLineSql(), lineValues(lines, row));
             break;
         case YkQuery::Modified: {
             QVariantList values = lineValues(lines, row);
             values << bindable(lines.Value(row, QStringLiteral("FPGJDJ"))) << lines.Value(row, keyField);
-            His().exec(updateLineSql(), values);
+            db.exec(updateLineSql(), values);
             break;
         }
         case YkQuery::Unchanged:
@@ -169,14 +168,14 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number)
     }
 }
 
-void DeleteReceiptNote(const QString &number, const QString &confirmedText)
+void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)
 {
-    LockEnteredReceipt(number, confirmedText);
-    His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?"), {number.trimmed()});
-    His().exec(QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=? AND RKZT00='0'"), {number.trimmed()});
+    LockEnteredReceipt(number, confirmedText, db);
+    db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?"), {number.trimmed()});
+    db.exec(QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=? AND RKZT00='0'"), {number.trimmed()});
 }
 
-void ClearOffsetLinePrices(const QString &number)
+void ClearOffsetLinePrices(const QString &number, SqlSession &db)
 {
-    His().exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
+    db.exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
 }

@@ -3,7 +3,8 @@
 // YK_YPRKMX per stock batch. Widget-free, so that every screen that loads,
 // saves or deletes a note (entry, return to store, arrival conversion) runs
 // the same statements. None of the routines commits: the caller owns the
-// transaction (ReceiptTransaction) and ends it.
+// transaction (ReceiptTransaction) and ends it. They run on the main connection
+// unless another workstation's connection is given.
 #include "foundation/db.h"
 
 #include <QString>
@@ -59,31 +60,33 @@ QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params,
 // The note's lines with the drug's class, code and catalogue remark; the last line orders them.
 QStringList ReceiptLinesSql();
 
-// Opens and ends the main connection's transaction of a save: rolls back unless committed.
+// Opens and ends the transaction of a save: rolls back unless committed.
 class ReceiptTransaction
 {
 public:
-    ReceiptTransaction();
+    explicit ReceiptTransaction(SqlSession &db = His());
     ~ReceiptTransaction();
     ReceiptTransaction(const ReceiptTransaction &) = delete;
     ReceiptTransaction &operator=(const ReceiptTransaction &) = delete;
     void commit();
 
 private:
+    SqlSession &m_db;
     bool m_done = false;
 };
 
 // Inserts the head of a new note (head.number drawn already). Entry date and time from the database clock.
-void InsertReceiptHead(const ReceiptHead &head);
+void InsertReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Locks an entered note's head for the rest of the transaction; NoteStateError when it is
 // gone or no longer entered (refusing with the given text).
-void LockEnteredReceipt(const QString &number, const QString &confirmedText);
+void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db = His());
 // Updates the head of a stored note (locked first); store, class and remark stay.
-void UpdateReceiptHead(const ReceiptHead &head);
+void UpdateReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Writes the cached line edits: new lines keyed from SQ_YK_YPRKMX_YPRKPC, changed and
 // deleted lines addressed by their batch key. Every line gets the note number.
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number);
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His());
 // Deletes a whole entered note (locked first; refused with the given text once confirmed).
-void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText);
+void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText,
+                       SqlSession &db = His());
 // Lines of an offsetting note keep no retail price and no batch stock.
-void ClearOffsetLinePrices(const QString &number);
+void ClearOffsetLinePrices(const QString &number, SqlSession &db = His());
