@@ -134,6 +134,8 @@ void TfrmYK_YPRK::showHeadInBoxes()
     m_typeInForce = h->FieldValue(QStringLiteral("RKLXBH")).toString().trimmed();
     IEdtGHDW->setText(h->FieldValue(QStringLiteral("GHDWMC")).toString().trimmed());
     IEdtGHDW->SelectedValues.clear();
+    // The tax number comes with a supplier picked in the look-up; the head does not carry it.
+    EditSWDJH->clear();
     UEdtZKJE->setText(h->FieldValue(QStringLiteral("ZKJE00")).toString());
     selectByValue(ECmbCGY, h->FieldValue(QStringLiteral("CGYBH0")));
     selectByValue(ECmbJSFS, h->FieldValue(QStringLiteral("FKFSBH")));

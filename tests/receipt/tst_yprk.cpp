@@ -587,6 +587,37 @@ private Q_SLOTS:
         QVERIFY(f.grid()->isReadOnly());
     }
 
+    // The tax number belongs to the supplier picked in the look-up: a note shown from the
+    // database (opened by number, or reloaded by Cancel) has none until one is picked.
+    void taxNumberOfAnEarlierSupplierGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened by number after a new note") << "open";
+        QTest::newRow("cancel after picking another supplier") << "cancel";
+    }
+    void taxNumberOfAnEarlierSupplierGoes()
+    {
+        QFETCH(QString, how);
+        f.show();
+        const QString number = f.enteredDemoNote();
+        if (how == QLatin1String("open")) {
+            f.screen->TBtnAddClick();
+            f.chooseSupplier(10101);
+            QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
+            f.screen->TBtnCancelClick();
+            f.screen->UMEdtRKDH->setText(number);
+            f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        } else {
+            TfrmYK_YPRK::OpenReceiptNote(number);
+            f.chooseSupplier(10101);
+            QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
+            f.screen->TBtnCancelClick();
+        }
+        QCOMPARE(f.screen->NoteNumber(), number);
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("九州通医药澄岭有限公司"));
+        QCOMPARE(f.screen->EditSWDJH->text(), QString());
+    }
+
     void offsettingNote()
     {
         f.show();
