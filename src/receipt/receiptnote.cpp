@@ -81,11 +81,32 @@ QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params,
     return sql;
 }
 
-QStringList ReceiptLinesSql()
+QStringList ReceiptLinesSql(const ReceiptLinesView &view)
 {
-    return {
-        QStringLiteral("SELECT X.*,D.LBBH00,D.YPBM00,D.YPMLBZ FROM YK_YPRKMX X JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
-        QStringLiteral(" WHERE X.RKDH00=?"), QStringLiteral(" ORDER BY X.YPRKPC")};
+    // The copy price is read by name straight from the parameters, as the reversal always did.
+    const QString copyPrice =
+        QStringLiteral("(SELECT btrim(VALUE0) FROM XT_XTCS00 WHERE NAME00='YK_RKCXZDTJSY' LIMIT 1)='Y'");
+    QStringList columns{QStringLiteral("X.YPRKPC")};
+    for (const QString &c : LineColumns) {
+        if (view.reversalFigures && c == QLatin1String("FPGJDJ"))
+            columns << QStringLiteral("CASE WHEN ") + copyPrice +
+                           QStringLiteral(" THEN X.YGJDJ0 ELSE X.FPGJDJ END AS FPGJDJ");
+        else if (view.reversalFigures && c == QLatin1String("GJJE00"))
+            columns << QStringLiteral("CASE WHEN ") + copyPrice +
+                           QStringLiteral(" THEN round(X.RKSL00*X.YGJDJ0,2) ELSE X.GJJE00 END AS GJJE00");
+        else
+            columns << QStringLiteral("X.") + c;
+    }
+    columns << QStringLiteral("X.YGJDJ0") << QStringLiteral("X.XXLSDJ") << QStringLiteral("X.CXBZ00")
+            << QStringLiteral("X.CXRKPC") << QStringLiteral("X.YPTHPC") << QStringLiteral("X.SFXYTJ")
+            << (view.reversalFigures ? QStringLiteral("round(X.PCKCSL/X.ZHL000,2) AS PCKCSL")
+                                     : QStringLiteral("X.PCKCSL"))
+            << QStringLiteral("D.LBBH00") << QStringLiteral("D.YPBM00") << QStringLiteral("D.YPMLBZ");
+    return {QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(" FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
+            view.ordinaryOnly ? QStringLiteral(" WHERE X.RKDH00=? AND X.CXBZ00='Z'")
+                              : QStringLiteral(" WHERE X.RKDH00=?"),
+            QStringLiteral(" ORDER BY X.YPRKPC")};
 }
 
 ReceiptTransaction::ReceiptTransaction(SqlSession &db) : m_db(db)

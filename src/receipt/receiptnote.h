@@ -57,8 +57,17 @@ struct ReceiptStoreScope {
 
 // The head of an entered note of an offered type within the scope; "?" takes the number first.
 QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number);
-// The note's lines with the drug's class, code and catalogue remark; the last line orders them.
-QStringList ReceiptLinesSql();
+// Which of a note's lines the lines query reads, and how.
+struct ReceiptLinesView {
+    // Only the ordinary lines (CXBZ00 "Z"), as the reversal offers them.
+    bool ordinaryOnly = false;
+    // The reversal's figures: with YK_RKCXZDTJSY "Y" the copy price YGJDJ0 and its amount
+    // stand for FPGJDJ and GJJE00; PCKCSL is the batch stock in line units.
+    bool reversalFigures = false;
+};
+// The note's lines ("?" takes the number) with every line column a receipt screen shows
+// or writes, and the drug's class, code and catalogue remark; the last line orders them.
+QStringList ReceiptLinesSql(const ReceiptLinesView &view = {});
 
 // Opens and ends the transaction of a save: rolls back unless committed.
 class ReceiptTransaction

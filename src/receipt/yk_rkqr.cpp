@@ -14,6 +14,7 @@
 #include "printing/printreceipt.h"
 #include "receipt/childforms.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/receiptnote.h"
 #include "receipt/yk_yprk.h"
 
 #include <QAbstractButton>
@@ -308,10 +309,7 @@ void TfrmYK_RKQR::LoadNotes()
 void TfrmYK_RKQR::LoadLines()
 {
     const QString number = QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString();
-    QueryYPRKMX->SQL = QStringList{
-        QStringLiteral("SELECT M.*, D.YPBM00, D.YPMLBZ FROM YK_YPRKMX M LEFT JOIN BM_YD0000 D ON D.YPNM00 = M.YPNM00"
-                       " WHERE M.RKDH00 = ?"),
-        QStringLiteral(" ORDER BY M.YPRKPC")};
+    QueryYPRKMX->SQL = ReceiptLinesSql();
     QueryYPRKMX->Params = {number};
     try {
         QueryYPRKMX->Open();

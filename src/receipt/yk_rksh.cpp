@@ -15,6 +15,7 @@
 #include "printing/printreceipt.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
+#include "receipt/receiptnote.h"
 #include "receipt/yk_rkqr.h"
 
 #include <QApplication>
@@ -339,10 +340,7 @@ void TfrmYK_RKSH::LoadNotes()
 
 void TfrmYK_RKSH::LoadLines()
 {
-    QueryYPRKMX->SQL =
-        QStringList{QStringLiteral("SELECT M.*, (SELECT D.YPMLBZ FROM BM_YD0000 D WHERE D.YPNM00 = M.YPNM00) AS YPMLBZ"
-                                   " FROM YK_YPRKMX M WHERE M.RKDH00 = ?"),
-                    QStringLiteral(" ORDER BY M.YPRKPC")};
+    QueryYPRKMX->SQL = ReceiptLinesSql();
     QueryYPRKMX->Params = {QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString()};
     try {
         QueryYPRKMX->Open();
