@@ -1,7 +1,8 @@
 // The receipt rules that need no screen: a line's amounts and prices with the
-// database's rounding.
+// database's rounding, and the save checks of a note.
 #include "foundation/db.h"
 #include "receipt/receiptamounts.h"
+#include "receipt/receiptchecks.h"
 #include "testdb.h"
 
 #include <QSqlQuery>
@@ -25,6 +26,32 @@ ReceiptAmountRules rulesOf(const QString &spec)
     r.retailFollowsPurchase = words.contains(QLatin1String("follow"));
     r.retailRule = words.contains(QLatin1String("rule2")) ? QStringLiteral("2") : QStringLiteral("1");
     return r;
+}
+
+// A note the checks let through: 阿莫西林胶囊 x10 and 硝苯地平缓释片 x5 of class 1.
+ReceiptNoteToCheck goodNote()
+{
+    ReceiptNoteToCheck note;
+    note.supplierText = QStringLiteral("国药控股澄岭有限公司");
+    note.supplierChosen = true;
+    note.taxNumber = QStringLiteral("913301000000000101");
+    note.typeCaption = QStringLiteral("正式入库");
+    const auto line = [](int drug, const char *name, double qty, double price) {
+        return QVariantMap{{QStringLiteral("YPNM00"), drug},
+                           {QStringLiteral("YPMC00"), QString::fromUtf8(name)},
+                           {QStringLiteral("LBBH00"), QStringLiteral("1")},
+                           {QStringLiteral("RKSL00"), qty},
+                           {QStringLiteral("KL0000"), 1.0},
+                           {QStringLiteral("FPGJDJ"), price},
+                           {QStringLiteral("SCPH00"), QStringLiteral("B2501")},
+                           {QStringLiteral("YPSXRQ"), QStringLiteral("20281231")},
+                           {QStringLiteral("JHRQ00"), QStringLiteral("20250301")},
+                           {QStringLiteral("FPH000"), QStringLiteral("FP9001")},
+                           {QStringLiteral("FPDM00"), QVariant()},
+                           {QStringLiteral("FPZLMC"), QVariant()}};
+    };
+    note.lines = {line(1, "阿莫西林胶囊", 10, 8.5), line(6, "硝苯地平缓释片", 5, 15.3)};
+    return note;
 }
 
 } // namespace
@@ -207,6 +234,183 @@ private Q_SLOTS:
         QCOMPARE(WholesaleFromRetail(9.78, 1.1506), 8.5);
         QCOMPARE(MarkupRateOf(9.78, 8.5), 0.15);
         QCOMPARE(SumAmounts({0.1, 0.2, 0.005}), 0.31);
+    }
+
+    // Notes with one fault each (or a few, to see which one is told): the first fault
+    // in the order of the checks, with the line and column the screen selects.
+    void saveChecks_data()
+    {
+        QTest::addColumn<QString>("faults");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a good note") << ""
+                                     << "" << -1 << ""
+                                     << "";
+        QTest::newRow("no supplier") << "supplier blank"
+                                     << "" << -1 << "GHDWNM"
+                                     << "供货单位不能为空!";
+        QTest::newRow("supplier typed, never chosen") << "supplier typed"
+                                                      << "" << -1 << "GHDWNM"
+                                                      << "供货单位不能为空!";
+        QTest::newRow("supplier before the lines") << "supplier blank,1 RKSL00="
+                                                   << "" << -1 << "GHDWNM"
+                                                   << "供货单位不能为空!";
+        QTest::newRow("tax number") << "no tax number"
+                                    << "tax" << -1 << "SWDJH0"
+                                    << "税务登记号不能为空!";
+        QTest::newRow("invoice code") << "0 FPDM00="
+                                      << "tax" << 0 << "FPDM00"
+                                      << "发票代码不能为空!";
+        QTest::newRow("invoice kind") << "0 FPZLMC="
+                                      << "tax" << 0 << "FPZLMC"
+                                      << "发票种类名称不能为空!";
+        QTest::newRow("drug name") << "1 YPMC00= "
+                                   << "" << 1 << "YPMC00"
+                                   << "药品名称不能为空!";
+        QTest::newRow("quantity") << "1 RKSL00="
+                                  << "" << 1 << "RKSL00"
+                                  << "数量不能为空!";
+        QTest::newRow("rate") << "1 KL0000="
+                              << "" << 1 << "KL0000"
+                              << "扣率不能为空!";
+        QTest::newRow("price") << "1 FPGJDJ="
+                               << "" << 1 << "FPGJDJ"
+                               << "购进价|单价不能为空!";
+        QTest::newRow("batch") << "1 SCPH00="
+                               << "" << 1 << "SCPH00"
+                               << "批号不能为空!";
+        QTest::newRow("expiry") << "1 YPSXRQ="
+                                << "" << 1 << "YPSXRQ"
+                                << "失效日期不能为空!";
+        QTest::newRow("herbs need neither") << "1 LBBH00=2,1 SCPH00=,1 YPSXRQ="
+                                            << "" << -1 << ""
+                                            << "";
+        QTest::newRow("first fault of a line wins") << "1 RKSL00=,1 SCPH00="
+                                                    << "" << 1 << "RKSL00"
+                                                    << "数量不能为空!";
+        QTest::newRow("earlier line wins") << "1 RKSL00=,0 YPSXRQ=20271340"
+                                           << "" << 0 << "YPSXRQ"
+                                           << "失效日期错误!";
+        QTest::newRow("offsetting, negative quantity") << "offset,1 RKSL00=-1"
+                                                       << "" << 1 << "RKSL00"
+                                                       << "冲账入库数量应为正，购进金额应为负数!";
+        QTest::newRow("rate above 1") << "1 KL0000=1.5"
+                                      << "" << 1 << "KL0000"
+                                      << "扣率必须在0到1之间!";
+        QTest::newRow("rate below 0") << "1 KL0000=-0.1"
+                                      << "" << 1 << "KL0000"
+                                      << "扣率必须在0到1之间!";
+        QTest::newRow("expiry not a date") << "1 YPSXRQ=20271340"
+                                           << "" << 1 << "YPSXRQ"
+                                           << "失效日期错误!";
+        QTest::newRow("quantity too large") << "1 RKSL00=1000000000"
+                                            << "" << 1 << "RKSL00"
+                                            << "数量超过有效范围!";
+        QTest::newRow("formal receipt without invoice") << "1 FPH000="
+                                                        << "" << 1 << "FPH000"
+                                                        << "发票号不能为空!";
+        QTest::newRow("other receipt types need none") << "ordinary,1 FPH000="
+                                                       << "" << -1 << ""
+                                                       << "";
+        QTest::newRow("four decimals") << "1 RKSL00=2.5001"
+                                       << "" << 1 << "RKSL00"
+                                       << "入库数量只能保留三位小数!";
+        QTest::newRow("another drug class") << "1 LBBH00=3"
+                                            << "one class" << 1 << "YPMC00"
+                                            << "同一张入库单只能保存相同类别的药品!";
+        QTest::newRow("classes mixed where allowed") << "1 LBBH00=3"
+                                                     << "" << -1 << ""
+                                                     << "";
+        QTest::newRow("a decimal quantity skips the class check") << "1 LBBH00=3,1 RKSL00=2.5"
+                                                                  << "one class" << -1 << ""
+                                                                  << "";
+        QTest::newRow("purchase date") << "1 JHRQ00=20261340"
+                                       << "" << 1 << "JHRQ00"
+                                       << "进货日期错误!";
+        QTest::newRow("no purchase plan") << "plan 0"
+                                          << "" << -1 << ""
+                                          << "阿莫西林胶囊、硝苯地平缓释片近期没有采购计划或计划已满，不能入库！";
+        QTest::newRow("more than the plan allows") << "plan -4"
+                                                   << "plan room" << -1 << ""
+                                                   << "硝苯地平缓释片入库数量已经超过采购计划，本次最多只能入库4盒";
+        QTest::newRow("room not checked") << "plan -4"
+                                          << "" << -1 << ""
+                                          << "";
+        QTest::newRow("a line fault before the plans") << "plan 0,1 RKSL00="
+                                                       << "" << 1 << "RKSL00"
+                                                       << "数量不能为空!";
+        QTest::newRow("line limit") << ""
+                                    << "limit 1" << 0 << "YPMC00"
+                                    << "一张单据最多允许输入1条药品!";
+        QTest::newRow("within the limit") << ""
+                                          << "limit 2" << -1 << ""
+                                          << "";
+        QTest::newRow("a drug twice") << "1 YPNM00=1,1 YPMC00=阿莫西林胶囊"
+                                      << "site 15" << 0 << "YPMC00"
+                                      << "药品\"阿莫西林胶囊\"重复输入!";
+        QTest::newRow("a drug twice elsewhere") << "1 YPNM00=1"
+                                                << "" << -1 << ""
+                                                << "";
+    }
+    void saveChecks()
+    {
+        QFETCH(QString, faults);
+        QFETCH(QString, rules);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        ReceiptCheckRules r;
+        const QStringList words = rules.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        r.taxInvoice = words.contains(QLatin1String("tax"));
+        r.oneClassOnly = words.contains(QLatin1String("class"));
+        r.planRoomChecked = words.contains(QLatin1String("room"));
+        r.noRepeatedDrug = words.contains(QLatin1String("15"));
+        r.lineLimitOn = words.contains(QLatin1String("limit"));
+        r.lineLimit = r.lineLimitOn ? words.last().toInt() : 10;
+        ReceiptNoteToCheck note = goodNote();
+        if (r.taxInvoice) {
+            for (QVariantMap &line : note.lines) {
+                line[QStringLiteral("FPDM00")] = QStringLiteral("3301");
+                line[QStringLiteral("FPZLMC")] = QStringLiteral("增值税发票");
+            }
+        }
+        PurchasePlanLookups plans;
+        for (const QString &f : faults.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (f == QLatin1String("supplier blank")) {
+                note.supplierText.clear();
+                note.supplierChosen = false;
+            } else if (f == QLatin1String("supplier typed")) {
+                note.supplierText = QStringLiteral("国药");
+                note.supplierChosen = false;
+            } else if (f == QLatin1String("no tax number")) {
+                note.taxNumber.clear();
+            } else if (f == QLatin1String("offset")) {
+                note.typeCaption = QStringLiteral("冲账");
+            } else if (f == QLatin1String("ordinary")) {
+                note.typeCaption = QStringLiteral("一般入库");
+            } else if (f.startsWith(QLatin1String("plan "))) {
+                const double result = f.mid(5).toDouble();
+                // 硝苯地平缓释片 x5 is 5 盒; 阿莫西林胶囊 has a plan with room enough.
+                plans.planResult = [result](int r) { return r == 0 && result < 0 ? -100.0 : result; };
+                plans.stockQuantity = [](int r) { return std::pair(r == 0 ? 10.0 : 5.0, QStringLiteral("盒")); };
+            } else {
+                // "<row> <FIELD>=<value>"; an empty value is no value.
+                const int line = f.section(QLatin1Char(' '), 0, 0).toInt();
+                const QString assignment = f.section(QLatin1Char(' '), 1);
+                const QString name = assignment.section(QLatin1Char('='), 0, 0);
+                const QString value = assignment.section(QLatin1Char('='), 1);
+                bool number = false;
+                const double d = value.toDouble(&number);
+                note.lines[line][name] = value.isEmpty() ? QVariant() : number ? QVariant(d) : QVariant(value);
+            }
+        }
+        const ReceiptFault fault = CheckReceiptNote(note, r, plans);
+        QCOMPARE(fault.text, text);
+        QCOMPARE(fault.row, row);
+        QCOMPARE(fault.field, field);
+        QCOMPARE(fault.isFault(), !text.isEmpty());
     }
 
     // The database is the reference: every amount the client computes equals what its
