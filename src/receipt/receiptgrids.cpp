@@ -8,6 +8,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptamounts.h"
+#include "receipt/receiptcolumns.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -191,28 +192,6 @@ void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout)
 
 void ApplyReceiptLineSwitches(YkGrid *g)
 {
-    auto show = [g](const char *field, bool visible) {
-        const int i = FindColumnIndex(g, QString::fromLatin1(field));
-        if (i >= 0)
-            g->setColumnVisible(i, visible);
-    };
-    if (ParamYK_SFXSPFJ != QLatin1String("N")) {
-        show("KL0000", false);
-        if (!IsSite(Site::S6)) {
-            show("LSDJ00", false);
-            show("LSJE00", false);
-        }
-    } else if (!IsSite(Site::S17)) {
-        show("PFDJ00", false);
-        show("C_PFJE", false);
-    }
-    const bool wholesale = ParamYK_SFGWPFJ == QLatin1String("Y");
-    if (const int i = FindColumnIndex(g, QStringLiteral("FPGJDJ")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
-    if (const int i = FindColumnIndex(g, QStringLiteral("GJJE00")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
-    if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
-        show("ZBXH00", false);
     if (const int i = FindColumnIndex(g, QStringLiteral("ZBQNM0")); i >= 0) {
         QStringList codes, names;
         QSqlQuery q = His().exec(QStringLiteral("Select ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
@@ -223,11 +202,23 @@ void ApplyReceiptLineSwitches(YkGrid *g)
         g->column(i).KeyList = codes;
         g->column(i).PickList = names;
     }
-    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
-        g->column(GridColumnIndex(g, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
-    // Site "13" checks invoices by date.
-    if (IsSite(Site::S13))
-        show("FPRQ00", true);
+    ApplyColumnSwitches(g, ListLineColumnSwitches());
+}
+
+void ApplyColumnSwitches(YkGrid *g, const QList<ColumnSwitch> &table)
+{
+    const QMap<QString, ColumnState> states = ResolveColumnSwitches(table);
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const int i = FindColumnIndex(g, it.key());
+        if (i < 0)
+            continue;
+        if (it->visible)
+            g->setColumnVisible(i, *it->visible);
+        if (it->readOnly)
+            g->column(i).ReadOnly = *it->readOnly;
+        if (it->title)
+            g->column(i).Title = *it->title;
+    }
     g->columnsChanged();
 }
 

@@ -3,9 +3,11 @@
 // rows and the notes-over-lines lists of receipt notes. Kept in one place so that a
 // column, a switch or a look-up changed for one screen changes for all of them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+struct ColumnSwitch;
 class QHBoxLayout;
 class QSplitter;
 class QToolButton;
@@ -58,5 +60,7 @@ void AddReceiptLineColumns(YkGrid *grid, YkQuery *query, ReceiptLineLayout layou
 void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
 // The column switches of the system parameters the screens apply when shown.
 void ApplyReceiptLineSwitches(YkGrid *grid);
+// A table of column switches applied to a grid's columns by their fields.
+void ApplyColumnSwitches(YkGrid *grid, const QList<ColumnSwitch> &table);
 // The calculated amounts of a line: retail, mark-up and wholesale.
 void ReceiptLineCalcFields(YkQuery &query, int row);

@@ -11,6 +11,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
 #include "receipt/yk_rkqr.h"
@@ -203,11 +204,7 @@ void TfrmYK_RKCX::showEvent(QShowEvent *event)
 void TfrmYK_RKCX::FormShow()
 {
     m_shown = true;
-    const bool wholesaleShown = ParamYK_SFXSPFJ != QLatin1String("N");
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(FindColumnIndex(DBGridEh1, QString::fromLatin1(f)), wholesaleShown);
-    for (const char *f : {"KL0000", "LSDJ00", "LSJE00"})
-        DBGridEh1->setColumnVisible(FindColumnIndex(DBGridEh1, QString::fromLatin1(f)), !wholesaleShown);
+    ApplyColumnSwitches(DBGridEh1, ReversalLineColumnSwitches());
 }
 
 void TfrmYK_RKCX::FormActivate()

@@ -13,6 +13,7 @@
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "receipt/childforms.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptnote.h"
 #include "receipt/yk_yprk.h"
@@ -198,11 +199,7 @@ void TfrmYK_RKQR::applyColumnSwitches()
     YkGrid *lines = DBGridEhYRKMX;
     YkGrid *notes = DBGridEhYRKD;
     ApplyReceiptLineSwitches(lines);
-    notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("ZKJE00")), IsSite(Site::S2));
-    if (IsSite(Site::S13)) {
-        notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("L_CGYXM")), true);
-        notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("YKBMMC")), true);
-    }
+    ApplyColumnSwitches(notes, ConfirmationNoteColumnSwitches());
     TbtnEDIT->setVisible(IsSite(Site::S22));
     const bool issueOn = issueOnConfigured();
     LblLYBM->setVisible(issueOn);

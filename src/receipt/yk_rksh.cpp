@@ -13,6 +13,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
@@ -208,11 +209,8 @@ void TfrmYK_RKSH::FormShow()
 
 void TfrmYK_RKSH::applyColumnSwitches()
 {
-    DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("FLAG00")),
-                                   ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
+    ApplyColumnSwitches(DBGridEhYRKD, AuditNoteColumnSwitches());
     ApplyReceiptLineSwitches(DBGridEhYRKMX);
-    if (IsSite(Site::S13))
-        DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
 }
 
 void TfrmYK_RKSH::FormActivate()

@@ -18,6 +18,8 @@
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
 #include "receipt/childforms.h"
+#include "receipt/receiptcolumns.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>
@@ -539,71 +541,21 @@ void TfrmYK_YPRK::FormShow()
 {
     const QString layout = ParamYK_CJWZTZ;
     if (layout == QLatin1String("N") || layout == QLatin1String("Y")) {
-        const bool makerMoved = layout == QLatin1String("Y");
-        if (makerMoved)
-            MoveGridColumn(24, 15);
+        // The manufacturer goes before the retail price in the second layout.
+        if (layout == QLatin1String("Y"))
+            MoveGridColumn(column(QStringLiteral("SCCJZW")), column(QStringLiteral("LSDJ00")));
         if (IsSite(Site::S13)) {
-            setColumnShown(QStringLiteral("FPRQ00"), true);
-            setColumnShown(QStringLiteral("YPBM00"), true);
-            setColumnShown(QStringLiteral("KL0000"), false);
-            setColumnShown(QStringLiteral("JHRQ00"), false);
             TBtnPrint->setVisible(true);
             LabelYK->setVisible(true);
             ECmbYK->setVisible(true);
         }
-        if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXXFPRQ"), QStringLiteral("N")) == QLatin1String("Y"))
-            setColumnShown(QStringLiteral("FPRQ00"), true);
-        if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y")) {
-            setColumnShown(QStringLiteral("FPDM00"), true);
-            setColumnShown(QStringLiteral("FPZLMC"), true);
-        }
-        setColumnShown(QStringLiteral("YPZCZ0"), ParamYK_SFZJYPZCZ == QLatin1String("Y"));
-        if (ParamYK_SFXSPFJ != QLatin1String("N")) {
-            setColumnShown(QStringLiteral("KL0000"), false);
-            if (!IsSite(Site::S6) && !IsSite(Site::S15)) {
-                setColumnShown(QStringLiteral("LSDJ00"), false);
-                setColumnShown(QStringLiteral("LSJE00"), false);
-            }
-        } else if (!IsSite(Site::S17)) {
-            setColumnShown(QStringLiteral("PFDJ00"), false);
-            setColumnShown(QStringLiteral("C_PFJE"), false);
-        } else {
-            setColumnShown(QStringLiteral("PFDJ00"), true);
-            setColumnShown(QStringLiteral("C_PFJE"), true);
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        }
-        if (IsSite(Site::S2)) {
+        if (IsSite(Site::S2))
             UEdtZKJE->setEnabled(false);
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        }
-        if (IsSite(Site::S12))
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        if (IsSite(Site::S4) && makerMoved)
-            setColumnShown(QStringLiteral("ZKJE00"), true);
-        if (IsSite(Site::S15) && !makerMoved) {
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-            setColumnReadOnly(QStringLiteral("YPJCL0"), true);
-        }
-        if (IsSite(Site::S15) && makerMoved) {
-            setColumnShown(QStringLiteral("C_PFJE"), true);
-            setColumnReadOnly(QStringLiteral("C_PFJE"), true);
-        }
-        if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y"))
-            applyPriceRelease(true);
-        if (IsSite(Site::S18) && !makerMoved)
-            setColumnReadOnly(QStringLiteral("LSDJ00"), true);
         static const QStringList endColumns = {QStringLiteral("N"),  QStringLiteral("19"), QStringLiteral("20"),
                                                QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("24"),
                                                QStringLiteral("25"), QStringLiteral("27"), QStringLiteral("28")};
         if (!endColumns.contains(ParamYK_RKSRLQYHWZ))
             ParamYK_RKSRLQYHWZ = QStringLiteral("N");
-        const bool wholesaleTitles = ParamYK_SFGWPFJ == QLatin1String("Y");
-        DBGridEh1->column(column(QStringLiteral("FPGJDJ"))).Title =
-            wholesaleTitles ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
-        DBGridEh1->column(column(QStringLiteral("GJJE00"))).Title =
-            wholesaleTitles ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
-        if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
-            setColumnShown(QStringLiteral("SFZBYP"), false);
         IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
         IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
         IEdtCFWZ->QueryOption().FilterStr = QStringLiteral("BMBH00=?");
@@ -638,12 +590,8 @@ void TfrmYK_YPRK::FormShow()
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
-    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
-        DBGridEh1->column(column(QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
     m_pendingInvoiceDate.clear();
-    if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXSKL"), QStringLiteral("N")) == QLatin1String("Y"))
-        setColumnShown(QStringLiteral("KL0000"), false);
-    DBGridEh1->columnsChanged();
+    ApplyColumnSwitches(DBGridEh1, EntryLineColumnSwitches());
     LoadLines(QString());
     SetEditMode(0);
 }

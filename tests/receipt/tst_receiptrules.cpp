@@ -1,8 +1,10 @@
 // The receipt rules that need no screen: a line's amounts and prices with the
-// database's rounding, and the save checks of a note.
+// database's rounding, the save checks of a note and the grids' column switches.
 #include "foundation/db.h"
+#include "foundation/params.h"
 #include "receipt/receiptamounts.h"
 #include "receipt/receiptchecks.h"
+#include "receipt/receiptcolumns.h"
 #include "testdb.h"
 
 #include <QSqlQuery>
@@ -52,6 +54,33 @@ ReceiptNoteToCheck goodNote()
     };
     note.lines = {line(1, "阿莫西林胶囊", 10, 8.5), line(6, "硝苯地平缓释片", 5, 15.3)};
     return note;
+}
+
+// "site=13 SFXSPFJ=Y": the session copies of the parameters named.
+void setParams(const QString &assignments)
+{
+    const QHash<QString, QString *> params{{QStringLiteral("site"), &ParamYK_YYGXH},
+                                           {QStringLiteral("SFXSPFJ"), &ParamYK_SFXSPFJ},
+                                           {QStringLiteral("CJWZTZ"), &ParamYK_CJWZTZ},
+                                           {QStringLiteral("LSJSFDLGL"), &ParamYK_YF_LSJSFDLGL},
+                                           {QStringLiteral("SFGWPFJ"), &ParamYK_SFGWPFJ},
+                                           {QStringLiteral("RKDBZSFGCSHDH"), &ParamYK_RKDBZSFGCSHDH},
+                                           {QStringLiteral("CRKDSHDJXZFS"), &ParamYK_CRKDSHDJXZFS}};
+    for (const QString &a : assignments.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        *params.value(a.section(QLatin1Char('='), 0, 0)) = a.section(QLatin1Char('='), 1);
+}
+
+// A column's state in words: "shown read-only title=…", empty where the table is silent.
+QString describe(const ColumnState &c)
+{
+    QStringList words;
+    if (c.visible)
+        words << (*c.visible ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    if (c.readOnly)
+        words << (*c.readOnly ? QStringLiteral("read-only") : QStringLiteral("editable"));
+    if (c.title)
+        words << QStringLiteral("title=") + *c.title;
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -411,6 +440,201 @@ private Q_SLOTS:
         QCOMPARE(fault.row, row);
         QCOMPARE(fault.field, field);
         QCOMPARE(fault.isFault(), !text.isEmpty());
+    }
+
+    // The grids' columns at a site and under the parameters.
+    void columnSwitches_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("entry: no wholesale") << "entry"
+                                             << ""
+                                             << "PFDJ00"
+                                             << "hidden";
+        QTest::newRow("entry: no import registration") << "entry"
+                                                       << ""
+                                                       << "YPZCZ0"
+                                                       << "hidden";
+        QTest::newRow("entry: no tender column") << "entry"
+                                                 << ""
+                                                 << "SFZBYP"
+                                                 << "hidden";
+        QTest::newRow("entry: purchase titles") << "entry"
+                                                << ""
+                                                << "FPGJDJ"
+                                                << "title=购进价|单价";
+        QTest::newRow("entry: rate as the form has it") << "entry"
+                                                        << ""
+                                                        << "KL0000"
+                                                        << "";
+        QTest::newRow("entry: site 13 invoice date") << "entry"
+                                                     << "site=13"
+                                                     << "FPRQ00"
+                                                     << "shown";
+        QTest::newRow("entry: site 13 drug code") << "entry"
+                                                  << "site=13"
+                                                  << "YPBM00"
+                                                  << "shown";
+        QTest::newRow("entry: site 13 no rate") << "entry"
+                                                << "site=13"
+                                                << "KL0000"
+                                                << "hidden";
+        QTest::newRow("entry: site 13 no purchase date") << "entry"
+                                                         << "site=13"
+                                                         << "JHRQ00"
+                                                         << "hidden";
+        QTest::newRow("entry: wholesale hides the rate") << "entry"
+                                                         << "SFXSPFJ=Y"
+                                                         << "KL0000"
+                                                         << "hidden";
+        QTest::newRow("entry: wholesale hides retail") << "entry"
+                                                       << "SFXSPFJ=Y"
+                                                       << "LSJE00"
+                                                       << "hidden";
+        QTest::newRow("entry: wholesale keeps retail at site 6") << "entry"
+                                                                 << "SFXSPFJ=Y site=6"
+                                                                 << "LSDJ00"
+                                                                 << "";
+        QTest::newRow("entry: wholesale keeps retail at site 15") << "entry"
+                                                                  << "SFXSPFJ=Y site=15"
+                                                                  << "LSJE00"
+                                                                  << "";
+        QTest::newRow("entry: site 17 wholesale") << "entry"
+                                                  << "site=17"
+                                                  << "PFDJ00"
+                                                  << "shown";
+        QTest::newRow("entry: site 17 markup") << "entry"
+                                               << "site=17"
+                                               << "YPJCL0"
+                                               << "shown";
+        QTest::newRow("entry: site 15 markup, maker in place") << "entry"
+                                                               << "site=15 CJWZTZ=N"
+                                                               << "YPJCL0"
+                                                               << "shown read-only";
+        QTest::newRow("entry: site 15 wholesale, maker moved") << "entry"
+                                                               << "site=15 CJWZTZ=Y"
+                                                               << "C_PFJE"
+                                                               << "shown read-only";
+        QTest::newRow("entry: site 15 markup, maker moved") << "entry"
+                                                            << "site=15 CJWZTZ=Y"
+                                                            << "YPJCL0"
+                                                            << "";
+        QTest::newRow("entry: site 4 discount, maker moved") << "entry"
+                                                             << "site=4 CJWZTZ=Y"
+                                                             << "ZKJE00"
+                                                             << "shown";
+        QTest::newRow("entry: site 4 discount, maker in place") << "entry"
+                                                                << "site=4"
+                                                                << "ZKJE00"
+                                                                << "";
+        QTest::newRow("entry: prices released") << "entry"
+                                                << "LSJSFDLGL=Y"
+                                                << "LSDJ00"
+                                                << "editable";
+        QTest::newRow("entry: site 18 keeps retail") << "entry"
+                                                     << "LSJSFDLGL=Y site=18"
+                                                     << "LSDJ00"
+                                                     << "read-only";
+        QTest::newRow("entry: site 18, maker moved") << "entry"
+                                                     << "LSJSFDLGL=Y site=18 CJWZTZ=Y"
+                                                     << "LSDJ00"
+                                                     << "editable";
+        QTest::newRow("entry: wholesale titles") << "entry"
+                                                 << "SFGWPFJ=Y"
+                                                 << "GJJE00"
+                                                 << "title=批发价|金额";
+        QTest::newRow("entry: other layout keeps the form's columns") << "entry"
+                                                                      << "CJWZTZ=X"
+                                                                      << "PFDJ00"
+                                                                      << "";
+        QTest::newRow("entry: delivery note number in every layout") << "entry"
+                                                                     << "CJWZTZ=X RKDBZSFGCSHDH=Y"
+                                                                     << "BZ0000"
+                                                                     << "title=随货单号";
+        QTest::newRow("lists: no wholesale") << "lists"
+                                             << ""
+                                             << "C_PFJE"
+                                             << "hidden";
+        QTest::newRow("lists: no tender number") << "lists"
+                                                 << ""
+                                                 << "ZBXH00"
+                                                 << "hidden";
+        QTest::newRow("lists: site 17 wholesale") << "lists"
+                                                  << "site=17"
+                                                  << "PFDJ00"
+                                                  << "";
+        QTest::newRow("lists: wholesale hides the rate") << "lists"
+                                                         << "SFXSPFJ=Y site=6"
+                                                         << "KL0000"
+                                                         << "hidden";
+        QTest::newRow("lists: site 6 keeps retail") << "lists"
+                                                    << "SFXSPFJ=Y site=6"
+                                                    << "LSDJ00"
+                                                    << "";
+        QTest::newRow("lists: site 15 does not") << "lists"
+                                                 << "SFXSPFJ=Y site=15"
+                                                 << "LSDJ00"
+                                                 << "hidden";
+        QTest::newRow("lists: site 13 invoice date") << "lists"
+                                                     << "site=13"
+                                                     << "FPRQ00"
+                                                     << "shown";
+        QTest::newRow("confirmation: no discount") << "confirmation"
+                                                   << ""
+                                                   << "ZKJE00"
+                                                   << "hidden";
+        QTest::newRow("confirmation: site 2 discount") << "confirmation"
+                                                       << "site=2"
+                                                       << "ZKJE00"
+                                                       << "shown";
+        QTest::newRow("confirmation: site 13 store") << "confirmation"
+                                                     << "site=13"
+                                                     << "YKBMMC"
+                                                     << "shown";
+        QTest::newRow("audit: no ticks") << "audit"
+                                         << ""
+                                         << "FLAG00"
+                                         << "hidden";
+        QTest::newRow("audit: ticks") << "audit"
+                                      << "CRKDSHDJXZFS=1"
+                                      << "FLAG00"
+                                      << "shown";
+        QTest::newRow("reversal: retail") << "reversal"
+                                          << ""
+                                          << "LSDJ00"
+                                          << "shown";
+        QTest::newRow("reversal: no wholesale") << "reversal"
+                                                << ""
+                                                << "PFDJ00"
+                                                << "hidden";
+        QTest::newRow("reversal: wholesale") << "reversal"
+                                             << "SFXSPFJ=Y"
+                                             << "C_PFJE"
+                                             << "shown";
+        QTest::newRow("reversal: wholesale hides the rate") << "reversal"
+                                                            << "SFXSPFJ=Y"
+                                                            << "KL0000"
+                                                            << "hidden";
+    }
+    void columnSwitches()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, params);
+        QFETCH(QString, field);
+        QFETCH(QString, state);
+        ResetSystemParamsForTest();
+        setParams(params);
+        const QHash<QString, QList<ColumnSwitch> (*)()> tables{
+            {QStringLiteral("entry"), EntryLineColumnSwitches},
+            {QStringLiteral("lists"), ListLineColumnSwitches},
+            {QStringLiteral("confirmation"), ConfirmationNoteColumnSwitches},
+            {QStringLiteral("audit"), AuditNoteColumnSwitches},
+            {QStringLiteral("reversal"), ReversalLineColumnSwitches}};
+        const QMap<QString, ColumnState> states = ResolveColumnSwitches(tables.value(grid)());
+        QCOMPARE(describe(states.value(field)), state);
+        ResetSystemParamsForTest();
     }
 
     // The database is the reference: every amount the client computes equals what its
