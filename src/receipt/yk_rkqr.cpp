@@ -4,6 +4,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -342,7 +343,7 @@ void TfrmYK_RKQR::confirmCurrent()
     c.separateAudit = ParamYK_RCKYKSFSH == QLatin1String("Y");
     c.makeRequisition = ParamYK_RKQRSFSCQLD == QLatin1String("Y");
     c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? IEdtLYBM->SelectedValues.value(4).trimmed().toInt() : 0;
+    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
     c.employee = SessionEmployeeId;
     c.store = StoreDeptId;
     c.sessionSerial = SessionLogSerialCopy;

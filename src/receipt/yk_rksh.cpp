@@ -5,6 +5,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -263,7 +264,7 @@ QString TfrmYK_RKSH::supplierCode() const
     if (m_lookupMode)
         return edt_GHDW->text().trimmed().isEmpty() || edt_GHDW->SelectedValues.isEmpty()
                    ? QStringLiteral("0")
-                   : edt_GHDW->SelectedValues.value(0).trimmed();
+                   : LookupValue(edt_GHDW, QStringLiteral("GHDWNM")).trimmed();
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
@@ -379,7 +380,7 @@ void TfrmYK_RKSH::edt_GHDWChange()
 void TfrmYK_RKSH::edt_GHDWKeyDown(int key, Qt::KeyboardModifiers)
 {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edt_GHDW->SelectedValues.size() > 1) {
-        edt_GHDW->setText(edt_GHDW->SelectedValues.value(1));
+        edt_GHDW->setText(LookupValue(edt_GHDW, QStringLiteral("GHDWMC")));
         DBGridEhYRKD->setFocus();
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -778,7 +779,7 @@ void TfrmYK_YPRK::TBtnSelectClick()
 
 void TfrmYK_YPRK::SBtnGHDWClick()
 {
-    ShowMessageBox(AppCaption, IEdtGHDW->SelectedValues.value(4), 3);
+    ShowMessageBox(AppCaption, LookupValue(IEdtGHDW, QStringLiteral("WBSM00")), 3);
 }
 
 void TfrmYK_YPRK::IEdtGHDWEnter()
@@ -801,7 +802,7 @@ void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
         return;
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
-    m_supplierFlag = IEdtGHDW->SelectedValues.value(5);
+    m_supplierFlag = LookupValue(IEdtGHDW, QStringLiteral("SFKLYX"));
     if (IsSite(Site::S2) && !QueryYPRKMX->IsEmpty())
         recomputeSupplierAmounts();
 }
@@ -809,13 +810,13 @@ void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
 void TfrmYK_YPRK::IEdtGHDWExit()
 {
     if (IEdtGHDW->SelectedValues.size() > 1)
-        EditSWDJH->setText(IEdtGHDW->SelectedValues.value(6));
+        EditSWDJH->setText(LookupValue(IEdtGHDW, QStringLiteral("SWDJH0")));
 }
 
 void TfrmYK_YPRK::IEdtJLRExit()
 {
     if (IEdtJLR->SelectedValues.size() > 3)
-        EditJLRBH->setText(IEdtJLR->SelectedValues.value(4));
+        EditJLRBH->setText(LookupValue(IEdtJLR, QStringLiteral("YGBH00")));
 }
 
 void TfrmYK_YPRK::ECmbRKLXKeyDown(int key)

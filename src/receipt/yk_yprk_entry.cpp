@@ -5,6 +5,7 @@
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -224,8 +225,9 @@ bool TfrmYK_YPRK::saveNote()
     h.discount = discountText.toDouble();
     h.drugClass = m_noteClass;
     h.acceptor = EditJLRBH->text().trimmed();
-    if (!IEdtGHDW->SelectedValues.value(1).trimmed().isEmpty())
-        h.supplier = IEdtGHDW->SelectedValues.value(1).trimmed().toInt();
+    const QString supplier = LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed();
+    if (!supplier.isEmpty())
+        h.supplier = supplier.toInt();
     else if (EditMode == 2)
         h.supplier = QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"));
     const bool offset = h.type == OffsetReceiptType;
@@ -310,7 +312,7 @@ bool TfrmYK_YPRK::CheckNote()
     YkQuery *q = QueryYPRKMX;
     ReceiptNoteToCheck note;
     note.supplierText = IEdtGHDW->text();
-    note.supplierChosen = !IEdtGHDW->SelectedValues.value(1).trimmed().isEmpty() ||
+    note.supplierChosen = !LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed().isEmpty() ||
                           (EditMode == 2 && !blank(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))));
     note.taxNumber = EditSWDJH->text();
     note.typeCaption = ECmbRKLX->currentText().trimmed();

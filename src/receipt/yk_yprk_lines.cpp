@@ -8,6 +8,7 @@
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -319,9 +320,10 @@ bool TfrmYK_YPRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
         int next = index + 1;
         if (IsSite(Site::S4) && index == column(QStringLiteral("RKSL00")))
             next = column(QStringLiteral("SCPH00"));
-        if (layout == QLatin1String("Y") && next == 15) {
-            DBGridEh1->column(15).ReadOnly = false;
-            DBGridEh1->setColumnVisible(15, true);
+        // The manufacturer, moved before the retail price, opens when Enter reaches it.
+        if (const int maker = column(QStringLiteral("SCCJZW")); layout == QLatin1String("Y") && next == maker) {
+            DBGridEh1->column(maker).ReadOnly = false;
+            DBGridEh1->setColumnVisible(maker, true);
         }
         if (next == end || next >= count) {
             if (lineLimitOn() && QueryYPRKMX->RecordCount() >= ParamYK_RCKTJDDYHS) {
@@ -368,14 +370,15 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
                               key == QLatin1Char('+') || key == QLatin1Char('-');
     if (startsLookup) {
         const QString text(key);
-        if (col == 2) {
+        if (field == QLatin1String("FPZLMC")) {
             StartInvoiceKindLookup(text);
             return true;
         }
-        if (col == 3 && IsSite(Site::S13) && (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
+        if (field == QLatin1String("FPRQ00") && IsSite(Site::S13) &&
+            (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
             // The typed date is posted first; the neighbouring day comes with the key's release.
             selectCell(-1, QStringLiteral("YPMC00"));
-            DBGridEh1->setSelectedIndex(3);
+            DBGridEh1->setSelectedIndex(col);
             const QString date = QueryYPRKMX->FieldValue(QStringLiteral("FPRQ00")).toString().trimmed();
             if (!date.isEmpty() && IsValidDateStr(date)) {
                 const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
@@ -383,8 +386,9 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
             }
             return true;
         }
-        if (col == 5) {
-            IEdtYPMC->QueryOption().FieldList[18 * 4 + 1] =
+        if (field == QLatin1String("YPMC00")) {
+            // The trade-name column's title follows the parameter.
+            IEdtYPMC->QueryOption().FieldList[LookupFieldIndex(IEdtYPMC, QStringLiteral("SPM000")) + 1] =
                 ParamYK_SFYTYMLT == QLatin1String("Y") ? QStringLiteral("通用名") : QStringLiteral("商品名");
             if (storeValue() == TemporaryStoreValue && !m_userStores.isEmpty()) {
                 // The store numbers are integers read from the database, not typed text.
@@ -400,13 +404,14 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
             StartLookup(IEdtYPMC, DBGridEh1, text);
             return true;
         }
-        const bool makerColumn =
-            (col == 15 && ParamYK_CJWZTZ == QLatin1String("Y")) || (col == 24 && ParamYK_CJWZTZ == QLatin1String("N"));
+        // Only the two layouts of the manufacturer column look it up.
+        const bool makerColumn = field == QLatin1String("SCCJZW") &&
+                                 (ParamYK_CJWZTZ == QLatin1String("Y") || ParamYK_CJWZTZ == QLatin1String("N"));
         if (makerColumn) {
             StartMakerLookup(text);
             return true;
         }
-        if (col == 25) {
+        if (field == QLatin1String("CDMC00")) {
             StartOriginLookup(text);
             return true;
         }
@@ -743,30 +748,30 @@ void TfrmYK_YPRK::IEdtYPMCExit()
 
 void TfrmYK_YPRK::FillLineFromDrug()
 {
-    const QStringList s = IEdtYPMC->SelectedValues;
-    if (s.size() <= 6 || IEdtYPMC->text().trimmed().isEmpty() || QueryYPRKMX->RecNo() < 0)
+    auto drug = [this](const QString &field) { return LookupValue(IEdtYPMC, field); };
+    if (IEdtYPMC->SelectedValues.size() <= 6 || IEdtYPMC->text().trimmed().isEmpty() || QueryYPRKMX->RecNo() < 0)
         return;
-    setLine(QStringLiteral("YPMC00"), s.value(18));
+    setLine(QStringLiteral("YPMC00"), drug(QStringLiteral("SPM000")));
     setLine(QStringLiteral("KL0000"), 1.0);
-    setLine(QStringLiteral("FPGJDJ"), s.value(11));
-    setLine(QStringLiteral("YPGG00"), s.value(1));
-    setLine(QStringLiteral("YPBM00"), s.value(2));
-    setLine(QStringLiteral("YPNM00"), s.value(5));
-    setLine(QStringLiteral("RKDW00"), s.value(6));
-    setLine(QStringLiteral("ZHL000"), s.value(7));
-    setLine(QStringLiteral("LSDJ00"), s.value(8));
-    setLine(QStringLiteral("SFZBYP"), s.value(13));
-    setLine(QStringLiteral("PFDJ00"), s.value(14));
-    setLine(QStringLiteral("SCCJZW"), s.value(15));
-    setLine(QStringLiteral("SCCJBH"), s.value(16));
-    setLine(QStringLiteral("ZBXH00"), s.value(19));
-    setLine(QStringLiteral("YPJCL0"), s.value(17));
-    setLine(QStringLiteral("LBBH00"), s.value(20));
-    setLine(QStringLiteral("ZBQNM0"), s.value(21));
-    setLine(QStringLiteral("PZWH00"), s.value(22));
-    setLine(QStringLiteral("CDID00"), s.value(24));
-    setLine(QStringLiteral("CDMC00"), s.value(23));
-    setLine(QStringLiteral("YPMLBZ"), s.value(25));
+    setLine(QStringLiteral("FPGJDJ"), drug(QStringLiteral("GJJ000")));
+    setLine(QStringLiteral("YPGG00"), drug(QStringLiteral("YPGG00")));
+    setLine(QStringLiteral("YPBM00"), drug(QStringLiteral("YPBM00")));
+    setLine(QStringLiteral("YPNM00"), drug(QStringLiteral("YPNM00")));
+    setLine(QStringLiteral("RKDW00"), drug(QStringLiteral("KCDW00")));
+    setLine(QStringLiteral("ZHL000"), drug(QStringLiteral("K2J000")));
+    setLine(QStringLiteral("LSDJ00"), drug(QStringLiteral("LSJ000")));
+    setLine(QStringLiteral("SFZBYP"), drug(QStringLiteral("SFZBYP")));
+    setLine(QStringLiteral("PFDJ00"), drug(QStringLiteral("PFJ000")));
+    setLine(QStringLiteral("SCCJZW"), drug(QStringLiteral("SCCJZW")));
+    setLine(QStringLiteral("SCCJBH"), drug(QStringLiteral("SCCJBH")));
+    setLine(QStringLiteral("ZBXH00"), drug(QStringLiteral("ZBXH00")));
+    setLine(QStringLiteral("YPJCL0"), drug(QStringLiteral("YPJCL0")));
+    setLine(QStringLiteral("LBBH00"), drug(QStringLiteral("LBBH00")));
+    setLine(QStringLiteral("ZBQNM0"), drug(QStringLiteral("ZBQNM0")));
+    setLine(QStringLiteral("PZWH00"), drug(QStringLiteral("PZWH00")));
+    setLine(QStringLiteral("CDID00"), drug(QStringLiteral("CDID00")));
+    setLine(QStringLiteral("CDMC00"), drug(QStringLiteral("CDMC00")));
+    setLine(QStringLiteral("YPMLBZ"), drug(QStringLiteral("YPMLBZ")));
     if (IsSite(Site::S2))
         setLine(QStringLiteral("BZ0000"), QStringLiteral("合格"));
     const double P = lineNumber(QStringLiteral("FPGJDJ"));
@@ -777,7 +782,7 @@ void TfrmYK_YPRK::FillLineFromDrug()
     } catch (const std::exception &) {
     }
     try {
-        m_markupFactor = MarkupFactorOf(s.value(17).toDouble());
+        m_markupFactor = MarkupFactorOf(drug(QStringLiteral("YPJCL0")).toDouble());
         if (!QueryYPRKMX->FieldValue(QStringLiteral("FPGJDJ")).toString().trimmed().isEmpty())
             setLine(QStringLiteral("GJJE00"),
                     PickedPurchaseAmount(ReceiptAmountRules::FromParams(),
@@ -823,7 +828,7 @@ void TfrmYK_YPRK::IEdtCJExit()
         return;
     if (IEdtCJ->SelectedValues.size() > 3) {
         setLine(QStringLiteral("SCCJZW"), IEdtCJ->text());
-        setLine(QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
+        setLine(QStringLiteral("SCCJBH"), LookupValue(IEdtCJ, QStringLiteral("SCCJBH")));
     }
     IEdtCJ->hide();
     IEdtCJ->clear();
@@ -843,7 +848,7 @@ void TfrmYK_YPRK::IEdtCDExit()
         return;
     if (IEdtCD->SelectedValues.size() > 4) {
         setLine(QStringLiteral("CDMC00"), IEdtCD->text());
-        setLine(QStringLiteral("CDID00"), IEdtCD->SelectedValues.value(4));
+        setLine(QStringLiteral("CDID00"), LookupValue(IEdtCD, QStringLiteral("CDID00")));
     }
     IEdtCD->hide();
     IEdtCD->clear();
@@ -863,7 +868,7 @@ void TfrmYK_YPRK::IEdtFPZLMCExit()
     if (choosing(IEdtFPZLMC))
         return;
     if (IEdtFPZLMC->SelectedValues.size() > 1)
-        setLine(QStringLiteral("FPZLMC"), IEdtFPZLMC->SelectedValues.value(1));
+        setLine(QStringLiteral("FPZLMC"), LookupValue(IEdtFPZLMC, QStringLiteral("MC0000")));
     IEdtFPZLMC->hide();
     IEdtFPZLMC->clear();
 }
@@ -887,7 +892,7 @@ void TfrmYK_YPRK::IEdtCFWZExit()
         return;
     if (IEdtCFWZ->SelectedValues.size() > 1) {
         setLine(QStringLiteral("CFWZMC"), IEdtCFWZ->text());
-        setLine(QStringLiteral("CFWZBH"), IEdtCFWZ->SelectedValues.value(1));
+        setLine(QStringLiteral("CFWZBH"), LookupValue(IEdtCFWZ, QStringLiteral("CFWZBH")));
     }
     IEdtCFWZ->hide();
     IEdtCFWZ->clear();
