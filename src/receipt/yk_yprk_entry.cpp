@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace {
 
@@ -207,6 +208,12 @@ void TfrmYK_YPRK::TBtnSaveClick()
     const QString typed = UEdtZKJE->text().trimmed();
     if (!typed.isEmpty() && typed.toDouble() != 0)
         discount = typed.toDouble();
+    // Shown and saved to the cent as the database rounds, not as printf rounds a binary fraction.
+    try {
+        discount = RoundAmount(discount);
+    } catch (const std::domain_error &) {
+        // No amount at all: the database refuses it when the note is saved.
+    }
     UEdtZKJE->setText(QString::asprintf("%.2f", discount));
     saveNote();
 }

@@ -216,6 +216,7 @@ private Q_SLOTS:
         QTest::newRow("blank line at the end is dropped") << "trailing blank" << 2 << 0.0 << "";
         QTest::newRow("typed discount of 0 gives the lines' sum") << "discount 0" << 2 << 9.27 << "";
         QTest::newRow("typed discount is kept") << "discount 3.5" << 2 << 3.5 << "";
+        QTest::newRow("typed discount to the cent, as the database rounds") << "discount 1.005" << 2 << 1.01 << "";
         QTest::newRow("temporary note") << "temporary" << 2 << 0.0 << "临时入库单";
     }
     void savedNotes()
@@ -255,6 +256,8 @@ private Q_SLOTS:
         } else if (variant == QLatin1String("discount 3.5")) {
             f.type(0, QStringLiteral("KL0000"), QStringLiteral("0.9"));
             f.screen->UEdtZKJE->setText(QStringLiteral("3.5"));
+        } else if (variant == QLatin1String("discount 1.005")) {
+            f.screen->UEdtZKJE->setText(QStringLiteral("1.005"));
         }
         f.screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
