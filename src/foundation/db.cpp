@@ -61,6 +61,11 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
 // prefix and the CONTEXT/DETAIL lines PostgreSQL appends.
 static QString errorText(const QSqlError &e)
 {
+    // Two workstations that wanted the same rows: the user is told in the system's words
+    // and may simply try again; the server's English would only alarm.
+    const QString state = e.nativeErrorCode();
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return QStringLiteral("数据正被其他用户修改，请稍后重试！");
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         return e.text().trimmed();

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "printing/canvasnote.h"
 #include "printing/templateroute.h"
@@ -58,8 +59,6 @@ const QString AcceptanceLinesSql =
                    " ORDER BY X.YPRKPC");
 
 const QString NameColumn = QStringLiteral("YPMC00");
-
-bool Site(const char *code) { return ParamYK_YYGXH == QLatin1String(code); }
 
 enum class CellKind { Trimmed, Text, Number, Pad5, Pad6, Pad7, Amount, Date };
 
@@ -181,7 +180,7 @@ public:
     {
         m_title =
             HospitalShortName + SessionDeptName + (reprint ? QStringLiteral("入库单(补打)") : QStringLiteral("入库单"));
-        m_layout = Site("1") ? Layout::A : WholesaleLayout();
+        m_layout = IsSite(Site::S1) ? Layout::A : WholesaleLayout();
         m_subtotalLayout = WholesaleLayout();
         m_columns = Columns(m_layout);
         m_subtotalColumns = Columns(m_subtotalLayout);
@@ -202,8 +201,8 @@ protected:
         QList<Column> cols{
             {QStringLiteral("FPH000"), QStringLiteral("发票号"), 7, CellKind::Trimmed},
             {QStringLiteral("YPMC00"), QStringLiteral("     品    名"), ParamYK_CRDJPMKD, CellKind::Trimmed},
-            Site("1") ? Column{QStringLiteral("YPGG00"), QStringLiteral(" 规  格"), 6, CellKind::Trimmed}
-                      : Column{QStringLiteral("YPGG00"), QStringLiteral("  规  格"), 9, CellKind::Trimmed},
+            IsSite(Site::S1) ? Column{QStringLiteral("YPGG00"), QStringLiteral(" 规  格"), 6, CellKind::Trimmed}
+                             : Column{QStringLiteral("YPGG00"), QStringLiteral("  规  格"), 9, CellKind::Trimmed},
             {QStringLiteral("RKDW00"), QStringLiteral("单位"), 3, CellKind::Trimmed},
             {QStringLiteral("RKSL00"), QStringLiteral("数 量"), 4, CellKind::Pad5},
         };
@@ -225,7 +224,7 @@ protected:
             cols << purchasePrice << Column{QStringLiteral("GJJE00"), QStringLiteral("购进金额"), 6, CellKind::Amount}
                  << Column{QStringLiteral("PFDJ00"), QStringLiteral(" 批发价"), 5, CellKind::Pad6}
                  << Column{QStringLiteral("PFJE00"), QStringLiteral(" 批发金额"), 7, CellKind::Amount};
-            if (Site("6"))
+            if (IsSite(Site::S6))
                 cols << Column{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6}
                      << Column{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount}
                      << Column{QStringLiteral("CJ0000"), QStringLiteral("折扣金额"), 6, CellKind::Amount}
@@ -261,7 +260,7 @@ protected:
             }
             break;
         }
-        if (Site("4"))
+        if (IsSite(Site::S4))
             cols << Column{QStringLiteral("MXZKJE"), QStringLiteral("折扣金额"), 6, CellKind::Amount};
         return cols;
     }
@@ -271,7 +270,7 @@ protected:
         const QString date = QStringLiteral("  日期:") + YMDToDisplay(row.value(QStringLiteral("QRRQ00")).toString());
         const QString supplier = QStringLiteral("供货单位:") + row.value(QStringLiteral("CRBMMC")).toString();
         const QString number = QStringLiteral("№") + row.value(QStringLiteral("RKDH00")).toString();
-        if (Site("9"))
+        if (IsSite(Site::S9))
             return {{date, 15},
                     {supplier, 30},
                     {QStringLiteral("类别:") + row.value(QStringLiteral("YPLB00")).toString(), 15},
@@ -315,7 +314,7 @@ protected:
     static QHash<QString, Money> WholesaleSums(const ReceiptSums &s)
     {
         QHash<QString, Money> sums{{QStringLiteral("GJJE00"), s.purchase}, {QStringLiteral("PFJE00"), s.wholesale}};
-        if (Site("6")) {
+        if (IsSite(Site::S6)) {
             sums.insert(QStringLiteral("LSJE00"), s.retail);
             sums.insert(QStringLiteral("CJ0000"), s.wsMargin);
             sums.insert(QStringLiteral("JXCJ00"), s.margin);
@@ -487,7 +486,7 @@ bool PrintReceiptByTemplate(const QString &number, bool reprint, const QString &
     request.detailSql =
         QStringLiteral("SELECT a.*, row_number() OVER () AS No0000 FROM VW_YK_YPRKDZDYDJ_DSQL a WHERE RKDH00=?");
     request.params = {number};
-    if (Site("15") && ParamYK_MJYPRKZDYDJ != QLatin1String("N")) {
+    if (IsSite(Site::S15) && ParamYK_MJYPRKZDYDJ != QLatin1String("N")) {
         // Narcotic, toxic and psychotropic drugs go on the form the law asks for, always previewed.
         QSqlQuery q = His().exec(QStringLiteral("SELECT 1 FROM YK_YPRKMX X JOIN BM_YD0000 D ON X.YPNM00 = D.YPNM00"
                                                 " WHERE X.RKDH00 = ?"
@@ -512,7 +511,7 @@ void PrintReceipt(const QString &RKDH00, bool Reprint, int Slot)
     const QString templateId = CustomPrintSlot(Slot);
     if (templateId != QLatin1String("N") && PrintReceiptByTemplate(RKDH00, Reprint, templateId))
         return;
-    if (Site("2")) {
+    if (IsSite(Site::S2)) {
         PrintReceiptAcceptance(RKDH00, Reprint);
         return;
     }

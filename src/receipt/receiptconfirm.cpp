@@ -21,6 +21,19 @@ QString placeholders(qsizetype n)
     return marks.join(QLatin1Char(','));
 }
 
+// The head is locked before any line is touched, as every path that changes a note
+// does (entry save and delete lock the head first too): two workstations then queue
+// at the head instead of each holding what the other waits for. Only an entered
+// note goes on; one confirmed or deleted meanwhile is refused in the system's words.
+void lockEnteredHead(const ReceiptConfirmation &c, SqlSession &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {c.RKDH00});
+    if (!q.next())
+        throw DbError(QStringLiteral("该入库单不存在！"));
+    if (q.value(0).toString().trimmed() != QLatin1String("0"))
+        throw DbError(QStringLiteral("入库单%1已确认,不能重复确认.").arg(c.RKDH00));
+}
+
 // The head's new state, only from "entered": a second workstation finds nothing to update.
 void confirmHead(const ReceiptConfirmation &c, SqlSession &db)
 {
@@ -112,6 +125,7 @@ void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db)
         db.exec(QStringLiteral("SELECT SP_YK_LSRKDCF(?,?)"), {c.RKDH00, c.employee});
         return;
     }
+    lockEnteredHead(c, db);
     // Posting the head stamps the lines' current retail price (XXLSDJ) too.
     confirmHead(c, db);
     if (c.makeRequisition)

@@ -32,10 +32,11 @@ struct ReceiptConfirmation {
     QString issueNo;
 };
 
-// Confirms one entered note: the lines' current retail price, the head's state and
-// stamps (which makes the database post it), and the requisition and issue the
-// parameters ask for. Only a note still entered is confirmed: a note confirmed
-// meanwhile at another workstation throws DbError with the system's words. Any
+// Confirms one entered note: its head locked first, the lines' current retail price,
+// the head's state and stamps (which makes the database post it), and the
+// requisition and issue the parameters ask for. Only a note still entered is
+// confirmed: a note confirmed or deleted meanwhile at another workstation throws
+// DbError with the system's words. Any
 // failure throws; the caller's "Rollback" then undoes the whole confirmation.
 // Runs on the main connection unless another workstation's connection is given.
 void ConfirmReceipt(ReceiptConfirmation &c);

@@ -5,9 +5,12 @@
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
 #include "foundation/params.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
+#include "receipt/receiptcolumns.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,28 +147,6 @@ void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout)
 
 void ApplyReceiptLineSwitches(YkGrid *g)
 {
-    auto show = [g](const char *field, bool visible) {
-        const int i = FindColumnIndex(g, QString::fromLatin1(field));
-        if (i >= 0)
-            g->setColumnVisible(i, visible);
-    };
-    if (ParamYK_SFXSPFJ != QLatin1String("N")) {
-        show("KL0000", false);
-        if (ParamYK_YYGXH != QLatin1String("6")) {
-            show("LSDJ00", false);
-            show("LSJE00", false);
-        }
-    } else if (ParamYK_YYGXH != QLatin1String("17")) {
-        show("PFDJ00", false);
-        show("C_PFJE", false);
-    }
-    const bool wholesale = ParamYK_SFGWPFJ == QLatin1String("Y");
-    if (const int i = FindColumnIndex(g, QStringLiteral("FPGJDJ")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
-    if (const int i = FindColumnIndex(g, QStringLiteral("GJJE00")); i >= 0)
-        g->column(i).Title = wholesale ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
-    if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
-        show("ZBXH00", false);
     if (const int i = FindColumnIndex(g, QStringLiteral("ZBQNM0")); i >= 0) {
         QStringList codes, names;
         QSqlQuery q = His().exec(QStringLiteral("Select ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
@@ -176,11 +157,23 @@ void ApplyReceiptLineSwitches(YkGrid *g)
         g->column(i).KeyList = codes;
         g->column(i).PickList = names;
     }
-    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
-        g->column(GridColumnIndex(g, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
-    // Site "13" checks invoices by date.
-    if (ParamYK_YYGXH == QLatin1String("13"))
-        show("FPRQ00", true);
+    ApplyColumnSwitches(g, ListLineColumnSwitches());
+}
+
+void ApplyColumnSwitches(YkGrid *g, const QList<ColumnSwitch> &table)
+{
+    const QMap<QString, ColumnState> states = ResolveColumnSwitches(table);
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const int i = FindColumnIndex(g, it.key());
+        if (i < 0)
+            continue;
+        if (it->visible)
+            g->setColumnVisible(i, *it->visible);
+        if (it->readOnly)
+            g->column(i).ReadOnly = *it->readOnly;
+        if (it->title)
+            g->column(i).Title = *it->title;
+    }
     g->columnsChanged();
 }
 
@@ -188,20 +181,24 @@ void ReceiptLineCalcFields(YkQuery &q, int row)
 {
     // A line with a missing number keeps the amounts it had.
     bool okQty = false, okRetail = false, okWholesale = false, okPurchase = false;
-    const double qty = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
-    const double retail = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
-    const double wholesale = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
-    const double purchase = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
+    ReceiptLineValues line;
+    line.quantity = q.Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
+    line.retailPrice = q.Value(row, QStringLiteral("LSDJ00")).toDouble(&okRetail);
+    line.wholesalePrice = q.Value(row, QStringLiteral("PFDJ00")).toDouble(&okWholesale);
+    line.purchaseAmount = q.Value(row, QStringLiteral("GJJE00")).toDouble(&okPurchase);
     if (!okQty)
         return;
-    if (okRetail) {
-        const double lsje = RoundMoney(qty * retail);
-        q.SetCalcValue(row, QStringLiteral("LSJE00"), lsje);
-        if (okPurchase)
-            q.SetCalcValue(row, QStringLiteral("JXCJ00"), RoundMoney(lsje - purchase));
+    try {
+        const ShownLineAmounts shown = LineShownAmounts(line);
+        if (okRetail) {
+            q.SetCalcValue(row, QStringLiteral("LSJE00"), shown.retail);
+            if (okPurchase)
+                q.SetCalcValue(row, QStringLiteral("JXCJ00"), shown.margin);
+        }
+        if (okWholesale)
+            q.SetCalcValue(row, QStringLiteral("C_PFJE"), shown.wholesale);
+    } catch (const std::exception &) {
     }
-    if (okWholesale)
-        q.SetCalcValue(row, QStringLiteral("C_PFJE"), RoundMoney(qty * wholesale));
 }
 
 void PrintReceiptSummaryOf(const QString &quotedNumbers)

@@ -3,9 +3,11 @@
 // list and the columns of the receipt lines grids. Kept in one place so that a
 // column, a switch or a look-up changed for one screen changes for all of them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+struct ColumnSwitch;
 class QHBoxLayout;
 class QSplitter;
 class QToolButton;
@@ -33,6 +35,8 @@ void AddReceiptLineColumns(YkGrid *grid, YkQuery *query, ReceiptLineLayout layou
 void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
 // The column switches of the system parameters the screens apply when shown.
 void ApplyReceiptLineSwitches(YkGrid *grid);
+// A table of column switches applied to a grid's columns by their fields.
+void ApplyColumnSwitches(YkGrid *grid, const QList<ColumnSwitch> &table);
 // The calculated amounts of a line: retail, mark-up and wholesale.
 void ReceiptLineCalcFields(YkQuery &query, int row);
 

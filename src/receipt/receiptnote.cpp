@@ -80,16 +80,37 @@ QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params,
     return sql;
 }
 
-QStringList ReceiptLinesSql()
+QStringList ReceiptLinesSql(const ReceiptLinesView &view)
 {
-    return {
-        QStringLiteral("SELECT X.*,D.LBBH00,D.YPBM00,D.YPMLBZ FROM YK_YPRKMX X JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
-        QStringLiteral(" WHERE X.RKDH00=?"), QStringLiteral(" ORDER BY X.YPRKPC")};
+    // The copy price is read by name straight from the parameters, as the reversal always did.
+    const QString copyPrice =
+        QStringLiteral("(SELECT btrim(VALUE0) FROM XT_XTCS00 WHERE NAME00='YK_RKCXZDTJSY' LIMIT 1)='Y'");
+    QStringList columns{QStringLiteral("X.YPRKPC")};
+    for (const QString &c : LineColumns) {
+        if (view.reversalFigures && c == QLatin1String("FPGJDJ"))
+            columns << QStringLiteral("CASE WHEN ") + copyPrice +
+                           QStringLiteral(" THEN X.YGJDJ0 ELSE X.FPGJDJ END AS FPGJDJ");
+        else if (view.reversalFigures && c == QLatin1String("GJJE00"))
+            columns << QStringLiteral("CASE WHEN ") + copyPrice +
+                           QStringLiteral(" THEN round(X.RKSL00*X.YGJDJ0,2) ELSE X.GJJE00 END AS GJJE00");
+        else
+            columns << QStringLiteral("X.") + c;
+    }
+    columns << QStringLiteral("X.YGJDJ0") << QStringLiteral("X.XXLSDJ") << QStringLiteral("X.CXBZ00")
+            << QStringLiteral("X.CXRKPC") << QStringLiteral("X.YPTHPC") << QStringLiteral("X.SFXYTJ")
+            << (view.reversalFigures ? QStringLiteral("round(X.PCKCSL/X.ZHL000,2) AS PCKCSL")
+                                     : QStringLiteral("X.PCKCSL"))
+            << QStringLiteral("D.LBBH00") << QStringLiteral("D.YPBM00") << QStringLiteral("D.YPMLBZ");
+    return {QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
+                QStringLiteral(" FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
+            view.ordinaryOnly ? QStringLiteral(" WHERE X.RKDH00=? AND X.CXBZ00='Z'")
+                              : QStringLiteral(" WHERE X.RKDH00=?"),
+            QStringLiteral(" ORDER BY X.YPRKPC")};
 }
 
-void InsertReceiptHead(const ReceiptHead &h)
+void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
-    His().exec(
+    db.exec(
         QStringLiteral("INSERT INTO YK_YPRKD0"
                        " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00)"
                        " VALUES (?,?,?,?,?,?,?,?,?,?,"
@@ -98,46 +119,45 @@ void InsertReceiptHead(const ReceiptHead &h)
          bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor)});
 }
 
-void LockEnteredReceipt(const QString &number, const QString &confirmedText)
+void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)
 {
-    QSqlQuery q =
-        His().exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
     if (!q.next())
         throw NoteStateError(NoteMissingText);
     if (q.value(0).toString().trimmed() != QLatin1String("0"))
         throw NoteStateError(confirmedText);
 }
 
-void UpdateReceiptHead(const ReceiptHead &h)
+void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
-    LockEnteredReceipt(h.number, NoteConfirmedEditText);
-    QSqlQuery q = His().exec(
-        QStringLiteral("UPDATE YK_YPRKD0"
-                       " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
-                       " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
-                       " WHERE RKDH00=? AND RKZT00='0'"),
-        {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement), h.discount,
-         bindable(h.acceptor), h.number.trimmed()});
+    LockEnteredReceipt(h.number, NoteConfirmedEditText, db);
+    QSqlQuery q =
+        db.exec(QStringLiteral("UPDATE YK_YPRKD0"
+                               " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
+                               " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
+                               " WHERE RKDH00=? AND RKZT00='0'"),
+                {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement),
+                 h.discount, bindable(h.acceptor), h.number.trimmed()});
     if (q.numRowsAffected() != 1)
         throw NoteStateError(NoteConfirmedEditText);
 }
 
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number)
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
     const int keyField = lines.FieldIndex(QStringLiteral("YPRKPC"));
     for (const QVariantList &old : lines.DeletedRows())
-        His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
+        db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
     for (int row = 0; row < lines.RecordCount(); ++row) {
         if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
             lines.SetValue(row, QStringLiteral("RKDH00"), number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            His().exec(insertLineSql(), lineValues(lines, row));
+            db.exec(insertLineSql(), lineValues(lines, row));
             break;
         case YkQuery::Modified: {
             QVariantList values = lineValues(lines, row);
             values << bindable(lines.Value(row, QStringLiteral("FPGJDJ"))) << lines.Value(row, keyField);
-            His().exec(updateLineSql(), values);
+            db.exec(updateLineSql(), values);
             break;
         }
         case YkQuery::Unchanged:
@@ -146,14 +166,14 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number)
     }
 }
 
-void DeleteReceiptNote(const QString &number, const QString &confirmedText)
+void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)
 {
-    LockEnteredReceipt(number, confirmedText);
-    His().exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?"), {number.trimmed()});
-    His().exec(QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=? AND RKZT00='0'"), {number.trimmed()});
+    LockEnteredReceipt(number, confirmedText, db);
+    db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE RKDH00=?"), {number.trimmed()});
+    db.exec(QStringLiteral("DELETE FROM YK_YPRKD0 WHERE RKDH00=? AND RKZT00='0'"), {number.trimmed()});
 }
 
-void ClearOffsetLinePrices(const QString &number)
+void ClearOffsetLinePrices(const QString &number, SqlSession &db)
 {
-    His().exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
+    db.exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
 }

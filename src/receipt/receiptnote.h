@@ -3,7 +3,8 @@
 // YK_YPRKMX per stock batch. Widget-free, so that every screen that loads,
 // saves or deletes a note (entry, return to store, arrival conversion) runs
 // the same statements. None of the routines commits: the caller owns the
-// transaction (DbTransaction) and ends it.
+// transaction (DbTransaction) and ends it. They run on the main connection
+// unless another workstation's connection is given.
 #include "foundation/transaction.h"
 
 #include <QString>
@@ -52,20 +53,30 @@ struct ReceiptStoreScope {
 
 // The head of an entered note of an offered type within the scope; "?" takes the number first.
 QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number);
-// The note's lines with the drug's class, code and catalogue remark; the last line orders them.
-QStringList ReceiptLinesSql();
+// Which of a note's lines the lines query reads, and how.
+struct ReceiptLinesView {
+    // Only the ordinary lines (CXBZ00 "Z"), as the reversal offers them.
+    bool ordinaryOnly = false;
+    // The reversal's figures: with YK_RKCXZDTJSY "Y" the copy price YGJDJ0 and its amount
+    // stand for FPGJDJ and GJJE00; PCKCSL is the batch stock in line units.
+    bool reversalFigures = false;
+};
+// The note's lines ("?" takes the number) with every line column a receipt screen shows
+// or writes, and the drug's class, code and catalogue remark; the last line orders them.
+QStringList ReceiptLinesSql(const ReceiptLinesView &view = {});
 
 // Inserts the head of a new note (head.number drawn already). Entry date and time from the database clock.
-void InsertReceiptHead(const ReceiptHead &head);
+void InsertReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Locks an entered note's head for the rest of the transaction; NoteStateError when it is
 // gone or no longer entered (refusing with the given text).
-void LockEnteredReceipt(const QString &number, const QString &confirmedText);
+void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db = His());
 // Updates the head of a stored note (locked first); store, class and remark stay.
-void UpdateReceiptHead(const ReceiptHead &head);
+void UpdateReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Writes the cached line edits: new lines keyed from SQ_YK_YPRKMX_YPRKPC, changed and
 // deleted lines addressed by their batch key. Every line gets the note number.
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number);
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His());
 // Deletes a whole entered note (locked first; refused with the given text once confirmed).
-void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText);
+void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText,
+                       SqlSession &db = His());
 // Lines of an offsetting note keep no retail price and no batch stock.
-void ClearOffsetLinePrices(const QString &number);
+void ClearOffsetLinePrices(const QString &number, SqlSession &db = His());

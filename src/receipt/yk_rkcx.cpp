@@ -14,7 +14,9 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptgrids.h"
+#include "receipt/receiptnote.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -204,11 +206,7 @@ void TfrmYK_RKCX::showEvent(QShowEvent *event)
 void TfrmYK_RKCX::FormShow()
 {
     m_shown = true;
-    const bool wholesaleShown = ParamYK_SFXSPFJ != QLatin1String("N");
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(FindColumnIndex(DBGridEh1, QString::fromLatin1(f)), wholesaleShown);
-    for (const char *f : {"KL0000", "LSDJ00", "LSJE00"})
-        DBGridEh1->setColumnVisible(FindColumnIndex(DBGridEh1, QString::fromLatin1(f)), !wholesaleShown);
+    ApplyColumnSwitches(DBGridEh1, ReversalLineColumnSwitches());
 }
 
 void TfrmYK_RKCX::FormActivate()
@@ -269,20 +267,7 @@ void TfrmYK_RKCX::LoadReversalHead(const QString &number)
 
 void TfrmYK_RKCX::LoadReversalLines(const QString &number)
 {
-    // With YK_RKCXZDTJSY "Y" the lines show the copy price and its amount.
-    const QString copyPrice =
-        QStringLiteral("(SELECT btrim(VALUE0) FROM XT_XTCS00 WHERE NAME00 = 'YK_RKCXZDTJSY' LIMIT 1) = 'Y'");
-    QueryYPRKMX->SQL = QStringList{
-        QStringLiteral("SELECT YPRKPC, RKDH00, FPH000, FPFLH0, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
-                       " CASE WHEN ") +
-            copyPrice +
-            QStringLiteral(" THEN YGJDJ0 ELSE FPGJDJ END AS FPGJDJ, KL0000, GJDJ00, LSDJ00, PFDJ00,"
-                           " CASE WHEN ") +
-            copyPrice +
-            QStringLiteral(" THEN round(RKSL00 * YGJDJ0, 2) ELSE GJJE00 END AS GJJE00, SCPH00, YPSXRQ, YPTHPC, CXBZ00,"
-                           " CXRKPC, SFXYTJ, SCCJBH, SCCJZW, CFWZBH, CFWZMC, BZ0000,"
-                           " round(PCKCSL / ZHL000, 2) AS PCKCSL"),
-        QStringLiteral(" FROM YK_YPRKMX WHERE RKDH00 = ? AND CXBZ00 = 'Z'"), QStringLiteral(" ORDER BY YPRKPC")};
+    QueryYPRKMX->SQL = ReceiptLinesSql({.ordinaryOnly = true, .reversalFigures = true});
     QueryYPRKMX->Params = {number};
     QueryYPRKMX->Open();
 }

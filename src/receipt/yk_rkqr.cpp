@@ -5,15 +5,18 @@
 #include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "foundation/screenhost.h"
 #include "foundation/transaction.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
@@ -173,12 +176,8 @@ void TfrmYK_RKQR::applyColumnSwitches()
     YkGrid *lines = DBGridEhYRKMX;
     YkGrid *notes = DBGridEhYRKD;
     ApplyReceiptLineSwitches(lines);
-    notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("ZKJE00")), ParamYK_YYGXH == QLatin1String("2"));
-    if (ParamYK_YYGXH == QLatin1String("13")) {
-        notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("L_CGYXM")), true);
-        notes->setColumnVisible(FindColumnIndex(notes, QStringLiteral("YKBMMC")), true);
-    }
-    TbtnEDIT->setVisible(ParamYK_YYGXH == QLatin1String("22"));
+    ApplyColumnSwitches(notes, ConfirmationNoteColumnSwitches());
+    TbtnEDIT->setVisible(IsSite(Site::S22));
     const bool issueOn = issueOnConfigured();
     LblLYBM->setVisible(issueOn);
     IEdtLYBM->setVisible(issueOn);
@@ -247,7 +246,7 @@ void TfrmYK_RKQR::LoadNotes()
                        " LEFT JOIN BM_YKRKLX L ON L.RKLXBH = A.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00 = A.CZYBH0"),
         QStringLiteral(" WHERE A.RKZT00 = '0' AND COALESCE(A.RKLXBH, '') NOT IN ('06', '02') AND A.GHDWNM = ?")};
     QVariantList params{supplierCode().toLongLong()};
-    if (ParamYK_YYGXH == QLatin1String("13")) {
+    if (IsSite(Site::S13)) {
         sql << QStringLiteral(" AND A.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
         params << SessionEmployeeId;
     } else {
@@ -263,10 +262,7 @@ void TfrmYK_RKQR::LoadNotes()
 void TfrmYK_RKQR::LoadLines()
 {
     const QString number = QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString();
-    QueryYPRKMX->SQL = QStringList{
-        QStringLiteral("SELECT M.*, D.YPBM00, D.YPMLBZ FROM YK_YPRKMX M LEFT JOIN BM_YD0000 D ON D.YPNM00 = M.YPNM00"
-                       " WHERE M.RKDH00 = ?"),
-        QStringLiteral(" ORDER BY M.YPRKPC")};
+    QueryYPRKMX->SQL = ReceiptLinesSql();
     QueryYPRKMX->Params = {number};
     try {
         QueryYPRKMX->Open();
@@ -306,7 +302,7 @@ bool TfrmYK_RKQR::confirmCurrent(ReceiptConfirmation &c)
     c.separateAudit = ParamYK_RCKYKSFSH == QLatin1String("Y");
     c.makeRequisition = ParamYK_RKQRSFSCQLD == QLatin1String("Y");
     c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? IEdtLYBM->SelectedValues.value(4).trimmed().toInt() : 0;
+    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
     c.employee = SessionEmployeeId;
     c.store = StoreDeptId;
     c.sessionSerial = SessionLogSerialCopy;

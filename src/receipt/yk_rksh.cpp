@@ -7,15 +7,19 @@
 #include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
+#include "receipt/receiptnote.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -179,11 +183,8 @@ void TfrmYK_RKSH::ScreenShown()
 
 void TfrmYK_RKSH::applyColumnSwitches()
 {
-    DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("FLAG00")),
-                                   ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
+    ApplyColumnSwitches(DBGridEhYRKD, AuditNoteColumnSwitches());
     ApplyReceiptLineSwitches(DBGridEhYRKMX);
-    if (ParamYK_YYGXH == QLatin1String("13"))
-        DBGridEhYRKD->setColumnVisible(FindColumnIndex(DBGridEhYRKD, QStringLiteral("YKBMMC")), true);
 }
 
 void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -216,7 +217,7 @@ bool TfrmYK_RKSH::tickMode() const
 // The stores whose notes are listed: this store, or at site "13" every drug store of the user.
 QString TfrmYK_RKSH::storeCondition(const QString &column, QVariantList &params) const
 {
-    if (ParamYK_YYGXH == QLatin1String("13")) {
+    if (IsSite(Site::S13)) {
         params << SessionEmployeeId;
         return column + QStringLiteral(" IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
     }
@@ -229,7 +230,7 @@ QString TfrmYK_RKSH::supplierCode() const
     if (m_lookupMode)
         return edt_GHDW->text().trimmed().isEmpty() || edt_GHDW->SelectedValues.isEmpty()
                    ? QStringLiteral("0")
-                   : edt_GHDW->SelectedValues.value(0).trimmed();
+                   : LookupValue(edt_GHDW, QStringLiteral("GHDWNM")).trimmed();
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
@@ -246,7 +247,7 @@ void TfrmYK_RKSH::Refresh()
                                      " LEFT JOIN VW_YK_YPRKLY G ON A.GHDWNM = G.RKDWBH"
                                      " WHERE A.RKZT00 IN ('2', '3') AND COALESCE(A.RKLXBH, '') <> '06'"
                                      " AND A.YKBMBH IN (SELECT BMBH00 FROM VW_YK_YHYKQX WHERE YGBH00 = ?)");
-        if (ParamYK_YYGXH != QLatin1String("13")) {
+        if (!IsSite(Site::S13)) {
             sql += QStringLiteral(" AND A.YKBMBH = ?");
             params << StoreDeptId;
         }
@@ -285,8 +286,8 @@ void TfrmYK_RKSH::LoadNotes()
         sql << QStringLiteral(" AND A.GHDWNM = ?");
         params << supplier.toLongLong();
     }
-    sql << (ParamYK_YYGXH == QLatin1String("13") ? QStringLiteral(" ORDER BY A.BZ0000, A.YKBMBH, A.RKDH00")
-                                                 : QStringLiteral(" ORDER BY A.YKBMBH, A.RKDH00"));
+    sql << (IsSite(Site::S13) ? QStringLiteral(" ORDER BY A.BZ0000, A.YKBMBH, A.RKDH00")
+                              : QStringLiteral(" ORDER BY A.YKBMBH, A.RKDH00"));
     QueryYPRKD->SQL = sql;
     QueryYPRKD->Params = params;
     QueryYPRKD->Open();
@@ -294,10 +295,7 @@ void TfrmYK_RKSH::LoadNotes()
 
 void TfrmYK_RKSH::LoadLines()
 {
-    QueryYPRKMX->SQL =
-        QStringList{QStringLiteral("SELECT M.*, (SELECT D.YPMLBZ FROM BM_YD0000 D WHERE D.YPNM00 = M.YPNM00) AS YPMLBZ"
-                                   " FROM YK_YPRKMX M WHERE M.RKDH00 = ?"),
-                    QStringLiteral(" ORDER BY M.YPRKPC")};
+    QueryYPRKMX->SQL = ReceiptLinesSql();
     QueryYPRKMX->Params = {QueryYPRKD->FieldValue(QStringLiteral("RKDH00")).toString()};
     try {
         QueryYPRKMX->Open();
@@ -334,7 +332,7 @@ void TfrmYK_RKSH::edt_GHDWChange()
 void TfrmYK_RKSH::edt_GHDWKeyDown(int key, Qt::KeyboardModifiers)
 {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && edt_GHDW->SelectedValues.size() > 1) {
-        edt_GHDW->setText(edt_GHDW->SelectedValues.value(1));
+        edt_GHDW->setText(LookupValue(edt_GHDW, QStringLiteral("GHDWMC")));
         DBGridEhYRKD->setFocus();
     }
 }

@@ -7,9 +7,11 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -17,6 +19,8 @@
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
 #include "foundation/screenhost.h"
+#include "receipt/receiptcolumns.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>
@@ -32,11 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
 
 bool isEnter(int key)
 {
@@ -501,7 +500,7 @@ void TfrmYK_YPRK::fillStoreBox()
         stores << no;
     }
     m_userStores = stores.join(QLatin1Char(','));
-    const bool temporary = Site("13") && UserYK_SYLSRKD == QLatin1String("Y");
+    const bool temporary = IsSite(Site::S13) && UserYK_SYLSRKD == QLatin1String("Y");
     selectByValue(ECmbYK, temporary ? TemporaryStoreValue : QString::number(StoreDeptId));
 }
 
@@ -514,71 +513,21 @@ void TfrmYK_YPRK::FormShow()
 {
     const QString layout = ParamYK_CJWZTZ;
     if (layout == QLatin1String("N") || layout == QLatin1String("Y")) {
-        const bool makerMoved = layout == QLatin1String("Y");
-        if (makerMoved)
-            MoveGridColumn(24, 15);
-        if (Site("13")) {
-            setColumnShown(QStringLiteral("FPRQ00"), true);
-            setColumnShown(QStringLiteral("YPBM00"), true);
-            setColumnShown(QStringLiteral("KL0000"), false);
-            setColumnShown(QStringLiteral("JHRQ00"), false);
+        // The manufacturer goes before the retail price in the second layout.
+        if (layout == QLatin1String("Y"))
+            MoveGridColumn(column(QStringLiteral("SCCJZW")), column(QStringLiteral("LSDJ00")));
+        if (IsSite(Site::S13)) {
             TBtnPrint->setVisible(true);
             LabelYK->setVisible(true);
             ECmbYK->setVisible(true);
         }
-        if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXXFPRQ"), QStringLiteral("N")) == QLatin1String("Y"))
-            setColumnShown(QStringLiteral("FPRQ00"), true);
-        if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y")) {
-            setColumnShown(QStringLiteral("FPDM00"), true);
-            setColumnShown(QStringLiteral("FPZLMC"), true);
-        }
-        setColumnShown(QStringLiteral("YPZCZ0"), ParamYK_SFZJYPZCZ == QLatin1String("Y"));
-        if (ParamYK_SFXSPFJ != QLatin1String("N")) {
-            setColumnShown(QStringLiteral("KL0000"), false);
-            if (!Site("6") && !Site("15")) {
-                setColumnShown(QStringLiteral("LSDJ00"), false);
-                setColumnShown(QStringLiteral("LSJE00"), false);
-            }
-        } else if (!Site("17")) {
-            setColumnShown(QStringLiteral("PFDJ00"), false);
-            setColumnShown(QStringLiteral("C_PFJE"), false);
-        } else {
-            setColumnShown(QStringLiteral("PFDJ00"), true);
-            setColumnShown(QStringLiteral("C_PFJE"), true);
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        }
-        if (Site("2")) {
+        if (IsSite(Site::S2))
             UEdtZKJE->setEnabled(false);
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        }
-        if (Site("12"))
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-        if (Site("4") && makerMoved)
-            setColumnShown(QStringLiteral("ZKJE00"), true);
-        if (Site("15") && !makerMoved) {
-            setColumnShown(QStringLiteral("YPJCL0"), true);
-            setColumnReadOnly(QStringLiteral("YPJCL0"), true);
-        }
-        if (Site("15") && makerMoved) {
-            setColumnShown(QStringLiteral("C_PFJE"), true);
-            setColumnReadOnly(QStringLiteral("C_PFJE"), true);
-        }
-        if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y"))
-            applyPriceRelease(true);
-        if (Site("18") && !makerMoved)
-            setColumnReadOnly(QStringLiteral("LSDJ00"), true);
         static const QStringList endColumns = {QStringLiteral("N"),  QStringLiteral("19"), QStringLiteral("20"),
                                                QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("24"),
                                                QStringLiteral("25"), QStringLiteral("27"), QStringLiteral("28")};
         if (!endColumns.contains(ParamYK_RKSRLQYHWZ))
             ParamYK_RKSRLQYHWZ = QStringLiteral("N");
-        const bool wholesaleTitles = ParamYK_SFGWPFJ == QLatin1String("Y");
-        DBGridEh1->column(column(QStringLiteral("FPGJDJ"))).Title =
-            wholesaleTitles ? QStringLiteral("批发价|单价") : QStringLiteral("购进价|单价");
-        DBGridEh1->column(column(QStringLiteral("GJJE00"))).Title =
-            wholesaleTitles ? QStringLiteral("批发价|金额") : QStringLiteral("购进价|金额");
-        if (ParamYK_RKDSFZJZBH == QLatin1String("N"))
-            setColumnShown(QStringLiteral("SFZBYP"), false);
         IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
         IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
         IEdtCFWZ->QueryOption().FilterStr = QStringLiteral("BMBH00=?");
@@ -613,12 +562,8 @@ void TfrmYK_YPRK::FormShow()
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
-    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y"))
-        DBGridEh1->column(column(QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
     m_pendingInvoiceDate.clear();
-    if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXSKL"), QStringLiteral("N")) == QLatin1String("Y"))
-        setColumnShown(QStringLiteral("KL0000"), false);
-    DBGridEh1->columnsChanged();
+    ApplyColumnSwitches(DBGridEh1, EntryLineColumnSwitches());
     LoadLines(QString());
     SetEditMode(0);
 }
@@ -799,7 +744,7 @@ void TfrmYK_YPRK::TBtnSelectClick()
 
 void TfrmYK_YPRK::SBtnGHDWClick()
 {
-    ShowMessageBox(AppCaption, IEdtGHDW->SelectedValues.value(4), 3);
+    ShowMessageBox(AppCaption, LookupValue(IEdtGHDW, QStringLiteral("WBSM00")), 3);
 }
 
 void TfrmYK_YPRK::IEdtGHDWEnter()
@@ -822,21 +767,21 @@ void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
         return;
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
-    m_supplierFlag = IEdtGHDW->SelectedValues.value(5);
-    if (Site("2") && !QueryYPRKMX->IsEmpty())
+    m_supplierFlag = LookupValue(IEdtGHDW, QStringLiteral("SFKLYX"));
+    if (IsSite(Site::S2) && !QueryYPRKMX->IsEmpty())
         recomputeSupplierAmounts();
 }
 
 void TfrmYK_YPRK::IEdtGHDWExit()
 {
     if (IEdtGHDW->SelectedValues.size() > 1)
-        EditSWDJH->setText(IEdtGHDW->SelectedValues.value(6));
+        EditSWDJH->setText(LookupValue(IEdtGHDW, QStringLiteral("SWDJH0")));
 }
 
 void TfrmYK_YPRK::IEdtJLRExit()
 {
     if (IEdtJLR->SelectedValues.size() > 3)
-        EditJLRBH->setText(IEdtJLR->SelectedValues.value(4));
+        EditJLRBH->setText(LookupValue(IEdtJLR, QStringLiteral("YGBH00")));
 }
 
 void TfrmYK_YPRK::ECmbRKLXKeyDown(int key)

@@ -164,6 +164,8 @@ protected:
     bool LoadDocument(const QString &number) override;
     bool CanEditDocument() override;
     void PrepareSave() override;
+    std::optional<EntryFault> ValidateDocument() override;
+    void ShowFault(const EntryFault &fault) override;
     bool SaveDocument() override;
     bool CanDeleteDocument() override;
     void RemoveDocument() override;
@@ -201,6 +203,7 @@ private:
     bool priceTypingAllowed() const;
     // entry helpers (yk_yprk_entry.cpp)
     bool lineLimitOn() const;
+    bool retailPricesAccepted();
     void refuseLine(int row, const QString &field, const QString &text);
     int noteStore() const;
     QString storeValue() const;

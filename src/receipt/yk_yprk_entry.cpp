@@ -5,42 +5,32 @@
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
+#include "receipt/receiptchecks.h"
 #include "receipt/receiptnote.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace {
-
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
 
 bool blank(const QVariant &v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// A number as a person writes it: no exponent, no trailing zeros.
-QString plainNumber(double v)
-{
-    QString s = QString::number(v, 'f', 3);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s;
-}
-
 const QString SavedText = QStringLiteral("保存成功!");
-const QString NotEmpty = QStringLiteral("不能为空!");
 
 } // namespace
 
@@ -109,10 +99,10 @@ void TfrmYK_YPRK::LoadLines(const QString &number)
 
 double TfrmYK_YPRK::SumLineDiscounts() const
 {
-    double sum = 0;
+    QList<double> discounts;
     for (int row = 0; row < QueryYPRKMX->RecordCount(); ++row)
-        sum += QueryYPRKMX->Value(row, QStringLiteral("ZKJE00")).toDouble();
-    return RoundMoney(sum);
+        discounts << QueryYPRKMX->Value(row, QStringLiteral("ZKJE00")).toDouble();
+    return SumAmounts(discounts);
 }
 
 QString TfrmYK_YPRK::storeValue() const
@@ -135,6 +125,8 @@ void TfrmYK_YPRK::showHeadInBoxes()
     m_typeInForce = h->FieldValue(QStringLiteral("RKLXBH")).toString().trimmed();
     IEdtGHDW->setText(h->FieldValue(QStringLiteral("GHDWMC")).toString().trimmed());
     IEdtGHDW->SelectedValues.clear();
+    // The tax number comes with a supplier picked in the look-up; the head does not carry it.
+    EditSWDJH->clear();
     UEdtZKJE->setText(h->FieldValue(QStringLiteral("ZKJE00")).toString());
     selectByValue(ECmbCGY, h->FieldValue(QStringLiteral("CGYBH0")));
     selectByValue(ECmbJSFS, h->FieldValue(QStringLiteral("FKFSBH")));
@@ -171,7 +163,7 @@ void TfrmYK_YPRK::NewDocument()
     if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && ParamCache &&
         ParamCache->GetCS(QStringLiteral("YK_RKFPZLSFMR"), QStringLiteral("N")) == QLatin1String("Y"))
         setLine(QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
-    if (Site("13"))
+    if (IsSite(Site::S13))
         setLine(QStringLiteral("FPRQ00"), today);
 }
 
@@ -204,12 +196,18 @@ void TfrmYK_YPRK::PrepareSave()
 
 bool TfrmYK_YPRK::SaveDocument()
 {
-    if (!QueryYPRKMX->Active() || !CheckNote())
+    if (!retailPricesAccepted())
         return false;
     double discount = ParamYK_ZRJRCJ == QLatin1String("N") ? SumLineDiscounts() : 0;
     const QString typed = UEdtZKJE->text().trimmed();
     if (!typed.isEmpty() && typed.toDouble() != 0)
         discount = typed.toDouble();
+    // Shown and saved to the cent as the database rounds, not as printf rounds a binary fraction.
+    try {
+        discount = RoundAmount(discount);
+    } catch (const std::domain_error &) {
+        // No amount at all: the database refuses it when the note is saved.
+    }
     UEdtZKJE->setText(QString::asprintf("%.2f", discount));
     return saveNote();
 }
@@ -228,8 +226,9 @@ bool TfrmYK_YPRK::saveNote()
     h.discount = discountText.toDouble();
     h.drugClass = m_noteClass;
     h.acceptor = EditJLRBH->text().trimmed();
-    if (!IEdtGHDW->SelectedValues.value(1).trimmed().isEmpty())
-        h.supplier = IEdtGHDW->SelectedValues.value(1).trimmed().toInt();
+    const QString supplier = LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed();
+    if (!supplier.isEmpty())
+        h.supplier = supplier.toInt();
     else if (EditMode == 2)
         h.supplier = QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"));
     const bool offset = h.type == OffsetReceiptType;
@@ -309,145 +308,69 @@ bool TfrmYK_YPRK::lineLimitOn() const
     return ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y");
 }
 
-bool TfrmYK_YPRK::CheckNote()
+std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
 {
     YkQuery *q = QueryYPRKMX;
-    // A supplier name typed but never chosen names no supplier: the note could not be found again.
-    const bool supplierChosen = !IEdtGHDW->SelectedValues.value(1).trimmed().isEmpty() ||
-                                (EditMode == 2 && !blank(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))));
-    if (IEdtGHDW->text().trimmed().isEmpty() || !supplierChosen) {
-        ShowWarning(QStringLiteral("供货单位不能为空!"));
-        IEdtGHDW->setFocus();
-        return false;
-    }
-    if (ParamYK_RKDSRSFXSSWSBZD2 == QLatin1String("Y") && EditSWDJH->text().trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("税务登记号不能为空!"));
-        IEdtGHDW->setFocus();
-        return false;
-    }
-    m_noteClass = q->IsEmpty() ? QString() : q->Value(0, QStringLiteral("LBBH00")).toString().trimmed();
-    const QString typeCaption = ECmbRKLX->currentText().trimmed();
+    if (!q->Active())
+        return EntryFault{-1, QString(), QString()};
+    ReceiptNoteToCheck note;
+    note.supplierText = IEdtGHDW->text();
+    note.supplierChosen = !LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed().isEmpty() ||
+                          (EditMode == 2 && !blank(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))));
+    note.taxNumber = EditSWDJH->text();
+    note.typeCaption = ECmbRKLX->currentText().trimmed();
+    note.lines = ReceiptLinesOf(*q);
+    m_noteClass = ReceiptNoteClass(note);
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
-    const bool taxInvoice = ParamYK_RKDSRSFXSSWSBZD2 == QLatin1String("Y");
-    QStringList withoutPlan;
-    QStringList overPlan;
+    PurchasePlanLookups plans;
+    plans.planResult = [q, number](int row) {
+        QSqlQuery quota = His().exec(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(?, ?) iResult"),
+                                     {q->Value(row, QStringLiteral("YPNM00")), number});
+        return quota.next() ? quota.value(0).toDouble() : 0.0;
+    };
+    plans.stockQuantity = [q](int row) {
+        const QVariant factor = q->Value(row, QStringLiteral("ZHL000"));
+        QSqlQuery stock = His().exec(
+            QStringLiteral("SELECT round(?::numeric*COALESCE(?::numeric,1)/COALESCE(NULLIF(K2J000,0),1),3) RKSL00,"
+                           "KCDW00 FROM BM_YD0000 WHERE YPNM00=?"),
+            {q->Value(row, QStringLiteral("RKSL00")).toDouble(),
+             factor.isNull() ? QVariant() : QVariant(factor.toDouble()), q->Value(row, QStringLiteral("YPNM00"))});
+        return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
+                            : std::pair(0.0, QString());
+    };
+    const ReceiptFault fault = CheckReceiptNote(note, ReceiptCheckRules::FromParams(), plans);
+    if (fault.isFault())
+        return EntryFault{fault.row, fault.field, fault.text};
+    return std::nullopt;
+}
 
-    for (int row = 0; row < q->RecordCount(); ++row) {
-        auto v = [q, row](const char *field) { return q->Value(row, QLatin1String(field)); };
-        const QString drugClass = v("LBBH00").toString().trimmed();
-        const QString name = v("YPMC00").toString().trimmed();
-        if (taxInvoice && blank(v("FPDM00"))) {
-            refuseLine(row, QStringLiteral("FPDM00"), QStringLiteral("发票代码不能为空!"));
-            return false;
-        }
-        if (taxInvoice && blank(v("FPZLMC"))) {
-            refuseLine(row, QStringLiteral("FPZLMC"), QStringLiteral("发票种类名称不能为空!"));
-            return false;
-        }
-        const struct {
-            const char *field;
-            QString label;
-        } required[] = {{"YPMC00", QStringLiteral("药品名称")},
-                        {"RKSL00", QStringLiteral("数量")},
-                        {"KL0000", QStringLiteral("扣率")},
-                        {"FPGJDJ", QStringLiteral("购进价|单价")}};
-        for (const auto &r : required)
-            if (blank(v(r.field))) {
-                refuseLine(row, QLatin1String(r.field), r.label + NotEmpty);
-                return false;
-            }
-        if (drugClass != QLatin1String("2")) {
-            if (blank(v("SCPH00"))) {
-                refuseLine(row, QStringLiteral("SCPH00"), QStringLiteral("批号") + NotEmpty);
-                return false;
-            }
-            if (blank(v("YPSXRQ"))) {
-                refuseLine(row, QStringLiteral("YPSXRQ"), QStringLiteral("失效日期") + NotEmpty);
-                return false;
-            }
-        }
-        const double qty = v("RKSL00").toDouble();
-        const double rate = v("KL0000").toDouble();
-        if (typeCaption == QStringLiteral("冲账") && qty < 0) {
-            refuseLine(row, QStringLiteral("RKSL00"), QStringLiteral("冲账入库数量应为正，购进金额应为负数!"));
-            return false;
-        }
-        if (rate < 0 || rate > 1) {
-            refuseLine(row, QStringLiteral("KL0000"), QStringLiteral("扣率必须在0到1之间!"));
-            return false;
-        }
-        if (!IsValidDateStr(v("YPSXRQ").toString())) {
-            refuseLine(row, QStringLiteral("YPSXRQ"), QStringLiteral("失效日期错误!"));
-            return false;
-        }
-        if (qty > 999999999) {
-            refuseLine(row, QStringLiteral("RKSL00"), QStringLiteral("数量超过有效范围!"));
-            return false;
-        }
-        if (typeCaption == QStringLiteral("正式入库") && blank(v("FPH000"))) {
-            refuseLine(row, QStringLiteral("FPH000"), QStringLiteral("发票号") + NotEmpty);
-            return false;
-        }
-        const QString qtyText = v("RKSL00").toString();
-        const qsizetype dot = qtyText.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            if (qtyText.size() - dot - 1 > 3) {
-                refuseLine(row, QStringLiteral("RKSL00"), QStringLiteral("入库数量只能保留三位小数!"));
-                return false;
-            }
-        } else {
-            if (ParamYK_RKSFYXSRBTLBYP == QLatin1String("N") && drugClass != m_noteClass) {
-                refuseLine(row, QStringLiteral("YPMC00"), QStringLiteral("同一张入库单只能保存相同类别的药品!"));
-                return false;
-            }
-            if (!blank(v("JHRQ00")) && !IsValidDateStr(v("JHRQ00").toString())) {
-                refuseLine(row, QStringLiteral("JHRQ00"), QStringLiteral("进货日期错误!"));
-                return false;
-            }
-        }
-        // The purchase plans of recent days limit what may come in.
-        QSqlQuery quota =
-            His().exec(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(?, ?) iResult"), {v("YPNM00"), number});
-        const double left = quota.next() ? quota.value(0).toDouble() : 0;
-        if (left >= 0) {
-            withoutPlan << name;
-        } else if (ParamYK_YKZJJTCGD.trimmed().toInt() > 0) {
-            QSqlQuery stock = His().exec(
-                QStringLiteral("SELECT round(?::numeric*COALESCE(?::numeric,1)/COALESCE(NULLIF(K2J000,0),1),3) RKSL00,"
-                               "KCDW00 FROM BM_YD0000 WHERE YPNM00=?"),
-                {qty, v("ZHL000").isNull() ? QVariant() : QVariant(v("ZHL000").toDouble()), v("YPNM00")});
-            if (stock.next() && stock.value(0).toDouble() > -left)
-                overPlan << name + QStringLiteral("入库数量已经超过采购计划，本次最多只能入库") + plainNumber(-left) +
-                                stock.value(1).toString().trimmed();
-        }
+void TfrmYK_YPRK::ShowFault(const EntryFault &fault)
+{
+    if (fault.text.isEmpty())
+        return;
+    if (fault.row >= 0) {
+        refuseLine(fault.row, fault.field, fault.text);
+        return;
     }
-    if (!withoutPlan.isEmpty() || !overPlan.isEmpty()) {
-        QString text;
-        if (!withoutPlan.isEmpty())
-            text = withoutPlan.join(QStringLiteral("、")) + QStringLiteral("近期没有采购计划或计划已满，不能入库！");
-        ShowWarning(text + overPlan.join(QStringLiteral("、")));
+    ShowWarning(fault.text);
+    if (!fault.field.isEmpty())
+        IEdtGHDW->setFocus();
+}
+
+bool TfrmYK_YPRK::CheckNote()
+{
+    if (const std::optional<EntryFault> fault = ValidateDocument()) {
+        ShowFault(*fault);
         return false;
     }
-    if (q->RecordCount() > ParamYK_RCKTJDDYHS && lineLimitOn()) {
-        refuseLine(0, QStringLiteral("YPMC00"),
-                   QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_RCKTJDDYHS) +
-                       QStringLiteral("条药品!"));
-        return false;
-    }
-    if (Site("15")) {
-        QStringList drugs;
-        for (int row = 0; row < q->RecordCount(); ++row)
-            drugs << q->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
-        QString dup;
-        bool allDifferent = true;
-        FindDuplicate(drugs, dup, allDifferent);
-        if (!allDifferent) {
-            const int row = int(drugs.indexOf(dup));
-            refuseLine(row, QStringLiteral("YPMC00"),
-                       QStringLiteral("药品\"") + q->Value(row, QStringLiteral("YPMC00")).toString().trimmed() +
-                           QStringLiteral("\"重复输入!"));
-            return false;
-        }
+    return retailPricesAccepted();
+}
+
+bool TfrmYK_YPRK::retailPricesAccepted()
+{
+    YkQuery *q = QueryYPRKMX;
+    if (IsSite(Site::S15)) {
+        // The site's own question: retail prices that differ from the catalogue's.
         QStringList differing;
         for (int row = 0; row < q->RecordCount(); ++row) {
             QSqlQuery same = His().exec(

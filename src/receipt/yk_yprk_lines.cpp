@@ -8,12 +8,15 @@
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>
@@ -29,32 +32,31 @@
 
 namespace {
 
-bool Site(const char *code)
-{
-    return ParamYK_YYGXH == QLatin1String(code);
-}
-
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// A computed amount or price that is no number (a division by a zero price) is not written.
-double finite(double v)
+// A field of the current line as a number; an empty or unreadable value counts as 0.
+double currentNumber(const YkQuery *q, const char *field)
 {
-    if (!std::isfinite(v))
-        throw std::runtime_error("not a number");
-    return v;
+    return q->FieldValue(QLatin1String(field)).toString().trimmed().toDouble();
 }
 
-double R2(double v)
+// The current line's values for the amount rules.
+ReceiptLineValues currentLine(const YkQuery *q, double markupFactor, const QString &supplierFlag)
 {
-    return RoundMoney(finite(v));
-}
-
-double R4(double v)
-{
-    return RoundPrice(finite(v));
+    ReceiptLineValues l;
+    l.quantity = currentNumber(q, "RKSL00");
+    l.invoicePrice = currentNumber(q, "FPGJDJ");
+    l.rate = currentNumber(q, "KL0000");
+    l.retailPrice = currentNumber(q, "LSDJ00");
+    l.wholesalePrice = currentNumber(q, "PFDJ00");
+    l.markupRate = currentNumber(q, "YPJCL0");
+    l.purchaseAmount = currentNumber(q, "GJJE00");
+    l.markupFactor = markupFactor;
+    l.supplierFlag = supplierFlag;
+    return l;
 }
 
 bool isNumericKind(FieldKind k)
@@ -316,11 +318,12 @@ bool TfrmYK_YPRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
     int index = DBGridEh1->SelectedIndex();
     for (int steps = 0; steps <= 2 * count + 2; ++steps) {
         int next = index + 1;
-        if (Site("4") && index == column(QStringLiteral("RKSL00")))
+        if (IsSite(Site::S4) && index == column(QStringLiteral("RKSL00")))
             next = column(QStringLiteral("SCPH00"));
-        if (layout == QLatin1String("Y") && next == 15) {
-            DBGridEh1->column(15).ReadOnly = false;
-            DBGridEh1->setColumnVisible(15, true);
+        // The manufacturer, moved before the retail price, opens when Enter reaches it.
+        if (const int maker = column(QStringLiteral("SCCJZW")); layout == QLatin1String("Y") && next == maker) {
+            DBGridEh1->column(maker).ReadOnly = false;
+            DBGridEh1->setColumnVisible(maker, true);
         }
         if (next == end || next >= count) {
             if (lineLimitOn() && QueryYPRKMX->RecordCount() >= ParamYK_RCKTJDDYHS) {
@@ -357,7 +360,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
 {
     if ((EditMode != 1 && EditMode != 2) || !QueryYPRKMX->Active() || QueryYPRKMX->RecNo() < 0)
         return false;
-    if (Site("2") && m_supplierFlag.isEmpty()) {
+    if (IsSite(Site::S2) && m_supplierFlag.isEmpty()) {
         ShowInfo(QStringLiteral("请先输入供货单位！"));
         return false;
     }
@@ -367,14 +370,15 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
                               key == QLatin1Char('+') || key == QLatin1Char('-');
     if (startsLookup) {
         const QString text(key);
-        if (col == 2) {
+        if (field == QLatin1String("FPZLMC")) {
             StartInvoiceKindLookup(text);
             return true;
         }
-        if (col == 3 && Site("13") && (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
+        if (field == QLatin1String("FPRQ00") && IsSite(Site::S13) &&
+            (key == QLatin1Char('+') || key == QLatin1Char('-'))) {
             // The typed date is posted first; the neighbouring day comes with the key's release.
             selectCell(-1, QStringLiteral("YPMC00"));
-            DBGridEh1->setSelectedIndex(3);
+            DBGridEh1->setSelectedIndex(col);
             const QString date = QueryYPRKMX->FieldValue(QStringLiteral("FPRQ00")).toString().trimmed();
             if (!date.isEmpty() && IsValidDateStr(date)) {
                 const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
@@ -382,8 +386,9 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
             }
             return true;
         }
-        if (col == 5) {
-            IEdtYPMC->QueryOption().FieldList[18 * 4 + 1] =
+        if (field == QLatin1String("YPMC00")) {
+            // The trade-name column's title follows the parameter.
+            IEdtYPMC->QueryOption().FieldList[LookupFieldIndex(IEdtYPMC, QStringLiteral("SPM000")) + 1] =
                 ParamYK_SFYTYMLT == QLatin1String("Y") ? QStringLiteral("通用名") : QStringLiteral("商品名");
             if (storeValue() == TemporaryStoreValue && !m_userStores.isEmpty()) {
                 // The store numbers are integers read from the database, not typed text.
@@ -399,13 +404,14 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
             StartLookup(IEdtYPMC, DBGridEh1, text);
             return true;
         }
-        const bool makerColumn =
-            (col == 15 && ParamYK_CJWZTZ == QLatin1String("Y")) || (col == 24 && ParamYK_CJWZTZ == QLatin1String("N"));
+        // Only the two layouts of the manufacturer column look it up.
+        const bool makerColumn = field == QLatin1String("SCCJZW") &&
+                                 (ParamYK_CJWZTZ == QLatin1String("Y") || ParamYK_CJWZTZ == QLatin1String("N"));
         if (makerColumn) {
             StartMakerLookup(text);
             return true;
         }
-        if (col == 25) {
+        if (field == QLatin1String("CDMC00")) {
             StartOriginLookup(text);
             return true;
         }
@@ -425,7 +431,7 @@ bool TfrmYK_YPRK::DBGridEh1KeyPress(QChar key)
 
 bool TfrmYK_YPRK::DBGridEh1KeyUp(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_F5 && Site("15") && (EditMode == 1 || EditMode == 2) && QueryYPRKMX->RecNo() >= 0) {
+    if (key == Qt::Key_F5 && IsSite(Site::S15) && (EditMode == 1 || EditMode == 2) && QueryYPRKMX->RecNo() >= 0) {
         if (DBGridEh1->SelectedIndex() == column(QStringLiteral("RKSL00"))) {
             DBGridEh1->setSelectedIndex(column(QStringLiteral("KL0000")));
             DBGridEh1->setSelectedIndex(column(QStringLiteral("RKSL00")));
@@ -468,7 +474,7 @@ void TfrmYK_YPRK::DBGridEh1ColExit(int col)
 {
     if ((EditMode != 1 && EditMode != 2) || col != column(QStringLiteral("YPSXRQ")))
         return;
-    if (Site("13") || ParamYK_YXQSFKYZLRDKYF == QLatin1String("Y"))
+    if (IsSite(Site::S13) || ParamYK_YXQSFKYZLRDKYF == QLatin1String("Y"))
         completeExpiry();
 }
 
@@ -479,7 +485,7 @@ void TfrmYK_YPRK::completeExpiry()
         return;
     bool ok = false;
     const int month = typed.mid(4, 2).toInt(&ok);
-    if (Site("13")) {
+    if (IsSite(Site::S13)) {
         // The month's last day as the store counts it: February always ends on the 28th.
         const QString day = month == 2                                                ? QStringLiteral("28")
                             : (month == 4 || month == 6 || month == 9 || month == 11) ? QStringLiteral("30")
@@ -520,40 +526,20 @@ void TfrmYK_YPRK::fieldTyped(int row, int field)
 bool TfrmYK_YPRK::priceTypingAllowed() const
 {
     const QString type = ECmbRKLX->ItemIndex() >= 0 ? ECmbRKLX->CurrentValue() : QString();
-    return Site("17") || type == OffsetReceiptType || ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
+    return IsSite(Site::S17) || type == OffsetReceiptType || ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
 }
 
 // Q, P and K: the purchase amount, the discount amount and (where the retail price
 // follows the purchase price) the retail price. Which of them is typed decides a little.
-namespace {
-enum class Typed { Quantity, Price, Rate };
-}
-
-static void recomputeAmounts(Typed typed, double Q, double P, double K, double J, double M, const QString &supplierFlag,
+static void recomputeAmounts(LineEntry typed, const ReceiptLineValues &line,
                              const std::function<void(const QString &, double)> &set)
 {
-    const bool zrjrcj = ParamYK_ZRJRCJ == QLatin1String("Y");
-    const bool perUnit = ParamYK_RKZKJESFXSSWR == QLatin1String("Y");
-    if (!zrjrcj) {
-        if (typed != Typed::Rate)
-            set(QStringLiteral("GJJE00"), R2(P * Q));
-    } else {
-        const bool unitRounding = Site("2") ? supplierFlag == QLatin1String("1") && K != 1 : perUnit;
-        set(QStringLiteral("GJJE00"), unitRounding ? R2(P * K) * Q : R2(P * K * Q));
-    }
-    set(QStringLiteral("ZKJE00"), perUnit ? R2((1 - K) * P) * Q : R2((1 - K) * P * Q));
-    if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y")) {
-        if (typed == Typed::Price) {
-            if (Site("2"))
-                set(QStringLiteral("LSDJ00"), R4((J + 1) * P));
-            else if (ParamYK_RKLSJSF == QLatin1String("1"))
-                set(QStringLiteral("LSDJ00"), R4(P * M));
-            else if (ParamYK_RKLSJSF == QLatin1String("2"))
-                set(QStringLiteral("LSDJ00"), R4(P * K * (M + 1 - K)));
-        } else if (typed == Typed::Rate && ParamYK_RKLSJSF == QLatin1String("2")) {
-            set(QStringLiteral("LSDJ00"), R4(P * K * (M + 1 - K)));
-        }
-    }
+    const TypedLineAmounts a = AmountsAfterTyping(ReceiptAmountRules::FromParams(), line, typed);
+    if (a.purchaseAmount)
+        set(QStringLiteral("GJJE00"), *a.purchaseAmount);
+    set(QStringLiteral("ZKJE00"), a.discountAmount);
+    if (a.retailPrice)
+        set(QStringLiteral("LSDJ00"), *a.retailPrice);
 }
 
 void TfrmYK_YPRK::QueryYPRKMXRKSL00SetText(const QString &text)
@@ -562,10 +548,11 @@ void TfrmYK_YPRK::QueryYPRKMXRKSL00SetText(const QString &text)
     try {
         bool ok = false;
         const double Q = text.trimmed().toDouble(&ok);
-        if (ok)
-            recomputeAmounts(Typed::Quantity, Q, lineNumber(QStringLiteral("FPGJDJ")),
-                             lineNumber(QStringLiteral("KL0000")), lineNumber(QStringLiteral("YPJCL0")), m_markupFactor,
-                             m_supplierFlag, set);
+        if (ok) {
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.quantity = Q;
+            recomputeAmounts(LineEntry::Quantity, line, set);
+        }
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("RKSL00"), text);
@@ -578,14 +565,14 @@ void TfrmYK_YPRK::QueryYPRKMXFPGJDJSetText(const QString &text)
         bool ok = false;
         const double P = text.trimmed().toDouble(&ok);
         if (ok) {
-            recomputeAmounts(Typed::Price, lineNumber(QStringLiteral("RKSL00")), P,
-                             lineNumber(QStringLiteral("KL0000")), lineNumber(QStringLiteral("YPJCL0")), m_markupFactor,
-                             m_supplierFlag, set);
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.invoicePrice = P;
+            recomputeAmounts(LineEntry::Price, line, set);
             const double L = lineNumber(QStringLiteral("LSDJ00"));
-            if (Site("15"))
-                setLine(QStringLiteral("YPJCL0"), R2((L - P) / P));
-            if (Site("17"))
-                setLine(QStringLiteral("PFDJ00"), R2(L / m_markupFactor));
+            if (IsSite(Site::S15))
+                setLine(QStringLiteral("YPJCL0"), MarkupRateOf(L, P));
+            if (IsSite(Site::S17))
+                setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, m_markupFactor));
         }
     } catch (const std::exception &) {
     }
@@ -598,9 +585,11 @@ void TfrmYK_YPRK::QueryYPRKMXKL0000SetText(const QString &text)
     try {
         bool ok = false;
         const double K = text.trimmed().toDouble(&ok);
-        if (ok)
-            recomputeAmounts(Typed::Rate, lineNumber(QStringLiteral("RKSL00")), lineNumber(QStringLiteral("FPGJDJ")), K,
-                             lineNumber(QStringLiteral("YPJCL0")), m_markupFactor, m_supplierFlag, set);
+        if (ok) {
+            ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
+            line.rate = K;
+            recomputeAmounts(LineEntry::Rate, line, set);
+        }
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("KL0000"), text);
@@ -614,9 +603,9 @@ void TfrmYK_YPRK::QueryYPRKMXPFDJ00SetText(const QString &text)
         QSqlQuery q = His().exec(QStringLiteral("SELECT YPJCL0 FROM BM_YD0000 WHERE YPNM00=?"),
                                  {QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"))});
         if (q.next())
-            m_markupFactor = q.value(0).toDouble() + 1;
-        if (ok && ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && !Site("17"))
-            setLine(QStringLiteral("LSDJ00"), R4(W * m_markupFactor));
+            m_markupFactor = MarkupFactorOf(q.value(0).toDouble());
+        if (ok && ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && !IsSite(Site::S17))
+            setLine(QStringLiteral("LSDJ00"), RetailFromMarkupFactor(W, m_markupFactor));
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("PFDJ00"), text);
@@ -629,7 +618,7 @@ void TfrmYK_YPRK::QueryYPRKMXYPJCL0SetText(const QString &text)
     const double J = text.trimmed().toDouble(&ok);
     try {
         if (ok) {
-            L = R4((J + 1) * lineNumber(QStringLiteral("FPGJDJ")));
+            L = RetailFromMarkupRate(lineNumber(QStringLiteral("FPGJDJ")), J);
             setLine(QStringLiteral("LSDJ00"), L);
         }
     } catch (const std::exception &) {
@@ -637,15 +626,15 @@ void TfrmYK_YPRK::QueryYPRKMXYPJCL0SetText(const QString &text)
     }
     setLine(QStringLiteral("YPJCL0"), text);
     try {
-        if (ok && Site("17"))
-            setLine(QStringLiteral("PFDJ00"), R2(L / (J + 1)));
+        if (ok && IsSite(Site::S17))
+            setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, MarkupFactorOf(J)));
     } catch (const std::exception &) {
     }
 }
 
 void TfrmYK_YPRK::QueryYPRKMXLSDJ00SetText(const QString &text)
 {
-    if (!Site("17")) {
+    if (!IsSite(Site::S17)) {
         if (priceTypingAllowed())
             setLine(QStringLiteral("LSDJ00"), text);
         return;
@@ -654,7 +643,8 @@ void TfrmYK_YPRK::QueryYPRKMXLSDJ00SetText(const QString &text)
         bool ok = false;
         const double L = text.trimmed().toDouble(&ok);
         if (ok)
-            setLine(QStringLiteral("PFDJ00"), R2(L / (lineNumber(QStringLiteral("YPJCL0")) + 1)));
+            setLine(QStringLiteral("PFDJ00"),
+                    WholesaleFromRetail(L, MarkupFactorOf(lineNumber(QStringLiteral("YPJCL0")))));
     } catch (const std::exception &) {
     }
     setLine(QStringLiteral("LSDJ00"), text);
@@ -670,11 +660,15 @@ void TfrmYK_YPRK::QueryYPRKMXCalcFields(int row)
     YkQuery *q = QueryYPRKMX;
     auto num = [q, row](const char *f) { return q->Value(row, QLatin1String(f)).toString().trimmed().toDouble(); };
     try {
-        const double Q = num("RKSL00");
-        const double retail = Site("18") ? R4(Q * num("LSDJ00")) : R2(Q * num("LSDJ00"));
-        q->SetCalcValue(row, QStringLiteral("LSJE00"), retail);
-        q->SetCalcValue(row, QStringLiteral("JXCJ00"), retail - num("GJJE00"));
-        q->SetCalcValue(row, QStringLiteral("C_PFJE"), R2(Q * num("PFDJ00")));
+        ReceiptLineValues line;
+        line.quantity = num("RKSL00");
+        line.retailPrice = num("LSDJ00");
+        line.wholesalePrice = num("PFDJ00");
+        line.purchaseAmount = num("GJJE00");
+        const ShownLineAmounts shown = LineShownAmounts(line, ReceiptAmountRules::FromParams().retailPlaces);
+        q->SetCalcValue(row, QStringLiteral("LSJE00"), shown.retail);
+        q->SetCalcValue(row, QStringLiteral("JXCJ00"), shown.margin);
+        q->SetCalcValue(row, QStringLiteral("C_PFJE"), shown.wholesale);
     } catch (const std::exception &) {
     }
     if (row == q->RecNo())
@@ -699,11 +693,9 @@ void TfrmYK_YPRK::recomputeSupplierAmounts()
     const int at = QueryYPRKMX->RecNo();
     for (int row = 0; row < QueryYPRKMX->RecordCount(); ++row) {
         QueryYPRKMX->SetRecNo(row);
-        const double Q = lineNumber(QStringLiteral("RKSL00"));
-        const double P = lineNumber(QStringLiteral("FPGJDJ"));
-        const double K = lineNumber(QStringLiteral("KL0000"));
         try {
-            setLine(QStringLiteral("GJJE00"), m_supplierFlag != QLatin1String("1") ? R2(K * P * Q) : R2(K * P) * Q);
+            setLine(QStringLiteral("GJJE00"),
+                    SupplierPurchaseAmount(currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag)));
         } catch (const std::exception &) {
         }
     }
@@ -756,51 +748,50 @@ void TfrmYK_YPRK::IEdtYPMCExit()
 
 void TfrmYK_YPRK::FillLineFromDrug()
 {
-    const QStringList s = IEdtYPMC->SelectedValues;
-    if (s.size() <= 6 || IEdtYPMC->text().trimmed().isEmpty() || QueryYPRKMX->RecNo() < 0)
+    auto drug = [this](const QString &field) { return LookupValue(IEdtYPMC, field); };
+    if (IEdtYPMC->SelectedValues.size() <= 6 || IEdtYPMC->text().trimmed().isEmpty() || QueryYPRKMX->RecNo() < 0)
         return;
-    setLine(QStringLiteral("YPMC00"), s.value(18));
+    setLine(QStringLiteral("YPMC00"), drug(QStringLiteral("SPM000")));
     setLine(QStringLiteral("KL0000"), 1.0);
-    setLine(QStringLiteral("FPGJDJ"), s.value(11));
-    setLine(QStringLiteral("YPGG00"), s.value(1));
-    setLine(QStringLiteral("YPBM00"), s.value(2));
-    setLine(QStringLiteral("YPNM00"), s.value(5));
-    setLine(QStringLiteral("RKDW00"), s.value(6));
-    setLine(QStringLiteral("ZHL000"), s.value(7));
-    setLine(QStringLiteral("LSDJ00"), s.value(8));
-    setLine(QStringLiteral("SFZBYP"), s.value(13));
-    setLine(QStringLiteral("PFDJ00"), s.value(14));
-    setLine(QStringLiteral("SCCJZW"), s.value(15));
-    setLine(QStringLiteral("SCCJBH"), s.value(16));
-    setLine(QStringLiteral("ZBXH00"), s.value(19));
-    setLine(QStringLiteral("YPJCL0"), s.value(17));
-    setLine(QStringLiteral("LBBH00"), s.value(20));
-    setLine(QStringLiteral("ZBQNM0"), s.value(21));
-    setLine(QStringLiteral("PZWH00"), s.value(22));
-    setLine(QStringLiteral("CDID00"), s.value(24));
-    setLine(QStringLiteral("CDMC00"), s.value(23));
-    setLine(QStringLiteral("YPMLBZ"), s.value(25));
-    if (Site("2"))
+    setLine(QStringLiteral("FPGJDJ"), drug(QStringLiteral("GJJ000")));
+    setLine(QStringLiteral("YPGG00"), drug(QStringLiteral("YPGG00")));
+    setLine(QStringLiteral("YPBM00"), drug(QStringLiteral("YPBM00")));
+    setLine(QStringLiteral("YPNM00"), drug(QStringLiteral("YPNM00")));
+    setLine(QStringLiteral("RKDW00"), drug(QStringLiteral("KCDW00")));
+    setLine(QStringLiteral("ZHL000"), drug(QStringLiteral("K2J000")));
+    setLine(QStringLiteral("LSDJ00"), drug(QStringLiteral("LSJ000")));
+    setLine(QStringLiteral("SFZBYP"), drug(QStringLiteral("SFZBYP")));
+    setLine(QStringLiteral("PFDJ00"), drug(QStringLiteral("PFJ000")));
+    setLine(QStringLiteral("SCCJZW"), drug(QStringLiteral("SCCJZW")));
+    setLine(QStringLiteral("SCCJBH"), drug(QStringLiteral("SCCJBH")));
+    setLine(QStringLiteral("ZBXH00"), drug(QStringLiteral("ZBXH00")));
+    setLine(QStringLiteral("YPJCL0"), drug(QStringLiteral("YPJCL0")));
+    setLine(QStringLiteral("LBBH00"), drug(QStringLiteral("LBBH00")));
+    setLine(QStringLiteral("ZBQNM0"), drug(QStringLiteral("ZBQNM0")));
+    setLine(QStringLiteral("PZWH00"), drug(QStringLiteral("PZWH00")));
+    setLine(QStringLiteral("CDID00"), drug(QStringLiteral("CDID00")));
+    setLine(QStringLiteral("CDMC00"), drug(QStringLiteral("CDMC00")));
+    setLine(QStringLiteral("YPMLBZ"), drug(QStringLiteral("YPMLBZ")));
+    if (IsSite(Site::S2))
         setLine(QStringLiteral("BZ0000"), QStringLiteral("合格"));
     const double P = lineNumber(QStringLiteral("FPGJDJ"));
     const double L = lineNumber(QStringLiteral("LSDJ00"));
     try {
-        if (Site("15"))
-            setLine(QStringLiteral("YPJCL0"), R2((L - P) / P));
+        if (IsSite(Site::S15))
+            setLine(QStringLiteral("YPJCL0"), MarkupRateOf(L, P));
     } catch (const std::exception &) {
     }
-    m_markupFactor = s.value(17).toDouble() + 1;
     try {
-        if (!QueryYPRKMX->FieldValue(QStringLiteral("FPGJDJ")).toString().trimmed().isEmpty()) {
-            const double Q = lineNumber(QStringLiteral("RKSL00"));
-            const double K = lineNumber(QStringLiteral("KL0000"));
-            setLine(QStringLiteral("GJJE00"), ParamYK_ZRJRCJ != QLatin1String("Y") ? R2(Q * P) : R2(P * K * Q));
-        }
-        if (Site("17"))
-            setLine(QStringLiteral("PFDJ00"), R2(L / m_markupFactor));
+        m_markupFactor = MarkupFactorOf(drug(QStringLiteral("YPJCL0")).toDouble());
+        if (!QueryYPRKMX->FieldValue(QStringLiteral("FPGJDJ")).toString().trimmed().isEmpty())
+            setLine(QStringLiteral("GJJE00"),
+                    PickedPurchaseAmount(ReceiptAmountRules::FromParams(),
+                                         currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag)));
+        if (IsSite(Site::S17))
+            setLine(QStringLiteral("PFDJ00"), WholesaleFromRetail(L, m_markupFactor));
     } catch (const std::exception &) {
     }
-    if (Site("22")) {
+    if (IsSite(Site::S22)) {
         try {
             QSqlQuery q = His().exec(
                 QStringLiteral(
@@ -837,7 +828,7 @@ void TfrmYK_YPRK::IEdtCJExit()
         return;
     if (IEdtCJ->SelectedValues.size() > 3) {
         setLine(QStringLiteral("SCCJZW"), IEdtCJ->text());
-        setLine(QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
+        setLine(QStringLiteral("SCCJBH"), LookupValue(IEdtCJ, QStringLiteral("SCCJBH")));
     }
     IEdtCJ->hide();
     IEdtCJ->clear();
@@ -857,7 +848,7 @@ void TfrmYK_YPRK::IEdtCDExit()
         return;
     if (IEdtCD->SelectedValues.size() > 4) {
         setLine(QStringLiteral("CDMC00"), IEdtCD->text());
-        setLine(QStringLiteral("CDID00"), IEdtCD->SelectedValues.value(4));
+        setLine(QStringLiteral("CDID00"), LookupValue(IEdtCD, QStringLiteral("CDID00")));
     }
     IEdtCD->hide();
     IEdtCD->clear();
@@ -877,7 +868,7 @@ void TfrmYK_YPRK::IEdtFPZLMCExit()
     if (choosing(IEdtFPZLMC))
         return;
     if (IEdtFPZLMC->SelectedValues.size() > 1)
-        setLine(QStringLiteral("FPZLMC"), IEdtFPZLMC->SelectedValues.value(1));
+        setLine(QStringLiteral("FPZLMC"), LookupValue(IEdtFPZLMC, QStringLiteral("MC0000")));
     IEdtFPZLMC->hide();
     IEdtFPZLMC->clear();
 }
@@ -901,7 +892,7 @@ void TfrmYK_YPRK::IEdtCFWZExit()
         return;
     if (IEdtCFWZ->SelectedValues.size() > 1) {
         setLine(QStringLiteral("CFWZMC"), IEdtCFWZ->text());
-        setLine(QStringLiteral("CFWZBH"), IEdtCFWZ->SelectedValues.value(1));
+        setLine(QStringLiteral("CFWZBH"), LookupValue(IEdtCFWZ, QStringLiteral("CFWZBH")));
     }
     IEdtCFWZ->hide();
     IEdtCFWZ->clear();

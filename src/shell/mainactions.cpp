@@ -8,6 +8,7 @@
 #include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "shell/frmmain.h"
 
 #include <QAction>
@@ -367,8 +368,7 @@ void TfrmMain::runHandler(const QString &name)
             ShowInfo(QStringLiteral("药库正在盘点状态,不能进行调价操作."));
             return;
         }
-        ShowChildForm(ParamYK_YYGXH == QLatin1String("13") ? QStringLiteral("frmYK_YPTJSH_GD")
-                                                           : QStringLiteral("frmYK_YPTJSH"));
+        ShowChildForm(IsSite(Site::S13) ? QStringLiteral("frmYK_YPTJSH_GD") : QStringLiteral("frmYK_YPTJSH"));
     } else if (name == QLatin1String("K_YPZLPDSH")) {
         if (storeLock() != QLatin1String("3")) {
             ShowInfo(QStringLiteral("非盘点状态!无须审核."));
@@ -376,8 +376,7 @@ void TfrmMain::runHandler(const QString &name)
         }
         ShowChildForm(target);
     } else if (name == QLatin1String("J_YPTJ")) {
-        ShowChildForm(ParamYK_YYGXH == QLatin1String("13") ? QStringLiteral("frmYK_YPTJ_GD")
-                                                           : QStringLiteral("frmYK_YPTJ"));
+        ShowChildForm(IsSite(Site::S13) ? QStringLiteral("frmYK_YPTJ_GD") : QStringLiteral("frmYK_YPTJ"));
     } else if (name == QLatin1String("T_YFYPKCCX")) {
         ShowChildForm(ParamYF_SFDLSJGL == QLatin1String("N") ? QStringLiteral("frmYK_YFYPKCCX")
                                                              : QStringLiteral("frmYF_YPKCCXPC"));

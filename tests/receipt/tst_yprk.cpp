@@ -231,6 +231,7 @@ private Q_SLOTS:
         QTest::newRow("blank line at the end is dropped") << "trailing blank" << 2 << 0.0 << "";
         QTest::newRow("typed discount of 0 gives the lines' sum") << "discount 0" << 2 << 9.27 << "";
         QTest::newRow("typed discount is kept") << "discount 3.5" << 2 << 3.5 << "";
+        QTest::newRow("typed discount to the cent, as the database rounds") << "discount 1.005" << 2 << 1.01 << "";
         QTest::newRow("temporary note") << "temporary" << 2 << 0.0 << "临时入库单";
     }
     void savedNotes()
@@ -270,6 +271,8 @@ private Q_SLOTS:
         } else if (variant == QLatin1String("discount 3.5")) {
             f.type(0, QStringLiteral("KL0000"), QStringLiteral("0.9"));
             f.screen->UEdtZKJE->setText(QStringLiteral("3.5"));
+        } else if (variant == QLatin1String("discount 1.005")) {
+            f.screen->UEdtZKJE->setText(QStringLiteral("1.005"));
         }
         f.screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
@@ -600,6 +603,37 @@ private Q_SLOTS:
                  QStringLiteral("2027.07.31"));
         QVERIFY(!f.screen->TBtnSave->isEnabled());
         QVERIFY(f.grid()->isReadOnly());
+    }
+
+    // The tax number belongs to the supplier picked in the look-up: a note shown from the
+    // database (opened by number, or reloaded by Cancel) has none until one is picked.
+    void taxNumberOfAnEarlierSupplierGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("opened by number after a new note") << "open";
+        QTest::newRow("cancel after picking another supplier") << "cancel";
+    }
+    void taxNumberOfAnEarlierSupplierGoes()
+    {
+        QFETCH(QString, how);
+        f.show();
+        const QString number = f.enteredDemoNote();
+        if (how == QLatin1String("open")) {
+            f.screen->TBtnAddClick();
+            f.chooseSupplier(10101);
+            QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
+            f.screen->TBtnCancelClick();
+            f.screen->UMEdtRKDH->setText(number);
+            f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        } else {
+            TfrmYK_YPRK::OpenReceiptNote(number);
+            f.chooseSupplier(10101);
+            QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
+            f.screen->TBtnCancelClick();
+        }
+        QCOMPARE(f.screen->NoteNumber(), number);
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("九州通医药澄岭有限公司"));
+        QCOMPARE(f.screen->EditSWDJH->text(), QString());
     }
 
     void offsettingNote()

@@ -221,6 +221,31 @@ private Q_SLOTS:
         }
     }
 
+    // The manufacturer column stays in place or moves before the retail price; its
+    // look-up starts from a key typed into it in either place, and in no other layout.
+    void makerColumnLayouts_data()
+    {
+        QTest::addColumn<QString>("layout"); // YK_CJWZTZ
+        QTest::addColumn<bool>("beforeRetail");
+        QTest::addColumn<bool>("lookup");
+        QTest::newRow("in place") << "N" << false << true;
+        QTest::newRow("before the retail price") << "Y" << true << true;
+        QTest::newRow("the form's own layout") << "X" << false << false;
+    }
+    void makerColumnLayouts()
+    {
+        QFETCH(QString, layout);
+        QFETCH(bool, beforeRetail);
+        QFETCH(bool, lookup);
+        ParamYK_CJWZTZ = layout;
+        newNoteWithDrug(1);
+        const int maker = FindColumnIndex(f.grid(), QStringLiteral("SCCJZW"));
+        QCOMPARE(maker == FindColumnIndex(f.grid(), QStringLiteral("LSDJ00")) - 1, beforeRetail);
+        f.grid()->setSelectedIndex(maker);
+        QCOMPARE(f.screen->DBGridEh1KeyPress(QLatin1Char('g')), lookup);
+        QCOMPARE(f.value(0, QStringLiteral("SCCJZW")).toString() == QLatin1String(" "), lookup);
+    }
+
     void lineLimit()
     {
         ParamYK_RCKTJDDYHS = 2;

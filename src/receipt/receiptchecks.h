@@ -1,0 +1,59 @@
+#pragma once
+// The save checks of a receipt note, on the note's values alone: the first fault
+// found, in the order the checks run, with the line and column the screen selects
+// and the message it shows. What only the database knows (the purchase plans) is
+// asked through callbacks, so the checks run without a screen or a database.
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <utility>
+
+class YkQuery;
+
+// A refusal: the line (from 0) and column to select, or row -1 for the head and for
+// the note as a whole; the head's supplier is field "GHDWNM", its tax number "SWDJH0".
+struct ReceiptFault {
+    int row = -1;
+    QString field;
+    QString text;
+    bool isFault() const { return !text.isEmpty(); }
+};
+
+// What the screen holds of the note.
+struct ReceiptNoteToCheck {
+    QString supplierText;        // the supplier look-up's text
+    bool supplierChosen = false; // a supplier picked in the look-up, or the stored note's own
+    QString taxNumber;           // the supplier's tax number shown
+    QString typeCaption;         // the receipt type's caption
+    QList<QVariantMap> lines;    // each line's values by field name, as the grid holds them
+};
+
+// The system parameters and the site the checks follow.
+struct ReceiptCheckRules {
+    bool taxInvoice = false;      // second field of YK_RKDSRSFXSSWSBZD "Y": tax number and invoice code and kind
+    bool oneClassOnly = false;    // YK_RKSFYXSRBTLBYP "N": one drug class per note
+    bool lineLimitOn = false;     // YK_RCKTJDSFKZSRHS "Y"
+    int lineLimit = 10;           // YK_RCKTJDDYHS
+    bool planRoomChecked = false; // YK_YKZJJTCGD above 0: the room left in the plans is checked
+    bool noRepeatedDrug = false;  // site "15": a drug on one line only
+
+    static ReceiptCheckRules FromParams();
+};
+
+// What the database says of a line's drug and the purchase plans.
+struct PurchasePlanLookups {
+    // SP_YK_YPRKSLBDYCGSL_DGYP: 0 or more, no open plan; negative, minus the quantity the
+    // plans still allow, in stock units. Without it the plans are not checked.
+    std::function<double(int row)> planResult;
+    // The line's quantity in the drug's stock units, and that unit.
+    std::function<std::pair<double, QString>(int row)> stockQuantity;
+};
+
+// The first fault of the note; none (isFault() false) when it may be saved.
+ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
+                              const PurchasePlanLookups &plans = {});
+// The note's drug class: that of its first line.
+QString ReceiptNoteClass(const ReceiptNoteToCheck &note);
+// The rows of a lines dataset as the checks take them.
+QList<QVariantMap> ReceiptLinesOf(const YkQuery &lines);
