@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/transaction.h"
 #include "foundation/session.h"
 
 #include <QSet>
@@ -120,7 +121,7 @@ void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db)
 {
     c.requisitionNo.clear();
     c.issueNo.clear();
-    db.StartTransaction();
+    RequireTransaction(db);
     if (c.temporary) {
         db.exec(QStringLiteral("SELECT SP_YK_LSRKDCF(?,?)"), {c.RKDH00, c.employee});
         return;
@@ -149,7 +150,7 @@ void AuditReceipts(const QStringList &numbers, int auditor, const ReceiptAuditSt
 {
     if (numbers.isEmpty())
         return;
-    db.StartTransaction();
+    RequireTransaction(db);
     const QString list = placeholders(numbers.size());
     QVariantList params{stamp.date, stamp.time, auditor};
     for (const QString &n : numbers)

@@ -110,6 +110,7 @@ QStringList ReceiptLinesSql(const ReceiptLinesView &view)
 
 void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
+    RequireTransaction(db);
     db.exec(
         QStringLiteral("INSERT INTO YK_YPRKD0"
                        " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00)"
@@ -121,6 +122,7 @@ void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)
 {
+    RequireTransaction(db);
     QSqlQuery q = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=? FOR UPDATE"), {number.trimmed()});
     if (!q.next())
         throw NoteStateError(NoteMissingText);
@@ -144,6 +146,7 @@ void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
 
 void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
+    RequireTransaction(db);
     const int keyField = lines.FieldIndex(QStringLiteral("YPRKPC"));
     for (const QVariantList &old : lines.DeletedRows())
         db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});

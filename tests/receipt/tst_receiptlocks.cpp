@@ -68,6 +68,7 @@ QString confirmOn(SqlSession &s, const QString &note)
 {
     ReceiptConfirmation c = confirmationOf(note);
     try {
+        s.StartTransaction();
         ConfirmReceipt(c, s);
         s.exec(QStringLiteral("Commit"));
         return QString();

@@ -259,6 +259,7 @@ private Q_SLOTS:
         ReceiptConfirmation c = confirmationOf(note);
         QString error;
         try {
+            His().StartTransaction();
             ConfirmReceipt(c);
         } catch (const DbError &e) {
             error = e.message();
@@ -319,6 +320,7 @@ private Q_SLOTS:
         c.temporary = !remark.isEmpty();
         QString error;
         try {
+            stale.StartTransaction();
             ConfirmReceipt(c, stale);
         } catch (const DbError &e) {
             error = e.message();

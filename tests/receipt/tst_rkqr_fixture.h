@@ -134,6 +134,7 @@ public:
                     OpenConnection(QStringLiteral("ws_other"), server, TestDb::mainRole(), TestDb::mainPassword());
                 SqlSession s(QStringLiteral("ws_other"));
                 try {
+                    s.StartTransaction();
                     work(s);
                     stage = 1;
                     // Long enough for the main thread's statement to queue behind this transaction.

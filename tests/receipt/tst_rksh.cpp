@@ -263,6 +263,7 @@ private Q_SLOTS:
         // another workstation audits b while this list still shows it
         fx.db->openWorkstation(QStringLiteral("ws_stale"));
         SqlSession other(QStringLiteral("ws_stale"));
+        other.StartTransaction();
         AuditReceipts({b}, 1003, {QStringLiteral("20250102"), QStringLiteral("07:00:00")}, other);
         other.Commit();
 
