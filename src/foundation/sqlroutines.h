@@ -1,7 +1,7 @@
 #pragma once
 // Shared routines: statements on the main connection, single values, sequences,
 // pinyin codes, the database clock, dates and small text helpers.
-// None of them commits: callers end their writes with "Commit" or "RollBack".
+// None of them commits: callers end their writes through the transaction guard.
 #include <QDate>
 #include <QList>
 #include <QPair>

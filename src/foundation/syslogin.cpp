@@ -1,4 +1,5 @@
 #include "foundation/syslogin.h"
+#include "foundation/transaction.h"
 
 #include "foundation/credentials.h"
 #include "foundation/db.h"
@@ -59,12 +60,13 @@ BackendInfo backendInfo(SqlSession &s)
 void insertConnectionLog(SqlSession &s, const BackendInfo &b, const QString &systemCode, const QString &caption,
                          const QString &note)
 {
+    DbTransaction tx(s);
     s.exec(
         QStringLiteral(" Insert into XT_XTLJ00(IP0000,XTDM00,PROGRAM,SID000,serial,LJRQ00,LJSJ00,BZ0000) "
                        " Select ?,?,?,?,?,to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?"),
         {GetLocalIPAddress(), systemCode, b.program + QLatin1Char('+') + caption.trimmed(), b.sid, b.serial,
          note.trimmed()});
-    s.exec(QStringLiteral("Commit"));
+    tx.commit();
 }
 
 void closeConnection(const QString &name)
@@ -130,10 +132,6 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     try {
         insertConnectionLog(boot, bi, systemCode, caption, bootNote);
     } catch (const std::exception &) {
-        try {
-            boot.exec(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
         closeConnection(TfrmDB::LoginName);
         return fail(caption, QStringLiteral("用户") + bootUser + QStringLiteral(" 对") + mainUser.trimmed() +
                                  QStringLiteral(".XT_XTLJ00 没有Insert权限，请系统管理员赋权！"));
@@ -200,10 +198,6 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     try {
         insertConnectionLog(his, backendInfo(his), systemCode, caption, mainNote);
     } catch (const std::exception &) {
-        try {
-            his.exec(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
         RequestTerminate();
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The writes of confirming and auditing receipt notes, shared by the screens
 // that confirm or audit them. Widget-free: every routine runs on the main
-// connection inside its open transaction and leaves "Commit" or "Rollback" to
+// connection inside its open transaction and leaves committing or undoing it to
 // the caller, which also reports failures. Stock and ledger are posted by the
 // database when a note leaves the entered state.
 #include <QString>
@@ -37,7 +37,7 @@ struct ReceiptConfirmation {
 // requisition and issue the parameters ask for. Only a note still entered is
 // confirmed: a note confirmed or deleted meanwhile at another workstation throws
 // DbError with the system's words. Any
-// failure throws; the caller's "Rollback" then undoes the whole confirmation.
+// failure throws; the caller's transaction guard then undoes the whole confirmation.
 // Runs on the main connection unless another workstation's connection is given.
 void ConfirmReceipt(ReceiptConfirmation &c);
 void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db);

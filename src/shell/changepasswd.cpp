@@ -1,6 +1,7 @@
 #include "shell/changepasswd.h"
 
 #include "foundation/credentials.h"
+#include "foundation/transaction.h"
 #include "foundation/screenhost.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
@@ -162,17 +163,13 @@ void TfrmChangePasswd::BtnCancelClick()
 bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password)
 {
     try {
+        DbTransaction tx;
         His().execCredential(updateSql, {HashPasswordText(employeeId, password), employeeId});
-        ExecSql(QStringLiteral("Commit"));
+        tx.commit();
         ShowInfo(QStringLiteral("密码修改成功！"));
         return true;
     } catch (const std::exception &e) {
         ShowErrorDetail(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), QString::fromUtf8(e.what()));
-        // The failure is already shown; a rollback that fails too has nothing to add.
-        try {
-            ExecSql(QStringLiteral("RollBack"));
-        } catch (...) {
-        }
         return false;
     }
 }
