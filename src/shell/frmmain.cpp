@@ -1,6 +1,7 @@
 #include "shell/frmmain.h"
 
 #include "foundation/basescreens.h"
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -102,6 +104,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("药库管理系统"));
+    setWindowState(Qt::WindowMaximized);
     frmMain = this;
 
     MdiArea = new QMdiArea(this);
@@ -124,10 +127,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     m_clock = new QTimer(this);
     m_clock->setInterval(500);
-    connect(m_clock, &QTimer::timeout, this, [this] {
-        SBar->setPanelText(4,
-                           QDateTime::currentDateTime().toString(ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat));
-    });
+    connect(m_clock, &QTimer::timeout, this, &TfrmMain::ShowClock);
     m_clock->start();
 
     connect(&CopyDataChannel::instance(), &CopyDataChannel::copyData, this,
@@ -144,6 +144,11 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::ShowClock()
+{
+    SBar->setPanelText(4, WorkstationNow().toString(ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat));
 }
 
 void TfrmMain::createActions()
@@ -216,6 +221,11 @@ void TfrmMain::createToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar1->setFloatable(false);
+    // Seventeen captions side by side: in the usual 12-pixel font the last ones (帮助, 退出) would
+    // fall off a 1366-pixel screen into the overflow menu, where nobody looks for them.
+    QFont captions = ToolBar1->font();
+    captions.setPixelSize(11);
+    ToolBar1->setFont(captions);
     ClBar = ToolBar1;
     for (const QString &name : MainToolBarActions()) {
         if (name.isEmpty())
@@ -283,29 +293,34 @@ void TfrmMain::ShowChildForm(const QString &formName)
             return;
         }
     }
-    if (ScreenFactory create = FindScreenClass(QLatin1Char('T') + formName)) {
-        try {
-            TfrmRootModel *screen = create();
-            if (screen->objectName().isEmpty())
-                screen->setObjectName(formName);
-            ShowMdiChild(screen);
-            return;
-        } catch (const std::exception &) {
-        }
+    ScreenFactory create = FindScreenClass(QLatin1Char('T') + formName);
+    if (!create) {
+        ShowError(formName + NotRegistered);
+        return;
     }
-    ShowError(formName + NotRegistered);
+    try {
+        TfrmRootModel *screen = create();
+        if (screen->objectName().isEmpty())
+            screen->setObjectName(formName);
+        ShowMdiChild(screen);
+    } catch (const std::exception &e) {
+        // A registered screen that fails while it is built says why, not that it is missing.
+        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::ShowNewScreen(const QString &className)
 {
-    if (ScreenFactory create = FindScreenFactory(className)) {
-        try {
-            ShowMdiChild(create());
-            return;
-        } catch (const std::exception &) {
-        }
+    ScreenFactory create = FindScreenFactory(className);
+    if (!create) {
+        ShowError(className.mid(1) + NotRegistered);
+        return;
     }
-    ShowError(className.mid(1) + NotRegistered);
+    try {
+        ShowMdiChild(create());
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::WMCopyData(int, const QString &text)
@@ -442,7 +457,9 @@ void TfrmMain::FormShow()
 void TfrmMain::FormActivate()
 {
     applyBackground();
-    ShowStatus(StatusReady);
+    // Coming back from a message box or a dialog over a screen leaves that screen's text standing.
+    if (MdiArea->subWindowList().isEmpty())
+        ShowStatus(StatusReady);
 }
 
 // ---------------------------------------------------------------------------
