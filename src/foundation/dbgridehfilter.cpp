@@ -1,6 +1,7 @@
 #include "foundation/dbgridehfilter.h"
 
 #include "foundation/clock.h"
+#include "foundation/decimaltext.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/session.h"
@@ -38,16 +39,13 @@ QDateTime parseDateTime(const QString &text)
 
 bool toNumber(const QString &text, double &v)
 {
-    bool ok = false;
-    v = text.trimmed().toDouble(&ok);
-    return ok;
+    return ParseDecimal(text, v);
 }
 
 bool isInteger(const QString &text)
 {
-    bool ok = false;
-    text.trimmed().toLongLong(&ok);
-    return ok;
+    qint64 v = 0;
+    return ParseWholeNumber(text, v);
 }
 
 QString kindOf(FieldKind k)

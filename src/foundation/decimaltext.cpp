@@ -1,5 +1,6 @@
 #include "foundation/decimaltext.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace {
@@ -51,6 +52,11 @@ bool ParseWholeNumber(const QString &text, qint64 &value)
         return false;
     value = v;
     return true;
+}
+
+QString DecimalText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString NotAFloatMessage(const QString &text)

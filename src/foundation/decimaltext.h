@@ -12,6 +12,10 @@ bool ParseDecimal(const QString &text, double &value);
 // The same for whole numbers (no point), within the range of 64-bit integers.
 bool ParseWholeNumber(const QString &text, qint64 &value);
 
+// A number as plain decimal text, as short as reads back the same and never with an exponent,
+// so that it passes ParseDecimal again (0.00001, not 1e-05).
+QString DecimalText(double value);
+
 // What the program says about a typed text that is no number of the field's kind.
 QString NotAFloatMessage(const QString &text);
 QString NotAnIntegerMessage(const QString &text);

@@ -3,6 +3,7 @@
 #include "receipt/yk_yprk.h"
 
 #include "foundation/clock.h"
+#include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
@@ -214,8 +215,14 @@ void TfrmYK_YPRK::TBtnSaveClick()
     }
     double discount = ParamYK_ZRJRCJ == QLatin1String("N") ? SumLineDiscounts() : 0;
     const QString typed = UEdtZKJE->text().trimmed();
-    if (!typed.isEmpty() && typed.toDouble() != 0)
-        discount = typed.toDouble();
+    double typedDiscount = 0;
+    if (!typed.isEmpty() && !ParseDecimal(typed, typedDiscount)) {
+        ShowError(NotAFloatMessage(typed));
+        UEdtZKJE->setFocus();
+        return;
+    }
+    if (typedDiscount != 0)
+        discount = typedDiscount;
     UEdtZKJE->setText(QString::asprintf("%.2f", discount));
     saveNote();
 }

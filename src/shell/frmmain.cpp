@@ -3,6 +3,7 @@
 #include "foundation/basescreens.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -467,8 +468,8 @@ void TfrmMain::FormActivate()
 
 int TfrmMain::idleLogoutMinutesValue() const
 {
-    bool ok = false;
-    const double v = IdleLogoutMinutes.trimmed().toDouble(&ok);
+    double v = 0;
+    const bool ok = ParseDecimal(IdleLogoutMinutes, v);
     // A fractional interval names no whole number of minutes: the logout stays off.
     if (!ok || v != std::floor(v) || v > 100000)
         return 0;

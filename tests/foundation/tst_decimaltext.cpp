@@ -75,6 +75,27 @@ private Q_SLOTS:
         QCOMPARE(ParseWholeNumber(text, v), ok);
         QCOMPARE(v, ok ? value : qint64(-42));
     }
+
+    // The program's own numbers written as text read back through the same parser.
+    void decimalTextReadsBack_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("price") << 8.5 << "8.5";
+        QTest::newRow("tiny") << 0.00001 << "0.00001";
+        QTest::newRow("negative") << -0.25 << "-0.25";
+        QTest::newRow("large") << 1e15 << "1000000000000000";
+    }
+    void decimalTextReadsBack()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(DecimalText(value), text);
+        double back = 0;
+        QVERIFY(ParseDecimal(DecimalText(value), back));
+        QCOMPARE(back, value);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestDecimalText)

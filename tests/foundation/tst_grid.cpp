@@ -489,6 +489,24 @@ private Q_SLOTS:
         QCOMPARE(p.last(), QStringLiteral("计算记录合计数时出错!"));
     }
 
+    // A remark that C would read as a number is no number to a sum.
+    void sumsTakePlainNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("infinity") << "inf";
+        QTest::newRow("exponent") << "1e3";
+    }
+    void sumsTakePlainNumbersOnly()
+    {
+        QFETCH(QString, note);
+        db->admin(QStringLiteral("UPDATE t_lines SET note=? WHERE code='C'"), {note});
+        q->Open();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, q->Sum(QStringLiteral("NOTE")));
+        QCOMPARE(SumField(q, QStringLiteral("NOTE")), 1.5);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("计算合计金额时出错!")});
+    }
+
     void columnLookups()
     {
         QCOMPARE(GridColumnIndex(grid, QStringLiteral("AMT")), 2);

@@ -246,6 +246,36 @@ private Q_SLOTS:
         QCOMPARE(q->RecordCount(), 5);
     }
 
+    // nan and inf are no bounds of a range: the dialog says so and stays open.
+    void rangeBoundsMustBePlainNumbers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("infinity") << "-inf";
+        QTest::newRow("exponent") << "1e1";
+    }
+    void rangeBoundsMustBePlainNumbers()
+    {
+        QFETCH(QString, first);
+        ScriptedPrompter prompter;
+        onRow(0, Amt);
+        bool stillOpen = false;
+        SetModalRunner([&](QDialog *d) {
+            auto *dlg = static_cast<TFrmLookFor_GridEh *>(d);
+            dlg->EdtNotString1->setText(first);
+            dlg->EdtNotString2->setText(QStringLiteral("5"));
+            dlg->BtnOKClick();
+            stillOpen = d->result() == 0;
+            dlg->BtnCancelClick();
+            return d->result();
+        });
+        ShowGridFilterDialog(grid);
+        QVERIFY(stillOpen);
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("[%1] 或 [5]不符合 AMT 数据类型！").arg(first)});
+        QCOMPARE(GridFilterText(grid), QString());
+        QCOMPARE(q->RecordCount(), 5);
+    }
+
     void dateDialog()
     {
         onRow(2, Stamp);
