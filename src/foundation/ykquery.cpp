@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
+#include "foundation/messages.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 FieldKind FieldKindOf(int id)
 {
@@ -82,6 +84,22 @@ QString FormatFloat(const QString &pattern, double value)
     return r;
 }
 
+// One user operation (opening, a typed value, a new row) may calculate many rows: a failing
+// calculated field is told once, when the outermost operation ends, not once a row.
+struct YkQuery::CalcScope {
+    YkQuery &q;
+    explicit CalcScope(YkQuery &query) : q(query) { ++q.m_calcDepth; }
+    ~CalcScope()
+    {
+        if (--q.m_calcDepth > 0 || q.m_calcFailure.isEmpty())
+            return;
+        const QString failure = std::exchange(q.m_calcFailure, QString());
+        ShowError(failure);
+    }
+    CalcScope(const CalcScope &) = delete;
+    CalcScope &operator=(const CalcScope &) = delete;
+};
+
 YkQuery::YkQuery(QObject *parent) : QAbstractTableModel(parent) {}
 
 int YkQuery::FieldIndex(const QString &name) const
@@ -100,6 +118,7 @@ void YkQuery::AddCalcField(const QString &name, FieldKind kind)
     f.kind = kind;
     f.calculated = true;
     m_calcFields.append(f);
+    const CalcScope scope(*this);
     if (m_active) {
         beginResetModel();
         m_fields.append(f);
@@ -130,6 +149,7 @@ void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const Q
 
 void YkQuery::Open()
 {
+    const CalcScope scope(*this);
     Close();
     QSqlQuery q = His().exec(SQL.join(QLatin1Char('\n')), Params);
     const QSqlRecord rec = q.record();
@@ -205,6 +225,7 @@ void YkQuery::SetValue(int row, int field, const QVariant &value)
 {
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return;
+    const CalcScope scope(*this);
     const int s = storageRow(row);
     Row &r = m_rows[s];
     r.values[field] = value;
@@ -291,6 +312,7 @@ int YkQuery::InsertRow(int before)
 {
     if (!m_active)
         throw std::runtime_error("Cannot perform this operation on a closed dataset");
+    const CalcScope scope(*this);
     before = qBound(0, before, RecordCount());
     Row r;
     for (int i = 0; i < m_fields.size(); ++i)
@@ -434,21 +456,26 @@ void YkQuery::calc(int storageRow)
 {
     if (!OnCalcFields || m_calcFields.isEmpty())
         return;
-    const int visibleRow = int(m_visible.indexOf(storageRow));
-    if (visibleRow >= 0) {
+    // A calculation that fails leaves the calculated values as they were.
+    auto run = [this](int visibleRow) {
         try {
             OnCalcFields(*this, visibleRow);
+        } catch (const std::exception &e) {
+            if (m_calcFailure.isEmpty())
+                m_calcFailure = QString::fromUtf8(e.what());
         } catch (...) {
-            // A calculation that fails leaves the calculated values as they were.
+            if (m_calcFailure.isEmpty())
+                m_calcFailure = QStringLiteral("计算字段时出错!");
         }
+    };
+    const int visibleRow = int(m_visible.indexOf(storageRow));
+    if (visibleRow >= 0) {
+        run(visibleRow);
         return;
     }
     // Rows not shown (filtered out, or being loaded) are calculated through a temporary view of them.
     m_visible.append(storageRow);
-    try {
-        OnCalcFields(*this, int(m_visible.size()) - 1);
-    } catch (...) {
-    }
+    run(int(m_visible.size()) - 1);
     m_visible.removeLast();
 }
 

@@ -507,6 +507,33 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("计算合计金额时出错!")});
     }
 
+    // A calculated field that fails says so once for what the user did, however many rows it fails
+    // on; the rows themselves stay.
+    void failingCalculationIsReportedOnce()
+    {
+        int calls = 0;
+        q->OnCalcFields = [&calls](YkQuery &, int) {
+            ++calls;
+            throw std::runtime_error("Floating point division by zero");
+        };
+        q->AddCalcField(QStringLiteral("C_RATE"), FieldKind::Float);
+        QCOMPARE(calls, 3);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        QCOMPARE(prompter->records.first().icon, 1);
+        prompter->clear();
+        q->Open();
+        QCOMPARE(q->RecordCount(), 3);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        prompter->clear();
+        q->SetValue(1, QStringLiteral("AMT"), 4.0);
+        QCOMPARE(q->Value(1, QStringLiteral("AMT")).toDouble(), 4.0);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        prompter->clear();
+        q->OnCalcFields = [](YkQuery &qq, int row) { qq.SetCalcValue(row, QStringLiteral("C_RATE"), 1.0); };
+        q->AppendRow();
+        QVERIFY(prompter->records.isEmpty());
+    }
+
     void columnLookups()
     {
         QCOMPARE(GridColumnIndex(grid, QStringLiteral("AMT")), 2);
