@@ -2,12 +2,12 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
-#include "foundation/messages.h"
 #include "foundation/session.h"
 
 #include <QPainter>
 #include <QSqlRecord>
 #include <cmath>
+#include <stdexcept>
 
 void ExecSql(const QString &sql, const QVariantList &params)
 {
@@ -137,10 +137,9 @@ QString IncCode(const QString &codeIn)
 
 QString MoneyToChinese(double amount)
 {
-    if (!(amount <= 9999999999999.99)) {
-        ShowError(QStringLiteral("金额溢出."));
-        return QString();
-    }
+    // Said by the caller: these routines show nothing themselves.
+    if (!(amount <= 9999999999999.99))
+        throw std::overflow_error(QStringLiteral("金额溢出.").toStdString());
     if (amount == 0)
         return QStringLiteral("零元");
     static const QString figures = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
