@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -105,6 +106,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("药库管理系统"));
+    // Where no window manager maximises it, the window takes the screen's room itself.
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     frmMain = this;
 

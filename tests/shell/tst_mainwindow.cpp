@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -382,8 +383,11 @@ private Q_SLOTS:
         QCOMPARE(children(), 0);
     }
 
+    // Maximised, and filling the screen even where no window manager does it.
     void opensMaximised()
     {
+        QVERIFY(main->windowState() & Qt::WindowMaximized);
+        QCOMPARE(main->geometry(), main->screen()->availableGeometry());
         main->show();
         QVERIFY(main->isMaximized());
     }
