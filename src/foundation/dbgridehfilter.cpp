@@ -1,6 +1,8 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/screenhost.h"
 
+#include "foundation/clock.h"
+#include "foundation/decimaltext.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/session.h"
@@ -38,16 +40,13 @@ QDateTime parseDateTime(const QString &text)
 
 bool toNumber(const QString &text, double &v)
 {
-    bool ok = false;
-    v = text.trimmed().toDouble(&ok);
-    return ok;
+    return ParseDecimal(text, v);
 }
 
 bool isInteger(const QString &text)
 {
-    bool ok = false;
-    text.trimmed().toLongLong(&ok);
-    return ok;
+    qint64 v = 0;
+    return ParseWholeNumber(text, v);
 }
 
 QString kindOf(FieldKind k)
@@ -308,8 +307,9 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(const QString &fieldName, const QString &
             const QDate d1 = QDate::fromString(value1.left(10), kDateFormat);
             const QDate d2 = QDate::fromString(value2.left(10), kDateFormat);
             const bool both = !value1.isEmpty() && !value2.isEmpty() && d1.isValid() && d2.isValid();
-            DtPck1->setDate(both ? d1 : QDate::currentDate().addDays(-30));
-            DtPck2->setDate(both ? d2 : QDate::currentDate());
+            const QDate today = WorkstationNow().date();
+            DtPck1->setDate(both ? d1 : today.addDays(-30));
+            DtPck2->setDate(both ? d2 : today);
         } else {
             EdtNotString1->setText(value1);
             EdtNotString2->setText(value2);

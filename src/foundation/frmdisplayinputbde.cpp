@@ -389,7 +389,7 @@ void TfrmdisplayinputBDE::BuildPopupColumns()
 void TfrmdisplayinputBDE::fitColumns()
 {
     if (!m_edit->DispWinAutoFitColWidth() || !LookupOwnerForm)
-        return;
+        return widenColumnsToRows();
     const TQueryOption &o = m_edit->QueryOption();
     int total = 0;
     for (int i = 0; i < o.FieldNumber && i < Rows->columnCount(); ++i)
@@ -402,6 +402,27 @@ void TfrmdisplayinputBDE::fitColumns()
     for (int i = 0; i < o.FieldNumber && i < Rows->columnCount(); ++i)
         if (!DbGridEhInputHint->isColumnHidden(i))
             DbGridEhInputHint->setColumnWidth(i, qMax(1, o.FieldWidth(i)) * avail / total);
+    widenColumnsToRows();
+}
+
+// A name or a strength cut short is no help in choosing: a column too narrow for its title or for
+// a listed text grows, and the list scrolls sideways when the columns no longer fit.
+void TfrmdisplayinputBDE::widenColumnsToRows()
+{
+    QHeaderView *titles = DbGridEhInputHint->horizontalHeader();
+    for (int i = 0; i < Rows->columnCount(); ++i) {
+        if (DbGridEhInputHint->isColumnHidden(i))
+            continue;
+        int need = titles->sectionSizeHint(i);
+        for (int r = 0; r < Rows->rowCount(); ++r) {
+            const QModelIndex cell = Rows->index(r, i);
+            const QVariant font = cell.data(Qt::FontRole);
+            const QFontMetrics fm(font.isValid() ? font.value<QFont>() : DbGridEhInputHint->font());
+            need = qMax(need, fm.horizontalAdvance(cell.data().toString()) + 10);
+        }
+        if (need > DbGridEhInputHint->columnWidth(i))
+            DbGridEhInputHint->setColumnWidth(i, need);
+    }
 }
 
 LookupStatement TfrmdisplayinputBDE::BuildPopupSql()
@@ -425,6 +446,7 @@ void TfrmdisplayinputBDE::RefreshPopup()
         if (!st.sql.isEmpty()) {
             const LookupRows r = RunLookupStatement(m_connectionName, st);
             Rows->setRows(r.rows);
+            widenColumnsToRows();
             m_recordedRow = 0;
             if (Rows->rowCount() > 0)
                 DbGridEhInputHint->setCurrentIndex(Rows->index(0, 0));

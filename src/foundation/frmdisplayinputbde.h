@@ -126,6 +126,7 @@ private:
     void handleKeyUp(QKeyEvent *e);
     void currentRowChanged();
     void fitColumns();
+    void widenColumnsToRows();
     void applyShowAllFields();
 
     TInputEditBDE *m_edit;

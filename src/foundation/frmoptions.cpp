@@ -2,6 +2,7 @@
 
 #include "foundation/basescreens.h"
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -18,28 +19,33 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <climits>
 
 namespace {
 
-QCheckBox *check(const QString &caption, const char *name, QWidget *parent) {
+QCheckBox *check(const QString &caption, const char *name, QWidget *parent)
+{
     auto *c = new QCheckBox(caption, parent);
     c->setObjectName(QLatin1String(name));
     return c;
 }
 
-QGroupBox *group(const QString &title, QWidget *parent) {
+QGroupBox *group(const QString &title, QWidget *parent)
+{
     auto *g = new QGroupBox(title, parent);
     new QHBoxLayout(g);
     return g;
 }
 
-QString yn(const QCheckBox *c) {
+QString yn(const QCheckBox *c)
+{
     return c->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
 } // namespace
 
-TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent) {
+TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("选项"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -63,8 +69,8 @@ TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent) {
     hl->addWidget(new QLabel(QStringLiteral("查询方式"), gHint), 0, 0);
     CmbInputHint = new TExpandComboBox(gHint);
     CmbInputHint->setObjectName(QStringLiteral("CmbInputHint"));
-    CmbInputHint->addItems({QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音首码"),
-                            QStringLiteral("五笔首码")});
+    CmbInputHint->addItems(
+        {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("拼音首码"), QStringLiteral("五笔首码")});
     CmbInputHint->SetValues(
         {QStringLiteral("svBM"), QStringLiteral("svMC"), QStringLiteral("svPYM"), QStringLiteral("svWBM")});
     hl->addWidget(CmbInputHint, 0, 1);
@@ -163,7 +169,8 @@ TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent) {
     CmbInputMethod->addItems(InstalledInputMethods());
 }
 
-void TfrmOptions::showEvent(QShowEvent *e) {
+void TfrmOptions::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
@@ -171,12 +178,16 @@ void TfrmOptions::showEvent(QShowEvent *e) {
     }
 }
 
-void TfrmOptions::stepRecNum(int delta) {
-    const int v = qBound(0, EditRecNum->text().toInt() + delta, 10000);
+void TfrmOptions::stepRecNum(int delta)
+{
+    qint64 typed = 0;
+    ParseWholeNumber(EditRecNum->text(), typed);
+    const int v = int(qBound(qint64(0), typed + delta, qint64(10000)));
     EditRecNum->setText(QString::number(v));
 }
 
-void TfrmOptions::FormShow() {
+void TfrmOptions::FormShow()
+{
     m_shown = true;
     CmbInputMethod->setCurrentIndex(CmbInputMethod->findText(UserInputMethod));
     CmbInputHint->setCurrentIndex(int(UserInputField) < CmbInputHint->count() ? int(UserInputField) : -1);
@@ -192,17 +203,19 @@ void TfrmOptions::FormShow() {
     for (const auto &[box, global] : boxes)
         box->setChecked(*global == QLatin1String("Y"));
     const QString fixedBySystem =
-        ParamCache ? ParamCache->GetCS(QStringLiteral("YK_JZJSGXYDDWCJ"), QStringLiteral("N"))
-                   : QStringLiteral("N");
+        ParamCache ? ParamCache->GetCS(QStringLiteral("YK_JZJSGXYDDWCJ"), QStringLiteral("N")) : QStringLiteral("N");
     ckBoxGXGHDW->setEnabled(fixedBySystem != QLatin1String("Y"));
 }
 
-void TfrmOptions::BtnConfirmClick() {
+void TfrmOptions::BtnConfirmClick()
+{
     // The row count is checked before anything is written, so that a bad entry changes nothing.
-    bool numberOk = false;
-    const int hintRows = EditRecNum->text().toInt(&numberOk);
+    qint64 typedRows = 0;
+    const bool numberOk =
+        ParseWholeNumber(EditRecNum->text(), typedRows) && typedRows >= INT_MIN && typedRows <= INT_MAX;
+    const int hintRows = int(typedRows);
     if (!numberOk) {
-        ShowError(QStringLiteral("'%1' is not a valid integer value").arg(EditRecNum->text()));
+        ShowError(NotAnIntegerMessage(EditRecNum->text()));
         EditRecNum->setFocus();
         return;
     }
@@ -264,8 +277,7 @@ void TfrmOptions::BtnConfirmClick() {
         DbTransaction tx;
         for (const Row &r : rows) {
             const QString key = QLatin1String(r.key);
-            His().exec(QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"),
-                       {SessionEmployeeId, key});
+            His().exec(QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"), {SessionEmployeeId, key});
             His().exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
                        {SessionEmployeeId, key, r.value, r.remark});
         }
@@ -277,6 +289,7 @@ void TfrmOptions::BtnConfirmClick() {
     accept();
 }
 
-void TfrmOptions::BtnCancelClick() {
+void TfrmOptions::BtnCancelClick()
+{
     reject();
 }

@@ -2,6 +2,7 @@
 #include "foundation/transaction.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -170,7 +171,7 @@ double SumField(YkQuery *query, const QString &fieldName)
             if (v.typeId() == QMetaType::QString) {
                 const QString t = v.toString().trimmed();
                 if (!t.isEmpty())
-                    d = t.toDouble(&ok);
+                    ok = ParseDecimal(t, d);
             } else {
                 d = v.toDouble(&ok);
             }

@@ -1,14 +1,17 @@
 #include "foundation/messages.h"
 #include "foundation/screenhost.h"
 
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/printdevice.h"
 #include "foundation/prompter.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
+#include "foundation/ykquery.h"
 #include "foundation/sqlroutines.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -23,8 +26,29 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+// Qt's own translation names the standard buttons in Chinese; where it is not installed the box
+// says them itself rather than showing Yes/No/OK.
+void nameButtonsInChinese(QMessageBox &box)
+{
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } names[] = {
+        {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"}, {QMessageBox::Ok, "确定"}, {QMessageBox::Cancel, "取消"}};
+    for (const auto &n : names) {
+        QAbstractButton *b = box.button(n.button);
+        if (!b)
+            continue;
+        const QString text = b->text();
+        const bool untranslated = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+        if (untranslated)
+            b->setText(QString::fromUtf8(n.text));
+    }
+}
 
 class WidgetPrompter : public IPrompter
 {
@@ -39,16 +63,16 @@ public:
         else if (kind == 2)
             icon = QMessageBox::Information;
         QMessageBox box(icon, caption, text, QMessageBox::Ok, HostWindow());
+        nameButtonsInChinese(box);
         box.exec();
     }
     bool askYesNo(const QString &caption, const QString &text) override
     {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                        HostWindow());
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, HostWindow());
+        nameButtonsInChinese(box);
         return box.exec() == QMessageBox::Yes;
     }
-    void errorDetail(const QString &caption, const QString &summary, const QString &details,
-                     bool showDetails) override
+    void errorDetail(const QString &caption, const QString &summary, const QString &details, bool showDetails) override
     {
         TfrmMessage dlg(caption, summary, details, showDetails, HostWindow());
         dlg.exec();
@@ -80,16 +104,43 @@ IPrompter *g_prompter = nullptr;
 
 } // namespace
 
-IPrompter &Prompter() { return g_prompter ? *g_prompter : g_widgetPrompter; }
-void SetPrompter(IPrompter *p) { g_prompter = p; }
+IPrompter &Prompter()
+{
+    return g_prompter ? *g_prompter : g_widgetPrompter;
+}
+void SetPrompter(IPrompter *p)
+{
+    g_prompter = p;
+}
 
-bool AskYesNo(const QString &text, const QString &caption) { return Prompter().askYesNo(caption, text); }
-void ShowMsg(const QString &text, int kind) { Prompter().message(AppCaption, text, kind); }
-void ShowWarning(const QString &text) { ShowMsg(text, 0); }
-void ShowError(const QString &text) { ShowMsg(text, 1); }
-void ShowInfo(const QString &text) { ShowMsg(text, 2); }
-void ShowMessageBox(const QString &caption, const QString &text, int kind) { Prompter().message(caption, text, kind); }
-void ShowErrorBox(const QString &caption, const QString &text) { ShowMessageBox(caption, text, 1); }
+bool AskYesNo(const QString &text, const QString &caption)
+{
+    return Prompter().askYesNo(caption, text);
+}
+void ShowMsg(const QString &text, int kind)
+{
+    Prompter().message(AppCaption, text, kind);
+}
+void ShowWarning(const QString &text)
+{
+    ShowMsg(text, 0);
+}
+void ShowError(const QString &text)
+{
+    ShowMsg(text, 1);
+}
+void ShowInfo(const QString &text)
+{
+    ShowMsg(text, 2);
+}
+void ShowMessageBox(const QString &caption, const QString &text, int kind)
+{
+    Prompter().message(caption, text, kind);
+}
+void ShowErrorBox(const QString &caption, const QString &text)
+{
+    ShowMessageBox(caption, text, 1);
+}
 
 QString ErrorSummary(const QString &msg)
 {
@@ -121,7 +172,7 @@ void ShowErrorByMode(const QString &text, const QString &mode)
     if (mode == QLatin1String("0")) {
         ShowMsg(text, 0);
     } else if (mode == QLatin1String("1")) {
-        QFile f(QDir::current().filePath(ErrorFileName(QDateTime::currentDateTime())));
+        QFile f(QDir::current().filePath(ErrorFileName(WorkstationNow())));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             f.write((text + QStringLiteral("\r\n")).toLocal8Bit()) < 0)
             throw std::runtime_error(("cannot write " + f.fileName()).toStdString());
@@ -129,7 +180,8 @@ void ShowErrorByMode(const QString &text, const QString &mode)
         bool ok = false;
         const int secs = LoginIniCWXSSJ.trimmed().toInt(&ok);
         if (!ok)
-            throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(LoginIniCWXSSJ).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("'%1' is not a valid integer value").arg(LoginIniCWXSSJ).toStdString());
         ShowTimedMessage(HostWindow(), text, QStringLiteral("0"), secs);
     }
 }
@@ -157,8 +209,8 @@ bool IsNumericText(const QString &text)
 
 // ---------------------------------------------------------------------------
 
-TfrmMessage::TfrmMessage(const QString &caption, const QString &summary, const QString &details,
-                         bool showDetails, QWidget *parent)
+TfrmMessage::TfrmMessage(const QString &caption, const QString &summary, const QString &details, bool showDetails,
+                         QWidget *parent)
     : QDialog(parent), m_showDetails(showDetails)
 {
     setObjectName(QStringLiteral("frmMessage"));
@@ -244,7 +296,10 @@ void TfrmMessage::btnDetailsClick()
     }
 }
 
-void TfrmMessage::btnOKClick() { accept(); }
+void TfrmMessage::btnOKClick()
+{
+    accept();
+}
 
 void TfrmMessage::btnPrintClick()
 {

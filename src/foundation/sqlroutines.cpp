@@ -2,14 +2,17 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
-#include "foundation/messages.h"
 #include "foundation/session.h"
 
 #include <QPainter>
 #include <QSqlRecord>
 #include <cmath>
+#include <stdexcept>
 
-void ExecSql(const QString &sql, const QVariantList &params) { His().exec(sql, params); }
+void ExecSql(const QString &sql, const QVariantList &params)
+{
+    His().exec(sql, params);
+}
 
 bool RunSQL(const QString &sql, const QVariantList &params)
 {
@@ -55,9 +58,15 @@ QString GetServerDateTimeText(const QString &mask)
     return q.next() ? q.value(0).toString() : QString();
 }
 
-QString ServerDate() { return YMDToDisplay(GetServerDateTimeText(QStringLiteral("YYYYMMDD"))); }
+QString ServerDate()
+{
+    return YMDToDisplay(GetServerDateTimeText(QStringLiteral("YYYYMMDD")));
+}
 
-QString ServerTime() { return GetServerDateTimeText(QStringLiteral("HH24:MI:SS")); }
+QString ServerTime()
+{
+    return GetServerDateTimeText(QStringLiteral("HH24:MI:SS"));
+}
 
 void SyncClockWithServer()
 {
@@ -66,7 +75,7 @@ void SyncClockWithServer()
         return;
     const QDateTime server = QDateTime::fromString(q.value(0).toString(), Qt::ISODateWithMs);
     if (server.isValid())
-        SetWorkstationClockOffset(QDateTime::currentDateTime().msecsTo(server));
+        SetWorkstationClockTo(server);
 }
 
 QString DateToYMD(const QDate &date)
@@ -82,7 +91,10 @@ QString YMDToDisplay(const QString &text)
     return text.mid(0, 4) + DateSeparator + text.mid(4, 2) + DateSeparator + text.mid(6, 2);
 }
 
-QString YMDFieldText(const QString &fieldText) { return fieldText.isEmpty() ? fieldText : YMDToDisplay(fieldText); }
+QString YMDFieldText(const QString &fieldText)
+{
+    return fieldText.isEmpty() ? fieldText : YMDToDisplay(fieldText);
+}
 
 bool IsValidDateStr(const QString &text)
 {
@@ -125,10 +137,9 @@ QString IncCode(const QString &codeIn)
 
 QString MoneyToChinese(double amount)
 {
-    if (!(amount <= 9999999999999.99)) {
-        ShowError(QStringLiteral("金额溢出."));
-        return QString();
-    }
+    // Said by the caller: these routines show nothing themselves.
+    if (!(amount <= 9999999999999.99))
+        throw std::overflow_error(QStringLiteral("金额溢出.").toStdString());
     if (amount == 0)
         return QStringLiteral("零元");
     static const QString figures = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
@@ -232,8 +243,8 @@ void ListItemByInstr(const QString &list, const QString &sep, int n, QString &it
     item = count > 0 ? list.mid(start - 1, count) : QString();
 }
 
-void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame, const QFont &font, int height,
-                   int &y, int left)
+void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame, const QFont &font, int height, int &y,
+                   int left)
 {
     const QFont saved = painter.font();
     painter.setFont(font);
@@ -260,5 +271,11 @@ void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame,
     painter.setFont(saved);
 }
 
-double RoundMoney(double v) { return std::round(v * 100.0 + 0.0000499) / 100.0; }
-double RoundPrice(double v) { return std::round(v * 10000.0 + 0.0000499) / 10000.0; }
+double RoundMoney(double v)
+{
+    return std::round(v * 100.0 + 0.0000499) / 100.0;
+}
+double RoundPrice(double v)
+{
+    return std::round(v * 10000.0 + 0.0000499) / 10000.0;
+}

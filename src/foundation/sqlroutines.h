@@ -35,6 +35,7 @@ bool IsValidDateStr(const QString &text);
 QString DateToChineseText(const QString &text);
 
 QString IncCode(const QString &code);
+// The amount in Chinese capital figures; std::overflow_error ("金额溢出.") above 9999999999999.99.
 QString MoneyToChinese(double amount);
 bool HasAtMost3Decimals(const QString &text);
 QString PadRight(const QString &text, int len, QChar ch);
@@ -47,8 +48,8 @@ struct PrintCell {
     QString text;
     int widthTenths = 0;
 };
-void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame, const QFont &font, int height,
-                   int &y, int left);
+void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame, const QFont &font, int height, int &y,
+                   int left);
 // Set while a print job is being cancelled: PrintRowCells then draws nothing.
 inline bool PrintAborted = false;
 

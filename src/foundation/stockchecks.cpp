@@ -2,6 +2,7 @@
 #include "foundation/transaction.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 
@@ -16,10 +17,9 @@ QString FloatText(double value)
 
 double TextToFloat(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    double v = 0;
+    if (!ParseDecimal(text, v))
+        throw std::runtime_error(NotAFloatMessage(text).toStdString());
     return v;
 }
 

@@ -1,5 +1,8 @@
 #include "foundation/ykgrid.h"
 
+#include "foundation/decimaltext.h"
+#include "foundation/messages.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -12,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,13 +51,22 @@ QVariant toFieldValue(FieldKind kind, const QString &text, bool *ok)
         return QVariant();
     switch (kind) {
     case FieldKind::SmallInt:
-    case FieldKind::Integer:
-        return text.trimmed().toInt(ok);
-    case FieldKind::LargeInt:
-        return text.trimmed().toLongLong(ok);
+    case FieldKind::Integer: {
+        qint64 v = 0;
+        *ok = ParseWholeNumber(text, v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return int(v);
+    }
+    case FieldKind::LargeInt: {
+        qint64 v = 0;
+        *ok = ParseWholeNumber(text, v);
+        return v;
+    }
     case FieldKind::Float:
-    case FieldKind::Currency:
-        return text.trimmed().toDouble(ok);
+    case FieldKind::Currency: {
+        double v = 0;
+        *ok = ParseDecimal(text, v);
+        return v;
+    }
     case FieldKind::Date: {
         QString digits = text;
         digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -65,6 +78,27 @@ QVariant toFieldValue(FieldKind kind, const QString &text, bool *ok)
         return text;
     }
 }
+
+// What the user is told about a text the field cannot take.
+QString refusalText(FieldKind kind, const QString &text)
+{
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+        return NotAnIntegerMessage(text);
+    case FieldKind::Date:
+        return QStringLiteral("'%1' is not a valid date").arg(text);
+    default:
+        return NotAFloatMessage(text);
+    }
+}
+
+// Room around a cell's text and a title's text, inside the column.
+const int CellTextMargin = 10;
+const int TitleTextMargin = 8;
+// Rows measured when columns are fitted: enough to see the data's widths without reading a huge list.
+const int FittedRows = 1000;
 
 } // namespace
 
@@ -215,9 +249,14 @@ public:
             text = stripMaskLiterals(c.EditMask, text);
         }
         bool ok = false;
-        const QVariant v = toFieldValue(g->m_ds->Field(f).kind, text, &ok);
-        if (!ok)
+        const FieldKind kind = g->m_ds->Field(f).kind;
+        const QVariant v = toFieldValue(kind, text, &ok);
+        if (!ok) {
+            // Said at once: a text that silently vanished would only come back as an empty field at saving.
+            g->m_editRefused = true;
+            ShowError(refusalText(kind, text));
             return false;
+        }
         g->m_ds->SetValue(idx.row(), f, v);
         return true;
     }
@@ -278,7 +317,14 @@ protected:
             const int k = ke->key();
             if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab) {
                 // The typed value is posted before the screen's key handler looks at the line.
+                g->m_editRefused = false;
                 Q_EMIT commitData(editor);
+                if (g->m_editRefused) {
+                    // The refused text stays in the cell for the user to put right.
+                    if (auto *e = qobject_cast<QLineEdit *>(editor))
+                        e->selectAll();
+                    return true;
+                }
                 Q_EMIT closeEditor(editor, NoHint);
                 if (!g->dispatchEditorKey(ke) && (k == Qt::Key_Tab || k == Qt::Key_Backtab))
                     QApplication::sendEvent(g, ke);
@@ -473,6 +519,10 @@ YkGrid::YkGrid(QWidget *parent) : QTableView(parent)
     for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(m_model, sig, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitColumnsToContent(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &tl, const QModelIndex &br) { fitColumnsToContent(tl.row(), br.row()); });
     connect(m_header, &QHeaderView::sectionResized, this, &YkGrid::headerSectionResized);
     connect(m_header, &QHeaderView::sectionMoved, this, &YkGrid::headerSectionMoved);
     connect(m_header, &QHeaderView::sectionClicked, this,
@@ -558,6 +608,8 @@ void YkGrid::setColumnVisible(int i, bool visible)
     if (visible)
         setColumnWidth(i, m_columns.at(i).Width);
     m_applying = false;
+    if (visible)
+        fitColumnsToContent(0, -1);
     m_header->viewport()->update();
     m_footer->update();
 }
@@ -946,7 +998,40 @@ void YkGrid::applyColumnGeometry()
             setColumnWidth(i, m_columns.at(i).Width);
     }
     m_applying = false;
+    fitColumnsToContent(0, -1);
     updateGeometries();
+}
+
+void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
+{
+    const int rows = m_model->rowCount();
+    if (lastRow < 0 || lastRow >= rows)
+        lastRow = rows - 1;
+    firstRow = qMax(0, firstRow);
+    lastRow = qMin(lastRow, firstRow + FittedRows - 1);
+    const QFontMetrics cells(font());
+    const QFontMetrics titles(m_header->font());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        YkGridColumn &col = m_columns[c];
+        if (!col.Visible)
+            continue;
+        // A group title ("A|B") spans its neighbours; the column itself must hold its own last line.
+        int need = titles.horizontalAdvance(titleParts(c).constLast()) + TitleTextMargin;
+        if (col.Marker != SortMarker::None)
+            need += 10;
+        if (!col.Checkboxes && fieldIndexOf(c) >= 0) {
+            for (int r = firstRow; r <= lastRow; ++r)
+                need = qMax(need, cells.horizontalAdvance(cellText(r, c)) + CellTextMargin);
+        }
+        for (int f = 0; f < m_footerRows; ++f)
+            need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
+        if (need <= col.Width)
+            continue;
+        col.Width = need;
+        m_applying = true;
+        setColumnWidth(c, need);
+        m_applying = false;
+    }
 }
 
 void YkGrid::headerSectionResized(int logical, int, int newSize)

@@ -17,6 +17,7 @@
 
 class QKeyEvent;
 class YkGridModel;
+class YkGridDelegate;
 class YkGridHeader;
 class YkGridFooterBar;
 
@@ -62,7 +63,8 @@ struct YkCellParams {
     QFont font;
 };
 
-class YkGrid : public QTableView {
+class YkGrid : public QTableView
+{
     Q_OBJECT
 public:
     explicit YkGrid(QWidget *parent = nullptr);
@@ -83,6 +85,9 @@ public:
     void setColumnVisible(int i, bool visible);
     bool isColumnVisible(int i) const { return m_columns.at(i).Visible; }
     void setColumnWidthPx(int i, int width);
+    // Widens the shown columns that are too narrow for their title or for the texts of these rows
+    // (all rows when lastRow is -1); a column never becomes narrower than it is.
+    void fitColumnsToContent(int firstRow, int lastRow);
     int columnWidthPx(int i) const { return m_columns.at(i).Width; }
     int fieldIndexOf(int column) const;
     QList<int> visibleColumns() const;
@@ -159,6 +164,7 @@ protected:
 
 private:
     friend class YkGridModel;
+    friend class YkGridDelegate;
     friend class YkGridHeader;
     friend class YkGridFooterBar;
     void applyColumnGeometry();
@@ -185,6 +191,7 @@ private:
     bool m_applying = false;
     bool m_syncing = false;
     bool m_inGeometry = false;
+    bool m_editRefused = false; // the last text posted from a cell editor was refused
 };
 
 // The class name the screens give their data grids.

@@ -1,6 +1,7 @@
 #include "foundation/ykquery.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,8 +10,10 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
-FieldKind FieldKindOf(int id) {
+FieldKind FieldKindOf(int id)
+{
     switch (id) {
     case QMetaType::QString:
     case QMetaType::QChar:
@@ -42,7 +45,8 @@ FieldKind FieldKindOf(int id) {
     }
 }
 
-QString FormatFloat(const QString &pattern, double value) {
+QString FormatFloat(const QString &pattern, double value)
+{
     if (pattern.isEmpty())
         return QString::number(value, 'g', 15);
     const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
@@ -73,16 +77,39 @@ QString FormatFloat(const QString &pattern, double value) {
     QString r = ip + fp;
     if (r.isEmpty())
         r = QStringLiteral("0");
-    const bool zero =
-        QString(r).remove(QLatin1Char('0')).remove(QLatin1Char('.')).remove(QLatin1Char(',')).isEmpty();
+    const bool zero = QString(r).remove(QLatin1Char('0')).remove(QLatin1Char('.')).remove(QLatin1Char(',')).isEmpty();
     if (value < 0 && !zero)
         r.prepend(QLatin1Char('-'));
     return r;
 }
 
+// One user operation (opening, a typed value, a new row) may calculate many rows: a failing
+// calculated field is told once, when the outermost operation ends, not once a row.
+struct YkQuery::CalcScope {
+    YkQuery &q;
+    explicit CalcScope(YkQuery &query) : q(query) { ++q.m_calcDepth; }
+    ~CalcScope()
+    {
+        if (--q.m_calcDepth > 0 || q.m_calcFailure.isEmpty())
+            return;
+        const QString failure = std::exchange(q.m_calcFailure, QString());
+        if (const auto &report = CalcFailureReporter())
+            report(failure);
+    }
+    CalcScope(const CalcScope &) = delete;
+    CalcScope &operator=(const CalcScope &) = delete;
+};
+
+std::function<void(const QString &)> &YkQuery::CalcFailureReporter()
+{
+    static std::function<void(const QString &)> report;
+    return report;
+}
+
 YkQuery::YkQuery(QObject *parent) : QAbstractTableModel(parent) {}
 
-int YkQuery::FieldIndex(const QString &name) const {
+int YkQuery::FieldIndex(const QString &name) const
+{
     const QString n = name.trimmed();
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
@@ -90,12 +117,14 @@ int YkQuery::FieldIndex(const QString &name) const {
     return -1;
 }
 
-void YkQuery::AddCalcField(const QString &name, FieldKind kind) {
+void YkQuery::AddCalcField(const QString &name, FieldKind kind)
+{
     YkField f;
     f.name = name;
     f.kind = kind;
     f.calculated = true;
     m_calcFields.append(f);
+    const CalcScope scope(*this);
     if (m_active) {
         beginResetModel();
         m_fields.append(f);
@@ -108,7 +137,8 @@ void YkQuery::AddCalcField(const QString &name, FieldKind kind) {
     }
 }
 
-void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const QVariant &)> getText) {
+void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const QVariant &)> getText)
+{
     for (YkField &f : m_calcFields)
         if (f.name.compare(name, Qt::CaseInsensitive) == 0)
             f.getText = getText;
@@ -123,7 +153,9 @@ void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const Q
     m_getTexts.append({name, std::move(getText)});
 }
 
-void YkQuery::Open() {
+void YkQuery::Open()
+{
+    const CalcScope scope(*this);
     Close();
     QSqlQuery q = His().exec(SQL.join(QLatin1Char('\n')), Params);
     const QSqlRecord rec = q.record();
@@ -169,7 +201,8 @@ void YkQuery::Open() {
     Q_EMIT currentChanged(m_current);
 }
 
-void YkQuery::Close() {
+void YkQuery::Close()
+{
     if (!m_active && m_rows.isEmpty())
         return;
     beginResetModel();
@@ -182,19 +215,23 @@ void YkQuery::Close() {
     Q_EMIT currentChanged(-1);
 }
 
-QVariant YkQuery::Value(int row, int field) const {
+QVariant YkQuery::Value(int row, int field) const
+{
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return QVariant();
     return m_rows.at(storageRow(row)).values.at(field);
 }
 
-QVariant YkQuery::Value(int row, const QString &field) const {
+QVariant YkQuery::Value(int row, const QString &field) const
+{
     return Value(row, FieldIndex(field));
 }
 
-void YkQuery::SetValue(int row, int field, const QVariant &value) {
+void YkQuery::SetValue(int row, int field, const QVariant &value)
+{
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return;
+    const CalcScope scope(*this);
     const int s = storageRow(row);
     Row &r = m_rows[s];
     r.values[field] = value;
@@ -205,26 +242,30 @@ void YkQuery::SetValue(int row, int field, const QVariant &value) {
     Q_EMIT fieldChanged(row, field);
 }
 
-void YkQuery::SetValue(int row, const QString &field, const QVariant &value) {
+void YkQuery::SetValue(int row, const QString &field, const QVariant &value)
+{
     const int f = FieldIndex(field);
     if (f < 0)
         throw std::runtime_error(("Field '" + field + "' not found").toStdString());
     SetValue(row, f, value);
 }
 
-void YkQuery::SetCalcValue(int row, const QString &field, const QVariant &value) {
+void YkQuery::SetCalcValue(int row, const QString &field, const QVariant &value)
+{
     const int f = FieldIndex(field);
     if (f < 0 || row < 0 || row >= m_visible.size())
         return;
     m_rows[storageRow(row)].values[f] = value;
 }
 
-void YkQuery::SetFieldValue(const QString &field, const QVariant &v) {
+void YkQuery::SetFieldValue(const QString &field, const QVariant &v)
+{
     if (m_current >= 0)
         SetValue(m_current, field, v);
 }
 
-QString YkQuery::DisplayText(int row, int field) const {
+QString YkQuery::DisplayText(int row, int field) const
+{
     const QVariant v = Value(row, field);
     if (field < 0 || field >= m_fields.size())
         return QString();
@@ -249,13 +290,15 @@ QString YkQuery::DisplayText(int row, int field) const {
     }
 }
 
-QVariantList YkQuery::RowValues(int row) const {
+QVariantList YkQuery::RowValues(int row) const
+{
     if (row < 0 || row >= m_visible.size())
         return {};
     return m_rows.at(storageRow(row)).values;
 }
 
-void YkQuery::SetRecNo(int row) {
+void YkQuery::SetRecNo(int row)
+{
     if (row >= m_visible.size())
         row = int(m_visible.size()) - 1;
     if (row < 0)
@@ -266,13 +309,16 @@ void YkQuery::SetRecNo(int row) {
     Q_EMIT currentChanged(row);
 }
 
-int YkQuery::AppendRow() {
+int YkQuery::AppendRow()
+{
     return InsertRow(RecordCount());
 }
 
-int YkQuery::InsertRow(int before) {
+int YkQuery::InsertRow(int before)
+{
     if (!m_active)
         throw std::runtime_error("Cannot perform this operation on a closed dataset");
+    const CalcScope scope(*this);
     before = qBound(0, before, RecordCount());
     Row r;
     for (int i = 0; i < m_fields.size(); ++i)
@@ -293,7 +339,8 @@ int YkQuery::InsertRow(int before) {
     return before;
 }
 
-void YkQuery::DeleteRow(int row) {
+void YkQuery::DeleteRow(int row)
+{
     if (row < 0 || row >= m_visible.size())
         return;
     const int s = storageRow(row);
@@ -310,13 +357,15 @@ void YkQuery::DeleteRow(int row) {
     Q_EMIT currentChanged(m_current);
 }
 
-YkQuery::RowState YkQuery::State(int row) const {
+YkQuery::RowState YkQuery::State(int row) const
+{
     if (row < 0 || row >= m_visible.size())
         return Unchanged;
     return m_rows.at(storageRow(row)).state;
 }
 
-bool YkQuery::HasUpdates() const {
+bool YkQuery::HasUpdates() const
+{
     if (!m_deleted.isEmpty())
         return true;
     for (const Row &r : m_rows)
@@ -325,7 +374,8 @@ bool YkQuery::HasUpdates() const {
     return false;
 }
 
-void YkQuery::CommitUpdates() {
+void YkQuery::CommitUpdates()
+{
     m_deleted.clear();
     for (Row &r : m_rows) {
         r.state = Unchanged;
@@ -333,7 +383,8 @@ void YkQuery::CommitUpdates() {
     }
 }
 
-void YkQuery::SetRecordFilter(RecordFilter filter) {
+void YkQuery::SetRecordFilter(RecordFilter filter)
+{
     m_filter = std::move(filter);
     if (m_filtered) {
         beginResetModel();
@@ -344,7 +395,8 @@ void YkQuery::SetRecordFilter(RecordFilter filter) {
     }
 }
 
-void YkQuery::SetFiltered(bool on) {
+void YkQuery::SetFiltered(bool on)
+{
     if (on == m_filtered && !on)
         return;
     beginResetModel();
@@ -355,7 +407,8 @@ void YkQuery::SetFiltered(bool on) {
     Q_EMIT currentChanged(m_current);
 }
 
-double YkQuery::Sum(const QString &field) const {
+double YkQuery::Sum(const QString &field) const
+{
     const int f = FieldIndex(field);
     if (f < 0)
         throw std::runtime_error(("Field '" + field + "' not found").toStdString());
@@ -365,25 +418,30 @@ double YkQuery::Sum(const QString &field) const {
         if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
             continue;
         bool ok = false;
-        const double d =
-            v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+        double d = 0;
+        if (v.typeId() == QMetaType::QString)
+            ok = ParseDecimal(v.toString(), d);
+        else
+            d = v.toDouble(&ok);
         if (!ok)
-            throw std::runtime_error(
-                ("'" + v.toString() + "' is not a valid floating point value").toStdString());
+            throw std::runtime_error(NotAFloatMessage(v.toString()).toStdString());
         sum += d;
     }
     return sum;
 }
 
-int YkQuery::rowCount(const QModelIndex &parent) const {
+int YkQuery::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : RecordCount();
 }
 
-int YkQuery::columnCount(const QModelIndex &parent) const {
+int YkQuery::columnCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : FieldCount();
 }
 
-QVariant YkQuery::data(const QModelIndex &index, int role) const {
+QVariant YkQuery::data(const QModelIndex &index, int role) const
+{
     if (!index.isValid())
         return QVariant();
     if (role == Qt::DisplayRole)
@@ -393,40 +451,49 @@ QVariant YkQuery::data(const QModelIndex &index, int role) const {
     return QVariant();
 }
 
-QVariant YkQuery::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant YkQuery::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_fields.size())
         return m_fields.at(section).name;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void YkQuery::calc(int storageRow) {
+void YkQuery::calc(int storageRow)
+{
     if (!OnCalcFields || m_calcFields.isEmpty())
         return;
-    const int visibleRow = int(m_visible.indexOf(storageRow));
-    if (visibleRow >= 0) {
+    // A calculation that fails leaves the calculated values as they were.
+    auto run = [this](int visibleRow) {
         try {
             OnCalcFields(*this, visibleRow);
+        } catch (const std::exception &e) {
+            if (m_calcFailure.isEmpty())
+                m_calcFailure = QString::fromUtf8(e.what());
         } catch (...) {
-            // A calculation that fails leaves the calculated values as they were.
+            if (m_calcFailure.isEmpty())
+                m_calcFailure = QStringLiteral("计算字段时出错!");
         }
+    };
+    const int visibleRow = int(m_visible.indexOf(storageRow));
+    if (visibleRow >= 0) {
+        run(visibleRow);
         return;
     }
     // Rows not shown (filtered out, or being loaded) are calculated through a temporary view of them.
     m_visible.append(storageRow);
-    try {
-        OnCalcFields(*this, int(m_visible.size()) - 1);
-    } catch (...) {
-    }
+    run(int(m_visible.size()) - 1);
     m_visible.removeLast();
 }
 
-bool YkQuery::accepts(const Row &r) const {
+bool YkQuery::accepts(const Row &r) const
+{
     if (!m_filtered || !m_filter)
         return true;
     return m_filter(*this, r.values);
 }
 
-void YkQuery::rebuildVisible() {
+void YkQuery::rebuildVisible()
+{
     m_visible.clear();
     for (int i = 0; i < m_rows.size(); ++i)
         if (accepts(m_rows.at(i)))

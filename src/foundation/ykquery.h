@@ -36,12 +36,17 @@ struct YkField {
     std::function<QString(const QVariant &)> getText;
 };
 
-class YkQuery : public QAbstractTableModel {
+class YkQuery : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     enum RowState { Unchanged, Modified, Inserted };
     using RecordFilter = std::function<bool(const YkQuery &, const QVariantList &values)>;
     using CalcFieldsHandler = std::function<void(YkQuery &, int row)>;
+
+    // Where a failing calculated field is told (once an operation); the message routines
+    // install theirs, so that this data unit shows nothing itself.
+    static std::function<void(const QString &)> &CalcFailureReporter();
 
     explicit YkQuery(QObject *parent = nullptr);
 
@@ -80,9 +85,7 @@ public:
     // The current row; -1 when there is none.
     int RecNo() const { return m_current; }
     void SetRecNo(int row);
-    QVariant FieldValue(const QString &field) const {
-        return m_current < 0 ? QVariant() : Value(m_current, field);
-    }
+    QVariant FieldValue(const QString &field) const { return m_current < 0 ? QVariant() : Value(m_current, field); }
     void SetFieldValue(const QString &field, const QVariant &v);
 
     // Cached edits: new rows carry empty values; deletions are kept for the save.
@@ -123,7 +126,9 @@ private:
         QVariantList original;
         RowState state = Unchanged;
     };
+    // Runs OnCalcFields for a row; a failure is kept for the end of the operation (CalcScope).
     void calc(int storageRow);
+    struct CalcScope;
     void rebuildVisible();
     int storageRow(int row) const { return m_visible.at(row); }
     bool accepts(const Row &r) const;
@@ -138,6 +143,8 @@ private:
     bool m_filtered = false;
     bool m_active = false;
     int m_current = -1;
+    int m_calcDepth = 0;
+    QString m_calcFailure; // the first failure of the calculated fields in the running operation
 };
 
 // The kind of a value type as the database driver reports it.

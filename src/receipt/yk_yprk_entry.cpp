@@ -3,6 +3,7 @@
 #include "receipt/yk_yprk.h"
 
 #include "foundation/clock.h"
+#include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
@@ -200,8 +201,14 @@ bool TfrmYK_YPRK::SaveDocument()
         return false;
     double discount = ParamYK_ZRJRCJ == QLatin1String("N") ? SumLineDiscounts() : 0;
     const QString typed = UEdtZKJE->text().trimmed();
-    if (!typed.isEmpty() && typed.toDouble() != 0)
-        discount = typed.toDouble();
+    double typedDiscount = 0;
+    if (!typed.isEmpty() && !ParseDecimal(typed, typedDiscount)) {
+        ShowError(NotAFloatMessage(typed));
+        UEdtZKJE->setFocus();
+        return false;
+    }
+    if (typedDiscount != 0)
+        discount = typedDiscount;
     // Shown and saved to the cent as the database rounds, not as printf rounds a binary fraction.
     try {
         discount = RoundAmount(discount);

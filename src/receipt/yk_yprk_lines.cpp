@@ -4,6 +4,7 @@
 // the batch stock panel).
 #include "receipt/yk_yprk.h"
 
+#include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
@@ -282,10 +283,14 @@ void TfrmYK_YPRK::setLine(const QString &field, const QVariant &value)
     QVariant v = value;
     const FieldKind kind = QueryYPRKMX->Field(f).kind;
     if (isNumericKind(kind) && v.typeId() == QMetaType::QString) {
-        bool ok = false;
+        double d = 0;
         const QString text = v.toString().trimmed();
-        const double d = text.toDouble(&ok);
-        v = text.isEmpty() ? QVariant() : ok ? QVariant(d) : v;
+        if (!text.isEmpty() && !ParseDecimal(text, d)) {
+            // What is no number stays out of the line, as the field itself would refuse it.
+            ShowError(NotAFloatMessage(v.toString()));
+            return;
+        }
+        v = text.isEmpty() ? QVariant() : QVariant(d);
     }
     if (isNumericKind(kind) && v.isValid() && kind != FieldKind::Float && kind != FieldKind::Currency &&
         v.typeId() == QMetaType::Double)
@@ -508,7 +513,9 @@ void TfrmYK_YPRK::fieldTyped(int row, int field)
         return;
     const QString name = QueryYPRKMX->Field(field).name.toUpper();
     const QVariant v = QueryYPRKMX->Value(row, field);
-    const QString text = v.isNull() ? QString() : v.toString();
+    const QString text = v.isNull()                        ? QString()
+                         : v.typeId() == QMetaType::Double ? DecimalText(v.toDouble())
+                                                           : v.toString();
     if (name == QLatin1String("RKSL00"))
         QueryYPRKMXRKSL00SetText(text);
     else if (name == QLatin1String("FPGJDJ"))
@@ -546,9 +553,8 @@ void TfrmYK_YPRK::QueryYPRKMXRKSL00SetText(const QString &text)
 {
     auto set = [this](const QString &f, double v) { setLine(f, v); };
     try {
-        bool ok = false;
-        const double Q = text.trimmed().toDouble(&ok);
-        if (ok) {
+        double Q = 0;
+        if (ParseDecimal(text, Q)) {
             ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
             line.quantity = Q;
             recomputeAmounts(LineEntry::Quantity, line, set);
@@ -562,8 +568,8 @@ void TfrmYK_YPRK::QueryYPRKMXFPGJDJSetText(const QString &text)
 {
     auto set = [this](const QString &f, double v) { setLine(f, v); };
     try {
-        bool ok = false;
-        const double P = text.trimmed().toDouble(&ok);
+        double P = 0;
+        const bool ok = ParseDecimal(text, P);
         if (ok) {
             ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
             line.invoicePrice = P;
@@ -583,9 +589,8 @@ void TfrmYK_YPRK::QueryYPRKMXKL0000SetText(const QString &text)
 {
     auto set = [this](const QString &f, double v) { setLine(f, v); };
     try {
-        bool ok = false;
-        const double K = text.trimmed().toDouble(&ok);
-        if (ok) {
+        double K = 0;
+        if (ParseDecimal(text, K)) {
             ReceiptLineValues line = currentLine(QueryYPRKMX, m_markupFactor, m_supplierFlag);
             line.rate = K;
             recomputeAmounts(LineEntry::Rate, line, set);
@@ -598,8 +603,8 @@ void TfrmYK_YPRK::QueryYPRKMXKL0000SetText(const QString &text)
 void TfrmYK_YPRK::QueryYPRKMXPFDJ00SetText(const QString &text)
 {
     try {
-        bool ok = false;
-        const double W = text.trimmed().toDouble(&ok);
+        double W = 0;
+        const bool ok = ParseDecimal(text, W);
         QSqlQuery q = His().exec(QStringLiteral("SELECT YPJCL0 FROM BM_YD0000 WHERE YPNM00=?"),
                                  {QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"))});
         if (q.next())
@@ -614,8 +619,8 @@ void TfrmYK_YPRK::QueryYPRKMXPFDJ00SetText(const QString &text)
 void TfrmYK_YPRK::QueryYPRKMXYPJCL0SetText(const QString &text)
 {
     double L = 0;
-    bool ok = false;
-    const double J = text.trimmed().toDouble(&ok);
+    double J = 0;
+    bool ok = ParseDecimal(text, J);
     try {
         if (ok) {
             L = RetailFromMarkupRate(lineNumber(QStringLiteral("FPGJDJ")), J);
@@ -640,8 +645,8 @@ void TfrmYK_YPRK::QueryYPRKMXLSDJ00SetText(const QString &text)
         return;
     }
     try {
-        bool ok = false;
-        const double L = text.trimmed().toDouble(&ok);
+        double L = 0;
+        const bool ok = ParseDecimal(text, L);
         if (ok)
             setLine(QStringLiteral("PFDJ00"),
                     WholesaleFromRetail(L, MarkupFactorOf(lineNumber(QStringLiteral("YPJCL0")))));

@@ -1,7 +1,9 @@
 #include "shell/frmmain.h"
 
 #include "foundation/basescreens.h"
+#include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/identitycheck.h"
 #include "foundation/screenhost.h"
 #include "foundation/messages.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,6 +32,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -104,6 +108,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("药库管理系统"));
+    // Where no window manager maximises it, the window takes the screen's room itself.
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
     frmMain = this;
 
     MdiArea = new QMdiArea(this);
@@ -128,10 +136,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     m_clock = new QTimer(this);
     m_clock->setInterval(500);
-    connect(m_clock, &QTimer::timeout, this, [this] {
-        SBar->setPanelText(4,
-                           QDateTime::currentDateTime().toString(ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat));
-    });
+    connect(m_clock, &QTimer::timeout, this, &TfrmMain::ShowClock);
     m_clock->start();
 
     connect(&CopyDataChannel::instance(), &CopyDataChannel::copyData, this,
@@ -150,6 +155,11 @@ TfrmMain::~TfrmMain()
         InstallScreenHost(nullptr);
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::ShowClock()
+{
+    SBar->setPanelText(4, WorkstationNow().toString(ShortDateFormat + QLatin1Char(' ') + ShortTimeFormat));
 }
 
 void TfrmMain::createActions()
@@ -222,6 +232,11 @@ void TfrmMain::createToolBar()
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ToolBar1->setFloatable(false);
+    // Seventeen captions side by side: in the usual 12-pixel font the last ones (帮助, 退出) would
+    // fall off a 1366-pixel screen into the overflow menu, where nobody looks for them.
+    QFont captions = ToolBar1->font();
+    captions.setPixelSize(11);
+    ToolBar1->setFont(captions);
     ClBar = ToolBar1;
     for (const QString &name : MainToolBarActions()) {
         if (name.isEmpty())
@@ -289,29 +304,34 @@ void TfrmMain::ShowChildForm(const QString &formName)
             return;
         }
     }
-    if (ScreenFactory create = FindScreenClass(QLatin1Char('T') + formName)) {
-        try {
-            TfrmRootModel *screen = create();
-            if (screen->objectName().isEmpty())
-                screen->setObjectName(formName);
-            ShowMdiChild(screen);
-            return;
-        } catch (const std::exception &) {
-        }
+    ScreenFactory create = FindScreenClass(QLatin1Char('T') + formName);
+    if (!create) {
+        ShowError(formName + NotRegistered);
+        return;
     }
-    ShowError(formName + NotRegistered);
+    try {
+        TfrmRootModel *screen = create();
+        if (screen->objectName().isEmpty())
+            screen->setObjectName(formName);
+        ShowMdiChild(screen);
+    } catch (const std::exception &e) {
+        // A registered screen that fails while it is built says why, not that it is missing.
+        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::ShowNewScreen(const QString &className)
 {
-    if (ScreenFactory create = FindScreenFactory(className)) {
-        try {
-            ShowMdiChild(create());
-            return;
-        } catch (const std::exception &) {
-        }
+    ScreenFactory create = FindScreenFactory(className);
+    if (!create) {
+        ShowError(className.mid(1) + NotRegistered);
+        return;
     }
-    ShowError(className.mid(1) + NotRegistered);
+    try {
+        ShowMdiChild(create());
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+    }
 }
 
 void TfrmMain::WMCopyData(int, const QString &text)
@@ -448,7 +468,9 @@ void TfrmMain::FormShow()
 void TfrmMain::FormActivate()
 {
     applyBackground();
-    ShowStatus(StatusReady);
+    // Coming back from a message box or a dialog over a screen leaves that screen's text standing.
+    if (MdiArea->subWindowList().isEmpty())
+        ShowStatus(StatusReady);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,8 +478,8 @@ void TfrmMain::FormActivate()
 
 int TfrmMain::idleLogoutMinutesValue() const
 {
-    bool ok = false;
-    const double v = IdleLogoutMinutes.trimmed().toDouble(&ok);
+    double v = 0;
+    const bool ok = ParseDecimal(IdleLogoutMinutes, v);
     // A fractional interval names no whole number of minutes: the logout stays off.
     if (!ok || v != std::floor(v) || v > 100000)
         return 0;

@@ -82,6 +82,8 @@ public:
     void ExecuteAction(const QString &name);
 
     void tmrZDZXTimer();
+    // The date and time in the last panel of the status bar.
+    void ShowClock();
     void W_CloseAllWins();
     void S_ZXExecute();
     void S_ExitExecute();

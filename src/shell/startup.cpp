@@ -13,7 +13,10 @@
 #include "shell/passwordcheck.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSqlQuery>
+#include <QTranslator>
 #include <QVariant>
 #include <memory>
 
@@ -29,8 +32,9 @@ void CopySessionForMain()
 
 void ReadDatabaseInstance()
 {
-    QSqlQuery q = His().exec(QStringLiteral(
-        " Select current_database() INSTANCE_NAME, COALESCE(host(inet_server_addr()), current_setting('listen_addresses')) HOST_NAME"));
+    QSqlQuery q =
+        His().exec(QStringLiteral(" Select current_database() INSTANCE_NAME, COALESCE(host(inet_server_addr()), "
+                                  "current_setting('listen_addresses')) HOST_NAME"));
     if (q.next()) {
         DbInstanceName = q.value(0).toString();
         DbHostName = q.value(1).toString();
@@ -39,8 +43,25 @@ void ReadDatabaseInstance()
     }
 }
 
+bool LoadQtTranslations()
+{
+    static QTranslator *installed = nullptr;
+    if (installed)
+        return true;
+    auto *t = new QTranslator(qApp);
+    if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
+}
+
 int StartApplication()
 {
+    LoadQtTranslations();
     DeleteFilesByType(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
     std::unique_ptr<SingleInstance> mutex;
     int rc = 0;

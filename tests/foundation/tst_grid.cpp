@@ -23,6 +23,7 @@ class TestGrid : public QObject
     QWidget *form = nullptr;
     YkQuery *q = nullptr;
     YkGrid *grid = nullptr;
+    ScriptedPrompter *prompter = nullptr;
 
     void clickTitle(int column, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
@@ -48,6 +49,7 @@ private Q_SLOTS:
     {
         db = new TestDb;
         db->connectMain();
+        prompter = new ScriptedPrompter;
         db->admin(QStringLiteral("CREATE TABLE t_lines (code varchar(10), name varchar(30), amt numeric(14,2),"
                                  " qty integer, flag char(1), cert char(1), note varchar(20), day8 char(8))"));
         db->admin(QStringLiteral("GRANT ALL ON t_lines TO ") + TestDb::mainRole());
@@ -85,6 +87,8 @@ private Q_SLOTS:
     {
         delete form;
         form = nullptr;
+        delete prompter;
+        prompter = nullptr;
         delete db;
         db = nullptr;
     }
@@ -177,14 +181,29 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("input");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("number") << 2 << int(Qt::EditRole) << QVariant("3.5") << true << QVariant(3.5);
-        QTest::newRow("not a number") << 2 << int(Qt::EditRole) << QVariant("abc") << false << QVariant(10.5);
-        QTest::newRow("pick list stores the code") << 5 << int(Qt::EditRole) << QVariant("无") << true << QVariant("1");
+        QTest::addColumn<QString>("said"); // what the user is told at once about a refused text
+        QTest::newRow("number") << 2 << int(Qt::EditRole) << QVariant("3.5") << true << QVariant(3.5) << "";
+        QTest::newRow("not a number") << 2 << int(Qt::EditRole) << QVariant("abc") << false << QVariant(10.5)
+                                      << "'abc' is not a valid floating point value";
+        QTest::newRow("nan") << 2 << int(Qt::EditRole) << QVariant("nan") << false << QVariant(10.5)
+                             << "'nan' is not a valid floating point value";
+        QTest::newRow("infinity") << 2 << int(Qt::EditRole) << QVariant("-inf") << false << QVariant(10.5)
+                                  << "'-inf' is not a valid floating point value";
+        QTest::newRow("exponent") << 2 << int(Qt::EditRole) << QVariant("1e3") << false << QVariant(10.5)
+                                  << "'1e3' is not a valid floating point value";
+        QTest::newRow("whole number") << 3 << int(Qt::EditRole) << QVariant(" 12 ") << true << QVariant(12) << "";
+        QTest::newRow("fraction in a whole number") << 3 << int(Qt::EditRole) << QVariant("1.5") << false << QVariant(3)
+                                                    << "'1.5' is not a valid integer value";
+        QTest::newRow("hexadecimal whole number") << 3 << int(Qt::EditRole) << QVariant("0x10") << false << QVariant(3)
+                                                  << "'0x10' is not a valid integer value";
+        QTest::newRow("pick list stores the code")
+            << 5 << int(Qt::EditRole) << QVariant("无") << true << QVariant("1") << "";
         QTest::newRow("check box cleared")
-            << 4 << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked)) << true << QVariant("N");
+            << 4 << int(Qt::CheckStateRole) << QVariant(int(Qt::Unchecked)) << true << QVariant("N") << "";
         QTest::newRow("mask literals dropped")
-            << 7 << int(Qt::EditRole) << QVariant("2025.12.31") << true << QVariant("20251231");
-        QTest::newRow("empty mask stores nothing") << 7 << int(Qt::EditRole) << QVariant("..") << true << QVariant();
+            << 7 << int(Qt::EditRole) << QVariant("2025.12.31") << true << QVariant("20251231") << "";
+        QTest::newRow("empty mask stores nothing")
+            << 7 << int(Qt::EditRole) << QVariant("..") << true << QVariant() << "";
     }
     void editing()
     {
@@ -193,12 +212,69 @@ private Q_SLOTS:
         QFETCH(QVariant, input);
         QFETCH(bool, accepted);
         QFETCH(QVariant, stored);
+        QFETCH(QString, said);
         QCOMPARE(grid->model()->setData(grid->model()->index(0, column), input, role), accepted);
         const QVariant v = q->Value(0, grid->column(column).FieldName);
         QCOMPARE(v.isNull(), stored.isNull());
         if (!stored.isNull())
             QCOMPARE(v.toString().trimmed(), stored.toString());
         QCOMPARE(q->State(0), accepted ? YkQuery::Modified : YkQuery::Unchanged);
+        QCOMPARE(prompter->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        if (!said.isEmpty())
+            QCOMPARE(prompter->records.first().icon, 1);
+    }
+
+    // A refused text stays in its cell for the user to put right; Enter does not move on.
+    void refusedTextKeepsTheCell()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        bool enterSeen = false;
+        grid->OnKeyDown = [&](QKeyEvent *e) {
+            enterSeen = enterSeen || e->key() == Qt::Key_Return;
+            return false;
+        };
+        grid->setFocus();
+        grid->setSelectedIndex(2);
+        grid->edit(grid->currentIndex());
+        auto *edit = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(edit);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("12abc"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("'12abc' is not a valid floating point value")});
+        QVERIFY(!enterSeen);
+        QCOMPARE(grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit")), edit);
+        QCOMPARE(edit->text(), QStringLiteral("12abc"));
+        QCOMPARE(q->Value(0, QStringLiteral("AMT")).toDouble(), 10.5);
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(enterSeen);
+        QCOMPARE(q->Value(0, QStringLiteral("AMT")).toDouble(), 12.0);
+    }
+
+    // Columns grow to show their titles and texts whole, and never shrink below the width given them.
+    void columnsFitTheirTitlesAndTexts()
+    {
+        const int note = 6;
+        const QString longNote = QStringLiteral("2027.07.31 到期，批号 B2501");
+        db->admin(QStringLiteral("ALTER TABLE t_lines ALTER note TYPE varchar(60)"));
+        db->admin(QStringLiteral("UPDATE t_lines SET note=? WHERE code='A'"), {longNote});
+        q->Open();
+        const QFontMetrics cells(grid->font());
+        QVERIFY2(grid->columnWidth(note) >= cells.horizontalAdvance(longNote) + 6,
+                 qPrintable(QString::number(grid->columnWidth(note))));
+        QCOMPARE(grid->columnWidthPx(note), grid->columnWidth(note));
+        // A value typed later widens its column too.
+        const QString longer = longNote + QStringLiteral("，外包装完整无破损");
+        q->SetValue(1, QStringLiteral("NOTE"), longer);
+        QVERIFY(grid->columnWidth(note) >= cells.horizontalAdvance(longer) + 6);
+        // A title wider than its cells.
+        const QString title = QStringLiteral("进口药品注册证号");
+        const int flag = grid->addColumn(QStringLiteral("FLAG"), title, 20);
+        QVERIFY(grid->columnWidth(flag) >= grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4);
+        // The name column was given more than its names need and keeps it.
+        QCOMPARE(grid->columnWidth(1), 120);
     }
 
     void typingIntoCells()
@@ -412,6 +488,51 @@ private Q_SLOTS:
         q->Close();
         QCOMPARE(CountRecords(q), qint64(0));
         QCOMPARE(p.last(), QStringLiteral("计算记录合计数时出错!"));
+    }
+
+    // A remark that C would read as a number is no number to a sum.
+    void sumsTakePlainNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("note");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("infinity") << "inf";
+        QTest::newRow("exponent") << "1e3";
+    }
+    void sumsTakePlainNumbersOnly()
+    {
+        QFETCH(QString, note);
+        db->admin(QStringLiteral("UPDATE t_lines SET note=? WHERE code='C'"), {note});
+        q->Open();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, q->Sum(QStringLiteral("NOTE")));
+        QCOMPARE(SumField(q, QStringLiteral("NOTE")), 1.5);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("计算合计金额时出错!")});
+    }
+
+    // A calculated field that fails says so once for what the user did, however many rows it fails
+    // on; the rows themselves stay.
+    void failingCalculationIsReportedOnce()
+    {
+        int calls = 0;
+        q->OnCalcFields = [&calls](YkQuery &, int) {
+            ++calls;
+            throw std::runtime_error("Floating point division by zero");
+        };
+        q->AddCalcField(QStringLiteral("C_RATE"), FieldKind::Float);
+        QCOMPARE(calls, 3);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        QCOMPARE(prompter->records.first().icon, 1);
+        prompter->clear();
+        q->Open();
+        QCOMPARE(q->RecordCount(), 3);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        prompter->clear();
+        q->SetValue(1, QStringLiteral("AMT"), 4.0);
+        QCOMPARE(q->Value(1, QStringLiteral("AMT")).toDouble(), 4.0);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("Floating point division by zero")});
+        prompter->clear();
+        q->OnCalcFields = [](YkQuery &qq, int row) { qq.SetCalcValue(row, QStringLiteral("C_RATE"), 1.0); };
+        q->AppendRow();
+        QVERIFY(prompter->records.isEmpty());
     }
 
     void columnLookups()

@@ -1,5 +1,6 @@
 // Find and filter on a grid column, its dialog and description, and the Enter
 // and arrow-key navigation of forms.
+#include "foundation/clock.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/formkey.h"
 #include "foundation/modal.h"
@@ -14,7 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestGridFilter : public QObject {
+class TestGridFilter : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     QWidget *form = nullptr;
@@ -23,28 +25,31 @@ class TestGridFilter : public QObject {
 
     enum Col { Name, Amt, Qty, Big, Stamp, Day, Raw };
 
-    QStringList names() const {
+    QStringList names() const
+    {
         QStringList out;
         for (int r = 0; r < q->RecordCount(); ++r)
             out << q->Value(r, QStringLiteral("NAME")).toString().trimmed();
         return out;
     }
-    void onRow(int row, int column) {
+    void onRow(int row, int column)
+    {
         q->SetRecNo(row);
         grid->setSelectedIndex(column);
     }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         // Conditions live as long as the process; each test starts from none.
         GridFilterConditions().clear();
     }
-    void init() {
+    void init()
+    {
         db = new TestDb;
         db->connectMain();
-        db->admin(QStringLiteral(
-            "CREATE TABLE t_rows (name varchar(30), amt numeric(14,2), qty integer, big bigint,"
-            " stamp timestamp, day date, raw bytea, seq int)"));
+        db->admin(QStringLiteral("CREATE TABLE t_rows (name varchar(30), amt numeric(14,2), qty integer, big bigint,"
+                                 " stamp timestamp, day date, raw bytea, seq int)"));
         db->admin(QStringLiteral("GRANT ALL ON t_rows TO ") + TestDb::mainRole());
         db->admin(QStringLiteral(
             "INSERT INTO t_rows VALUES ('Abc阿司匹林 ',1.00,1,10,'2024-03-01 00:00:00','2024-03-01',NULL,1),"
@@ -70,7 +75,8 @@ private Q_SLOTS:
         grid->addColumn(QStringLiteral("DAY"), QStringLiteral("日期"));
         grid->addColumn(QStringLiteral("RAW"), QStringLiteral("图片"));
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetModalRunner({});
         ClearGridFilter(grid);
         delete form;
@@ -79,7 +85,8 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void conditions_data() {
+    void conditions_data()
+    {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("low");
         QTest::addColumn<QString>("high");
@@ -105,7 +112,8 @@ private Q_SLOTS:
         QTest::newRow("given up") << int(Name) << GiveUpFlag << ""
                                   << QStringList{"Abc阿司匹林", "abc布洛芬", "头孢", "阿莫西林", "维生素"};
     }
-    void conditions() {
+    void conditions()
+    {
         QFETCH(int, column);
         QFETCH(QString, low);
         QFETCH(QString, high);
@@ -115,7 +123,8 @@ private Q_SLOTS:
         QCOMPARE(names(), kept);
     }
 
-    void conditionsAddUpAndDescribeThemselves() {
+    void conditionsAddUpAndDescribeThemselves()
+    {
         onRow(0, Name);
         AppendGridFilter(grid, QStringLiteral("阿"), QStringLiteral("阿"));
         onRow(0, Qty);
@@ -133,7 +142,8 @@ private Q_SLOTS:
         QVERIFY(!q->Filtered());
     }
 
-    void conditionsStayWithTheirGrid() {
+    void conditionsStayWithTheirGrid()
+    {
         auto *q2 = new YkQuery(form);
         q2->setObjectName(QStringLiteral("QueryRows"));
         q2->SQL = q->SQL;
@@ -154,7 +164,8 @@ private Q_SLOTS:
         QCOMPARE(GridFilterText(grid2), QString());
     }
 
-    void textDialog() {
+    void textDialog()
+    {
         onRow(2, Name);
         QString label, initial;
         SetModalRunner([&](QDialog *d) {
@@ -172,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(GridFilterText(grid), QStringLiteral("\"药品名称\"含有\"西\""));
     }
 
-    void rangeDialog_data() {
+    void rangeDialog_data()
+    {
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
@@ -188,7 +200,8 @@ private Q_SLOTS:
                                                      << ""
                                                      << "" << 5;
     }
-    void rangeDialog() {
+    void rangeDialog()
+    {
         QFETCH(int, column);
         QFETCH(QString, first);
         QFETCH(QString, second);
@@ -207,7 +220,8 @@ private Q_SLOTS:
         QCOMPARE(q->RecordCount(), kept);
     }
 
-    void wrongNumberKeepsTheDialogOpen() {
+    void wrongNumberKeepsTheDialogOpen()
+    {
         ScriptedPrompter prompter;
         onRow(0, Qty);
         bool stillOpen = false;
@@ -232,7 +246,38 @@ private Q_SLOTS:
         QCOMPARE(q->RecordCount(), 5);
     }
 
-    void dateDialog() {
+    // nan and inf are no bounds of a range: the dialog says so and stays open.
+    void rangeBoundsMustBePlainNumbers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("infinity") << "-inf";
+        QTest::newRow("exponent") << "1e1";
+    }
+    void rangeBoundsMustBePlainNumbers()
+    {
+        QFETCH(QString, first);
+        ScriptedPrompter prompter;
+        onRow(0, Amt);
+        bool stillOpen = false;
+        SetModalRunner([&](QDialog *d) {
+            auto *dlg = static_cast<TFrmLookFor_GridEh *>(d);
+            dlg->EdtNotString1->setText(first);
+            dlg->EdtNotString2->setText(QStringLiteral("5"));
+            dlg->BtnOKClick();
+            stillOpen = d->result() == 0;
+            dlg->BtnCancelClick();
+            return d->result();
+        });
+        ShowGridFilterDialog(grid);
+        QVERIFY(stillOpen);
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("[%1] 或 [5]不符合 AMT 数据类型！").arg(first)});
+        QCOMPARE(GridFilterText(grid), QString());
+        QCOMPARE(q->RecordCount(), 5);
+    }
+
+    void dateDialog()
+    {
         onRow(2, Stamp);
         QDate shown1, shown2;
         bool editsHidden = false;
@@ -254,12 +299,35 @@ private Q_SLOTS:
         QCOMPARE(names(), (QStringList{"abc布洛芬", "头孢", "阿莫西林", "维生素"}));
     }
 
-    void noDialogForDateOnlyOrBinaryColumns_data() {
+    // Without a time on the current row the range offers the last thirty days of the workstation clock.
+    void dateDialogStartsFromTheWorkstationClock()
+    {
+        db->admin(QStringLiteral("INSERT INTO t_rows VALUES ('空',0,0,0,NULL,NULL,NULL,6)"));
+        q->Open();
+        SetClockSource([] { return QDateTime(QDate(2025, 1, 20), QTime(9, 0)); });
+        onRow(5, Stamp);
+        QDate shown1, shown2;
+        SetModalRunner([&](QDialog *d) {
+            auto *dlg = static_cast<TFrmLookFor_GridEh *>(d);
+            shown1 = dlg->DtPck1->date();
+            shown2 = dlg->DtPck2->date();
+            dlg->BtnCancelClick();
+            return d->result();
+        });
+        ShowGridFilterDialog(grid);
+        SetClockSource({});
+        QCOMPARE(shown1, QDate(2024, 12, 21));
+        QCOMPARE(shown2, QDate(2025, 1, 20));
+    }
+
+    void noDialogForDateOnlyOrBinaryColumns_data()
+    {
         QTest::addColumn<int>("column");
         QTest::newRow("date only") << int(Day);
         QTest::newRow("binary") << int(Raw);
     }
-    void noDialogForDateOnlyOrBinaryColumns() {
+    void noDialogForDateOnlyOrBinaryColumns()
+    {
         QFETCH(int, column);
         onRow(0, column);
         bool shown = false;
@@ -271,7 +339,8 @@ private Q_SLOTS:
         QVERIFY(!shown);
     }
 
-    void cancelAddsNothing() {
+    void cancelAddsNothing()
+    {
         onRow(0, Name);
         SetModalRunner([&](QDialog *d) {
             static_cast<TFrmLookFor_GridEh *>(d)->BtnCancelClick();
@@ -282,7 +351,8 @@ private Q_SLOTS:
         QVERIFY(!q->Filtered());
     }
 
-    void enterMovesThroughTheForm() {
+    void enterMovesThroughTheForm()
+    {
         QWidget page;
         auto *e1 = new QLineEdit(&page);
         auto *e2 = new QLineEdit(&page);
@@ -311,15 +381,15 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), e2);
     }
 
-    void oneFormKeyPerForm() {
+    void oneFormKeyPerForm()
+    {
         QWidget page;
         TFormKey first(&page);
         try {
             TFormKey second(&page);
             QFAIL("a second TFormKey was accepted");
         } catch (const std::logic_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("TFormKey can have only one instance per form"));
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("TFormKey can have only one instance per form"));
         }
     }
 };

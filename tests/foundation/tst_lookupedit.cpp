@@ -396,6 +396,27 @@ private Q_SLOTS:
         QVERIFY(!grid->isColumnHidden(0));
     }
 
+    // However narrow a column is described, the list shows its texts and its title whole.
+    void listColumnsShowTheirTextsWhole()
+    {
+        Screen s;
+        s.edit->QueryOption().FieldList[2] = "40";
+        type("amxl");
+        QTableView *grid = s.popup()->DbGridEhInputHint;
+        const QFontMetrics cells(grid->font());
+        const QFontMetrics titles(grid->horizontalHeader()->font());
+        QCOMPARE(s.popup()->Rows->rowCount(), 2);
+        for (int c = 0; c < 4; ++c) {
+            QVERIFY(!grid->isColumnHidden(c));
+            const QString title = s.popup()->Rows->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(grid->columnWidth(c) >= titles.horizontalAdvance(title), qPrintable(title));
+            for (int r = 0; r < s.popup()->Rows->rowCount(); ++r) {
+                const QString text = s.popup()->Rows->index(r, c).data().toString();
+                QVERIFY2(grid->columnWidth(c) >= cells.horizontalAdvance(text) + 6, qPrintable(text));
+            }
+        }
+    }
+
     void memoAndRowColour()
     {
         Screen s;

@@ -18,18 +18,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("next");
-        QTest::newRow("8") << "8" << "9";
-        QTest::newRow("123") << "123" << "124";
-        QTest::newRow("1999") << "1999" << "2000";
-        QTest::newRow("A001") << "A001" << "A002";
-        QTest::newRow("0009") << "0009" << "0010";
-        QTest::newRow("0099") << "0099" << "0100";
-        QTest::newRow("99") << "99" << "910";
-        QTest::newRow("Y99") << "Y99" << "Y100";
-        QTest::newRow("9 alone") << "9" << "9";
-        QTest::newRow("letters") << "ABC" << "ABC";
-        QTest::newRow("blank") << "  " << "";
-        QTest::newRow("trimmed") << " 12 " << "13";
+        QTest::newRow("8") << "8"
+                           << "9";
+        QTest::newRow("123") << "123"
+                             << "124";
+        QTest::newRow("1999") << "1999"
+                              << "2000";
+        QTest::newRow("A001") << "A001"
+                              << "A002";
+        QTest::newRow("0009") << "0009"
+                              << "0010";
+        QTest::newRow("0099") << "0099"
+                              << "0100";
+        QTest::newRow("99") << "99"
+                            << "910";
+        QTest::newRow("Y99") << "Y99"
+                             << "Y100";
+        QTest::newRow("9 alone") << "9"
+                                 << "9";
+        QTest::newRow("letters") << "ABC"
+                                 << "ABC";
+        QTest::newRow("blank") << "  "
+                               << "";
+        QTest::newRow("trimmed") << " 12 "
+                                 << "13";
     }
     void incCode()
     {
@@ -63,12 +75,25 @@ private Q_SLOTS:
         QCOMPARE(MoneyToChinese(amount), text);
     }
 
+    // The routine shows nothing itself: the overflow reaches the caller, who reports it.
+    void moneyOverflowIsRefused_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::newRow("too large") << 10000000000000.0;
+        QTest::newRow("not a number") << std::nan("");
+    }
     void moneyOverflowIsRefused()
     {
+        QFETCH(double, amount);
         ScriptedPrompter p;
-        QCOMPARE(MoneyToChinese(10000000000000.0), QString());
-        QCOMPARE(p.last(), QStringLiteral("金额溢出."));
-        QCOMPARE(p.records.last().icon, 1);
+        QString said;
+        try {
+            MoneyToChinese(amount);
+        } catch (const std::exception &e) {
+            said = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(said, QStringLiteral("金额溢出."));
+        QVERIFY(p.records.isEmpty());
     }
 
     void dates()
@@ -124,7 +149,9 @@ private Q_SLOTS:
         FindDuplicate({QStringLiteral("a")}, dup, all);
         QVERIFY(all);
         QCOMPARE(dup, QStringLiteral("unchanged"));
-        FindDuplicate({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}, dup, all);
+        FindDuplicate(
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")},
+            dup, all);
         QVERIFY(!all);
         QCOMPARE(dup, QStringLiteral("a"));
     }
@@ -154,10 +181,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("msg");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("fixed text") << "系统出错,请稍候再试.*" << "系统出错,请稍候再试.";
-        QTest::newRow("code colon words star") << "ORA-20001: 库存不足*tail" << " 库存不足";
-        QTest::newRow("no star") << "whole: message" << "whole: message";
-        QTest::newRow("colon after star") << "abc*def:ghi" << "";
+        QTest::newRow("fixed text") << "系统出错,请稍候再试.*"
+                                    << "系统出错,请稍候再试.";
+        QTest::newRow("code colon words star") << "ORA-20001: 库存不足*tail"
+                                               << " 库存不足";
+        QTest::newRow("no star") << "whole: message"
+                                 << "whole: message";
+        QTest::newRow("colon after star") << "abc*def:ghi"
+                                          << "";
     }
     void errorSummary()
     {
@@ -178,7 +209,8 @@ private Q_SLOTS:
 
     void errorFileName()
     {
-        QCOMPARE(ErrorFileName(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7))), QStringLiteral("error_20261212090507.txt"));
+        QCOMPARE(ErrorFileName(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7))),
+                 QStringLiteral("error_20261212090507.txt"));
     }
 
     void errorByMode()

@@ -15,13 +15,15 @@
 #include <QLineEdit>
 #include <QTest>
 
-class TestStockChecks : public QObject {
+class TestStockChecks : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb(true);
         prompter = new ScriptedPrompter;
         db->connectMain();
@@ -29,18 +31,17 @@ private Q_SLOTS:
         TerminateRequested = false;
         // Drug 9001: 20 base units in a stock unit. Store 24 holds 10 stock units, pharmacy 31 100 base
         // units.
-        db->admin(QStringLiteral(
-            "INSERT INTO BM_YD0000 (YPNM00, K2J000) VALUES (9001, 20), (9002, 20), (9003, NULL)"));
+        db->admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, K2J000) VALUES (9001, 20), (9002, 20), (9003, NULL)"));
         db->admin(QStringLiteral("INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, KCSL00) VALUES (24, 9001, 10)"));
         db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (31, 9001, 100)"));
-        db->admin(
-            QStringLiteral("INSERT INTO YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, SJKCSL)"
-                           " VALUES ('1', 31, 9001, 'B1', 12.34, 10.00, 40)"));
+        db->admin(QStringLiteral("INSERT INTO YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, SJKCSL)"
+                                 " VALUES ('1', 31, 9001, 'B1', 12.34, 10.00, 40)"));
         for (int no : {1001, 1002, 1003})
             db->admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=?"),
                       {HashPasswordText(no, QStringLiteral("1234")), no});
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetModalRunner({});
         ParamYK_SFYZQXSZFS = QStringLiteral("0");
         delete prompter;
@@ -48,7 +49,8 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void storeStock_data() {
+    void storeStock_data()
+    {
         QTest::addColumn<QString>("drug");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("conversion");
@@ -69,7 +71,8 @@ private Q_SLOTS:
                                       << "5"
                                       << "1" << true;
     }
-    void storeStock() {
+    void storeStock()
+    {
         QFETCH(QString, drug);
         QFETCH(QString, quantity);
         QFETCH(QString, conversion);
@@ -77,16 +80,35 @@ private Q_SLOTS:
         QCOMPARE(IsStoreStockEnough(drug, quantity, conversion, QStringLiteral("24")), enough);
     }
 
-    void notANumberPassesToTheCaller() {
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 IsStoreStockEnough(QStringLiteral("9001"), QStringLiteral("x"),
-                                                    QStringLiteral("1"), QStringLiteral("24")));
-        QVERIFY_THROWS_EXCEPTION(std::exception,
-                                 IsStoreStockEnough(QStringLiteral("9001 OR 1=1"), QStringLiteral("1"),
-                                                    QStringLiteral("1"), QStringLiteral("24")));
+    void notANumberPassesToTheCaller()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::exception, IsStoreStockEnough(QStringLiteral("9001"), QStringLiteral("x"),
+                                                                    QStringLiteral("1"), QStringLiteral("24")));
+        QVERIFY_THROWS_EXCEPTION(std::exception, IsStoreStockEnough(QStringLiteral("9001 OR 1=1"), QStringLiteral("1"),
+                                                                    QStringLiteral("1"), QStringLiteral("24")));
     }
 
-    void pharmacyStock_data() {
+    // Quantities and prices come as texts: one that C would read as a number is refused.
+    void numberTextsMustBePlain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nan") << "nan";
+        QTest::newRow("infinity") << "inf";
+        QTest::newRow("exponent") << "1e1";
+    }
+    void numberTextsMustBePlain()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, IsStoreStockEnough(QStringLiteral("9001"), text,
+                                                                        QStringLiteral("1"), QStringLiteral("24")));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 IsPharmacyBatchStockEnough(QStringLiteral("9001"), QStringLiteral("1"),
+                                                            QStringLiteral("1"), QStringLiteral("B1"), text,
+                                                            QStringLiteral("1"), QStringLiteral("21")));
+    }
+
+    void pharmacyStock_data()
+    {
         QTest::addColumn<QString>("drug");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("conversion");
@@ -107,7 +129,8 @@ private Q_SLOTS:
                                       << "1"
                                       << "1" << false;
     }
-    void pharmacyStock() {
+    void pharmacyStock()
+    {
         QFETCH(QString, drug);
         QFETCH(QString, quantity);
         QFETCH(QString, conversion);
@@ -115,7 +138,8 @@ private Q_SLOTS:
         QCOMPARE(IsPharmacyStockEnough(drug, quantity, conversion, QStringLiteral("31")), enough);
     }
 
-    void batchStock_data() {
+    void batchStock_data()
+    {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("retail");
@@ -143,38 +167,40 @@ private Q_SLOTS:
                                      << "0.617"
                                      << "0.5" << false;
     }
-    void batchStock() {
+    void batchStock()
+    {
         QFETCH(QString, batch);
         QFETCH(QString, quantity);
         QFETCH(QString, retail);
         QFETCH(QString, purchase);
         QFETCH(bool, enough);
-        QCOMPARE(IsPharmacyBatchStockEnough(QStringLiteral("9001"), quantity, QStringLiteral("1"), batch,
-                                            retail, purchase, QStringLiteral("31")),
+        QCOMPARE(IsPharmacyBatchStockEnough(QStringLiteral("9001"), quantity, QStringLiteral("1"), batch, retail,
+                                            purchase, QStringLiteral("31")),
                  enough);
     }
 
-    void operationLogRow() {
+    void operationLogRow()
+    {
         SessionEmployeeId = 1002;
         SessionEmployeeName = QStringLiteral("王库管");
         WorkstationIp = QStringLiteral("10.0.0.5");
         WriteOperationLog(QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("0"));
         QCOMPARE(
-            db
-                ->adminValue(QStringLiteral(
-                    "SELECT concat_ws('|', CZTABLE, CZLX00, CZRYBM, DATAID, CZNR00) FROM XT_XTCZRZ"))
+            db->adminValue(
+                  QStringLiteral("SELECT concat_ws('|', CZTABLE, CZLX00, CZRYBM, DATAID, CZNR00) FROM XT_XTCZRZ"))
                 .toString(),
-            QStringLiteral(
-                "BM_CKBM00|1|1002|3|XTDM:3 操作员:王库管 操作员机器ip:10.0.0.5 操作内容：窗口3状态2->0"));
+            QStringLiteral("BM_CKBM00|1|1002|3|XTDM:3 操作员:王库管 操作员机器ip:10.0.0.5 操作内容：窗口3状态2->0"));
     }
 
-    void failingOperationLogIsSilent() {
+    void failingOperationLogIsSilent()
+    {
         WriteOperationLog(QStringLiteral("not a window"), QString(), QStringLiteral("2"));
         QCOMPARE(db->adminValue(QStringLiteral("SELECT count(*) FROM XT_XTCZRZ")).toInt(), 0);
         QVERIFY(prompter->records.isEmpty());
     }
 
-    void identity_data() {
+    void identity_data()
+    {
         QTest::addColumn<QString>("rightsByView");
         QTest::addColumn<QString>("loginMode");
         QTest::addColumn<QString>("dept");
@@ -234,19 +260,19 @@ private Q_SLOTS:
                                                                     << "0"
                                                                     << "kg01"
                                                                     << "1234" << true << 1002 << QString();
-        QTest::newRow("card-only mode, typed name, wrong password")
-            << "0"
-            << "2"
-            << "0"
-            << "kg01"
-            << "x" << true << 0 << QStringLiteral("密码不对!");
+        QTest::newRow("card-only mode, typed name, wrong password") << "0"
+                                                                    << "2"
+                                                                    << "0"
+                                                                    << "kg01"
+                                                                    << "x" << true << 0 << QStringLiteral("密码不对!");
         QTest::newRow("cancelled") << "0"
                                    << "0"
                                    << "0"
                                    << "kg01"
                                    << "1234" << false << 0 << QString();
     }
-    void identity() {
+    void identity()
+    {
         QFETCH(QString, rightsByView);
         QFETCH(QString, loginMode);
         QFETCH(QString, dept);
@@ -257,8 +283,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         ParamYK_SFYZQXSZFS = rightsByView;
         db->admin(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00=? WHERE XTDM00='3'"), {loginMode});
-        db->admin(QStringLiteral(
-            "INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ICKMM0, ZT0000) VALUES ('C1002', 1002, 'x', '1')"));
+        db->admin(
+            QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ICKMM0, ZT0000) VALUES ('C1002', 1002, 'x', '1')"));
         QString caption, label;
         SetModalRunner([&](QDialog *d) {
             auto *f = qobject_cast<TfrmYF_UserCheck *>(d);

@@ -123,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("line limit") << "limit"
                                     << "一张单据最多允许输入1条药品!"
                                     << "YPMC00" << 0;
+        QTest::newRow("discount that is no number") << "bad discount"
+                                                    << "'1.2.3' is not a valid floating point value"
+                                                    << "" << -1;
     }
     void saveChecks()
     {
@@ -188,6 +191,8 @@ private Q_SLOTS:
                 ParamYK_YKZJJTCGD = QStringLiteral("30");
             } else if (what == QLatin1String("limit")) {
                 ParamYK_RCKTJDDYHS = 1;
+            } else if (what == QLatin1String("bad discount")) {
+                f.screen->UEdtZKJE->setText(QStringLiteral("1.2.3"));
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown fault ") + what));
             }

@@ -305,6 +305,63 @@ private Q_SLOTS:
         QCOMPARE(f.screen->DBGridEh1KeyPress(key.at(0)), refused);
     }
 
+    // A text that is no plain number never reaches a line, typed into the grid or handed to the
+    // field's handler; the user hears why at once instead of finding an empty quantity at saving.
+    void numberFieldsRefuseOtherTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("throughHandler");
+        QTest::newRow("letters as a quantity") << "RKSL00"
+                                               << "abc" << false;
+        QTest::newRow("nan as a quantity") << "RKSL00"
+                                           << "nan" << false;
+        QTest::newRow("infinity as a price") << "FPGJDJ"
+                                             << "inf" << false;
+        QTest::newRow("exponent as a rate") << "KL0000"
+                                            << "1e2" << false;
+        QTest::newRow("NaN as a wholesale price") << "PFDJ00"
+                                                  << "NaN" << false;
+        QTest::newRow("nan to the quantity's handler") << "RKSL00"
+                                                       << "nan" << true;
+        QTest::newRow("infinity to the price's handler") << "FPGJDJ"
+                                                         << "-inf" << true;
+        QTest::newRow("nan to the retail price's handler") << "LSDJ00"
+                                                           << "nan" << true;
+        QTest::newRow("letters to the markup's handler") << "YPJCL0"
+                                                         << "x" << true;
+    }
+    void numberFieldsRefuseOtherTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, throughHandler);
+        ParamYK_YF_LSJSFDLGL = QStringLiteral("Y"); // prices can be typed
+        newNoteWithDrug(1);
+        QVERIFY(f.type(0, QStringLiteral("RKSL00"), QStringLiteral("10")));
+        const QVariant before = f.value(0, field);
+        const double purchase = f.number(0, QStringLiteral("GJJE00"));
+        const double retail = f.number(0, QStringLiteral("LSDJ00"));
+        f.prompter->clear();
+        if (!throughHandler) {
+            QVERIFY(!f.type(0, field, text));
+        } else if (field == QLatin1String("RKSL00")) {
+            f.screen->QueryYPRKMXRKSL00SetText(text);
+        } else if (field == QLatin1String("FPGJDJ")) {
+            f.screen->QueryYPRKMXFPGJDJSetText(text);
+        } else if (field == QLatin1String("LSDJ00")) {
+            f.screen->QueryYPRKMXLSDJ00SetText(text);
+        } else {
+            f.screen->QueryYPRKMXYPJCL0SetText(text);
+        }
+        QCOMPARE(f.value(0, field), before);
+        QCOMPARE(f.number(0, QStringLiteral("GJJE00")), purchase);
+        QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), retail);
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(text)});
+        QCOMPARE(f.prompter->records.first().icon, 1);
+    }
+
     void expiryCompletion_data()
     {
         QTest::addColumn<QString>("site");

@@ -2,6 +2,7 @@
 // session start, opening screens by name, the status texts, the prompts of the first
 // show, the actions' checks, switching user, idling and exit.
 #include "foundation/basescreens.h"
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/frmabout.h"
 #include "foundation/modal.h"
@@ -22,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -37,6 +39,12 @@ class TstEntry : public TfrmOperateModel
 };
 class TstQuery : public TfrmQueryModel
 {
+};
+// A screen whose construction fails, as one does when its opening statement is refused.
+class TstBroken : public TfrmOperateModel
+{
+public:
+    TstBroken() { throw DbError(QStringLiteral("relation \"yk_nosuch\" does not exist")); }
 };
 
 } // namespace
@@ -153,7 +161,9 @@ private Q_SLOTS:
         delete main;
         main = nullptr;
         MainSessionHooks() = savedHooks;
-        for (const char *c : {"TfrmTstEntry", "TfrmTstOther", "TfrmTstQuery", "TfrmYK_YPKCCX", "TfrmYK_RKTJ"})
+        SetClockSource({});
+        for (const char *c :
+             {"TfrmTstEntry", "TfrmTstOther", "TfrmTstQuery", "TfrmTstBroken", "TfrmYK_YPKCCX", "TfrmYK_RKTJ"})
             UnregisterScreenClass(QString::fromLatin1(c));
         delete ParamCache;
         ParamCache = nullptr;
@@ -351,6 +361,67 @@ private Q_SLOTS:
         QCOMPARE(prompter->records[0].caption, QStringLiteral("药库管理系统"));
         QCOMPARE(prompter->records[0].text, QStringLiteral("frmYK_NOSUCH没有注册,请在TfrmMain.FormShow中注册! "));
         QCOMPARE(children(), 1);
+    }
+
+    void screenThatCannotBeBuiltSaysWhy_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::newRow("by form name") << true;
+        QTest::newRow("a new one each time") << false;
+    }
+    void screenThatCannotBeBuiltSaysWhy()
+    {
+        QFETCH(bool, byName);
+        RegisterScreenClass(QStringLiteral("TfrmTstBroken"), &CreateScreen<TstBroken>, byName);
+        if (byName)
+            main->ShowChildForm(QStringLiteral("frmTstBroken"));
+        else
+            main->ShowNewScreen(QStringLiteral("TfrmTstBroken"));
+        QCOMPARE(prompter->records.size(), 1);
+        QCOMPARE(prompter->records[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompter->records[0].caption, QStringLiteral("错误"));
+        QCOMPARE(prompter->records[0].text, QStringLiteral("relation \"yk_nosuch\" does not exist"));
+        QCOMPARE(children(), 0);
+    }
+
+    // Maximised, and filling the screen even where no window manager does it.
+    void opensMaximised()
+    {
+        QVERIFY(main->windowState() & Qt::WindowMaximized);
+        QCOMPARE(main->geometry(), main->screen()->availableGeometry());
+        main->show();
+        QVERIFY(main->isMaximized());
+    }
+
+    // Every button of the tool bar, 帮助 and 退出 last, shows on a screen 1366 pixels wide.
+    void toolBarFitsA1366PixelScreen()
+    {
+        startAs(0, {});
+        main->setWindowState(Qt::WindowNoState);
+        main->resize(1366, 738);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCoreApplication::processEvents();
+        QCOMPARE(main->ToolBar1->width(), 1366);
+        int shown = 0;
+        for (QAction *a : main->ToolBar1->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QWidget *button = main->ToolBar1->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->objectName()));
+            QVERIFY2(main->ToolBar1->rect().contains(button->geometry()), qPrintable(a->objectName()));
+            ++shown;
+        }
+        QCOMPARE(shown, 17);
+        QVERIFY(main->ToolBar1->widgetForAction(act("H_XTBZ"))->isVisible());
+        QVERIFY(main->ToolBar1->widgetForAction(act("S_Exit"))->isVisible());
+    }
+
+    void clockReadsTheWorkstationClock()
+    {
+        SetClockSource([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)); });
+        main->ShowClock();
+        QCOMPARE(main->SBar->panelText(4), QStringLiteral("2026.03.01 08:05:09"));
     }
 
     void screensOfTheActions()
