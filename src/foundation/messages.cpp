@@ -30,6 +30,12 @@
 
 namespace {
 
+// A calculated field that fails is told through the same boxes as everything else.
+const bool calcFailuresShown = [] {
+    YkQuery::CalcFailureReporter() = [](const QString &text) { ShowError(text); };
+    return true;
+}();
+
 // Qt's own translation names the standard buttons in Chinese; where it is not installed the box
 // says them itself rather than showing Yes/No/OK.
 void nameButtonsInChinese(QMessageBox &box)
