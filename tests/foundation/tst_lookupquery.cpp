@@ -4,6 +4,7 @@
 #include "foundation/lookupsql.h"
 #include "testdb.h"
 
+#include <QSqlQuery>
 #include <QTest>
 #include <memory>
 
@@ -15,6 +16,23 @@ void addDrug(TestDb &db, int id, const QString &name, const QString &code)
     db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, PYSM00, WBSM00) "
                             "VALUES (?, 24, ?, ?, SF_YJ_GETPYSM(?), SF_YJ_GETWBSM(?))"),
              {id, code, name, name, name});
+}
+
+// The statement with its (test's own) values written in: EXPLAIN takes no bound values.
+QString withValues(const LookupStatement &st)
+{
+    QString sql;
+    qsizetype p = 0;
+    for (const QChar c : st.sql) {
+        if (c != QLatin1Char('?')) {
+            sql += c;
+            continue;
+        }
+        const QVariant v = st.params.value(p++);
+        sql += v.typeId() == QMetaType::Int ? v.toString()
+                                            : QLatin1Char('\'') + v.toString().replace("'", "''") + QLatin1Char('\'');
+    }
+    return sql;
 }
 
 } // namespace
@@ -96,6 +114,40 @@ private Q_SLOTS:
             found << row.value(0).toString();
         QCOMPARE(found, names);
         QCOMPARE(r.columns, (QStringList{"ypmc00", "ypbm00"}));
+    }
+
+    // A prefix search on initials reads its first rows in order from an index: with
+    // thousands of drugs behind one letter, sorting every match cost more than the 30 shown.
+    void initialsPrefixReadsInIndexOrder_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::newRow("pinyin") << int(svPYM);
+        QTest::newRow("wubi") << int(svWBM);
+    }
+    void initialsPrefixReadsInIndexOrder()
+    {
+        QFETCH(int, field);
+        TQueryOption o;
+        o.TableName = "BM_YD0000";
+        o.FieldNumber = 2;
+        o.FieldList = QStringList{"YPMC00", "名称", "120", "是", "YPBM00", "编码", "60", "是"};
+        o.InputFieldBM = "YPBM00";
+        o.InputFieldMC = "YPMC00";
+        o.InputFieldPYM = "PYSM00";
+        o.InputFieldWBM = "WBSM00";
+        o.FilterStr = "YKBMBH=?";
+        o.FilterParams = {24};
+        LookupSettings s;
+        s.InputFieldIndex = TSRMValue(field);
+        const LookupStatement st = BuildLookupStatement(o, s, "a", LookupKind::Popup);
+        // A handful of rows would rather be sorted; forbidding the sort shows whether any index gives the order.
+        His().exec("SET enable_sort = off");
+        QSqlQuery q = His().exec("EXPLAIN (COSTS OFF) " + withValues(st));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(0).toString();
+        His().exec("RESET enable_sort");
+        QVERIFY2(!plan.join('\n').contains("Sort"), qPrintable(plan.join('\n')));
     }
 
     // A failing look-up reports to its caller and leaves the connection, and a

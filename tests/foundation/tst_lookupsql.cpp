@@ -62,32 +62,35 @@ private Q_SLOTS:
         row("code: digits on the code column", svBM, pvXHPP, "12",
             " where (lower(GHDWBH) like ?) order by GHDWBH limit 30", {"12%"});
         row("pinyin: digits search the code too, code first", svPYM, pvXHPP, "123",
-            " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) order by GHDWBH,PYSM00 limit 30", {"123%", "123%"});
+            " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) order by GHDWBH,lower(PYSM00) collate \"C\" limit "
+            "30",
+            {"123%", "123%"});
         row("pinyin: letters match case-blind", svPYM, pvXHPP, "AmX",
-            " where (lower(PYSM00) like ?) order by PYSM00 limit 30", {"amx%"});
+            " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30", {"amx%"});
         row("wubi: digits and letters are not all digits", svWBM, pvXHPP, "1a",
-            " where (lower(WBSM00) like ?) order by WBSM00 limit 30", {"1a%"});
+            " where (lower(WBSM00) like ?) order by lower(WBSM00) collate \"C\" limit 30", {"1a%"});
         row("name: contains, earlier occurrence first", svMC, pvQHPP, "阿莫",
             " where (lower(GHDWMC) like ?) order by strpos(lower(GHDWMC), ?),GHDWMC limit 30", {"%阿莫%", "阿莫"});
         row("contains with nothing typed: no position order", svPYM, pvQHPP, "",
-            " where (lower(PYSM00) like ?) order by PYSM00 limit 30", {"%%"});
-        row("characters in order", svWBM, pvWQPP, "ab", " where (lower(WBSM00) like ?) order by WBSM00 limit 30",
-            {"%a%b%"});
+            " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30", {"%%"});
+        row("characters in order", svWBM, pvWQPP, "ab",
+            " where (lower(WBSM00) like ?) order by lower(WBSM00) collate \"C\" limit 30", {"%a%b%"});
         row("characters in order: a Chinese character is one character", svMC, pvWQPP, "阿莫",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"%阿%莫%"});
         row("characters in order: nothing typed", svMC, pvWQPP, "",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"%"});
         row("all: code, pinyin and wubi", svALL, pvXHPP, "ab",
-            " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) order by PYSM00 "
+            " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) order by lower(PYSM00) "
+            "collate \"C\" "
             "limit 30",
             {"ab%", "ab%", "ab%"});
         row("all: contains", svALL, pvQHPP, "ab",
             " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) "
-            "order by strpos(lower(PYSM00), ?),PYSM00 limit 30",
+            "order by strpos(lower(PYSM00), ?),lower(PYSM00) collate \"C\" limit 30",
             {"%ab%", "%ab%", "%ab%", "ab"});
         row("all: digits put the code first in the order", svALL, pvWQPP, "12",
             " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) "
-            "order by GHDWBH,PYSM00 limit 30",
+            "order by GHDWBH,lower(PYSM00) collate \"C\" limit 30",
             {"%1%2%", "%1%2%", "%1%2%"});
         row("escape: percent is a character", svMC, pvXHPP, "50%",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"50\\%%"});
@@ -102,7 +105,8 @@ private Q_SLOTS:
 
         QTest::newRow("exact: contains has no position order")
             << int(svPYM) << int(pvQHPP) << int(dvOracle) << true << "ab" << QString() << none << QString() << QString()
-            << Head + " where (lower(PYSM00) like ?) order by PYSM00 limit 30" << QStringList{"%ab%"};
+            << Head + " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30"
+            << QStringList{"%ab%"};
         QTest::newRow("filter") << int(svBM) << int(pvXHPP) << int(dvOracle) << false << "1"
                                 << "SFKYYY='N'" << none << QString() << QString()
                                 << Head + " where (lower(GHDWBH) like ?) and (SFKYYY='N') order by GHDWBH limit 30"
@@ -121,7 +125,7 @@ private Q_SLOTS:
             << int(svPYM) << int(pvXHPP) << int(dvOracle) << false << "12" << QString() << none << "PXXH00"
             << "GHDWNM"
             << Head + " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) "
-                      "order by PXXH00,GHDWBH,PYSM00,GHDWNM desc limit 30"
+                      "order by PXXH00,GHDWBH,lower(PYSM00) collate \"C\",GHDWNM desc limit 30"
             << QStringList{"12%", "12%"};
         QTest::newRow("top dialect keeps the limit")
             << int(svBM) << int(pvXHPP) << int(dvSQL) << false << "1" << QString() << none << QString() << QString()
