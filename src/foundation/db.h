@@ -54,6 +54,7 @@ public:
 
 private:
     void raw(const char *sql);
+    QSqlQuery execText(const QString &sql);
     QString m_name;
 };
 
