@@ -1,6 +1,7 @@
-// Confirming a 200-line receipt note on a store of 30,000 drugs whose ledger holds
-// 1,000,000 rows, side by side with the bare SQL that writes the same stock and
-// ledger rows.
+// Saving and confirming a 200-line receipt note on a store of 30,000 drugs whose
+// ledger holds 1,000,000 rows, each side by side with bare SQL of the same run: the
+// save beside one multi-row INSERT of the same lines, the confirmation beside the
+// statements that write the same stock and ledger rows.
 //
 // Runs on a database copied from the demo template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD).
@@ -8,11 +9,14 @@
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/receiptnote.h"
 #include "testdb.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
 
@@ -138,6 +142,95 @@ void bareSql(TestDb &db, const QString &no)
     db.admin(QStringLiteral("COMMIT"));
 }
 
+// The lines of a note as the entry screen holds them before the save: 200 drugs, every
+// column the screen writes, from the catalogue.
+struct EnteredLines {
+    QList<QVariantList> rows; // values in Columns order
+    static inline const QStringList Columns = {"YPNM00", "YPMC00", "YPGG00", "RKDW00", "ZHL000", "RKSL00",
+                                               "FPGJDJ", "KL0000", "GJJE00", "LSDJ00", "PFDJ00", "SCPH00",
+                                               "YPSXRQ", "SCCJZW", "SFZBYP", "BZ0000"};
+};
+
+EnteredLines pickLines(int seed)
+{
+    EnteredLines l;
+    for (int i = 0; i < LinesPerNote; ++i) {
+        const int drug = 1001 + (seed * 7919 + i * 149) % DrugCount;
+        const double price = 5 + drug % 50;
+        l.rows << QVariantList{drug,
+                               QStringLiteral("测试药品%1").arg(drug - 1000),
+                               QStringLiteral("10片"),
+                               QStringLiteral("盒"),
+                               10.0,
+                               12.0,
+                               price,
+                               1.0,
+                               price * 12,
+                               price + 1,
+                               price + 0.5,
+                               QStringLiteral("N%1").arg(seed),
+                               QStringLiteral("20281231"),
+                               QStringLiteral("测试药厂"),
+                               QStringLiteral("N"),
+                               QString()};
+    }
+    return l;
+}
+
+// Saves a new note with these lines as the entry screen does: number, head, lines, commit.
+QString saveNote(const EnteredLines &lines)
+{
+    YkQuery q;
+    q.SQL = ReceiptLinesSql();
+    q.Params = {QStringLiteral("-")};
+    q.Open();
+    for (const QVariantList &values : lines.rows) {
+        const int row = q.AppendRow();
+        for (qsizetype c = 0; c < values.size(); ++c)
+            q.SetValue(row, EnteredLines::Columns.at(c), values.at(c));
+    }
+    ReceiptTransaction tx;
+    ReceiptHead h;
+    h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
+    h.store = StoreDeptId;
+    h.operatorId = SessionEmployeeId;
+    h.supplier = 10101;
+    h.type = QStringLiteral("01");
+    h.settlement = QStringLiteral("01");
+    h.drugClass = QStringLiteral("0");
+    InsertReceiptHead(h);
+    ApplyReceiptLineUpdates(q, h.number);
+    tx.commit();
+    return h.number;
+}
+
+QString literal(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty() ? QStringLiteral("NULL")
+                                      : QLatin1Char('\'') + v.toString().replace("'", "''") + QLatin1Char('\'');
+    return v.toString();
+}
+
+// The same note as bare SQL: the head and one multi-row INSERT of its lines with the values written in.
+void bareSave(TestDb &db, const EnteredLines &lines, const QString &no)
+{
+    QStringList rows;
+    for (const QVariantList &values : lines.rows) {
+        QStringList v{literal(no)};
+        for (const QVariant &x : values)
+            v << literal(x);
+        rows << QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db.admin(QStringLiteral("BEGIN"));
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,JHRQ00,"
+                            "JHSJ00) VALUES (%1,24,1002,10101,'01','01',0,'0','20250101','10:00:00')")
+                 .arg(literal(no)));
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,") + EnteredLines::Columns.join(QLatin1Char(',')) +
+             QStringLiteral(") VALUES ") + rows.join(QLatin1Char(',')));
+    db.admin(QStringLiteral("COMMIT"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -194,9 +287,8 @@ int main(int argc, char **argv)
         std::printf("%-4d %14.1f %10.1f\n", run + 1, confirmed.last(), bare.last());
     }
     const double c = median(confirmed), b = median(bare);
-    std::printf(
-        "\nmedian, ms: confirmation %.1f, bare SQL %.1f, ratio %.2f (%d lines, 200 stock rows, %d ledger rows)\n", c, b,
-        b > 0 ? c / b : 0.0, LinesPerNote, LinesPerNote);
+    std::printf("\nmedian, ms: confirmation %.1f, bare SQL %.1f (%d lines, 200 stock rows, %d ledger rows)\n", c, b,
+                LinesPerNote, LinesPerNote);
     std::printf("target: within 3x of the bare SQL\n");
     std::printf(
         "ledger rows written for the %lld notes: %lld; stock rows differing from the ledger: %lld\n",
@@ -205,5 +297,37 @@ int main(int argc, char **argv)
                       {notes.join(QLatin1Char(','))})
             .toLongLong(),
         db.adminValue(QStringLiteral("SELECT count(*) FROM YK_CHECK_STOCK_LEDGER()")).toLongLong());
+
+    // Saving an entered note of 200 lines, beside the bare multi-row INSERT of the same lines.
+    QList<double> saved, inserted;
+    std::printf("\n%-4s %14s %18s\n", "run", "save", "bare multi-row");
+    for (int run = 0; run < Runs; ++run) {
+        const EnteredLines lines = pickLines(100 + run);
+        const QString bareNo = QStringLiteral("B%1").arg(run, 11, 10, QLatin1Char('0'));
+        auto save = [&] {
+            QElapsedTimer t;
+            t.start();
+            saveNote(lines);
+            saved << ms(t);
+        };
+        auto plain = [&] {
+            QElapsedTimer t;
+            t.start();
+            bareSave(db, lines, bareNo);
+            inserted << ms(t);
+        };
+        if (run % 2 == 0) {
+            save();
+            plain();
+        } else {
+            plain();
+            save();
+        }
+        std::printf("%-4d %14.1f %18.1f\n", run + 1, saved.last(), inserted.last());
+    }
+    const double sv = median(saved), in = median(inserted);
+    std::printf("\nmedian, ms: save %.1f, bare multi-row INSERT %.1f (%d lines)\n", sv, in, LinesPerNote);
+    std::printf("ratio: save %.2f of its bare multi-row INSERT; confirmation %.2f of its bare SQL\n",
+                in > 0 ? sv / in : 0.0, b > 0 ? c / b : 0.0);
     return 0;
 }
