@@ -326,13 +326,24 @@ int main(int argc, char **argv)
                 "/ libpq\n");
     std::printf("%-28s %3s %7s %7s %7s %7s %7s %7s %7s %7s %6s %6s\n", "", "n", "filled", "p95", "painted", "p95",
                 "bare", "p95", "libpq", "p95", "/bare", "/libpq");
-    printRow("pinyin prefix, 1 letter", py[0]);
-    printRow("pinyin prefix, 2 letters", py[1]);
-    printRow("pinyin prefix, 3 letters", py[2]);
-    printRow("name prefix, 1 character", head[0]);
-    printRow("name prefix, 2 characters", head[1]);
-    printRow("name contains, 2 characters", middle[1]);
-    printRow("name contains, 3 characters", middle[2]);
+    const QList<QPair<const char *, const Stats *>> rows = {
+        {"pinyin prefix, 1 letter", &py[0]},        {"pinyin prefix, 2 letters", &py[1]},
+        {"pinyin prefix, 3 letters", &py[2]},       {"name prefix, 1 character", &head[0]},
+        {"name prefix, 2 characters", &head[1]},    {"name contains, 2 characters", &middle[1]},
+        {"name contains, 3 characters", &middle[2]}};
+    const QPair<const char *, const Stats *> *worst = nullptr;
+    double worstRatio = 0;
+    for (const auto &r : rows) {
+        printRow(r.first, *r.second);
+        const double bare = percentile(r.second->bare, 0.5);
+        const double ratio = bare > 0 ? percentile(r.second->filled, 0.5) / bare : 0.0;
+        if (!worst || ratio > worstRatio) {
+            worst = &r;
+            worstRatio = ratio;
+        }
+    }
     std::printf("\ntarget: filled median under 50 ms and within 2x of the bare SELECT\n");
+    std::printf("slowest against its bare SELECT: %s, filled %.2f ms, bare %.2f ms, ratio %.2f\n", worst->first,
+                percentile(worst->second->filled, 0.5), percentile(worst->second->bare, 0.5), worstRatio);
     return 0;
 }

@@ -2,11 +2,19 @@
 
 #include "foundation/session.h"
 
+#include "foundation/pgresultset.h"
+
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <cmath>
 #include <libpq-fe.h>
+#include <optional>
+#include <utility>
 
 ServerAddress ServerAddress::parse(const QString &serverName)
 {
@@ -61,10 +69,7 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
 // prefix and the CONTEXT/DETAIL lines PostgreSQL appends.
 static QString errorText(const QSqlError &e)
 {
-    // Two workstations that wanted the same rows: the user is told in the system's words
-    // and may simply try again; the server's English would only alarm.
-    const QString state = e.nativeErrorCode();
-    if (state == QLatin1String("40P01") || state == QLatin1String("40001"))
+    if (e.nativeErrorCode() == QLatin1String("40P01") || e.nativeErrorCode() == QLatin1String("40001"))
         return QStringLiteral("数据正被其他用户修改，请稍后重试！");
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
@@ -98,47 +103,372 @@ static PGconn *pgconn(const QSqlDatabase &db)
     return *static_cast<PGconn **>(h.data());
 }
 
-QByteArray NumberedPlaceholders(const QString &sql)
+namespace {
+
+const char *const OpenStatement = "SAVEPOINT yk_stmt";
+const char *const ReleaseStatement = "RELEASE SAVEPOINT yk_stmt";
+const char *const UndoStatement = "ROLLBACK TO SAVEPOINT yk_stmt; RELEASE SAVEPOINT yk_stmt";
+// True when the transaction opened for a statement holds no write of it.
+const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NULL";
+
+// Two workstations that wanted the same rows: the user is told in the system's words
+// and may simply try again; the server's English would only alarm.
+const QString ContentionText = QStringLiteral("数据正被其他用户修改，请稍后重试！");
+
+bool isContention(const QByteArray &state)
+{
+    return state == "40P01" || state == "40001";
+}
+
+// The primary message of a failed result, or of the connection when there is none.
+QString primaryMessage(PGconn *c, const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && isContention(QByteArray(state)))
+        return ContentionText;
+    const char *primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    QString t = QString::fromUtf8(primary ? primary : PQerrorMessage(c)).trimmed();
+    const qsizetype nl = t.indexOf(QLatin1Char('\n'));
+    if (nl >= 0)
+        t = t.left(nl);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    return t.remove(severity).trimmed();
+}
+
+bool succeeded(const PGresult *r)
+{
+    const ExecStatusType s = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+QByteArray sqlState(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? QByteArray(state) : QByteArray();
+}
+
+// Collects what an earlier exchange left unread (a commit or rollback sent without
+// waiting), so that the connection is idle for whoever uses it next.
+void settle(PGconn *c)
+{
+    while (PGresult *r = PQgetResult(c))
+        PQclear(r);
+}
+
+// Sends a command whose outcome nobody waits for; the next use of the connection collects it.
+void sendWithoutWaiting(PGconn *c, const char *sql)
+{
+    PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+void command(PGconn *c, const char *sql)
+{
+    PGresult *r = PQexec(c, sql);
+    const bool ok = succeeded(r);
+    const QString msg = ok ? QString() : primaryMessage(c, r);
+    PQclear(r);
+    if (!ok)
+        throw DbError(msg);
+}
+
+// "?" placeholders become $1, $2, ... outside quoted texts, as the Qt driver numbers them.
+QByteArray numberedPlaceholders(const QString &sql)
 {
     QString out;
     out.reserve(sql.size() + 16);
     QChar quote;
     int n = 0;
-    for (const QChar c : sql) {
+    for (const QChar ch : sql) {
         if (!quote.isNull()) {
-            if (c == quote)
+            if (ch == quote)
                 quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
+        } else if (ch == QLatin1Char('?')) {
             out += QLatin1Char('$') + QString::number(++n);
             continue;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            quote = ch;
         }
-        out += c;
+        out += ch;
     }
     return out.toUtf8();
 }
+
+// The bound values as the statement's text parameters, written as the Qt driver writes
+// them; an empty text, an invalid date and a null value are NULL.
+class BoundValues
+{
+public:
+    explicit BoundValues(const QVariantList &params)
+    {
+        for (const QVariant &v : params) {
+            bool binary = false;
+            const std::optional<QByteArray> text = textOf(v, binary);
+            m_data << text.value_or(QByteArray());
+            m_null << !text.has_value();
+            m_lengths << int(m_data.last().size());
+            m_formats << (binary ? 1 : 0);
+        }
+        for (qsizetype i = 0; i < m_data.size(); ++i)
+            m_values << (m_null.at(i) ? nullptr : m_data.at(i).constData());
+    }
+    int count() const { return int(m_values.size()); }
+    const char *const *values() const { return m_values.constData(); }
+    const int *lengths() const { return m_lengths.constData(); }
+    const int *formats() const { return m_formats.constData(); }
+
+private:
+    static std::optional<QByteArray> textOf(const QVariant &v, bool &binary)
+    {
+        if (v.isNull())
+            return std::nullopt;
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString().isEmpty() ? std::nullopt : std::optional(v.toString().toUtf8());
+        case QMetaType::Bool:
+            return QByteArray(v.toBool() ? "true" : "false");
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (std::isnan(d))
+                return QByteArray("NaN");
+            if (std::isinf(d))
+                return QByteArray(d < 0 ? "-Infinity" : "Infinity");
+            return v.toString().toUtf8();
+        }
+        case QMetaType::QDate:
+            return v.toDate().isValid() ? std::optional(v.toDate().toString(Qt::ISODate).toUtf8()) : std::nullopt;
+        case QMetaType::QTime:
+            return v.toTime().isValid() ? std::optional(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8())
+                                        : std::nullopt;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid())
+                return std::nullopt;
+            return dt.toOffsetFromUtc(dt.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+        }
+        case QMetaType::QByteArray:
+            binary = true;
+            return v.toByteArray().isNull() ? std::nullopt : std::optional(v.toByteArray());
+        default:
+            return v.toString().toUtf8();
+        }
+    }
+
+    QList<QByteArray> m_data;
+    QList<bool> m_null;
+    QList<const char *> m_values;
+    QList<int> m_lengths;
+    QList<int> m_formats;
+};
+
+// The statements the runner has prepared on one server connection. A text is prepared
+// the second time it runs (a text run once costs no more than before) and kept for the
+// life of the connection; the least recently used ones go when there are too many.
+class PreparedStatements : public QObject
+{
+public:
+    struct Use {
+        QByteArray name; // empty: run unnamed
+        bool parse = false;
+    };
+
+    static PreparedStatements &of(QSqlDriver *driver, PGconn *c)
+    {
+        for (QObject *child : driver->children())
+            if (auto *p = dynamic_cast<PreparedStatements *>(child)) {
+                // A reopened connection is a new server session without them.
+                if (p->m_conn != c || p->m_backend != PQbackendPID(c))
+                    p->reset(c);
+                return *p;
+            }
+        auto *p = new PreparedStatements(driver);
+        p->reset(c);
+        return *p;
+    }
+
+    Use use(const QString &sql)
+    {
+        const auto found = m_prepared.find(sql);
+        if (found != m_prepared.end()) {
+            found->used = ++m_clock;
+            return {found->name, false};
+        }
+        if (!m_seen.contains(sql)) {
+            if (m_seen.size() >= SeenLimit)
+                m_seen.clear();
+            m_seen.insert(sql);
+            return {};
+        }
+        if (m_prepared.size() >= Limit)
+            evictOldest();
+        const QByteArray name = "yk_" + QByteArray::number(++m_next);
+        m_prepared.insert(sql, {name, ++m_clock});
+        return {name, true};
+    }
+
+    void forget(const QString &sql)
+    {
+        const auto found = m_prepared.find(sql);
+        if (found != m_prepared.end()) {
+            m_evicted << found->name;
+            m_prepared.erase(found);
+        }
+    }
+
+    // Deallocates what was dropped from the cache; only outside a transaction, where a
+    // statement the server no longer knows cannot abort anybody's work.
+    void deallocateEvicted(PGconn *c)
+    {
+        for (const QByteArray &name : std::exchange(m_evicted, {}))
+            PQclear(PQexec(c, ("DEALLOCATE " + name).constData()));
+    }
+
+private:
+    static constexpr int Limit = 256;
+    static constexpr int SeenLimit = 4096;
+    struct Entry {
+        QByteArray name;
+        quint64 used = 0;
+    };
+
+    explicit PreparedStatements(QObject *driver) : QObject(driver) {}
+
+    void reset(PGconn *c)
+    {
+        m_conn = c;
+        m_backend = PQbackendPID(c);
+        m_prepared.clear();
+        m_seen.clear();
+        m_evicted.clear();
+    }
+
+    void evictOldest()
+    {
+        auto oldest = m_prepared.begin();
+        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it)
+            if (it->used < oldest->used)
+                oldest = it;
+        m_evicted << oldest->name;
+        m_prepared.erase(oldest);
+    }
+
+    PGconn *m_conn = nullptr;
+    int m_backend = 0;
+    QHash<QString, Entry> m_prepared;
+    QSet<QString> m_seen;
+    QList<QByteArray> m_evicted;
+    quint64 m_clock = 0;
+    int m_next = 0;
+};
+
+// The results of one statement sent between its opening and closing commands.
+struct Exchange {
+    PGresult *open = nullptr;
+    PGresult *parse = nullptr;
+    PGresult *statement = nullptr;
+    PGresult *close = nullptr;
+    bool failed = false;
+    QString failure;
+    QByteArray state;
+    bool opened = false;
+    ~Exchange()
+    {
+        for (PGresult *r : {open, parse, statement, close})
+            PQclear(r);
+    }
+};
+
+// The result of the next command of a pipeline (the commands each end with a null).
+PGresult *nextResult(PGconn *c)
+{
+    PGresult *r = PQgetResult(c);
+    if (r)
+        while (PGresult *extra = PQgetResult(c))
+            PQclear(extra);
+    return r;
+}
+
+void finishPipeline(PGconn *c)
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        PGresult *r = PQgetResult(c);
+        const bool sync = r && PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (sync || PQstatus(c) != CONNECTION_OK)
+            break;
+    }
+    PQexitPipelineMode(c);
+}
+
+// Sends the opening command (a savepoint inside a transaction, else BEGIN), the
+// statement and its closing command (the savepoint's release, else the check whether
+// it wrote) as one pipeline: one round trip to the server.
+void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Use &use, const BoundValues &values,
+                  bool inTransaction, Exchange &x)
+{
+    if (!PQenterPipelineMode(c))
+        throw DbError(primaryMessage(c, nullptr));
+    const bool sent =
+        PQsendQueryParams(c, inTransaction ? OpenStatement : "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+        (!use.parse || PQsendPrepare(c, use.name.constData(), sql.constData(), 0, nullptr)) &&
+        (use.name.isEmpty() ? PQsendQueryParams(c, sql.constData(), values.count(), nullptr, values.values(),
+                                                values.lengths(), values.formats(), 0)
+                            : PQsendQueryPrepared(c, use.name.constData(), values.count(), values.values(),
+                                                  values.lengths(), values.formats(), 0)) &&
+        PQsendQueryParams(c, inTransaction ? ReleaseStatement : NothingWrittenQuery, 0, nullptr, nullptr, nullptr,
+                          nullptr, 0) &&
+        PQpipelineSync(c);
+    if (!sent) {
+        const QString msg = primaryMessage(c, nullptr);
+        PQexitPipelineMode(c);
+        throw DbError(msg);
+    }
+    x.open = nextResult(c);
+    x.opened = succeeded(x.open);
+    if (use.parse)
+        x.parse = nextResult(c);
+    x.statement = nextResult(c);
+    x.close = nextResult(c);
+    finishPipeline(c);
+    for (PGresult *r : {x.open, use.parse ? x.parse : x.open, x.statement, x.close}) {
+        if (succeeded(r))
+            continue;
+        x.failed = true;
+        x.failure = primaryMessage(c, r);
+        if (x.failure.isEmpty())
+            x.failure = QString::fromUtf8(PQresStatus(r ? PQresultStatus(r) : PGRES_FATAL_ERROR));
+        x.state = sqlState(r);
+        break;
+    }
+}
+
+} // namespace
 
 bool SqlSession::InTransaction() const
 {
     PGconn *c = pgconn(database());
     if (!c)
         return false;
+    settle(c);
     const PGTransactionStatusType s = PQtransactionStatus(c);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }
 
 void SqlSession::raw(const char *sql)
 {
-    QSqlQuery q(database());
-    if (!q.exec(QString::fromLatin1(sql)))
-        throw DbError(errorText(q.lastError()));
+    PGconn *c = pgconn(database());
+    if (!c)
+        throw DbError(QStringLiteral("数据库未连接"));
+    settle(c);
+    command(c, sql);
 }
 
 void SqlSession::StartTransaction()
 {
-    if (!InTransaction())
-        raw("BEGIN");
+    // The BEGIN travels ahead of the first statement; the connection collects its answer then.
+    PGconn *c = pgconn(database());
+    if (c && !InTransaction())
+        sendWithoutWaiting(c, "BEGIN");
 }
 
 void SqlSession::Commit()
@@ -151,36 +481,6 @@ void SqlSession::Rollback()
 {
     if (InTransaction())
         raw("ROLLBACK");
-}
-
-bool SqlSession::beginStatement()
-{
-    const bool wasIn = InTransaction();
-    raw(wasIn ? "SAVEPOINT yk_stmt" : "BEGIN");
-    return wasIn;
-}
-
-void SqlSession::undoStatement(bool wasIn)
-{
-    // Only the failed statement is undone; earlier work of the transaction stays.
-    if (wasIn) {
-        raw("ROLLBACK TO SAVEPOINT yk_stmt");
-        raw("RELEASE SAVEPOINT yk_stmt");
-    } else {
-        raw("ROLLBACK");
-    }
-}
-
-void SqlSession::endStatement(bool wasIn)
-{
-    if (wasIn) {
-        raw("RELEASE SAVEPOINT yk_stmt");
-        return;
-    }
-    // A statement that wrote nothing needs no transaction kept open.
-    QSqlQuery chk(database());
-    if (chk.exec(QStringLiteral("SELECT txid_current_if_assigned() IS NULL")) && chk.next() && chk.value(0).toBool())
-        raw("COMMIT");
 }
 
 QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
@@ -197,58 +497,85 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         Rollback();
         return QSqlQuery(db);
     }
-    const bool wasIn = beginStatement();
-    QSqlQuery q(db);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        if (ok) {
-            BindAll(q, params);
-            ok = q.exec();
+    PGconn *c = pgconn(db);
+    if (!c)
+        throw DbError(QStringLiteral("数据库未连接"));
+    const QByteArray text = params.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    const BoundValues values(params);
+    for (int attempt = 0;; ++attempt) {
+        const bool wasIn = InTransaction();
+        PreparedStatements &prepared = PreparedStatements::of(db.driver(), c);
+        if (!wasIn)
+            prepared.deallocateEvicted(c);
+        const PreparedStatements::Use use = prepared.use(sql);
+        Exchange x;
+        runPipelined(c, text, use, values, wasIn, x);
+        if (!x.failed) {
+            // A statement that wrote nothing needs no transaction kept open.
+            if (!wasIn && qstrcmp(PQgetvalue(x.close, 0, 0), "t") == 0)
+                sendWithoutWaiting(c, "COMMIT");
+            QSqlQuery q(new PgResultSet(db.driver(), std::exchange(x.statement, nullptr), sql));
+            return q;
         }
+        // Only the failed statement is undone; earlier work of the transaction stays.
+        if (wasIn && x.opened)
+            command(c, UndoStatement);
+        else if (!wasIn)
+            sendWithoutWaiting(c, "ROLLBACK");
+        if (use.parse && !succeeded(x.parse))
+            prepared.forget(sql);
+        // The server dropped or replanned a kept statement: prepare it again, once.
+        const bool stale = x.state == "26000" ||
+                           (x.state == "0A000" && x.failure.contains(QLatin1String("cached plan must not change")));
+        if (stale && !use.name.isEmpty() && x.opened && attempt == 0) {
+            prepared.forget(sql);
+            continue;
+        }
+        // Several statements in one text cannot be prepared; the simple protocol runs them as before.
+        if (x.state == "42601" && params.isEmpty() && x.opened && attempt == 0 &&
+            x.failure.contains(QLatin1String("multiple commands")))
+            return execText(sql);
+        throw DbError(x.failure);
     }
-    if (!ok) {
-        const QString msg = errorText(q.lastError());
-        q.finish();
-        undoStatement(wasIn);
-        throw DbError(msg);
-    }
-    endStatement(wasIn);
-    return q;
 }
 
+// Several statements in one text, through the driver's simple protocol.
 int SqlSession::execCredential(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = database();
-    PGconn *conn = db.isOpen() ? pgconn(db) : nullptr;
-    if (!conn)
-        throw DbError(QStringLiteral("数据库未连接"));
-    const QByteArray text = NumberedPlaceholders(sql);
-    QList<QByteArray> values;
-    for (const QVariant &v : params)
-        values << v.toString().toUtf8();
-    QList<const char *> pointers;
-    for (qsizetype i = 0; i < params.size(); ++i)
-        pointers << (params[i].isNull() || values[i].isEmpty() ? nullptr : values[i].constData());
+    QSqlQuery q = exec(sql, params);
+    if (!q.isSelect())
+        return q.numRowsAffected();
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
 
-    const bool wasIn = beginStatement();
-    PGresult *res =
-        PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.constData(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(res);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
-        if (msg.isEmpty())
-            msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        PQclear(res);
-        undoStatement(wasIn);
+QByteArray NumberedPlaceholders(const QString &sql)
+{
+    return numberedPlaceholders(sql);
+}
+
+QSqlQuery SqlSession::execText(const QString &sql)
+{
+    QSqlDatabase db = database();
+    const bool wasIn = InTransaction();
+    raw(wasIn ? OpenStatement : "BEGIN");
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        const QString msg = errorText(q.lastError());
+        q.finish();
+        raw(wasIn ? UndoStatement : "ROLLBACK");
         throw DbError(msg);
     }
-    const int rows = status == PGRES_TUPLES_OK ? PQntuples(res) : QByteArray(PQcmdTuples(res)).toInt();
-    PQclear(res);
-    endStatement(wasIn);
-    return rows;
+    if (wasIn) {
+        raw(ReleaseStatement);
+    } else {
+        QSqlQuery chk(db);
+        if (chk.exec(QString::fromLatin1(NothingWrittenQuery)) && chk.next() && chk.value(0).toBool())
+            raw("COMMIT");
+    }
+    return q;
 }
 
 TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)

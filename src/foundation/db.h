@@ -46,10 +46,10 @@ public:
     // Runs one statement; "Commit"/"RollBack" in any case end the transaction.
     // Positional "?" placeholders take params in order. Throws DbError.
     QSqlQuery exec(const QString &sql, const QVariantList &params = {});
-    // Runs one statement that carries a password or its hash, in the same transaction
-    // behaviour as exec(). The values go as parameters of the protocol, never into the
-    // statement's text, so the server cannot write them to its log with an error.
-    // Returns the number of rows the statement gave or changed. Throws DbError.
+    // Runs one statement that carries a password or its hash. Like every statement of
+    // exec() its values go as parameters of the protocol, never into the statement's
+    // text, so the server cannot write them to its log with an error. Returns the number
+    // of rows the statement gave or changed. Throws DbError.
     int execCredential(const QString &sql, const QVariantList &params);
 
     void StartTransaction();
@@ -59,10 +59,7 @@ public:
 
 private:
     void raw(const char *sql);
-    // The frame of every statement: a savepoint inside a transaction, else a transaction of its own.
-    bool beginStatement();
-    void undoStatement(bool wasIn);
-    void endStatement(bool wasIn);
+    QSqlQuery execText(const QString &sql);
     QString m_name;
 };
 

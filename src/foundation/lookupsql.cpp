@@ -102,6 +102,17 @@ static QString caseBlind(const QString &column)
     return QStringLiteral("lower(") + column + QLatin1Char(')');
 }
 
+// Initials are stored in upper case, so their case-blind text in byte order sorts
+// them as the stored text does; it is also the order of the look-up indexes on
+// (lower(initials) COLLATE "C"), which then hand over the first rows of a prefix
+// search in order instead of every match being sorted.
+static QString sortKey(const QString &column, TSRMValue field)
+{
+    if (field == svPYM || field == svWBM || field == svALL)
+        return caseBlind(column) + QStringLiteral(" collate \"C\"");
+    return column;
+}
+
 LookupStatement BuildLookupStatement(const TQueryOption &o, const LookupSettings &s, const QString &text,
                                      LookupKind kind)
 {
@@ -157,7 +168,7 @@ LookupStatement BuildLookupStatement(const TQueryOption &o, const LookupSettings
         order << QStringLiteral("strpos(") + caseBlind(C) + QStringLiteral(", ?)");
         st.params << x;
     }
-    order << C;
+    order << sortKey(C, s.InputFieldIndex);
     if (!s.OrderField1.isEmpty())
         order << s.OrderField1 + QStringLiteral(" desc");
     sql += QStringLiteral(" order by ") + order.join(QLatin1Char(','));

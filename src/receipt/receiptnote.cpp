@@ -2,6 +2,9 @@
 
 #include "foundation/ykquery.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
@@ -29,32 +32,72 @@ QVariant bindable(const QVariant &v)
     return v;
 }
 
-QString insertLineSql()
+// The lines travel as one JSON array of row objects, keyed by the lower-case column
+// names the table's row type reads them by; every value goes as text (or null), which
+// the column's type reads as it reads a bound text parameter.
+QString linesJson(const QList<QJsonObject> &rows)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < LineColumns.size(); ++i)
-        marks << QStringLiteral("?");
+    QJsonArray a;
+    for (const QJsonObject &o : rows)
+        a.append(o);
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+QJsonValue jsonText(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue(QJsonValue::Null);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toString();
+}
+
+QJsonObject lineObject(const YkQuery &lines, int row)
+{
+    QJsonObject o;
+    for (const QString &c : LineColumns)
+        o.insert(c.toLower(), jsonText(bindable(lines.Value(row, c))));
+    return o;
+}
+
+QString columnsFrom(const QString &alias)
+{
+    QStringList cols;
+    for (const QString &c : LineColumns)
+        cols << alias + QLatin1Char('.') + c;
+    return cols.join(QLatin1Char(','));
+}
+
+// New lines, keyed from the sequence in the order the grid holds them.
+QString insertLinesSql()
+{
     return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + LineColumns.join(QLatin1Char(',')) +
-           QStringLiteral(") VALUES (nextval('SQ_YK_YPRKMX_YPRKPC'),") + marks.join(QLatin1Char(',')) +
-           QStringLiteral(")");
+           QStringLiteral(") SELECT nextval('SQ_YK_YPRKMX_YPRKPC'),") + columnsFrom(QStringLiteral("r")) +
+           QStringLiteral(" FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r");
 }
 
 // The copy of the invoice price follows it on every change of a stored line.
-QString updateLineSql()
+QString updateLinesSql()
 {
     QStringList sets;
     for (const QString &c : LineColumns)
-        sets << c + QStringLiteral("=?");
-    return QStringLiteral("UPDATE YK_YPRKMX SET ") + sets.join(QLatin1Char(',')) +
-           QStringLiteral(",YGJDJ0=? WHERE YPRKPC=?");
+        sets << c + QStringLiteral("=r.") + c;
+    return QStringLiteral("UPDATE YK_YPRKMX m SET ") + sets.join(QLatin1Char(',')) +
+           QStringLiteral(",YGJDJ0=r.YGJDJ0 FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r"
+                          " WHERE m.YPRKPC=r.YPRKPC");
 }
 
-QVariantList lineValues(const YkQuery &lines, int row)
+// The keys of the deleted lines as one array value; a line never stored has none.
+QString keyArray(const QList<QVariantList> &deleted, int keyField)
 {
-    QVariantList values;
-    for (const QString &c : LineColumns)
-        values << bindable(lines.Value(row, c));
-    return values;
+    QStringList keys;
+    for (const QVariantList &old : deleted) {
+        bool ok = false;
+        const qlonglong key = old.value(keyField).toLongLong(&ok);
+        if (ok && !old.value(keyField).isNull())
+            keys << QString::number(key);
+    }
+    return keys.isEmpty() ? QString() : QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace
@@ -147,26 +190,35 @@ void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
 void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
     RequireTransaction(db);
+    // One statement per kind of edit, whatever the number of lines: deleted lines go
+    // first, then the changed ones, then the new ones.
     const int keyField = lines.FieldIndex(QStringLiteral("YPRKPC"));
-    for (const QVariantList &old : lines.DeletedRows())
-        db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=?"), {old.value(keyField)});
+    const QString deleted = keyArray(lines.DeletedRows(), keyField);
+    if (!deleted.isEmpty())
+        db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC = ANY (?::bigint[])"), {deleted});
+    QList<QJsonObject> inserted, changed;
     for (int row = 0; row < lines.RecordCount(); ++row) {
         if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
             lines.SetValue(row, QStringLiteral("RKDH00"), number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            db.exec(insertLineSql(), lineValues(lines, row));
+            inserted << lineObject(lines, row);
             break;
         case YkQuery::Modified: {
-            QVariantList values = lineValues(lines, row);
-            values << bindable(lines.Value(row, QStringLiteral("FPGJDJ"))) << lines.Value(row, keyField);
-            db.exec(updateLineSql(), values);
+            QJsonObject o = lineObject(lines, row);
+            o.insert(QStringLiteral("ygjdj0"), jsonText(bindable(lines.Value(row, QStringLiteral("FPGJDJ")))));
+            o.insert(QStringLiteral("yprkpc"), jsonText(lines.Value(row, keyField)));
+            changed << o;
             break;
         }
         case YkQuery::Unchanged:
             break;
         }
     }
+    if (!changed.isEmpty())
+        db.exec(updateLinesSql(), {linesJson(changed)});
+    if (!inserted.isEmpty())
+        db.exec(insertLinesSql(), {linesJson(inserted)});
 }
 
 void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)

@@ -7,11 +7,14 @@
 #include "foundation/sqlroutines.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "wiretrace.h"
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -105,6 +108,148 @@ private Q_SLOTS:
         } catch (const DbError &e) {
             QCOMPARE(e.message(), QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
         }
+    }
+
+    // What a statement costs on the wire: one round trip whether or not a transaction is
+    // open (a read's closing COMMIT and a failed one's ROLLBACK go without waiting).
+    void roundTripsPerStatement_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<int>("roundTrips");
+        QTest::addColumn<int>("statements");
+        // BEGIN, the statement, the check whether it wrote, COMMIT
+        QTest::newRow("read") << false << "select txt from t_probe where id = ?" << QVariantList{1} << 1 << 4;
+        QTest::newRow("read without values") << false << "select count(*) from t_probe" << QVariantList{} << 1 << 4;
+        // BEGIN, the statement, the check; the transaction stays open
+        QTest::newRow("write") << false << "insert into t_probe values (?, ?)" << QVariantList{5, "e"} << 1 << 3;
+        // BEGIN, the statement, the check (not run), ROLLBACK
+        QTest::newRow("failing") << false << "select * from no_such_table" << QVariantList{} << 1 << 4;
+        // SAVEPOINT, the statement, RELEASE
+        QTest::newRow("in a transaction")
+            << true << "update t_probe set txt = ? where id = ?" << QVariantList{"u", 1} << 1 << 3;
+        // SAVEPOINT, the statement, RELEASE (not run), then back to the savepoint and release it
+        QTest::newRow("failing in a transaction")
+            << true << "insert into t_probe values (?, ?)" << QVariantList{1, "dup"} << 2 << 5;
+    }
+    void roundTripsPerStatement()
+    {
+        QFETCH(bool, inTransaction);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(int, roundTrips);
+        QFETCH(int, statements);
+        db->admin(QStringLiteral("insert into t_probe values (1, 'a')"));
+        if (inTransaction)
+            ExecSql(QStringLiteral("update t_probe set txt = 'b' where id = 1"));
+        QCOMPARE(His().InTransaction(), inTransaction);
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        try {
+            His().exec(sql, params);
+        } catch (const DbError &) {
+        }
+        const WireCount n = trace.count();
+        QCOMPARE(n.roundTrips, roundTrips);
+        QCOMPARE(n.statements, statements);
+    }
+
+    // A text that runs again is prepared once on the connection, then only executed.
+    void repeatedTextIsPreparedOnce()
+    {
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        for (int i = 0; i < 4; ++i)
+            QueryValue(QStringLiteral("select txt from t_probe where id = ?"), {i});
+        const WireCount n = trace.count();
+        // The first run parses it unnamed, the second prepares it for good.
+        QCOMPARE(n.parsed(QStringLiteral("select txt from t_probe where id = $1")), 2);
+        QVERIFY2(!n.texts.join(QLatin1Char('\n')).contains(QLatin1String("DEALLOCATE")),
+                 qPrintable(n.texts.join('\n')));
+    }
+
+    // A kept statement whose table changed shape is prepared again, in or out of a transaction.
+    void keptStatementFollowsAChangedTable_data()
+    {
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("outside a transaction") << false;
+        QTest::newRow("inside a transaction") << true;
+    }
+    void keptStatementFollowsAChangedTable()
+    {
+        QFETCH(bool, inTransaction);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(His().exec(QStringLiteral("select * from t_probe")).record().count(), 2);
+        db->admin(QStringLiteral("alter table t_probe add column extra int default 7"));
+        if (inTransaction)
+            ExecSql(QStringLiteral("insert into t_probe (id, txt) values (9, 'z')"));
+        QSqlQuery q = His().exec(QStringLiteral("select * from t_probe"));
+        QCOMPARE(q.record().count(), 3);
+        QCOMPARE(His().InTransaction(), inTransaction);
+        if (inTransaction) {
+            QVERIFY(q.next());
+            QCOMPARE(q.value(QStringLiteral("extra")).toInt(), 7);
+        }
+    }
+
+    void severalStatementsInOneText()
+    {
+        ExecSql(QStringLiteral("insert into t_probe values (7, 'x'); insert into t_probe values (8, 'y')"));
+        QVERIFY(His().InTransaction());
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from t_probe")).toInt(), 2);
+    }
+
+    // The runner's rows read exactly as the Qt driver's own query reads them.
+    void valuesReadAsTheDriverReadsThem_data()
+    {
+        QTest::addColumn<QString>("expression");
+        const char *const rows[][2] = {{"integer", "42"},
+                                       {"bigint", "9007199254740993::bigint"},
+                                       {"negative bigint", "-5::bigint"},
+                                       {"smallint", "7::smallint"},
+                                       {"oid", "1::oid"},
+                                       {"money column", "12.35::numeric(14,2)"},
+                                       {"numeric without scale", "1234567.891::numeric"},
+                                       {"double", "0.1::float8"},
+                                       {"real", "1.5::float4"},
+                                       {"text", "'药品'::text"},
+                                       {"varchar", "'ab'::varchar(10)"},
+                                       {"char", "'20240101'::char(8)"},
+                                       {"boolean", "true"},
+                                       {"date", "date '2024-02-29'"},
+                                       {"time", "time '13:45:01.5'"},
+                                       {"timestamp", "timestamp '2024-02-29 13:45:01.5'"},
+                                       {"timestamp with zone", "timestamptz '2024-02-29 13:45:01.5+08'"},
+                                       {"bytea", "'\\x00ff41'::bytea"},
+                                       {"null integer", "null::int"},
+                                       {"null text", "null::text"},
+                                       {"null money", "null::numeric(14,2)"},
+                                       {"null date", "null::date"}};
+        for (const auto &r : rows)
+            QTest::newRow(r[0]) << QString::fromUtf8(r[1]);
+    }
+    void valuesReadAsTheDriverReadsThem()
+    {
+        QFETCH(QString, expression);
+        const QString sql = QStringLiteral("select ") + expression + QStringLiteral(" as v");
+        QSqlQuery mine = His().exec(sql);
+        QSqlQuery theirs(frmDB->dbHis());
+        QVERIFY(theirs.exec(sql));
+        QVERIFY(mine.next());
+        QVERIFY(theirs.next());
+        QCOMPARE(mine.value(0).metaType(), theirs.value(0).metaType());
+        QCOMPARE(mine.value(0), theirs.value(0));
+        QCOMPARE(mine.isNull(0), theirs.isNull(0));
+        const QSqlField a = mine.record().field(0);
+        const QSqlField b = theirs.record().field(0);
+        QCOMPARE(a.name(), b.name());
+        QCOMPARE(a.metaType(), b.metaType());
+        QCOMPARE(a.length(), b.length());
+        QCOMPARE(a.precision(), b.precision());
+        QCOMPARE(mine.size(), theirs.size());
+        QVERIFY(!mine.next());
     }
 
     void queryValue()

@@ -1,11 +1,8 @@
 // The look-up statements: what each switch of the look-up edit makes of the
-// typed text, and that the statements find the right rows in PostgreSQL.
-#include "foundation/db.h"
+// typed text (no database; tst_lookupquery runs them in PostgreSQL).
 #include "foundation/lookupsql.h"
-#include "testdb.h"
 
 #include <QTest>
-#include <memory>
 
 namespace {
 
@@ -36,42 +33,12 @@ QStringList texts(const QVariantList &values)
     return out;
 }
 
-// A drug of store 24 with its initials computed by the database.
-void addDrug(TestDb &db, int id, const QString &name, const QString &code)
-{
-    db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, PYSM00, WBSM00) "
-                            "VALUES (?, 24, ?, ?, SF_YJ_GETPYSM(?), SF_YJ_GETWBSM(?))"),
-             {id, code, name, name, name});
-}
-
 } // namespace
 
 class TestLookupSql : public QObject
 {
     Q_OBJECT
-private:
-    std::unique_ptr<TestDb> m_db;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_db = std::make_unique<TestDb>();
-        m_db->connectMain();
-        addDrug(*m_db, 1, "阿莫西林胶囊", "A001");
-        addDrug(*m_db, 2, "阿莫西林克拉维酸钾片", "A002");
-        addDrug(*m_db, 3, "50%葡萄糖注射液", "G050");
-        addDrug(*m_db, 4, "5%葡萄糖注射液", "5005");
-        addDrug(*m_db, 5, "505葡萄糖", "G505");
-        addDrug(*m_db, 6, "葡萄糖酸钙片", "G001");
-        addDrug(*m_db, 7, "维生素_B1片", "W001");
-        addDrug(*m_db, 8, "维生素AB1片", "W002");
-        addDrug(*m_db, 9, "D'Amico软膏", "D001");
-        addDrug(*m_db, 10, "青霉素钠", "Q001");
-        addDrug(*m_db, 11, "other store", "A003");
-        m_db->admin("UPDATE BM_YD0000 SET YKBMBH = 31 WHERE YPNM00 = 11");
-    }
-    void cleanupTestCase() { m_db.reset(); }
-
     void statement_data()
     {
         QTest::addColumn<int>("field");
@@ -95,32 +62,35 @@ private Q_SLOTS:
         row("code: digits on the code column", svBM, pvXHPP, "12",
             " where (lower(GHDWBH) like ?) order by GHDWBH limit 30", {"12%"});
         row("pinyin: digits search the code too, code first", svPYM, pvXHPP, "123",
-            " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) order by GHDWBH,PYSM00 limit 30", {"123%", "123%"});
+            " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) order by GHDWBH,lower(PYSM00) collate \"C\" limit "
+            "30",
+            {"123%", "123%"});
         row("pinyin: letters match case-blind", svPYM, pvXHPP, "AmX",
-            " where (lower(PYSM00) like ?) order by PYSM00 limit 30", {"amx%"});
+            " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30", {"amx%"});
         row("wubi: digits and letters are not all digits", svWBM, pvXHPP, "1a",
-            " where (lower(WBSM00) like ?) order by WBSM00 limit 30", {"1a%"});
+            " where (lower(WBSM00) like ?) order by lower(WBSM00) collate \"C\" limit 30", {"1a%"});
         row("name: contains, earlier occurrence first", svMC, pvQHPP, "阿莫",
             " where (lower(GHDWMC) like ?) order by strpos(lower(GHDWMC), ?),GHDWMC limit 30", {"%阿莫%", "阿莫"});
         row("contains with nothing typed: no position order", svPYM, pvQHPP, "",
-            " where (lower(PYSM00) like ?) order by PYSM00 limit 30", {"%%"});
-        row("characters in order", svWBM, pvWQPP, "ab", " where (lower(WBSM00) like ?) order by WBSM00 limit 30",
-            {"%a%b%"});
+            " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30", {"%%"});
+        row("characters in order", svWBM, pvWQPP, "ab",
+            " where (lower(WBSM00) like ?) order by lower(WBSM00) collate \"C\" limit 30", {"%a%b%"});
         row("characters in order: a Chinese character is one character", svMC, pvWQPP, "阿莫",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"%阿%莫%"});
         row("characters in order: nothing typed", svMC, pvWQPP, "",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"%"});
         row("all: code, pinyin and wubi", svALL, pvXHPP, "ab",
-            " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) order by PYSM00 "
+            " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) order by lower(PYSM00) "
+            "collate \"C\" "
             "limit 30",
             {"ab%", "ab%", "ab%"});
         row("all: contains", svALL, pvQHPP, "ab",
             " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) "
-            "order by strpos(lower(PYSM00), ?),PYSM00 limit 30",
+            "order by strpos(lower(PYSM00), ?),lower(PYSM00) collate \"C\" limit 30",
             {"%ab%", "%ab%", "%ab%", "ab"});
         row("all: digits put the code first in the order", svALL, pvWQPP, "12",
             " where (lower(GHDWBH) like ? or lower(PYSM00) like ? or lower(WBSM00) like ?) "
-            "order by GHDWBH,PYSM00 limit 30",
+            "order by GHDWBH,lower(PYSM00) collate \"C\" limit 30",
             {"%1%2%", "%1%2%", "%1%2%"});
         row("escape: percent is a character", svMC, pvXHPP, "50%",
             " where (lower(GHDWMC) like ?) order by GHDWMC limit 30", {"50\\%%"});
@@ -135,7 +105,8 @@ private Q_SLOTS:
 
         QTest::newRow("exact: contains has no position order")
             << int(svPYM) << int(pvQHPP) << int(dvOracle) << true << "ab" << QString() << none << QString() << QString()
-            << Head + " where (lower(PYSM00) like ?) order by PYSM00 limit 30" << QStringList{"%ab%"};
+            << Head + " where (lower(PYSM00) like ?) order by lower(PYSM00) collate \"C\" limit 30"
+            << QStringList{"%ab%"};
         QTest::newRow("filter") << int(svBM) << int(pvXHPP) << int(dvOracle) << false << "1"
                                 << "SFKYYY='N'" << none << QString() << QString()
                                 << Head + " where (lower(GHDWBH) like ?) and (SFKYYY='N') order by GHDWBH limit 30"
@@ -154,7 +125,7 @@ private Q_SLOTS:
             << int(svPYM) << int(pvXHPP) << int(dvOracle) << false << "12" << QString() << none << "PXXH00"
             << "GHDWNM"
             << Head + " where (lower(PYSM00) like ? or lower(GHDWBH) like ?) "
-                      "order by PXXH00,GHDWBH,PYSM00,GHDWNM desc limit 30"
+                      "order by PXXH00,GHDWBH,lower(PYSM00) collate \"C\",GHDWNM desc limit 30"
             << QStringList{"12%", "12%"};
         QTest::newRow("top dialect keeps the limit")
             << int(svBM) << int(pvXHPP) << int(dvSQL) << false << "1" << QString() << none << QString() << QString()
@@ -234,85 +205,6 @@ private Q_SLOTS:
         expected += " from VW_YK_GHDWXZ where (lower(GHDWBH) like ?) order by GHDWBH" + limit;
         QCOMPARE(BuildLookupStatement(o, LookupSettings(), "1", LookupKind::Popup).sql, expected);
         QCOMPARE(o.ResultFieldName(0), QString("GHDWMC"));
-    }
-
-    // The statements run in PostgreSQL and find the rows a user expects.
-    void rowsFound_data()
-    {
-        QTest::addColumn<int>("field");
-        QTest::addColumn<int>("ppfx");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("names");
-        QTest::newRow("typed lower-case pinyin finds upper-case initials")
-            << int(svPYM) << int(pvXHPP) << "amx" << QStringList{"阿莫西林胶囊", "阿莫西林克拉维酸钾片"};
-        QTest::newRow("wubi initials") << int(svWBM) << int(pvXHPP) << "bass"
-                                       << QStringList{"阿莫西林克拉维酸钾片", "阿莫西林胶囊"};
-        QTest::newRow("digits also search the code, ordered by code")
-            << int(svPYM) << int(pvXHPP) << "50" << QStringList{"5%葡萄糖注射液", "50%葡萄糖注射液", "505葡萄糖"};
-        QTest::newRow("name contains: earlier occurrence first")
-            << int(svMC) << int(pvQHPP) << "葡萄糖"
-            << QStringList{"葡萄糖酸钙片", "5%葡萄糖注射液", "50%葡萄糖注射液", "505葡萄糖"};
-        QTest::newRow("characters in order")
-            << int(svMC) << int(pvWQPP) << "阿钾" << QStringList{"阿莫西林克拉维酸钾片"};
-        QTest::newRow("percent typed is a percent sign")
-            << int(svMC) << int(pvXHPP) << "50%" << QStringList{"50%葡萄糖注射液"};
-        QTest::newRow("underscore typed is an underscore")
-            << int(svMC) << int(pvQHPP) << "素_" << QStringList{"维生素_B1片"};
-        QTest::newRow("quote typed is a quote") << int(svMC) << int(pvQHPP) << "D'A" << QStringList{"D'Amico软膏"};
-        QTest::newRow("all: code, pinyin or wubi")
-            << int(svALL) << int(pvXHPP) << "w" << QStringList{"维生素AB1片", "维生素_B1片"};
-    }
-    void rowsFound()
-    {
-        QFETCH(int, field);
-        QFETCH(int, ppfx);
-        QFETCH(QString, text);
-        QFETCH(QStringList, names);
-
-        TQueryOption o;
-        o.TableName = "BM_YD0000";
-        o.FieldNumber = 2;
-        o.FieldList = QStringList{"YPMC00", "名称", "120", "是", "YPBM00", "编码", "60", "是"};
-        o.InputFieldBM = "YPBM00";
-        o.InputFieldMC = "YPMC00";
-        o.InputFieldPYM = "PYSM00";
-        o.InputFieldWBM = "WBSM00";
-        o.FilterStr = "YKBMBH=?";
-        o.FilterParams = {24};
-        LookupSettings s;
-        s.InputFieldIndex = TSRMValue(field);
-        s.PPFX = TPPFXValue(ppfx);
-        const LookupRows r = RunLookupStatement(TfrmDB::HisName, BuildLookupStatement(o, s, text, LookupKind::Popup));
-        QStringList found;
-        for (const QVariantList &row : r.rows)
-            found << row.value(0).toString();
-        QCOMPARE(found, names);
-        QCOMPARE(r.columns, (QStringList{"ypmc00", "ypbm00"}));
-    }
-
-    // A failing look-up reports to its caller and leaves the connection, and a
-    // transaction a screen holds open, usable.
-    void failingLookupLeavesTransactionUsable()
-    {
-        TQueryOption o;
-        o.TableName = "NO_SUCH_VIEW";
-        o.FieldNumber = 1;
-        o.FieldList = QStringList{"YPMC00", "名称", "120", "是"};
-        o.InputFieldBM = "YPBM00";
-        const LookupStatement broken = BuildLookupStatement(o, LookupSettings(), "q", LookupKind::Popup);
-        QVERIFY_THROWS_EXCEPTION(DbError, RunLookupStatement(TfrmDB::HisName, broken));
-        QVERIFY(!His().InTransaction());
-
-        His().exec("UPDATE BM_YD0000 SET BZ0000 = 'pending' WHERE YPNM00 = 10");
-        QVERIFY(His().InTransaction());
-        QVERIFY_THROWS_EXCEPTION(DbError, RunLookupStatement(TfrmDB::HisName, broken));
-        QVERIFY(His().InTransaction());
-        o.TableName = "BM_YD0000";
-        o.FieldList = QStringList{"BZ0000", "备注", "120", "是"};
-        const LookupRows r =
-            RunLookupStatement(TfrmDB::HisName, BuildLookupStatement(o, LookupSettings(), "Q001", LookupKind::Popup));
-        QCOMPARE(r.rows.value(0).value(0).toString(), QString("pending"));
-        His().Rollback();
     }
 
     void valueText_data()

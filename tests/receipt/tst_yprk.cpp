@@ -4,10 +4,13 @@
 #include "../printing/pdfcapture.h"
 #include "foundation/clock.h"
 #include "foundation/sqlroutines.h"
+#include "wiretrace.h"
 #include "yprkfixture.h"
 
 #include <QCheckBox>
 #include <QToolButton>
+#include <algorithm>
+#include <tuple>
 
 class TestYprk : public QObject
 {
@@ -420,6 +423,49 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 0);
         QCOMPARE(f.screen->UMEdtRKDH->text(), QString());
         QVERIFY(!f.lines()->Active());
+    }
+
+    // However many lines change, the save writes them with one statement per kind of edit
+    // (deleted, changed, new), and the new lines are keyed in the order the grid shows them.
+    void linesAreSavedAsOneSet()
+    {
+        f.show();
+        const QString number = f.enteredDemoNote();
+        TfrmYK_YPRK::OpenReceiptNote(number);
+        QCOMPARE(f.lines()->RecordCount(), 3);
+        f.type(0, QStringLiteral("RKSL00"), QStringLiteral("7"));
+        f.type(1, QStringLiteral("SCPH00"), QStringLiteral("CHG2"));
+        f.lines()->SetRecNo(2);
+        QTest::keyClick(f.grid(), Qt::Key_Delete, Qt::ControlModifier);
+        f.lines()->SetRecNo(0);
+        QTest::keyClick(f.grid(), Qt::Key_Insert);
+        f.completeLine(1, QStringLiteral("2"), QStringLiteral("N1"));
+        for (const auto &[drug, qty, batch] : {std::tuple{9, "3", "N2"}, std::tuple{16, "4", "N3"}}) {
+            f.lines()->SetRecNo(f.lines()->RecordCount() - 1);
+            QTest::keyClick(f.grid(), Qt::Key_Down);
+            f.completeLine(drug, QString::fromLatin1(qty), QString::fromLatin1(batch));
+        }
+        QCOMPARE(f.lines()->RecordCount(), 5);
+
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        f.screen->TBtnSaveClick();
+        const WireCount n = trace.count();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        const auto statements = [&](const char *head) {
+            return int(std::count_if(n.texts.cbegin(), n.texts.cend(), [&](const QString &t) {
+                return t.startsWith(QLatin1String(head), Qt::CaseInsensitive);
+            }));
+        };
+        QCOMPARE(statements("DELETE FROM YK_YPRKMX"), 1);
+        QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
+        QCOMPARE(statements("INSERT INTO YK_YPRKMX"), 1);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,SCPH00,RKDH00),';'"
+                                                 " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
+                                  {number})
+                     .toString(),
+                 QStringLiteral("3|7.000|L240805|%1;14|30.000|CHG2|%1;1|2.000|N1|%1;9|3.000|N2|%1;16|4.000|N3|%1")
+                     .arg(number));
     }
 
     void cancelDropsTheEdits()

@@ -10,7 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <atomic>
+#include <libpq-fe.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -39,6 +39,158 @@ void fail(const QString &what)
 {
     qFatal("%s", qPrintable(what));
 }
+
+QByteArray quoted(const QString &name)
+{
+    return '"' + name.toUtf8() + '"';
+}
+
+// The databases of this binary's tests, copied from the templates. A copy and a drop
+// each wait for checkpoints, which the server makes one at a time for all binaries, so
+// waiting for them in turn made the binaries queue behind each other. Copies are made
+// with FILE_COPY (the default WAL_LOG strategy sends the whole template through the
+// shared buffers and the WAL, and every drop's checkpoint then writes it out again);
+// from the second test on, the next copy is made while a test runs, and finished ones
+// are dropped while the next test runs, each on a server connection of its own.
+class TemplateCopies
+{
+public:
+    static TemplateCopies &instance()
+    {
+        static TemplateCopies copies;
+        return copies;
+    }
+    ~TemplateCopies() { finish(); }
+
+    QString take(const QString &tmpl)
+    {
+        pumpDrops(false);
+        QString taken;
+        if (m_aheadBusy) {
+            const QString ahead = m_aheadName;
+            if (waitAhead() && m_aheadTemplate == tmpl)
+                taken = ahead;
+            else
+                m_dropQueue << ahead;
+        }
+        if (taken.isEmpty()) {
+            taken = nextName();
+            createNow(taken, tmpl);
+        }
+        if (m_taken++ > 0)
+            startAhead(nextName(), tmpl);
+        return taken;
+    }
+
+    void drop(const QString &name)
+    {
+        m_dropQueue << name;
+        pumpDrops(false);
+    }
+
+private:
+    QString nextName()
+    {
+        QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
+        base.replace(QLatin1Char('-'), QLatin1Char('_'));
+        return QStringLiteral("t_%1_%2_%3").arg(base).arg(getpid()).arg(m_counter++);
+    }
+
+    static PGconn *connection(PGconn *&c)
+    {
+        if (c && PQstatus(c) == CONNECTION_OK)
+            return c;
+        PQfinish(c);
+        const QByteArray info = "host='" + env("YK_TEST_PGHOST").toUtf8() + "' port='" +
+                                env("YK_TEST_PGPORT", "5432").toUtf8() + "' user=postgres dbname=postgres";
+        c = PQconnectdb(info.constData());
+        if (PQstatus(c) != CONNECTION_OK)
+            fail(QStringLiteral("cannot connect as administrator: ") + QString::fromUtf8(PQerrorMessage(c)));
+        return c;
+    }
+
+    static QByteArray createSql(const QString &name, const QString &tmpl)
+    {
+        return "CREATE DATABASE " + quoted(name) + " TEMPLATE " + quoted(tmpl) + " STRATEGY FILE_COPY";
+    }
+
+    // Copying fails while anyone else is connected to the template; other binaries only ever copy, so retry.
+    void createNow(const QString &name, const QString &tmpl)
+    {
+        QString error;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            PGresult *r = PQexec(connection(m_maker), createSql(name, tmpl).constData());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            error = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            if (ok)
+                return;
+            QTest::qWait(100);
+        }
+        fail(QStringLiteral("cannot create test database: ") + error);
+    }
+
+    void startAhead(const QString &name, const QString &tmpl)
+    {
+        m_aheadBusy = PQsendQuery(connection(m_maker), createSql(name, tmpl).constData()) == 1;
+        m_aheadName = name;
+        m_aheadTemplate = tmpl;
+    }
+
+    // False when the copy made ahead failed (it is then made again when needed).
+    bool waitAhead()
+    {
+        bool ok = true;
+        while (PGresult *r = PQgetResult(m_maker)) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        m_aheadBusy = false;
+        return ok;
+    }
+
+    void pumpDrops(bool wait)
+    {
+        for (;;) {
+            if (m_dropBusy) {
+                if (!wait && PQconsumeInput(m_dropper) && PQisBusy(m_dropper))
+                    return;
+                while (PGresult *r = PQgetResult(m_dropper)) {
+                    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                        qWarning("cannot drop a test database: %s", PQresultErrorMessage(r));
+                    PQclear(r);
+                }
+                m_dropBusy = false;
+            }
+            if (m_dropQueue.isEmpty())
+                return;
+            const QByteArray sql = "DROP DATABASE IF EXISTS " + quoted(m_dropQueue.takeFirst()) + " WITH (FORCE)";
+            m_dropBusy = PQsendQuery(connection(m_dropper), sql.constData()) == 1;
+        }
+    }
+
+    void finish()
+    {
+        if (m_aheadBusy) {
+            const QString ahead = m_aheadName;
+            waitAhead();
+            m_dropQueue << ahead;
+        }
+        pumpDrops(true);
+        PQfinish(m_maker);
+        PQfinish(m_dropper);
+    }
+
+    PGconn *m_maker = nullptr;
+    PGconn *m_dropper = nullptr;
+    int m_counter = 0;
+    int m_taken = 0;
+    QString m_aheadName;
+    QString m_aheadTemplate;
+    bool m_aheadBusy = false;
+    QStringList m_dropQueue;
+    bool m_dropBusy = false;
+};
 
 } // namespace
 
@@ -87,25 +239,9 @@ QString TestDb::bootPassword()
 
 TestDb::TestDb(bool demo)
 {
-    static std::atomic<int> counter{0};
-    const QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
-    m_name = QStringLiteral("t_%1_%2_%3").arg(base).arg(getpid()).arg(counter++);
-    m_name.replace(QLatin1Char('-'), QLatin1Char('_'));
     const QString tmpl =
         demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
-    {
-        QSqlDatabase pg = adminConnection(QStringLiteral("yk_test_pg"), QStringLiteral("postgres"));
-        QSqlQuery q(pg);
-        // Copying a template fails while anyone else is connected to it; other binaries only ever copy, so retry.
-        bool ok = false;
-        for (int attempt = 0; attempt < 50 && !ok; ++attempt) {
-            ok = q.exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(m_name, tmpl));
-            if (!ok)
-                QTest::qWait(100);
-        }
-        if (!ok)
-            fail(QStringLiteral("cannot create test database: ") + q.lastError().text());
-    }
+    m_name = TemplateCopies::instance().take(tmpl);
     m_adminConn = QStringLiteral("admin_") + m_name;
     adminConnection(m_adminConn, m_name);
     SetSecrets(TestSecrets());
@@ -118,16 +254,10 @@ TestDb::~TestDb()
         frmDB = nullptr;
     }
     for (const QString &c : QSqlDatabase::connectionNames()) {
-        if (c == QLatin1String("yk_test_pg"))
-            continue;
         QSqlDatabase::database(c, false).close();
         QSqlDatabase::removeDatabase(c);
     }
-    QSqlDatabase pg = QSqlDatabase::database(QStringLiteral("yk_test_pg"), false);
-    if (pg.isOpen()) {
-        QSqlQuery q(pg);
-        q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_name));
-    }
+    TemplateCopies::instance().drop(m_name);
 }
 
 QString TestDb::serverName() const

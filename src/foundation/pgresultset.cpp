@@ -1,0 +1,253 @@
+#include "foundation/pgresultset.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <cmath>
+#include <cstdlib>
+#include <libpq-fe.h>
+
+namespace {
+
+// Type OIDs of the server's built-in types (catalog/pg_type_d.h is not a client header).
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    RegprocOid = 24,
+    XidOid = 28,
+    CidOid = 29,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    AbstimeOid = 702,
+    ReltimeOid = 703,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestamptzOid = 1184,
+    TimetzOid = 1266,
+    BitOid = 1560,
+    VarbitOid = 1562,
+    NumericOid = 1700,
+    OidOid = 2278,
+};
+const int VarHeaderSize = 4;
+
+// The Qt type of a column, as the Qt PostgreSQL driver maps it.
+QMetaType qtType(Oid type)
+{
+    switch (type) {
+    case BoolOid:
+        return QMetaType(QMetaType::Bool);
+    case Int8Oid:
+        return QMetaType(QMetaType::LongLong);
+    case Int2Oid:
+    case Int4Oid:
+    case OidOid:
+    case RegprocOid:
+    case XidOid:
+    case CidOid:
+        return QMetaType(QMetaType::Int);
+    case NumericOid:
+    case Float4Oid:
+    case Float8Oid:
+        return QMetaType(QMetaType::Double);
+    case AbstimeOid:
+    case ReltimeOid:
+    case DateOid:
+        return QMetaType(QMetaType::QDate);
+    case TimeOid:
+    case TimetzOid:
+        return QMetaType(QMetaType::QTime);
+    case TimestampOid:
+    case TimestamptzOid:
+        return QMetaType(QMetaType::QDateTime);
+    case ByteaOid:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy policy)
+{
+    if (type == NumericOid && policy == QSql::HighPrecision)
+        return QString::fromLatin1(text);
+    bool ok = false;
+    double d = QByteArray(text).toDouble(&ok);
+    if (!ok) {
+        if (qstricmp(text, "NaN") == 0)
+            d = qQNaN();
+        else if (qstricmp(text, "Infinity") == 0)
+            d = qInf();
+        else if (qstricmp(text, "-Infinity") == 0)
+            d = -qInf();
+        else
+            return QVariant();
+    }
+    if (type == NumericOid && policy == QSql::LowPrecisionInt64)
+        return QVariant(qlonglong(d));
+    if (type == NumericOid && policy == QSql::LowPrecisionInt32)
+        return QVariant(int(d));
+    return QVariant(d);
+}
+
+// A timestamp without zone is read as UTC: the driver sets the session's time zone to UTC.
+QVariant dateTimeValue(const char *text)
+{
+    const QString s = QString::fromLatin1(text);
+    const QStringView time = QStringView(s).mid(11);
+    if (time.contains(QLatin1Char('-')) || time.contains(QLatin1Char('+')) || time.endsWith(QLatin1Char('Z')))
+        return QDateTime::fromString(s, Qt::ISODate);
+    return QDateTime::fromString(s + QLatin1Char('Z'), Qt::ISODate);
+}
+
+QVariant byteaValue(const char *text)
+{
+    size_t length = 0;
+    unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &length);
+    const QByteArray data(reinterpret_cast<const char *>(bytes), qsizetype(length));
+    PQfreemem(bytes);
+    return data;
+}
+
+QSqlField fieldOf(const PGresult *result, int column)
+{
+    const Oid type = PQftype(result, column);
+    QSqlField f(QString::fromUtf8(PQfname(result, column)), qtType(type));
+    f.setValue(QVariant(f.metaType()));
+    int length = PQfsize(result, column);
+    int precision = PQfmod(result, column);
+    switch (type) {
+    case TimestampOid:
+    case TimestamptzOid:
+        precision = 3;
+        break;
+    case NumericOid:
+        if (precision != -1) {
+            length = precision >> 16;
+            precision = (precision - VarHeaderSize) & 0xffff;
+        }
+        break;
+    case BitOid:
+    case VarbitOid:
+        length = precision;
+        precision = -1;
+        break;
+    default:
+        if (length == -1 && precision >= VarHeaderSize) {
+            length = precision - VarHeaderSize;
+            precision = -1;
+        }
+    }
+    f.setLength(length);
+    f.setPrecision(precision);
+    return f;
+}
+
+} // namespace
+
+PgResultSet::PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql)
+    : QSqlResult(driver), m_result(result)
+{
+    setQuery(sql);
+    const bool rows = PQresultStatus(result) == PGRES_TUPLES_OK;
+    setSelect(rows);
+    setActive(true);
+    setAt(QSql::BeforeFirstRow);
+    if (rows) {
+        m_rows = PQntuples(result);
+        for (int c = 0; c < PQnfields(result); ++c)
+            m_record.append(fieldOf(result, c));
+    }
+}
+
+PgResultSet::~PgResultSet()
+{
+    PQclear(m_result);
+}
+
+QVariant PgResultSet::handle() const
+{
+    return QVariant();
+}
+
+QVariant PgResultSet::data(int field)
+{
+    if (field < 0 || field >= PQnfields(m_result) || at() < 0)
+        return QVariant();
+    const Oid type = PQftype(m_result, field);
+    const QMetaType qt = qtType(type);
+    if (PQgetisnull(m_result, at(), field))
+        return QVariant(qt, nullptr);
+    const char *text = PQgetvalue(m_result, at(), field);
+    switch (qt.id()) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::QString:
+        return QString::fromUtf8(text);
+    case QMetaType::LongLong:
+        return text[0] == '-' ? QVariant(QByteArray(text).toLongLong()) : QVariant(QByteArray(text).toULongLong());
+    case QMetaType::Int:
+        return std::atoi(text);
+    case QMetaType::Double:
+        return floatValue(text, type, numericalPrecisionPolicy());
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QDateTime:
+        return dateTimeValue(text);
+    case QMetaType::QByteArray:
+        return byteaValue(text);
+    default:
+        return QVariant();
+    }
+}
+
+bool PgResultSet::isNull(int field)
+{
+    return at() < 0 || PQgetisnull(m_result, at(), field);
+}
+
+bool PgResultSet::reset(const QString &)
+{
+    // The rows are a finished result; a new statement goes through the statement runner.
+    setLastError(QSqlError(QStringLiteral("finished result"), QString(), QSqlError::StatementError));
+    return false;
+}
+
+bool PgResultSet::fetch(int row)
+{
+    if (!isActive() || !isSelect() || row < 0 || row >= m_rows)
+        return false;
+    setAt(row);
+    return true;
+}
+
+bool PgResultSet::fetchFirst()
+{
+    return fetch(0);
+}
+
+bool PgResultSet::fetchLast()
+{
+    return fetch(m_rows - 1);
+}
+
+int PgResultSet::size()
+{
+    return isSelect() ? m_rows : -1;
+}
+
+int PgResultSet::numRowsAffected()
+{
+    return QByteArray(PQcmdTuples(m_result)).toInt();
+}
+
+QSqlRecord PgResultSet::record() const
+{
+    return m_record;
+}
