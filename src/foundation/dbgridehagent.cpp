@@ -13,7 +13,8 @@
 namespace {
 
 // Moves the selected items (or the current one) to the other list, as ">" and "<" do.
-void moveSelected(QListWidget *from, QListWidget *to) {
+void moveSelected(QListWidget *from, QListWidget *to)
+{
     if (from->count() == 0)
         return;
     QList<int> rows;
@@ -45,7 +46,8 @@ void moveSelected(QListWidget *from, QListWidget *to) {
     }
 }
 
-void moveAll(QListWidget *from, QListWidget *to) {
+void moveAll(QListWidget *from, QListWidget *to)
+{
     while (from->count() > 0) {
         QListWidgetItem *item = from->takeItem(0);
         to->addItem(item->text());
@@ -57,18 +59,21 @@ void moveAll(QListWidget *from, QListWidget *to) {
 
 TDBgridEhAgent::TDBgridEhAgent(QObject *parent) : QObject(parent) {}
 
-TDBgridEhAgent::~TDBgridEhAgent() {
+TDBgridEhAgent::~TDBgridEhAgent()
+{
     freeDialog();
 }
 
-void TDBgridEhAgent::freeDialog() {
+void TDBgridEhAgent::freeDialog()
+{
     delete Dialog;
     Dialog = nullptr;
     LstHidden = LstShown = nullptr;
     BtnAdd = BtnAddAll = BtnRemove = BtnRemoveAll = BtnOK = BtnCancel = nullptr;
 }
 
-void TDBgridEhAgent::AgentCreate() {
+void TDBgridEhAgent::AgentCreate()
+{
     freeDialog();
     Dialog = new QDialog;
     Dialog->setObjectName(QStringLiteral("DBgridEhAgentDialog"));
@@ -119,12 +124,12 @@ void TDBgridEhAgent::AgentCreate() {
     m_columns.clear();
     if (Source)
         for (int i = 0; i < Source->columnCount(); ++i)
-            m_columns.append(
-                {Source->column(i).Title, Source->column(i).FieldName, Source->columnWidthPx(i)});
+            m_columns.append({Source->column(i).Title, Source->column(i).FieldName, Source->columnWidthPx(i)});
     m_ready = true;
 }
 
-void TDBgridEhAgent::AgentShow() {
+void TDBgridEhAgent::AgentShow()
+{
     if (m_ready)
         freeDialog();
     AgentCreate();
@@ -141,23 +146,28 @@ void TDBgridEhAgent::AgentShow() {
     m_ready = false;
 }
 
-void TDBgridEhAgent::BtnAddClick() {
+void TDBgridEhAgent::BtnAddClick()
+{
     moveSelected(LstHidden, LstShown);
 }
 
-void TDBgridEhAgent::BtnAddAllClick() {
+void TDBgridEhAgent::BtnAddAllClick()
+{
     moveAll(LstHidden, LstShown);
 }
 
-void TDBgridEhAgent::BtnRemoveClick() {
+void TDBgridEhAgent::BtnRemoveClick()
+{
     moveSelected(LstShown, LstHidden);
 }
 
-void TDBgridEhAgent::BtnRemoveAllClick() {
+void TDBgridEhAgent::BtnRemoveAllClick()
+{
     moveAll(LstShown, LstHidden);
 }
 
-void TDBgridEhAgent::BtnOKClick() {
+void TDBgridEhAgent::BtnOKClick()
+{
     if (Source && LstShown->count() > 0) {
         for (int i = 0; i < Source->columnCount(); ++i)
             Source->setColumnVisible(i, false);
@@ -175,6 +185,7 @@ void TDBgridEhAgent::BtnOKClick() {
     Dialog->accept();
 }
 
-void TDBgridEhAgent::BtnCancelClick() {
+void TDBgridEhAgent::BtnCancelClick()
+{
     Dialog->reject();
 }

@@ -11,7 +11,8 @@ class QListWidget;
 class QPushButton;
 class YkGrid;
 
-class TDBgridEhAgent : public QObject {
+class TDBgridEhAgent : public QObject
+{
     Q_OBJECT
 public:
     explicit TDBgridEhAgent(QObject *parent = nullptr);

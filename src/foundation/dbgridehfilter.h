@@ -42,7 +42,8 @@ void AppendGridFilter(YkGrid *grid, const QString &value1, const QString &value2
 QString GridFilterText(YkGrid *grid);
 void ClearGridFilter(YkGrid *grid);
 
-class TDbGridEhFilter : public QObject {
+class TDbGridEhFilter : public QObject
+{
     Q_OBJECT
 public:
     explicit TDbGridEhFilter(QObject *parent = nullptr) : QObject(parent) {}
@@ -54,12 +55,13 @@ public:
 };
 
 // The dialog "查询条件": one text, or a range of two values or dates.
-class TFrmLookFor_GridEh : public QDialog {
+class TFrmLookFor_GridEh : public QDialog
+{
     Q_OBJECT
 public:
     // kind: "string", "date", "float", "int", "smallint", "word", "currency", "widestring", "Largeint".
-    TFrmLookFor_GridEh(const QString &fieldName, const QString &caption, const QString &kind,
-                       const QString &value1, const QString &value2, QWidget *parent = nullptr);
+    TFrmLookFor_GridEh(const QString &fieldName, const QString &caption, const QString &kind, const QString &value1,
+                       const QString &value2, QWidget *parent = nullptr);
 
     void BtnOKClick();
     void BtnCancelClick();

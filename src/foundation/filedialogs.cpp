@@ -4,17 +4,19 @@
 
 namespace {
 
-class WidgetFileDialogs : public IFileDialogs {
+class WidgetFileDialogs : public IFileDialogs
+{
 public:
-    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override {
+    QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
         return QFileDialog::getOpenFileName(parent, caption, dir, filter);
     }
-    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                            const QString &filter) override {
+    QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override
+    {
         return QFileDialog::getSaveFileName(parent, caption, dir, filter);
     }
-    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override {
+    QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir) override
+    {
         return QFileDialog::getExistingDirectory(parent, caption, dir);
     }
 };
@@ -24,10 +26,12 @@ IFileDialogs *g_dialogs = nullptr;
 
 } // namespace
 
-IFileDialogs &FileDialogs() {
+IFileDialogs &FileDialogs()
+{
     return g_dialogs ? *g_dialogs : g_widgetDialogs;
 }
 
-void SetFileDialogs(IFileDialogs *dialogs) {
+void SetFileDialogs(IFileDialogs *dialogs)
+{
     g_dialogs = dialogs;
 }

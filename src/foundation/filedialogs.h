@@ -5,7 +5,8 @@
 
 class QWidget;
 
-class IFileDialogs {
+class IFileDialogs
+{
 public:
     virtual ~IFileDialogs() = default;
     // An empty text when the user cancels.

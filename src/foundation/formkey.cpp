@@ -7,12 +7,13 @@
 
 namespace {
 
-bool takesTabFocus(QWidget *form, QWidget *w) {
-    return w && form->isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
-           (w->focusPolicy() & Qt::TabFocus);
+bool takesTabFocus(QWidget *form, QWidget *w)
+{
+    return w && form->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
-void moveFocus(QWidget *form, QWidget *from, bool forward) {
+void moveFocus(QWidget *form, QWidget *from, bool forward)
+{
     QWidget *w = from;
     do {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -23,7 +24,8 @@ void moveFocus(QWidget *form, QWidget *from, bool forward) {
 
 } // namespace
 
-TFormKey::TFormKey(QWidget *form) : QObject(form), m_form(form) {
+TFormKey::TFormKey(QWidget *form) : QObject(form), m_form(form)
+{
     if (!form)
         throw std::invalid_argument("TFormKey needs a form");
     for (TFormKey *other : form->findChildren<TFormKey *>(Qt::FindDirectChildrenOnly))
@@ -34,12 +36,14 @@ TFormKey::TFormKey(QWidget *form) : QObject(form), m_form(form) {
     qApp->installEventFilter(this);
 }
 
-TFormKey::~TFormKey() {
+TFormKey::~TFormKey()
+{
     if (qApp)
         qApp->removeEventFilter(this);
 }
 
-bool TFormKey::eventFilter(QObject *watched, QEvent *event) {
+bool TFormKey::eventFilter(QObject *watched, QEvent *event)
+{
     if (!Active || event->type() != QEvent::KeyPress)
         return false;
     QWidget *focus = m_form->focusWidget();

@@ -6,7 +6,8 @@ class QWidget;
 
 enum TMoveOption { moEnter = 0x1, moUpDn = 0x2 };
 
-class TFormKey : public QObject {
+class TFormKey : public QObject
+{
     Q_OBJECT
 public:
     // One per form: a second one throws std::logic_error("TFormKey can have only one instance per form").

@@ -18,7 +18,8 @@ class TUserMaskEdit;
 // to the program, so it is empty unless a platform layer fills it in.
 inline std::function<QStringList()> InstalledInputMethods = [] { return QStringList(); };
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget *parent = nullptr);

@@ -20,7 +20,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget *parent) : QDialog(parent) {
+TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmYF_UserCheck"));
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -58,28 +59,33 @@ TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget *parent) : QDialog(parent) {
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmYF_UserCheck::BtnCancelClick);
 }
 
-void TfrmYF_UserCheck::FormActivate() {
+void TfrmYF_UserCheck::FormActivate()
+{
     EdtUser->clear();
     EdtPasswd->clear();
     EdtUser->setFocus();
 }
 
-void TfrmYF_UserCheck::showEvent(QShowEvent *e) {
+void TfrmYF_UserCheck::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     FormActivate();
 }
 
-void TfrmYF_UserCheck::BtnConfirmClick() {
+void TfrmYF_UserCheck::BtnConfirmClick()
+{
     UserCheckAnswer = QStringLiteral("Y");
     accept();
 }
 
-void TfrmYF_UserCheck::BtnCancelClick() {
+void TfrmYF_UserCheck::BtnCancelClick()
+{
     UserCheckAnswer = QStringLiteral("N");
     reject();
 }
 
-bool TfrmYF_UserCheck::eventFilter(QObject *watched, QEvent *e) {
+bool TfrmYF_UserCheck::eventFilter(QObject *watched, QEvent *e)
+{
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -95,7 +101,8 @@ bool TfrmYF_UserCheck::eventFilter(QObject *watched, QEvent *e) {
 
 namespace {
 
-QString LoginMode(SqlSession &s, const QString &systemCode) {
+QString LoginMode(SqlSession &s, const QString &systemCode)
+{
     try {
         QSqlQuery q = s.exec(QStringLiteral("select DLFS00 from XT_YYXT00 where XTDM00=?"), {systemCode});
         return q.next() ? q.value(0).toString().trimmed() : QString();
@@ -104,7 +111,8 @@ QString LoginMode(SqlSession &s, const QString &systemCode) {
     }
 }
 
-bool PasswordMatches(SqlSession &s, int employeeNo, const QString &password) {
+bool PasswordMatches(SqlSession &s, int employeeNo, const QString &password)
+{
     QSqlQuery q = s.exec(QStringLiteral("select YHKL00,DLMM00 from BM_YGBM00 where YGBH00=?"), {employeeNo});
     if (!q.next())
         return false;
@@ -118,7 +126,8 @@ bool PasswordMatches(SqlSession &s, int employeeNo, const QString &password) {
 }
 
 // The card-only mode answers with the employee number without looking at the password.
-int RequirePassword(SqlSession &s, const QString &systemCode, int result, const QString &password) {
+int RequirePassword(SqlSession &s, const QString &systemCode, int result, const QString &password)
+{
     if (result <= 0 || LoginMode(s, systemCode) != QLatin1String("2"))
         return result;
     return PasswordMatches(s, result, password) ? result : -4;
@@ -126,19 +135,19 @@ int RequirePassword(SqlSession &s, const QString &systemCode, int result, const 
 
 } // namespace
 
-int VerifyTypedLogin(SqlSession &session, const QString &systemCode, const QString &loginName,
-                     const QString &password) {
+int VerifyTypedLogin(SqlSession &session, const QString &systemCode, const QString &loginName, const QString &password)
+{
     // A refused login closes the main connection; the next check opens it again with the
     // account it had, as a query on a closed database always did.
     QSqlDatabase db = session.database();
     if (db.isValid() && !db.isOpen() && !db.userName().isEmpty())
         db.open();
-    return RequirePassword(session, systemCode, VerifyUserLogin(session, systemCode, loginName, password),
-                           password);
+    return RequirePassword(session, systemCode, VerifyUserLogin(session, systemCode, loginName, password), password);
 }
 
 int LoginAndConnectTyped(const QString &systemCode, const QString &caption, const QString &loginName,
-                         const QString &password) {
+                         const QString &password)
+{
     const int r = LoginAndConnect(systemCode, caption, loginName, password);
     if (r <= 0 || !frmDB)
         return r;
@@ -151,7 +160,8 @@ int LoginAndConnectTyped(const QString &systemCode, const QString &caption, cons
 }
 
 bool CheckUserIdentity(const QString &caption, const QString &userLabel, const QString &dept, int &employeeNo,
-                       QString &name) {
+                       QString &name)
+{
     // Employee cards are read by the card reader's own routine; until a card was read,
     // every person is confirmed by login name and password.
     auto dlg = std::make_unique<TfrmYF_UserCheck>(HostWindow());
@@ -175,18 +185,15 @@ bool CheckUserIdentity(const QString &caption, const QString &userLabel, const Q
             ShowError(refused);
             return false;
         }
-        q = his.exec(
-            QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
-            {loginName});
+        q = his.exec(QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
+                     {loginName});
     } else if (dept == QLatin1String("0")) {
-        q = his.exec(
-            QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
-            {loginName});
+        q = his.exec(QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"),
+                     {loginName});
     } else {
-        q = his.exec(
-            QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"
-                           " and BMBH00=?"),
-            {loginName, dept});
+        q = his.exec(QStringLiteral("Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"
+                                    " and BMBH00=?"),
+                     {loginName, dept});
     }
     if (!q.next()) {
         ShowError(refused);

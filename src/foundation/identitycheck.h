@@ -13,7 +13,8 @@ class SqlSession;
 // The identity dialog's answer: "Y" confirmed, "N" otherwise.
 inline QString UserCheckAnswer = QStringLiteral("N");
 
-class TfrmYF_UserCheck : public QDialog {
+class TfrmYF_UserCheck : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmYF_UserCheck(QWidget *parent = nullptr);
@@ -43,8 +44,7 @@ bool CheckUserIdentity(const QString &caption, const QString &userLabel, const Q
 
 // VerifyUserLogin for a login name that was typed rather than read from a card: the
 // card-only login mode proves nobody without a card, so the password must match there too.
-int VerifyTypedLogin(SqlSession &session, const QString &systemCode, const QString &loginName,
-                     const QString &password);
+int VerifyTypedLogin(SqlSession &session, const QString &systemCode, const QString &loginName, const QString &password);
 // LoginAndConnect with the same rule; a refused password closes the main connection again.
 int LoginAndConnectTyped(const QString &systemCode, const QString &caption, const QString &loginName,
                          const QString &password);

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <stdexcept>
 
-QString LoginIniPath() { return ProgramFolder() + QStringLiteral("Login.INI"); }
+QString LoginIniPath()
+{
+    return ProgramFolder() + QStringLiteral("Login.INI");
+}
 
 static int strictInt(const QString &v)
 {

@@ -7,9 +7,9 @@
 #include "foundation/printdevice.h"
 #include "foundation/prompter.h"
 #include "foundation/session.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
 #include "foundation/ykquery.h"
-#include "foundation/sqlroutines.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

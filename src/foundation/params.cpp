@@ -9,18 +9,21 @@
 
 #include "foundation/messages.h"
 
-Tparameter::Tparameter(const QString &systemCode) { LoadParameter(systemCode); }
+Tparameter::Tparameter(const QString &systemCode)
+{
+    LoadParameter(systemCode);
+}
 
 bool Tparameter::LoadParameter(const QString &systemCode)
 {
     m_rows.clear();
     try {
         // Rows of the user's hospital (or hospital "0") meant for all systems ("999") or listing this one.
-        QSqlQuery q = His().exec(
-            QStringLiteral("SELECT a.NAME00, a.VALUE0 FROM XT_XTCS00 a"
-                           " WHERE (a.YYID00 = ? OR trim(a.YYID00) = '0')"
-                           " AND (a.SYXT00 = '999' OR strpos(',' || a.SYXT00 || ',', ',' || ? || ',') > 0)"),
-            {DeptHospitalId, systemCode});
+        QSqlQuery q =
+            His().exec(QStringLiteral("SELECT a.NAME00, a.VALUE0 FROM XT_XTCS00 a"
+                                      " WHERE (a.YYID00 = ? OR trim(a.YYID00) = '0')"
+                                      " AND (a.SYXT00 = '999' OR strpos(',' || a.SYXT00 || ',', ',' || ? || ',') > 0)"),
+                       {DeptHospitalId, systemCode});
         while (q.next())
             m_rows.append(TCS{q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     } catch (const std::exception &e) {
@@ -62,26 +65,26 @@ void LoadSystemParams()
     } catch (...) {
     }
 
-    QSqlQuery q = His().exec(QStringLiteral(
-        "select NAME00, VALUE0 from XT_XTCS00 where NAME00 like 'YK\\_%' or NAME00 like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
+    QSqlQuery q = His().exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 like 'YK\\_%' or NAME00 "
+                                            "like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
         const QString raw = q.value(1).toString();
         const QString val = raw.trimmed();
-#define YK_SET_S(key, def)                                                                                     \
-    if (name == QLatin1String(#key)) {                                                                         \
-        Param##key = val;                                                                                      \
-        continue;                                                                                              \
+#define YK_SET_S(key, def)                                                                                             \
+    if (name == QLatin1String(#key)) {                                                                                 \
+        Param##key = val;                                                                                              \
+        continue;                                                                                                      \
     }
-#define YK_SET_U(key, def)                                                                                     \
-    if (name == QLatin1String(#key)) {                                                                         \
-        Param##key = raw;                                                                                      \
-        continue;                                                                                              \
+#define YK_SET_U(key, def)                                                                                             \
+    if (name == QLatin1String(#key)) {                                                                                 \
+        Param##key = raw;                                                                                              \
+        continue;                                                                                                      \
     }
-#define YK_SET_I(key, def)                                                                                     \
-    if (name == QLatin1String(#key)) {                                                                         \
-        Param##key = strictInt(raw);                                                                           \
-        continue;                                                                                              \
+#define YK_SET_I(key, def)                                                                                             \
+    if (name == QLatin1String(#key)) {                                                                                 \
+        Param##key = strictInt(raw);                                                                                   \
+        continue;                                                                                                      \
     }
         YK_PARAM_STRINGS(YK_SET_S, YK_SET_U)
         YK_PARAM_INTS(YK_SET_I)
@@ -90,8 +93,8 @@ void LoadSystemParams()
 #undef YK_SET_I
     }
 
-    QSqlQuery u = His().exec(QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where YGBH00 = ?"),
-                             {SessionEmployeeId});
+    QSqlQuery u =
+        His().exec(QStringLiteral("select NAME00, VALUE0 from XT_YHCS00 where YGBH00 = ?"), {SessionEmployeeId});
     while (u.next()) {
         const QString name = u.value(0).toString().trimmed();
         const QString val = u.value(1).toString().trimmed();
@@ -116,12 +119,15 @@ void LoadSystemParams()
             else if (val == QStringLiteral("五笔首码"))
                 UserInputField = svWBM;
         }
-#define YK_USER(key)                                                                                           \
-    else if (name == QLatin1String(#key)) User##key = val;
-        YK_USER(YK_SFDYRKD) YK_USER(YK_SFDYCKD) YK_USER(YK_RKTJ_XY) YK_USER(YK_RKTJ_ZCY) YK_USER(YK_RKTJ_CY)
-        YK_USER(YK_CKTJ_XY) YK_USER(YK_CKTJ_ZCY) YK_USER(YK_CKTJ_CY) YK_USER(YK_RCKTJ_XY) YK_USER(YK_RCKTJ_ZCY)
-        YK_USER(YK_RCKTJ_CY) YK_USER(YK_GXGHDW) YK_USER(YK_SFPFJPD) YK_USER(YK_SYLSRKD)
+// clang-format off
+#define YK_USER(key) else if (name == QLatin1String(#key)) User##key = val;
+        YK_USER(YK_SFDYRKD) YK_USER(YK_SFDYCKD)
+        YK_USER(YK_RKTJ_XY) YK_USER(YK_RKTJ_ZCY) YK_USER(YK_RKTJ_CY)
+        YK_USER(YK_CKTJ_XY) YK_USER(YK_CKTJ_ZCY) YK_USER(YK_CKTJ_CY)
+        YK_USER(YK_RCKTJ_XY) YK_USER(YK_RCKTJ_ZCY) YK_USER(YK_RCKTJ_CY)
+        YK_USER(YK_GXGHDW) YK_USER(YK_SFPFJPD) YK_USER(YK_SYLSRKD)
 #undef YK_USER
+        // clang-format on
     }
 }
 

@@ -25,6 +25,7 @@ private:
 };
 
 // X(key, default) for the string keys copied by LoadSystemParams; U marks an untrimmed key.
+// clang-format off
 #define YK_PARAM_STRINGS(X, U)                                                                                  \
     X(YK_ZRJRCJ, "Y") X(YF_SFXSGJJ, "Y") X(YK_DJSFDYXM, "Y") X(YK_RCKTJDSFDYKH, "Y") X(YK_RCKTJDSFKZSRHS, "Y") \
     U(YK_DBRKSFXYQRSH, "Y") X(YK_SFXSKCPCHJ, "Y") X(YK_CRMXTJSFASCPHTJ, "Y") X(YK_RKCXGNKZ, "0")                \
@@ -46,10 +47,13 @@ private:
     X(YK_YSHDJSFYXCD, "N") X(YK_SFXSYFKC, "N") X(YK_RKMXZSFZXSGHDW, "N") X(YK_CKMXZZXSYFBM, "N")               \
     X(YK_KJFLMXZSFKCQYSJ, "N") X(YK_THCKSFXSRKPC, "N") X(YK_SFXSGYFKC, "N") X(YK_YDWHXSYBYBDY, "N")            \
     X(YK_YPZLPDSFYJLDW, "N") X(YK_YPCGJHTQSFBYXXG, "N") X(YK_CGKCXEXGJL, "N") X(YK_SFXSGYFSYL, "N")
+// clang-format on
 
+// clang-format off
 #define YK_PARAM_INTS(X)                                                                                       \
     X(YK_RCKTJDDYHS, 10) X(YK_CGJHDSRHS, 10) X(YK_CKDFYJGHS, 5) X(YK_CRDJPMKD, 12) X(YK_DJQSGD, 100)           \
     X(YK_DJZTDXZJS, 0)
+// clang-format on
 
 #define YK_DECLARE_PARAM_S(key, def) inline QString Param##key = QStringLiteral(def);
 #define YK_DECLARE_PARAM_I(key, def) inline int Param##key = def;

@@ -17,8 +17,8 @@ bool IsPharmacyStockEnough(const QString &ypnm, const QString &quantity, const Q
                            const QString &pharmacyDept);
 // The same for one batch at the given prices (per unit of the quantity).
 bool IsPharmacyBatchStockEnough(const QString &ypnm, const QString &quantity, const QString &conversion,
-                                const QString &batchNo, const QString &retailPrice,
-                                const QString &purchasePrice, const QString &pharmacyDept);
+                                const QString &batchNo, const QString &retailPrice, const QString &purchasePrice,
+                                const QString &pharmacyDept);
 
 // Records a state change of a dispensing window and commits it; never fails the caller.
 void WriteOperationLog(const QString &windowNo, const QString &oldState, const QString &newState);

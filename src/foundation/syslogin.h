@@ -15,8 +15,7 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
 int LoginAndConnect(const QString &systemCode, const QString &caption, const QString &loginName,
                     const QString &password);
 // The employee number (> 0) of a valid user, else -1 .. -6 as the login form explains them.
-int VerifyUserLogin(SqlSession &session, const QString &systemCode, const QString &loginName,
-                    const QString &password);
+int VerifyUserLogin(SqlSession &session, const QString &systemCode, const QString &loginName, const QString &password);
 QString GetLocalIPAddress();
 void ExecSqlText(SqlSession &session, const QString &sql);
 

@@ -19,7 +19,10 @@ QString decode(const QByteArray &bytes)
     return out;
 }
 
-qsizetype byteLength(const QString &text) { return encode(text).size(); }
+qsizetype byteLength(const QString &text)
+{
+    return encode(text).size();
+}
 
 QString leftBytes(const QString &text, qsizetype maxBytes)
 {

@@ -17,7 +17,10 @@ SingleInstance::SingleInstance(const QString &name, const QString &folder)
     m_path = QDir(dir).filePath(QStringLiteral("yk-instance-") + QString::fromLatin1(h) + QStringLiteral(".lock"));
 }
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance()
+{
+    release();
+}
 
 bool SingleInstance::tryAcquire()
 {

@@ -1,7 +1,7 @@
 #include "printing/abortform.h"
 
-#include "foundation/session.h"
 #include "foundation/screenhost.h"
+#include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,10 @@ private:
 
 } // namespace
 
-void SetAbortableDevice(QPagedPaintDevice *device) { g_device = device; }
+void SetAbortableDevice(QPagedPaintDevice *device)
+{
+    g_device = device;
+}
 
 void AbortPrintJob()
 {
@@ -75,4 +78,7 @@ IAbortDialog &AbortDialog()
     return g_dialog ? *g_dialog : widgetDialog;
 }
 
-void SetAbortDialog(IAbortDialog *dialog) { g_dialog = dialog; }
+void SetAbortDialog(IAbortDialog *dialog)
+{
+    g_dialog = dialog;
+}

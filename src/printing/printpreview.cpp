@@ -1,7 +1,7 @@
 #include "printing/printpreview.h"
 
-#include "foundation/session.h"
 #include "foundation/screenhost.h"
+#include "foundation/session.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -33,4 +33,7 @@ void ShowPrintPreview(const QString &title, const DocumentRenderer &render)
     (g_preview ? *g_preview : static_cast<IPrintPreview &>(window)).Preview(title, render);
 }
 
-void SetPrintPreview(IPrintPreview *preview) { g_preview = preview; }
+void SetPrintPreview(IPrintPreview *preview)
+{
+    g_preview = preview;
+}

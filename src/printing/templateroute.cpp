@@ -6,9 +6,15 @@ namespace {
 TemplateEngine g_engine;
 }
 
-void SetTemplateEngine(TemplateEngine engine) { g_engine = std::move(engine); }
+void SetTemplateEngine(TemplateEngine engine)
+{
+    g_engine = std::move(engine);
+}
 
-bool HasTemplateEngine() { return static_cast<bool>(g_engine); }
+bool HasTemplateEngine()
+{
+    return static_cast<bool>(g_engine);
+}
 
 bool PrintThroughTemplate(const TemplatePrintRequest &request)
 {

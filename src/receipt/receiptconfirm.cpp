@@ -2,8 +2,8 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
-#include "foundation/transaction.h"
 #include "foundation/session.h"
+#include "foundation/transaction.h"
 
 #include <QSet>
 #include <QSqlQuery>

@@ -1,9 +1,8 @@
 #include "receipt/receiptgrids.h"
 
-#include "foundation/messages.h"
-#include "receipt/receiptconfirm.h"
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
+#include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -11,6 +10,7 @@
 #include "foundation/ykquery.h"
 #include "receipt/receiptamounts.h"
 #include "receipt/receiptcolumns.h"
+#include "receipt/receiptconfirm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,20 +2,20 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
-#include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
-#include "foundation/screenhost.h"
-#include "foundation/transaction.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptgrids.h"
@@ -121,8 +121,8 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QHBoxLayout;
     bar->setSpacing(1);
-    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
-                                &TfrmYK_RKQR::TBtnConfirmClick);
+    TBtnConfirm =
+        AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_RKQR::TBtnConfirmClick);
     TBtnRefresh = AddRefreshButton(bar);
     TbtnEDIT = AddListButton(bar, QStringLiteral("TbtnEDIT"), QStringLiteral("修改(&E)"), &TfrmYK_RKQR::TbtnEDITClick);
     TBtnPrint = AddPrintButton(bar);
@@ -396,4 +396,3 @@ void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         DBGridEhYRKD->setFocus();
 }
-

@@ -78,4 +78,3 @@ private:
     QString supplierCode() const;
     bool issueOnConfigured() const;
 };
-

@@ -1,11 +1,10 @@
 #include "receipt/yk_rksh.h"
 
 #include "foundation/db.h"
-#include "foundation/transaction.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
-#include "foundation/handlerframe.h"
 #include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
@@ -13,6 +12,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
@@ -33,7 +33,6 @@
 namespace {
 
 const QString Ask = QStringLiteral("询问");
-
 
 } // namespace
 
@@ -118,8 +117,8 @@ void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
 {
     auto *bar = new QHBoxLayout;
     bar->setSpacing(1);
-    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
-                                &TfrmYK_RKSH::TBtnConfirmClick);
+    TBtnConfirm =
+        AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_RKSH::TBtnConfirmClick);
     TBtnLocate =
         AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_RKSH::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);

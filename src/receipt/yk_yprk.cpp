@@ -10,6 +10,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -18,7 +19,6 @@
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
-#include "foundation/screenhost.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptgrids.h"
 #include "receipt/receiptnote.h"
@@ -212,7 +212,8 @@ TfrmYK_YPRK::~TfrmYK_YPRK()
 
 void TfrmYK_YPRK::buildToolBar()
 {
-    TBtnSelect = AddEntryButton(QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_YPRK::TBtnSelectClick);
+    TBtnSelect =
+        AddEntryButton(QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_YPRK::TBtnSelectClick);
     TBtnInput = AddEntryButton(QStringLiteral("TBtnInput"), QStringLiteral("转入库"), &TfrmYK_YPRK::TBtnInputClick);
     TbtnYSD = AddEntryButton(QStringLiteral("TbtnYSD"), QStringLiteral("验收单"), &TfrmYK_YPRK::TbtnYSDClick);
     TBtnSelect->setVisible(false);

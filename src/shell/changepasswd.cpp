@@ -1,15 +1,15 @@
 #include "shell/changepasswd.h"
 
 #include "foundation/credentials.h"
-#include "foundation/transaction.h"
-#include "foundation/screenhost.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "shell/loginsession.h"
 
 #include <QApplication>

@@ -9,7 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TfrmChangePasswd : public QDialog {
+class TfrmChangePasswd : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmChangePasswd(QWidget *parent = nullptr);

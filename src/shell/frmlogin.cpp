@@ -21,20 +21,23 @@
 
 namespace {
 
-QLabel *makeLabel(const QString &name, const QString &text, const QRect &geometry, QWidget *parent) {
+QLabel *makeLabel(const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
+{
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setGeometry(geometry);
     return l;
 }
 
-bool IsEnter(int key) {
+bool IsEnter(int key)
+{
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent) {
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmLogin"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(400, 300);
@@ -49,8 +52,8 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent) {
     title.setBold(true);
     Label5->setFont(title);
     Label6->setFont(title);
-    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("请输入有效的用户名与口令"),
-                       QRect(60, 64, 280, 18), this);
+    Label1 =
+        makeLabel(QStringLiteral("Label1"), QStringLiteral("请输入有效的用户名与口令"), QRect(60, 64, 280, 18), this);
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("用户名"), QRect(60, 96, 60, 20), this);
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("口  令"), QRect(60, 126, 60, 20), this);
     Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("部  门"), QRect(60, 156, 60, 20), this);
@@ -90,20 +93,22 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent) {
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
 
-    for (QWidget *w : {static_cast<QWidget *>(edtUser), static_cast<QWidget *>(edtPasswd),
-                       static_cast<QWidget *>(cmbDept)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(edtUser), static_cast<QWidget *>(edtPasswd), static_cast<QWidget *>(cmbDept)})
         w->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::BtnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmLogin::btnExitClick);
     connect(Timer1, &QTimer::timeout, this, &TfrmLogin::Timer1Timer);
 }
 
-void TfrmLogin::showEvent(QShowEvent *e) {
+void TfrmLogin::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     FormShow();
 }
 
-void TfrmLogin::FormShow() {
+void TfrmLogin::FormShow()
+{
     const QString picture = ProgramFolder() + QStringLiteral("dlzmbj.jpg");
     if (QFile::exists(picture)) {
         const QPixmap pixmap(picture);
@@ -113,8 +118,7 @@ void TfrmLogin::FormShow() {
         setPalette(p);
     }
     const TIniFile ini(LoginIniPath());
-    const QString server =
-        ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
+    const QString server = ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QStringLiteral("N"));
     const QString queryServer =
         ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("CXKSERVERNAME"), QStringLiteral("N"));
     Label7->setText(server == queryServer ? QStringLiteral("请注意：您当前登录的是查询库!") : QString());
@@ -138,7 +142,8 @@ void TfrmLogin::FormShow() {
     }
 }
 
-bool TfrmLogin::eventFilter(QObject *watched, QEvent *e) {
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *e)
+{
     RunLoginBoxExit(*this, watched, e, m_passwdHasFocus);
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
@@ -154,7 +159,8 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *e) {
 }
 
 // Enter moves on to the next box, which leaves the one it was pressed in.
-void TfrmLogin::enterPressed(QWidget *control) {
+void TfrmLogin::enterPressed(QWidget *control)
+{
     if (m_finished)
         return;
     if (control == edtUser) {
@@ -167,7 +173,8 @@ void TfrmLogin::enterPressed(QWidget *control) {
     }
 }
 
-void TfrmLogin::keyPressEvent(QKeyEvent *e) {
+void TfrmLogin::keyPressEvent(QKeyEvent *e)
+{
     if (e->key() == Qt::Key_Escape) {
         FormKeyDown(e->key());
         return;
@@ -175,7 +182,8 @@ void TfrmLogin::keyPressEvent(QKeyEvent *e) {
     QDialog::keyPressEvent(e);
 }
 
-void TfrmLogin::FormKeyDown(int key) {
+void TfrmLogin::FormKeyDown(int key)
+{
     if (key != Qt::Key_Escape)
         return;
     if (AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"))) {
@@ -184,33 +192,39 @@ void TfrmLogin::FormKeyDown(int key) {
     }
 }
 
-bool TfrmLogin::FormCloseQuery() {
+bool TfrmLogin::FormCloseQuery()
+{
     if (LoginSucceeded || m_finished)
         return true;
     return AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"));
 }
 
-void TfrmLogin::reject() {
+void TfrmLogin::reject()
+{
     if (FormCloseQuery())
         finish(QDialog::Rejected);
 }
 
-void TfrmLogin::closeEvent(QCloseEvent *e) {
+void TfrmLogin::closeEvent(QCloseEvent *e)
+{
     QDialog::closeEvent(e);
 }
 
-void TfrmLogin::finish(int result) {
+void TfrmLogin::finish(int result)
+{
     m_finished = true;
     Timer1->stop();
     done(result);
 }
 
-void TfrmLogin::edtUserExit() {
+void TfrmLogin::edtUserExit()
+{
     m_connected = false;
     m_deptReady = false;
 }
 
-void TfrmLogin::showCheckResult(int result) {
+void TfrmLogin::showCheckResult(int result)
+{
     switch (result) {
     case -1:
         LoginIniLoginType = QStringLiteral("0");
@@ -247,7 +261,8 @@ void TfrmLogin::showCheckResult(int result) {
     }
 }
 
-void TfrmLogin::edtPasswdExit() {
+void TfrmLogin::edtPasswdExit()
+{
     if (m_finished)
         return;
     m_deptReady = false;
@@ -293,16 +308,19 @@ void TfrmLogin::edtPasswdExit() {
     }
 }
 
-void TfrmLogin::queueOK() {
+void TfrmLogin::queueOK()
+{
     QTimer::singleShot(0, this, [this] { cmbDeptKeyDown(Qt::Key_Return); });
 }
 
-void TfrmLogin::cmbDeptKeyDown(int key) {
+void TfrmLogin::cmbDeptKeyDown(int key)
+{
     if (IsEnter(key))
         BtnOKClick();
 }
 
-void TfrmLogin::btnExitClick() {
+void TfrmLogin::btnExitClick()
+{
     if (AskYesNo(QStringLiteral("    要退出该系统吗?   "), QStringLiteral("确认"))) {
         LoginSucceeded = false;
         RequestTerminate();
@@ -314,7 +332,8 @@ void TfrmLogin::btnExitClick() {
     box->selectAll();
 }
 
-void TfrmLogin::Timer1Timer() {
+void TfrmLogin::Timer1Timer()
+{
     static const Qt::GlobalColor colours[] = {Qt::blue, Qt::darkCyan, Qt::red};
     QPalette p = Label6->palette();
     p.setColor(QPalette::WindowText, colours[m_colourStep]);

@@ -11,7 +11,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-class TfrmLogin : public QDialog {
+class TfrmLogin : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmLogin(QWidget *parent = nullptr);

@@ -1,10 +1,10 @@
 #include "shell/lock.h"
 
 #include "foundation/db.h"
-#include "foundation/screenhost.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 
 #include <QApplication>
@@ -15,7 +15,8 @@
 #include <QLineEdit>
 #include <memory>
 
-TfrmLock::TfrmLock(QWidget *parent) : QDialog(parent) {
+TfrmLock::TfrmLock(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmLock"));
     setWindowTitle(QStringLiteral("锁定系统"));
     resize(295, 102);
@@ -39,12 +40,13 @@ TfrmLock::TfrmLock(QWidget *parent) : QDialog(parent) {
     edtPasswd->setFocus();
 }
 
-bool TfrmLock::PasswordIsUsers() {
-    return VerifyTypedLogin(His(), SystemCode, SessionBadgeNo, edtPasswd->text().trimmed()) ==
-           SessionEmployeeId;
+bool TfrmLock::PasswordIsUsers()
+{
+    return VerifyTypedLogin(His(), SystemCode, SessionBadgeNo, edtPasswd->text().trimmed()) == SessionEmployeeId;
 }
 
-void TfrmLock::edtPasswdEnter() {
+void TfrmLock::edtPasswdEnter()
+{
     if (PasswordIsUsers()) {
         m_unlocked = true;
         accept();
@@ -54,7 +56,8 @@ void TfrmLock::edtPasswdEnter() {
     edtPasswd->selectAll();
 }
 
-void TfrmLock::reject() {
+void TfrmLock::reject()
+{
     if (m_unlocked || PasswordIsUsers()) {
         m_unlocked = true;
         QDialog::reject();
@@ -64,7 +67,8 @@ void TfrmLock::reject() {
     edtPasswd->selectAll();
 }
 
-void TfrmLock::closeEvent(QCloseEvent *e) {
+void TfrmLock::closeEvent(QCloseEvent *e)
+{
     if (!m_unlocked) {
         if (!PasswordIsUsers()) {
             ShowError(QStringLiteral("密码错误！"));
@@ -77,7 +81,8 @@ void TfrmLock::closeEvent(QCloseEvent *e) {
     QDialog::closeEvent(e);
 }
 
-bool TfrmLock::eventFilter(QObject *watched, QEvent *e) {
+bool TfrmLock::eventFilter(QObject *watched, QEvent *e)
+{
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -91,7 +96,8 @@ bool TfrmLock::eventFilter(QObject *watched, QEvent *e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void ShowLockScreen() {
+void ShowLockScreen()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto dlg = std::make_unique<TfrmLock>(HostWindow());
     QApplication::restoreOverrideCursor();

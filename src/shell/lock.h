@@ -6,7 +6,8 @@
 class QLabel;
 class QLineEdit;
 
-class TfrmLock : public QDialog {
+class TfrmLock : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmLock(QWidget *parent = nullptr);

@@ -16,21 +16,25 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
-void TfrmLogin::PrepareLoginSession() {
+void TfrmLogin::PrepareLoginSession()
+{
     SyncClockWithServer();
     ReadDatabaseInstance();
     CheckSoftwareVersion(m_deptKinds);
 }
 
-bool TfrmLogin::CheckDepartment() {
+bool TfrmLogin::CheckDepartment()
+{
     return cmbDept->findText(cmbDept->currentText(), Qt::MatchExactly) >= 0;
 }
 
-bool TfrmLogin::CheckSystemRights() {
+bool TfrmLogin::CheckSystemRights()
+{
     return CheckSystemRightsFor(QStringLiteral(" Select '0' as XTDM00 "), edtUser->text());
 }
 
-void TfrmLogin::LoadSessionNames() {
+void TfrmLogin::LoadSessionNames()
+{
     LoadEmployeeNames();
     const int index = cmbDept->findText(cmbDept->currentText(), Qt::MatchExactly);
     if (index < 0) {
@@ -40,8 +44,7 @@ void TfrmLogin::LoadSessionNames() {
         SessionDeptName = cmbDept->currentText().trimmed();
         SessionDeptId = m_deptNumbers.value(index);
     }
-    QSqlQuery q =
-        His().exec(QStringLiteral(" Select * From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
+    QSqlQuery q = His().exec(QStringLiteral(" Select * From XT_YYXX00 where flag00 in ('0','1') order by flag00 desc"));
     if (q.next()) {
         HospitalFullName = q.value(QStringLiteral("YYQC00")).toString();
         HospitalId = q.value(QStringLiteral("YYID00")).toString();
@@ -53,7 +56,8 @@ void TfrmLogin::LoadSessionNames() {
     }
 }
 
-void TfrmLogin::BtnOKClick() {
+void TfrmLogin::BtnOKClick()
+{
     if (m_finished)
         return;
     LoginSucceeded = false;

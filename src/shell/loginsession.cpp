@@ -13,24 +13,26 @@
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
 
-QString QueryFirstValue(const QString &sql, const QVariantList &params) {
+QString QueryFirstValue(const QString &sql, const QVariantList &params)
+{
     return QueryValue(sql, params);
 }
 
-QString LoadDepartmentKinds() {
-    QSqlQuery q =
-        His().exec(QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
+QString LoadDepartmentKinds()
+{
+    QSqlQuery q = His().exec(QStringLiteral(" Select BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
     return q.next() ? q.value(1).toString().trimmed() : QString();
 }
 
-bool HospitalMissing(const QString &hospitalId) {
+bool HospitalMissing(const QString &hospitalId)
+{
     return QueryFirstValue(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (?) "), {hospitalId}) ==
            QLatin1String("0");
 }
 
-LoginDepartments LoadLoginDepartments(const QString &loginUpper, const QString &deptKinds) {
-    const QString user =
-        QStringLiteral("(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
+LoginDepartments LoadLoginDepartments(const QString &loginUpper, const QString &deptKinds)
+{
+    const QString user = QStringLiteral("(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
     QString sql = QStringLiteral(" Select a.BMMC00,a.BMBH00 from BM_BMBM00 a  ");
     QVariantList params;
     const bool withKinds = !deptKinds.isEmpty();
@@ -52,17 +54,15 @@ LoginDepartments LoadLoginDepartments(const QString &loginUpper, const QString &
             sql += QStringLiteral(" and a.BMBH00=?");
             params << LoginIniXZDLBM.trimmed();
         }
-        sql +=
-            QStringLiteral(" and a.BMBH00 in (Select BMBH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") +
-            user + QLatin1Char(')');
+        sql += QStringLiteral(" and a.BMBH00 in (Select BMBH00 from VW_XT_YHBMQX where XTDM00=? and YGBH00=") + user +
+               QLatin1Char(')');
         params << SystemCode << loginUpper;
         if (LoginIniDeptOnly != QLatin1String("0")) {
             sql += QStringLiteral(" and a.BMBH00 =?");
             params << LoginIniDeptOnly;
         }
     } else {
-        sql += QStringLiteral(
-            " and a.BMBH00=(select BMBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
+        sql += QStringLiteral(" and a.BMBH00=(select BMBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
         params << loginUpper;
     }
     if (!LoginIniYYID00.isEmpty()) {
@@ -80,39 +80,41 @@ LoginDepartments LoadLoginDepartments(const QString &loginUpper, const QString &
     return out;
 }
 
-bool CheckSystemRightsFor(const QString &firstSelect, const QString &loginName) {
-    const QString user =
-        QStringLiteral("(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
-    QSqlQuery q = His().exec(firstSelect +
-                                 QStringLiteral(" where ?='super' union "
-                                                " Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in ("
-                                                " Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") +
-                                 user +
-                                 QStringLiteral(")"
-                                                " union "
-                                                " select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and "
-                                                " YGBH00=") +
-                                 user,
-                             {loginName.trimmed(), SystemCode, loginName.trimmed().toUpper(), SystemCode,
-                              loginName.trimmed().toUpper()});
+bool CheckSystemRightsFor(const QString &firstSelect, const QString &loginName)
+{
+    const QString user = QStringLiteral("(select YGBH00 from BM_YGBM00 where CZBZ00='1' and Upper(XKH000)=?)");
+    QSqlQuery q = His().exec(
+        firstSelect +
+            QStringLiteral(" where ?='super' union "
+                           " Select XTDM00 from XT_ZBQX00 where XTDM00=? and ZBDM00 in ("
+                           " Select ZBDM00 from VW_XT_YHZB00 where YGBH00=") +
+            user +
+            QStringLiteral(")"
+                           " union "
+                           " select XTDM00 from VW_XT_YHMKQX A where XTDM00=? and "
+                           " YGBH00=") +
+            user,
+        {loginName.trimmed(), SystemCode, loginName.trimmed().toUpper(), SystemCode, loginName.trimmed().toUpper()});
     return q.next();
 }
 
-void LoadEmployeeNames() {
-    QSqlQuery q =
-        His().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {SessionEmployeeId});
+void LoadEmployeeNames()
+{
+    QSqlQuery q = His().exec(QStringLiteral("select ZWXM00,XKH000 from BM_YGBM00 where YGBH00=?"), {SessionEmployeeId});
     if (q.next()) {
         SessionEmployeeName = q.value(0).toString().trimmed();
         SessionBadgeNo = q.value(1).toString().trimmed();
     }
 }
 
-int CheckTypedLogin(bool connected, const QString &login, const QString &password) {
+int CheckTypedLogin(bool connected, const QString &login, const QString &password)
+{
     return connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
                      : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
 }
 
-QList<int> FillDepartmentBox(QComboBox *box, const QString &loginUpper, const QString &deptKinds) {
+QList<int> FillDepartmentBox(QComboBox *box, const QString &loginUpper, const QString &deptKinds)
+{
     const LoginDepartments depts = LoadLoginDepartments(loginUpper, deptKinds);
     box->clear();
     box->addItems(depts.names);
@@ -121,21 +123,23 @@ QList<int> FillDepartmentBox(QComboBox *box, const QString &loginUpper, const QS
     return depts.numbers;
 }
 
-void LimitLoginBoxes(QLineEdit *user, QLineEdit *passwd) {
-    user->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), user));
+void LimitLoginBoxes(QLineEdit *user, QLineEdit *passwd)
+{
+    user->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")), user));
     passwd->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[\\x21\\x23-\\x26\\x28-\\x5B\\x5D-\\x7E]*")), passwd));
 }
 
-void SetUserBoxEditable(QLineEdit *user, bool editable) {
+void SetUserBoxEditable(QLineEdit *user, bool editable)
+{
     user->setReadOnly(!editable);
     user->setBackgroundRole(editable ? QPalette::Base : QPalette::Button);
     user->setAutoFillBackground(!editable);
 }
 
 LoginBoxExit LoginBoxLeft(const QObject *watched, const QEvent *e, const QObject *user, const QObject *passwd,
-                          bool &passwdHasFocus) {
+                          bool &passwdHasFocus)
+{
     if (e->type() == QEvent::FocusIn) {
         if (watched == passwd)
             passwdHasFocus = true;
@@ -155,13 +159,15 @@ LoginBoxExit LoginBoxLeft(const QObject *watched, const QEvent *e, const QObject
     return LoginBoxExit::None;
 }
 
-bool LoginAttemptsExhausted(const QString &password, int &attempts) {
+bool LoginAttemptsExhausted(const QString &password, int &attempts)
+{
     if (password.isEmpty() || ++attempts < 6)
         return false;
     ShowError(QStringLiteral("五次登录不成功,退出系统!"));
     return true;
 }
 
-void ShowHandlerError(const std::exception &e) {
+void ShowHandlerError(const std::exception &e)
+{
     ShowMessageBox(AppCaption, QString::fromUtf8(e.what()), 1);
 }

@@ -52,7 +52,8 @@ enum class LoginBoxExit { None, User, Password };
 LoginBoxExit LoginBoxLeft(const QObject *watched, const QEvent *e, const QObject *user, const QObject *passwd,
                           bool &passwdHasFocus);
 // Runs the form's edtUserExit or edtPasswdExit for the box a focus event leaves (see LoginBoxLeft).
-template <class Form> void RunLoginBoxExit(Form &form, const QObject *watched, const QEvent *e, bool &passwdHasFocus) {
+template <class Form> void RunLoginBoxExit(Form &form, const QObject *watched, const QEvent *e, bool &passwdHasFocus)
+{
     switch (LoginBoxLeft(watched, e, form.edtUser, form.edtPasswd, passwdHasFocus)) {
     case LoginBoxExit::User:
         form.edtUserExit();

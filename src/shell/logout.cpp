@@ -1,8 +1,8 @@
 #include "shell/logout.h"
 
 #include "foundation/messages.h"
-#include "foundation/screenhost.h"
 #include "foundation/modal.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
 #include "shell/loginsession.h"
@@ -22,7 +22,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent) {
+TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmLogout"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(352, 157);
@@ -77,12 +78,14 @@ TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent) {
     connect(btnZX, &QPushButton::clicked, this, &TfrmLogout::btnZXClick);
 }
 
-void TfrmLogout::showEvent(QShowEvent *e) {
+void TfrmLogout::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     FormShow();
 }
 
-void TfrmLogout::switchUserLayout() {
+void TfrmLogout::switchUserLayout()
+{
     setWindowTitle(QStringLiteral("注销"));
     btnExit->setEnabled(false);
     btnOK->setText(QStringLiteral("确定(&Y)"));
@@ -91,7 +94,8 @@ void TfrmLogout::switchUserLayout() {
     cmbDept->setEnabled(true);
 }
 
-void TfrmLogout::FormShow() {
+void TfrmLogout::FormShow()
+{
     LoginSucceeded = false;
     m_deptReady = false;
     m_deptNumbers.clear();
@@ -110,16 +114,19 @@ void TfrmLogout::FormShow() {
     }
 }
 
-bool TfrmLogout::FormCloseQuery() {
+bool TfrmLogout::FormCloseQuery()
+{
     return LoginSucceeded;
 }
 
-void TfrmLogout::reject() {
+void TfrmLogout::reject()
+{
     if (FormCloseQuery())
         QDialog::reject();
 }
 
-void TfrmLogout::closeEvent(QCloseEvent *e) {
+void TfrmLogout::closeEvent(QCloseEvent *e)
+{
     if (!FormCloseQuery()) {
         e->ignore();
         return;
@@ -127,19 +134,23 @@ void TfrmLogout::closeEvent(QCloseEvent *e) {
     QDialog::closeEvent(e);
 }
 
-void TfrmLogout::btnExitClick() {
+void TfrmLogout::btnExitClick()
+{
     close();
 }
 
-void TfrmLogout::btnZXClick() {
+void TfrmLogout::btnZXClick()
+{
     switchUserLayout();
 }
 
-void TfrmLogout::edtUserExit() {
+void TfrmLogout::edtUserExit()
+{
     m_deptReady = false;
 }
 
-bool TfrmLogout::eventFilter(QObject *watched, QEvent *e) {
+bool TfrmLogout::eventFilter(QObject *watched, QEvent *e)
+{
     RunLoginBoxExit(*this, watched, e, m_passwdHasFocus);
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
@@ -159,7 +170,8 @@ bool TfrmLogout::eventFilter(QObject *watched, QEvent *e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void TfrmLogout::edtPasswdExit() {
+void TfrmLogout::edtPasswdExit()
+{
     const QString login = edtUser->text().trimmed();
     if (login.isEmpty()) {
         edtUser->setFocus();
@@ -214,7 +226,8 @@ void TfrmLogout::edtPasswdExit() {
     }
 }
 
-void TfrmLogout::btnOKClick() {
+void TfrmLogout::btnOKClick()
+{
     if (m_succeeded)
         return;
     LoginSucceeded = false;
@@ -267,7 +280,8 @@ void TfrmLogout::btnOKClick() {
     }
 }
 
-int ShowLogoutDialog(int mode) {
+int ShowLogoutDialog(int mode)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto dlg = std::make_unique<TfrmLogout>(HostWindow());
     dlg->Tag = mode;

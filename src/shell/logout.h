@@ -10,7 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmLogout : public QDialog {
+class TfrmLogout : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmLogout(QWidget *parent = nullptr);

@@ -1,11 +1,11 @@
 #include "shell/passwordcheck.h"
 
 #include "foundation/clock.h"
-#include "foundation/screenhost.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/syslogin.h"
@@ -26,7 +26,8 @@
 #include <memory>
 #include <stdexcept>
 
-QString ListItem(const QString &text, const QString &separator, int n) {
+QString ListItem(const QString &text, const QString &separator, int n)
+{
     QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
@@ -41,13 +42,15 @@ QString ListItem(const QString &text, const QString &separator, int n) {
 
 namespace {
 
-void VersionRefused(const QString &text) {
+void VersionRefused(const QString &text)
+{
     ShowMessageBox(QStringLiteral("警告"), text, 1);
     RequestTerminate();
 }
 
 // The first three point-separated items of a version, without a "-" suffix.
-QString VersionCore(const QString &version) {
+QString VersionCore(const QString &version)
+{
     QString v = version;
     const int dash = v.indexOf(QLatin1Char('-'));
     if (dash >= 0)
@@ -55,9 +58,10 @@ QString VersionCore(const QString &version) {
     return QStringList(v.split(QLatin1Char('.')).mid(0, 3)).join(QLatin1Char('.')).trimmed();
 }
 
-void WriteVersionErrorLog(const QString &text) {
-    const QString name = QStringLiteral("error") +
-                         WorkstationNow().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".log");
+void WriteVersionErrorLog(const QString &text)
+{
+    const QString name =
+        QStringLiteral("error") + WorkstationNow().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".log");
     QFile f(QDir::current().filePath(name));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(gbk::encode(text));
@@ -65,7 +69,8 @@ void WriteVersionErrorLog(const QString &text) {
 
 } // namespace
 
-void CheckDatabaseVersion() {
+void CheckDatabaseVersion()
+{
     const QString value = QueryValue(QStringLiteral("SELECT DBBB00 FROM XT_DBMS00 LIMIT 1"));
     if (value == QLatin1String("-1")) {
         VersionRefused(QStringLiteral("本软件已升级为对数据库版本的控制\r\n请联系管理员！\r\n"));
@@ -79,19 +84,19 @@ void CheckDatabaseVersion() {
         VersionRefused(QStringLiteral("数据库版本错误，软件无法运行，请联系管理员！\r\n") + tail);
         return;
     }
-    const QString required =
-        AcceptedDatabaseVersions.mid(AcceptedDatabaseVersions.indexOf(QLatin1Char(')')) + 2, 20);
+    const QString required = AcceptedDatabaseVersions.mid(AcceptedDatabaseVersions.indexOf(QLatin1Char(')')) + 2, 20);
     if (required > ListItem(value, QStringLiteral("."), 3))
         VersionRefused(QStringLiteral("数据库版本低，软件无法运行，请联系管理员！\r\n") + tail);
 }
 
-void CheckSoftwareVersion(QString &deptKinds) {
+void CheckSoftwareVersion(QString &deptKinds)
+{
     CheckDatabaseVersion();
     if (TerminateRequested)
         return;
     {
-        QSqlQuery q = His().exec(QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"),
-                                 {SystemCode});
+        QSqlQuery q =
+            His().exec(QStringLiteral(" Select XTBB00,BBXH00,BMXZ00 from XT_YYXT00 where XTDM00=?"), {SystemCode});
         if (q.next()) {
             deptKinds = q.value(2).toString().trimmed();
             LoadedVersion = q.value(0).toString();
@@ -108,20 +113,20 @@ void CheckSoftwareVersion(QString &deptKinds) {
     if (LoginIniCSBB == QLatin1String("Y"))
         return;
     const QString loaded = LoadedVersion.trimmed();
-    static const QStringList oldReleases = {QStringLiteral("3.0版"), QStringLiteral("3.1版"),
-                                            QStringLiteral("5.0版"), QStringLiteral("7.0版")};
+    static const QStringList oldReleases = {QStringLiteral("3.0版"), QStringLiteral("3.1版"), QStringLiteral("5.0版"),
+                                            QStringLiteral("7.0版")};
     if (oldReleases.contains(loaded)) {
         LoginIniCSBB = QStringLiteral("Z");
         return;
     }
-    const QString text = QStringLiteral("软件版本错误，软件无法运行，请联系管理员！\n要求的版本为:") +
-                         loaded + QStringLiteral("\n本软件版本为:") + ProgramVersion +
-                         QStringLiteral("\n测试信息：5");
+    const QString text = QStringLiteral("软件版本错误，软件无法运行，请联系管理员！\n要求的版本为:") + loaded +
+                         QStringLiteral("\n本软件版本为:") + ProgramVersion + QStringLiteral("\n测试信息：5");
     WriteVersionErrorLog(text);
     VersionRefused(text);
 }
 
-bool CheckPasswordValidity() {
+bool CheckPasswordValidity()
+{
     PasswordConfirmed = false;
     int period = 0;
     {
@@ -130,18 +135,16 @@ bool CheckPasswordValidity() {
             bool ok = false;
             period = q.value(0).toString().trimmed().toInt(&ok);
             if (!ok)
-                throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
-                                             .arg(q.value(0).toString())
-                                             .toStdString());
+                throw std::runtime_error(
+                    QStringLiteral("'%1' is not a valid integer value").arg(q.value(0).toString()).toStdString());
         }
     }
     if (period == 0)
         return true;
     QString confirmed;
     {
-        QSqlQuery q =
-            His().exec(QStringLiteral("select COALESCE(MMQRRQ,'') AS MMQRRQ from BM_YGBM00 WHERE YGBH00=?"),
-                       {SessionEmployeeId});
+        QSqlQuery q = His().exec(QStringLiteral("select COALESCE(MMQRRQ,'') AS MMQRRQ from BM_YGBM00 WHERE YGBH00=?"),
+                                 {SessionEmployeeId});
         if (q.next())
             confirmed = q.value(0).toString().trimmed();
     }
@@ -156,7 +159,8 @@ bool CheckPasswordValidity() {
     return PasswordConfirmed;
 }
 
-void ShowConfirmPassword(int mode) {
+void ShowConfirmPassword(int mode)
+{
     ConfirmPasswordMode = mode;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto dlg = std::make_unique<TFrmConfirmpasswd>(HostWindow());
@@ -164,7 +168,8 @@ void ShowConfirmPassword(int mode) {
     ShowModal(dlg.get());
 }
 
-TFrmConfirmpasswd::TFrmConfirmpasswd(QWidget *parent) : QDialog(parent) {
+TFrmConfirmpasswd::TFrmConfirmpasswd(QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("FrmConfirmpasswd"));
     setWindowTitle(QStringLiteral("密码确认"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -206,16 +211,19 @@ TFrmConfirmpasswd::TFrmConfirmpasswd(QWidget *parent) : QDialog(parent) {
     connect(Button2, &QPushButton::clicked, this, &TFrmConfirmpasswd::Button2Click);
 }
 
-void TFrmConfirmpasswd::FormActivate() {
+void TFrmConfirmpasswd::FormActivate()
+{
     edtNewPasswd->setFocus();
 }
 
-void TFrmConfirmpasswd::showEvent(QShowEvent *e) {
+void TFrmConfirmpasswd::showEvent(QShowEvent *e)
+{
     QDialog::showEvent(e);
     FormActivate();
 }
 
-bool TFrmConfirmpasswd::eventFilter(QObject *watched, QEvent *e) {
+bool TFrmConfirmpasswd::eventFilter(QObject *watched, QEvent *e)
+{
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -229,7 +237,8 @@ bool TFrmConfirmpasswd::eventFilter(QObject *watched, QEvent *e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void TFrmConfirmpasswd::ChangeExpiredPassword() {
+void TFrmConfirmpasswd::ChangeExpiredPassword()
+{
     PasswordConfirmed = false;
     const QString newPassword = edtNewPasswd->text().trimmed();
     if (newPassword != edtAgainPasswd->text().trimmed()) {
@@ -241,15 +250,15 @@ void TFrmConfirmpasswd::ChangeExpiredPassword() {
         return;
     }
     if (SaveChangedPassword(
-            QStringLiteral(
-                " Update BM_YGBM00 set MMQRRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),YHKL00=? where YGBH00=?"),
+            QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),YHKL00=? where YGBH00=?"),
             SessionEmployeeId, newPassword)) {
         PasswordConfirmed = true;
         accept();
     }
 }
 
-void TFrmConfirmpasswd::Button2Click() {
+void TFrmConfirmpasswd::Button2Click()
+{
     if (PasswordConfirmed) {
         accept();
         return;

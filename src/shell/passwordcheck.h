@@ -30,7 +30,8 @@ void CheckSoftwareVersion(QString &deptKinds);
 // The n-th (1-based) item of a separated list; the last item when n exceeds the count.
 QString ListItem(const QString &text, const QString &separator, int n);
 
-class TFrmConfirmpasswd : public QDialog {
+class TFrmConfirmpasswd : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFrmConfirmpasswd(QWidget *parent = nullptr);

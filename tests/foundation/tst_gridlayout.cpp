@@ -16,13 +16,15 @@ const QString kSystem = QStringLiteral("药库管理系统");
 const QString kForm = QStringLiteral("frmYK_PROBE");
 } // namespace
 
-class TestGridLayout : public QObject {
+class TestGridLayout : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     QWidget *form = nullptr;
     YkGrid *grid = nullptr;
 
-    void buildForm() {
+    void buildForm()
+    {
         delete form;
         form = new QWidget;
         form->setObjectName(kForm);
@@ -34,36 +36,41 @@ class TestGridLayout : public QObject {
         grid->addColumn(QStringLiteral("QTY"), QStringLiteral("数量"), 70);
         grid->addColumn(QStringLiteral("NOTE"), QStringLiteral("备注"), 90);
     }
-    void login(int employee, int dept) {
+    void login(int employee, int dept)
+    {
         SessionEmployeeId = employee;
         SessionDeptId = dept;
     }
-    QStringList fields() const {
+    QStringList fields() const
+    {
         QStringList out;
         for (int i = 0; i < grid->columnCount(); ++i)
             out << grid->column(i).FieldName;
         return out;
     }
-    QStringList shownCaptions() const {
+    QStringList shownCaptions() const
+    {
         QStringList out;
         for (int i = 0; i < grid->columnCount(); ++i)
             if (grid->isColumnVisible(i))
                 out << grid->column(i).Title;
         return out;
     }
-    int layoutRows(int employee) {
-        return db->adminValue(QStringLiteral("select count(*) from XT_ZDYLXS where YGBH00=?"), {employee})
-            .toInt();
+    int layoutRows(int employee)
+    {
+        return db->adminValue(QStringLiteral("select count(*) from XT_ZDYLXS where YGBH00=?"), {employee}).toInt();
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb;
         db->connectMain();
         login(1001, 24);
         buildForm();
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetModalRunner({});
         delete form;
         form = nullptr;
@@ -71,20 +78,20 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void layoutSurvivesReopeningAndANewLogin() {
+    void layoutSurvivesReopeningAndANewLogin()
+    {
         grid->moveColumn(1, 4);
         grid->setColumnWidthPx(1, 140);
         grid->setColumnVisible(2, false);
         grid->column(0).TitleColor = QColor(0x12, 0x34, 0x56);
         SaveGridLayout(grid, kSystem, kForm, QStringLiteral("0"));
         QCOMPARE(layoutRows(1001), 5);
-        QCOMPARE(
-            db->adminValue(QStringLiteral("select concat(FLDNME,'/',SFXS00,'/',WIDTH00,'/',CPTNNE,'/',BTBJYS)"
-                                          " from XT_ZDYLXS where YGBH00=1001 and BMBH00=24 and LS0000=1"
-                                          " and DLXTMC=? and CTMC00=? and DBGRIN='DBGridEh1'"),
-                           {kSystem, kForm})
-                .toString(),
-            QStringLiteral("AMT/Y/140/购进价|金额/-2147483633"));
+        QCOMPARE(db->adminValue(QStringLiteral("select concat(FLDNME,'/',SFXS00,'/',WIDTH00,'/',CPTNNE,'/',BTBJYS)"
+                                               " from XT_ZDYLXS where YGBH00=1001 and BMBH00=24 and LS0000=1"
+                                               " and DLXTMC=? and CTMC00=? and DBGRIN='DBGridEh1'"),
+                                {kSystem, kForm})
+                     .toString(),
+                 QStringLiteral("AMT/Y/140/购进价|金额/-2147483633"));
         QCOMPARE(db->adminValue(QStringLiteral("select BTBJYS from XT_ZDYLXS where LS0000=0")).toString(),
                  QString::number(0x563412));
 
@@ -109,28 +116,29 @@ private Q_SLOTS:
         QVERIFY(!grid->column(1).TitleColor.isValid());
     }
 
-    void savingTwiceKeepsOneSet() {
+    void savingTwiceKeepsOneSet()
+    {
         SaveGridLayout(grid, kSystem, kForm, QStringLiteral("0"));
         grid->setColumnVisible(4, false);
         SaveGridLayout(grid, kSystem, kForm, QStringLiteral("0"));
         QCOMPARE(layoutRows(1001), 5);
-        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_ZDYLXS where SFXS00='N'")).toInt(),
-                 1);
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_ZDYLXS where SFXS00='N'")).toInt(), 1);
     }
 
-    void defaultLayoutAndTheUsersOwn_data() {
+    void defaultLayoutAndTheUsersOwn_data()
+    {
         QTest::addColumn<int>("employee");
         QTest::addColumn<int>("dept");
         QTest::addColumn<QStringList>("shown");
         // The default hides the quantity; employee 1001 of store 24 hides the remark instead.
-        QTest::newRow("own layout wins")
-            << 1001 << 24 << QStringList{"编码", "药品名称", "购进价|金额", "数量"};
+        QTest::newRow("own layout wins") << 1001 << 24 << QStringList{"编码", "药品名称", "购进价|金额", "数量"};
         QTest::newRow("no own layout: the default")
             << 1002 << 24 << QStringList{"编码", "药品名称", "购进价|金额", "备注"};
         QTest::newRow("own layout of another store")
             << 1001 << 25 << QStringList{"编码", "药品名称", "购进价|金额", "备注"};
     }
-    void defaultLayoutAndTheUsersOwn() {
+    void defaultLayoutAndTheUsersOwn()
+    {
         QFETCH(int, employee);
         QFETCH(int, dept);
         QFETCH(QStringList, shown);
@@ -147,7 +155,8 @@ private Q_SLOTS:
         QCOMPARE(shownCaptions(), shown);
     }
 
-    void rowsOfVanishedColumnsAreSkipped() {
+    void rowsOfVanishedColumnsAreSkipped()
+    {
         SaveGridLayout(grid, kSystem, kForm, QStringLiteral("0"));
         db->admin(QStringLiteral("update XT_ZDYLXS set FLDNME='GONE', SFXS00='N' where LS0000=0"));
         db->admin(QStringLiteral("update XT_ZDYLXS set LS0000=99 where FLDNME='NOTE'"));
@@ -159,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidthPx(4), 111);
     }
 
-    void chooserShowsBothLists() {
+    void chooserShowsBothLists()
+    {
         grid->setColumnVisible(1, false);
         grid->setColumnVisible(3, false);
         TDBgridEhAgent agent;
@@ -188,21 +198,21 @@ private Q_SLOTS:
         QVERIFY(!agent.Dialog);
     }
 
-    void chooserChangesVisibility_data() {
+    void chooserChangesVisibility_data()
+    {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("shown");
         // Steps: "+x" selects x in the hidden list, "-x" in the shown list; ">", ">>", "<", "<<" the buttons;
         // "ok" or "cancel" ends. Column 数量 starts hidden.
-        QTest::newRow("show one") << "+数量 > ok"
-                                  << QStringList{"编码", "药品名称", "购进价|金额", "数量", "备注"};
+        QTest::newRow("show one") << "+数量 > ok" << QStringList{"编码", "药品名称", "购进价|金额", "数量", "备注"};
         QTest::newRow("hide two") << "-编码 -备注 < ok" << QStringList{"药品名称", "购进价|金额"};
-        QTest::newRow("show all") << ">> ok"
-                                  << QStringList{"编码", "药品名称", "购进价|金额", "数量", "备注"};
+        QTest::newRow("show all") << ">> ok" << QStringList{"编码", "药品名称", "购进价|金额", "数量", "备注"};
         QTest::newRow("nothing shown changes nothing")
             << "<< ok" << QStringList{"编码", "药品名称", "购进价|金额", "备注"};
         QTest::newRow("cancel") << "<< cancel" << QStringList{"编码", "药品名称", "购进价|金额", "备注"};
     }
-    void chooserChangesVisibility() {
+    void chooserChangesVisibility()
+    {
         QFETCH(QString, steps);
         QFETCH(QStringList, shown);
         grid->setColumnVisible(3, false);
@@ -239,7 +249,8 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidthPx(1), 120);
     }
 
-    void movingKeepsListsInStep() {
+    void movingKeepsListsInStep()
+    {
         TDBgridEhAgent agent;
         agent.Source = grid;
         for (int i = 0; i < 5; ++i)
@@ -267,7 +278,8 @@ private Q_SLOTS:
         QCOMPARE(shownCaptions(), (QStringList{"药品名称", "数量"}));
     }
 
-    void sameCaptionShowsTheFirstColumn() {
+    void sameCaptionShowsTheFirstColumn()
+    {
         grid->column(4).Title = QStringLiteral("编码");
         grid->setColumnVisible(0, false);
         grid->setColumnVisible(4, false);
@@ -283,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(!grid->isColumnVisible(4));
     }
 
-    void chosenColumnsAreStored() {
+    void chosenColumnsAreStored()
+    {
         TDBgridEhAgent agent;
         agent.Source = grid;
         agent.AgentCreate();
@@ -301,7 +314,8 @@ private Q_SLOTS:
         QCOMPARE(shownCaptions().size(), 4);
     }
 
-    void gridWithoutColumnsShowsNothing() {
+    void gridWithoutColumnsShowsNothing()
+    {
         YkGrid empty;
         TDBgridEhAgent agent;
         agent.Source = &empty;

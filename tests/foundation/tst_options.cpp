@@ -18,25 +18,27 @@ namespace {
 const QString kDefaultMethod = QStringLiteral("中文 (简体) - 智能 ABC");
 }
 
-class TestOptions : public QObject {
+class TestOptions : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
 
-    QString stored(const QString &key, const QString &column = QStringLiteral("VALUE0")) {
+    QString stored(const QString &key, const QString &column = QStringLiteral("VALUE0"))
+    {
         return db
             ->adminValue(
-                QStringLiteral("select coalesce(%1, '<null>') from XT_YHCS00 where YGBH00=? and NAME00=?")
-                    .arg(column),
+                QStringLiteral("select coalesce(%1, '<null>') from XT_YHCS00 where YGBH00=? and NAME00=?").arg(column),
                 {SessionEmployeeId, key})
             .toString();
     }
-    int rowCount(int employee) {
-        return db->adminValue(QStringLiteral("select count(*) from XT_YHCS00 where YGBH00=?"), {employee})
-            .toInt();
+    int rowCount(int employee)
+    {
+        return db->adminValue(QStringLiteral("select count(*) from XT_YHCS00 where YGBH00=?"), {employee}).toInt();
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb;
         db->connectMain();
         ResetSystemParamsForTest();
@@ -44,7 +46,8 @@ private Q_SLOTS:
         DeptHospitalId = QStringLiteral("770001");
         InstalledInputMethods = [] { return QStringList{QStringLiteral("五笔型"), kDefaultMethod}; };
     }
-    void cleanup() {
+    void cleanup()
+    {
         delete ParamCache;
         ParamCache = nullptr;
         ResetSystemParamsForTest();
@@ -52,7 +55,8 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void showsTheUsersOptions() {
+    void showsTheUsersOptions()
+    {
         UserInputMethod = QStringLiteral("五笔型");
         UserInputField = svWBM;
         UserMatchMode = pvQHPP;
@@ -81,7 +85,8 @@ private Q_SLOTS:
         QCOMPARE(f.EditRecNum->text(), QStringLiteral("10000"));
     }
 
-    void confirmStoresEveryKey_data() {
+    void confirmStoresEveryKey_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("remark");
@@ -143,13 +148,13 @@ private Q_SLOTS:
                                     << "N"
                                     << "是否批发价盘点";
     }
-    void confirmStoresEveryKey() {
+    void confirmStoresEveryKey()
+    {
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, remark);
-        db->admin(
-            QStringLiteral("INSERT INTO XT_YHCS00 VALUES (1001, 'SYSTEMSKIN', 'blue.skn', '系统皮肤'),"
-                           " (1001, 'YK_DJYS', 'Y', 'old'), (1002, 'YK_DJYS', 'Y', '单据是否显示颜色')"));
+        db->admin(QStringLiteral("INSERT INTO XT_YHCS00 VALUES (1001, 'SYSTEMSKIN', 'blue.skn', '系统皮肤'),"
+                                 " (1001, 'YK_DJYS', 'Y', 'old'), (1002, 'YK_DJYS', 'Y', '单据是否显示颜色')"));
         TfrmOptions f;
         f.FormShow();
         f.CmbInputHint->setCurrentIndex(1);
@@ -168,7 +173,8 @@ private Q_SLOTS:
         QVERIFY(!His().InTransaction());
     }
 
-    void globalsActAtOnceAndNextSessionReadsThem() {
+    void globalsActAtOnceAndNextSessionReadsThem()
+    {
         TfrmOptions f;
         f.FormShow();
         f.CmbInputMethod->setCurrentIndex(0);
@@ -193,7 +199,8 @@ private Q_SLOTS:
         check();
     }
 
-    void methodNotInstalledIsStoredEmpty() {
+    void methodNotInstalledIsStoredEmpty()
+    {
         UserInputMethod = QStringLiteral("郑码");
         TfrmOptions f;
         f.FormShow();
@@ -203,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("YK_HZSRM")), QStringLiteral("<null>"));
     }
 
-    void optionFixedBySystem() {
+    void optionFixedBySystem()
+    {
         db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00)"
                                  " VALUES ('YK_JZJSGXYDDWCJ', 'Y', '0', '999')"));
         ParamCache = new Tparameter(QStringLiteral("3"));
@@ -217,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("YK_GXGHDW")), QStringLiteral("Y"));
     }
 
-    void cancelChangesNothing() {
+    void cancelChangesNothing()
+    {
         TfrmOptions f;
         f.FormShow();
         f.CkBoxColor->setChecked(false);
@@ -229,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(rowCount(1001), 0);
     }
 
-    void emptyRowCountChangesNothing() {
+    void emptyRowCountChangesNothing()
+    {
         ScriptedPrompter p;
         TfrmOptions f;
         f.FormShow();
@@ -242,10 +252,10 @@ private Q_SLOTS:
         QCOMPARE(rowCount(1001), 0);
     }
 
-    void failedSaveIsRolledBackAndReported() {
+    void failedSaveIsRolledBackAndReported()
+    {
         db->admin(QStringLiteral("INSERT INTO XT_YHCS00 VALUES (1001, 'YK_DJYS', 'Y', '单据是否显示颜色')"));
-        db->admin(
-            QStringLiteral("ALTER TABLE XT_YHCS00 ADD CONSTRAINT t_refuse CHECK (NAME00 <> 'YK_SYLSRKD')"));
+        db->admin(QStringLiteral("ALTER TABLE XT_YHCS00 ADD CONSTRAINT t_refuse CHECK (NAME00 <> 'YK_SYLSRKD')"));
         ScriptedPrompter p;
         TfrmOptions f;
         f.FormShow();

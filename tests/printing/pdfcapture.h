@@ -62,4 +62,7 @@ inline QStringList SqueezedLines(const QString &text)
     return out;
 }
 
-inline int Pages(const QString &text) { return static_cast<int>(text.count(QLatin1Char('\f'))); }
+inline int Pages(const QString &text)
+{
+    return static_cast<int>(text.count(QLatin1Char('\f')));
+}

@@ -8,9 +8,9 @@
 #include "foundation/inputeditbde.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/printpreview.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_rksh.h"
-#include "printing/printpreview.h"
 #include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 

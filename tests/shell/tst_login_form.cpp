@@ -24,31 +24,32 @@
 #include <QTest>
 #include <QTimer>
 
-class TestLoginForm : public QObject {
+class TestLoginForm : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
 
-    int count(const QString &table) {
-        return db->adminValue(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
-    }
+    int count(const QString &table) { return db->adminValue(QStringLiteral("SELECT count(*) FROM ") + table).toInt(); }
 
-    static void check(TfrmLogin &f, const QString &user, const QString &password) {
+    static void check(TfrmLogin &f, const QString &user, const QString &password)
+    {
         f.edtUser->setText(user);
         f.edtPasswd->setText(password);
         f.edtPasswdExit();
     }
 
     // A second drug store that kg01 may work in, listed before the central store.
-    void secondStoreForKeeper() {
-        db->admin(QStringLiteral(
-            "INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, YYID00)"
-            " VALUES (25, '0025', '第二药库', '6', '1', '1', '0', '770001')"));
-        db->admin(QStringLiteral(
-            "INSERT INTO XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('3', 1002, 25, 0)"));
+    void secondStoreForKeeper()
+    {
+        db->admin(
+            QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, YYID00)"
+                           " VALUES (25, '0025', '第二药库', '6', '1', '1', '0', '770001')"));
+        db->admin(QStringLiteral("INSERT INTO XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('3', 1002, 25, 0)"));
     }
 
-    void writeLoginIni(const QString &extra) {
+    void writeLoginIni(const QString &extra)
+    {
         TIniFile ini(LoginIniPath());
         for (const QString &line : extra.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QStringList p = line.split(QLatin1Char('='));
@@ -60,7 +61,8 @@ class TestLoginForm : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb(true);
         prompter = new ScriptedPrompter;
         db->prepareProgramFolder();
@@ -75,7 +77,8 @@ private Q_SLOTS:
             db->admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=?"),
                       {HashPasswordText(no, QStringLiteral("1234")), no});
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetModalRunner({});
         SetLocalIpSource({});
         delete ParamCache;
@@ -85,7 +88,8 @@ private Q_SLOTS:
         db = nullptr;
     }
 
-    void sixthCountedFailureEndsTheProgram() {
+    void sixthCountedFailureEndsTheProgram()
+    {
         TfrmLogin f;
         f.FormShow();
         for (int i = 0; i < 5; ++i) {
@@ -103,13 +107,15 @@ private Q_SLOTS:
         QVERIFY(!LoginSucceeded);
     }
 
-    void superIsRefusedBeforeConnecting_data() {
+    void superIsRefusedBeforeConnecting_data()
+    {
         QTest::addColumn<QString>("name");
         QTest::newRow("lower") << "super";
         QTest::newRow("upper") << "SUPER";
         QTest::newRow("mixed") << "Super";
     }
-    void superIsRefusedBeforeConnecting() {
+    void superIsRefusedBeforeConnecting()
+    {
         QFETCH(QString, name);
         TfrmLogin f;
         check(f, name, QStringLiteral("1234"));
@@ -118,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(!f.deptListReady());
     }
 
-    void checkResults_data() {
+    void checkResults_data()
+    {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("label");
@@ -132,7 +139,8 @@ private Q_SLOTS:
                                        << "1234"
                                        << "";
     }
-    void checkResults() {
+    void checkResults()
+    {
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, label);
@@ -144,7 +152,8 @@ private Q_SLOTS:
         QVERIFY(!TerminateRequested);
     }
 
-    void singleStoreGoesStraightThrough() {
+    void singleStoreGoesStraightThrough()
+    {
         TfrmLogin f;
         f.FormShow();
         check(f, QStringLiteral("admin"), QStringLiteral("1234"));
@@ -174,7 +183,8 @@ private Q_SLOTS:
         QVERIFY(prompter->records.isEmpty());
     }
 
-    void userWithTwoStoresChoosesOne() {
+    void userWithTwoStoresChoosesOne()
+    {
         secondStoreForKeeper();
         TfrmLogin f;
         check(f, QStringLiteral("kg01"), QStringLiteral("1234"));
@@ -187,11 +197,11 @@ private Q_SLOTS:
         QVERIFY(LoginSucceeded);
         QCOMPARE(SessionDeptId, 24);
         QCOMPARE(SessionDeptName, QStringLiteral("中心药库"));
-        QCOMPARE(db->adminValue(QStringLiteral("SELECT DLKS00 FROM XT_XTRZ00 WHERE YGBH00=1002")).toInt(),
-                 24);
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT DLKS00 FROM XT_XTRZ00 WHERE YGBH00=1002")).toInt(), 24);
     }
 
-    void okChecksThePasswordFirst() {
+    void okChecksThePasswordFirst()
+    {
         TfrmLogin f;
         f.edtUser->setText(QStringLiteral("kg01"));
         f.edtPasswd->setText(QStringLiteral("1234"));
@@ -200,7 +210,8 @@ private Q_SLOTS:
         QCOMPARE(SessionEmployeeId, 1002);
     }
 
-    void failedCheckAtOkKeepsTheEarlierStoresFromLoggingIn() {
+    void failedCheckAtOkKeepsTheEarlierStoresFromLoggingIn()
+    {
         secondStoreForKeeper();
         TfrmLogin f;
         check(f, QStringLiteral("kg01"), QStringLiteral("1234"));
@@ -214,14 +225,16 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("XT_XTRZ00")), 0);
     }
 
-    void demoStaffMayLogIntoTheStore_data() {
+    void demoStaffMayLogIntoTheStore_data()
+    {
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("employee");
         QTest::newRow("administrator") << "admin" << 1001;
         QTest::newRow("store keeper") << "kg01" << 1002;
         QTest::newRow("buyer") << "cg01" << 1003;
     }
-    void demoStaffMayLogIntoTheStore() {
+    void demoStaffMayLogIntoTheStore()
+    {
         QFETCH(QString, user);
         QFETCH(int, employee);
         TfrmLogin f;
@@ -231,28 +244,26 @@ private Q_SLOTS:
         QCOMPARE(SessionEmployeeId, employee);
     }
 
-    void demoRights() {
+    void demoRights()
+    {
         // The administrator holds every module; the store keeper those of the store's daily work.
         QCOMPARE(db->adminValue(QStringLiteral("SELECT count(*) FROM VW_XT_YHMKQX WHERE YGBH00=1001")),
                  db->adminValue(QStringLiteral("SELECT count(*) FROM XT_XTMK00")));
-        QCOMPARE(db->adminValue(
-                       QStringLiteral("SELECT string_agg(MKDM00, ',' ORDER BY MKDM00) FROM VW_XT_YHMKQX"
-                                      " WHERE YGBH00=1002 AND MKDM00 IN ('R_YPRK', 'K_CGJHGL', 'S_XGKL')"))
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT string_agg(MKDM00, ',' ORDER BY MKDM00) FROM VW_XT_YHMKQX"
+                                               " WHERE YGBH00=1002 AND MKDM00 IN ('R_YPRK', 'K_CGJHGL', 'S_XGKL')"))
                      .toString(),
                  QStringLiteral("R_YPRK,S_XGKL"));
         // The system code matches with or without the trailing blank some callers add.
-        QCOMPARE(db->adminValue(
-                     QStringLiteral("SELECT count(*) FROM VW_XT_YHMKQX WHERE XTDM00='3 ' AND YGBH00=1002")),
-                 db->adminValue(
-                     QStringLiteral("SELECT count(*) FROM VW_XT_YHMKQX WHERE XTDM00='3' AND YGBH00=1002")));
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT count(*) FROM VW_XT_YHMKQX WHERE XTDM00='3 ' AND YGBH00=1002")),
+                 db->adminValue(QStringLiteral("SELECT count(*) FROM VW_XT_YHMKQX WHERE XTDM00='3' AND YGBH00=1002")));
     }
 
-    void userWithoutRightsToTheSystem() {
+    void userWithoutRightsToTheSystem()
+    {
         db->admin(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, BMBH00, CZBZ00, YHKL00)"
                                  " VALUES (1099, 'ls01', '临时工', 24, '1', ?)"),
                   {HashPasswordText(1099, QStringLiteral("1234"))});
-        db->admin(QStringLiteral(
-            "INSERT INTO XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('3', 1099, 24, 1)"));
+        db->admin(QStringLiteral("INSERT INTO XT_YHBMQX (XTDM00, YGBH00, BMBH00, PLXH00) VALUES ('3', 1099, 24, 1)"));
         TfrmLogin f;
         check(f, QStringLiteral("ls01"), QStringLiteral("1234"));
         QCOMPARE(f.deptNumbers(), QList<int>{24});
@@ -261,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("XT_XTRZ00")), 0);
     }
 
-    void changingTheLoginNameConnectsAgain() {
+    void changingTheLoginNameConnectsAgain()
+    {
         secondStoreForKeeper();
         TfrmLogin f;
         check(f, QStringLiteral("kg01"), QStringLiteral("1234"));
@@ -275,7 +287,8 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("XT_XTLJ00")), 4);
     }
 
-    void hospitalMissingEndsTheProgramAfterTheSessionLog() {
+    void hospitalMissingEndsTheProgramAfterTheSessionLog()
+    {
         db->admin(QStringLiteral("UPDATE BM_BMBM00 SET YYID00='999999' WHERE BMBH00=24"));
         TfrmLogin f;
         check(f, QStringLiteral("admin"), QStringLiteral("1234"));
@@ -284,13 +297,13 @@ private Q_SLOTS:
         QCOMPARE(prompter->records.size(), 1);
         QCOMPARE(prompter->records[0].caption, QStringLiteral("警告"));
         QCOMPARE(prompter->records[0].icon, 1);
-        QCOMPARE(
-            prompter->records[0].text,
-            QStringLiteral("您所登录科室的医院ID：(999999)不在系统中\r\n请联系管理员检查科室是否维护错误！"));
+        QCOMPARE(prompter->records[0].text,
+                 QStringLiteral("您所登录科室的医院ID：(999999)不在系统中\r\n请联系管理员检查科室是否维护错误！"));
         QCOMPARE(count(QStringLiteral("XT_XTRZ00")), 1);
     }
 
-    void versionChecks_data() {
+    void versionChecks_data()
+    {
         QTest::addColumn<QString>("database");
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("csbb");
@@ -342,7 +355,8 @@ private Q_SLOTS:
                                                << "软件版本错误，软件无法运行，请联系管理员！"
                                                << "N";
     }
-    void versionChecks() {
+    void versionChecks()
+    {
         QFETCH(QString, database);
         QFETCH(QString, program);
         QFETCH(QString, csbb);
@@ -372,7 +386,8 @@ private Q_SLOTS:
         QCOMPARE(logs.size(), message.startsWith(QStringLiteral("软件")) ? 1 : 0);
     }
 
-    void versionFailureStopsTheCheck() {
+    void versionFailureStopsTheCheck()
+    {
         db->admin(QStringLiteral("UPDATE XT_DBMS00 SET DBBB00='04.00.151216'"));
         TfrmLogin f;
         check(f, QStringLiteral("admin"), QStringLiteral("1234"));
@@ -381,7 +396,8 @@ private Q_SLOTS:
         QCOMPARE(f.cmbDept->count(), 0);
     }
 
-    void queryDatabaseWarning() {
+    void queryDatabaseWarning()
+    {
         QTemporaryDir empty;
         const QString folder = ProgramFolder();
         SetProgramFolder(empty.path());
@@ -394,7 +410,8 @@ private Q_SLOTS:
         QCOMPARE(g.Label7->text(), QString());
     }
 
-    void exitAsksFirst() {
+    void exitAsksFirst()
+    {
         TfrmLogin f;
         f.btnExitClick();
         QVERIFY(!TerminateRequested);
@@ -405,7 +422,8 @@ private Q_SLOTS:
         QCOMPARE(prompter->records[0].text, QStringLiteral("    要退出该系统吗?   "));
     }
 
-    void autoLoginRunsByItself() {
+    void autoLoginRunsByItself()
+    {
         writeLoginIni(QStringLiteral("LOGIN/AUTOLOGIN=Y;LOGIN/AUTOUSER=kg01;LOGIN/AUTOPASS=1234"));
         secondStoreForKeeper();
         TfrmLogin f;
@@ -416,7 +434,8 @@ private Q_SLOTS:
     }
 
     // Start-up: the login form, then the password validity, then the main window.
-    void expiredPasswordNotChangedEndsStartUp() {
+    void expiredPasswordNotChangedEndsStartUp()
+    {
         db->admin(QStringLiteral(
             "INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('DLXTMMXQ', '30', '0', '999')"));
         QStringList shown;
@@ -438,7 +457,8 @@ private Q_SLOTS:
         QVERIFY(!frmDB);
     }
 
-    void startUpOpensTheMainWindow() {
+    void startUpOpensTheMainWindow()
+    {
         SetModalRunner([&](QDialog *d) {
             if (auto *f = qobject_cast<TfrmLogin *>(d)) {
                 check(*f, QStringLiteral("admin"), QStringLiteral("1234"));

@@ -13,7 +13,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-class TestSessionLog : public QObject {
+class TestSessionLog : public QObject
+{
     Q_OBJECT
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
@@ -22,7 +23,8 @@ class TestSessionLog : public QObject {
     QString value(const QString &sql) { return db->adminValue(sql).toString(); }
 
     // What a fresh program on a workstation starts with.
-    void newProcess(const QString &address) {
+    void newProcess(const QString &address)
+    {
         ip = address;
         WindowNo.clear();
         WindowName.clear();
@@ -30,16 +32,17 @@ class TestSessionLog : public QObject {
         WorkstationNo.clear();
     }
 
-    void windowsOfTheStore() {
+    void windowsOfTheStore()
+    {
         db->admin(QStringLiteral("INSERT INTO XT_SQIPDZ (JQBH00, IP0000, ZT0000) VALUES (7, '10.0.0.5', "
                                  "'0'), (8, '10.0.0.6', '0')"));
-        db->admin(
-            QStringLiteral("INSERT INTO BM_CKBM00 (CKBH00, BMBH00, CKMC00, FLAG00, JQBH00, ZT0000) VALUES"
-                           " (1, 24, '一号窗', '1', 7, '2'), (2, 24, '二号窗', '1', 8, '3')"));
+        db->admin(QStringLiteral("INSERT INTO BM_CKBM00 (CKBH00, BMBH00, CKMC00, FLAG00, JQBH00, ZT0000) VALUES"
+                                 " (1, 24, '一号窗', '1', 7, '2'), (2, 24, '二号窗', '1', 8, '3')"));
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         db = new TestDb(true);
         prompter = new ScriptedPrompter;
         db->connectMain();
@@ -55,14 +58,16 @@ private Q_SLOTS:
         newProcess(QStringLiteral("10.0.0.5"));
         SetLocalIpSource([this] { return ip; });
     }
-    void cleanup() {
+    void cleanup()
+    {
         SetLocalIpSource({});
         delete prompter;
         delete db;
         db = nullptr;
     }
 
-    void loginRowAndLogoutTime() {
+    void loginRowAndLogoutTime()
+    {
         WriteLoginLog();
         QVERIFY(SessionLogSerial > 0);
         QVERIFY(!SessionOracleSid.isEmpty());
@@ -78,23 +83,23 @@ private Q_SLOTS:
                  QStringLiteral("true"));
     }
 
-    void noteIsTheConnectionLogRowCutTo100() {
-        QSqlQuery q =
-            His().exec(QStringLiteral("SELECT pid, CAST(extract(epoch FROM backend_start) AS bigint) % "
-                                      "100000 FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
+    void noteIsTheConnectionLogRowCutTo100()
+    {
+        QSqlQuery q = His().exec(QStringLiteral("SELECT pid, CAST(extract(epoch FROM backend_start) AS bigint) % "
+                                                "100000 FROM pg_stat_activity WHERE pid = pg_backend_pid()"));
         QVERIFY(q.next());
         const QString program = QString(150, QLatin1Char('p'));
-        db->admin(QStringLiteral(
-                      "INSERT INTO XT_XTLJ00 (IP0000, SID000, serial, PROGRAM) VALUES ('10.1.1.1', ?, ?, ?)"),
-                  {q.value(0).toString(), q.value(1).toString(), program});
+        db->admin(
+            QStringLiteral("INSERT INTO XT_XTLJ00 (IP0000, SID000, serial, PROGRAM) VALUES ('10.1.1.1', ?, ?, ?)"),
+            {q.value(0).toString(), q.value(1).toString(), program});
         WriteLoginLog();
         const QString expected =
-            (QStringLiteral("10.1.1.1#%1:%2@").arg(q.value(0).toString(), q.value(1).toString()) + program)
-                .left(100);
+            (QStringLiteral("10.1.1.1#%1:%2@").arg(q.value(0).toString(), q.value(1).toString()) + program).left(100);
         QCOMPARE(value(QStringLiteral("SELECT BZ0000 FROM XT_XTRZ00")), expected);
     }
 
-    void failedLogInsertEndsTheProgram() {
+    void failedLogInsertEndsTheProgram()
+    {
         ComputerName = QString(101, QLatin1Char('x'));
         WriteLoginLog();
         QVERIFY(TerminateRequested);
@@ -105,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(DeptHospitalId, QStringLiteral("770001"));
     }
 
-    void workstation_data() {
+    void workstation_data()
+    {
         QTest::addColumn<bool>("registered");
         QTest::addColumn<QString>("onlyRegistered");
         QTest::addColumn<bool>("allowed");
@@ -115,14 +121,14 @@ private Q_SLOTS:
         QTest::newRow("unregistered, only registered") << false << "Y" << false << "0";
         QTest::newRow("registered, only registered") << true << "Y" << true << "7";
     }
-    void workstation() {
+    void workstation()
+    {
         QFETCH(bool, registered);
         QFETCH(QString, onlyRegistered);
         QFETCH(bool, allowed);
         QFETCH(QString, number);
         if (registered)
-            db->admin(
-                QStringLiteral("INSERT INTO XT_SQIPDZ (JQBH00, IP0000, ZT0000) VALUES (7, '10.0.0.5', '0')"));
+            db->admin(QStringLiteral("INSERT INTO XT_SQIPDZ (JQBH00, IP0000, ZT0000) VALUES (7, '10.0.0.5', '0')"));
         if (!onlyRegistered.isEmpty())
             db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('XT_SQIPDZ', ?)"),
                       {onlyRegistered});
@@ -138,7 +144,8 @@ private Q_SLOTS:
         }
     }
 
-    void sameUserOnASecondWorkstationTakesAnotherWindow() {
+    void sameUserOnASecondWorkstationTakesAnotherWindow()
+    {
         windowsOfTheStore();
         WriteLoginLog();
         QVERIFY(ChooseWorkstationWindow());
@@ -152,12 +159,12 @@ private Q_SLOTS:
         QCOMPARE(WorkstationNo, QStringLiteral("8"));
         QCOMPARE(WindowNo, QStringLiteral("2"));
         QVERIFY(SessionLogSerial != first);
-        QCOMPARE(value(QStringLiteral(
-                     "SELECT string_agg(concat(CKBH00, ':', ZT0000), ',' ORDER BY CKBH00) FROM BM_CKBM00")),
-                 QStringLiteral("1:0,2:0"));
-        QCOMPARE(value(QStringLiteral(
-                     "SELECT string_agg(JQBH00 || ':' || ZT0000, ',' ORDER BY JQBH00) FROM XT_SQIPDZ")),
-                 QStringLiteral("7:1,8:1"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(concat(CKBH00, ':', ZT0000), ',' ORDER BY CKBH00) FROM BM_CKBM00")),
+            QStringLiteral("1:0,2:0"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(JQBH00 || ':' || ZT0000, ',' ORDER BY JQBH00) FROM XT_SQIPDZ")),
+            QStringLiteral("7:1,8:1"));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM XT_XTRZ00 WHERE YGBH00=1002 AND TCRQ00 IS NULL")),
                  QStringLiteral("2"));
         QCOMPARE(value(QStringLiteral("SELECT string_agg(substr(CZNR00, strpos(CZNR00, '窗口')), ',' ORDER "
@@ -166,12 +173,14 @@ private Q_SLOTS:
         QVERIFY(prompter->records.isEmpty());
     }
 
-    void movingFromAWorkingWindowAsks_data() {
+    void movingFromAWorkingWindowAsks_data()
+    {
         QTest::addColumn<bool>("yes");
         QTest::newRow("stay") << false;
         QTest::newRow("move") << true;
     }
-    void movingFromAWorkingWindowAsks() {
+    void movingFromAWorkingWindowAsks()
+    {
         QFETCH(bool, yes);
         windowsOfTheStore();
         QVERIFY(ChooseWorkstationWindow());
@@ -184,12 +193,13 @@ private Q_SLOTS:
         QCOMPARE(prompter->records[0].caption, QStringLiteral("一号窗可能还在工作中！"));
         QCOMPARE(prompter->records[0].text, QStringLiteral("请确认该窗口已退出工作！"));
         QCOMPARE(WindowNo, yes ? QStringLiteral("2") : QStringLiteral("1"));
-        QCOMPARE(value(QStringLiteral(
-                     "SELECT string_agg(concat(CKBH00, ':', ZT0000), ',' ORDER BY CKBH00) FROM BM_CKBM00")),
-                 yes ? QStringLiteral("1:2,2:0") : QStringLiteral("1:0,2:3"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(concat(CKBH00, ':', ZT0000), ',' ORDER BY CKBH00) FROM BM_CKBM00")),
+            yes ? QStringLiteral("1:2,2:0") : QStringLiteral("1:0,2:3"));
     }
 
-    void storeWithoutWindows() {
+    void storeWithoutWindows()
+    {
         SessionDeptId = 31;
         windowsOfTheStore();
         QVERIFY(ChooseWorkstationWindow());
@@ -200,7 +210,8 @@ private Q_SLOTS:
                  QStringLiteral("2,3"));
     }
 
-    void releaseLeavesTheWindowWhenConfigured() {
+    void releaseLeavesTheWindowWhenConfigured()
+    {
         windowsOfTheStore();
         QVERIFY(ChooseWorkstationWindow());
         LoginIniCKTCXG = QStringLiteral("Y");
@@ -214,7 +225,8 @@ private Q_SLOTS:
                     .endsWith(QStringLiteral("窗口1状态->2")));
     }
 
-    void processIsFoundByName() {
+    void processIsFoundByName()
+    {
         const QString self = QCoreApplication::applicationFilePath();
         QVERIFY(IsProcessRunning(QFileInfo(self).fileName()));
         QVERIFY(IsProcessRunning(QFileInfo(self).fileName().toUpper()));

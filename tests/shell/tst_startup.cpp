@@ -48,8 +48,9 @@ private Q_SLOTS:
     void specialKeys()
     {
         QTemporaryDir dir;
-        writeLoginIni(dir, QStringLiteral("[ICK]\r\nCWXSSJ=1\r\nCOMIN=3\r\n[YBJK]\r\nDIR=/ins\r\n[LOGIN]\r\nAUTOUSER=  zhang  \r\n"
-                                          "[OTHER]\r\nYBJKLB=ABC\r\nXZDLBM=药库\r\n[DZQBJK]\r\nDIR=/x\r\n[TLJK]\r\nCOMIN=5\r\n"));
+        writeLoginIni(dir, QStringLiteral(
+                               "[ICK]\r\nCWXSSJ=1\r\nCOMIN=3\r\n[YBJK]\r\nDIR=/ins\r\n[LOGIN]\r\nAUTOUSER=  zhang  \r\n"
+                               "[OTHER]\r\nYBJKLB=ABC\r\nXZDLBM=药库\r\n[DZQBJK]\r\nDIR=/x\r\n[TLJK]\r\nCOMIN=5\r\n"));
         ReadLoginIni();
         QCOMPARE(LoginIniCWXSSJ, QStringLiteral("2"));
         QCOMPARE(LoginIniYBJKCOMIN, QStringLiteral("3"));
@@ -85,7 +86,8 @@ private Q_SLOTS:
     {
         TestDb db(true);
         db.prepareProgramFolder();
-        db.admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=1001"), {HashPasswordText(1001, QStringLiteral("1234"))});
+        db.admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=1001"),
+                 {HashPasswordText(1001, QStringLiteral("1234"))});
         SystemCode = QStringLiteral("3");
         ScriptedPrompter p;
         // The login form's password check connects; the user then leaves the form.
@@ -102,7 +104,8 @@ private Q_SLOTS:
         QVERIFY(!frmMain);
         QCOMPARE(DbInstanceName, db.name());
         QCOMPARE(db.adminValue(QStringLiteral("select count(*) from XT_XTLJ00")).toInt(), 2);
-        QCOMPARE(db.adminValue(QStringLiteral("select max(BZ0000) from XT_XTLJ00")).toString(), TestDb::mainRole() + QStringLiteral("@admin:"));
+        QCOMPARE(db.adminValue(QStringLiteral("select max(BZ0000) from XT_XTLJ00")).toString(),
+                 TestDb::mainRole() + QStringLiteral("@admin:"));
     }
 
     void secondInstanceIsRefused()

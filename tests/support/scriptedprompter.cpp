@@ -1,7 +1,13 @@
 #include "scriptedprompter.h"
 
-ScriptedPrompter::ScriptedPrompter() { SetPrompter(this); }
-ScriptedPrompter::~ScriptedPrompter() { SetPrompter(nullptr); }
+ScriptedPrompter::ScriptedPrompter()
+{
+    SetPrompter(this);
+}
+ScriptedPrompter::~ScriptedPrompter()
+{
+    SetPrompter(nullptr);
+}
 
 void ScriptedPrompter::answer(std::initializer_list<bool> a)
 {
@@ -17,7 +23,10 @@ QStringList ScriptedPrompter::texts() const
     return out;
 }
 
-bool ScriptedPrompter::shown(const QString &text) const { return texts().contains(text); }
+bool ScriptedPrompter::shown(const QString &text) const
+{
+    return texts().contains(text);
+}
 
 void ScriptedPrompter::message(const QString &caption, const QString &text, int kind)
 {
