@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "foundation/db.h"
+#include "foundation/pgresultset.h"
 #include "foundation/session.h"
 #include "platform/inifile.h"
 
@@ -10,8 +11,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <chrono>
 #include <libpq-fe.h>
-#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -20,19 +22,6 @@ QString env(const char *name, const char *def = "")
 {
     const QByteArray v = qgetenv(name);
     return v.isEmpty() ? QString::fromLatin1(def) : QString::fromLocal8Bit(v);
-}
-
-QSqlDatabase adminConnection(const QString &conn, const QString &db)
-{
-    QSqlDatabase d = QSqlDatabase::contains(conn) ? QSqlDatabase::database(conn, false)
-                                                  : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
-    d.setHostName(env("YK_TEST_PGHOST"));
-    d.setPort(env("YK_TEST_PGPORT", "5432").toInt());
-    d.setUserName(QStringLiteral("postgres"));
-    d.setDatabaseName(db);
-    if (!d.isOpen() && !d.open())
-        throw std::runtime_error(("cannot connect as administrator: " + d.lastError().text()).toStdString());
-    return d;
 }
 
 void fail(const QString &what)
@@ -45,13 +34,29 @@ QByteArray quoted(const QString &name)
     return '"' + name.toUtf8() + '"';
 }
 
+QByteArray connectionInfo(const QString &database)
+{
+    return "host='" + env("YK_TEST_PGHOST").toUtf8() + "' port='" + env("YK_TEST_PGPORT", "5432").toUtf8() +
+           "' user=postgres dbname='" + database.toUtf8() + "'";
+}
+
+// A database copied from a template, with the superuser connection the fixtures use.
+struct Copy {
+    QString name;
+    QString tmpl;
+    PGconn *admin = nullptr;
+    bool created = false;
+    QString error;
+};
+
 // The databases of this binary's tests, copied from the templates. A copy and a drop
-// each wait for checkpoints, which the server makes one at a time for all binaries, so
-// waiting for them in turn made the binaries queue behind each other. Copies are made
-// with FILE_COPY (the default WAL_LOG strategy sends the whole template through the
-// shared buffers and the WAL, and every drop's checkpoint then writes it out again);
-// from the second test on, the next copy is made while a test runs, and finished ones
-// are dropped while the next test runs, each on a server connection of its own.
+// each wait for checkpoints, which the server makes one at a time for all binaries, and
+// a new server connection costs a process start, so doing them in turn made the
+// binaries queue behind each other. Copies are made with FILE_COPY (the default WAL_LOG
+// strategy sends the whole template through the shared buffers and the WAL, and every
+// drop's checkpoint then writes it out again); from the second test on, the next copy
+// and its connection are made in a thread of their own while a test runs, and finished
+// copies are dropped while the next test runs.
 class TemplateCopies
 {
 public:
@@ -62,23 +67,29 @@ public:
     }
     ~TemplateCopies() { finish(); }
 
-    QString take(const QString &tmpl)
+    Copy take(const QString &tmpl)
     {
         pumpDrops(false);
-        QString taken;
-        if (m_aheadBusy) {
-            const QString ahead = m_aheadName;
-            if (waitAhead() && m_aheadTemplate == tmpl)
+        Copy taken;
+        if (m_ahead.joinable()) {
+            m_ahead.join();
+            Copy ahead = std::exchange(m_aheadCopy, {});
+            if (ahead.admin && ahead.tmpl == tmpl)
                 taken = ahead;
             else
-                m_dropQueue << ahead;
+                discard(ahead);
         }
-        if (taken.isEmpty()) {
-            taken = nextName();
-            createNow(taken, tmpl);
+        if (!taken.admin) {
+            taken = make(nextName(), tmpl);
+            if (!taken.admin) {
+                discard(taken);
+                fail(taken.error);
+            }
         }
-        if (m_taken++ > 0)
-            startAhead(nextName(), tmpl);
+        if (m_taken++ > 0) {
+            const QString name = nextName();
+            m_ahead = std::thread([this, name, tmpl] { m_aheadCopy = make(name, tmpl); });
+        }
         return taken;
     }
 
@@ -101,52 +112,43 @@ private:
         if (c && PQstatus(c) == CONNECTION_OK)
             return c;
         PQfinish(c);
-        const QByteArray info = "host='" + env("YK_TEST_PGHOST").toUtf8() + "' port='" +
-                                env("YK_TEST_PGPORT", "5432").toUtf8() + "' user=postgres dbname=postgres";
-        c = PQconnectdb(info.constData());
-        if (PQstatus(c) != CONNECTION_OK)
-            fail(QStringLiteral("cannot connect as administrator: ") + QString::fromUtf8(PQerrorMessage(c)));
+        c = PQconnectdb(connectionInfo(QStringLiteral("postgres")).constData());
         return c;
     }
 
-    static QByteArray createSql(const QString &name, const QString &tmpl)
+    // Copying fails while anyone else is connected to the template; other binaries only
+    // ever copy, so retry. Runs in the thread that makes a copy ahead too: libpq only.
+    Copy make(const QString &name, const QString &tmpl)
     {
-        return "CREATE DATABASE " + quoted(name) + " TEMPLATE " + quoted(tmpl) + " STRATEGY FILE_COPY";
-    }
-
-    // Copying fails while anyone else is connected to the template; other binaries only ever copy, so retry.
-    void createNow(const QString &name, const QString &tmpl)
-    {
-        QString error;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            PGresult *r = PQexec(connection(m_maker), createSql(name, tmpl).constData());
-            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-            error = QString::fromUtf8(PQresultErrorMessage(r));
+        Copy copy{name, tmpl, nullptr, false, QString()};
+        const QByteArray sql = "CREATE DATABASE " + quoted(name) + " TEMPLATE " + quoted(tmpl) + " STRATEGY FILE_COPY";
+        for (int attempt = 0; attempt < 50 && !copy.created; ++attempt) {
+            PGresult *r = PQexec(connection(m_maker), sql.constData());
+            copy.created = PQresultStatus(r) == PGRES_COMMAND_OK;
+            copy.error = QStringLiteral("cannot create test database: ") +
+                         QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_maker));
             PQclear(r);
-            if (ok)
-                return;
-            QTest::qWait(100);
+            if (!copy.created)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        fail(QStringLiteral("cannot create test database: ") + error);
+        if (!copy.created)
+            return copy;
+        copy.admin = PQconnectdb(connectionInfo(name).constData());
+        if (PQstatus(copy.admin) != CONNECTION_OK) {
+            copy.error =
+                QStringLiteral("cannot connect as administrator: ") + QString::fromUtf8(PQerrorMessage(copy.admin));
+            PQfinish(copy.admin);
+            copy.admin = nullptr;
+        }
+        return copy;
     }
 
-    void startAhead(const QString &name, const QString &tmpl)
+    void discard(Copy &copy)
     {
-        m_aheadBusy = PQsendQuery(connection(m_maker), createSql(name, tmpl).constData()) == 1;
-        m_aheadName = name;
-        m_aheadTemplate = tmpl;
-    }
-
-    // False when the copy made ahead failed (it is then made again when needed).
-    bool waitAhead()
-    {
-        bool ok = true;
-        while (PGresult *r = PQgetResult(m_maker)) {
-            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
-            PQclear(r);
-        }
-        m_aheadBusy = false;
-        return ok;
+        PQfinish(copy.admin);
+        copy.admin = nullptr;
+        if (copy.created)
+            m_dropQueue << copy.name;
     }
 
     void pumpDrops(bool wait)
@@ -171,10 +173,9 @@ private:
 
     void finish()
     {
-        if (m_aheadBusy) {
-            const QString ahead = m_aheadName;
-            waitAhead();
-            m_dropQueue << ahead;
+        if (m_ahead.joinable()) {
+            m_ahead.join();
+            discard(m_aheadCopy);
         }
         pumpDrops(true);
         PQfinish(m_maker);
@@ -185,12 +186,32 @@ private:
     PGconn *m_dropper = nullptr;
     int m_counter = 0;
     int m_taken = 0;
-    QString m_aheadName;
-    QString m_aheadTemplate;
-    bool m_aheadBusy = false;
+    std::thread m_ahead;
+    Copy m_aheadCopy;
     QStringList m_dropQueue;
     bool m_dropBusy = false;
 };
+
+// "?" placeholders become $1, $2, ... outside quoted texts, as the Qt driver numbers them.
+QByteArray numbered(const QString &sql)
+{
+    QString out;
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
+            quote = ch;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
 
 } // namespace
 
@@ -241,9 +262,9 @@ TestDb::TestDb(bool demo)
 {
     const QString tmpl =
         demo ? env("YK_TEST_DEMO_TEMPLATE", "yk_demo_template") : env("YK_TEST_TEMPLATE", "yk_template");
-    m_name = TemplateCopies::instance().take(tmpl);
-    m_adminConn = QStringLiteral("admin_") + m_name;
-    adminConnection(m_adminConn, m_name);
+    const Copy copy = TemplateCopies::instance().take(tmpl);
+    m_name = copy.name;
+    m_admin = copy.admin;
     SetSecrets(TestSecrets());
 }
 
@@ -257,6 +278,7 @@ TestDb::~TestDb()
         QSqlDatabase::database(c, false).close();
         QSqlDatabase::removeDatabase(c);
     }
+    PQfinish(m_admin);
     TemplateCopies::instance().drop(m_name);
 }
 
@@ -265,30 +287,50 @@ QString TestDb::serverName() const
     return m_name + QLatin1Char('@') + env("YK_TEST_PGHOST") + QLatin1Char(':') + env("YK_TEST_PGPORT", "5432");
 }
 
+// A fixture statement with its values bound as the Qt driver binds them: a null text
+// is NULL, an empty one an empty text.
+PGresult *TestDb::run(const QString &sql, const QVariantList &params)
+{
+    if (params.isEmpty())
+        return PQexec(m_admin, sql.toUtf8().constData());
+    QList<QByteArray> data;
+    QList<const char *> values;
+    QList<int> lengths, formats;
+    for (const QVariant &v : params) {
+        const bool binary = v.typeId() == QMetaType::QByteArray;
+        const bool null = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+        data << (binary                          ? v.toByteArray()
+                 : v.typeId() == QMetaType::Bool ? QByteArray(v.toBool() ? "true" : "false")
+                                                 : v.toString().toUtf8());
+        values << (null ? nullptr : data.last().constData());
+        lengths << int(data.last().size());
+        formats << (binary ? 1 : 0);
+    }
+    return PQexecParams(m_admin, numbered(sql).constData(), int(values.size()), nullptr, values.constData(),
+                        lengths.constData(), formats.constData(), 0);
+}
+
 void TestDb::admin(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(QSqlDatabase::database(m_adminConn, false));
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : params)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        fail(QStringLiteral("fixture statement failed: ") + q.lastError().text() + QStringLiteral("\n") + sql);
+    PGresult *r = run(sql, params);
+    const ExecStatusType s = PQresultStatus(r);
+    const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_admin));
+    PQclear(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fail(QStringLiteral("fixture statement failed: ") + error + QStringLiteral("\n") + sql);
 }
 
 QVariant TestDb::adminValue(const QString &sql, const QVariantList &params)
 {
-    QSqlQuery q(QSqlDatabase::database(m_adminConn, false));
-    q.prepare(sql);
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(QStringLiteral("fixture query failed: ") + q.lastError().text() + QStringLiteral("\n") + sql);
+    PGresult *r = run(sql, params);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        const QString error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_admin));
+        PQclear(r);
+        fail(QStringLiteral("fixture query failed: ") + error + QStringLiteral("\n") + sql);
+    }
+    // Typed as the Qt driver types them.
+    QSqlQuery q(new PgResultSet(nullptr, r, sql));
     return q.next() ? q.value(0) : QVariant();
 }
 

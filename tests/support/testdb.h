@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+struct pg_conn;
+struct pg_result;
+
 // Fixed credential secrets for tests (the known answers are computed with them).
 CredentialSecrets TestSecrets();
 
@@ -45,7 +48,9 @@ public:
     QSqlDatabase openWorkstation(const QString &connectionName);
 
 private:
+    pg_result *run(const QString &sql, const QVariantList &params);
+
     QString m_name;
-    QString m_adminConn;
+    pg_conn *m_admin = nullptr; // superuser on this database
     QTemporaryDir m_folder;
 };
