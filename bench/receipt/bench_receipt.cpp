@@ -11,6 +11,7 @@
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "receipt/receiptconfirm.h"
 #include "testdb.h"
 
@@ -238,8 +239,9 @@ int main(int argc, char **argv)
                     c.sessionSerial = SessionLogSerialCopy;
                     QElapsedTimer t;
                     t.start();
+                    DbTransaction tx;
                     ConfirmReceipt(c);
-                    RunSQL(QStringLiteral("Commit"));
+                    tx.commit();
                     into.confirmed << ms(t);
                 };
                 auto plain = [&] {

@@ -92,15 +92,15 @@ void BindAll(QSqlQuery &q, const QVariantList &params)
     }
 }
 
-static PGconn *pgconn(const QSqlDatabase &db)
+PGconn *PgConnectionOf(const QSqlDatabase &db)
 {
-    if (!db.isValid() || !db.driver())
+    if (!db.isValid() || !db.isOpen() || !db.driver())
         return nullptr;
-    QVariant h = db.driver()->handle();
+    const QVariant h = db.driver()->handle();
     // The driver hands out its PGconn* under libpq's struct name.
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
         return nullptr;
-    return *static_cast<PGconn **>(h.data());
+    return *static_cast<PGconn *const *>(h.constData());
 }
 
 namespace {
@@ -446,7 +446,7 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
 
 bool SqlSession::InTransaction() const
 {
-    PGconn *c = pgconn(database());
+    PGconn *c = PgConnectionOf(database());
     if (!c)
         return false;
     settle(c);
@@ -456,7 +456,7 @@ bool SqlSession::InTransaction() const
 
 void SqlSession::raw(const char *sql)
 {
-    PGconn *c = pgconn(database());
+    PGconn *c = PgConnectionOf(database());
     if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
     settle(c);
@@ -466,7 +466,7 @@ void SqlSession::raw(const char *sql)
 void SqlSession::StartTransaction()
 {
     // The BEGIN travels ahead of the first statement; the connection collects its answer then.
-    PGconn *c = pgconn(database());
+    PGconn *c = PgConnectionOf(database());
     if (c && !InTransaction())
         sendWithoutWaiting(c, "BEGIN");
 }
@@ -497,7 +497,7 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         Rollback();
         return QSqlQuery(db);
     }
-    PGconn *c = pgconn(db);
+    PGconn *c = PgConnectionOf(db);
     if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
     const QByteArray text = params.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);

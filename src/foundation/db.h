@@ -66,6 +66,10 @@ private:
 // The statement with its "?" placeholders (outside quoted texts and names) numbered $1, $2, ...
 QByteArray NumberedPlaceholders(const QString &sql);
 
+// The libpq connection under an open QPSQL connection; nullptr when there is none.
+typedef struct pg_conn PGconn;
+PGconn *PgConnectionOf(const QSqlDatabase &db);
+
 // Binds a list of values, turning empty texts into NULL.
 void BindAll(QSqlQuery &q, const QVariantList &params);
 

@@ -181,16 +181,6 @@ LookupStatement BuildLookupStatement(const TQueryOption &o, const LookupSettings
 
 namespace {
 
-PGconn *pgconn(const QSqlDatabase &db)
-{
-    if (!db.isValid() || !db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
 // A result value typed as the Qt driver would type it.
 QVariant resultValue(const PGresult *res, int row, int col)
 {
@@ -256,7 +246,7 @@ LookupRows runDirect(PGconn *conn, const LookupStatement &statement)
 LookupRows RunLookupStatement(const QString &connectionName, const LookupStatement &statement)
 {
     SqlSession session(connectionName);
-    PGconn *conn = pgconn(session.database());
+    PGconn *conn = PgConnectionOf(session.database());
     if (conn && !session.InTransaction())
         return runDirect(conn, statement);
     // Inside a screen's open transaction a failing look-up must not abort it: the runner's savepoint.

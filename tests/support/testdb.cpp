@@ -192,27 +192,6 @@ private:
     bool m_dropBusy = false;
 };
 
-// "?" placeholders become $1, $2, ... outside quoted texts, as the Qt driver numbers them.
-QByteArray numbered(const QString &sql)
-{
-    QString out;
-    QChar quote;
-    int n = 0;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`')) {
-            quote = ch;
-        }
-        out += ch;
-    }
-    return out.toUtf8();
-}
-
 } // namespace
 
 CredentialSecrets TestSecrets()
@@ -306,7 +285,7 @@ PGresult *TestDb::run(const QString &sql, const QVariantList &params)
         lengths << int(data.last().size());
         formats << (binary ? 1 : 0);
     }
-    return PQexecParams(m_admin, numbered(sql).constData(), int(values.size()), nullptr, values.constData(),
+    return PQexecParams(m_admin, NumberedPlaceholders(sql).constData(), int(values.size()), nullptr, values.constData(),
                         lengths.constData(), formats.constData(), 0);
 }
 

@@ -1,7 +1,9 @@
 #include "wiretrace.h"
 
+#include "foundation/db.h"
 #include <QHash>
 #include <QRegularExpression>
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <cstdlib>
@@ -9,12 +11,7 @@
 
 PGconn *ConnectionOf(const QSqlDatabase &db)
 {
-    if (!db.isValid() || !db.isOpen() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
+    return PgConnectionOf(db);
 }
 
 namespace {
