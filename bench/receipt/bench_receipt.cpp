@@ -136,18 +136,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestDb db(true);
     db.connectMain();
-    SystemCode = QStringLiteral("3");
-    SessionEmployeeId = 1002;
-    StoreDeptId = 24;
-    SessionLogSerialCopy = 1;
-
-    QElapsedTimer load;
-    load.start();
-    generate(db);
-    std::printf("store: %d drugs, %lld ledger rows, %lld batches; generated and analysed in %.1f s\n", DrugCount,
-                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0")).toLongLong(),
-                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX")).toLongLong(),
-                double(load.elapsed()) / 1000.0);
+    PrepareStore(db);
 
     Timings first, steady;
     QStringList notes;

@@ -1,12 +1,14 @@
 #pragma once
 // The store the receipt benchmarks run on: 30,000 drugs whose ledger holds 1,000,000
 // rows, generated set-based with the triggers off, and the timing helpers they share.
+#include "foundation/session.h"
 #include "testdb.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 
 namespace receiptvolume {
 
@@ -77,6 +79,23 @@ inline void generate(TestDb &db)
                             " GROUP BY YPNM00) s WHERE k.YKBMBH = 24 AND k.YPNM00 = s.YPNM00"));
     db.admin(QStringLiteral("SET session_replication_role = origin"));
     db.admin(QStringLiteral("VACUUM ANALYZE"));
+}
+
+// The session the benchmarks work in, and the generated store, with what it holds.
+inline void PrepareStore(TestDb &db)
+{
+    SystemCode = QStringLiteral("3");
+    SessionEmployeeId = 1002;
+    StoreDeptId = 24;
+    SessionLogSerialCopy = 1;
+
+    QElapsedTimer load;
+    load.start();
+    generate(db);
+    std::printf("store: %d drugs, %lld ledger rows, %lld batches; generated and analysed in %.1f s\n", DrugCount,
+                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0")).toLongLong(),
+                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX")).toLongLong(),
+                double(load.elapsed()) / 1000.0);
 }
 
 } // namespace receiptvolume

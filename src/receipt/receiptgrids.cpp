@@ -1,5 +1,7 @@
 #include "receipt/receiptgrids.h"
 
+#include "printing/printreceipt.h"
+
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
@@ -211,4 +213,26 @@ void PrintReceiptSummaryOf(const QString &quotedNumbers)
         print(quotedNumbers);
     else
         ShowInfo(QStringLiteral("汇总打印暂未提供."));
+}
+
+void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines)
+{
+    QueryCGY = AddBuyerList(this);
+    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
+                        QStringLiteral("DBGridEhYRKD"), QStringLiteral("DBGridEhYRKMX"));
+    QueryYPRKD = QueryNotes;
+    QueryYPRKMX = QueryLines;
+    DBGridEhYRKD = GridNotes;
+    DBGridEhYRKMX = GridLines;
+    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, lines);
+}
+
+void TReceiptNoteList::PrintNote(const QString &number)
+{
+    PrintReceipt(number, true, 1);
+}
+
+void TReceiptNoteList::PrintSummary(const QString &quotedNumbers)
+{
+    PrintReceiptSummaryOf(quotedNumbers);
 }

@@ -3,7 +3,9 @@
 // list and the columns of the receipt lines grids. Kept in one place so that a
 // column, a switch or a look-up changed for one screen changes for all of them.
 
+#include "foundation/documentlist.h"
 #include <QList>
+
 #include <QString>
 #include <QStringList>
 
@@ -43,3 +45,25 @@ void ReceiptLineCalcFields(YkQuery &query, int row);
 // The summary print of receipt notes (their numbers quoted and comma-separated), when
 // the printing side offers it; the system's word when none is chosen.
 void PrintReceiptSummaryOf(const QString &quotedNumbers);
+
+// The lists of receipt notes (confirmation, audit): the receipt queries and grids
+// under their own names, the purchasers' list, and the note and summary prints.
+class TReceiptNoteList : public TfrmDocumentList
+{
+    Q_OBJECT
+public:
+    using TfrmDocumentList::TfrmDocumentList;
+
+    YkQuery *QueryYPRKD = nullptr;
+    YkQuery *QueryYPRKMX = nullptr;
+    YkQuery *QueryCGY = nullptr;
+    YkGrid *DBGridEhYRKD = nullptr;
+    YkGrid *DBGridEhYRKMX = nullptr;
+
+protected:
+    // The purchasers' list and the notes over their lines, the lines grid in the given layout.
+    void BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines);
+    QString NumberField() const override { return QStringLiteral("RKDH00"); }
+    void PrintNote(const QString &number) override;
+    void PrintSummary(const QString &quotedNumbers) override;
+};

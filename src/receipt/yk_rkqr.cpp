@@ -46,7 +46,7 @@ QString param(const QString &name)
 
 } // namespace
 
-TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmDocumentList(parent)
+TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKQR"));
     setWindowTitle(QStringLiteral("入库单确认"));
@@ -99,15 +99,8 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TfrmDocumentList(parent)
     head->addWidget(IEdtLYBM);
     layout->addLayout(head);
 
-    QueryCGY = AddBuyerList(this);
-    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
-                        QStringLiteral("DBGridEhYRKD"), QStringLiteral("DBGridEhYRKMX"));
-    QueryYPRKD = QueryNotes;
-    QueryYPRKMX = QueryLines;
-    DBGridEhYRKD = GridNotes;
-    DBGridEhYRKMX = GridLines;
+    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
-    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Confirmation);
 
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);
@@ -185,7 +178,7 @@ void TfrmYK_RKQR::applyColumnSwitches()
 
 void TfrmYK_RKQR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TfrmDocumentList::FormKeyDown(key, shift);
+    TReceiptNoteList::FormKeyDown(key, shift);
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
     } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
@@ -372,16 +365,6 @@ void TfrmYK_RKQR::TbtnEDITClick()
         return;
     OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), CurrentNumber());
     close();
-}
-
-void TfrmYK_RKQR::PrintNote(const QString &number)
-{
-    PrintReceipt(number, true, 1);
-}
-
-void TfrmYK_RKQR::PrintSummary(const QString &quotedNumbers)
-{
-    PrintReceiptSummaryOf(quotedNumbers);
 }
 
 void TfrmYK_RKQR::IEdtLYBMEnter()

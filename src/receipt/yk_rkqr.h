@@ -3,7 +3,7 @@
 // one supplier at a time; the database then posts their stock and ledger rows. By
 // the parameters the same step copies the note into a requisition and issues the
 // received drugs straight on to a department.
-#include "foundation/documentlist.h"
+#include "receipt/receiptgrids.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +19,7 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKQR : public TfrmDocumentList
+class TfrmYK_RKQR : public TReceiptNoteList
 {
     Q_OBJECT
 public:
@@ -53,18 +53,10 @@ public:
     QLabel *LblLYBM;
     TInputEditBDE *IEdtLYBM;
     QLabel *LblTitle;
-    YkQuery *QueryYPRKD;
-    YkQuery *QueryYPRKMX;
-    YkQuery *QueryCGY;
-    YkGrid *DBGridEhYRKD;
-    YkGrid *DBGridEhYRKMX;
 
 protected:
-    QString NumberField() const override { return QStringLiteral("RKDH00"); }
     void Refresh() override { RefreshSuppliers(); }
     void ScreenShown() override;
-    void PrintNote(const QString &number) override;
-    void PrintSummary(const QString &quotedNumbers) override;
 
 private:
     void buildToolBar(QVBoxLayout *layout);

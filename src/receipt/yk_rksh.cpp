@@ -36,7 +36,7 @@ const QString Ask = QStringLiteral("询问");
 
 } // namespace
 
-TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmDocumentList(parent)
+TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TReceiptNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKSH"));
     setWindowTitle(QStringLiteral("入库单审核"));
@@ -86,15 +86,8 @@ TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TfrmDocumentList(parent)
     head->addStretch(2);
     layout->addLayout(head);
 
-    QueryCGY = AddBuyerList(this);
-    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
-                        QStringLiteral("DBGridEhYRKD"), QStringLiteral("DBGridEhYRKMX"));
-    QueryYPRKD = QueryNotes;
-    QueryYPRKMX = QueryLines;
-    DBGridEhYRKD = GridNotes;
-    DBGridEhYRKMX = GridLines;
+    BuildReceiptLists(layout, ReceiptLineLayout::Audit);
     buildNotesGrid();
-    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, ReceiptLineLayout::Audit);
 
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
@@ -188,7 +181,7 @@ void TfrmYK_RKSH::applyColumnSwitches()
 
 void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TfrmDocumentList::FormKeyDown(key, shift);
+    TReceiptNoteList::FormKeyDown(key, shift);
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
     } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
@@ -202,7 +195,7 @@ void TfrmYK_RKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TfrmYK_RKSH::FormClose()
 {
-    TfrmDocumentList::FormClose();
+    TReceiptNoteList::FormClose();
     // The filters' conditions name this screen's datasets: they go with it.
     DbGridEhFilter1->ClearFilter();
     DbGridEhFilter2->ClearFilter();
@@ -414,14 +407,4 @@ void TfrmYK_RKSH::TBtnLocateClick()
         DbGridEhFilter1->ShowFilterDialog();
     else
         DbGridEhFilter2->ShowFilterDialog();
-}
-
-void TfrmYK_RKSH::PrintNote(const QString &number)
-{
-    PrintReceipt(number, true, 1);
-}
-
-void TfrmYK_RKSH::PrintSummary(const QString &quotedNumbers)
-{
-    PrintReceiptSummaryOf(quotedNumbers);
 }

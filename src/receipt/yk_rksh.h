@@ -3,7 +3,7 @@
 // "3", or "2" for provisional notes made formal) are chosen and marked audited,
 // heads and receipt ledger rows together, with the auditor and the workstation's
 // date and time; the payment notice may follow.
-#include "foundation/documentlist.h"
+#include "receipt/receiptgrids.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKSH : public TfrmDocumentList
+class TfrmYK_RKSH : public TReceiptNoteList
 {
     Q_OBJECT
 public:
@@ -54,19 +54,11 @@ public:
     TExpandComboBox *CmbGHDW;
     TInputEditBDE *edt_GHDW;
     QLabel *Lbl1;
-    YkQuery *QueryYPRKD;
-    YkQuery *QueryYPRKMX;
-    YkQuery *QueryCGY;
-    YkGrid *DBGridEhYRKD;
-    YkGrid *DBGridEhYRKMX;
     TDbGridEhFilter *DbGridEhFilter1;
     TDbGridEhFilter *DbGridEhFilter2;
 
 protected:
-    QString NumberField() const override { return QStringLiteral("RKDH00"); }
     void ScreenShown() override;
-    void PrintNote(const QString &number) override;
-    void PrintSummary(const QString &quotedNumbers) override;
 
 private:
     void buildToolBar(QVBoxLayout *layout);
