@@ -136,6 +136,25 @@ CREATE TABLE XT_YHXXRZ (
 CREATE INDEX XT_YHXXRZ_JSYGBH ON XT_YHXXRZ (JSYGBH, XH0000);
 COMMENT ON TABLE XT_YHXXRZ IS 'system messages read, one row per reader and message';
 
+-- Messages and notices published by the hospital's systems; the program reads them
+-- through VW_BM_SYSTEMMESSAGE and VW_HT_XTTSXX. XXNR01 holds the formatted content as HTML.
+CREATE TABLE XT_XTXX00 (
+    XH0000  BIGINT NOT NULL,        -- message serial
+    XTDM00  VARCHAR(2) NOT NULL,    -- system code; "-1" every system
+    XXXZ00  VARCHAR(1) NOT NULL DEFAULT '0' CHECK (XXXZ00 IN ('0', '1')), -- "0" message, "1" notice
+    TITLE0  VARCHAR(200),
+    XXNR00  VARCHAR(4000),
+    XXNR01  TEXT,
+    FOOTER  VARCHAR(200),
+    CZYKS0  INTEGER,                -- publishing department
+    CZYBH0  INTEGER,                -- publishing employee
+    CZRQ00  CHAR(8),                -- publishing date YYYYMMDD
+    YXQ000  CHAR(8) NOT NULL,       -- valid until YYYYMMDD
+    JSKSBH  VARCHAR(1000),          -- receiving departments, comma list; empty = every department
+    PRIMARY KEY (XH0000)
+);
+COMMENT ON TABLE XT_XTXX00 IS 'system messages and notices published to the users of the hospital systems';
+
 CREATE TABLE XT_YYXT00 (
     XTDM00  VARCHAR(10) NOT NULL,   -- system code
     BMXZ00  VARCHAR(20),            -- department kinds that may log in

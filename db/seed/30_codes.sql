@@ -8,3 +8,6 @@ INSERT INTO BM_YKRKLX (RKLXBH, RKLXMC, RKDLX0) VALUES
 
 INSERT INTO BM_YKCKLX (CKLXBH, CKLXMC, CKDLX0) VALUES
  ('05', '申领', 'N'), ('06', '报损', 'N'), ('09', '退供货单位', 'N'), ('21', '调拨', 'Y');
+
+-- The employee card type that Login.INI names by default.
+INSERT INTO IC_KLDM00 (KLDH00, KLLB00, KHQZBH, SYBZ00) VALUES ('SLE4442', '0', '', '1');

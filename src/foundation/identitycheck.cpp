@@ -1,8 +1,10 @@
 #include "foundation/identitycheck.h"
 #include "foundation/screenhost.h"
 
+#include "foundation/cardread.h"
 #include "foundation/credentials.h"
 #include "foundation/db.h"
+#include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
@@ -159,11 +161,39 @@ int LoginAndConnectTyped(const QString &systemCode, const QString &caption, cons
     return checked;
 }
 
+// The card way: the employee card read stands for name and password.
+static bool CheckCardIdentity(const QString &dept, int &employeeNo, QString &name)
+{
+    QString number, kmh, patient;
+    if (!ReadCardLogin(QStringLiteral("0"), number, employeeNo, kmh, patient))
+        return false;
+    const QString refused = QStringLiteral("对不起，您的权限不够!");
+    SqlSession &his = His();
+    if (ParamYK_SFYZQXSZFS == QLatin1String("1")) {
+        QSqlQuery right = his.exec(QStringLiteral("Select BMBH00,YGBH00 from VW_XT_YHBMQX where YGBH00=? and"
+                                                  " BMBH00::text=?"),
+                                   {employeeNo, dept});
+        if (!right.next()) {
+            ShowError(refused);
+            return false;
+        }
+    }
+    QSqlQuery q =
+        his.exec(QStringLiteral("SELECT BMBH00,ZWXM00 FROM BM_YGBM00 WHERE CZBZ00<>'2' AND YGBH00=?"), {employeeNo});
+    const bool found = q.next();
+    if (!found || (ParamYK_SFYZQXSZFS != QLatin1String("1") && q.value(0).toString().trimmed() != dept.trimmed())) {
+        ShowError(refused);
+        return false;
+    }
+    name = q.value(1).toString();
+    return true;
+}
+
 bool CheckUserIdentity(const QString &caption, const QString &userLabel, const QString &dept, int &employeeNo,
                        QString &name)
 {
-    // Employee cards are read by the card reader's own routine; until a card was read,
-    // every person is confirmed by login name and password.
+    if (LoginIniLoginType == QLatin1String("IC"))
+        return CheckCardIdentity(dept, employeeNo, name);
     auto dlg = std::make_unique<TfrmYF_UserCheck>(HostWindow());
     dlg->setWindowTitle(caption);
     dlg->LbUser->setText(userLabel);

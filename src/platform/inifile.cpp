@@ -152,6 +152,31 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     return e ? e->value : def;
 }
 
+QStringList TIniFile::ReadSection(const QString &section) const
+{
+    QStringList keys;
+    for (const Section &s : m_sections)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0)
+            for (const Entry &e : s.entries)
+                keys << e.key;
+    return keys;
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &key, bool def) const
+{
+    const Entry *e = find(section, key);
+    if (!e)
+        return def;
+    const QString v = e->value.trimmed();
+    if (v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (v.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n != 0 : def;
+}
+
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
     const Entry *e = find(section, key);

@@ -3,6 +3,7 @@
 // without regard to case, a missing file or key giving the caller's default.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 // A file that exists but must not be used: not a regular file, too large, or
@@ -27,6 +28,10 @@ public:
     // Strict integer conversion: a value that is not a whole number throws std::runtime_error.
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ValueExists(const QString &section, const QString &key) const;
+    // The keys of a section in file order; empty when the section is missing.
+    QStringList ReadSection(const QString &section) const;
+    // A whole number as true ("0" false); "true"/"false" in any case as themselves.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
 
     void WriteString(const QString &section, const QString &key, const QString &value);
     // Writes the file back in GBK; throws std::runtime_error when it cannot be written.

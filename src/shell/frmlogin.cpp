@@ -1,5 +1,7 @@
 #include "shell/frmlogin.h"
 
+#include "foundation/cardread.h"
+#include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
@@ -17,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -99,6 +102,13 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogin::BtnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmLogin::btnExitClick);
     connect(Timer1, &QTimer::timeout, this, &TfrmLogin::Timer1Timer);
+
+    TimerCheckIC = new QTimer(this);
+    TimerCheckIC->setObjectName(QStringLiteral("TimerCheckIC"));
+    TimerCheckIC->setInterval(100);
+    connect(TimerCheckIC, &QTimer::timeout, this, &TfrmLogin::TimerCheckICTimer);
+    // A name typed or changed by hand is no longer the card's.
+    connect(edtUser, &QLineEdit::textEdited, this, [this] { m_nameFromCard = false; });
 }
 
 void TfrmLogin::showEvent(QShowEvent *e)
@@ -131,8 +141,10 @@ void TfrmLogin::FormShow()
     m_deptReady = false;
     Label5->setText(AppCaption);
     Label6->setText(AppCaption);
-    if (LoginIniLoginType == QLatin1String("1"))
+    if (LoginIniLoginType == QLatin1String("1")) {
+        TimerCheckIC->start(300);
         edtPasswd->setFocus();
+    }
     ComputerName = QHostInfo::localHostName();
     if (LoginIniAUTOLOGIN == QLatin1String("Y")) {
         edtUser->setText(LoginIniAUTOUSER.trimmed());
@@ -214,6 +226,7 @@ void TfrmLogin::finish(int result)
 {
     m_finished = true;
     Timer1->stop();
+    TimerCheckIC->stop();
     done(result);
 }
 
@@ -247,14 +260,17 @@ void TfrmLogin::showCheckResult(int result)
         Label8->setText(QStringLiteral("密码错误！"));
         break;
     default:
+        TimerCheckIC->stop();
         return;
     }
     if (result == -1 || result == -2 || result == -4) {
+        TimerCheckIC->stop();
         SetUserBoxEditable(edtUser, true);
         edtUser->setFocus();
         edtUser->selectAll();
     } else {
         // A card login: the name comes from the card, the password is typed again.
+        TimerCheckIC->start(result == -5 ? 2000 : 300);
         SetUserBoxEditable(edtUser, false);
         edtPasswd->setFocus();
         edtPasswd->selectAll();
@@ -285,7 +301,8 @@ void TfrmLogin::edtPasswdExit()
         return;
     }
     try {
-        const int result = CheckTypedLogin(m_connected, login, password);
+        const int result = m_nameFromCard ? CheckCardLogin(m_connected, login, password)
+                                          : CheckTypedLogin(m_connected, login, password);
         SessionEmployeeId = result;
         if (result > 0) {
             m_connected = true;
@@ -303,6 +320,76 @@ void TfrmLogin::edtPasswdExit()
         m_deptReady = true;
         if (m_deptNumbers.size() == 1 || LoginIniAUTOLOGIN == QLatin1String("Y"))
             queueOK();
+    } catch (const std::exception &e) {
+        ShowHandlerError(e);
+    }
+}
+
+void TfrmLogin::TimerCheckICTimer()
+{
+    TimerCheckIC->stop();
+    CardLoginStep();
+}
+
+void TfrmLogin::CardLoginStep()
+{
+    if (m_finished)
+        return;
+    try {
+        if (!m_connected) {
+            SessionEmployeeId = LoginAndConnect(SystemCode, AppCaption, QStringLiteral("0"), QStringLiteral("0"));
+            m_connected = true;
+            switch (SessionEmployeeId) {
+            case -1:
+                LoginIniLoginType = QStringLiteral("0");
+                SetUserBoxEditable(edtUser, true);
+                edtUser->setFocus();
+                edtUser->selectAll();
+                return;
+            case -2:
+                m_connected = false;
+                return;
+            case -3:
+            case -5:
+            case -6:
+                LoginIniLoginType = SessionEmployeeId == -6 ? QStringLiteral("2") : QStringLiteral("1");
+                SetUserBoxEditable(edtUser, false);
+                edtPasswd->setFocus();
+                edtPasswd->selectAll();
+                break;
+            case -4:
+                LoginIniLoginType = QStringLiteral("0");
+                SetUserBoxEditable(edtUser, true);
+                edtPasswd->setFocus();
+                return;
+            default:
+                break;
+            }
+        }
+        PrepareLoginSession();
+        if (TerminateRequested || (LoginIniLoginType != QLatin1String("1") && LoginIniLoginType != QLatin1String("2")))
+            return;
+        btnOK->setEnabled(false);
+        edtPasswd->setFocus();
+        QCoreApplication::processEvents();
+        QString number, kmh, patient;
+        int employee = 0;
+        if (!ReadCardLogin(QStringLiteral("0"), number, employee, kmh, patient)) {
+            TimerCheckIC->start(2000);
+            return;
+        }
+        SessionEmployeeId = employee;
+        QSqlQuery q = His().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {employee});
+        if (q.next()) {
+            edtUser->setText(q.value(0).toString().trimmed());
+            SetUserBoxEditable(edtUser, false);
+            m_nameFromCard = true;
+        } else {
+            edtUser->clear();
+            SetUserBoxEditable(edtUser, true);
+            m_nameFromCard = false;
+        }
+        btnOK->setEnabled(true);
     } catch (const std::exception &e) {
         ShowHandlerError(e);
     }

@@ -27,6 +27,9 @@ public:
     void BtnOKClick();
     void btnExitClick();
     void Timer1Timer();
+    // The card reader's step: reads an employee card and puts its login name in the box.
+    void TimerCheckICTimer();
+    void CardLoginStep();
 
     // The session set-up that follows a successful check, and the parts of OK.
     void PrepareLoginSession();
@@ -55,6 +58,7 @@ public:
     QPushButton *btnOK;
     QPushButton *btnExit;
     QTimer *Timer1;
+    QTimer *TimerCheckIC;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -74,6 +78,8 @@ private:
     bool m_deptReady = false;
     bool m_finished = false;
     bool m_passwdHasFocus = false;
+    // The login name in the box is the one the card just read (card-only login may apply).
+    bool m_nameFromCard = false;
     int m_colourStep = 0;
     QString m_deptKinds;
     QList<int> m_deptNumbers;

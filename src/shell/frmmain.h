@@ -103,6 +103,9 @@ private:
     void runIdentityChecks();
     void applyBackground();
     void rollUpMenus();
+    void addHelpItems();
+    void addPublicModules();
+    QMenu *topMenuInsertedBeforeLastTwo(const QString &caption);
     void applyMenuVisibility();
     bool checkTriggers();
     bool refuseSession(const QString &detail);

@@ -1,5 +1,7 @@
 // The login form's confirmation: from a checked user to a session.
+#include "foundation/cardread.h"
 #include "foundation/db.h"
+#include "foundation/insurancelink.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -21,6 +23,7 @@ void TfrmLogin::PrepareLoginSession()
     SyncClockWithServer();
     ReadDatabaseInstance();
     CheckSoftwareVersion(m_deptKinds);
+    PrepareCardReaders();
 }
 
 bool TfrmLogin::CheckDepartment()
@@ -54,6 +57,7 @@ void TfrmLogin::LoadSessionNames()
         HospitalShortName = HospitalFullName;
         HospitalId = QStringLiteral("770001");
     }
+    SendCallBoard(QStringLiteral("0"), QString());
 }
 
 void TfrmLogin::BtnOKClick()

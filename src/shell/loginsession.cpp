@@ -5,6 +5,7 @@
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "foundation/syslogin.h"
 #include "foundation/sqlroutines.h"
 
 #include <QComboBox>
@@ -111,6 +112,12 @@ int CheckTypedLogin(bool connected, const QString &login, const QString &passwor
 {
     return connected ? VerifyTypedLogin(frmDB->his(), SystemCode, login, password)
                      : LoginAndConnectTyped(SystemCode, AppCaption, login, password);
+}
+
+int CheckCardLogin(bool connected, const QString &login, const QString &password)
+{
+    return connected ? VerifyUserLogin(frmDB->his(), SystemCode, login, password)
+                     : LoginAndConnect(SystemCode, AppCaption, login, password);
 }
 
 QList<int> FillDepartmentBox(QComboBox *box, const QString &loginUpper, const QString &deptKinds)

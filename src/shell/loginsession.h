@@ -43,6 +43,9 @@ void SetUserBoxEditable(QLineEdit *user, bool editable);
 
 // Checks the typed login: on the open connection once one is made, else by logging in and connecting.
 // The employee number, or the negative code of what was wrong.
+// The check of a login name the card reader has just read: in the card-only mode the
+// card stands for the password.
+int CheckCardLogin(bool connected, const QString &login, const QString &password);
 int CheckTypedLogin(bool connected, const QString &login, const QString &password);
 
 enum class LoginBoxExit { None, User, Password };

@@ -1,5 +1,8 @@
 #include "shell/logout.h"
 
+#include "foundation/cardread.h"
+#include "foundation/db.h"
+#include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -8,6 +11,7 @@
 #include "shell/loginsession.h"
 #include "shell/sessionlog.h"
 #include "shell/startup.h"
+#include "shell/sysmessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -76,6 +81,12 @@ TfrmLogout::TfrmLogout(QWidget *parent) : QDialog(parent)
     connect(btnOK, &QPushButton::clicked, this, &TfrmLogout::btnOKClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmLogout::btnExitClick);
     connect(btnZX, &QPushButton::clicked, this, &TfrmLogout::btnZXClick);
+
+    TimerCheckIC = new QTimer(this);
+    TimerCheckIC->setObjectName(QStringLiteral("TimerCheckIC"));
+    TimerCheckIC->setInterval(2000);
+    connect(TimerCheckIC, &QTimer::timeout, this, &TfrmLogout::CardStep);
+    connect(edtUser, &QLineEdit::textEdited, this, [this] { m_nameFromCard = false; });
 }
 
 void TfrmLogout::showEvent(QShowEvent *e)
@@ -111,6 +122,54 @@ void TfrmLogout::FormShow()
         SetUserBoxEditable(edtUser, false);
         edtPasswd->setFocus();
         cmbDept->setEnabled(false);
+    }
+    if (LoginIniLoginType == QLatin1String("1") || LoginIniLoginType == QLatin1String("2")) {
+        if (Tag == 1)
+            edtUser->clear();
+        SetUserBoxEditable(edtUser, false);
+        btnOK->setEnabled(true);
+        edtPasswd->setFocus();
+        CardNo.clear();
+        m_nameFromCard = false;
+        // Only the card modes read cards; a password login never reconnects in the background.
+        TimerCheckIC->start();
+    }
+}
+
+void TfrmLogout::CardStep()
+{
+    if (m_succeeded || !edtUser->text().trimmed().isEmpty())
+        return;
+    try {
+        if (!m_connected) {
+            const int mode = LoginAndConnect(SystemCode, AppCaption, QStringLiteral("0"), QStringLiteral("0"));
+            m_connected = mode != -2;
+            if (mode == -1 || mode == -4) {
+                LoginIniLoginType = QStringLiteral("0");
+                SetUserBoxEditable(edtUser, true);
+                edtUser->setFocus();
+                TimerCheckIC->stop();
+                return;
+            }
+            if (mode == -2)
+                return;
+        }
+        QString number, kmh, patient;
+        int employee = 0;
+        if (!ReadCardLogin(QStringLiteral("0"), number, employee, kmh, patient))
+            return;
+        QSqlQuery q = His().exec(QStringLiteral(" Select XKH000 from BM_YGBM00 where YGBH00=?"), {employee});
+        if (q.next()) {
+            edtUser->setText(q.value(0).toString().trimmed());
+            SetUserBoxEditable(edtUser, false);
+            m_nameFromCard = true;
+            edtPasswd->setFocus();
+        } else {
+            edtUser->clear();
+            SetUserBoxEditable(edtUser, true);
+        }
+    } catch (const std::exception &e) {
+        ShowHandlerError(e);
     }
 }
 
@@ -190,7 +249,8 @@ void TfrmLogout::edtPasswdExit()
         return;
     }
     try {
-        const int result = CheckTypedLogin(m_connected, login, password);
+        const int result = m_nameFromCard ? CheckCardLogin(m_connected, login, password)
+                                          : CheckTypedLogin(m_connected, login, password);
         m_connected = true;
         SessionEmployeeId = result;
         switch (result) {
@@ -287,5 +347,9 @@ int ShowLogoutDialog(int mode)
     dlg->Tag = mode;
     QApplication::restoreOverrideCursor();
     ShowModal(dlg.get());
+    if (LoginSucceeded) {
+        ShowUnreadMessages(SystemCode);
+        StartMessagePromptTimer();
+    }
     return mode;
 }

@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+class QTimer;
+
 class TfrmLogout : public QDialog
 {
     Q_OBJECT
@@ -26,6 +28,9 @@ public:
     void btnOKClick();
     void btnZXClick();
     void btnExitClick();
+    // The card reader's step while the login name box is empty (card login modes).
+    void CardStep();
+    QTimer *TimerCheckIC = nullptr;
 
     int attempts() const { return m_attempts; }
     bool deptListReady() const { return m_deptReady; }
@@ -56,6 +61,7 @@ private:
     bool m_deptReady = false;
     bool m_passwdHasFocus = false;
     bool m_succeeded = false;
+    bool m_nameFromCard = false;
     QString m_deptKinds;
     QList<int> m_deptNumbers;
 };

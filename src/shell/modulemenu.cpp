@@ -1,6 +1,9 @@
 #include "foundation/db.h"
+#include "foundation/handlerframe.h"
 #include "foundation/session.h"
 #include "shell/frmmain.h"
+#include "shell/skins.h"
+#include "shell/sysmessages.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,11 +88,106 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     for (QAction *action : actions)
         decide(action, granted.contains(action->objectName(), Qt::CaseInsensitive));
 
+    addHelpItems();
+    addPublicModules();
     rollUpMenus();
     applyMenuVisibility();
     for (QAction *action : ToolBar1->actions())
         if (!action->isSeparator())
             action->setVisible(action->isEnabled());
+}
+
+QMenu *TfrmMain::topMenuInsertedBeforeLastTwo(const QString &caption)
+{
+    auto *menu = new QMenu(caption, MMenu);
+    const QList<QAction *> tops = MMenu->actions();
+    QAction *before = tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr;
+    MMenu->insertMenu(before, menu);
+    return menu;
+}
+
+void TfrmMain::addHelpItems()
+{
+    auto hasItem = [](const QMenu *menu, const QString &text) {
+        for (const QAction *a : menu->actions())
+            if (a->text().contains(text))
+                return true;
+        return false;
+    };
+    for (QAction *top : MMenu->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || !top->text().contains(QStringLiteral("帮助")))
+            continue;
+        if (!hasItem(menu, QStringLiteral("消息查询"))) {
+            menu->addSeparator();
+            QAction *a = menu->addAction(QStringLiteral("消息查询"));
+            a->setObjectName(QStringLiteral("mnuMessageQuery"));
+            connect(a, &QAction::triggered, this, [] { RunHandler([] { OpenMessageQuery(); }); });
+        }
+        if (!hasItem(menu, QStringLiteral("系统换肤"))) {
+            menu->addSeparator();
+            QAction *a = menu->addAction(QStringLiteral("系统换肤"));
+            a->setObjectName(QStringLiteral("mnuSkin"));
+            connect(a, &QAction::triggered, this, [] { RunHandler([] { OpenSkinDialog(); }); });
+        }
+    }
+}
+
+void TfrmMain::addPublicModules()
+{
+    auto publicMenus = [this] {
+        QList<QMenu *> menus;
+        for (QAction *top : MMenu->actions())
+            if (top->menu() && top->text().contains(QStringLiteral("公共")))
+                menus << top->menu();
+        return menus;
+    };
+    QSqlQuery all = His().exec(QStringLiteral("select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 where XTDM00='+'"
+                                              " order by MKDM00"));
+    QList<QStringList> rows;
+    while (all.next())
+        rows << QStringList{all.value(0).toString(), all.value(1).toString().trimmed(), all.value(2).toString()};
+    if (!rows.isEmpty()) {
+        QList<QMenu *> menus = publicMenus();
+        QMenu *menu = menus.isEmpty() ? nullptr : menus.first();
+        if (menu)
+            menu->addSeparator();
+        else
+            menu = topMenuInsertedBeforeLastTwo(QStringLiteral("公共模块"));
+        for (const QStringList &row : rows) {
+            bool present = false;
+            for (const QAction *a : menu->actions())
+                present = present || a->text() == row.at(2);
+            if (present || row.at(1).isEmpty())
+                continue;
+            QAction *a = menu->addAction(row.at(2));
+            a->setObjectName(row.at(1));
+            if (row.at(2).trimmed() == QLatin1String("正式库与查询库相互切换"))
+                connect(a, &QAction::triggered, this, [] { RunHandler([] { OpenDatabaseSwitch(); }); });
+            // Other public modules belong to a companion library this program does not have:
+            // their items do nothing, as when that library is missing.
+        }
+    }
+    // Public rights: only the modules granted to the employee stay usable.
+    const QList<QMenu *> menus = publicMenus();
+    for (QMenu *menu : menus)
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                a->setEnabled(false);
+    QSqlQuery granted = His().exec(
+        QStringLiteral("select MKDM00,MKNBMC,MKWBMC from XT_XTMK00 A where XTDM00='+' and ((?=0) or (BZ0000<>'0'"
+                       " and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00 and YGBH00=? and"
+                       " trim(XTDM00)='+')))"),
+        {SessionEmployeeId, SessionEmployeeId});
+    while (granted.next()) {
+        const QString name = granted.value(1).toString().trimmed();
+        for (QMenu *menu : menus)
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->objectName() == name) {
+                    a->setEnabled(true);
+                    menu->menuAction()->setEnabled(true);
+                }
+    }
 }
 
 void TfrmMain::rollUpMenus()

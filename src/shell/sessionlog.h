@@ -1,6 +1,8 @@
 #pragma once
 // The session log (one row of XT_XTRZ00 per session), the workstation the session
 // runs on (XT_SQIPDZ) and the dispensing window it takes (BM_CKBM00).
+#include "platform/processes.h"
+
 #include <QString>
 #include <functional>
 
@@ -21,5 +23,3 @@ bool ChooseWorkstationWindow();
 QString GetLocalIP();
 // Tests give the workstation an address of their choosing; an empty function restores the host's.
 void SetLocalIpSource(std::function<QString()> source);
-// Whether a process of that executable name (or full path) runs, compared case-insensitively.
-bool IsProcessRunning(const QString &exeName);

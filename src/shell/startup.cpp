@@ -11,6 +11,10 @@
 #include "shell/frmlogin.h"
 #include "shell/frmmain.h"
 #include "shell/passwordcheck.h"
+#include "shell/skins.h"
+#include "shell/sysmessages.h"
+#include "shell/updatecheck.h"
+#include "shell/windowtabs.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -63,6 +67,8 @@ int StartApplication()
 {
     LoadQtTranslations();
     DeleteFilesByType(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
+    if (CheckForUpdates(SystemCode, 1))
+        return 0;
     std::unique_ptr<SingleInstance> mutex;
     int rc = 0;
     try {
@@ -83,20 +89,28 @@ int StartApplication()
             ShowModal(&login);
         }
         if (LoginSucceeded && !TerminateRequested) {
-            // Skins and the unread system messages join this sequence once the program has them.
-            if (LoginIniAUTOLOGIN != QLatin1String("Y") && !CheckPasswordValidity()) {
-                mutex->release();
-                delete frmDB;
-                frmDB = nullptr;
-                return rc;
+            LoadUserSkin();
+            if (LoginIniAUTOLOGIN != QLatin1String("Y")) {
+                if (!CheckPasswordValidity()) {
+                    mutex->release();
+                    delete frmDB;
+                    frmDB = nullptr;
+                    return rc;
+                }
+                ShowUnreadMessages(SystemCode);
+                StartMessagePromptTimer();
             }
             CopySessionForMain();
-            frmMain = new TfrmMain;
+            auto *main = new TfrmMain;
+            frmMain = main;
             frmMain->show();
+            BuildWindowTabBar(main, main->MdiArea);
         }
         if (frmMain && !TerminateRequested)
             rc = QApplication::exec();
         mutex->release();
+        // The database switch starts the program again once the lock is free.
+        RestartIfRequested();
     } catch (const std::exception &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
         RequestTerminate();
