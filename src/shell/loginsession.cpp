@@ -5,8 +5,8 @@
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
-#include "foundation/syslogin.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/syslogin.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
