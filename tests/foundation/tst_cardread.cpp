@@ -1,6 +1,7 @@
 // Reading employee cards through the card reader, and the file links to the insurance
 // interface and the display program.
 #include "foundation/cardread.h"
+#include "foundation/identitycheck.h"
 #include "foundation/insurancelink.h"
 #include "foundation/logini.h"
 #include "foundation/params.h"
@@ -163,6 +164,31 @@ private Q_SLOTS:
         int got = 0;
         QVERIFY(readEmployee(got));
         QCOMPARE(got, 1003);
+    }
+
+    void identityConfirmedByCard_data()
+    {
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("own department") << "24" << true;
+        QTest::newRow("other department") << "31" << false;
+    }
+    void identityConfirmedByCard()
+    {
+        QFETCH(QString, dept);
+        QFETCH(bool, confirmed);
+        LoginIniLoginType = QStringLiteral("IC");
+        employeeCardSetup();
+        card->type = QStringLiteral("SLE4442");
+        card->number = QStringLiteral("1770001000001");
+        card->inner = QStringLiteral("1770001900001");
+        int employee = 0;
+        QString name;
+        QCOMPARE(CheckUserIdentity(QStringLiteral("确认"), QStringLiteral("确认人"), dept, employee, name), confirmed);
+        QCOMPARE(employee, 1002);
+        QCOMPARE(name, confirmed ? QStringLiteral("王库管") : QString());
+        QCOMPARE(prompter->texts(), confirmed ? QStringList{} : QStringList{QStringLiteral("对不起，您的权限不够!")});
+        LoginIniLoginType = QStringLiteral("0");
     }
 
     void noReaderConfigured()

@@ -7,6 +7,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
+#include "platform/cardreader.h"
 #include "platform/inifile.h"
 #include "scriptedprompter.h"
 #include "shell/frmlogin.h"
@@ -18,8 +19,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -105,6 +108,49 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("五次登录不成功,退出系统!")});
         QCOMPARE(f.result(), int(QDialog::Rejected));
         QVERIFY(!LoginSucceeded);
+    }
+
+    // In the card-only mode a card read stands for the password, a typed name never does.
+    void cardOnlyLoginNeedsTheCard()
+    {
+        db->admin(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00='2' WHERE XTDM00='3'"));
+        db->admin(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, YGBH00, ZT0000) VALUES"
+                                 " ('1770001000001', '1770001900001', 1002, '1')"));
+        QTemporaryDir dir;
+        const QString device = dir.filePath(QStringLiteral("card.txt"));
+        InstallCardReader(std::make_unique<FileCardReader>(device));
+        HospitalId = QStringLiteral("770001");
+        TfrmLogin f;
+        check(f, QStringLiteral("kg01"), QString());
+        QVERIFY(!f.deptListReady());
+        // No card on the reader: the name stays empty and OK waits.
+        f.edtUser->clear();
+        f.edtUserExit();
+        f.CardLoginStep();
+        QCOMPARE(LoginIniLoginType, QStringLiteral("2"));
+        QVERIFY(f.edtUser->text().isEmpty());
+        QVERIFY(!f.btnOK->isEnabled());
+        QFile card(device);
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.write("type=SLE4442\nnumber=1770001000001\ninner=1770001900001\n");
+        card.close();
+        prompter->clear();
+        f.CardLoginStep();
+        QCOMPARE(f.edtUser->text(), QStringLiteral("kg01"));
+        QVERIFY(f.edtUser->isReadOnly());
+        QVERIFY(f.btnOK->isEnabled());
+        f.edtPasswd->clear();
+        f.edtPasswdExit();
+        QVERIFY(f.deptListReady());
+        QCOMPARE(f.deptNumbers(), QList<int>{24});
+        // Changing the name by hand makes it a typed one again.
+        f.edtUser->setReadOnly(false);
+        QTest::keyClick(f.edtUser, Qt::Key_2);
+        f.edtUser->setText(QStringLiteral("kg01"));
+        f.edtUserExit();
+        f.edtPasswdExit();
+        QVERIFY(!f.deptListReady());
+        InstallCardReader(nullptr);
     }
 
     void superIsRefusedBeforeConnecting_data()
