@@ -211,9 +211,11 @@ TFrmXT_Message::TFrmXT_Message(QWidget *parent) : QDialog(parent)
     StartDate = new QDateEdit(this);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->setCalendarPopup(true);
+    StartDate->setDisplayFormat(ShortDateFormat);
     EndDate = new QDateEdit(this);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     EndDate->setCalendarPopup(true);
+    EndDate->setDisplayFormat(ShortDateFormat);
     dates->addWidget(StartDate);
     dates->addWidget(new QLabel(QStringLiteral("--"), this));
     dates->addWidget(EndDate);
