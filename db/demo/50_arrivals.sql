@@ -1,6 +1,9 @@
 -- An open purchase order of the central store (supplier 10101), as the plan
 -- audit writes it, so that its goods can be taken in: an arrival note typed or
--- imported against it, confirmed, and turned into a receipt note.
+-- imported against it, confirmed, and turned into a receipt note. The hospital
+-- buys through purchase orders, so the arrival screens and "转入库" are shown.
+INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('YK_SFQYHHCGGN', 'Y', '0', '3');
+
 DO $$
 DECLARE
     v_order bigint := nextval('SQ_YK_YPCGD0_CGDBH0');

@@ -21,6 +21,8 @@ public:
     void TBtnInputClick();
     void TBtnPrintOrderClick();
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    // A query screen: activation clears the status text (no multi-row selection here).
+    void FormActivate() override { TfrmOperateModel::FormActivate(); }
     bool DBGridEh1KeyPress(QChar ch);
     bool DBGridEh1KeyDown(int key);
     void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);

@@ -19,6 +19,8 @@ public:
     void BtnRefreshClick();
     void TBtnLocateClick();
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    // A query screen: activation clears the status text (no multi-row selection here).
+    void FormActivate() override { TfrmOperateModel::FormActivate(); }
     bool DBGridEh1KeyPress(QChar ch);
 
     QToolButton *TBtnConfirm;
