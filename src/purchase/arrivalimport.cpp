@@ -44,6 +44,17 @@ const SheetColumn Columns[] = {
 };
 constexpr int ColumnCount = int(sizeof(Columns) / sizeof(Columns[0]));
 
+// Columns of the arrival line narrower than the sheet layout.
+int tableWidth(int col)
+{
+    const QLatin1String name(Columns[col].name);
+    if (name == QLatin1String("KCDW00"))
+        return 10;
+    if (name == QLatin1String("SCCJBH"))
+        return 20;
+    return Columns[col].width;
+}
+
 QString where(int sheetRow, int col)
 {
     return QStringLiteral("第%1行第%2列(%3)").arg(sheetRow).arg(col + 1).arg(QLatin1String(Columns[col].name));
@@ -98,8 +109,15 @@ QString checkedValue(const WorkbookCell &cell, int sheetRow, int col)
         return QString();
     }
     switch (c.kind) {
-    case Kind::Text:
-        return text.left(c.width);
+    case Kind::Text: {
+        // Cut to the sheet layout's width as the import always did; what still does not
+        // fit the arrival line's column is refused here, by its row, not by the database.
+        const QString cut = text.left(c.width);
+        const int room = tableWidth(col);
+        if (cut.size() > room)
+            refuse(sheetRow, col, QStringLiteral("超出长度%1: ").arg(room) + cut);
+        return cut;
+    }
     case Kind::Date: {
         QString ymd;
         if (!WorkbookDateText(cell, ymd))

@@ -154,6 +154,9 @@ private Q_SLOTS:
         QTest::newRow("no arrived quantity") << int(DHSL00) << QVariant(QString()) << "第3行第23列(DHSL00): 不能为空";
         QTest::newRow("a quantity too large for the books")
             << int(DHSL00) << QVariant(1e12) << "第3行第23列(DHSL00): 超出范围: 1000000000000";
+        QTest::newRow("a unit longer than the line holds")
+            << int(KCDW00) << QVariant(QStringLiteral("盒装每盒十支共计一百支"))
+            << "第3行第6列(KCDW00): 超出长度10: 盒装每盒十支共计一百支";
         QTest::newRow("no such day") << int(YPSXRQ) << QVariant(QStringLiteral("20270231"))
                                      << "第3行第25列(YPSXRQ): 不是日期: 20270231";
         QTest::newRow("no such month") << int(FPRQ00) << QVariant(QStringLiteral("2027-13-01"))
