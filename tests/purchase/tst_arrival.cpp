@@ -248,6 +248,34 @@ private Q_SLOTS:
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0 WHERE CGDBH0=?"), {order}), 1);
     }
 
+    void movingToAnotherOrderWithNoDropsTheLines()
+    {
+        const qint64 first = makeOrder(10101, {{1, 100}});
+        const qint64 second = makeOrder(10102, {{6, 50}});
+        auto *s = open<TfrmYK_CGDDHQR>();
+        QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), first));
+        typeLine(s, first, 1, 10, QStringLiteral("B1"));
+        fx.prompter->clear();
+        fx.prompter->answer({false});
+        QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), second));
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("是否保存已做修改?")});
+        QVERIFY(!s->Modified());
+        QVERIFY(s->QueryYPCKMX->IsEmpty());
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0")), 0);
+    }
+
+    void theSiteThatBuysForSeveralStores()
+    {
+        fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("13"));
+        const qint64 order = makeOrder(10101, {{1, 100}});
+        auto *s = open<TfrmYK_CGDDHQR>();
+        QVERIFY(s->TBtnPrint->isVisibleTo(s));
+        QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), order));
+        SessionBadgeNo = QStringLiteral("nobody");
+        s->BtnRefreshClick();
+        QVERIFY(s->QueryYPCKD->IsEmpty());
+    }
+
     void anImportedWorkbookBecomesOneNote_data()
     {
         QTest::addColumn<QString>("kind");
@@ -540,6 +568,25 @@ private Q_SLOTS:
             d->TBtnConfirmClick();
             QCOMPARE(d->Done, 0);
         }
+    }
+
+    void theSiteThatWatchesPricesNamesChangedOnes()
+    {
+        fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("21"));
+        const qint64 order = makeOrder(10101, {{1, 100}, {6, 50}});
+        const qint64 note = typedNote(order, {{1, 10}, {6, 5}});
+        fx.db->admin(QStringLiteral("UPDATE YK_YPDHD0 SET GJJ000=GJJ000+2 WHERE DHDBH0=? AND YPNM00=1"), {note});
+        confirmationOf(note)->TBtnConfirmClick();
+        auto *d = new TfrmYK_DHDZRK;
+        screens << d;
+        d->BtnRefreshClick();
+        QVERIFY(goTo(d->QueryYPCKD, QStringLiteral("DHDBH0"), note));
+        fx.prompter->clear();
+        d->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(),
+                 QStringList{QStringLiteral("以下药品购进价有所改动:") +
+                             fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00=1"))});
+        QCOMPARE(d->Done, 1);
     }
 
     void theRejectedArrivalsOfASupplier()
