@@ -128,6 +128,7 @@ CREATE TABLE YK_YPDHD0 (
     DHDQRR  INTEGER,                -- confirming employee
     QRRQ00  CHAR(8),
     QRSJ00  CHAR(8),
+    RKDH00  VARCHAR(16),            -- receipt note the line was taken in by; a line converts once
     PRIMARY KEY (DHDLSH)
 );
 CREATE INDEX YK_YPDHD0_DHDBH0 ON YK_YPDHD0 (DHDBH0);

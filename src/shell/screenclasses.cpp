@@ -1,6 +1,12 @@
 #include "shell/screenregistry.h"
 
+#include "foundation/modal.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
+#include "purchase/yk_cgddhqr.h"
+#include "purchase/yk_cgdhzrk.h"
+#include "purchase/yk_dhbhgcx.h"
+#include "purchase/yk_dhdzrk.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -95,9 +101,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPSXWH", nullptr},
     {"TfrmYF_YPKCCXPC", nullptr},
     {"TfrmYK_YPMLDR", nullptr},
-    {"TfrmYK_CGDDHQR", nullptr},
-    {"TfrmYK_CGDHZRK", nullptr},
-    {"TfrmYK_DHBHGCX", nullptr},
+    {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
+    {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},
+    {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
     {"TfrmYK_YPTHQR", nullptr},
     {"TfrmYK_TJLXWH", nullptr},
     {"TfrmYK_CJYLWH", nullptr},
@@ -138,8 +144,17 @@ const ScreenClass kDirect[] = {
 };
 } // namespace
 
+// The receipt entry screen's "转入库" shows the arrival conversion modally and takes its results.
+static ArrivalConversionResult RunArrivalConversion()
+{
+    TfrmYK_DHDZRK dialog(HostWindow());
+    ShowModal(&dialog);
+    return {dialog.Done == 1, dialog.ReceiptNumber, dialog.Message};
+}
+
 void RegisterMainScreenClasses()
 {
+    SetArrivalConversion(&RunArrivalConversion);
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);

@@ -198,6 +198,8 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         if (switchedOff)
             db->admin(QStringLiteral("UPDATE XT_XTMK00 SET BZ0000='0' WHERE MKNBMC=?"), {action});
+        // The demo hospital buys through purchase orders; these rows expect the system's default.
+        setParam(QStringLiteral("YK_SFQYHHCGGN"), QStringLiteral("N"));
         startAs(employee, {QStringLiteral("R_YPRK"), QStringLiteral("S_Exit")});
         QAction *a = main->Action(action);
         QCOMPARE(a->isEnabled(), enabled);

@@ -1,0 +1,57 @@
+#pragma once
+// The cells of a supplier's workbook as the arrival import reads them: the first
+// sheet, row by row, each cell empty, a text, a number or a date. Two readers sit
+// behind one interface, one for .xlsx and one for the older .xls; which one reads a
+// file is decided by the file's first bytes, never by its name.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <stdexcept>
+
+struct WorkbookCell {
+    // Formula: a calculated cell, whose value is only what the workbook last computed.
+    enum Kind { Empty, Text, Number, Date, Formula };
+    Kind kind = Empty;
+    QString text;      // a Text cell
+    double number = 0; // a Number cell
+    QDate date;        // a Date cell (a number the workbook formats as a date)
+};
+using WorkbookRow = QList<WorkbookCell>;
+
+struct WorkbookSheet {
+    QList<WorkbookRow> rows; // rows[0] is the sheet's first row
+};
+
+// A file that is no workbook, or one the reader cannot read; the message is shown.
+class WorkbookError : public std::runtime_error
+{
+public:
+    explicit WorkbookError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class WorkbookReader
+{
+public:
+    virtual ~WorkbookReader() = default;
+    // The first sheet of the workbook at path. Throws WorkbookError.
+    virtual WorkbookSheet FirstSheet(const QString &path) const = 0;
+};
+
+const WorkbookReader &XlsxReader();
+const WorkbookReader &XlsReader();
+
+// The reader for the file by its first bytes (a zip package, or an OLE compound
+// file); WorkbookError for any other file.
+const WorkbookReader &ReaderForFile(const QString &path);
+// The first sheet of the workbook at path, read by the reader its content asks for.
+WorkbookSheet ReadFirstSheet(const QString &path);
+
+// True when a number format shows its number as a date: one of the workbook's
+// built-in date formats, or a format code with a day, month or year part.
+bool IsDateFormat(int builtinId, const QString &code);
+// A workbook's day number as a date (days since 1899-12-30, the 1900 date system).
+QDate SerialToDate(double serial);

@@ -1,0 +1,92 @@
+// The .xls reader (the older binary workbooks), on the freexl library.
+#include "purchase/workbook.h"
+
+#include <QFile>
+#include <freexl.h>
+
+namespace {
+
+class Handle
+{
+public:
+    explicit Handle(const QString &path)
+    {
+        if (freexl_open(QFile::encodeName(path).constData(), &m_handle) != FREEXL_OK) {
+            m_handle = nullptr;
+            throw WorkbookError(QStringLiteral("读取Excel文件出错: %1").arg(path));
+        }
+    }
+    ~Handle()
+    {
+        if (m_handle)
+            freexl_close(m_handle);
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    const void *get() const { return m_handle; }
+
+private:
+    const void *m_handle = nullptr;
+};
+
+WorkbookCell readCell(const void *h, unsigned row, unsigned short col)
+{
+    FreeXL_CellValue v;
+    WorkbookCell cell;
+    if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK)
+        return cell;
+    switch (v.type) {
+    case FREEXL_CELL_INT:
+        cell.kind = WorkbookCell::Number;
+        cell.number = v.value.int_value;
+        break;
+    case FREEXL_CELL_DOUBLE:
+        cell.kind = WorkbookCell::Number;
+        cell.number = v.value.double_value;
+        break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        cell.kind = WorkbookCell::Text;
+        cell.text = QString::fromUtf8(v.value.text_value);
+        break;
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+        // freexl gives dates as "YYYY-MM-DD" (and a time after a blank).
+        cell.kind = WorkbookCell::Date;
+        cell.date = QDate::fromString(QString::fromUtf8(v.value.text_value).left(10), QStringLiteral("yyyy-MM-dd"));
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+class FreexlReader : public WorkbookReader
+{
+public:
+    WorkbookSheet FirstSheet(const QString &path) const override
+    {
+        Handle h(path);
+        WorkbookSheet result;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        if (freexl_select_active_worksheet(h.get(), 0) != FREEXL_OK ||
+            freexl_worksheet_dimensions(h.get(), &rows, &cols) != FREEXL_OK)
+            return result;
+        for (unsigned r = 0; r < rows; ++r) {
+            WorkbookRow row;
+            for (unsigned short c = 0; c < cols; ++c)
+                row << readCell(h.get(), r, c);
+            result.rows << row;
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+const WorkbookReader &XlsReader()
+{
+    static const FreexlReader reader;
+    return reader;
+}
