@@ -5,6 +5,8 @@
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "requisition/yk_sldcl.h"
+#include "requisition/yk_sldsh.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -30,7 +32,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CFWZ", nullptr},
     {"TfrmYK_DW", nullptr},
     {"TfrmYK_YPSRDSR", nullptr},
-    {"TfrmYK_SLDCL", nullptr},
+    {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
     {"TfrmYK_CGJH", nullptr},
@@ -79,7 +81,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_QTSXWH", nullptr},
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", nullptr},
-    {"TfrmYK_SLDSH", nullptr},
+    {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", nullptr},
     {"TfrmYK_YPTHCKQR", nullptr},
     {"TfrmYK_YPBSQR", nullptr},
