@@ -1,10 +1,12 @@
 #include "shell/screenregistry.h"
 
 #include "foundation/session.h"
+#include "receipt/receiptconfirm.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "requisition/yk_dyfs00.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
 #include "shell/frmmain.h"
@@ -142,6 +144,8 @@ const ScreenClass kDirect[] = {
 
 void RegisterMainScreenClasses()
 {
+    // the copies dialog every confirmation screen asks before printing
+    ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);

@@ -9,9 +9,13 @@
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
 #include "requisition/requisitionissue.h"
+#include "requisition/yk_dyfs00.h"
 #include "requisition/yk_sldcl.h"
 #include "requisitionfixture.h"
 
+#include "foundation/modal.h"
+
+#include <QLineEdit>
 #include <QPointer>
 
 class TestRequisitionConfirmation : public QObject
@@ -109,6 +113,44 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该申领单将确认出库,是否继续?"),
                                                     QStringLiteral("请准备好打印机与打印纸.")}));
         QCOMPARE(printed, QStringList{QStringLiteral("requisition %1 0").arg(no)});
+    }
+
+    // With the copies dialog: the typed count, once when left empty, nothing when closed.
+    void copiesOfTheIssueNote_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<int>("copies");
+        QTest::newRow("three") << QStringLiteral("3") << true << 3;
+        QTest::newRow("empty prints once") << QString() << true << 1;
+        QTest::newRow("a zero cannot be typed") << QStringLiteral("0") << true << 1;
+        QTest::newRow("closed prints nothing") << QStringLiteral("2") << false << 0;
+    }
+    void copiesOfTheIssueNote()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirmed);
+        QFETCH(int, copies);
+        fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
+        ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
+        SetModalRunner([&](QDialog *d) {
+            auto *dialog = qobject_cast<TfrmYK_DYFS00 *>(d);
+            dialog->edt_DYFS->clear();
+            QTest::keyClicks(dialog->edt_DYFS, typed);
+            if (confirmed)
+                dialog->btn_QRClick();
+            else
+                dialog->reject();
+            return dialog->result();
+        });
+        const QString no = enter({{1, 5}});
+        openScreen();
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        SetModalRunner(nullptr);
+        QCOMPARE(printed.size(), copies);
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QVERIFY(form->QuerySLDH->IsEmpty());
     }
 
     void aBatchQuantityOutsideTheStockIsRefused_data()
