@@ -1,6 +1,7 @@
 #include "requisition/yk_sldcl.h"
 
 #include "foundation/db.h"
+#include "foundation/dbgridehagent.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -99,6 +100,11 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget *parent) : TfrmDocumentList(parent)
     layout->addLayout(head);
     buildGrids(layout);
 
+    DBgridEhAgent1 = new TDBgridEhAgent(this);
+    DBgridEhAgent1->setObjectName(QStringLiteral("DBgridEhAgent1"));
+    DBgridEhAgent1->Source = DBGridEhSLMX;
+    DBgridEhAgent1->AgentCreate();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
@@ -124,6 +130,8 @@ void TfrmYK_SLDCL::buildToolBar(QVBoxLayout *layout)
         AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_SLDCL::TBtnConfirmClick);
     TBtnRefresh = AddRefreshButton(bar);
     TBtnBack = AddListButton(bar, QStringLiteral("TBtnBack"), QStringLiteral("退回(&B)"), &TfrmYK_SLDCL::TBtnBackClick);
+    TBtnSelect =
+        AddListButton(bar, QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_SLDCL::TBtnSelectClick);
     TBtnPrint = AddPrintButton(bar);
     TBtnPrint->setVisible(false);
     TBtnExit = AddExitButton(bar);
@@ -602,6 +610,35 @@ void TfrmYK_SLDCL::sendBack()
     }
     ShowInfo(QStringLiteral("退回成功!"));
     RefreshDepartments();
+}
+
+// Tab walks documents, lines and batches round; Shift+Tab the other way, and from the
+// documents to the department.
+void TfrmYK_SLDCL::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmDocumentList::FormKeyDown(key, shift);
+    QWidget *const order[] = {DBGridEhSLDH, DBGridEhSLMX, DBGridEhPCKC};
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i) {
+            if (!order[i]->hasFocus())
+                continue;
+            if (back && i == 0)
+                CmbSLDW->setFocus();
+            else
+                order[(i + (back ? 2 : 1)) % 3]->setFocus();
+            key = 0;
+            return;
+        }
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        CmbSLDW->setFocus();
+        key = 0;
+    }
+}
+
+void TfrmYK_SLDCL::TBtnSelectClick()
+{
+    DBgridEhAgent1->AgentShow();
 }
 
 void TfrmYK_SLDCL::CheckBox1Click()

@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QTimer;
 class QToolButton;
+class TDBgridEhAgent;
 class TExpandComboBox;
 class YkGrid;
 class YkQuery;
@@ -23,9 +24,11 @@ public:
     ~TfrmYK_SLDCL() override;
 
     // Handlers, callable without a mouse (refresh and exit are the list's).
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void TBtnConfirmClick();
     void TBtnBackClick();
     void SpeedButton1Click();
+    void TBtnSelectClick();
     void CmbSLDWChange();
     void CheckBox1Click();
     // The issued quantity typed into a line: its batches are spread again.
@@ -41,11 +44,13 @@ public:
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;
     QToolButton *TBtnBack;
+    QToolButton *TBtnSelect;
     QToolButton *TBtnPrint;
     QToolButton *TBtnExit;
     QToolButton *SpeedButton1;
     QCheckBox *CheckBox1;
     QTimer *Timer1;
+    TDBgridEhAgent *DBgridEhAgent1 = nullptr;
     QLabel *LblSLDW;
     TExpandComboBox *CmbSLDW;
     QLabel *LblTitle;

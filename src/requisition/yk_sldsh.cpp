@@ -1,6 +1,7 @@
 #include "requisition/yk_sldsh.h"
 
 #include "foundation/db.h"
+#include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
@@ -44,6 +45,8 @@ TfrmYK_SLDSH::TfrmYK_SLDSH(QWidget *parent) : TfrmDocumentList(parent)
     bar->setSpacing(1);
     TBtnConfirm =
         AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_SLDSH::TBtnConfirmClick);
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_SLDSH::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);
     TBtnPrint = AddPrintButton(bar);
     TBtnExit = AddExitButton(bar);
@@ -82,6 +85,9 @@ TfrmYK_SLDSH::TfrmYK_SLDSH(QWidget *parent) : TfrmDocumentList(parent)
     head->addStretch(1);
     layout->addLayout(head);
     buildGrids(layout);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
+    DbGridEhFilter1->DbGridEh = DBGridEhSLDH;
 
     connect(CmbSLDW, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -191,8 +197,14 @@ QString TfrmYK_SLDSH::departmentCode() const
     return CmbSLDW->ItemIndex() < 0 ? QStringLiteral("-1") : CmbSLDW->CurrentValue();
 }
 
+void TfrmYK_SLDSH::TBtnLocateClick()
+{
+    DbGridEhFilter1->ShowFilterDialog();
+}
+
 void TfrmYK_SLDSH::RefreshDepartments()
 {
+    DbGridEhFilter1->ClearFilter();
     if (m_lookupMode) {
         edt_SLDW->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
         edt_SLDW->QueryOption().FilterParams = {StoreDeptId};

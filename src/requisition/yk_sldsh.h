@@ -9,6 +9,7 @@
 
 class QLabel;
 class QToolButton;
+class TDbGridEhFilter;
 class TExpandComboBox;
 class TInputEditBDE;
 class YkGrid;
@@ -21,6 +22,7 @@ public:
     explicit TfrmYK_SLDSH(QWidget *parent = nullptr);
 
     void TBtnConfirmClick();
+    void TBtnLocateClick();
     void CmbSLDWChange();
     void edt_SLDWExit();
 
@@ -29,12 +31,14 @@ public:
     void LoadLines() override;
 
     QToolButton *TBtnConfirm;
+    QToolButton *TBtnLocate;
     QToolButton *TBtnRefresh;
     QToolButton *TBtnPrint;
     QToolButton *TBtnExit;
     QLabel *LblSLDW;
     TExpandComboBox *CmbSLDW;
     TInputEditBDE *edt_SLDW;
+    TDbGridEhFilter *DbGridEhFilter1 = nullptr;
     YkQuery *QuerySLDH = nullptr;
     YkQuery *QuerySLMX = nullptr;
     YkGrid *DBGridEhSLDH = nullptr;

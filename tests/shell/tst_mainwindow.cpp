@@ -475,14 +475,15 @@ private Q_SLOTS:
                                                    << ""
                                                    << ""
                                                    << "没有需要处理的申领单!";
+        // an empty text: the screen opens without a word
         QTest::newRow("a requisition to confirm") << "C_SLDCL"
                                                   << "05"
                                                   << "0"
-                                                  << "frmYK_SLDCL" + NotRegistered;
+                                                  << "";
         QTest::newRow("confirmed, not audited") << "C_SLDSH"
                                                 << "07"
                                                 << "1"
-                                                << "frmYK_SLDSH" + NotRegistered;
+                                                << "";
         QTest::newRow("only entered, nothing to audit") << "C_SLDSH"
                                                         << "05"
                                                         << "0"
@@ -515,7 +516,12 @@ private Q_SLOTS:
                       {kind, state});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        QCOMPARE(prompter->texts(), QStringList{shown});
+        if (shown.isEmpty()) {
+            QCOMPARE(prompter->texts(), QStringList());
+            QVERIFY(main->findChild<QWidget *>(QStringLiteral("frm") + action.mid(2).prepend(QStringLiteral("YK_"))));
+        } else {
+            QCOMPARE(prompter->texts(), QStringList{shown});
+        }
     }
 
     void storeLockChecks_data()
@@ -544,7 +550,12 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00=? WHERE BMBH00=24"), {lock});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        QCOMPARE(prompter->texts(), QStringList{shown});
+        if (shown.isEmpty()) {
+            QCOMPARE(prompter->texts(), QStringList());
+            QVERIFY(main->findChild<QWidget *>(QStringLiteral("frm") + action.mid(2).prepend(QStringLiteral("YK_"))));
+        } else {
+            QCOMPARE(prompter->texts(), QStringList{shown});
+        }
     }
 
     void parameterSwitches()
