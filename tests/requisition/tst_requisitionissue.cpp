@@ -103,17 +103,22 @@ private Q_SLOTS:
                     QSqlDatabase c = OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
                     SqlSession s(name);
                     try {
-                        {
+                        DbTransaction t(s);
+                        ChooseRequisitionBatches(900 + w, 24, numbers.at(w), s);
+                        t.commit();
+                    } catch (const DbError &e) {
+                        errors[w] = e.message();
+                    }
+                    // every station has chosen before any issues
+                    ++chosen;
+                    while (chosen < 8)
+                        std::this_thread::yield();
+                    try {
+                        if (errors[w].isEmpty()) {
                             DbTransaction t(s);
-                            ChooseRequisitionBatches(900 + w, 24, numbers.at(w), s);
+                            ConfirmRequisition(numbers.at(w), 900 + w, 1002, s);
                             t.commit();
                         }
-                        ++chosen;
-                        while (chosen < 8)
-                            std::this_thread::yield();
-                        DbTransaction t(s);
-                        ConfirmRequisition(numbers.at(w), 900 + w, 1002, s);
-                        t.commit();
                     } catch (const DbError &e) {
                         errors[w] = e.message();
                     }
