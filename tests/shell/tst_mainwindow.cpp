@@ -475,7 +475,7 @@ private Q_SLOTS:
                                                    << ""
                                                    << ""
                                                    << "没有需要处理的申领单!";
-        // an empty text: the screen opens without a word
+        // A registered screen opens without a word.
         QTest::newRow("a requisition to confirm") << "C_SLDCL"
                                                   << "05"
                                                   << "0"
@@ -516,12 +516,10 @@ private Q_SLOTS:
                       {kind, state});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        if (shown.isEmpty()) {
-            QCOMPARE(prompter->texts(), QStringList());
-            QVERIFY(main->findChild<QWidget *>(QStringLiteral("frm") + action.mid(2).prepend(QStringLiteral("YK_"))));
-        } else {
-            QCOMPARE(prompter->texts(), QStringList{shown});
-        }
+        QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        if (shown.isEmpty())
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
+                                                                      : QStringLiteral("frmYK_SLDSH")));
     }
 
     void storeLockChecks_data()
@@ -550,12 +548,10 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00=? WHERE BMBH00=24"), {lock});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        if (shown.isEmpty()) {
-            QCOMPARE(prompter->texts(), QStringList());
-            QVERIFY(main->findChild<QWidget *>(QStringLiteral("frm") + action.mid(2).prepend(QStringLiteral("YK_"))));
-        } else {
-            QCOMPARE(prompter->texts(), QStringList{shown});
-        }
+        QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        if (shown.isEmpty())
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
+                                                                      : QStringLiteral("frmYK_SLDSH")));
     }
 
     void parameterSwitches()
