@@ -7,10 +7,14 @@
 #include "purchase/yk_cgdhzrk.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "receipt/receiptconfirm.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "requisition/yk_dyfs00.h"
+#include "requisition/yk_sldcl.h"
+#include "requisition/yk_sldsh.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -36,7 +40,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CFWZ", nullptr},
     {"TfrmYK_DW", nullptr},
     {"TfrmYK_YPSRDSR", nullptr},
-    {"TfrmYK_SLDCL", nullptr},
+    {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
     {"TfrmYK_CGJH", nullptr},
@@ -85,7 +89,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_QTSXWH", nullptr},
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", nullptr},
-    {"TfrmYK_SLDSH", nullptr},
+    {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", nullptr},
     {"TfrmYK_YPTHCKQR", nullptr},
     {"TfrmYK_YPBSQR", nullptr},
@@ -155,6 +159,8 @@ static ArrivalConversionResult RunArrivalConversion()
 void RegisterMainScreenClasses()
 {
     SetArrivalConversion(&RunArrivalConversion);
+    // the copies dialog every confirmation screen asks before printing
+    ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);

@@ -1,0 +1,309 @@
+// Issuing requisitions on the receipt benchmarks' store (30,000 drugs, 200,000
+// batches, 1,000,000 ledger rows), each figure beside the bare set-based SQL that
+// writes the same rows in the same run:
+//   * one 400-line requisition confirmed (the batch choice made before, timed apart);
+//   * eight workstations confirming 50-line requisitions of the same drugs at once:
+//     throughput and the slowest confirmation.
+// Prints every run and the medians in milliseconds; never fails.
+#include "foundation/db.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "receiptvolume.h"
+#include "requisition/requisitionissue.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace receiptvolume;
+
+const int Rounds = 5;
+const int BigLines = 400;
+const int SmallLines = 50;
+const int Stations = 8;
+const int PerStation = 5;
+
+// An entered requisition of the outpatient pharmacy: `lines` drugs from `first` on,
+// `boxes` each, written with the admin connection as the entry screen saves it.
+QString enterRequisition(TestDb &db, int first, int lines, double boxes)
+{
+    const QString no = db.adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
+    db.admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00)"
+                            " VALUES (?, 24, 31, 1002, '05', '20250101', '09:00:00')"),
+             {no});
+    db.admin(
+        QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00, QLDJ00,"
+                       " GJDJ00, PFDJ00)"
+                       " SELECT ?, d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, ?, d.LSJ000, d.GJJ000, d.PFJ000"
+                       " FROM generate_series(0, ? - 1) i JOIN BM_YD0000 d ON d.YPNM00 = 1001 + (? + i * 7) % ?"
+                       " ORDER BY i"),
+        {no, boxes, lines, first, DrugCount});
+    return no;
+}
+
+QSqlDatabase openBare(const TestDb &db, const QString &name)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+void run(QSqlDatabase &c, const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q(c);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+}
+
+// The rows the issue writes (issued batches, batch and store stock, ledger rows with
+// the store balance, the pharmacy's stock, the lines and head), as plain set-based
+// statements with the triggers off; the stock rows locked first in key order.
+void bareIssue(QSqlDatabase &c, const QString &no, qint64 session)
+{
+    const QVariantList doc{session, no};
+    run(c, QStringLiteral("BEGIN"));
+    run(c, QStringLiteral("SET LOCAL session_replication_role = replica"));
+    run(c,
+        QStringLiteral("SELECT 1 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 IN (SELECT YPNM00 FROM YK_YPQLMX_TEMP"
+                       " WHERE SYSPID = ? AND YPQLDH = ?) ORDER BY YPNM00 FOR UPDATE"),
+        doc);
+    run(c,
+        QStringLiteral("SELECT 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP"
+                       " WHERE SYSPID = ? AND YPQLDH = ? AND PCLYSL > 0) ORDER BY YPRKPC FOR UPDATE"),
+        doc);
+    run(c,
+        QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,"
+                       " GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
+                       " SELECT l.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000,"
+                       " c.PCLYSL, c.GJDJ00, l.PFDJ00, c.QLDJ00, 'Z' FROM YK_YPQLMX_TEMP c"
+                       " JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC WHERE c.SYSPID = ? AND c.YPQLDH = ?"
+                       " AND c.PCLYSL > 0 ORDER BY c.YPQLPC, c.RKPC00"),
+        doc);
+    run(c,
+        QStringLiteral("UPDATE YK_YPRKMX m SET PCKCSL = m.PCKCSL - round(x.CKSL00 * x.ZHL000, 3),"
+                       " PCKCJE = m.PCKCJE - round(x.CKSL00 * x.LSDJ00, 2),"
+                       " PCGJJE = m.PCGJJE - round(x.CKSL00 * x.GJDJ00, 2)"
+                       " FROM YK_YPCKMX x WHERE x.YPQLDH = ? AND m.YPRKPC = x.YPRKPC"),
+        {no});
+    run(c,
+        QStringLiteral("UPDATE YK_YPKCXX k SET JLKCSL = k.JLKCSL - s.base, KCSL00 = round((k.JLKCSL - s.base) / 10, 3),"
+                       " KCJE00 = k.KCJE00 - s.fcje, KCGJJE = k.KCGJJE - s.gjje"
+                       " FROM (SELECT YPNM00, sum(round(CKSL00 * ZHL000, 3)) AS base,"
+                       " sum(round(CKSL00 * LSDJ00, 2)) AS fcje, sum(round(CKSL00 * GJDJ00, 2)) AS gjje"
+                       " FROM YK_YPCKMX WHERE YPQLDH = ? GROUP BY YPNM00) s"
+                       " WHERE k.YKBMBH = 24 AND k.YPNM00 = s.YPNM00"),
+        {no});
+    run(c,
+        QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 (MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH,"
+            " RCLXMC, CRBMBH, YPRKPC, YPCKPC, JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00,"
+            " GJFCJE, GJDJ00, JCSL00, JCJE00, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE, ZY0000, SFSH00, SFJZ00)"
+            " SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), 24, x.YPNM00, x.YPMC00, x.YPGG00, '20250101', '10:00:00', 'C',"
+            " x.YPQLDH, '05', '申领出库', 31, x.YPRKPC, x.YPCKPC, x.CKDW00, x.ZHL000, 0, 0, 0, 0, x.CKSL00, x.LSDJ00,"
+            " round(x.CKSL00 * x.LSDJ00, 2), round(x.CKSL00 * x.GJDJ00, 2), x.GJDJ00, k.KCSL00, k.KCJE00, k.KCGJJE,"
+            " k.KCSL00, k.KCJE00, k.KCGJJE, '申领出库 门诊药房', 'N', 'N'"
+            " FROM YK_YPCKMX x JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = x.YPNM00 WHERE x.YPQLDH = ?"
+            " ORDER BY x.YPCKPC"),
+        {no});
+    run(c,
+        QStringLiteral("INSERT INTO YF_YPKCXX AS y (YFBMBH, YPNM00, KCDW00, SJKCSL, YKKCSL, LSDJ00, ZTBZ00)"
+                       " SELECT 31, YPNM00, max(CKDW00), sum(round(CKSL00 * ZHL000, 3)), 0, max(LSDJ00), '0'"
+                       " FROM YK_YPCKMX WHERE YPQLDH = ? GROUP BY YPNM00"
+                       " ON CONFLICT (YFBMBH, YPNM00) DO UPDATE SET SJKCSL = y.SJKCSL + EXCLUDED.SJKCSL"),
+        {no});
+    run(c,
+        QStringLiteral("UPDATE YK_YPQLMX l SET SFSL00 = s.taken FROM (SELECT YPQLPC, sum(CKSL00) AS taken"
+                       " FROM YK_YPCKMX WHERE YPQLDH = ? GROUP BY YPQLPC) s WHERE l.YPQLPC = s.YPQLPC"),
+        {no});
+    run(c,
+        QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00 = '1', QRRBH0 = 1002, QRRQ00 = '20250101', QRSJ00 = '10:00:00'"
+                       " WHERE YPQLDH = ? AND QLZT00 = '0'"),
+        {no});
+    run(c, QStringLiteral("DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = ? AND YPQLDH = ?"), doc);
+    run(c, QStringLiteral("COMMIT"));
+}
+
+void choose(const QString &no, qint64 session, SqlSession &s)
+{
+    DbTransaction t(s);
+    ChooseRequisitionBatches(session, 24, no, s);
+    t.commit();
+}
+
+void bigRequisition(TestDb &db)
+{
+    QList<double> chosen, confirmed, bare;
+    std::printf("\n400-line requisition\n%-6s %12s %14s %10s\n", "round", "choice", "confirmation", "bare SQL");
+    for (int round = 0; round < Rounds; ++round) {
+        const QString a = enterRequisition(db, round * 2 * BigLines * 7, BigLines, 30);
+        const QString b = enterRequisition(db, (round * 2 + 1) * BigLines * 7, BigLines, 30);
+        db.connectMain();
+        QElapsedTimer t;
+        t.start();
+        choose(a, 1, His());
+        chosen << ms(t);
+        choose(b, 2, His());
+        const QString bareName = QStringLiteral("bare%1").arg(round);
+        {
+            QSqlDatabase c = openBare(db, bareName);
+            auto program = [&] {
+                QElapsedTimer t;
+                t.start();
+                DbTransaction tx;
+                ConfirmRequisition(a, 1, 1002, His());
+                tx.commit();
+                confirmed << ms(t);
+            };
+            auto plain = [&] {
+                QElapsedTimer t;
+                t.start();
+                bareIssue(c, b, 2);
+                bare << ms(t);
+            };
+            if (round % 2 == 0) {
+                program();
+                plain();
+            } else {
+                plain();
+                program();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(bareName);
+        std::printf("%-6d %12.1f %14.1f %10.1f\n", round + 1, chosen.last(), confirmed.last(), bare.last());
+    }
+    const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
+    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (2 * Rounds));
+    std::printf("400 lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, ratio %.2f"
+                " (target: within 3x and under 2000 ms)\n",
+                Rounds, median(chosen), median(confirmed), median(bare), median(confirmed) / median(bare));
+}
+
+struct StationRun {
+    double wall = 0;
+    double slowest = 0;
+    QList<double> times;
+    int retries = 0;
+};
+
+// Eight threads, each a workstation on its own connection, confirming its requisitions
+// (all of the same 50 drugs) one after another; a batch emptied by another station
+// between the choice and the confirmation is chosen again and counted.
+StationRun stations(TestDb &db, bool program, int first)
+{
+    QList<QStringList> numbers;
+    for (int s = 0; s < Stations; ++s) {
+        QStringList mine;
+        for (int k = 0; k < PerStation; ++k)
+            mine << enterRequisition(db, first, SmallLines, 1);
+        numbers << mine;
+    }
+    const QString server = db.serverName();
+    std::vector<QList<double>> times(Stations);
+    std::atomic<int> retries{0};
+    std::atomic<int> ready{0};
+    QElapsedTimer wall;
+    std::vector<std::thread> threads;
+    for (int s = 0; s < Stations; ++s)
+        threads.emplace_back([&, s] {
+            const QString name =
+                QStringLiteral("%1%2").arg(program ? QStringLiteral("ws") : QStringLiteral("bws")).arg(s);
+            {
+                QSqlDatabase c = program ? OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword())
+                                         : openBare(db, name);
+                SqlSession session(name);
+                ++ready;
+                while (ready < Stations)
+                    std::this_thread::yield();
+                const qint64 serial = 100 + s;
+                for (const QString &no : numbers.at(s)) {
+                    for (;;) {
+                        choose(no, serial, session);
+                        QElapsedTimer t;
+                        t.start();
+                        try {
+                            if (program) {
+                                DbTransaction tx(session);
+                                ConfirmRequisition(no, serial, 1002, session);
+                                tx.commit();
+                            } else {
+                                bareIssue(c, no, serial);
+                            }
+                            times[s] << ms(t);
+                            break;
+                        } catch (const DbError &) {
+                            ++retries;
+                        }
+                    }
+                }
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    wall.start();
+    for (std::thread &t : threads)
+        t.join();
+    StationRun r;
+    r.wall = ms(wall);
+    for (const QList<double> &l : times)
+        for (double v : l) {
+            r.times << v;
+            r.slowest = std::max(r.slowest, v);
+        }
+    r.retries = retries;
+    return r;
+}
+
+void eightStations(TestDb &db)
+{
+    db.connectMain();
+    const StationRun p = stations(db, true, 20000);
+    const StationRun b = stations(db, false, 20001);
+    const int n = Stations * PerStation;
+    std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs\n", Stations,
+                PerStation, SmallLines, SmallLines);
+    std::printf("%-14s %12s %14s %12s %10s %8s\n", "", "wall ms", "per second", "median ms", "slowest", "retries");
+    std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "confirmation", p.wall, n * 1000.0 / p.wall, median(p.times),
+                p.slowest, p.retries);
+    std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "bare SQL", b.wall, n * 1000.0 / b.wall, median(b.times),
+                b.slowest, b.retries);
+    std::printf("eight workstations: throughput ratio %.2f, slowest confirmation %.1f ms\n", p.wall / b.wall,
+                p.slowest);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestDb db(true);
+    db.connectMain();
+    PrepareStore(db);
+    bigRequisition(db);
+    eightStations(db);
+    return 0;
+}
