@@ -5,6 +5,9 @@
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "requisition/yk_rkdslck.h"
+#include "requisition/yk_ypqldcx.h"
+#include "requisition/yk_ypsrdsr.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -29,7 +32,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_GHDW", nullptr},
     {"TfrmYK_CFWZ", nullptr},
     {"TfrmYK_DW", nullptr},
-    {"TfrmYK_YPSRDSR", nullptr},
+    {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", nullptr},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
@@ -68,7 +71,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPZLPDSH", nullptr},
     {"TfrmYK_YRKSH", nullptr},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
-    {"TfrmYK_YPQLDCX", nullptr},
+    {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
     {"TfrmYK_CKDHZ", nullptr},
     {"TfrmYK_RKDHBDY", nullptr},
     {"TfrmYK_JCCYBnew", nullptr},
@@ -110,7 +113,7 @@ const ScreenClass kByName[] = {
     {"TFrmYK_YBZDDZ", nullptr},
     {"TfrmYK_KSLYFLCX", nullptr},
     {"TfrmYK_ZFYPKHZCX", nullptr},
-    {"TfrmYK_RKDSLCK", nullptr},
+    {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
     {"TfrmYK_YPRK_KY", nullptr},
     {"TfrmYK_RKQR_KY", nullptr},
     {"TfrmYK_RKSH_KY", nullptr},
