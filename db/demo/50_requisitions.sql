@@ -1,6 +1,7 @@
 -- Open requisitions of two pharmacies, entered and waiting for the store to
--- confirm them, and the drugs the pharmacies stock (a receipt can be issued on
--- to a pharmacy only when it stocks every drug of it).
+-- confirm them, and the drugs the inpatient pharmacy stocks (a receipt can be
+-- issued on to a pharmacy only when it stocks every drug of it: the demo's
+-- audited receipt can go to the inpatient pharmacy at once).
 DO $$
 DECLARE
     v_outpatient text := SF_YK_GETLSH('YKYPQLDH');
@@ -25,7 +26,7 @@ $$;
 
 INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, KCDW00, SJKCSL, LSDJ00)
 SELECT p.yf, d.YPNM00, d.JLDW00, 0, d.LSJ000
-  FROM (VALUES (31), (32)) AS p(yf)
+  FROM (VALUES (32)) AS p(yf)
   CROSS JOIN BM_YD0000 d
  WHERE d.YPNM00 IN (1, 6, 9, 11, 22)
 ON CONFLICT DO NOTHING;

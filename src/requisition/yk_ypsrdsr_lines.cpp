@@ -3,6 +3,7 @@
 #include "requisition/yk_ypsrdsr.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
@@ -65,6 +66,14 @@ void TfrmYK_YPSRDSR::buildLines()
     for (const char *f : {"C_QLJE", "C_GJJE", "C_PFJE", "C_JXCJ"})
         QuerySLMX->AddCalcField(QLatin1String(f), FieldKind::Float);
     QuerySLMX->OnCalcFields = [this](YkQuery &, int row) { QuerySLMXCalcFields(row); };
+    // A quantity with more decimals than the line keeps is told, and kept as typed until saved.
+    connect(QuerySLMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
+        if (m_programWrite || field != QuerySLMX->FieldIndex(QStringLiteral("QLSL00")))
+            return;
+        const QVariant v = QuerySLMX->Value(row, field);
+        if (!v.isNull() && !HasAtMost3Decimals(DecimalText(v.toDouble())))
+            ShowWarning(QStringLiteral("小数点后只能输入两位小数！"));
+    });
     connect(QuerySLMX, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         if (!m_programWrite)
             warnLineLimit();

@@ -1,14 +1,14 @@
 // The issue document as it comes out of the printer, read back from a PDF: from the
 // requisition lines before and after the issue, and from the issued batches.
 #include "../printing/pdfcapture.h"
+#include "entryfixture.h"
 #include "foundation/sqlroutines.h"
 #include "requisition/requisitionnote.h"
-#include "requisitionfixture.h"
 
 class TestRequisitionNote : public QObject
 {
     Q_OBJECT
-    RequisitionFixture f;
+    EntryFixture f;
 
     // Issues a requisition the way the confirmation does: the session's batch choice, then the posting.
     void issue(const QString &number)

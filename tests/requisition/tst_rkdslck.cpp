@@ -2,19 +2,19 @@
 // into one requisition for a pharmacy, changed, deleted and printed, and the
 // receipts that may not be issued whole.
 #include "../printing/pdfcapture.h"
+#include "entryfixture.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "requisition/receiptrequisition.h"
 #include "requisition/yk_rkdslck.h"
-#include "requisitionfixture.h"
 
 #include <QApplication>
 
 class TestRkdslck : public QObject
 {
     Q_OBJECT
-    RequisitionFixture f;
+    EntryFixture f;
     TfrmYK_RKDSLCK *screen = nullptr;
     QString receipt; // the demo's audited receipt
 
@@ -28,12 +28,12 @@ class TestRkdslck : public QObject
 
     void choosePharmacy(int dept)
     {
-        RequisitionFixture::choose(screen->IEdtLYBM, QStringLiteral("BMBH00=?"), {dept});
+        EntryFixture::choose(screen->IEdtLYBM, QStringLiteral("BMBH00=?"), {dept});
         screen->IEdtLYBMExit();
     }
     void chooseReceiver(int employee)
     {
-        RequisitionFixture::choose(screen->IEdtJLR, QStringLiteral("YGBH00=?"), {employee});
+        EntryFixture::choose(screen->IEdtJLR, QStringLiteral("YGBH00=?"), {employee});
         screen->IEdtJLRExit();
     }
 
@@ -78,12 +78,12 @@ private Q_SLOTS:
         QCOMPARE(screen->QueryYRKD->RecordCount(), 1);
         QCOMPARE(screen->QueryYRKD->Value(0, QStringLiteral("RKDH00")).toString(), receipt);
         QCOMPARE(screen->QueryLines->RecordCount(), 5);
-        addFromReceipt(31);
+        addFromReceipt(32);
         QCOMPARE(f.prompter->last(), QStringLiteral("申领单增加成功!"));
         const QString number = made();
         QVERIFY(!number.isEmpty());
         QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"), QStringLiteral("YPQLDH='") + number +
-                                                          QStringLiteral("' AND CKQXBH=31 AND QLZT00='0' AND "
+                                                          QStringLiteral("' AND CKQXBH=32 AND QLZT00='0' AND "
                                                                          "CKLXBH='05' AND LYRBH0 IS NULL")),
                  1);
         // Each line bound to its batch, the quantities and retail prices of the receipt.
@@ -108,25 +108,31 @@ private Q_SLOTS:
     void changesPharmacyAndReceiver()
     {
         show();
-        addFromReceipt(31);
+        addFromReceipt(32);
         const QString number = made();
         screen->DBGridEhSLDH->selectRowNumber(0);
         screen->ShowRequisitionLines();
-        QCOMPARE(screen->IEdtLYBM->text(), QStringLiteral("门诊药房"));
+        QCOMPARE(screen->IEdtLYBM->text(), QStringLiteral("住院药房"));
         // Only a new receiver: the requisition keeps its pharmacy.
         chooseReceiver(1003);
         screen->TbtnEditClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("申领单修改成功!"));
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKQXBH||'/'||LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH=?"), {number})
                      .toString(),
-                 QStringLiteral("31/1003"));
-        // Another pharmacy and no receiver: the receiver becomes 0.
-        choosePharmacy(32);
+                 QStringLiteral("32/1003"));
+        // Another pharmacy (once it stocks the drugs) and no receiver: the receiver becomes 0.
+        choosePharmacy(31);
+        screen->TbtnEditClick();
+        QCOMPARE(f.prompter->last(),
+                 QStringLiteral("对不起,该药房不存在药品:阿莫西林胶囊\\硝苯地平缓释片\\阿司匹林肠溶片\\"
+                                "奥美拉唑肠溶胶囊\\0.9%氯化钠注射液,请先隶属!"));
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH,YPNM00,SJKCSL) SELECT 31,YPNM00,0 FROM YF_YPKCXX"
+                                   " WHERE YFBMBH=32"));
         screen->IEdtJLR->clear();
         screen->TbtnEditClick();
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKQXBH||'/'||LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH=?"), {number})
                      .toString(),
-                 QStringLiteral("32/0"));
+                 QStringLiteral("31/0"));
     }
 
     void refusals_data()
@@ -135,11 +141,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("pharmacy");
         QTest::addColumn<QString>("unstocked"); // drugs the pharmacy does not keep
         QTest::addColumn<QString>("message");
-        QTest::newRow("no receipt chosen") << false << 31 << QString() << QStringLiteral("对不起,请先选择入库单!");
+        QTest::newRow("no receipt chosen") << false << 32 << QString() << QStringLiteral("对不起,请先选择入库单!");
         QTest::newRow("no pharmacy") << true << 0 << QString() << QStringLiteral("对不起,请先选择领用部门!");
         QTest::newRow("a drug the pharmacy does not keep")
-            << true << 31 << QStringLiteral("6") << QStringLiteral("对不起,该药房不存在药品:硝苯地平缓释片,请先隶属!");
-        QTest::newRow("two of them") << true << 31 << QStringLiteral("6,22")
+            << true << 32 << QStringLiteral("6") << QStringLiteral("对不起,该药房不存在药品:硝苯地平缓释片,请先隶属!");
+        QTest::newRow("two of them") << true << 32 << QStringLiteral("6,22")
                                      << QStringLiteral(
                                             "对不起,该药房不存在药品:硝苯地平缓释片\\0.9%氯化钠注射液,请先隶属!");
     }
@@ -150,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QString, unstocked);
         QFETCH(QString, message);
         if (!unstocked.isEmpty())
-            f.db->admin(QStringLiteral("DELETE FROM YF_YPKCXX WHERE YFBMBH=31 AND YPNM00 IN (") + unstocked +
+            f.db->admin(QStringLiteral("DELETE FROM YF_YPKCXX WHERE YFBMBH=32 AND YPNM00 IN (") + unstocked +
                         QLatin1Char(')'));
         show();
         if (select)
@@ -179,7 +185,7 @@ private Q_SLOTS:
         issue(number);
         show();
         QCOMPARE(screen->QueryYRKD->RecordCount(), 1);
-        addFromReceipt(31);
+        addFromReceipt(32);
         QCOMPARE(f.prompter->last(), PartlyIssuedText);
         QVERIFY(made().isEmpty());
     }
@@ -189,7 +195,7 @@ private Q_SLOTS:
     {
         show();
         f.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET CKZT00='1' WHERE RKDH00=?"), {receipt});
-        addFromReceipt(31);
+        addFromReceipt(32);
         QCOMPARE(f.prompter->last(), ReceiptTakenText);
         QVERIFY(made().isEmpty());
     }
@@ -201,14 +207,14 @@ private Q_SLOTS:
         screen->DBGridEhYRKD->selectRowNumber(0);
         screen->TBtnPrintClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("对不起,您选择的是入库单,请选择申领单!"));
-        addFromReceipt(31);
+        addFromReceipt(32);
         screen->DBGridEhSLDH->selectRowNumber(0);
         screen->ShowRequisitionLines();
         screen->TBtnPrintClick();
         QCOMPARE(pdf.files.size(), 1);
         const QString text = Squeezed(pdf.lastText());
         QVERIFY2(text.contains(QStringLiteral("药品申领单")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("领用部门:门诊药房")));
+        QVERIFY(text.contains(QStringLiteral("领用部门:住院药房")));
         QVERIFY(text.contains(QStringLiteral("№") + made()));
         QVERIFY(text.contains(QStringLiteral("阿莫西林胶囊")));
         QVERIFY(text.contains(QStringLiteral("打印日期：")));

@@ -1,6 +1,7 @@
 // The requisition query on the demo hospital: which lines it lists, the top-N mode,
 // the edit button that opens an entered document in its entry screen, and the reprint.
 #include "../printing/pdfcapture.h"
+#include "entryfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/screenhost.h"
 #include "foundation/usermaskedit.h"
@@ -8,7 +9,6 @@
 #include "foundation/ykquery.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
-#include "requisitionfixture.h"
 #include "screenfixture.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ public:
 class TestYpqldcx : public QObject
 {
     Q_OBJECT
-    RequisitionFixture f;
+    EntryFixture f;
     QMainWindow *main = nullptr;
     EntryHost *host = nullptr;
     TfrmYK_YPQLDCX *screen = nullptr;

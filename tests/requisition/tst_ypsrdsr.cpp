@@ -2,13 +2,13 @@
 // editing, deleting and printing a requisition, the checks before a save, the
 // unit switch, and what a second workstation's issue does to an open document.
 #include "../printing/pdfcapture.h"
+#include "entryfixture.h"
 #include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "requisition/yk_ypsrdsr.h"
-#include "requisitionfixture.h"
 #include "screenfixture.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@
 class TestYpsrdsr : public QObject
 {
     Q_OBJECT
-    RequisitionFixture f;
+    EntryFixture f;
     TfrmYK_YPSRDSR *screen = nullptr;
 
     YkQuery *lines() const { return screen->QuerySLMX; }
@@ -32,14 +32,14 @@ class TestYpsrdsr : public QObject
 
     void chooseDepartment(int dept)
     {
-        RequisitionFixture::choose(screen->IEdtLYBM, QStringLiteral("BMBH00=?"), {dept});
+        EntryFixture::choose(screen->IEdtLYBM, QStringLiteral("BMBH00=?"), {dept});
         screen->IEdtLYBMExit();
     }
 
     // The drug as its look-up hands it over, filled into the current line.
     void pickDrug(int drug)
     {
-        RequisitionFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
+        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
         screen->ApplyDrugPick();
     }
 
@@ -242,6 +242,14 @@ private Q_SLOTS:
         QVERIFY(!type(0, QStringLiteral("QLSL00"), text));
         QVERIFY(f.prompter->shown(NotAFloatMessage(text)));
         QCOMPARE(lines()->Value(0, QStringLiteral("QLSL00")).toDouble(), 4.0);
+    }
+
+    void moreThanThreeDecimalsAreTold()
+    {
+        enter(31, {{1, QStringLiteral("1.5")}});
+        QVERIFY(!f.prompter->shown(QStringLiteral("小数点后只能输入两位小数！")));
+        QVERIFY(type(0, QStringLiteral("QLSL00"), QStringLiteral("1.2345")));
+        QVERIFY(f.prompter->shown(QStringLiteral("小数点后只能输入两位小数！")));
     }
 
     void unitSwitchCyclesThroughTheDrugsUnits()

@@ -15,7 +15,7 @@
 #include <QTest>
 #include <memory>
 
-class RequisitionFixture
+class EntryFixture
 {
 public:
     std::unique_ptr<TestDb> db;
