@@ -27,8 +27,8 @@
 -- What posts:
 --   * a receipt head YK_YPRKD0 leaving state "0" (confirmation, provisional
 --     confirmation, return to store, reversal note): every line of the note;
---   * a row inserted into YK_YPCKMX (one issued batch of an issue document):
---     that batch.  Procedures that issue stock insert YK_YPCKMX rows and must
+--   * rows inserted into YK_YPCKMX (issued batches of issue documents):
+--     those batches.  Procedures that issue stock insert YK_YPCKMX rows and must
 --     not move stock themselves.
 -- Lock order, the same everywhere so that two postings cannot deadlock: the
 -- document head, then its lines in key order, then the stock rows in key
@@ -435,18 +435,18 @@ $$;
 
 -- Issue posting -------------------------------------------------------------
 
--- One issued batch (a YK_YPCKMX row): the batch and the store stock go down,
+-- One issued batch (a YK_YPCKMX row) posted on its own: the batch and the store stock go down,
 -- a ledger row "C" is written, and a receiving pharmacy's stock goes up.  A
 -- negative quantity puts stock back into the batch.  The issue that takes
 -- the last of a batch takes what is left of its value.
-CREATE OR REPLACE FUNCTION YK_POST_ISSUED_BATCH() RETURNS trigger
+CREATE OR REPLACE FUNCTION YK_POST_ISSUED_ROW(p_row YK_YPCKMX) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     h          record;
     b          record;
-    v_zhl      numeric := NEW.ZHL000;
-    v_qty      numeric := COALESCE(NEW.CKSL00, 0);
+    v_zhl      numeric := p_row.ZHL000;
+    v_qty      numeric := COALESCE(p_row.CKSL00, 0);
     v_base     numeric;
     v_fcje     numeric;
     v_gjfcje   numeric;
@@ -455,41 +455,41 @@ DECLARE
     v_kind     text;
     v_dest     text;
 BEGIN
-    SELECT YKBMBH, CKLXBH, CKQXBH, QRRQ00, QRSJ00 INTO h FROM YK_YPQLD0 WHERE YPQLDH = NEW.YPQLDH;
+    SELECT YKBMBH, CKLXBH, CKQXBH, QRRQ00, QRSJ00 INTO h FROM YK_YPQLD0 WHERE YPQLDH = p_row.YPQLDH;
     IF NOT FOUND THEN
-        RAISE EXCEPTION '出库单%不存在.', NEW.YPQLDH;
+        RAISE EXCEPTION '出库单%不存在.', p_row.YPQLDH;
     END IF;
     IF v_zhl IS NULL OR v_zhl <= 0 THEN
-        RAISE EXCEPTION '药品"%"的换算率必须大于0.', NEW.YPMC00;
+        RAISE EXCEPTION '药品"%"的换算率必须大于0.', p_row.YPMC00;
     END IF;
     v_base := round(v_qty * v_zhl, 3);
 
-    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH, ARRAY[NEW.YPNM00]);
+    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH, ARRAY[p_row.YPNM00]);
     SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00,
            d.YKBMBH, d.RKZT00
       INTO b
       FROM YK_YPRKMX m JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00
-     WHERE m.YPRKPC = NEW.YPRKPC AND m.CXRKPC IS NULL
+     WHERE m.YPRKPC = p_row.YPRKPC AND m.CXRKPC IS NULL
        FOR UPDATE OF m;
-    IF NOT FOUND OR b.RKZT00 = '0' OR b.YKBMBH IS DISTINCT FROM h.YKBMBH OR b.YPNM00 IS DISTINCT FROM NEW.YPNM00 THEN
-        RAISE EXCEPTION '药品"%"的出库批次%不是本药库已确认的入库批次.', NEW.YPMC00, NEW.YPRKPC;
+    IF NOT FOUND OR b.RKZT00 = '0' OR b.YKBMBH IS DISTINCT FROM h.YKBMBH OR b.YPNM00 IS DISTINCT FROM p_row.YPNM00 THEN
+        RAISE EXCEPTION '药品"%"的出库批次%不是本药库已确认的入库批次.', p_row.YPMC00, p_row.YPRKPC;
     END IF;
     IF v_base > b.PCKCSL THEN
         RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
-            NEW.YPMC00, COALESCE(b.SCPH00, ''), trunc(b.PCKCSL / v_zhl, 3), v_qty, COALESCE(NEW.CKDW00, '');
+            p_row.YPMC00, COALESCE(b.SCPH00, ''), trunc(b.PCKCSL / v_zhl, 3), v_qty, COALESCE(p_row.CKDW00, '');
     END IF;
     IF v_base > 0 AND v_base = b.PCKCSL THEN
         v_fcje := b.PCKCJE;
         v_gjfcje := b.PCGJJE;
     ELSE
-        v_fcje := round(v_qty * COALESCE(NEW.LSDJ00, 0), 2);
-        v_gjfcje := round(v_qty * COALESCE(NEW.GJDJ00, 0), 2);
+        v_fcje := round(v_qty * COALESCE(p_row.LSDJ00, 0), 2);
+        v_gjfcje := round(v_qty * COALESCE(p_row.GJDJ00, 0), 2);
     END IF;
     UPDATE YK_YPRKMX
        SET PCKCSL = PCKCSL - v_base, PCKCJE = PCKCJE - v_fcje, PCGJJE = PCGJJE - v_gjfcje
-     WHERE YPRKPC = NEW.YPRKPC;
+     WHERE YPRKPC = p_row.YPRKPC;
 
-    SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, NEW.YPNM00, -v_base, -v_fcje, -v_gjfcje);
+    SELECT * INTO v_bal FROM YK_STOCK_APPLY(h.YKBMBH, p_row.YPNM00, -v_base, -v_fcje, -v_gjfcje);
     v_balance := round(v_bal.o_base / v_zhl, 3);
     SELECT CKLXMC INTO v_kind FROM BM_YKCKLX WHERE CKLXBH = h.CKLXBH;
     v_dest := YK_COUNTERPART_NAME(h.CKQXBH, h.CKLXBH IS DISTINCT FROM '09');
@@ -501,11 +501,11 @@ BEGIN
         JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE,
         ZY0000, SFSH00, SFJZ00)
     VALUES (
-        nextval('SQ_YK_YPMXZ0_MXZLSH'), h.YKBMBH, NEW.YPNM00, COALESCE(NEW.YPMC00, b.YPMC00), NEW.YPGG00,
-        COALESCE(h.QRRQ00, YK_DB_DATE()), COALESCE(h.QRSJ00, YK_DB_TIME()), 'C', NEW.YPQLDH,
-        h.CKLXBH, v_kind, h.CKQXBH, NEW.YPRKPC, NEW.YPCKPC, b.SCPH00, b.YPSXRQ, b.PZWH00, b.ZBQNM0,
-        NEW.CKDW00, v_zhl,
-        0, 0, 0, 0, v_qty, COALESCE(NEW.LSDJ00, 0), v_fcje, v_gjfcje, NEW.GJDJ00,
+        nextval('SQ_YK_YPMXZ0_MXZLSH'), h.YKBMBH, p_row.YPNM00, COALESCE(p_row.YPMC00, b.YPMC00), p_row.YPGG00,
+        COALESCE(h.QRRQ00, YK_DB_DATE()), COALESCE(h.QRSJ00, YK_DB_TIME()), 'C', p_row.YPQLDH,
+        h.CKLXBH, v_kind, h.CKQXBH, p_row.YPRKPC, p_row.YPCKPC, b.SCPH00, b.YPSXRQ, b.PZWH00, b.ZBQNM0,
+        p_row.CKDW00, v_zhl,
+        0, 0, 0, 0, v_qty, COALESCE(p_row.LSDJ00, 0), v_fcje, v_gjfcje, p_row.GJDJ00,
         v_balance, CASE WHEN v_balance <> 0 THEN round(v_bal.o_kcje / v_balance, 4) ELSE 0 END, v_bal.o_kcje,
         CASE WHEN v_balance <> 0 THEN round(v_bal.o_kcgjje / v_balance, 4) ELSE 0 END, v_bal.o_kcgjje,
         v_balance, v_bal.o_kcje, v_bal.o_kcgjje,
@@ -516,9 +516,155 @@ BEGIN
        AND h.CKLXBH IS DISTINCT FROM '09' THEN
         INSERT INTO YF_YPKCXX AS y (YFBMBH, YPNM00, KCDW00, SJKCSL, YKKCSL, LSDJ00, PDXH00, ZTBZ00)
         SELECT h.CKQXBH, d.YPNM00, d.KCDW00, v_base, 0, d.LSJ000, d.PDXH00, '0'
-          FROM BM_YD0000 d WHERE d.YPNM00 = NEW.YPNM00
+          FROM BM_YD0000 d WHERE d.YPNM00 = p_row.YPNM00
         ON CONFLICT (YFBMBH, YPNM00) DO UPDATE SET SJKCSL = COALESCE(y.SJKCSL, 0) + EXCLUDED.SJKCSL;
     END IF;
+END;
+$$;
+
+-- The rows of one insert into YK_YPCKMX, posted together.  When each batch
+-- appears once among them (what an issue from a batch choice inserts) they
+-- are posted set-based with exactly the rows the row by row posting writes:
+-- the rows are taken in key order and each ledger row carries the store
+-- balance after its own row.  Otherwise (a batch drawn on twice, as a
+-- correction may) they are posted row by row in key order.
+CREATE OR REPLACE FUNCTION YK_POST_ISSUED_BATCHES() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_row  YK_YPCKMX%ROWTYPE;
+    v_bad  record;
+    v_lock record;
+BEGIN
+    IF EXISTS (SELECT 1 FROM added GROUP BY YPRKPC HAVING count(*) > 1) THEN
+        FOR v_row IN SELECT * FROM added ORDER BY YPCKPC LOOP
+            PERFORM YK_POST_ISSUED_ROW(v_row);
+        END LOOP;
+        RETURN NULL;
+    END IF;
+
+    -- the first row that cannot be posted, with the row by row posting's words
+    SELECT a.YPCKPC, a.YPQLDH, a.YPMC00, a.YPRKPC,
+           CASE WHEN h.YPQLDH IS NULL THEN 'document'
+                WHEN a.ZHL000 IS NULL OR a.ZHL000 <= 0 THEN 'factor' END AS fault
+      INTO v_bad
+      FROM added a LEFT JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+     WHERE h.YPQLDH IS NULL OR a.ZHL000 IS NULL OR a.ZHL000 <= 0
+     ORDER BY a.YPCKPC LIMIT 1;
+    IF FOUND THEN
+        IF v_bad.fault = 'document' THEN
+            RAISE EXCEPTION '出库单%不存在.', v_bad.YPQLDH;
+        END IF;
+        RAISE EXCEPTION '药品"%"的换算率必须大于0.', v_bad.YPMC00;
+    END IF;
+
+    FOR v_lock IN
+        SELECT h.YKBMBH, array_agg(DISTINCT a.YPNM00) AS drugs
+          FROM added a JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+         GROUP BY h.YKBMBH ORDER BY h.YKBMBH
+    LOOP
+        PERFORM YK_LOCK_STOCK_ROWS(v_lock.YKBMBH, v_lock.drugs);
+    END LOOP;
+    PERFORM 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT YPRKPC FROM added) ORDER BY YPRKPC FOR UPDATE;
+
+    SELECT a.YPMC00, a.YPRKPC, a.CKSL00, a.CKDW00, a.ZHL000, m.PCKCSL, m.SCPH00,
+           CASE WHEN m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
+                     OR m.YPNM00 IS DISTINCT FROM a.YPNM00 THEN 'batch' ELSE 'stock' END AS fault
+      INTO v_bad
+      FROM added a
+      JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+      LEFT JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC AND m.CXRKPC IS NULL
+      LEFT JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00
+     WHERE m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
+        OR m.YPNM00 IS DISTINCT FROM a.YPNM00
+        OR round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > m.PCKCSL
+     ORDER BY a.YPCKPC LIMIT 1;
+    IF FOUND THEN
+        IF v_bad.fault = 'batch' THEN
+            RAISE EXCEPTION '药品"%"的出库批次%不是本药库已确认的入库批次.', v_bad.YPMC00, v_bad.YPRKPC;
+        END IF;
+        RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
+            v_bad.YPMC00, COALESCE(v_bad.SCPH00, ''), trunc(v_bad.PCKCSL / v_bad.ZHL000, 3),
+            COALESCE(v_bad.CKSL00, 0), COALESCE(v_bad.CKDW00, '');
+    END IF;
+
+    WITH issued AS (
+        SELECT a.*, h.YKBMBH, h.CKLXBH, h.CKQXBH,
+               COALESCE(h.QRRQ00, YK_DB_DATE()) AS jzrq, COALESCE(h.QRSJ00, YK_DB_TIME()) AS jzsj,
+               k.CKLXMC AS kind_name,
+               round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) AS base,
+               m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00 AS batch_name,
+               -- the issue that takes the last of a batch takes what is left of its value
+               CASE WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
+                         AND round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) = m.PCKCSL THEN m.PCKCJE
+                    ELSE round(COALESCE(a.CKSL00, 0) * COALESCE(a.LSDJ00, 0), 2) END AS fcje,
+               CASE WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
+                         AND round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) = m.PCKCSL THEN m.PCGJJE
+                    ELSE round(COALESCE(a.CKSL00, 0) * COALESCE(a.GJDJ00, 0), 2) END AS gjfcje
+          FROM added a
+          JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+          JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC
+          LEFT JOIN BM_YKCKLX k ON k.CKLXBH = h.CKLXBH
+    ),
+    -- the store row before this posting, then the rows taken out one by one
+    running AS (
+        SELECT i.*,
+               s.JLKCSL - sum(i.base) OVER w AS o_base,
+               s.KCJE00 - sum(i.fcje) OVER w AS o_kcje,
+               s.KCGJJE - sum(i.gjfcje) OVER w AS o_kcgjje,
+               row_number() OVER (PARTITION BY i.YKBMBH, i.YPNM00 ORDER BY i.YPCKPC DESC) AS from_last
+          FROM issued i
+          JOIN YK_YPKCXX s ON s.YKBMBH = i.YKBMBH AND s.YPNM00 = i.YPNM00
+        WINDOW w AS (PARTITION BY i.YKBMBH, i.YPNM00 ORDER BY i.YPCKPC ROWS UNBOUNDED PRECEDING)
+    ),
+    batches AS (
+        UPDATE YK_YPRKMX m
+           SET PCKCSL = m.PCKCSL - i.base, PCKCJE = m.PCKCJE - i.fcje, PCGJJE = m.PCGJJE - i.gjfcje
+          FROM issued i
+         WHERE m.YPRKPC = i.YPRKPC
+    ),
+    stock AS (
+        UPDATE YK_YPKCXX s
+           SET JLKCSL = r.o_base,
+               KCSL00 = round(r.o_base / COALESCE(NULLIF(d.K2J000, 0), 1), 3),
+               KCJE00 = r.o_kcje,
+               KCGJJE = r.o_kcgjje
+          FROM running r
+          LEFT JOIN BM_YD0000 d ON d.YPNM00 = r.YPNM00
+         WHERE r.from_last = 1 AND s.YKBMBH = r.YKBMBH AND s.YPNM00 = r.YPNM00
+    ),
+    -- a pharmacy keeps its own stock in base units
+    pharmacy AS (
+        INSERT INTO YF_YPKCXX AS y (YFBMBH, YPNM00, KCDW00, SJKCSL, YKKCSL, LSDJ00, PDXH00, ZTBZ00)
+        SELECT g.CKQXBH, d.YPNM00, d.KCDW00, g.base, 0, d.LSJ000, d.PDXH00, '0'
+          FROM (SELECT i.CKQXBH, i.YPNM00, sum(i.base) AS base
+                  FROM issued i
+                 WHERE i.CKLXBH IS DISTINCT FROM '09'
+                   AND EXISTS (SELECT 1 FROM BM_BMBM00 b WHERE b.BMBH00 = i.CKQXBH AND b.BMXZ00 IN ('2', '3'))
+                 GROUP BY i.CKQXBH, i.YPNM00) g
+          JOIN BM_YD0000 d ON d.YPNM00 = g.YPNM00
+        ON CONFLICT (YFBMBH, YPNM00) DO UPDATE SET SJKCSL = COALESCE(y.SJKCSL, 0) + EXCLUDED.SJKCSL
+    )
+    -- nextval in the output list is evaluated after the sort, so the serials
+    -- follow the rows' order as the row by row posting's do
+    INSERT INTO YK_YPMXZ0 (
+        MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000,
+        RCLXBH, RCLXMC, CRBMBH, YPRKPC, YPCKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000,
+        SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00,
+        JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE,
+        ZY0000, SFSH00, SFJZ00)
+    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), r.YKBMBH, r.YPNM00, COALESCE(r.YPMC00, r.batch_name), r.YPGG00,
+           r.jzrq, r.jzsj, 'C', r.YPQLDH,
+           r.CKLXBH, r.kind_name, r.CKQXBH, r.YPRKPC, r.YPCKPC, r.SCPH00, r.YPSXRQ, r.PZWH00, r.ZBQNM0,
+           r.CKDW00, r.ZHL000,
+           0, 0, 0, 0, COALESCE(r.CKSL00, 0), COALESCE(r.LSDJ00, 0), r.fcje, r.gjfcje, r.GJDJ00,
+           b.balance, CASE WHEN b.balance <> 0 THEN round(r.o_kcje / b.balance, 4) ELSE 0 END, r.o_kcje,
+           CASE WHEN b.balance <> 0 THEN round(r.o_kcgjje / b.balance, 4) ELSE 0 END, r.o_kcgjje,
+           b.balance, r.o_kcje, r.o_kcgjje,
+           concat_ws(' ', r.kind_name, YK_COUNTERPART_NAME(r.CKQXBH, r.CKLXBH IS DISTINCT FROM '09')), 'N', 'N'
+      FROM running r
+      CROSS JOIN LATERAL (SELECT round(r.o_base / r.ZHL000, 3) AS balance) b
+     ORDER BY r.YPCKPC;
     RETURN NULL;
 END;
 $$;
@@ -745,7 +891,8 @@ CREATE OR REPLACE TRIGGER TR_YK_YPQLMX_TEMP_BFIU
 
 CREATE OR REPLACE TRIGGER TR_YK_YPCKMX_AFINS
     AFTER INSERT ON YK_YPCKMX
-    FOR EACH ROW EXECUTE FUNCTION YK_POST_ISSUED_BATCH();
+    REFERENCING NEW TABLE AS added
+    FOR EACH STATEMENT EXECUTE FUNCTION YK_POST_ISSUED_BATCHES();
 
 CREATE OR REPLACE TRIGGER TR_YK_YPCKMX_BFUD
     BEFORE UPDATE OR DELETE ON YK_YPCKMX

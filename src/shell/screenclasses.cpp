@@ -5,7 +5,11 @@
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "requisition/requisitionissue.h"
+#include "requisition/requisitionnote.h"
 #include "requisition/yk_rkdslck.h"
+#include "requisition/yk_sldcl.h"
+#include "requisition/yk_sldsh.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "shell/frmmain.h"
@@ -33,7 +37,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CFWZ", nullptr},
     {"TfrmYK_DW", nullptr},
     {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
-    {"TfrmYK_SLDCL", nullptr},
+    {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
     {"TfrmYK_CGJH", nullptr},
@@ -82,7 +86,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_QTSXWH", nullptr},
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", nullptr},
-    {"TfrmYK_SLDSH", nullptr},
+    {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", nullptr},
     {"TfrmYK_YPTHCKQR", nullptr},
     {"TfrmYK_YPBSQR", nullptr},
@@ -149,6 +153,9 @@ void RegisterMainScreenClasses()
     for (const ScreenClass &c : kDirect)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, false);
+    // The requisition confirmation and audit print the issue document through these.
+    RequisitionScreenRoutes().PrintRequisitionIssue = &PrintRequisitionIssue;
+    RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
 }
 
 const QStringList &MainScreenClassNames()

@@ -3,7 +3,9 @@
 #include "../printing/pdfcapture.h"
 #include "entryfixture.h"
 #include "foundation/sqlroutines.h"
+#include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
+#include "shell/screenregistry.h"
 
 class TestRequisitionNote : public QObject
 {
@@ -84,6 +86,21 @@ private Q_SLOTS:
         const QString total = SqueezedLines(pdf.lastText()).filter(QStringLiteral("合计")).value(0);
         QVERIFY2(total.contains(QStringLiteral("323.00")) && total.contains(QStringLiteral("371.60")),
                  qPrintable(total));
+    }
+
+    // The confirmation and audit screens print through the routes the shell installs.
+    void theRequisitionScreensPrintThroughTheseNotes()
+    {
+        RequisitionScreenRoutes() = {};
+        RegisterMainScreenClasses();
+        const QString number = f.demoRequisition(31);
+        issue(number);
+        PdfCapture pdf;
+        RequisitionScreenRoutes().PrintIssueNote(number, 0, 10);
+        RequisitionScreenRoutes().PrintRequisitionIssue(number, 1);
+        QCOMPARE(pdf.files.size(), 2);
+        QVERIFY(Squeezed(PdfCapture::Text(pdf.files.at(0))).contains(QStringLiteral("A240601")));
+        QVERIFY(Squeezed(pdf.lastText()).contains(QStringLiteral("药品领用单(补打)")));
     }
 
     void theIssueNoteNamesTheReceiverOrTheEnteringPerson_data()

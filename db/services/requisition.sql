@@ -1,5 +1,6 @@
--- Issue of an issue document (requisition, transfer, loss, supplier return)
--- from the batch choice a workstation session keeps in YK_YPQLMX_TEMP.
+-- Requisitions and the issue of every issue document (requisition,
+-- transfer, loss, supplier return) from the batch choice a workstation
+-- session keeps in YK_YPQLMX_TEMP.
 --
 --   SELECT SP_YK_YPCKLSSJSC(session, store, document, kind)   build the session's batch choice
 --   SELECT SP_YK_YPCKLSSJDSC(session, store, document, kind, drug, quantity, line)
@@ -67,8 +68,58 @@ BEGIN
 END;
 $$;
 
+-- The spread of YK_SPREAD_LINE for every line of a document in one
+-- statement.  Only for documents whose lines name different drugs: then no
+-- line can draw on a batch another line of the document takes from, and the
+-- lines are independent.  What the session's choice of other documents takes
+-- from a batch is not offered again, as in the line by line spread.
+CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text)
+RETURNS void
+LANGUAGE sql SET search_path = pg_catalog, public
+AS $$
+    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ, RKRQ00,
+                                CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+    WITH line AS (
+        SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
+               greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty
+          FROM YK_YPQLMX l
+         WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+    ),
+    taken AS (
+        SELECT c.RKPC00, sum(round(c.PCLYSL * COALESCE(o.ZHL000, 1), 3)) AS base
+          FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX o ON o.YPQLPC = c.YPQLPC
+         WHERE c.SYSPID = p_syspid AND c.YPQLDH IS DISTINCT FROM p_document
+         GROUP BY c.RKPC00
+    ),
+    offer AS (
+        SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, h.QRRQ00,
+               round(m.GJDJ00 * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS gjdj,
+               round(COALESCE(m.XXLSDJ, m.LSDJ00) * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS lsdj,
+               -- cut, not rounded: the rows never offer more than the batch holds
+               trunc((m.PCKCSL - COALESCE(t.base, 0)) / l.zhl, 3) AS avail
+          FROM line l
+          JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
+                          AND (l.RKPC00 IS NULL OR m.YPRKPC = l.RKPC00)
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
+          LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
+    ),
+    earliest_first AS (
+        SELECT o.*,
+               COALESCE(sum(o.avail) OVER (PARTITION BY o.YPQLPC ORDER BY o.YPSXRQ NULLS LAST, o.YPRKPC
+                                           ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS before
+          FROM offer o
+         WHERE o.avail > 0
+    )
+    SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
+           e.CFWZMC, e.FPH000, e.gjdj, e.lsdj, e.avail, least(e.avail, greatest(e.qty - e.before, 0))
+      FROM earliest_first e
+     ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC
+$$;
+
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
--- when the document does not name one.
+-- when the document does not name one.  Each line's issued quantity becomes
+-- what its batch rows take: what the store holds when it holds less than was
+-- asked or issued.
 CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
                                             P_CKLXBH text)
 RETURNS void
@@ -83,11 +134,25 @@ BEGIN
     IF NOT FOUND OR COALESCE(h.QLZT00, '0') <> '0' THEN
         RETURN;     -- nothing left to issue
     END IF;
-    FOR l IN SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
-              ORDER BY YPQLPC LOOP
-        PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                               l, COALESCE(l.SFSL00, l.QLSL00));
-    END LOOP;
+    IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
+                    GROUP BY YPNM00 HAVING count(*) > 1) THEN
+        PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
+                                   h.YPQLDH);
+    ELSE
+        FOR l IN SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
+                  ORDER BY YPQLPC LOOP
+            PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
+                                   l, COALESCE(l.SFSL00, l.QLSL00));
+        END LOOP;
+    END IF;
+    UPDATE YK_YPQLMX q
+       SET SFSL00 = t.taken
+      FROM (SELECT x.YPQLPC, COALESCE(sum(c.PCLYSL), 0) AS taken
+              FROM YK_YPQLMX x
+              LEFT JOIN YK_YPQLMX_TEMP c ON c.SYSPID = P_SYSPROCESSID AND c.YPQLPC = x.YPQLPC
+             WHERE x.YPQLDH = h.YPQLDH AND COALESCE(x.CXBZ00, 'Z') = 'Z'
+             GROUP BY x.YPQLPC) t
+     WHERE q.YPQLPC = t.YPQLPC AND q.SFSL00 IS DISTINCT FROM t.taken;
 END;
 $$;
 
@@ -116,20 +181,22 @@ END;
 $$;
 
 -- Issues an entered document from this session's batch choice: one
--- YK_YPCKMX row per batch taken (its trigger takes the stock, writes the
--- ledger row "C" and fills a receiving pharmacy's stock), the lines' issued
--- quantity = what was taken, the head issued ("1") with the confirming
--- employee and the database date and time, the session's choice rows of the
--- document consumed.  Refused while the store is locked, when the document
--- is not entered any more (a second workstation issuing it too) and when a
--- batch holds less than is taken from it; then nothing of it remains.
+-- YK_YPCKMX row per batch taken (their insert trigger takes the stock,
+-- writes the ledger rows "C" and fills a receiving pharmacy's stock), the
+-- lines' issued quantity = what was taken, the head issued ("1") with the
+-- confirming employee and the database date and time, the session's choice
+-- rows of the document consumed.  Refused while the store is locked, when
+-- the document is not entered any more (a second workstation issuing it
+-- too), when a line's issued quantity is more than its batch rows take (the
+-- store holds less) and when a batch holds less than is taken from it; then
+-- nothing of it remains.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    h    YK_YPQLD0%ROWTYPE;
-    pick record;
+    h     YK_YPQLD0%ROWTYPE;
+    v_bad record;
 BEGIN
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(p_YPQLDH) FOR UPDATE;
     IF NOT FOUND THEN
@@ -144,6 +211,16 @@ BEGIN
                 WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
         RAISE EXCEPTION '领用数量不能为负!';
     END IF;
+    SELECT l.YPMC00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+       AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
+                                 WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
+    END IF;
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
         ARRAY(SELECT DISTINCT l.YPNM00
@@ -154,19 +231,14 @@ BEGIN
                         WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
       ORDER BY YPRKPC FOR UPDATE;
 
-    FOR pick IN
-        SELECT c.RKPC00, c.PCLYSL, c.GJDJ00 AS C_GJDJ, c.QLDJ00 AS C_LSDJ,
-               l.YPQLPC, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, l.PFDJ00, l.QLDJ00, l.GJDJ00
-          FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
-         WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
-         ORDER BY c.YPQLPC, c.RKPC00
-    LOOP
-        INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
-                               GJDJ00, PFDJ00, LSDJ00, CXBZ00)
-        VALUES (h.YPQLDH, pick.YPQLPC, pick.RKPC00, pick.YPNM00, pick.YPMC00, pick.YPGG00, pick.QLDW00,
-                pick.ZHL000, pick.PCLYSL, COALESCE(pick.C_GJDJ, pick.GJDJ00), pick.PFDJ00,
-                COALESCE(pick.C_LSDJ, pick.QLDJ00), 'Z');
-    END LOOP;
+    -- the identity follows the insert order, so the issued rows keep the lines' order
+    INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
+                           GJDJ00, PFDJ00, LSDJ00, CXBZ00)
+    SELECT h.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, c.PCLYSL,
+           COALESCE(c.GJDJ00, l.GJDJ00), l.PFDJ00, COALESCE(c.QLDJ00, l.QLDJ00), 'Z'
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
+     WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
+     ORDER BY c.YPQLPC, c.RKPC00;
 
     UPDATE YK_YPQLMX l
        SET SFSL00 = COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
@@ -178,3 +250,21 @@ BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH;
 END;
 $$;
+
+-- Views of the requisition screens -------------------------------------------
+
+-- Departments a store has issued to (the audit's department list); the
+-- screens join them to the documents they list.
+CREATE OR REPLACE VIEW VW_YK_YPCKQX AS
+SELECT b.BMBH00, b.BH0000, b.BMMC00, b.BMXZ00,
+       SF_YJ_GETPYSM(b.BMMC00) AS PYSM00, SF_YJ_GETWBSM(b.BMMC00) AS WBSM00
+  FROM BM_BMBM00 b;
+
+-- Per store, the departments whose requisitions wait for the audit (issued or
+-- received, not audited): the audit screen's department look-up.
+CREATE OR REPLACE VIEW VW_YK_YPSLDSHDW AS
+SELECT DISTINCT q.YKBMBH, b.BMBH00, b.BMMC00,
+       SF_YJ_GETPYSM(b.BMMC00) AS PYSM00, SF_YJ_GETWBSM(b.BMMC00) AS WBSM00
+  FROM YK_YPQLD0 q
+  JOIN BM_BMBM00 b ON b.BMBH00 = q.CKQXBH
+ WHERE q.QLZT00 IN ('1', '2') AND q.CKLXBH IN ('05', '07') AND q.SFSH00 = 'N';

@@ -1,0 +1,115 @@
+#include "requisition/requisitionissue.h"
+
+#include "foundation/clock.h"
+#include "foundation/db.h"
+#include "foundation/transaction.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+// The head is locked before the database touches lines or stock, as every path that
+// changes a document does, and only an entered requisition goes on.
+int lockEnteredRequisition(const QString &number, SqlSession &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT QLZT00, YKBMBH FROM YK_YPQLD0 WHERE YPQLDH=? FOR UPDATE"), {number});
+    if (!q.next())
+        throw StateConflictError(QStringLiteral("该申领单不存在！"));
+    if (q.value(0).toString().trimmed() != QLatin1String("0"))
+        throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
+    return q.value(1).toInt();
+}
+
+} // namespace
+
+void ChooseRequisitionBatches(qint64 sessionSerial, int store, const QString &number, SqlSession &db)
+{
+    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"), {sessionSerial, store, number, RequisitionKind});
+}
+
+void SpreadRequisitionLine(qint64 sessionSerial, int store, const QString &number, int drug, double quantity,
+                           qint64 line, SqlSession &db)
+{
+    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJDSC(?,?,?,?,?,?,?)"),
+            {sessionSerial, store, number, RequisitionKind, drug, quantity, line});
+}
+
+void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db)
+{
+    db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"), {sessionSerial, RequisitionKind});
+}
+
+void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db)
+{
+    RequireTransaction(db);
+    const int store = lockEnteredRequisition(number, db);
+    // Read on the caller's connection: another workstation's confirmation runs on its own.
+    QSqlQuery lock = db.exec(QStringLiteral("Select FYBZ00 from BM_BMBM00 where BMBH00=?"), {store});
+    const QString flag = lock.next() ? lock.value(0).toString().trimmed() : QString();
+    if (flag == QLatin1String("3"))
+        throw DbError(QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
+    if (flag == QLatin1String("5"))
+        throw DbError(QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
+    db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {number, sessionSerial, employee});
+}
+
+void SendBackRequisition(const QString &number, SqlSession &db)
+{
+    RequireTransaction(db);
+    lockEnteredRequisition(number, db);
+    QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00='3' WHERE YPQLDH=? AND QLZT00='0'"), {number});
+    if (q.numRowsAffected() != 1)
+        throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
+}
+
+RequisitionAuditStamp WorkstationRequisitionStamp()
+{
+    const QDateTime now = WorkstationNow();
+    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+}
+
+void AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp, SqlSession &db)
+{
+    if (numbers.isEmpty())
+        return;
+    RequireTransaction(db);
+    const QString list = placeholders(numbers.size());
+    QVariantList params{stamp.date, stamp.time, auditor};
+    for (const QString &n : numbers)
+        params << n.trimmed();
+    // Only issued documents are audited, each once: a second workstation finds nothing left.
+    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
+                                             " WHERE YPQLDH IN (") +
+                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
+                              params);
+    QSet<QString> audited;
+    while (heads.next())
+        audited.insert(heads.value(0).toString().trimmed());
+    QStringList gone;
+    for (const QString &n : numbers)
+        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
+            gone << n.trimmed();
+    if (!gone.isEmpty())
+        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
+    params.removeAt(2);
+    db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
+                           " WHERE CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N' AND JZXZ00='C' AND DJH000 IN (") +
+                list + QStringLiteral(")"),
+            params);
+}
+
+RequisitionRoutes &RequisitionScreenRoutes()
+{
+    static RequisitionRoutes routes;
+    return routes;
+}

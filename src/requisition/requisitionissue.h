@@ -1,0 +1,54 @@
+#pragma once
+// The writes of confirming, sending back and auditing requisitions, shared by the
+// screens that do them. Widget-free: every routine runs inside its caller's open
+// transaction and leaves committing or undoing it to the caller, which also
+// reports failures. The batch choice and the posting of stock and ledger belong to
+// the database; these routines call its procedures and guard the document's state.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class SqlSession;
+
+inline const QString RequisitionKind = QStringLiteral("05");
+
+// Builds this session's batch choice for every line of an entered document,
+// replacing the session's earlier choice of it.
+void ChooseRequisitionBatches(qint64 sessionSerial, int store, const QString &number, SqlSession &db);
+// Spreads one line's new issued quantity over the store's batches again.
+void SpreadRequisitionLine(qint64 sessionSerial, int store, const QString &number, int drug, double quantity,
+                           qint64 line, SqlSession &db);
+// Removes the session's batch choice of requisitions (the screen closes).
+void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db);
+
+// Issues an entered requisition from this session's batch choice: the head locked
+// first, the store lock read, then the database posts it. A requisition issued or
+// sent back meanwhile at another workstation throws StateConflictError; a shortage
+// or a locked store throws DbError with the system's words. Nothing is kept once
+// the caller rolls back.
+void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db);
+
+// Sends an entered requisition back (state "3"); only from "entered".
+void SendBackRequisition(const QString &number, SqlSession &db);
+
+// The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.
+struct RequisitionAuditStamp {
+    QString date;
+    QString time;
+};
+RequisitionAuditStamp WorkstationRequisitionStamp();
+
+// Marks issued requisitions and their issue ledger rows audited (rows whose
+// counterpart is "77777" excepted). Throws StateConflictError naming the documents
+// that no longer await the audit; nothing is kept once the caller rolls back.
+void AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp, SqlSession &db);
+
+// The issue note prints of the document printing, installed by the printing side
+// when it has them; until then a confirmed requisition prints nothing.
+struct RequisitionRoutes {
+    // The requisition issue note (number, flag).
+    std::function<void(const QString &number, int flag)> PrintRequisitionIssue;
+    // The issue note (number, flag, template slot).
+    std::function<void(const QString &number, int flag, int slot)> PrintIssueNote;
+};
+RequisitionRoutes &RequisitionScreenRoutes();

@@ -1,0 +1,78 @@
+#pragma once
+// Requisition confirmation (申领单确认): the store picks a requesting department and
+// one of its entered requisitions, adjusts the quantities to issue and the batches
+// they come from, and confirms; the database then issues the batches and posts stock
+// and ledger. A requisition can also be sent back.
+#include "foundation/documentlist.h"
+
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QTimer;
+class QToolButton;
+class TExpandComboBox;
+class YkGrid;
+class YkQuery;
+
+class TfrmYK_SLDCL : public TfrmDocumentList
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_SLDCL(QWidget *parent = nullptr);
+    ~TfrmYK_SLDCL() override;
+
+    // Handlers, callable without a mouse (refresh and exit are the list's).
+    void TBtnConfirmClick();
+    void TBtnBackClick();
+    void SpeedButton1Click();
+    void CmbSLDWChange();
+    void CheckBox1Click();
+    // The issued quantity typed into a line: its batches are spread again.
+    void LineQuantityTyped(int row);
+
+    // The departments with entered requisitions, then the chosen one's documents.
+    void RefreshDepartments();
+    void LoadDocuments();
+    // The current document's batch choice, lines and the current line's batches.
+    void LoadLines() override;
+    void LoadBatches();
+
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnRefresh;
+    QToolButton *TBtnBack;
+    QToolButton *TBtnPrint;
+    QToolButton *TBtnExit;
+    QToolButton *SpeedButton1;
+    QCheckBox *CheckBox1;
+    QTimer *Timer1;
+    QLabel *LblSLDW;
+    TExpandComboBox *CmbSLDW;
+    QLabel *LblTitle;
+    YkQuery *QuerySLDH = nullptr;
+    YkQuery *QuerySLMX = nullptr;
+    YkQuery *QueryPCKC = nullptr;
+    YkGrid *DBGridEhSLDH = nullptr;
+    YkGrid *DBGridEhSLMX = nullptr;
+    YkGrid *DBGridEhPCKC = nullptr;
+
+protected:
+    QString NumberField() const override { return QStringLiteral("YPQLDH"); }
+    void Refresh() override { RefreshDepartments(); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolBar(class QVBoxLayout *layout);
+    void buildGrids(class QVBoxLayout *layout);
+    void applyVariants();
+    void confirmCurrent();
+    void sendBack();
+    bool applyBatchChoice();
+    bool checkBeforePosting();
+    void printConfirmed(const QString &number);
+    void dropDepartmentWhenDone();
+    QString departmentCode() const;
+    bool m_loading = false;
+};

@@ -1,0 +1,352 @@
+#include "requisition/yk_sldsh.h"
+
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "receipt/receiptconfirm.h"
+#include "requisition/requisitionissue.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+
+bool tickMode()
+{
+    return ParamYK_CRKDSHDJXZFS == QLatin1String("1");
+}
+
+} // namespace
+
+TfrmYK_SLDSH::TfrmYK_SLDSH(QWidget *parent) : TfrmDocumentList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_SLDSH"));
+    setWindowTitle(QStringLiteral("申领单审核"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm =
+        AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_SLDSH::TBtnConfirmClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnExit = AddExitButton(bar);
+    AddNavigator(bar);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    auto *head = new QHBoxLayout;
+    LblSLDW = new QLabel(QStringLiteral("申领单位(&1)"), this);
+    CmbSLDW = new TExpandComboBox(this);
+    CmbSLDW->setObjectName(QStringLiteral("CmbSLDW"));
+    CmbSLDW->setMinimumWidth(200);
+    edt_SLDW = new TInputEditBDE(this);
+    edt_SLDW->setObjectName(QStringLiteral("edt_SLDW"));
+    edt_SLDW->setMinimumWidth(200);
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YK_YPSLDSHDW");
+    o.RecordNumber = 30;
+    o.FieldNumber = 4;
+    o.FieldList =
+        QStringList{QStringLiteral("bmbh00"), QStringLiteral("编号"),     QStringLiteral("60"),  QStringLiteral("是"),
+                    QStringLiteral("bmmc00"), QStringLiteral("名称"),     QStringLiteral("150"), QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
+    o.InputFieldBM = QStringLiteral("bmbh00");
+    o.InputFieldMC = QStringLiteral("bmmc00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    edt_SLDW->setQueryOption(o);
+    edt_SLDW->setDataBaseName(TfrmDB::HisName);
+    edt_SLDW->setInputFieldIndex(svPYM);
+    edt_SLDW->setPPFX(pvQHPP);
+    head->addWidget(LblSLDW);
+    head->addWidget(CmbSLDW);
+    head->addWidget(edt_SLDW);
+    head->addStretch(1);
+    layout->addLayout(head);
+    buildGrids(layout);
+
+    connect(CmbSLDW, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            RunHandler([this] { CmbSLDWChange(); });
+    });
+    connect(edt_SLDW, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { edt_SLDWExit(); }); });
+}
+
+void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
+{
+    BuildNotesOverLines(layout, QStringLiteral("QuerySLDH"), QStringLiteral("QuerySLMX"),
+                        QStringLiteral("DBGridEhSLDH"), QStringLiteral("DBGridEhSLMX"));
+    QuerySLDH = QueryNotes;
+    QuerySLMX = QueryLines;
+    DBGridEhSLDH = GridNotes;
+    DBGridEhSLMX = GridLines;
+
+    YkGrid *g = DBGridEhSLDH;
+    g->setDataSet(QuerySLDH);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
+    g->column(tick).Checkboxes = true;
+    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+    } notes[] = {{"YPQLDH", "请领单号", 130}, {"ZWXM00", "经领人", 70},   {"LRRXM0", "录入人", 70},
+                 {"QRRXM0", "确认人", 70},    {"QLRQ00", "请领日期", 90}, {"QRRQ00", "确认日期", 90},
+                 {"BZ0000", "备注", 120}};
+    for (const auto &c : notes) {
+        const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
+        g->column(i).ReadOnly = true;
+    }
+    g->column(1).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}}};
+    g->column(2).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
+    g->setFooterRowCount(1);
+    g->columnsChanged();
+
+    YkGrid *l = DBGridEhSLMX;
+    l->setDataSet(QuerySLMX);
+    l->setReadOnly(true);
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+        bool sum;
+    } lines[] = {{"YPMC00", "药品名称", 150, false},   {"YPGG00", "规格", 80, false},
+                 {"CKDW00", "单位", 40, false},        {"CKSL00", "数量", 60, false},
+                 {"GJDJ00", "购进价|单价", 70, false}, {"GJJE00", "购进价|金额", 80, true},
+                 {"PFDJ00", "批发价|单价", 70, false}, {"PFJE00", "批发价|金额", 80, true},
+                 {"LSDJ00", "零售价|单价", 70, false}, {"LSJE00", "零售价|金额", 80, true},
+                 {"JXCJ00", "进销差价", 70, true},     {"SCCJZW", "生产厂家", 100, false},
+                 {"SCPH00", "批号", 80, false},        {"YPSXRQ", "有效期", 80, false},
+                 {"FPRQ00", "发票日期", 80, false},    {"YPMLBZ", "药品目录备注", 100, false}};
+    for (const auto &c : lines) {
+        const int i = l->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
+        if (c.sum) {
+            YkGridFooter f;
+            f.kind = YkGridFooter::Sum;
+            l->column(i).Footers = {f};
+            l->column(i).DisplayFormat = QStringLiteral("0.00");
+        }
+    }
+    l->column(0).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
+    l->column(1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
+    l->setFooterRowCount(1);
+    l->columnsChanged();
+    const auto colour = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    g->OnGetCellParams = colour;
+    l->OnGetCellParams = colour;
+}
+
+void TfrmYK_SLDSH::ScreenShown()
+{
+    YkGrid *l = DBGridEhSLMX;
+    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    for (int i = 0; i < l->columnCount(); ++i) {
+        const QString f = l->column(i).FieldName;
+        if (f == QLatin1String("GJDJ00") || f == QLatin1String("GJJE00") || f == QLatin1String("JXCJ00"))
+            l->setColumnVisible(i, !wholesale);
+        else if (f == QLatin1String("PFDJ00") || f == QLatin1String("PFJE00"))
+            l->setColumnVisible(i, wholesale);
+    }
+    l->columnsChanged();
+    DBGridEhSLDH->setColumnVisible(0, ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
+    DBGridEhSLDH->columnsChanged();
+    m_lookupMode = SupplierDisplayFlags.value(1) != QLatin1String("Y");
+    CmbSLDW->setVisible(!m_lookupMode);
+    edt_SLDW->setVisible(m_lookupMode);
+    LblSLDW->setBuddy(m_lookupMode ? static_cast<QWidget *>(edt_SLDW) : CmbSLDW);
+    RefreshDepartments();
+}
+
+// "-1" lists every department.
+QString TfrmYK_SLDSH::departmentCode() const
+{
+    if (m_lookupMode)
+        return edt_SLDW->text().trimmed().isEmpty() || edt_SLDW->SelectedValues.isEmpty()
+                   ? QStringLiteral("-1")
+                   : LookupValue(edt_SLDW, QStringLiteral("bmbh00")).trimmed();
+    return CmbSLDW->ItemIndex() < 0 ? QStringLiteral("-1") : CmbSLDW->CurrentValue();
+}
+
+void TfrmYK_SLDSH::RefreshDepartments()
+{
+    if (m_lookupMode) {
+        edt_SLDW->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
+        edt_SLDW->QueryOption().FilterParams = {StoreDeptId};
+        LoadDocuments();
+        return;
+    }
+    const QString remembered = CmbSLDW->currentText();
+    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT F.bmbh00, F.bmmc00 FROM VW_YK_YPCKQX F"
+                                            " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
+                                            " WHERE Q.QLZT00 IN ('1', '2') AND Q.YKBMBH = ?"
+                                            " AND Q.CKLXBH IN ('05', '07') AND Q.SFSH00 = 'N' ORDER BY F.bmbh00"),
+                             {StoreDeptId});
+    QStringList captions, codes;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        captions << q.value(1).toString();
+    }
+    m_loading = true;
+    CmbSLDW->clear();
+    CmbSLDW->addItems(captions);
+    CmbSLDW->SetValues(codes);
+    const int i = int(captions.indexOf(remembered));
+    CmbSLDW->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    m_loading = false;
+    if (!captions.isEmpty())
+        LoadDocuments();
+}
+
+void TfrmYK_SLDSH::CmbSLDWChange()
+{
+    LoadDocuments();
+}
+
+void TfrmYK_SLDSH::edt_SLDWExit()
+{
+    LoadDocuments();
+}
+
+void TfrmYK_SLDSH::LoadDocuments()
+{
+    const QString order =
+        ParamCache && ParamCache->GetCS(QStringLiteral("YK_SLDSFAQRRQPX"), QStringLiteral("N")) == QLatin1String("Y")
+            ? QStringLiteral(" ORDER BY Q.QRRQ00, Q.QRSJ00")
+            : QStringLiteral(" ORDER BY Q.YPQLDH DESC");
+    QuerySLDH->SQL = {QStringLiteral("SELECT '0' AS FLAG00, Q.YPQLDH, B.ZWXM00, Q.QLRQ00, Q.QRRQ00, Q.QRSJ00, Q.BZ0000,"
+                                     " (SELECT R.ZWXM00 FROM BM_YGBM00 R WHERE R.YGBH00 = Q.CZYBH0 LIMIT 1) AS LRRXM0,"
+                                     " (SELECT R.ZWXM00 FROM BM_YGBM00 R WHERE R.YGBH00 = Q.QRRBH0 LIMIT 1) AS QRRXM0"
+                                     " FROM YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON B.YGBH00 = Q.LYRBH0"
+                                     " WHERE Q.QLZT00 IN ('1', '2') AND Q.YKBMBH = ? AND (Q.CKQXBH = ? OR -1 = ?)"
+                                     " AND Q.CKLXBH IN ('05', '07') AND Q.SFSH00 = 'N'"),
+                      order};
+    const qint64 department = departmentCode().toLongLong();
+    QuerySLDH->Params = {StoreDeptId, department, department};
+    QuerySLDH->Open();
+}
+
+void TfrmYK_SLDSH::LoadLines()
+{
+    const QString number = CurrentNumber();
+    if (IsSite(Site::S13)) {
+        QuerySLMX->SQL = {QStringLiteral(
+            "SELECT A.YPMC00, A.YPGG00, A.QLDW00 AS CKDW00, A.SFSL00 AS CKSL00, A.GJDJ00,"
+            " ROUND(A.SFSL00 * A.GJDJ00, 2) AS GJJE00, A.PFDJ00, ROUND(A.SFSL00 * A.PFDJ00, 2) AS PFJE00,"
+            " A.QLDJ00 AS LSDJ00, ROUND(A.SFSL00 * A.QLDJ00, 2) AS LSJE00,"
+            " ROUND(ROUND(A.SFSL00 * A.QLDJ00, 2) - ROUND(A.SFSL00 * A.GJDJ00, 2), 2) AS JXCJ00,"
+            " NULL AS SCCJZW, A.SCPH00, NULL AS YPSXRQ, A.FPRQ00, D.YPMLBZ"
+            " FROM YK_YPQLMX A LEFT JOIN BM_YD0000 D ON D.YPNM00 = A.YPNM00 WHERE A.YPQLDH = ? ORDER BY A.YPQLPC")};
+    } else {
+        QuerySLMX->SQL = {QStringLiteral(
+            "SELECT C.YPMC00, C.YPGG00, C.CKDW00, C.CKSL00, C.GJDJ00, ROUND(C.CKSL00 * C.GJDJ00, 2) AS GJJE00,"
+            " C.PFDJ00, ROUND(C.CKSL00 * C.PFDJ00, 2) AS PFJE00, C.LSDJ00, ROUND(C.CKSL00 * C.LSDJ00, 2) AS LSJE00,"
+            " ROUND(ROUND(C.CKSL00 * C.LSDJ00, 2) - ROUND(C.CKSL00 * C.GJDJ00, 2), 2) AS JXCJ00,"
+            " M.SCCJZW, M.SCPH00, M.YPSXRQ, M.FPRQ00, D.YPMLBZ, C.BZ0000, C.YPNM00"
+            " FROM YK_YPCKMX C LEFT JOIN YK_YPRKMX M ON M.YPRKPC = C.YPRKPC"
+            " LEFT JOIN BM_YD0000 D ON D.YPNM00 = C.YPNM00 WHERE C.YPQLDH = ? ORDER BY C.YPCKPC")};
+    }
+    QuerySLMX->Params = {number};
+    QuerySLMX->Open();
+}
+
+QStringList TfrmYK_SLDSH::chosenNumbers()
+{
+    QStringList numbers;
+    if (tickMode()) {
+        for (int r = 0; r < QuerySLDH->RecordCount(); ++r)
+            if (QuerySLDH->Value(r, QStringLiteral("FLAG00")).toString().trimmed() == QLatin1String("1"))
+                numbers << QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed();
+        return numbers;
+    }
+    for (int row : DBGridEhSLDH->selectedRowNumbers())
+        numbers << QuerySLDH->Value(row, QStringLiteral("YPQLDH")).toString().trimmed();
+    return numbers;
+}
+
+void TfrmYK_SLDSH::TBtnConfirmClick()
+{
+    RunHandler([this] { audit(); });
+}
+
+void TfrmYK_SLDSH::audit()
+{
+    const QStringList numbers = HasNotes() ? chosenNumbers() : QStringList();
+    if (numbers.isEmpty()) {
+        ShowInfo(QStringLiteral("请选择单据后再审核."));
+        return;
+    }
+    QStringList quoted;
+    for (const QString &n : numbers)
+        quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+    if (!AskYesNo(QStringLiteral("以下单据号将被审核:(") + quoted.join(QLatin1Char(',')) +
+                      QStringLiteral("),是否继续?"),
+                  Ask))
+        return;
+    for (int r = 0; r < QuerySLMX->RecordCount(); ++r)
+        if (QuerySLMX->Value(r, QStringLiteral("CKSL00")).isNull()) {
+            ShowError(QStringLiteral("实发数不能为空,请输入领用数量,再确认."));
+            return;
+        }
+    if (StoreLockRefusal(StoreDeptId) == QStringLiteral("药库正在调价状态,不能进行任何出入库操作.")) {
+        ShowInfo(StoreLockRefusal(StoreDeptId));
+        return;
+    }
+    const QString current = CurrentNumber();
+    {
+        DbTransaction t;
+        AuditRequisitions(numbers, SessionEmployeeId, WorkstationRequisitionStamp(), His());
+        t.commit();
+    }
+    ShowInfo(ConfirmedText);
+    if (UserYK_SFDYCKD == QLatin1String("Y")) {
+        ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
+        PrintNote(current);
+    } else if (AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+        PrintNote(current);
+    }
+    if (m_lookupMode) {
+        LoadDocuments();
+        return;
+    }
+    LoadDocuments();
+    if (QuerySLDH->IsEmpty() && CmbSLDW->ItemIndex() >= 0) {
+        const int i = CmbSLDW->ItemIndex();
+        m_loading = true;
+        CmbSLDW->removeItem(i);
+        CmbSLDW->Values().removeAt(i);
+        CmbSLDW->SetItemIndex(CmbSLDW->count() > 0 ? 0 : -1);
+        m_loading = false;
+        if (CmbSLDW->count() > 0)
+            LoadDocuments();
+    }
+}
+
+void TfrmYK_SLDSH::PrintNote(const QString &number)
+{
+    if (const auto &print = RequisitionScreenRoutes().PrintIssueNote)
+        print(number, 0, 10);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Requisition audit (申领单审核): the store picks the requesting department (or all),
+// selects issued requisitions and audits them; their heads and issue ledger rows are
+// marked audited. Nothing is posted here.
+#include "foundation/documentlist.h"
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QToolButton;
+class TExpandComboBox;
+class TInputEditBDE;
+class YkGrid;
+class YkQuery;
+
+class TfrmYK_SLDSH : public TfrmDocumentList
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_SLDSH(QWidget *parent = nullptr);
+
+    void TBtnConfirmClick();
+    void CmbSLDWChange();
+    void edt_SLDWExit();
+
+    void RefreshDepartments();
+    void LoadDocuments();
+    void LoadLines() override;
+
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnRefresh;
+    QToolButton *TBtnPrint;
+    QToolButton *TBtnExit;
+    QLabel *LblSLDW;
+    TExpandComboBox *CmbSLDW;
+    TInputEditBDE *edt_SLDW;
+    YkQuery *QuerySLDH = nullptr;
+    YkQuery *QuerySLMX = nullptr;
+    YkGrid *DBGridEhSLDH = nullptr;
+    YkGrid *DBGridEhSLMX = nullptr;
+
+protected:
+    QString NumberField() const override { return QStringLiteral("YPQLDH"); }
+    void Refresh() override { RefreshDepartments(); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+
+private:
+    void buildGrids(class QVBoxLayout *layout);
+    void audit();
+    QStringList chosenNumbers();
+    QString departmentCode() const;
+    bool m_lookupMode = true;
+    bool m_loading = false;
+};

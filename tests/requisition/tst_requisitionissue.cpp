@@ -1,0 +1,299 @@
+// Issuing and auditing requisitions in the database: eight workstations issuing
+// from the same batches at once, a requisition issued or audited only once, a
+// failure half-way leaving everything as it was, and a shortage refused. After
+// every test the stock per batch and per drug must equal the ledger.
+#include "foundation/db.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "requisition/requisitionissue.h"
+#include "requisitionfixture.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace requisitionfixture;
+
+class TestRequisitionIssue : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return db->adminValue(sql, params); }
+    int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+    double number(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toDouble(); }
+    QString state(const QString &no)
+    {
+        return value(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}).toString();
+    }
+    double storeBase(int drug)
+    {
+        return number(QStringLiteral("SELECT JLKCSL FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = ?"), {drug});
+    }
+
+    // The batch choice and the issue on the main connection, each step committed.
+    void choose(const QString &no, qint64 session)
+    {
+        DbTransaction t;
+        ChooseRequisitionBatches(session, 24, no, His());
+        t.commit();
+    }
+    QString confirm(const QString &no, qint64 session)
+    {
+        try {
+            DbTransaction t;
+            ConfirmRequisition(no, session, 1002, His());
+            t.commit();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+    }
+
+    void cleanup()
+    {
+        if (db) {
+            RollbackQuietly();
+            const QString diff = db->stockLedgerDifferences();
+            const int negative = count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE PCKCSL < 0"));
+            delete db;
+            db = nullptr;
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("stock differs from the ledger: ") + diff));
+            QCOMPARE(negative, 0);
+        }
+    }
+
+    // Each workstation chooses its batches, then all issue at once. The lines are in
+    // opposite orders on alternate requisitions, so a posting that locked stock in
+    // line order would deadlock. Every requisition asks 12 boxes of drugs 1, 9, 11 and
+    // 22; their earliest batches hold 100, 80, 60 and 200, so five issues fit in the
+    // batches all eight chose and three find a batch emptied by the others.
+    void eightWorkstationsIssueFromTheSameBatches()
+    {
+        receiveLaterBatches(*db, {{1, 50}, {9, 50}, {11, 20}, {22, 50}});
+        const QList<int> drugs{1, 9, 11, 22};
+        double before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = storeBase(drugs.at(i));
+        QStringList numbers;
+        for (int w = 0; w < 8; ++w) {
+            QList<Ask> asks{{1, 12}, {9, 12}, {11, 12}, {22, 12}};
+            if (w % 2)
+                std::reverse(asks.begin(), asks.end());
+            numbers << enter(*db, asks, w % 2 ? 31 : 32);
+        }
+
+        const QString server = db->serverName();
+        std::atomic<int> chosen{0};
+        std::vector<QString> errors(8);
+        std::vector<std::thread> stations;
+        for (int w = 0; w < 8; ++w)
+            stations.emplace_back([&, w] {
+                const QString name = QStringLiteral("ws_%1").arg(w);
+                {
+                    QSqlDatabase c = OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
+                    SqlSession s(name);
+                    try {
+                        {
+                            DbTransaction t(s);
+                            ChooseRequisitionBatches(900 + w, 24, numbers.at(w), s);
+                            t.commit();
+                        }
+                        ++chosen;
+                        while (chosen < 8)
+                            std::this_thread::yield();
+                        DbTransaction t(s);
+                        ConfirmRequisition(numbers.at(w), 900 + w, 1002, s);
+                        t.commit();
+                    } catch (const DbError &e) {
+                        errors[w] = e.message();
+                    }
+                    c.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        for (std::thread &t : stations)
+            t.join();
+
+        int issued = 0;
+        for (int w = 0; w < 8; ++w) {
+            if (errors[w].isEmpty()) {
+                ++issued;
+                QCOMPARE(state(numbers.at(w)), QStringLiteral("1"));
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {numbers.at(w)}), 4);
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"),
+                               {numbers.at(w)}),
+                         4);
+            } else {
+                QVERIFY2(errors[w].contains(QStringLiteral("批次库存不足")), qPrintable(errors[w]));
+                QCOMPARE(state(numbers.at(w)), QStringLiteral("0"));
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {numbers.at(w)}), 0);
+            }
+        }
+        QCOMPARE(issued, 5);
+
+        // the three left choose again and are issued from the later batches
+        for (int w = 0; w < 8; ++w) {
+            if (errors[w].isEmpty())
+                continue;
+            choose(numbers.at(w), 900 + w);
+            QCOMPARE(confirm(numbers.at(w), 900 + w), QString());
+        }
+        const double issuedBase = number(QStringLiteral("SELECT sum(round(CKSL00 * ZHL000, 3)) FROM YK_YPCKMX"));
+        double taken = 0;
+        for (int i = 0; i < 4; ++i)
+            taken += before[i] - storeBase(drugs.at(i));
+        QCOMPARE(taken, issuedBase);
+        // drug 11 holds 80 boxes: the last requisition gets the 8 that are left
+        QCOMPARE(number(QStringLiteral("SELECT KCSL00 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 11")), 0.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLD0 WHERE QLZT00 = '1'")), 8);
+    }
+
+    void aRequisitionIsIssuedOnce()
+    {
+        const QString no = enter(*db, {{1, 5}});
+        choose(no, 41);
+        QCOMPARE(confirm(no, 41), QString());
+        choose(no, 42);
+        QCOMPARE(confirm(no, 42), QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(no));
+        // the database refuses it too when the caller does not look first
+        try {
+            DbTransaction t;
+            ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR(?, 42, 1002)"), {no});
+            QFAIL("issued twice");
+        } catch (const DbError &e) {
+            QVERIFY(e.message().contains(QStringLiteral("不能重复出库")));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no}), 1);
+    }
+
+    void aFailureHalfWayLeavesEverythingAsItWas()
+    {
+        const QString no = enter(*db, {{1, 5}, {9, 4}});
+        choose(no, 43);
+        const double stock = storeBase(9);
+        // the ledger refuses the second drug's row, after the first one was posted
+        db->admin(QStringLiteral("CREATE FUNCTION tst_refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                                 " $$ BEGIN IF NEW.YPNM00 = 9 THEN RAISE EXCEPTION '账页写入失败'; END IF;"
+                                 " RETURN NEW; END $$"));
+        db->admin(QStringLiteral("CREATE TRIGGER tst_refuse BEFORE INSERT ON YK_YPMXZ0"
+                                 " FOR EACH ROW EXECUTE FUNCTION tst_refuse()"));
+        QVERIFY(confirm(no, 43).contains(QStringLiteral("账页写入失败")));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no}), 0);
+        QCOMPARE(storeBase(9), stock);
+        // the choice is still there: once the fault is gone it is issued as chosen
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 43")), 2);
+        db->admin(QStringLiteral("DROP TRIGGER tst_refuse ON YK_YPMXZ0"));
+        QCOMPARE(confirm(no, 43), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no}), 2);
+    }
+
+    // Drug 11 holds 60 boxes. The choice proposes what there is; an issued quantity
+    // typed above it is refused with the system's words and nothing is issued.
+    void moreThanTheStoreHolds()
+    {
+        const QString no = enter(*db, {{1, 5}, {11, 70}});
+        choose(no, 44);
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+        {
+            DbTransaction t;
+            SpreadRequisitionLine(
+                44, 24, no, 11, 70,
+                value(QStringLiteral("SELECT YPQLPC FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no})
+                    .toLongLong(),
+                His());
+            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 70 WHERE YPQLDH = ? AND YPNM00 = 11"), {no});
+            t.commit();
+        }
+        const QString name =
+            value(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}).toString();
+        QCOMPARE(confirm(no, 44), name + QStringLiteral("库存不足无法出库"));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        // choosing again issues what the store holds
+        choose(no, 44);
+        QCOMPARE(confirm(no, 44), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+    }
+
+    void sendingBackOnlyAnEnteredRequisition()
+    {
+        const QString entered = enter(*db, {{1, 2}});
+        const QString issued = enter(*db, {{1, 3}});
+        choose(issued, 45);
+        QCOMPARE(confirm(issued, 45), QString());
+        {
+            DbTransaction t;
+            SendBackRequisition(entered, His());
+            t.commit();
+        }
+        QCOMPARE(state(entered), QStringLiteral("3"));
+        try {
+            DbTransaction t;
+            SendBackRequisition(issued, His());
+            QFAIL("an issued requisition was sent back");
+        } catch (const StateConflictError &e) {
+            QCOMPARE(e.message(), QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(issued));
+        }
+        QCOMPARE(state(issued), QStringLiteral("1"));
+    }
+
+    // The audit marks the heads and their issue ledger rows, never the rows of the
+    // counterpart 77777; a second audit of a document is refused and keeps nothing.
+    void aRequisitionIsAuditedOnce()
+    {
+        const QString first = enter(*db, {{1, 2}});
+        const QString second = enter(*db, {{9, 3}});
+        for (const QString &no : {first, second}) {
+            choose(no, 46);
+            QCOMPARE(confirm(no, 46), QString());
+        }
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET CRBMBH = 77777 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {second});
+        {
+            DbTransaction t;
+            AuditRequisitions({first}, 1002, {QStringLiteral("20240301"), QStringLiteral("10:11:12")}, His());
+            t.commit();
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 || SHRQ00 || SHSJ00 || SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"),
+                       {first})
+                     .toString(),
+                 QStringLiteral("Y2024030110:11:121002"));
+        QCOMPARE(
+            value(QStringLiteral("SELECT SFSH00 || SHRQ00 || SHSJ00 FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"),
+                  {first})
+                .toString(),
+            QStringLiteral("Y2024030110:11:12"));
+        try {
+            DbTransaction t;
+            AuditRequisitions({second, first}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            QFAIL("audited twice");
+        } catch (const StateConflictError &e) {
+            QCOMPARE(e.message(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(first));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
+                 QStringLiteral("N"));
+        {
+            DbTransaction t;
+            AuditRequisitions({second}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            t.commit();
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {second})
+                     .toString(),
+                 QStringLiteral("N"));
+        QCOMPARE(value(QStringLiteral("SELECT SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {first}).toInt(), 1002);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequisitionIssue)
+#include "tst_requisitionissue.moc"

@@ -1,0 +1,253 @@
+// The requisition confirmation screen as the store keeper uses it: the entered
+// requisitions of a department, the batches each line is issued from, confirming one
+// (stock and ledger posted by the database, the issue note printed), the refusals
+// before posting, a failing posting, and sending a requisition back.
+#include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "receipt/receiptconfirm.h"
+#include "requisition/requisitionissue.h"
+#include "requisition/yk_sldcl.h"
+#include "requisitionfixture.h"
+
+#include <QPointer>
+
+class TestRequisitionConfirmation : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+    QPointer<TfrmYK_SLDCL> form;
+    QStringList printed;
+
+    void openScreen()
+    {
+        form = new TfrmYK_SLDCL;
+        form->FormShow();
+    }
+    QString enter(const QList<requisitionfixture::Ask> &asks, int department = 31)
+    {
+        return requisitionfixture::enter(*fx.db, asks, department);
+    }
+    void chooseDepartment(int department)
+    {
+        const int i = int(form->CmbSLDW->Values().indexOf(QString::number(department)));
+        QVERIFY2(i >= 0, "the department is not offered");
+        form->CmbSLDW->SetItemIndex(i);
+    }
+    QString state(const QString &no)
+    {
+        return fx.text(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no});
+    }
+    int issuedRows(const QString &no)
+    {
+        return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no});
+    }
+    // The batch rows of the current line, as "taken/stock" in the grid's order.
+    QStringList batchRows() const
+    {
+        QStringList out;
+        for (int r = 0; r < form->QueryPCKC->RecordCount(); ++r)
+            out << QStringLiteral("%1/%2")
+                       .arg(form->QueryPCKC->Value(r, QStringLiteral("PCLYSL")).toDouble())
+                       .arg(form->QueryPCKC->Value(r, QStringLiteral("PCKCSL")).toDouble());
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp();
+        printed.clear();
+        RequisitionScreenRoutes().PrintIssueNote = [this](const QString &no, int flag, int slot) {
+            printed << QStringLiteral("issue %1 %2 %3").arg(no).arg(flag).arg(slot);
+        };
+        RequisitionScreenRoutes().PrintRequisitionIssue = [this](const QString &no, int flag) {
+            printed << QStringLiteral("requisition %1 %2").arg(no).arg(flag);
+        };
+    }
+    void cleanup()
+    {
+        delete form;
+        RequisitionScreenRoutes() = RequisitionRoutes();
+        ReceiptScreenRoutes() = ReceiptRoutes();
+        fx.tearDown();
+    }
+
+    void confirmingIssuesTheRequisitionAndPrintsIt()
+    {
+        // the store starts without the demo's open requisitions
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
+        const QString no = enter({{1, 5}, {9, 4}}, 32);
+        openScreen();
+        chooseDepartment(32);
+        QCOMPARE(form->CurrentNumber(), no);
+        QCOMPARE(form->QuerySLMX->RecordCount(), 2);
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("SFSL00")).toDouble(), 5.0);
+        QCOMPARE(batchRows(), QStringList{QStringLiteral("5/100")});
+
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该申领单将确认出库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        QCOMPARE(printed, QStringList{QStringLiteral("issue %1 0 10").arg(no)});
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(issuedRows(no), 2);
+        QCOMPARE(fx.storeStock(1), 95.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
+        // its department had no other requisition: it leaves the list
+        QCOMPARE(form->CmbSLDW->Values().indexOf(QStringLiteral("32")), -1);
+    }
+
+    void theRequisitionNoteWhenTheParameterAsksForIt()
+    {
+        fx.setParam(QStringLiteral("YK_QLDSFDYYZ"), QStringLiteral("Y"));
+        UserYK_SFDYCKD = QStringLiteral("Y");
+        const QString no = enter({{1, 5}});
+        openScreen();
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该申领单将确认出库,是否继续?"),
+                                                    QStringLiteral("请准备好打印机与打印纸.")}));
+        QCOMPARE(printed, QStringList{QStringLiteral("requisition %1 0").arg(no)});
+    }
+
+    void aBatchQuantityOutsideTheStockIsRefused_data()
+    {
+        QTest::addColumn<double>("taken");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("negative") << -1.0 << QStringLiteral("领用数量不能为负!");
+        QTest::newRow("above the stock") << 101.0 << QStringLiteral("领用数量不能超过现有库存!");
+    }
+    void aBatchQuantityOutsideTheStockIsRefused()
+    {
+        QFETCH(double, taken);
+        QFETCH(QString, message);
+        const QString no = enter({{1, 5}});
+        openScreen();
+        form->QueryPCKC->SetValue(0, QStringLiteral("PCLYSL"), taken);
+        form->SpeedButton1Click();
+        QCOMPARE(fx.prompter->last(), message);
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->last(), message);
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT PCLYSL FROM YK_YPQLMX_TEMP WHERE YPQLDH = ?"), {no}), 5.0);
+    }
+
+    void aTypedIssuedQuantityIsSpreadAndIssued()
+    {
+        requisitionfixture::receiveLaterBatches(*fx.db, {{1, 50}});
+        const QString no = enter({{1, 5}});
+        openScreen();
+        form->QuerySLMX->SetValue(0, QStringLiteral("SFSL00"), QStringLiteral("120"));
+        QCOMPARE(batchRows(), (QStringList{QStringLiteral("100/100"), QStringLiteral("20/50")}));
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), 120.0);
+        QCOMPARE(fx.storeStock(1), 30.0);
+    }
+
+    void anEmptyIssuedQuantityStopsTheConfirmation()
+    {
+        const QString no = enter({{1, 5}, {9, 4}});
+        openScreen();
+        form->QuerySLMX->SetValue(1, QStringLiteral("SFSL00"), QVariant());
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->last(), QStringLiteral("实发数不能为空,请输入领用数量,再确认."));
+        QCOMPARE(state(no), QStringLiteral("0"));
+    }
+
+    void theStoreLockStopsTheConfirmation_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stock-take") << QStringLiteral("3")
+                                    << QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
+        QTest::newRow("price change") << QStringLiteral("5")
+                                      << QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
+    }
+    void theStoreLockStopsTheConfirmation()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, message);
+        const QString no = enter({{1, 5}});
+        openScreen();
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 24"), {flag});
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->last(), message);
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(issuedRows(no), 0);
+    }
+
+    // A posting that fails half-way shows the database's error, never the success
+    // message, and leaves the requisition listed and the books as they were.
+    void aFailingPostingShowsItsErrorAndKeepsNothing()
+    {
+        const QString no = enter({{1, 5}, {9, 4}});
+        fx.db->admin(QStringLiteral("CREATE FUNCTION tst_refuse() RETURNS trigger LANGUAGE plpgsql AS"
+                                    " $$ BEGIN IF NEW.YPNM00 = 9 THEN RAISE EXCEPTION '账页写入失败'; END IF;"
+                                    " RETURN NEW; END $$"));
+        fx.db->admin(QStringLiteral("CREATE TRIGGER tst_refuse BEFORE INSERT ON YK_YPMXZ0"
+                                    " FOR EACH ROW EXECUTE FUNCTION tst_refuse()"));
+        openScreen();
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.prompter->records.last().caption, QStringLiteral("错误"));
+        QVERIFY2(fx.prompter->last().contains(QStringLiteral("账页写入失败")), qPrintable(fx.prompter->last()));
+        QVERIFY(printed.isEmpty());
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(issuedRows(no), 0);
+        QCOMPARE(fx.storeStock(1), 100.0);
+        QCOMPARE(form->CurrentNumber(), no);
+    }
+
+    void aRequisitionIssuedElsewhereIsNotIssuedAgain()
+    {
+        const QString no = enter({{1, 5}});
+        openScreen();
+        {
+            DbTransaction t;
+            ChooseRequisitionBatches(77, 24, no, His());
+            ConfirmRequisition(no, 77, 1003, His());
+            t.commit();
+        }
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(no));
+        QCOMPARE(issuedRows(no), 1);
+        QVERIFY(printed.isEmpty());
+    }
+
+    void sendingBack()
+    {
+        const QString no = enter({{1, 5}}, 41);
+        openScreen();
+        chooseDepartment(41);
+        fx.prompter->answer({true});
+        form->TBtnBackClick();
+        QCOMPARE(fx.prompter->texts(),
+                 (QStringList{QStringLiteral("该申领单将退回,是否继续?"), QStringLiteral("退回成功!")}));
+        QCOMPARE(state(no), QStringLiteral("3"));
+        QCOMPARE(form->CmbSLDW->Values().indexOf(QStringLiteral("41")), -1);
+    }
+
+    void closingDropsTheSessionsChoice()
+    {
+        enter({{1, 5}});
+        openScreen();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 1);
+        form->close();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
+    }
+};
+
+QTEST_MAIN(TestRequisitionConfirmation)
+#include "tst_sldcl.moc"
