@@ -32,7 +32,6 @@ const QString RequisitionLinesPrintSql =
                    "round(X.SFSL00*X.QLDJ00,2)-round(X.SFSL00*X.GJDJ00,2) AS C_JXCJ"
                    " FROM YK_YPQLMX X JOIN YK_YPQLD0 R ON R.YPQLDH=X.YPQLDH"
                    " JOIN BM_YD0000 Y ON Y.YPNM00=X.YPNM00"
-                   " LEFT JOIN YK_YPKCXX K ON K.YKBMBH=R.YKBMBH AND K.YPNM00=X.YPNM00"
                    " WHERE R.YPQLDH=? ORDER BY X.YPQLPC");
 
 // The head of any issue document: dates, store, receiving department and the people.

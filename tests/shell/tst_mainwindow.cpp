@@ -475,14 +475,15 @@ private Q_SLOTS:
                                                    << ""
                                                    << ""
                                                    << "没有需要处理的申领单!";
+        // A registered screen opens without a word.
         QTest::newRow("a requisition to confirm") << "C_SLDCL"
                                                   << "05"
                                                   << "0"
-                                                  << "frmYK_SLDCL" + NotRegistered;
+                                                  << "";
         QTest::newRow("confirmed, not audited") << "C_SLDSH"
                                                 << "07"
                                                 << "1"
-                                                << "frmYK_SLDSH" + NotRegistered;
+                                                << "";
         QTest::newRow("only entered, nothing to audit") << "C_SLDSH"
                                                         << "05"
                                                         << "0"
@@ -515,7 +516,10 @@ private Q_SLOTS:
                       {kind, state});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        QCOMPARE(prompter->texts(), QStringList{shown});
+        QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        if (shown.isEmpty())
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
+                                                                      : QStringLiteral("frmYK_SLDSH")));
     }
 
     void storeLockChecks_data()
@@ -544,7 +548,10 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00=? WHERE BMBH00=24"), {lock});
         startAs(1002, {action});
         main->ExecuteAction(action);
-        QCOMPARE(prompter->texts(), QStringList{shown});
+        QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        if (shown.isEmpty())
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
+                                                                      : QStringLiteral("frmYK_SLDSH")));
     }
 
     void parameterSwitches()
