@@ -118,9 +118,13 @@ TfrmYK_YPQLDCX::TfrmYK_YPQLDCX(QWidget *parent) : TfrmQueryModel(parent)
     };
     StartDate = dateEdit("StartDate");
     EndDate = dateEdit("EndDate");
-    filters->addWidget(new QLabel(QStringLiteral("(&1)"), this));
+    auto *from = new QLabel(QStringLiteral("(&1)"), this);
+    from->setBuddy(StartDate);
+    auto *to = new QLabel(QStringLiteral("至(&2)"), this);
+    to->setBuddy(EndDate);
+    filters->addWidget(from);
     filters->addWidget(StartDate);
-    filters->addWidget(new QLabel(QStringLiteral("至(&2)"), this));
+    filters->addWidget(to);
     filters->addWidget(EndDate);
     RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
     RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
