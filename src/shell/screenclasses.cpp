@@ -13,8 +13,13 @@
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
 #include "requisition/yk_dyfs00.h"
+#include "requisition/requisitionissue.h"
+#include "requisition/requisitionnote.h"
+#include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
+#include "requisition/yk_ypqldcx.h"
+#include "requisition/yk_ypsrdsr.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -39,7 +44,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_GHDW", nullptr},
     {"TfrmYK_CFWZ", nullptr},
     {"TfrmYK_DW", nullptr},
-    {"TfrmYK_YPSRDSR", nullptr},
+    {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
@@ -78,7 +83,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPZLPDSH", nullptr},
     {"TfrmYK_YRKSH", nullptr},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
-    {"TfrmYK_YPQLDCX", nullptr},
+    {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
     {"TfrmYK_CKDHZ", nullptr},
     {"TfrmYK_RKDHBDY", nullptr},
     {"TfrmYK_JCCYBnew", nullptr},
@@ -120,7 +125,7 @@ const ScreenClass kByName[] = {
     {"TFrmYK_YBZDDZ", nullptr},
     {"TfrmYK_KSLYFLCX", nullptr},
     {"TfrmYK_ZFYPKHZCX", nullptr},
-    {"TfrmYK_RKDSLCK", nullptr},
+    {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
     {"TfrmYK_YPRK_KY", nullptr},
     {"TfrmYK_RKQR_KY", nullptr},
     {"TfrmYK_RKSH_KY", nullptr},
@@ -167,6 +172,9 @@ void RegisterMainScreenClasses()
     for (const ScreenClass &c : kDirect)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, false);
+    // The requisition confirmation and audit print the issue document through these.
+    RequisitionScreenRoutes().PrintRequisitionIssue = &PrintRequisitionIssue;
+    RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
 }
 
 const QStringList &MainScreenClassNames()

@@ -3,15 +3,18 @@
 // lock, the requisition and the issue to a pharmacy the parameters ask for, the
 // print that follows, and two workstations or a failing step that must leave the
 // books as they were.
+#include "foundation/documententry.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/screenhost.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_yprk.h"
+#include "screenfixture.h"
 #include "shell/frmmain.h"
 #include "shell/screenregistry.h"
 #include "tst_rkqr_fixture.h"
@@ -187,8 +190,11 @@ private Q_SLOTS:
     {
         fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));
         fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        // the store starts without the demo's open requisitions
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         const QString note = fx.demoEnteredNote();
-        // the requisition is opened through the main window, which has no such screen yet
+        // the requisition is opened through the main window, in its entry screen
         TfrmMain main;
         RegisterMainScreenClasses();
         openScreen();
@@ -198,16 +204,21 @@ private Q_SLOTS:
         fx.prompter->answer({true, false});
         form->TBtnConfirmClick();
 
-        QCOMPARE(fx.prompter->texts(),
-                 (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"), QStringLiteral("确认成功!"),
-                              QStringLiteral("是否打印?"),
-                              QStringLiteral("frmYK_YPSRDSR没有注册,请在TfrmMain.FormShow中注册! ")}));
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
         // a requisition without destination, entered; the issue to the pharmacy, issued
         QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws('/', CKQXBH, QLZT00, CKLXBH, CZYBH0,"
                                         " (SELECT count(*) FROM YK_YPQLMX M WHERE M.YPQLDH = Q.YPQLDH)), ';'"
                                         " ORDER BY YPQLDH) FROM YK_YPQLD0 Q WHERE YKBMBH = 24")),
                  QStringLiteral("0/0/05/1002/3;31/1/05/1002/3"));
         QCOMPARE(fx.text(QStringLiteral("SELECT CKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}), QStringLiteral("1"));
+        // the requisition without destination waits in its entry screen, being edited
+        auto *entry = qobject_cast<TfrmDocumentEntry *>(FindOpenScreen(QStringLiteral("frmYK_YPSRDSR")));
+        QVERIFY(entry);
+        QCOMPARE(entry->EditMode, 2);
+        QCOMPARE(FindControl<QLineEdit>(entry, QStringLiteral("UMEdtSLDH"))->text(),
+                 fx.text(QStringLiteral("SELECT YPQLDH FROM YK_YPQLD0 WHERE CKQXBH IS NULL OR CKQXBH = 0")));
+        entry->EditMode = 0;
         // the received stock went straight on: nothing left in the store, all of it in the pharmacy
         QCOMPARE(fx.number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE RKDH00 = ?"), {note}), 0.0);
         QCOMPARE(fx.storeStock(3), 0.0);
@@ -221,6 +232,8 @@ private Q_SLOTS:
     {
         fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));
         fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         fx.db->admin(QStringLiteral("CREATE FUNCTION tst_refuse_issue() RETURNS trigger LANGUAGE plpgsql AS $$"
                                     " BEGIN RAISE EXCEPTION '出库批次写入失败'; END $$"));
         fx.db->admin(QStringLiteral("CREATE TRIGGER tst_refuse_issue BEFORE INSERT ON YK_YPCKMX"

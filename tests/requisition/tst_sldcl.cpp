@@ -81,6 +81,9 @@ private Q_SLOTS:
 
     void confirmingIssuesTheRequisitionAndPrintsIt()
     {
+        // the store starts without the demo's open requisitions
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         const QString no = enter({{1, 5}, {9, 4}}, 32);
         openScreen();
         chooseDepartment(32);
