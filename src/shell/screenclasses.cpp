@@ -1,6 +1,9 @@
 #include "shell/screenregistry.h"
 
 #include "foundation/session.h"
+#include "purchase/yk_cgjh.h"
+#include "purchase/yk_cgjhqr.h"
+#include "purchase/yk_cgjhsh.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -33,7 +36,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_SLDCL", nullptr},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
-    {"TfrmYK_CGJH", nullptr},
+    {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", nullptr},
     {"TfrmYK_DBCK", nullptr},
     {"TfrmYK_QBYPPD", nullptr},
@@ -59,7 +62,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCKSH", nullptr},
     {"TfrmYK_CKCX", nullptr},
     {"TfrmYK_TSYPWH", nullptr},
-    {"TfrmYK_CGJHSH", nullptr},
+    {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
     {"TfrmYK_YFYPKCCX", nullptr},
     {"TfrmYK_JCCYB", nullptr},
@@ -128,7 +131,7 @@ const ScreenClass kByName[] = {
     {"TFrmCP_YPFL00", nullptr},
     {"TFrmYK_TSBZYBYLDY", nullptr},
     {"TFrmYK_YBYLWH", nullptr},
-    {"TfrmYK_CGJHQR", nullptr},
+    {"TfrmYK_CGJHQR", &CreateScreen<TfrmYK_CGJHQR>},
 };
 
 // Created anew each time by their actions, never looked up by name.
