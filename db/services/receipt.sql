@@ -9,7 +9,8 @@
 -- what the store's other notes received of the drug since the first of those
 -- plans was audited:
 --   0     no open plan for the drug, or the plans are used up;
---   -Q    Q stock units may still be received.
+--   -Q    Q stock units may still be received (-999999999 for a line
+--         without a drug).
 -- YK_YKZJJTCGD, when above 0, keeps a plan open for that many days after its
 -- audit (and the receipts counted are those of those days); at 0 or below
 -- every audited plan stays open.  The client compares the quantity only when
@@ -35,6 +36,10 @@ BEGIN
         RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
     END IF;
     v_days := v_value::integer;
+    -- A line that names no drug is the save's to refuse, not the plans'.
+    IF P1 IS NULL THEN
+        RETURN -999999999;
+    END IF;
     IF v_days > 0 THEN
         -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
         v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_days, 700000)), 'YYYYMMDD');

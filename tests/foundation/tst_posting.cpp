@@ -727,11 +727,11 @@ private Q_SLOTS:
                                           << "";
         // the demo's audited plan: 2000 boxes of drug 3, of which its entered note takes 40
         QTest::newRow("older than the calendar") << "999999999"
-                                                 << "-1960.000";
+                                                 << "-1960";
         QTest::newRow("zero keeps every audited plan open") << "0"
-                                                            << "-1960.000";
+                                                            << "-1960";
         QTest::newRow("negative keeps every audited plan open") << "-5"
-                                                                << "-1960.000";
+                                                                << "-1960";
     }
     void purchasePlanQuotaParameter()
     {

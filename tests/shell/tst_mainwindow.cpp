@@ -7,6 +7,7 @@
 #include "foundation/frmabout.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
@@ -198,6 +199,9 @@ private Q_SLOTS:
         QFETCH(bool, visible);
         if (switchedOff)
             db->admin(QStringLiteral("UPDATE XT_XTMK00 SET BZ0000='0' WHERE MKNBMC=?"), {action});
+        // The demo hospital uses purchase orders; the arrivals row is about a site that does not.
+        if (action == QLatin1String("K_CGDDHQR"))
+            db->admin(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YK_SFQYHHCGGN'"));
         startAs(employee, {QStringLiteral("R_YPRK"), QStringLiteral("S_Exit")});
         QAction *a = main->Action(action);
         QCOMPARE(a->isEnabled(), enabled);
@@ -559,8 +563,10 @@ private Q_SLOTS:
         setParam(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("Y"));
         main->ExecuteAction(QStringLiteral("C_THDQR"));
         QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTHCKQR") + NotRegistered);
+        const qsizetype shown = prompter->records.size();
         main->ExecuteAction(QStringLiteral("K_CGJHDQR"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_CGJHQR") + NotRegistered);
+        QCOMPARE(prompter->records.size(), shown);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_CGJHQR")));
         ParamYK_YYGXH = QStringLiteral("13");
         main->ExecuteAction(QStringLiteral("J_YPTJ"));
         QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTJ_GD") + NotRegistered);
