@@ -24,19 +24,27 @@ QVariantList lineValues(const QVariantMap &line)
     return values;
 }
 
-// The head of an entered plan, locked; throws when the plan is not entered any more.
-void lockEnteredPlan(SqlSession &db, const QString &number)
+// The head of a plan in the state, locked; throws when the plan is in that state no more.
+void lockPlan(SqlSession &db, const QString &number, const QString &state = QStringLiteral("N"))
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT SFQR00 FROM YK_YPCGJH WHERE CGJHDH = ? FOR UPDATE"), {number});
-    if (!q.next() || q.value(0).toString() != QLatin1String("N"))
+    if (!q.next() || q.value(0).toString() != state)
         throw StateConflictError(PlanMissing);
 }
-
-void insertLine(SqlSession &db, const QString &number, const QVariantMap &line)
+void lockEnteredPlan(SqlSession &db, const QString &number)
 {
-    db.exec(QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, %1) VALUES (nextval('SQ_YK_CGJHMX_CGMXXH'), ?, %2)")
-                .arg(PlanLineColumns().join(QLatin1Char(',')), placeholders(int(PlanLineColumns().size()))),
-            QVariantList{number} + lineValues(line));
+    lockPlan(db, number);
+}
+
+// A master plan's line starts with its whole quantity remaining.
+void insertLine(SqlSession &db, const QString &number, const QVariantMap &line, bool master = false)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, %1%3) VALUES (nextval('SQ_YK_CGJHMX_CGMXXH'), ?, %2%4)")
+            .arg(PlanLineColumns().join(QLatin1Char(',')), placeholders(int(PlanLineColumns().size())),
+                 master ? QStringLiteral(", JHSYSL") : QString(), master ? QStringLiteral(", ?") : QString()),
+        QVariantList{number} + lineValues(line) +
+            (master ? QVariantList{line.value(QStringLiteral("JHCGSL"))} : QVariantList{}));
 }
 
 QVariantMap rowMap(const YkQuery &q, int row)
@@ -80,6 +88,35 @@ QStringList InsertPlans(const PlanHead &head, const QList<QVariantMap> &lines, i
     return numbers;
 }
 
+namespace {
+
+void applyLineEdits(SqlSession &db, const QString &number, YkQuery &lines, bool master)
+{
+    const int key = lines.FieldIndex(QStringLiteral("CGMXXH"));
+    for (const QVariantList &gone : lines.DeletedRows())
+        db.exec(QStringLiteral("DELETE FROM YK_CGJHMX WHERE CGMXXH = ? AND CGJHDH = ?"), {gone.value(key), number});
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        if (lines.State(row) == YkQuery::Inserted) {
+            insertLine(db, number, rowMap(lines, row), master);
+        } else if (lines.State(row) == YkQuery::Modified) {
+            QStringList sets;
+            for (const QString &column : PlanLineColumns())
+                if (column != QLatin1String("YFZSL0"))
+                    sets << column + QStringLiteral(" = ?");
+            QVariantList values = lineValues(rowMap(lines, row));
+            values.removeLast(); // YFZSL0 keeps what the line was filled with
+            if (master) {
+                sets << QStringLiteral("JHSYSL = ?");
+                values << lines.Value(row, QStringLiteral("JHCGSL"));
+            }
+            db.exec(QStringLiteral("UPDATE YK_CGJHMX SET %1 WHERE CGMXXH = ? AND CGJHDH = ?").arg(sets.join(',')),
+                    values + QVariantList{lines.Value(row, key), number});
+        }
+    }
+}
+
+} // namespace
+
 void UpdatePlan(const QString &number, int supplier, int employee, YkQuery &lines)
 {
     SqlSession &db = His();
@@ -90,23 +127,52 @@ void UpdatePlan(const QString &number, int supplier, int employee, YkQuery &line
                            " to_char(LOCALTIMESTAMP, 'YYYYMMDD HH24:MI:SS'))"
                            " WHERE CGJHDH = ? AND SFQR00 = 'N'"),
             {supplier, employee, number});
-    const int key = lines.FieldIndex(QStringLiteral("CGMXXH"));
-    for (const QVariantList &gone : lines.DeletedRows())
-        db.exec(QStringLiteral("DELETE FROM YK_CGJHMX WHERE CGMXXH = ? AND CGJHDH = ?"), {gone.value(key), number});
-    for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.State(row) == YkQuery::Inserted) {
-            insertLine(db, number, rowMap(lines, row));
-        } else if (lines.State(row) == YkQuery::Modified) {
-            QStringList sets;
-            for (const QString &column : PlanLineColumns())
-                if (column != QLatin1String("YFZSL0"))
-                    sets << column + QStringLiteral(" = ?");
-            QVariantList values = lineValues(rowMap(lines, row));
-            values.removeLast(); // YFZSL0 keeps what the line was filled with
-            db.exec(QStringLiteral("UPDATE YK_CGJHMX SET %1 WHERE CGMXXH = ? AND CGJHDH = ?").arg(sets.join(',')),
-                    values + QVariantList{lines.Value(row, key), number});
-        }
-    }
+    applyLineEdits(db, number, lines, false);
+}
+
+QString InsertMasterPlan(const PlanHead &head, const QList<QVariantMap> &lines)
+{
+    SqlSession &db = His();
+    RequireTransaction(db);
+    QSqlQuery n = db.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {PlanNumberKey});
+    n.next();
+    const QString number = n.value(0).toString();
+    db.exec(QStringLiteral("INSERT INTO YK_YPCGJH (SFQR00, CGJHDH, YKBMBH, CZYBH0, GHDWNM, JHBZRQ)"
+                           " VALUES ('3', ?, ?, ?, ?, YK_DB_DATE())"),
+            {number, head.store, head.employee, head.supplier});
+    for (const QVariantMap &line : lines)
+        insertLine(db, number, line, true);
+    return number;
+}
+
+void UpdateMasterPlan(const QString &number, int supplier, YkQuery &lines)
+{
+    SqlSession &db = His();
+    RequireTransaction(db);
+    lockPlan(db, number, QStringLiteral("3"));
+    db.exec(QStringLiteral("UPDATE YK_YPCGJH SET GHDWNM = ? WHERE CGJHDH = ? AND SFQR00 = '3'"), {supplier, number});
+    applyLineEdits(db, number, lines, true);
+}
+
+void DeleteMasterPlan(const QString &number)
+{
+    SqlSession &db = His();
+    RequireTransaction(db);
+    lockPlan(db, number, QStringLiteral("3"));
+    db.exec(QStringLiteral("DELETE FROM YK_CGJHMX WHERE CGJHDH = ?"), {number});
+    db.exec(QStringLiteral("DELETE FROM YK_YPCGJH WHERE CGJHDH = ? AND SFQR00 = '3'"), {number});
+}
+
+void ConfirmMasterPlan(const QString &number, int store, int employee)
+{
+    SqlSession &db = His();
+    RequireTransaction(db);
+    lockPlan(db, number, QStringLiteral("3"));
+    // The store keeps one valid master plan: the one before is superseded.
+    db.exec(QStringLiteral("UPDATE YK_YPCGJH SET SFQR00 = '5' WHERE SFQR00 = '4' AND YKBMBH = ?"), {store});
+    db.exec(QStringLiteral("UPDATE YK_YPCGJH SET SFQR00 = '4', QRRBH0 = ?, QRRQ00 = YK_DB_DATE()"
+                           " WHERE CGJHDH = ? AND SFQR00 = '3'"),
+            {employee, number});
 }
 
 void DeletePlan(const QString &number)

@@ -35,6 +35,15 @@ void UpdatePlan(const QString &number, int supplier, int employee, YkQuery &line
 // Deletes an entered plan, lines and head; a plan no longer entered throws.
 void DeletePlan(const QString &number);
 
+// Master plans ("3" in preparation, "4" valid, "5" superseded): every line written
+// keeps its remaining quantity JHSYSL equal to its planned quantity.
+QString InsertMasterPlan(const PlanHead &head, const QList<QVariantMap> &lines);
+void UpdateMasterPlan(const QString &number, int supplier, YkQuery &lines);
+void DeleteMasterPlan(const QString &number);
+// Makes a plan in preparation the store's valid master plan; the store's valid one
+// before it is superseded. A plan no longer in preparation throws.
+void ConfirmMasterPlan(const QString &number, int store, int employee);
+
 // What the generation is asked for.
 struct PlanGeneration {
     int store = 0;

@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "foundation/session.h"
+#include "purchase/yk_cgdjh.h"
 #include "purchase/yk_cgjh.h"
 #include "purchase/yk_cgjhqr.h"
 #include "purchase/yk_cgjhsh.h"
@@ -108,7 +109,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSFPCX", nullptr},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
-    {"TfrmYK_CGDJH", nullptr},
+    {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", nullptr},
     {"TFrmYK_YBZDDZ", nullptr},
     {"TfrmYK_KSLYFLCX", nullptr},

@@ -9,6 +9,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "purchase/planfilterdialog.h"
+#include "purchase/yk_cgdjh.h"
 #include "purchase/yk_cgjh.h"
 #include "purchase/yk_cgjhsh.h"
 #include "screenfixture.h"
@@ -209,6 +210,49 @@ private Q_SLOTS:
                  4);
         QVERIFY(!audit->HasNotes());
         delete audit;
+    }
+    // A master plan keeps each line's remaining quantity equal to its planned one, and
+    // its confirmation supersedes the store's valid master plan only.
+    void masterPlanRemainingQuantityAndConfirmation()
+    {
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00) VALUES ('A', 24, '4'), ('X', 99, '4')"));
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        master->TBtnAddClick();
+        YkQuery *q = master->QueryCGJHMX;
+        q->SetRecNo(q->AppendRow());
+        QSqlQuery d = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = 1 AND YKBMBH = 24"));
+        QVERIFY(d.next());
+        QStringList values;
+        const QStringList &fields = master->IEdtYPMC->QueryOption().FieldList;
+        for (qsizetype i = 0; i < fields.size(); i += 4)
+            values << LookupValueText(d.value(fields.at(i))).trimmed();
+        master->IEdtYPMC->SelectedValues = values;
+        master->FillMasterLineFromDrug();
+        q->SetValue(q->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("120"));
+        f.prompter->clear();
+        master->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        const QString no = master->MasterPlanNo;
+        QCOMPARE(f.text(QStringLiteral("SELECT h.SFQR00 || ':' || m.JHCGSL::float8 || ':' || m.JHSYSL::float8"
+                                       " FROM YK_YPCGJH h JOIN YK_CGJHMX m ON m.CGJHDH = h.CGJHDH WHERE h.CGJHDH = ?"),
+                        {no}),
+                 QStringLiteral("3:120:120"));
+        master->TBtnEditClick();
+        q->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("80"));
+        master->TBtnSaveClick();
+        QCOMPARE(f.number(QStringLiteral("SELECT JHSYSL FROM YK_CGJHMX WHERE CGJHDH = ?"), {no}), 80.0);
+        f.prompter->answer({true});
+        f.prompter->clear();
+        master->TBtnConfirmClick();
+        QCOMPARE(f.prompter->texts(), (QStringList{QStringLiteral("该大计划单将确认,成为有效大计划单,是否继续?"),
+                                                   QStringLiteral("确认成功!")}));
+        QCOMPARE(f.text(QStringLiteral("SELECT string_agg(CGJHDH || SFQR00, ' ' ORDER BY CGJHDH) FROM YK_YPCGJH"
+                                       " WHERE CGJHDH IN ('A', 'X', ?)"),
+                        {no}),
+                 no + QStringLiteral("4 A5 X4"));
+        delete master;
     }
 };
 
