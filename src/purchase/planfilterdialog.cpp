@@ -2,8 +2,10 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "purchase/planlookups.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -108,4 +110,35 @@ void TfrmYK_CGJHSC::keyPressEvent(QKeyEvent *event)
             return ECmb_YPJX->setFocus();
     }
     QDialog::keyPressEvent(event);
+}
+
+TfrmYK_CGJDSC::TfrmYK_CGJDSC(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYK_CGJDSC"));
+    setWindowTitle(QStringLiteral("采购计划单生成"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    IEdtGHDW = new TInputEditBDE(this);
+    IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
+    ConfigurePlanSupplierLookup(IEdtGHDW);
+    ECmb_GHZQ = new TExpandComboBox(this);
+    ECmb_GHZQ->setObjectName(QStringLiteral("ECmb_GHZQ"));
+    ECmb_GHZQ->addItems({QStringLiteral("一周"), QStringLiteral("两周"), QStringLiteral("一月")});
+    ECmb_GHZQ->SetValues({QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("1")});
+    ECmb_GHZQ->SetItemIndex(2);
+    form->addRow(QStringLiteral("供货单位"), IEdtGHDW);
+    form->addRow(QStringLiteral("采购周期"), ECmb_GHZQ);
+    layout->addLayout(form);
+    auto *buttons = new QHBoxLayout;
+    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnConfirm->setDefault(true);
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnCancel);
+    layout->addLayout(buttons);
+    connect(BtnConfirm, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

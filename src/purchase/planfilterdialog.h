@@ -6,6 +6,7 @@
 class QCheckBox;
 class QPushButton;
 class TExpandComboBox;
+class TInputEditBDE;
 
 class TfrmYK_CGJHSC : public QDialog
 {
@@ -28,4 +29,17 @@ protected:
 
 private:
     void fill(TExpandComboBox *combo, const QString &sql, const QString &classCode);
+};
+
+// The supplier and purchase cycle asked first at site "20" (采购计划单生成).
+class TfrmYK_CGJDSC : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_CGJDSC(QWidget *parent = nullptr);
+
+    TInputEditBDE *IEdtGHDW;
+    TExpandComboBox *ECmb_GHZQ;
+    QPushButton *BtnConfirm;
+    QPushButton *BtnCancel;
 };

@@ -206,6 +206,42 @@ GeneratedPlans GeneratePlans(const PlanGeneration &g)
     return out;
 }
 
+QStringList CutPlans(const QStringList &plans, int size, bool copySupplier, const PlanHead &head)
+{
+    SqlSession &db = His();
+    RequireTransaction(db);
+    const QString copied = QStringLiteral("YPNM00, YPMC00, YPGG00, CGDW00, GHDWNM, ZHL000, JHCGSL, GJDJ00, LSDJ00,"
+                                          " SCCJBH, GMP000, SCCJZW, BZ0000");
+    QStringList result;
+    for (const QString &x : plans) {
+        lockEnteredPlan(db, x);
+        QSqlQuery c = db.exec(QStringLiteral("SELECT count(*) FROM YK_CGJHMX WHERE CGJHDH = ?"), {x});
+        const int count = c.next() ? c.value(0).toInt() : 0;
+        if (count <= size) {
+            result << x;
+            continue;
+        }
+        for (int j = 0; j * size < count; ++j) {
+            QSqlQuery n = db.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {PlanNumberKey});
+            n.next();
+            const QString number = n.value(0).toString();
+            db.exec(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, CZYBH0, GHDWNM, JHBZRQ, JHBZSJ)"
+                                   " SELECT ?, ?, ?, CASE WHEN ? THEN GHDWNM END, YK_DB_DATE(), YK_DB_TIME()"
+                                   " FROM YK_YPCGJH WHERE CGJHDH = ?"),
+                    {number, head.store, head.employee, copySupplier, x});
+            db.exec(QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, %1) SELECT nextval('SQ_YK_CGJHMX_CGMXXH'),"
+                                   " ?, %1 FROM (SELECT *, row_number() OVER (ORDER BY CGMXXH) AS R FROM YK_CGJHMX"
+                                   " WHERE CGJHDH = ?) a WHERE R BETWEEN ? AND ? ORDER BY R")
+                        .arg(copied),
+                    {number, x, j * size + 1, (j + 1) * size});
+            result << number;
+        }
+        db.exec(QStringLiteral("DELETE FROM YK_CGJHMX WHERE CGJHDH = ?"), {x});
+        db.exec(QStringLiteral("DELETE FROM YK_YPCGJH WHERE CGJHDH = ?"), {x});
+    }
+    return result;
+}
+
 GeneratedPlans SplitPlanBySupplier(const QString &number)
 {
     SqlSession &db = His();

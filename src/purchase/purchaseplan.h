@@ -63,6 +63,12 @@ struct GeneratedPlans {
 };
 GeneratedPlans GeneratePlans(const PlanGeneration &g);
 
+// Cuts every plan of the list that has more than size lines into plans of size lines
+// (in the order of its lines), each a new entered plan of the head's store and maker,
+// with the supplier of the plan cut when copySupplier; the plan cut goes. Returns the
+// plans that result, in order.
+QStringList CutPlans(const QStringList &plans, int size, bool copySupplier, const PlanHead &head);
+
 // Splits an entered plan by the suppliers of its lines: the plan kept and the list of
 // the resulting plans separated by ",".
 GeneratedPlans SplitPlanBySupplier(const QString &number);

@@ -234,7 +234,7 @@ void TfrmYK_CGJH::FormShow()
     YkGrid *g = DBGridEh1;
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YFZSL0")), ParamYK_CGJHSRHSHSFXSYFKC == QLatin1String("Y"));
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YFSYL0")), ParamYK_SFXSGYFSYL == QLatin1String("Y"));
-    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZHCKRQ")), ParamYK_YYGXH == QLatin1String("19"));
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZHCKRQ")), IsSite(Site::S19));
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
     if (IsSite(Site::S15)) {
         g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZBQMC0")), true);
@@ -725,6 +725,14 @@ void TfrmYK_CGJH::TBtnPickupClick()
     PlanGeneration g;
     g.store = StoreDeptId;
     g.employee = SessionEmployeeId;
+    if (IsSite(Site::S20)) {
+        TfrmYK_CGJDSC dialog(this);
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        // Without a chosen supplier every supplier's drugs are considered.
+        g.supplier = dialog.IEdtGHDW->text().trimmed().isEmpty() ? QString() : dialog.IEdtGHDW->SelectedValues.value(1);
+        g.cycle = dialog.ECmb_GHZQ->CurrentValue().toInt();
+    }
     {
         TfrmYK_CGJHSC dialog(this);
         if (ShowModal(&dialog) != QDialog::Accepted)
@@ -737,9 +745,14 @@ void TfrmYK_CGJH::TBtnPickupClick()
     g.splitBySupplier = CBoxSFZDFD->isChecked();
     g.referenceMonth = referenceMonth();
     GeneratedPlans plans;
+    QStringList cut;
     try {
+        // The generation and the cut of site "16" are kept or undone together.
         DbTransaction tx;
         plans = GeneratePlans(g);
+        if (plans.first != QLatin1String("0") && IsSite(Site::S16))
+            cut = CutPlans(plans.list.split(QLatin1Char(','), Qt::SkipEmptyParts), ParamYK_CGJHDSRHS, g.splitBySupplier,
+                           {StoreDeptId, SessionEmployeeId, 0});
         tx.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -747,6 +760,11 @@ void TfrmYK_CGJH::TBtnPickupClick()
     }
     if (plans.first == QLatin1String("0")) {
         ShowInfo(QStringLiteral("库存充足,无须采购."));
+        return;
+    }
+    if (IsSite(Site::S16)) {
+        ShowInfo(QStringLiteral("计划单提取成功！单据号分别为：") + cut.join(QLatin1Char(',')) + QLatin1Char(','));
+        showGenerated(cut.last());
         return;
     }
     if (g.splitBySupplier)

@@ -144,6 +144,32 @@ private Q_SLOTS:
                                         " WHERE k.YKBMBH = 24 AND d.LBBH00 = '0' AND k.CGBZ00 <> '1'")));
     }
 
+    // Site "16": plans longer than the line limit are cut in turn, the rest stay.
+    void cutIntoPlansOfTheLineLimit()
+    {
+        QList<std::tuple<int, QVariant, int>> long25, exact10;
+        for (int drug = 1; drug <= 25; ++drug)
+            long25.append({drug, drug, 10101});
+        for (int drug = 1; drug <= 10; ++drug)
+            exact10.append({drug, 1, 10102});
+        const QString a = plan(long25);
+        f.db->admin(QStringLiteral("UPDATE YK_YPCGJH SET GHDWNM = 10101 WHERE CGJHDH = ?"), {a});
+        const QString b = plan(exact10);
+        DbTransaction tx;
+        const QStringList out = CutPlans({a, b}, 10, true, {24, 1002, 0});
+        tx.commit();
+        QCOMPARE(out.size(), 4);
+        QCOMPARE(out.last(), b);
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM YK_YPCGJH WHERE CGJHDH = ?"), {a}), 0);
+        QStringList sizes;
+        for (const QString &no : out)
+            sizes << f.text(QStringLiteral("SELECT count(*) || ':' || min(YPNM00) || ':' || h.GHDWNM FROM YK_CGJHMX m"
+                                           " JOIN YK_YPCGJH h ON h.CGJHDH = m.CGJHDH WHERE m.CGJHDH = ?"
+                                           " GROUP BY h.GHDWNM"),
+                            {no});
+        QCOMPARE(sizes, (QStringList{"10:1:10101", "10:11:10101", "5:21:10101", "10:1:0"}));
+    }
+
     void splitBySupplierMovesLinesToPlansOfTheirOwn()
     {
         const QString no = plan({{1, 10, 10101}, {3, 20, 10102}, {6, 30, 10101}, {9, 40, 0}});
