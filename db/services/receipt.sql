@@ -5,15 +5,18 @@
 
 -- Purchase-plan quota of a drug for a receipt note.
 --   P1 the drug, P2 the note being saved (a single blank for a new note).
--- The quota is kept only when YK_YKZJJTCGD, the number of days an audited
--- purchase plan stays open, is above 0; without it every drug may be
--- received and the result is -999999999.  Otherwise the quantity, in stock
--- units, of the store's plans audited in those days less what the store's
--- other notes since the first of those days received of the drug:
+-- The quantity, in stock units, of the store's audited purchase plans less
+-- what the store's other notes received of the drug since the first of those
+-- plans was audited:
 --   0     no open plan for the drug, or the plans are used up;
---   -Q    Q stock units may still be received.
--- A value that is no whole number of at most 999999999 days is refused with
--- the parameter's name, so that the site can correct it.
+--   -Q    Q stock units may still be received (-999999999 for a line
+--         without a drug).
+-- YK_YKZJJTCGD, when above 0, keeps a plan open for that many days after its
+-- audit (and the receipts counted are those of those days); at 0 or below
+-- every audited plan stays open.  The client compares the quantity only when
+-- the parameter is above 0.  A value that is no whole number of at most
+-- 999999999 days is refused with the parameter's name, so that the site can
+-- correct it.
 CREATE OR REPLACE FUNCTION SP_YK_YPRKSLBDYCGSL_DGYP(P1 integer, P2 text)
 RETURNS numeric
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
@@ -22,6 +25,7 @@ DECLARE
     v_value   text;
     v_days    integer;
     v_since   text;
+    v_first   text;
     v_store   integer;
     v_k2j     numeric;
     v_planned numeric;
@@ -32,11 +36,14 @@ BEGIN
         RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
     END IF;
     v_days := v_value::integer;
-    IF v_days <= 0 THEN
+    -- A line that names no drug is the save's to refuse, not the plans'.
+    IF P1 IS NULL THEN
         RETURN -999999999;
     END IF;
-    -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
-    v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_days, 700000)), 'YYYYMMDD');
+    IF v_days > 0 THEN
+        -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
+        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_days, 700000)), 'YYYYMMDD');
+    END IF;
     SELECT COALESCE(NULLIF(K2J000, 0), 1) INTO v_k2j FROM BM_YD0000 WHERE YPNM00 = P1;
     IF NOT FOUND THEN
         RETURN 0;
@@ -44,13 +51,14 @@ BEGIN
     -- the store of the note; for a new note every store's plans count
     SELECT YKBMBH INTO v_store FROM YK_YPRKD0 WHERE RKDH00 = btrim(P2);
 
-    SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, v_k2j) / v_k2j) INTO v_planned
+    SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, v_k2j) / v_k2j), min(p.QRRQ00) INTO v_planned, v_first
       FROM YK_CGJHMX l JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
-     WHERE l.YPNM00 = P1 AND p.SFQR00 = 'Y' AND p.QRRQ00 >= v_since
+     WHERE l.YPNM00 = P1 AND p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
        AND (v_store IS NULL OR p.YKBMBH = v_store);
     IF COALESCE(v_planned, 0) <= 0 THEN
         RETURN 0;
     END IF;
+    v_since := COALESCE(v_since, v_first, '');
     SELECT COALESCE(sum(m.RKSL00 * COALESCE(m.ZHL000, v_k2j) / v_k2j), 0) INTO v_taken
       FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
      WHERE m.YPNM00 = P1 AND m.CXRKPC IS NULL AND h.RKDH00 <> btrim(P2)

@@ -8,6 +8,10 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "receipt/receiptconfirm.h"
+#include "purchase/yk_cgdjh.h"
+#include "purchase/yk_cgjh.h"
+#include "purchase/yk_cgjhqr.h"
+#include "purchase/yk_cgjhsh.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -48,7 +52,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
-    {"TfrmYK_CGJH", nullptr},
+    {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", nullptr},
     {"TfrmYK_DBCK", nullptr},
     {"TfrmYK_QBYPPD", nullptr},
@@ -74,7 +78,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCKSH", nullptr},
     {"TfrmYK_CKCX", nullptr},
     {"TfrmYK_TSYPWH", nullptr},
-    {"TfrmYK_CGJHSH", nullptr},
+    {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
     {"TfrmYK_YFYPKCCX", nullptr},
     {"TfrmYK_JCCYB", nullptr},
@@ -120,7 +124,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSFPCX", nullptr},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
-    {"TfrmYK_CGDJH", nullptr},
+    {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", nullptr},
     {"TFrmYK_YBZDDZ", nullptr},
     {"TfrmYK_KSLYFLCX", nullptr},
@@ -143,7 +147,7 @@ const ScreenClass kByName[] = {
     {"TFrmCP_YPFL00", nullptr},
     {"TFrmYK_TSBZYBYLDY", nullptr},
     {"TFrmYK_YBYLWH", nullptr},
-    {"TfrmYK_CGJHQR", nullptr},
+    {"TfrmYK_CGJHQR", &CreateScreen<TfrmYK_CGJHQR>},
 };
 
 // Created anew each time by their actions, never looked up by name.

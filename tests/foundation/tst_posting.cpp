@@ -696,7 +696,10 @@ private Q_SLOTS:
 
     void purchasePlanQuota()
     {
-        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")), QStringLiteral("-999999999"));
+        // The demo's audited plan covers every drug; drug 3's lines are set aside here.
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 = 3"));
+        // Without an open plan the drug is refused, also while no quota days are set.
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), 0.0);
         db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
                                  "('YK_YKZJJTCGD', '30', '0', '999')"));
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), 0.0);
@@ -722,12 +725,13 @@ private Q_SLOTS:
                                             << "";
         QTest::newRow("beyond the range") << "1000000000"
                                           << "";
+        // the demo's audited plan: 2000 boxes of drug 3, of which its entered note takes 40
         QTest::newRow("older than the calendar") << "999999999"
-                                                 << "0";
-        QTest::newRow("zero keeps no quota") << "0"
-                                             << "-999999999";
-        QTest::newRow("negative keeps no quota") << "-5"
-                                                 << "-999999999";
+                                                 << "-1960";
+        QTest::newRow("zero keeps every audited plan open") << "0"
+                                                            << "-1960";
+        QTest::newRow("negative keeps every audited plan open") << "-5"
+                                                                << "-1960";
     }
     void purchasePlanQuotaParameter()
     {

@@ -189,6 +189,8 @@ private Q_SLOTS:
             } else if (what == QLatin1String("bad purchase date")) {
                 f.type(1, QStringLiteral("JHRQ00"), QStringLiteral("20261340"));
             } else if (what == QLatin1String("quota")) {
+                // the demo's audited plan covers every drug: these two have none
+                f.db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPMC00 IN ('阿莫西林胶囊', '硝苯地平缓释片')"));
                 f.db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00)"
                                            " VALUES ('YK_YKZJJTCGD','30','0','999')"));
                 ParamYK_YKZJJTCGD = QStringLiteral("30");

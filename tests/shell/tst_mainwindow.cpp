@@ -7,6 +7,7 @@
 #include "foundation/frmabout.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
@@ -568,8 +569,10 @@ private Q_SLOTS:
         setParam(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("Y"));
         main->ExecuteAction(QStringLiteral("C_THDQR"));
         QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTHCKQR") + NotRegistered);
+        const qsizetype shown = prompter->records.size();
         main->ExecuteAction(QStringLiteral("K_CGJHDQR"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_CGJHQR") + NotRegistered);
+        QCOMPARE(prompter->records.size(), shown);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_CGJHQR")));
         ParamYK_YYGXH = QStringLiteral("13");
         main->ExecuteAction(QStringLiteral("J_YPTJ"));
         QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTJ_GD") + NotRegistered);

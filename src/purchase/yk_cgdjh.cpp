@@ -1,0 +1,503 @@
+#include "purchase/yk_cgdjh.h"
+
+#include "foundation/db.h"
+#include "foundation/decimaltext.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/templateroute.h"
+#include "purchase/planlookups.h"
+#include "purchase/planprint.h"
+#include "purchase/purchaseplan.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString Saved = QStringLiteral("保存成功!");
+
+std::optional<double> numberOf(const QVariant &v)
+{
+    const QString text = v.toString().trimmed();
+    double d = 0;
+    if (text.isEmpty() || !ParseDecimal(text, d))
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
+{
+    setObjectName(QStringLiteral("frmYK_CGDJH"));
+    setWindowTitle(QStringLiteral("药品采购大计划"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    TBtnLocate = AddEntryButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_CGDJH::TBtnExitClick);
+    TBtnLocate->setVisible(false);
+    TBtnConfirm =
+        AddEntryButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&D)"), &TfrmYK_CGDJH::TBtnConfirmClick);
+    layout->addLayout(ToolBarRow(
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnLocate, TBtnConfirm, TBtnPrint, TBtnExit}));
+    auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
+    title->setObjectName(QStringLiteral("Panel4"));
+    QFont big = title->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *head = new QHBoxLayout;
+    UMEdtSLDH = new QLineEdit(this);
+    UMEdtSLDH->setObjectName(QStringLiteral("UMEdtSLDH"));
+    UMEdtSLDH->setMaxLength(12);
+    IEdtGHDW = new TInputEditBDE(this);
+    IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
+    IEdtGHDW->setMinimumWidth(240);
+    ConfigurePlanSupplierLookup(IEdtGHDW);
+    head->addWidget(new QLabel(QStringLiteral("计划单号"), this));
+    head->addWidget(UMEdtSLDH);
+    head->addWidget(new QLabel(QStringLiteral("供货单位"), this));
+    head->addWidget(IEdtGHDW);
+    head->addStretch(1);
+    layout->addLayout(head);
+    QueryYPCGJH = new YkQuery(this);
+    QueryCGJHMX = new YkQuery(this);
+    DBGridEh1 = new YkGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    layout->addWidget(DBGridEh1, 1);
+    buildLines();
+    buildLookups();
+    connect(UMEdtSLDH, &QLineEdit::returnPressed, this,
+            [this] { RunHandler([this] { UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier); }); });
+    connect(IEdtGHDW, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EditMode != Browsing) {
+            QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+            DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+            DBGridEh1->setFocus();
+        }
+    });
+}
+
+void TfrmYK_CGDJH::buildLines()
+{
+    QueryCGJHMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
+    QueryCGJHMX->OnCalcFields = [](YkQuery &q, int row) {
+        const auto quantity = numberOf(q.Value(row, QStringLiteral("JHCGSL")));
+        const auto price = numberOf(q.Value(row, QStringLiteral("GJDJ00")));
+        if (quantity && price)
+            q.SetCalcValue(row, QStringLiteral("C_GJJE"), std::floor(*quantity * *price * 100 + 0.5000499) / 100);
+    };
+    YkGrid *g = DBGridEh1;
+    g->setDataSet(QueryCGJHMX);
+    struct C {
+        const char *field;
+        const char *title;
+        int width;
+        bool readOnly;
+        bool visible;
+    };
+    const C columns[] = {{"YPBM00", "药品编码", 70, true, true},  {"YPMC00", "药品名称", 160, true, true},
+                         {"YPGG00", "规格", 90, true, true},      {"YPTYM0", "别名", 100, true, false},
+                         {"CGDW00", "单位", 40, true, true},      {"JHCGSL", "计划数量", 70, false, true},
+                         {"ZBQMC0", "中标期", 80, true, false},   {"GJDJ00", "购进价", 70, false, true},
+                         {"C_GJJE", "金额", 80, true, true},      {"SCCJZW", "生产厂家", 150, true, true},
+                         {"GHDWMC", "供货单位", 150, true, true}, {"KCSL00", "库存数量", 70, true, true},
+                         {"KCSX00", "库存上限", 70, true, true},  {"KCXX00", "库存下限", 70, true, true},
+                         {"ZBXH00", "中标序号", 70, false, true}, {"BZ0000", "备注", 60, false, false},
+                         {"PYSM00", "拼音首码", 70, true, true}};
+    for (const C &c : columns) {
+        const int i = g->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+        g->column(i).ReadOnly = c.readOnly;
+        g->column(i).Visible = c.visible;
+    }
+    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).DisplayFormat = QStringLiteral("0.00");
+    g->setFooterRowCount(1);
+    g->column(GridColumnIndex(g, QStringLiteral("YPMC00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    g->column(GridColumnIndex(g, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
+    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).Footers[0].kind = YkGridFooter::Sum;
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    g->OnKeyPress = [this](QKeyEvent *e) {
+        bool handled = false;
+        RunHandler([&] { gridKey(e, handled); });
+        return handled;
+    };
+}
+
+void TfrmYK_CGDJH::buildLookups()
+{
+    auto make = [this](TInputEditBDE *&edit, const char *name) {
+        edit = new TInputEditBDE(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDataBaseName(TfrmDB::HisName);
+        edit->setVisible(false);
+    };
+    make(IEdtYPMC, "IEdtYPMC");
+    make(IEdtCJ, "IEdtCJ");
+    make(IEdtGHDWX, "IEdtGHDWX");
+    ConfigurePlanLineLookups(IEdtYPMC, IEdtCJ, IEdtGHDWX);
+    for (TInputEditBDE *edit : {IEdtYPMC, IEdtCJ, IEdtGHDWX})
+        connect(edit, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                DBGridEh1->setFocus();
+        });
+    connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { FillMasterLineFromDrug(); }); });
+    connect(IEdtCJ, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtCJExit(); }); });
+    connect(IEdtGHDWX, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWXExit(); }); });
+}
+
+void TfrmYK_CGDJH::showEvent(QShowEvent *event)
+{
+    TfrmDocumentEntry::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    RunHandler([this] {
+        YkGrid *g = DBGridEh1;
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
+        if (IsSite(Site::S15)) {
+            g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZBQMC0")), true);
+            g->setColumnVisible(GridColumnIndex(g, QStringLiteral("KCSX00")), false);
+            TBtnLocate->setVisible(true);
+        }
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("BZ0000")), IsSite(Site::S13));
+        IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
+        IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+        LoadMasterPlanLines(QString());
+        SetEditMode(Browsing);
+    });
+}
+
+void TfrmYK_CGDJH::EditModeChanged(int mode)
+{
+    const bool browse = mode == Browsing;
+    TBtnLocate->setEnabled(browse);
+    TBtnConfirm->setEnabled(browse);
+    UMEdtSLDH->setReadOnly(!browse);
+    DBGridEh1->setReadOnly(browse);
+    ShowStatus(browse ? QStringLiteral("浏览") : mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改"));
+    if (browse) {
+        UMEdtSLDH->selectAll();
+        UMEdtSLDH->setFocus();
+    }
+}
+
+void TfrmYK_CGDJH::LoadMasterPlanHead(const QString &number)
+{
+    QueryYPCGJH->SQL = QStringList{
+        QStringLiteral("SELECT D.CGJHDH, D.YKBMBH, D.CZYBH0, D.QRRBH0, D.SFQR00, D.JHBZRQ, D.QRRQ00, D.GHDWNM,"
+                       " W.GHDWMC FROM YK_YPCGJH D LEFT JOIN BM_YPGHDW W ON D.GHDWNM = W.GHDWNM"
+                       " WHERE D.SFQR00 = '3' AND D.YKBMBH = ? AND D.CGJHDH = ?")};
+    QueryYPCGJH->Params = {StoreDeptId, number};
+    QueryYPCGJH->Open();
+}
+
+void TfrmYK_CGDJH::LoadMasterPlanLines(const QString &number)
+{
+    QueryCGJHMX->SQL = QStringList{
+        QStringLiteral("SELECT C.CGJHDH, C.YPNM00, C.YPMC00, C.YPGG00, C.CGDW00, C.ZHL000, C.BZ0000, C.LSDJ00,"
+                       " C.SCCJBH, C.SCCJZW, C.GMP000, C.CGCKSL, C.GHDWNM, C.CGMXXH, C.JHCGSL, C.GJDJ00, C.KCSL00 AS"
+                       " KCSL_LINE, C.YFZSL0, D.YPBM00, D.KCSX00, D.KCXX00, D.ZBXH00, D.PYSM00, %1 AS KCSL00,"
+                       " (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE C.GHDWNM = W.GHDWNM) AS GHDWMC,"
+                       " (SELECT YPTYM0 FROM BM_YD0000 WHERE YPNM00 = C.YPNM00) AS YPTYM0,"
+                       " (SELECT ZBQMC0 FROM BM_YD0000 WHERE YPNM00 = C.YPNM00) AS ZBQMC0"
+                       " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
+                       " WHERE C.CGJHDH = ?")
+            .arg(ParamYK_CGJJHSFXSQYKC == QLatin1String("Y") ? QStringLiteral("D.KCZSL0") : QStringLiteral("D.KCSL00")),
+        QStringLiteral(" ORDER BY C.GHDWNM, C.CGMXXH")};
+    QueryCGJHMX->Params = {StoreDeptId, number};
+    QueryCGJHMX->Open();
+}
+
+void TfrmYK_CGDJH::NewDocument()
+{
+    UMEdtSLDH->clear();
+    LoadMasterPlanLines(QString());
+    IEdtGHDW->clear();
+    IEdtGHDW->SelectedValues.clear();
+    IEdtGHDW->setFocus();
+}
+
+void TfrmYK_CGDJH::UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (EditMode != Browsing) {
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+        DBGridEh1->setFocus();
+        return;
+    }
+    LoadDocument(UMEdtSLDH->text());
+}
+
+bool TfrmYK_CGDJH::LoadDocument(const QString &number)
+{
+    UMEdtSLDH->setText(frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"), number.trimmed()).trimmed());
+    LoadMasterPlanHead(UMEdtSLDH->text());
+    if (QueryYPCGJH->IsEmpty()) {
+        LoadMasterPlanLines(QString());
+        ShowInfo(PlanMissing);
+        UMEdtSLDH->selectAll();
+        UMEdtSLDH->setFocus();
+        return false;
+    }
+    SetEditMode(Browsing);
+    MasterPlanNo = UMEdtSLDH->text();
+    IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
+    IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
+                                           QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+    LoadMasterPlanLines(MasterPlanNo);
+    return true;
+}
+
+bool TfrmYK_CGDJH::CanEditDocument()
+{
+    if (UMEdtSLDH->text().trimmed() != MasterPlanNo || MasterPlanNo.isEmpty()) {
+        LoadMasterPlanLines(QString());
+        ShowInfo(PlanMissing);
+        return false;
+    }
+    return QueryCGJHMX->Active() && !QueryCGJHMX->IsEmpty();
+}
+
+void TfrmYK_CGDJH::gridKey(QKeyEvent *e, bool &handled)
+{
+    if (EditMode == Browsing || e->text().isEmpty())
+        return;
+    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
+    const QChar ch = e->text().at(0);
+    if (field == QLatin1String("JHCGSL") &&
+        (ch == QLatin1Char('e') || ch == QLatin1Char('E') || ch == QLatin1Char('-'))) {
+        handled = true;
+        return;
+    }
+    if (!(ch == QLatin1Char(' ') || ch.isDigit() || (ch.toLatin1() && ch.isLetter())))
+        return;
+    if (QueryCGJHMX->RecNo() < 0)
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+    if (field == QLatin1String("YPMC00")) {
+        IEdtYPMC->SelectedValues.clear();
+        StartDrugLookup(IEdtYPMC, DBGridEh1, e->text());
+        handled = true;
+    } else if (field == QLatin1String("SCCJZW")) {
+        IEdtCJ->SelectedValues.clear();
+        StartLookup(IEdtCJ, DBGridEh1, e->text());
+        handled = true;
+    } else if (field == QLatin1String("GHDWMC")) {
+        IEdtGHDWX->SelectedValues.clear();
+        StartLookup(IEdtGHDWX, DBGridEh1, e->text());
+        handled = true;
+    }
+}
+
+void TfrmYK_CGDJH::FillMasterLineFromDrug()
+{
+    IEdtYPMC->setVisible(false);
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtYPMC->SelectedValues.size() > 6 && row >= 0) {
+        auto drug = [this](const char *f) { return LookupValue(IEdtYPMC, QLatin1String(f)); };
+        auto set = [this, row](const char *f, const QVariant &v) { QueryCGJHMX->SetValue(row, QLatin1String(f), v); };
+        try {
+            set("YPMC00", drug("SPM000"));
+            if (ParamYK_SFYTYMLT == QLatin1String("Y"))
+                set("YPTYM0", drug("YPTYM0"));
+            for (const char *f : {"YPGG00", "YPNM00", "KCSX00", "KCXX00", "ZBXH00", "SCCJBH", "SCCJZW", "GHDWNM",
+                                  "GHDWMC", "ZBQMC0", "PYSM00", "YPBM00"})
+                set(f, drug(f));
+            set("CGDW00", drug("KCDW00"));
+            set("ZHL000", drug("K2J000"));
+            set("GJDJ00", drug("GJJ000"));
+            QSqlQuery gmp =
+                His().exec(QStringLiteral("SELECT count(1) FROM BM_YDTSSX T JOIN BM_YPSX00 S"
+                                          " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
+                           {drug("YPNM00")});
+            set("GMP000", gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+        } catch (const std::exception &) {
+        }
+    }
+    IEdtYPMC->clear();
+}
+
+void TfrmYK_CGDJH::IEdtCJExit()
+{
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtCJ->SelectedValues.size() > 3 && row >= 0) {
+        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJZW"), IEdtCJ->text());
+        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
+    }
+    IEdtCJ->setVisible(false);
+    IEdtCJ->clear();
+}
+
+void TfrmYK_CGDJH::IEdtGHDWXExit()
+{
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtGHDWX->SelectedValues.size() > 4 && row >= 0) {
+        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWMC"), IEdtGHDWX->SelectedValues.value(1));
+        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWNM"), IEdtGHDWX->SelectedValues.value(4));
+    }
+    IEdtGHDWX->setVisible(false);
+    IEdtGHDWX->clear();
+}
+
+int TfrmYK_CGDJH::supplierNumber() const
+{
+    return IEdtGHDW->text().trimmed().isEmpty() ? 0 : IEdtGHDW->SelectedValues.value(1).toInt();
+}
+
+void TfrmYK_CGDJH::PrepareSave()
+{
+    YkQuery *q = QueryCGJHMX;
+    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+    const int last = q->RecordCount() - 1;
+    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+        q->DeleteRow(last);
+    for (int row = 0; row < q->RecordCount();) {
+        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0"))
+            q->DeleteRow(row);
+        else
+            ++row;
+    }
+}
+
+std::optional<EntryFault> TfrmYK_CGDJH::ValidateDocument()
+{
+    const QString rule = ParamYK_CGSLSFMRWL;
+    for (int row = 0; row < QueryCGJHMX->RecordCount(); ++row) {
+        const QVariant v = QueryCGJHMX->Value(row, QStringLiteral("JHCGSL"));
+        const bool blank = v.toString().trimmed().isEmpty();
+        const auto n = numberOf(v);
+        if ((!blank && !n) || (rule == QLatin1String("N") && (blank || *n <= 0)) ||
+            (rule == QLatin1String("Y") && (blank || *n < 0)))
+            return EntryFault{row, QStringLiteral("JHCGSL"), QStringLiteral("计划采购数量无效!")};
+    }
+    return std::nullopt;
+}
+
+void TfrmYK_CGDJH::ShowFault(const EntryFault &fault)
+{
+    if (fault.row >= 0) {
+        QueryCGJHMX->SetRecNo(fault.row);
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, fault.field));
+    }
+    ShowWarning(fault.text);
+}
+
+bool TfrmYK_CGDJH::SaveDocument()
+{
+    YkQuery *q = QueryCGJHMX;
+    try {
+        DbTransaction tx;
+        if (q->RecordCount() == 0) {
+            if (!UMEdtSLDH->text().trimmed().isEmpty())
+                DeleteMasterPlan(UMEdtSLDH->text().trimmed());
+            tx.commit();
+            UMEdtSLDH->clear();
+            LoadMasterPlanLines(QString());
+            SetEditMode(Browsing);
+            return true;
+        }
+        if (EditMode == Adding) {
+            QList<QVariantMap> lines;
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                QVariantMap m;
+                for (const QString &column : PlanLineColumns())
+                    m.insert(column, q->Value(row, column));
+                m.remove(QStringLiteral("YFZSL0"));
+                m.remove(QStringLiteral("KCSL00"));
+                lines << m;
+            }
+            MasterPlanNo = InsertMasterPlan({StoreDeptId, SessionEmployeeId, supplierNumber()}, lines);
+            UMEdtSLDH->setText(MasterPlanNo);
+        } else {
+            UpdateMasterPlan(UMEdtSLDH->text().trimmed(), supplierNumber(), *q);
+        }
+        tx.commit();
+        q->CommitUpdates();
+        ShowInfo(Saved);
+        SetEditMode(Browsing);
+        LoadMasterPlanHead(UMEdtSLDH->text().trimmed());
+        LoadMasterPlanLines(UMEdtSLDH->text().trimmed());
+        return true;
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.message());
+        return false;
+    }
+}
+
+bool TfrmYK_CGDJH::CanDeleteDocument()
+{
+    if (EditMode != Browsing) {
+        if (QueryCGJHMX->RecNo() >= 0)
+            QueryCGJHMX->DeleteRow(QueryCGJHMX->RecNo());
+        return false;
+    }
+    if (UMEdtSLDH->text().trimmed() != MasterPlanNo || MasterPlanNo.isEmpty()) {
+        QueryCGJHMX->Close();
+        ShowInfo(QStringLiteral("该采购计划单不存在！"));
+        return false;
+    }
+    return true;
+}
+
+void TfrmYK_CGDJH::RemoveDocument()
+{
+    try {
+        DbTransaction tx;
+        DeleteMasterPlan(MasterPlanNo);
+        tx.commit();
+        UMEdtSLDH->clear();
+        QueryCGJHMX->Close();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+}
+
+void TfrmYK_CGDJH::CancelEdits()
+{
+    RollbackQuietly();
+    if (MasterPlanNo.isEmpty() || UMEdtSLDH->text().trimmed() != MasterPlanNo)
+        LoadMasterPlanLines(QString());
+    else
+        LoadMasterPlanLines(MasterPlanNo);
+}
+
+void TfrmYK_CGDJH::TBtnConfirmClick()
+{
+    if (QueryYPCGJH->IsEmpty() || UMEdtSLDH->text().trimmed().isEmpty())
+        return;
+    if (!AskYesNo(QStringLiteral("该大计划单将确认,成为有效大计划单,是否继续?"), QStringLiteral("询问")))
+        return;
+    try {
+        DbTransaction tx;
+        ConfirmMasterPlan(UMEdtSLDH->text().trimmed(), StoreDeptId, SessionEmployeeId);
+        tx.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    ShowInfo(QStringLiteral("确认成功!"));
+}
+
+void TfrmYK_CGDJH::PrintDocument()
+{
+    if (!UMEdtSLDH->text().trimmed().isEmpty())
+        PrintPurchasePlan(UMEdtSLDH->text().trimmed(), false);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The master purchase plan (药品采购大计划): the store's standing plan for a period,
+// prepared here and confirmed as the store's one valid master plan.
+#include "foundation/documententry.h"
+
+#include <QString>
+
+class QToolButton;
+class QVBoxLayout;
+class TInputEditBDE;
+class YkGrid;
+class YkQuery;
+class QLineEdit;
+
+class TfrmYK_CGDJH : public TfrmDocumentEntry
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_CGDJH(QWidget *parent = nullptr);
+
+    // Handlers, callable without a mouse.
+    void TBtnConfirmClick();
+    void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FillMasterLineFromDrug();
+    void IEdtCJExit();
+    void IEdtGHDWXExit();
+
+    void LoadMasterPlanHead(const QString &number);
+    void LoadMasterPlanLines(const QString &number);
+
+    // The plan the screen holds.
+    QString MasterPlanNo;
+
+    QToolButton *TBtnLocate;
+    QToolButton *TBtnConfirm;
+    QLineEdit *UMEdtSLDH;
+    TInputEditBDE *IEdtGHDW;
+    YkQuery *QueryYPCGJH;
+    YkQuery *QueryCGJHMX;
+    YkGrid *DBGridEh1;
+    TInputEditBDE *IEdtYPMC;
+    TInputEditBDE *IEdtCJ;
+    TInputEditBDE *IEdtGHDWX;
+
+protected:
+    void NewDocument() override;
+    bool LoadDocument(const QString &number) override;
+    bool CanEditDocument() override;
+    void PrepareSave() override;
+    std::optional<EntryFault> ValidateDocument() override;
+    void ShowFault(const EntryFault &fault) override;
+    bool SaveDocument() override;
+    bool CanDeleteDocument() override;
+    void RemoveDocument() override;
+    void CancelEdits() override;
+    void PrintDocument() override;
+    void EditModeChanged(int mode) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildLines();
+    void buildLookups();
+    int supplierNumber() const;
+    void gridKey(QKeyEvent *e, bool &handled);
+    bool m_shown = false;
+};

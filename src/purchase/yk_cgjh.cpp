@@ -1,0 +1,791 @@
+#include "purchase/yk_cgjh.h"
+
+#include "foundation/db.h"
+#include "foundation/decimaltext.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/modal.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/templateroute.h"
+#include "purchase/planfilterdialog.h"
+#include "purchase/planlookups.h"
+#include "purchase/planprint.h"
+#include "purchase/purchaseplan.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+const QString Saved = QStringLiteral("保存成功!");
+const QString SavedPlans = QStringLiteral("保存成功!生成如下计划单：");
+const QString BadQuantity = QStringLiteral("计划采购数量无效!");
+
+bool picked(int planPickedUp)
+{
+    return planPickedUp == 1 && ParamYK_YPCGJHTQSFBYXXG == QLatin1String("Y");
+}
+
+// A quantity or price text of a line, empty when blank; nullopt when it is no number.
+std::optional<double> numberOf(const QVariant &v)
+{
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    double d = 0;
+    return ParseDecimal(text, d) ? std::optional<double>(d) : std::nullopt;
+}
+
+} // namespace
+
+TfrmYK_CGJH::TfrmYK_CGJH(QWidget *parent) : TfrmDocumentEntry(parent)
+{
+    setObjectName(QStringLiteral("frmYK_CGJH"));
+    setWindowTitle(QStringLiteral("采购计划管理"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    TBtnLocate = AddEntryButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_CGJH::FormShow);
+    TBtnLocate->setVisible(false);
+    TBtnPickup =
+        AddEntryButton(QStringLiteral("TBtnPickup"), QStringLiteral("提取(&T)"), &TfrmYK_CGJH::TBtnPickupClick);
+    layout->addLayout(
+        ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnLocate, TBtnPickup, TBtnPrint, TBtnExit}));
+    buildHead(layout);
+    QueryYPCGJH = new YkQuery(this);
+    QueryCGJHMX = new YkQuery(this);
+    DBGridEh1 = new YkGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    layout->addWidget(DBGridEh1, 1);
+    buildLines();
+    buildLookups();
+}
+
+void TfrmYK_CGJH::buildHead(QVBoxLayout *layout)
+{
+    auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
+    title->setObjectName(QStringLiteral("Panel4"));
+    QFont big = title->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto *head = new QHBoxLayout;
+    UMEdtSLDH = new QLineEdit(this);
+    UMEdtSLDH->setObjectName(QStringLiteral("UMEdtSLDH"));
+    UMEdtSLDH->setMaxLength(12);
+    UMEdtSLDH->setValidator(nullptr);
+    IEdtGHDW = new TInputEditBDE(this);
+    IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
+    IEdtGHDW->setMinimumWidth(240);
+    CBoxSFZDFD = new QCheckBox(QStringLiteral("是否自动根据供货单位分单"), this);
+    CBoxSFZDFD->setObjectName(QStringLiteral("CBoxSFZDFD"));
+    LblMonth = new QLabel(QStringLiteral("参考月份"), this);
+    MaskEMONTH = new QLineEdit(this);
+    MaskEMONTH->setObjectName(QStringLiteral("MaskEMONTH"));
+    MaskEMONTH->setInputMask(QStringLiteral("9999/99;_"));
+    Edit1 = new QLineEdit(QStringLiteral("N"), this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setVisible(false);
+    head->addWidget(new QLabel(QStringLiteral("计划单号"), this));
+    head->addWidget(UMEdtSLDH);
+    head->addWidget(new QLabel(QStringLiteral("供货单位"), this));
+    head->addWidget(IEdtGHDW);
+    head->addWidget(new QLabel(QStringLiteral("供货单位分单"), this));
+    head->addWidget(CBoxSFZDFD);
+    head->addWidget(LblMonth);
+    head->addWidget(MaskEMONTH);
+    head->addStretch(1);
+    layout->addLayout(head);
+
+    ConfigurePlanSupplierLookup(IEdtGHDW);
+
+    connect(UMEdtSLDH, &QLineEdit::returnPressed, this,
+            [this] { RunHandler([this] { UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier); }); });
+    connect(IEdtGHDW, &TInputEditBDE::KeyDown, this,
+            [this](int k, Qt::KeyboardModifiers s) { RunHandler([this, k, s] { IEdtGHDWKeyDown(k, s); }); });
+    connect(MaskEMONTH, &QLineEdit::returnPressed, this, [this] {
+        if (EditMode != Browsing && QueryCGJHMX->Active()) {
+            QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+            DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+            DBGridEh1->setFocus();
+        }
+    });
+}
+
+void TfrmYK_CGJH::buildLines()
+{
+    QueryCGJHMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
+    QueryCGJHMX->OnCalcFields = [](YkQuery &q, int row) {
+        const auto quantity = numberOf(q.Value(row, QStringLiteral("JHCGSL")));
+        const auto price = numberOf(q.Value(row, QStringLiteral("GJDJ00")));
+        if (quantity && price)
+            q.SetCalcValue(row, QStringLiteral("C_GJJE"), std::floor(*quantity * *price * 100 + 0.5000499) / 100);
+    };
+    YkGrid *g = DBGridEh1;
+    g->setDataSet(QueryCGJHMX);
+    g->setMultiSelect(true);
+    struct C {
+        const char *field;
+        const char *title;
+        int width;
+        bool readOnly;
+        bool visible;
+    };
+    const C columns[] = {{"YPBM00", "药品编码", 70, true, false},    {"YPMC00", "药品名称", 160, true, true},
+                         {"YPGG00", "规格", 90, true, true},         {"YPTYM0", "别名", 100, true, false},
+                         {"CGDW00", "单位", 40, true, true},         {"JHCGSL", "计划数量", 70, false, true},
+                         {"ZBQMC0", "中标期", 80, true, false},      {"GJDJ00", "购进价", 70, false, true},
+                         {"C_GJJE", "金额", 80, true, true},         {"SCCJZW", "生产厂家", 150, true, true},
+                         {"GHDWMC", "供货单位", 150, true, true},    {"CGCKSL", "参考数量", 70, false, true},
+                         {"KCSL00", "库存数量", 70, true, true},     {"ZHCKRQ", "最后出库日期", 90, true, false},
+                         {"KCSX00", "库存上限", 70, true, true},     {"KCXX00", "库存下限", 70, true, true},
+                         {"ZBXH00", "中标序号", 70, true, true},     {"BZ0000", "备注", 60, false, false},
+                         {"PYSM00", "拼音首码", 70, true, true},     {"YFZSL0", "药房库存", 70, true, false},
+                         {"SFZBYP", "招标药", 50, true, true},       {"YFSYL0", "药房使用量", 70, true, false},
+                         {"YPMLBZ", "药品目录备注", 100, true, true}};
+    for (const C &c : columns) {
+        const int i = g->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
+        g->column(i).ReadOnly = c.readOnly;
+        g->column(i).Visible = c.visible;
+    }
+    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).DisplayFormat = QStringLiteral("0.00");
+    g->setFooterRowCount(1);
+    g->column(GridColumnIndex(g, QStringLiteral("YPMC00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    g->column(GridColumnIndex(g, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
+    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).Footers[0].kind = YkGridFooter::Sum;
+    g->columnsChanged();
+    g->OnGetCellParams = [this](YkGrid &grid, int row, int, YkCellParams &p) {
+        const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString();
+        if (!drug.isEmpty() && (QStringLiteral(",") + MarkedPlanDrugs + QStringLiteral(","))
+                                   .contains(QStringLiteral(",") + drug + QStringLiteral(",")))
+            p.background = QColor(0, 0, 0xFF);
+        else
+            GridRowColor(&grid, row, p.background);
+    };
+    g->OnKeyPress = [this](QKeyEvent *e) {
+        bool handled = false;
+        RunHandler([&] { gridKey(e, handled); });
+        return handled;
+    };
+}
+
+void TfrmYK_CGJH::buildLookups()
+{
+    auto make = [this](TInputEditBDE *&edit, const char *name) {
+        edit = new TInputEditBDE(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDataBaseName(TfrmDB::HisName);
+        edit->setVisible(false);
+    };
+    make(IEdtYPMC, "IEdtYPMC");
+    make(IEdtCJ, "IEdtCJ");
+    make(IEdtGHDWX, "IEdtGHDWX");
+    ConfigurePlanLineLookups(IEdtYPMC, IEdtCJ, IEdtGHDWX);
+
+    auto backToGrid = [this](int key) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            DBGridEh1->setFocus();
+    };
+    connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this, backToGrid](int key, Qt::KeyboardModifiers) {
+        backToGrid(key);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("JHCGSL")));
+    });
+    connect(IEdtCJ, &TInputEditBDE::KeyDown, this, [backToGrid](int key, Qt::KeyboardModifiers) { backToGrid(key); });
+    connect(IEdtGHDWX, &TInputEditBDE::KeyDown, this,
+            [backToGrid](int key, Qt::KeyboardModifiers) { backToGrid(key); });
+    connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { FillLineFromDrug(); }); });
+    connect(IEdtCJ, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtCJExit(); }); });
+    connect(IEdtGHDWX, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWXExit(); }); });
+}
+
+void TfrmYK_CGJH::showEvent(QShowEvent *event)
+{
+    TfrmDocumentEntry::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        RunHandler([this] { FormShow(); });
+    }
+}
+
+void TfrmYK_CGJH::FormShow()
+{
+    YkGrid *g = DBGridEh1;
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YFZSL0")), ParamYK_CGJHSRHSHSFXSYFKC == QLatin1String("Y"));
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YFSYL0")), ParamYK_SFXSGYFSYL == QLatin1String("Y"));
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZHCKRQ")), IsSite(Site::S19));
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
+    if (IsSite(Site::S15)) {
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZBQMC0")), true);
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("KCSX00")), false);
+        TBtnLocate->setVisible(true);
+    }
+    if (IsSite(Site::S13)) {
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("BZ0000")), true);
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPBM00")), true);
+    }
+    const bool month = ParamYK_CGJHSFXSCKSL != QLatin1String("N");
+    LblMonth->setVisible(month);
+    MaskEMONTH->setVisible(month);
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("CGCKSL")), month);
+    if (month) {
+        // The year of the previous month; the user completes the month.
+        QSqlQuery y = His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYY')"));
+        MaskEMONTH->setText(y.next() ? y.value(0).toString() : QString());
+    }
+    QVariantList params{StoreDeptId};
+    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
+    IEdtYPMC->QueryOption().FilterParams = params;
+    LoadPlanLines(QString());
+    SetEditMode(Browsing);
+}
+
+void TfrmYK_CGJH::EditModeChanged(int mode)
+{
+    const bool browse = mode == Browsing;
+    TBtnLocate->setEnabled(browse);
+    TBtnPickup->setEnabled(browse);
+    TBtnDelete->setEnabled(true);
+    UMEdtSLDH->setReadOnly(!browse);
+    DBGridEh1->setReadOnly(browse);
+    ShowStatus(browse ? QStringLiteral("浏览") : mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改"));
+    if (browse) {
+        UMEdtSLDH->selectAll();
+        UMEdtSLDH->setFocus();
+    }
+}
+
+void TfrmYK_CGJH::LoadPlanHead(const QString &number)
+{
+    UMEdtSLDH->setText(number);
+    QueryYPCGJH->SQL = QStringList{
+        QStringLiteral("SELECT D.CGJHDH, D.YKBMBH, D.CZYBH0, D.QRRBH0, D.SFQR00, D.JHBZRQ, D.QRRQ00, D.GHDWNM,"
+                       " W.GHDWMC FROM YK_YPCGJH D LEFT JOIN BM_YPGHDW W ON D.GHDWNM = W.GHDWNM"
+                       " WHERE D.SFQR00 = 'N' AND D.YKBMBH = ? AND D.CGJHDH = ?")};
+    QueryYPCGJH->Params = {StoreDeptId, number};
+    QueryYPCGJH->Open();
+}
+
+void TfrmYK_CGJH::LoadPlanLines(const QString &number)
+{
+    const bool total = ParamYK_CGJJHSFXSQYKC == QLatin1String("Y");
+    QString order;
+    if (ParamYK_CGJHDDYPLSX == QLatin1String("0"))
+        order = QStringLiteral("  ORDER BY GHDWNM,CGMXXH");
+    else if (ParamYK_CGJHDDYPLSX == QLatin1String("2"))
+        order = QStringLiteral("  ORDER BY GHDWNM,D.YPBM00,E.LBBH00,E.JXBH00,E.YLBH00");
+    else
+        order = QStringLiteral("  ORDER BY GHDWNM,E.LBBH00,E.JXBH00,E.YLBH00");
+    QueryCGJHMX->SQL = QStringList{
+        QStringLiteral("SELECT C.CGJHDH, C.YPNM00, C.YPMC00, C.YPGG00, C.CGDW00, C.ZHL000, C.BZ0000, C.LSDJ00,"
+                       " C.SCCJBH, C.SCCJZW, C.GMP000, C.CGCKSL, COALESCE(C.GHDWNM, 1) AS GHDWNM,"
+                       " COALESCE(C.CGMXXH, 1) AS CGMXXH, C.JHCGSL, C.GJDJ00, D.YPBM00, D.KCSX00, D.KCXX00,"
+                       " D.ZBXH00, D.PYSM00, D.YFZSL0, %1 AS KCSL00,"
+                       " (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE C.GHDWNM = W.GHDWNM) AS GHDWMC,"
+                       " E.YPTYM0, E.ZBQMC0, E.SFZBYP, E.YPMLBZ,"
+                       " (SELECT max(JZRQ00) FROM YK_YPMXZ0 WHERE YKBMBH = D.YKBMBH AND YPNM00 = C.YPNM00"
+                       " AND JZXZ00 = 'C') AS ZHCKRQ, NULL::numeric AS YFSYL0"
+                       " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
+                       " JOIN BM_YD0000 E ON E.YPNM00 = C.YPNM00 WHERE C.CGJHDH = ?")
+            .arg(total ? QStringLiteral("D.KCZSL0") : QStringLiteral("D.KCSL00")),
+        order};
+    QueryCGJHMX->Params = {StoreDeptId, number};
+    QueryCGJHMX->Open();
+    // The first marked drug is where the reviewer wants to look.
+    const QString first = MarkedPlanDrugs.section(QLatin1Char(','), 1, 1);
+    for (int row = 0; row < QueryCGJHMX->RecordCount(); ++row)
+        if (!first.isEmpty() && QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString() == first) {
+            QueryCGJHMX->SetRecNo(row);
+            break;
+        }
+}
+
+void TfrmYK_CGJH::NewDocument()
+{
+    PlanPickedUp = 0;
+    MarkedPlanDrugs = QStringLiteral("0");
+    TBtnDelete->setVisible(true);
+    UMEdtSLDH->clear();
+    LoadPlanLines(QString());
+    IEdtGHDW->clear();
+    IEdtGHDW->SelectedValues.clear();
+    IEdtGHDW->setFocus();
+}
+
+void TfrmYK_CGJH::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (EditMode == Browsing)
+        return;
+    if (ParamYK_CGJHSFXSCKSL != QLatin1String("Y")) {
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+        DBGridEh1->setFocus();
+    } else {
+        MaskEMONTH->setFocus();
+    }
+}
+
+void TfrmYK_CGJH::UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (ParamYK_YPCGJHTQSFBYXXG == QLatin1String("Y") && Edit1->text() == QLatin1String("N")) {
+        PlanPickedUp = 1;
+        TBtnDelete->setVisible(false);
+    }
+    if (EditMode != Browsing) {
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+        DBGridEh1->setFocus();
+        return;
+    }
+    LoadDocument(UMEdtSLDH->text());
+}
+
+bool TfrmYK_CGJH::LoadDocument(const QString &number)
+{
+    // The typed short number is completed as the issue documents' numbers are.
+    UMEdtSLDH->setText(frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"), number.trimmed()).trimmed());
+    LoadPlanHead(UMEdtSLDH->text());
+    if (QueryYPCGJH->IsEmpty()) {
+        LoadPlanLines(QString());
+        ShowInfo(PlanMissing);
+        UMEdtSLDH->selectAll();
+        UMEdtSLDH->setFocus();
+        return false;
+    }
+    SetEditMode(Browsing);
+    CurrentPlanNo = UMEdtSLDH->text();
+    IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
+    IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
+                                           QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+    LoadPlanLines(UMEdtSLDH->text());
+    return true;
+}
+
+bool TfrmYK_CGJH::CanEditDocument()
+{
+    if (UMEdtSLDH->text().trimmed() != CurrentPlanNo || CurrentPlanNo.isEmpty()) {
+        LoadPlanLines(QString());
+        ShowInfo(PlanMissing);
+        return false;
+    }
+    return QueryCGJHMX->Active() && !QueryCGJHMX->IsEmpty();
+}
+
+void TfrmYK_CGJH::gridKey(QKeyEvent *e, bool &handled)
+{
+    if (EditMode == Browsing || e->text().isEmpty())
+        return;
+    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
+    const QChar ch = e->text().at(0);
+    if (field == QLatin1String("JHCGSL") &&
+        (ch == QLatin1Char('e') || ch == QLatin1Char('E') || ch == QLatin1Char('-'))) {
+        handled = true;
+        return;
+    }
+    if (picked(PlanPickedUp))
+        return;
+    if (!(ch == QLatin1Char(' ') || ch.isDigit() || (ch.toLatin1() && ch.isLetter())))
+        return;
+    if (field == QLatin1String("YPMC00") || field == QLatin1String("SCCJZW") || field == QLatin1String("GHDWMC")) {
+        StartCellLookup(e->text());
+        handled = true;
+    }
+}
+
+void TfrmYK_CGJH::StartCellLookup(const QString &text)
+{
+    if (QueryCGJHMX->RecNo() < 0)
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
+    if (field == QLatin1String("YPMC00")) {
+        IEdtYPMC->SelectedValues.clear();
+        StartDrugLookup(IEdtYPMC, DBGridEh1, text);
+    } else if (field == QLatin1String("SCCJZW")) {
+        IEdtCJ->SelectedValues.clear();
+        StartLookup(IEdtCJ, DBGridEh1, text);
+    } else if (field == QLatin1String("GHDWMC")) {
+        IEdtGHDWX->SelectedValues.clear();
+        StartLookup(IEdtGHDWX, DBGridEh1, text);
+    }
+}
+
+void TfrmYK_CGJH::FillLineFromDrug()
+{
+    IEdtYPMC->setVisible(false);
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtYPMC->SelectedValues.size() <= 6 || row < 0) {
+        IEdtYPMC->clear();
+        return;
+    }
+    auto drug = [this](const char *f) { return LookupValue(IEdtYPMC, QLatin1String(f)); };
+    auto set = [this, row](const char *f, const QVariant &v) { QueryCGJHMX->SetValue(row, QLatin1String(f), v); };
+    // A failing step leaves the line as far as it got.
+    try {
+        set("YPMC00", drug("SPM000"));
+        set("YPGG00", drug("YPGG00"));
+        if (ParamYK_SFYTYMLT == QLatin1String("Y"))
+            set("YPTYM0", drug("YPTYM0"));
+        for (const char *f : {"YPNM00", "KCSX00", "KCXX00", "ZBXH00", "SCCJBH", "SCCJZW", "GHDWNM", "GHDWMC", "ZBQMC0",
+                              "PYSM00", "YPBM00", "SFZBYP", "YPMLBZ"})
+            set(f, drug(f));
+        set("CGDW00", drug("KCDW00"));
+        set("ZHL000", drug("K2J000"));
+        const QString ypnm = drug("YPNM00");
+        QSqlQuery yf =
+            His().exec(QStringLiteral("SELECT round(COALESCE(sum(SJKCSL), 0) / ?::numeric, 3)"
+                                      " FROM YF_YPKCXX WHERE YPNM00 = ?"),
+                       {drug("K2J000").trimmed().isEmpty() ? QStringLiteral("1") : drug("K2J000").trimmed(), ypnm});
+        const double pharmacies = yf.next() ? yf.value(0).toDouble() : 0.0;
+        double store = 0;
+        ParseDecimal(drug("KCSL00"), store);
+        set("KCSL00", ParamYK_CGJJHSFXSQYKC != QLatin1String("Y") ? store : store + pharmacies);
+        set("YFZSL0", pharmacies);
+        QSqlQuery last = His().exec(QStringLiteral("SELECT max(JZRQ00) FROM YK_YPMXZ0 WHERE YPNM00 = ?"
+                                                   " AND YKBMBH = ? AND JZXZ00 = 'C'"),
+                                    {ypnm, StoreDeptId});
+        set("ZHCKRQ", last.next() ? last.value(0) : QVariant());
+        if (ParamYK_CGSLSFMRWL == QLatin1String("Y"))
+            set("JHCGSL", QStringLiteral("0"));
+        else if (ParamYK_CGSLSFMRWL == QLatin1String("1"))
+            set("JHCGSL", drug("KCSX00"));
+        else if (ParamYK_CGSLSFMRWL == QLatin1String("N"))
+            set("JHCGSL", QVariant());
+        else if (ParamYK_CGSLSFMRWL == QLatin1String("3"))
+            set("JHCGSL", drug("MRCGSL"));
+        const QString month = referenceMonth();
+        if (ParamYK_CGJHSFXSCKSL == QLatin1String("Y") && month != QLatin1String("999999")) {
+            QSqlQuery ref = His().exec(QStringLiteral("SELECT round(sum(a.FCSL00*a.ZHL000/b.K2J000),3) FROM YK_YPMXZ0 a"
+                                                      " JOIN BM_YD0000 b ON a.YPNM00 = b.YPNM00"
+                                                      " WHERE a.JZRQ00 LIKE ? AND a.JZXZ00 = 'C' AND a.YPNM00 = ?"),
+                                       {month + QLatin1Char('%'), ypnm});
+            const QVariant v = ref.next() ? ref.value(0) : QVariant();
+            set("CGCKSL", v);
+            set("JHCGSL", v);
+        }
+        set("GJDJ00", drug("GJJ000"));
+        QSqlQuery gmp = His().exec(QStringLiteral("SELECT count(1) FROM BM_YDTSSX T JOIN BM_YPSX00 S"
+                                                  " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
+                                   {ypnm});
+        set("GMP000", gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+    } catch (const std::exception &) {
+    }
+    IEdtYPMC->clear();
+}
+
+void TfrmYK_CGJH::IEdtCJExit()
+{
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtCJ->SelectedValues.size() > 3 && row >= 0) {
+        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJZW"), IEdtCJ->text());
+        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
+    }
+    IEdtCJ->setVisible(false);
+    IEdtCJ->clear();
+}
+
+void TfrmYK_CGJH::IEdtGHDWXExit()
+{
+    const int row = QueryCGJHMX->RecNo();
+    if (IEdtGHDWX->SelectedValues.size() > 4 && row >= 0) {
+        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWMC"), IEdtGHDWX->SelectedValues.value(1));
+        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWNM"), IEdtGHDWX->SelectedValues.value(4));
+    }
+    IEdtGHDWX->setVisible(false);
+    IEdtGHDWX->clear();
+}
+
+QString TfrmYK_CGJH::referenceMonth() const
+{
+    const QString text = MaskEMONTH->text();
+    if (ParamYK_CGJHSFXSCKSL != QLatin1String("Y") || text.size() != 7 || text.contains(QLatin1Char(' ')))
+        return QStringLiteral("999999");
+    return text.left(4) + text.mid(5, 2);
+}
+
+int TfrmYK_CGJH::supplierNumber() const
+{
+    if (IEdtGHDW->text().trimmed().isEmpty())
+        return 0;
+    return IEdtGHDW->SelectedValues.value(1).toInt();
+}
+
+int TfrmYK_CGJH::lineCut() const
+{
+    return CustomPrintSlot(0) == QLatin1String("N") ? 40 : 100000;
+}
+
+bool TfrmYK_CGJH::splitAfterSave() const
+{
+    return CBoxSFZDFD->isChecked() && CustomPrintSlot(0) != QLatin1String("N");
+}
+
+void TfrmYK_CGJH::PrepareSave()
+{
+    YkQuery *q = QueryCGJHMX;
+    DBGridEh1->setSelectedIndex(0);
+    const int last = q->RecordCount() - 1;
+    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+        q->DeleteRow(last);
+    for (int row = 0; row < q->RecordCount();) {
+        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0"))
+            q->DeleteRow(row);
+        else
+            ++row;
+    }
+}
+
+std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
+{
+    YkQuery *q = QueryCGJHMX;
+    const QString rule = ParamYK_CGSLSFMRWL;
+    QStringList drugs;
+    for (int row = 0; row < q->RecordCount(); ++row) {
+        const QVariant quantity = q->Value(row, QStringLiteral("JHCGSL"));
+        const auto n = numberOf(quantity);
+        const bool blank = quantity.toString().trimmed().isEmpty();
+        const bool bad = !blank && !n;
+        if ((rule == QLatin1String("N") && (blank || bad || *n <= 0)) ||
+            (rule == QLatin1String("Y") && (blank || bad || *n < 0)) ||
+            (rule == QLatin1String("2") && PlanPickedUp != 1 && (blank || bad || *n < 0)) || (!blank && bad))
+            return EntryFault{row, QStringLiteral("JHCGSL"), BadQuantity};
+        const QVariant price = q->Value(row, QStringLiteral("GJDJ00"));
+        const auto p = numberOf(price);
+        if (!p || *p < 0)
+            return EntryFault{row, QStringLiteral("GJDJ00"), QStringLiteral("购进价无效!")};
+        drugs << q->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
+    }
+    if (ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y") && q->RecordCount() > ParamYK_CGJHDSRHS)
+        return EntryFault{-1, QString(),
+                          QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_CGJHDSRHS) +
+                              QStringLiteral("条药品!")};
+    if (CustomPrintSlot(0) == QLatin1String("N") && EditMode == Editing && q->RecordCount() > 40)
+        return EntryFault{-1, QString(), QStringLiteral("一张单据最多允许输入四十条药品!")};
+    for (int row = 0; row < drugs.size(); ++row)
+        if (drugs.indexOf(drugs.at(row)) != row)
+            return EntryFault{row, QStringLiteral("YPMC00"),
+                              QStringLiteral("药品\"") + q->Value(row, QStringLiteral("YPMC00")).toString() +
+                                  QStringLiteral("\"重复输入!")};
+    return std::nullopt;
+}
+
+void TfrmYK_CGJH::ShowFault(const EntryFault &fault)
+{
+    if (fault.row >= 0) {
+        QueryCGJHMX->SetRecNo(fault.row);
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, fault.field));
+    }
+    ShowWarning(fault.text);
+}
+
+bool TfrmYK_CGJH::ValidatePlanLines()
+{
+    if (const auto fault = ValidateDocument()) {
+        ShowFault(*fault);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmYK_CGJH::SaveDocument()
+{
+    YkQuery *q = QueryCGJHMX;
+    const QString box = UMEdtSLDH->text().trimmed();
+    try {
+        DbTransaction tx;
+        if (q->RecordCount() == 0) {
+            // A plan whose lines were all removed goes.
+            if (!box.isEmpty())
+                DeletePlan(box);
+            tx.commit();
+            UMEdtSLDH->clear();
+            LoadPlanLines(QString());
+            SetEditMode(Browsing);
+            return true;
+        }
+        QString message;
+        if (EditMode == Adding) {
+            QList<QVariantMap> lines;
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                QVariantMap m;
+                for (const QString &column : PlanLineColumns())
+                    m.insert(column, q->Value(row, column));
+                if (CustomPrintSlot(0) == QLatin1String("N")) {
+                    m.remove(QStringLiteral("CGCKSL"));
+                    m.remove(QStringLiteral("KCSL00"));
+                }
+                lines << m;
+            }
+            const QStringList numbers =
+                InsertPlans({StoreDeptId, SessionEmployeeId, supplierNumber()}, lines, lineCut());
+            // The plan the pick-up wrote is replaced by the plans just saved.
+            if (!PickedPlanNo.isEmpty())
+                DeletePlan(PickedPlanNo);
+            CurrentPlanNo = numbers.last();
+            UMEdtSLDH->setText(numbers.first());
+            message = SavedPlans + numbers.join(QLatin1Char(','));
+        } else {
+            UpdatePlan(box, supplierNumber(), SessionEmployeeId, *q);
+            message = Saved;
+        }
+        if (splitAfterSave()) {
+            const GeneratedPlans split = SplitPlanBySupplier(EditMode == Adding ? CurrentPlanNo : box);
+            if (split.first != QLatin1String("0"))
+                UMEdtSLDH->setText(split.first);
+            message = SavedPlans + split.list;
+        }
+        tx.commit();
+        q->CommitUpdates();
+        if (EditMode == Editing && ParamYK_YPCGJHTQSFBYXXG == QLatin1String("N"))
+            PlanPickedUp = 0;
+        PickedPlanNo.clear();
+        ShowInfo(message);
+        SetEditMode(Browsing);
+        LoadPlanLines(UMEdtSLDH->text().trimmed());
+        return true;
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.message());
+        return false;
+    }
+}
+
+bool TfrmYK_CGJH::CanDeleteDocument()
+{
+    if (EditMode != Browsing) {
+        if (QueryCGJHMX->RecNo() >= 0 && !picked(PlanPickedUp))
+            QueryCGJHMX->DeleteRow(QueryCGJHMX->RecNo());
+        return false;
+    }
+    if (UMEdtSLDH->text().trimmed() != CurrentPlanNo || CurrentPlanNo.isEmpty()) {
+        QueryCGJHMX->Close();
+        ShowInfo(QStringLiteral("该采购计划单不存在！"));
+        return false;
+    }
+    return QueryCGJHMX->Active() && !QueryCGJHMX->IsEmpty();
+}
+
+void TfrmYK_CGJH::RemoveDocument()
+{
+    try {
+        DbTransaction tx;
+        DeletePlan(CurrentPlanNo);
+        tx.commit();
+        UMEdtSLDH->clear();
+        QueryCGJHMX->Close();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+}
+
+void TfrmYK_CGJH::CancelEdits()
+{
+    PlanPickedUp = 0;
+    RollbackQuietly();
+    UMEdtSLDH->clear();
+    LoadPlanLines(QString());
+}
+
+void TfrmYK_CGJH::PrintDocument()
+{
+    if (UMEdtSLDH->text().trimmed().isEmpty() && CustomPrintSlot(0) != QLatin1String("N"))
+        return;
+    if (UMEdtSLDH->text().trimmed().isEmpty())
+        return;
+    PrintPurchasePlan(UMEdtSLDH->text().trimmed(), false);
+}
+
+void TfrmYK_CGJH::TBtnPickupClick()
+{
+    PlanPickedUp = 1;
+    if (ParamYK_YPCGJHTQSFBYXXG == QLatin1String("Y"))
+        TBtnDelete->setVisible(false);
+    PlanGeneration g;
+    g.store = StoreDeptId;
+    g.employee = SessionEmployeeId;
+    if (IsSite(Site::S20)) {
+        TfrmYK_CGJDSC dialog(this);
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        // Without a chosen supplier every supplier's drugs are considered.
+        g.supplier = dialog.IEdtGHDW->text().trimmed().isEmpty() ? QString() : dialog.IEdtGHDW->SelectedValues.value(1);
+        g.cycle = dialog.ECmb_GHZQ->CurrentValue().toInt();
+    }
+    {
+        TfrmYK_CGJHSC dialog(this);
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        g.drugClass = dialog.ECmb_YPLB->ItemIndex() < 0 ? QString() : dialog.ECmb_YPLB->CurrentValue();
+        g.pharmacology = dialog.ECmb_YPYL->ItemIndex() < 0 ? QString() : dialog.ECmb_YPYL->CurrentValue();
+        g.dosageForm = dialog.ECmb_YPJX->ItemIndex() < 0 ? QString() : dialog.ECmb_YPJX->CurrentValue();
+        g.allDrugs = dialog.CheckBox1->isChecked();
+    }
+    g.splitBySupplier = CBoxSFZDFD->isChecked();
+    g.referenceMonth = referenceMonth();
+    GeneratedPlans plans;
+    QStringList cut;
+    try {
+        // The generation and the cut of site "16" are kept or undone together.
+        DbTransaction tx;
+        plans = GeneratePlans(g);
+        if (plans.first != QLatin1String("0") && IsSite(Site::S16))
+            cut = CutPlans(plans.list.split(QLatin1Char(','), Qt::SkipEmptyParts), ParamYK_CGJHDSRHS, g.splitBySupplier,
+                           {StoreDeptId, SessionEmployeeId, 0});
+        tx.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    if (plans.first == QLatin1String("0")) {
+        ShowInfo(QStringLiteral("库存充足,无须采购."));
+        return;
+    }
+    if (IsSite(Site::S16)) {
+        ShowInfo(QStringLiteral("计划单提取成功！单据号分别为：") + cut.join(QLatin1Char(',')) + QLatin1Char(','));
+        showGenerated(cut.last());
+        return;
+    }
+    if (g.splitBySupplier)
+        ShowInfo(QStringLiteral("计划单提取成功！单据号分别为：") + plans.list);
+    showGenerated(plans.first);
+}
+
+void TfrmYK_CGJH::showGenerated(const QString &number)
+{
+    UMEdtSLDH->setText(number);
+    PickedPlanNo = number;
+    LoadPlanHead(number);
+    SetEditMode(CustomPrintSlot(0) == QLatin1String("N") ? Adding : Editing);
+    CurrentPlanNo = number;
+    if (!QueryYPCGJH->IsEmpty()) {
+        IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
+        IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
+                                               QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+    }
+    LoadPlanLines(number);
+    if (EditMode == Adding)
+        for (int row = 0; row < QueryCGJHMX->RecordCount(); ++row)
+            QueryCGJHMX->SetValue(row, QStringLiteral("CGJHDH"), QVariant());
+}

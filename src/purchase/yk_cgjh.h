@@ -1,0 +1,90 @@
+#pragma once
+// Purchase plan entry (采购计划管理): the store's buyer writes purchase plans by hand
+// or has the database propose one from the store's figures (提取), saves them as
+// entered plans, and prints them; the review screens confirm and audit them.
+#include "foundation/documententry.h"
+
+#include <QString>
+
+class QCheckBox;
+class QKeyEvent;
+class QToolButton;
+class QVBoxLayout;
+class QLabel;
+class QLineEdit;
+class TInputEditBDE;
+class YkGrid;
+class YkQuery;
+
+// Process-wide state of the plan screens.
+// The drugs the review screen marked ("0," and the drug numbers, each followed by ",").
+inline QString MarkedPlanDrugs = QStringLiteral("0");
+
+class TfrmYK_CGJH : public TfrmDocumentEntry
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_CGJH(QWidget *parent = nullptr);
+
+    // Handlers, callable without a mouse.
+    void FormShow();
+    void TBtnPickupClick();
+    void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift);
+    void IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FillLineFromDrug();
+    void IEdtCJExit();
+    void IEdtGHDWXExit();
+    // Starts a look-up over the current cell of the lines with the typed text.
+    void StartCellLookup(const QString &text);
+
+    void LoadPlanHead(const QString &number);
+    void LoadPlanLines(const QString &number);
+    bool ValidatePlanLines();
+
+    // The plan the screen holds, and the plan the last pick-up wrote.
+    QString CurrentPlanNo;
+    QString PickedPlanNo;
+    int PlanPickedUp = 0;
+
+    QToolButton *TBtnLocate;
+    QToolButton *TBtnPickup;
+    QLineEdit *UMEdtSLDH;
+    TInputEditBDE *IEdtGHDW;
+    QCheckBox *CBoxSFZDFD;
+    QLineEdit *MaskEMONTH;
+    QLabel *LblMonth;
+    QLineEdit *Edit1;
+    YkQuery *QueryYPCGJH;
+    YkQuery *QueryCGJHMX;
+    YkGrid *DBGridEh1;
+    TInputEditBDE *IEdtYPMC;
+    TInputEditBDE *IEdtCJ;
+    TInputEditBDE *IEdtGHDWX;
+
+protected:
+    void NewDocument() override;
+    bool LoadDocument(const QString &number) override;
+    bool CanEditDocument() override;
+    void PrepareSave() override;
+    std::optional<EntryFault> ValidateDocument() override;
+    void ShowFault(const EntryFault &fault) override;
+    bool SaveDocument() override;
+    bool CanDeleteDocument() override;
+    void RemoveDocument() override;
+    void CancelEdits() override;
+    void PrintDocument() override;
+    void EditModeChanged(int mode) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildHead(QVBoxLayout *layout);
+    void buildLines();
+    void buildLookups();
+    int supplierNumber() const;
+    int lineCut() const;
+    bool splitAfterSave() const;
+    QString referenceMonth() const;
+    void showGenerated(const QString &number);
+    void gridKey(QKeyEvent *e, bool &handled);
+    bool m_shown = false;
+};

@@ -1,0 +1,260 @@
+// The plan screens as the store's staff use them: a plan proposed by the database
+// and saved, a plan typed by hand with the checks of its save, and the audit that
+// turns the demo's entered plan into a purchase order.
+#include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/modal.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "purchase/planfilterdialog.h"
+#include "purchase/yk_cgdjh.h"
+#include "purchase/yk_cgjh.h"
+#include "purchase/yk_cgjhsh.h"
+#include "screenfixture.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QSqlRecord>
+
+class TestCgjh : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture f;
+    TfrmYK_CGJH *screen = nullptr;
+
+    YkQuery *lines() const { return screen->QueryCGJHMX; }
+    void fillDrug(int drug)
+    {
+        QSqlQuery q = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = ? AND YKBMBH = 24"), {drug});
+        QVERIFY(q.next());
+        QStringList values;
+        const QStringList &fields = screen->IEdtYPMC->QueryOption().FieldList;
+        for (qsizetype i = 0; i < fields.size(); i += 4)
+            values << LookupValueText(q.value(fields.at(i))).trimmed();
+        screen->IEdtYPMC->setText(values.first());
+        screen->IEdtYPMC->SelectedValues = values;
+        screen->FillLineFromDrug();
+    }
+    void addLine(int drug, const QString &quantity)
+    {
+        lines()->SetRecNo(lines()->AppendRow());
+        fillDrug(drug);
+        lines()->SetValue(lines()->RecNo(), QStringLiteral("JHCGSL"), quantity);
+    }
+    int plans(const QString &state = QStringLiteral("N"))
+    {
+        return f.count(QStringLiteral("SELECT count(*) FROM YK_YPCGJH WHERE SFQR00 = ?"), {state});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        SessionDeptName = QStringLiteral("中心药库");
+        screen = new TfrmYK_CGJH;
+        screen->show();
+    }
+    void cleanup()
+    {
+        SetModalRunner({});
+        delete screen;
+        f.tearDown();
+    }
+
+    // The store named "中心药库" starts the filter on the third class (herbs), which
+    // needs nothing; on western drugs the database proposes drug 1, and saving the
+    // proposal writes it as a plan of its own and drops the one the database wrote.
+    void pickupProposesAndSaveReplacesTheProposal()
+    {
+        // Only drug 1 is below its lower limit.
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = NULL"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 150, KCSX00 = 400 WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        QString firstClass;
+        SetModalRunner([&](QDialog *d) {
+            auto *dialog = qobject_cast<TfrmYK_CGJHSC *>(d);
+            firstClass = dialog->ECmb_YPLB->currentText();
+            return int(QDialog::Accepted);
+        });
+        screen->TBtnPickupClick();
+        QCOMPARE(firstClass, QStringLiteral("中草药"));
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("库存充足,无须采购.")});
+        QCOMPARE(screen->EditMode, 0);
+
+        SetModalRunner([&](QDialog *d) {
+            auto *dialog = qobject_cast<TfrmYK_CGJHSC *>(d);
+            dialog->ECmb_YPLB->SetItemIndex(0);
+            dialog->ECmb_YPYL->SetItemIndex(0);
+            dialog->ECmb_YPJX->SetItemIndex(0);
+            return int(QDialog::Accepted);
+        });
+        f.prompter->clear();
+        screen->TBtnPickupClick();
+        const QString picked = screen->PickedPlanNo;
+        QVERIFY(!picked.isEmpty());
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(lines()->RecordCount(), 1);
+        QCOMPARE(lines()->Value(0, QStringLiteral("JHCGSL")).toDouble(), 300.0);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts().size(), 1);
+        QVERIFY2(f.prompter->texts().first().startsWith(QStringLiteral("保存成功!生成如下计划单：")),
+                 qPrintable(f.prompter->texts().join('|')));
+        const QString saved = screen->UMEdtSLDH->text();
+        QVERIFY(saved != picked);
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM YK_YPCGJH WHERE CGJHDH = ?"), {picked}), 0);
+        QCOMPARE(f.number(QStringLiteral("SELECT JHCGSL FROM YK_CGJHMX WHERE CGJHDH = ?"), {saved}), 300.0);
+        QCOMPARE(screen->EditMode, 0);
+    }
+
+    void handEntryIsSavedAndReopened()
+    {
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("12"));
+        addLine(3, QStringLiteral("8"));
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        const QString no = screen->UMEdtSLDH->text();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!生成如下计划单：") + no});
+        QCOMPARE(f.text(QStringLiteral("SELECT string_agg(YPNM00 || ':' || JHCGSL::float8 || ':' || GJDJ00::float8"
+                                       " || ':' || GHDWNM, ' ' ORDER BY YPNM00) FROM YK_CGJHMX WHERE CGJHDH = ?"),
+                        {no}),
+                 QStringLiteral("1:12:8.5:10101 3:8:12.4:10102"));
+        // opened again, changed and saved in place
+        screen->UMEdtSLDH->setText(no);
+        screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(lines()->RecordCount(), 2);
+        screen->TBtnEditClick();
+        QCOMPARE(screen->EditMode, 2);
+        lines()->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("20"));
+        lines()->DeleteRow(1);
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(f.text(QStringLiteral("SELECT string_agg(YPNM00 || ':' || JHCGSL::float8, ' ') FROM YK_CGJHMX"
+                                       " WHERE CGJHDH = ?"),
+                        {no}),
+                 QStringLiteral("1:20"));
+        QVERIFY(f.text(QStringLiteral("SELECT BZ0000 FROM YK_YPCGJH WHERE CGJHDH = ?"), {no}).startsWith("王库管  "));
+    }
+
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank quantity") << "blank"
+                                        << "计划采购数量无效!";
+        QTest::newRow("no number") << "text"
+                                   << "计划采购数量无效!";
+        QTest::newRow("negative price") << "price"
+                                        << "购进价无效!";
+        QTest::newRow("the same drug twice") << "twice"
+                                             << "药品\"阿莫西林胶囊\"重复输入!";
+        QTest::newRow("more lines than a plan holds") << "eleven"
+                                                      << "一张单据最多允许输入10条药品!";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, message);
+        const int before = plans();
+        screen->TBtnAddClick();
+        addLine(1, variant == QLatin1String("blank") ? QString() : QStringLiteral("5"));
+        if (variant == QLatin1String("text"))
+            lines()->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("1e3"));
+        if (variant == QLatin1String("price"))
+            lines()->SetValue(0, QStringLiteral("GJDJ00"), QStringLiteral("-1"));
+        if (variant == QLatin1String("twice"))
+            addLine(1, QStringLiteral("3"));
+        if (variant == QLatin1String("eleven"))
+            for (int drug = 2; drug <= 11; ++drug)
+                addLine(drug, QStringLiteral("1"));
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{message});
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(plans(), before);
+    }
+
+    void zeroLinesGoAndAnEmptyPlanIsDeleted()
+    {
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("0"));
+        lines()->AppendRow();
+        f.prompter->clear();
+        const int before = plans();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{});
+        QCOMPARE(plans(), before);
+        QCOMPARE(screen->EditMode, 0);
+    }
+
+    // The demo's entered plan audited from the audit screen becomes a purchase order.
+    void auditTurnsTheDemoPlanIntoAnOrder()
+    {
+        const QString no = f.text(QStringLiteral("SELECT CGJHDH FROM YK_YPCGJH WHERE SFQR00 = 'N'"));
+        auto *audit = new TfrmYK_CGJHSH;
+        audit->show();
+        QCOMPARE(audit->CurrentNumber(), no);
+        QCOMPARE(audit->QueryLines->RecordCount(), 4);
+        f.prompter->answer({true, false});
+        f.prompter->clear();
+        audit->TBtnConfirmClick();
+        QCOMPARE(f.prompter->texts(),
+                 (QStringList{QStringLiteral("以下单据号将被审核:") + no + QStringLiteral(",是否继续?"),
+                              QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        QCOMPARE(f.text(QStringLiteral("SELECT SFQR00 FROM YK_YPCGJH WHERE CGJHDH = ?"), {no}), QStringLiteral("Y"));
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM YK_YPCGD0 WHERE CGDBH0 ="
+                                        " (SELECT CGDBH0 FROM YK_YPCGJH WHERE CGJHDH = ?)"),
+                         {no}),
+                 4);
+        QVERIFY(!audit->HasNotes());
+        delete audit;
+    }
+    // A master plan keeps each line's remaining quantity equal to its planned one, and
+    // its confirmation supersedes the store's valid master plan only.
+    void masterPlanRemainingQuantityAndConfirmation()
+    {
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00) VALUES ('A', 24, '4'), ('X', 99, '4')"));
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        master->TBtnAddClick();
+        YkQuery *q = master->QueryCGJHMX;
+        q->SetRecNo(q->AppendRow());
+        QSqlQuery d = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = 1 AND YKBMBH = 24"));
+        QVERIFY(d.next());
+        QStringList values;
+        const QStringList &fields = master->IEdtYPMC->QueryOption().FieldList;
+        for (qsizetype i = 0; i < fields.size(); i += 4)
+            values << LookupValueText(d.value(fields.at(i))).trimmed();
+        master->IEdtYPMC->SelectedValues = values;
+        master->FillMasterLineFromDrug();
+        q->SetValue(q->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("120"));
+        f.prompter->clear();
+        master->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        const QString no = master->MasterPlanNo;
+        QCOMPARE(f.text(QStringLiteral("SELECT h.SFQR00 || ':' || m.JHCGSL::float8 || ':' || m.JHSYSL::float8"
+                                       " FROM YK_YPCGJH h JOIN YK_CGJHMX m ON m.CGJHDH = h.CGJHDH WHERE h.CGJHDH = ?"),
+                        {no}),
+                 QStringLiteral("3:120:120"));
+        master->TBtnEditClick();
+        q->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("80"));
+        master->TBtnSaveClick();
+        QCOMPARE(f.number(QStringLiteral("SELECT JHSYSL FROM YK_CGJHMX WHERE CGJHDH = ?"), {no}), 80.0);
+        f.prompter->answer({true});
+        f.prompter->clear();
+        master->TBtnConfirmClick();
+        QCOMPARE(f.prompter->texts(), (QStringList{QStringLiteral("该大计划单将确认,成为有效大计划单,是否继续?"),
+                                                   QStringLiteral("确认成功!")}));
+        QCOMPARE(f.text(QStringLiteral("SELECT string_agg(CGJHDH || SFQR00, ' ' ORDER BY CGJHDH) FROM YK_YPCGJH"
+                                       " WHERE CGJHDH IN ('A', 'X', ?)"),
+                        {no}),
+                 no + QStringLiteral("4 A5 X4"));
+        delete master;
+    }
+};
+
+QTEST_MAIN(TestCgjh)
+#include "tst_cgjh.moc"
