@@ -97,6 +97,25 @@ private slots:
         QVERIFY(!listed(confirmForm->QueryYPRKDSH).contains(no));
     }
 
+    // The demo hospital's return from the inpatient pharmacy confirms as it stands.
+    void demoReturnConfirms()
+    {
+        const QString no = fx.text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH = '06' AND RKZT00 = '0'"));
+        const double held = fx.number(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 32 AND YPNM00 = 9"));
+        const double k = fx.number(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00 = 9"));
+        openConfirmation();
+        selectNote(confirmForm->QueryYPRKDSH, no);
+        QCOMPARE(confirmForm->QueryYPRKDSH->FieldValue(QStringLiteral("BMMC00")).toString(),
+                 QStringLiteral("住院药房"));
+        fx.prompter->answer({true, false});
+        confirmForm->TBtnConfirmClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("确认成功!")), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(fx.state(no), QStringLiteral("1"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 32 AND YPNM00 = 9")),
+                 held - 5 * k);
+        QVERIFY(printed.isEmpty());
+    }
+
     // A failure inside the confirmation (the pharmacy holds too little) shows the
     // database's words and leaves the note entered, listed and unposted.
     void confirmFailureLeavesNothingPosted()
