@@ -270,6 +270,34 @@ private slots:
         QCOMPARE(fx.state(no), QStringLiteral("1"));
     }
 
+    // Editing the demo's waiting return: a changed quantity is stored with its purchase
+    // amount; removing every line removes the whole note without a question.
+    void editsAndEmptiesAStoredReturn()
+    {
+        const QString no = fx.text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH = '06' AND RKZT00 = '0'"));
+        open();
+        QVERIFY(form->OpenByNumber(no));
+        form->TBtnEditClick();
+        QCOMPARE(form->EditMode, 2);
+        QVERIFY(type(0, QStringLiteral("RKSL00"), QStringLiteral("3")));
+        form->TBtnSaveClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("保存成功!")), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', RKSL00, GJJE00 = round(3 * FPGJDJ, 2), YGJDJ0 = FPGJDJ)"
+                                        " FROM YK_YPRKMX WHERE RKDH00 = ?"),
+                         {no}),
+                 QStringLiteral("3.000/t/t"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT GHDWNM FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}), QStringLiteral("32"));
+
+        form->TBtnEditClick();
+        form->QueryYPRKMX->DeleteRow(0);
+        fx.prompter->clear();
+        form->TBtnSaveClick();
+        QVERIFY(fx.prompter->texts().isEmpty());
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 0);
+        QCOMPARE(form->EditMode, 0);
+    }
+
     void opensOnlyEnteredReturnsOfTheStore()
     {
         const QString entered = fx.enterReceipt(41, {{1, 1}}, StoreReturnType);
