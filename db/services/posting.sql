@@ -727,6 +727,10 @@ AS $$
 BEGIN
     IF COALESCE(OLD.RKZT00, '0') = '0' THEN
         PERFORM YK_POST_RECEIPT(NEW);
+        -- a return to store also leaves the returning pharmacy (store_return.sql)
+        IF NEW.RKLXBH = '06' THEN
+            PERFORM YK_POST_STORE_RETURN_PHARMACY(NEW);
+        END IF;
     ELSE
         UPDATE YK_YPMXZ0
            SET SFSH00 = 'Y',

@@ -24,6 +24,9 @@
 #include "requisition/yk_sldsh.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
+#include "receipt/yk_yptkrk.h"
+#include "receipt/yk_yptkrkqr.h"
+#include "receipt/yk_yptkrksh.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -72,8 +75,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPZYCX", nullptr},
     {"TfrmYK_YPKQYJ", nullptr},
     {"TfrmYK_YPYXQGL", nullptr},
-    {"TfrmYK_YPTKRK", nullptr},
-    {"TfrmYK_YPTKRKSH", nullptr},
+    {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
+    {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", nullptr},
     {"TfrmYK_YPTHCKSH", nullptr},
     {"TfrmYK_CKCX", nullptr},
@@ -92,7 +95,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKDHBDY", nullptr},
     {"TfrmYK_JCCYBnew", nullptr},
     {"TfrmYK_YPTJXXCX", nullptr},
-    {"TfrmYK_YPTKRKQR", nullptr},
+    {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
     {"TfrmYK_TSSXWH", nullptr},
     {"TfrmYK_QTSXWH", nullptr},

@@ -588,7 +588,7 @@ private Q_SLOTS:
     void nonFiniteNumbersAreRefused_data()
     {
         QTest::addColumn<QString>("statement");
-        const QString entered = QStringLiteral("(SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0')");
+        const QString entered = QStringLiteral("(SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06')");
         QTest::newRow("quantity of a receipt line")
             << QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, ZHL000, RKSL00) VALUES (%1, 1, 24, 'nan')")
                    .arg(entered);
@@ -708,7 +708,8 @@ private Q_SLOTS:
         db->admin(QStringLiteral(
             "INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL) VALUES ('P1', 3, '盒', 4, 100)"));
         // the demo's entered note already receives 40 boxes of the drug
-        const QString entered = value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0'")).toString();
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), -60.0);
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
     }

@@ -105,7 +105,10 @@ public:
     }
 
     // The entered note of the demo hospital (supplier 10102: drugs 3, 14 and 16).
-    QString demoEnteredNote() { return text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0'")); }
+    QString demoEnteredNote()
+    {
+        return text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'"));
+    }
     QString demoConfirmedNote() { return text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '1'")); }
 
     double storeStock(int drug)

@@ -27,8 +27,13 @@ class TestYprk : public QObject
         f.completeLine(6, QStringLiteral("5"), QStringLiteral("N2502"));
     }
 
-    int heads() const { return f.count(QStringLiteral("YK_YPRKD0")); }
-    int allLines() const { return f.count(QStringLiteral("YK_YPRKMX")); }
+    // Receipt notes; the demo hospital's waiting return to store is none of this screen's.
+    int heads() const { return f.count(QStringLiteral("YK_YPRKD0"), QStringLiteral("RKLXBH <> '06'")); }
+    int allLines() const
+    {
+        return f.count(QStringLiteral("YK_YPRKMX"),
+                       QStringLiteral("RKDH00 IN (SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH <> '06')"));
+    }
 
     // Another workstation confirms the note, and the database posts it.
     void confirmElsewhere(const QString &number)

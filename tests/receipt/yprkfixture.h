@@ -140,6 +140,7 @@ public:
 
     QString enteredDemoNote() const
     {
-        return db->adminValue(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00='0'")).toString();
+        return db->adminValue(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00='0' AND RKLXBH<>'06'"))
+            .toString();
     }
 };

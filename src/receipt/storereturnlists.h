@@ -1,0 +1,18 @@
+#pragma once
+// What the return-to-store confirmation and audit lists share: the lines grid and
+// the print after the step.
+#include <QString>
+
+class YkGrid;
+class YkQuery;
+
+// The lines grid of a return note: calculated retail amount and margin, dates shown
+// as dates, sums in the footer. The audit's grid adds the supplier's invoice and
+// name of each batch and its storage place, and leaves out the drug code.
+enum class StoreReturnLineLayout { Confirmation, Audit };
+void SetUpStoreReturnLines(YkGrid *grid, YkQuery *query, StoreReturnLineLayout layout);
+
+// After a confirmation or audit: print at once (the user's option) or on Yes; with
+// the copies parameter as many copies as chosen. False when the copies dialog was
+// cancelled (the list is then not refreshed).
+bool PrintConfirmedReturn(const QString &number, bool askCopies);

@@ -1,0 +1,177 @@
+#include "receipt/yk_yptkrksh.h"
+
+#include "foundation/dbgridehfilter.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "receipt/receiptconfirm.h"
+#include "receipt/storereturn.h"
+#include "receipt/storereturnlists.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
+
+} // namespace
+
+TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TfrmDocumentList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPTKRKSH"));
+    setWindowTitle(QStringLiteral("退库单审核"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TfrmYK_YPTKRKSH::TBtnConfirmClick);
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPTKRKSH::TBtnLocateClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnExit = AddExitButton(bar);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    LblTitle->setAlignment(Qt::AlignCenter);
+    QFont big = LblTitle->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    LblTitle->setFont(big);
+    layout->addWidget(LblTitle);
+
+    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKDSH"), QStringLiteral("QueryYPRKMX"),
+                        QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"));
+    QueryYPRKDSH = QueryNotes;
+    QueryYPRKMX = QueryLines;
+    DBGridEh1 = GridNotes;
+    DBGridEh2 = GridLines;
+    QueryYPRKDSH->SetFieldGetText(QStringLiteral("QRRQ00"),
+                                  [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    YkGrid *g = DBGridEh1;
+    g->setDataSet(QueryYPRKDSH);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
+    g->column(tick).Checkboxes = true;
+    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
+    g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
+    g->addColumn(QStringLiteral("BMMC00"), QStringLiteral("退库部门"), 160);
+    // Only the tick can be changed, and only on this copy of the rows.
+    for (int i = 0; i < g->columnCount(); ++i)
+        g->column(i).ReadOnly = i != tick;
+    g->setFooterRowCount(1);
+    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
+    g->column(FindColumnIndex(g, QStringLiteral("QRRQ00"))).Footers[0].kind = YkGridFooter::Count;
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, StoreReturnLineLayout::Audit);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
+    DbGridEhFilter1->DbGridEh = DBGridEh1;
+}
+
+bool TfrmYK_YPTKRKSH::tickMode() const
+{
+    return ParamYK_CRKDSHDJXZFS == QLatin1String("1");
+}
+
+void TfrmYK_YPTKRKSH::ScreenShown()
+{
+    DBGridEh1->setColumnVisible(FindColumnIndex(DBGridEh1, QStringLiteral("FLAG00")),
+                                ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
+    Refresh();
+}
+
+// Returns confirmed to wait for an audit ("2", and "3" when the separate receipt audit
+// is asked for: the receipt audit leaves returns out, so they are audited here).
+void TfrmYK_YPTKRKSH::Refresh()
+{
+    QueryYPRKDSH->SQL = {QStringLiteral("SELECT R.RKDH00,R.QRRQ00,C.BMMC00,R.RKZT00,'0' AS FLAG00"
+                                        " FROM YK_YPRKD0 R JOIN VW_YK_YPCKFX C ON R.GHDWNM=C.BMBH00"
+                                        " WHERE R.SFSH00='N' AND R.YKBMBH=? AND R.RKLXBH='06'"
+                                        " AND R.RKZT00 IN ('2','3')"),
+                         QStringLiteral(" ORDER BY R.RKDH00")};
+    QueryYPRKDSH->Params = {StoreDeptId};
+    QueryYPRKDSH->Open();
+    DbGridEhFilter1->ClearFilter();
+    LoadLines();
+}
+
+void TfrmYK_YPTKRKSH::LoadLines()
+{
+    QueryYPRKMX->SQL = {
+        QStringLiteral("SELECT X.*,V.GHFPH0,V.GHDWMC,D.YPMLBZ FROM YK_YPRKMX X JOIN YK_YPRKD0 H ON H.RKDH00=X.RKDH00"
+                       " LEFT JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
+                       " LEFT JOIN LATERAL (SELECT T.GHFPH0,T.GHDWMC FROM VW_YF_YPTKPHTS T"
+                       " WHERE T.YPRKPC=X.YPTHPC AND T.YKBMBH=H.YKBMBH AND T.YPNM00=X.YPNM00"
+                       " AND T.YFBMBH=H.GHDWNM LIMIT 1) V ON true"
+                       " WHERE X.RKDH00=?"),
+        QStringLiteral(" ORDER BY X.YPRKPC")};
+    QueryYPRKMX->Params = {CurrentNumber()};
+    QueryYPRKMX->Open();
+}
+
+QStringList TfrmYK_YPTKRKSH::chosenNotes()
+{
+    QStringList numbers;
+    if (tickMode()) {
+        for (int r = 0; r < QueryYPRKDSH->RecordCount(); ++r)
+            if (QueryYPRKDSH->Value(r, QStringLiteral("FLAG00")).toString().trimmed() == QLatin1String("1"))
+                numbers << QueryYPRKDSH->Value(r, QStringLiteral("RKDH00")).toString().trimmed();
+    } else {
+        numbers = SelectedNumbers();
+    }
+    return numbers;
+}
+
+void TfrmYK_YPTKRKSH::TBtnConfirmClick()
+{
+    RunHandler([this] {
+        if (!HasNotes())
+            return;
+        const QStringList numbers = chosenNotes();
+        if (numbers.isEmpty()) {
+            ShowInfo(QStringLiteral("请选择单据后再审核."));
+            return;
+        }
+        QStringList quoted;
+        for (const QString &n : numbers)
+            quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+        const QString question =
+            QStringLiteral("以下单据号将被审核:(") + quoted.join(QLatin1Char(',')) + QStringLiteral("),是否继续?");
+        const QString current = CurrentNumber();
+        // The stock-take lock does not stop an audit: only the price change does.
+        if (!AskAndCommit(question, [&] {
+                if (StoreLockRefusal(StoreDeptId) == PriceChangeLock) {
+                    ShowInfo(PriceChangeLock);
+                    return false;
+                }
+                AuditReceipts(numbers, SessionEmployeeId, WorkstationAuditStamp());
+                return true;
+            }))
+            return;
+        ShowInfo(ConfirmedText);
+        PrintConfirmedReturn(current, false);
+        Refresh();
+    });
+}
+
+void TfrmYK_YPTKRKSH::TBtnLocateClick()
+{
+    DbGridEhFilter1->ShowFilterDialog();
+}

@@ -1,0 +1,316 @@
+// The return-to-store entry screen: a pharmacy's return saved as a note of type
+// "06", the quantities refused before anything is written (not a number, three
+// decimals at most, nothing or less, more than the pharmacy holds — its lines of a
+// drug together), a ward's return saved without a stock check, the batch taken
+// from the pharmacy's requisition batches, and a note confirmed elsewhere.
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "receipt/receiptnote.h"
+#include "receipt/storereturn.h"
+#include "receipt/yk_yptkrk.h"
+#include "tst_rkqr_fixture.h"
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QSqlRecord>
+
+class TestStoreReturnEntry : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+    QPointer<TfrmYK_YPTKRK> form;
+    int m_returnsBefore = 0;
+
+    void pharmacyHolds(int drug, double units)
+    {
+        fx.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, KCDW00, SJKCSL)"
+                                    " SELECT 31, YPNM00, KCDW00, K2J000 * ? FROM BM_YD0000 WHERE YPNM00 = ?"
+                                    " ON CONFLICT (YFBMBH, YPNM00) DO UPDATE SET SJKCSL = EXCLUDED.SJKCSL"),
+                     {units, drug});
+    }
+    void open()
+    {
+        m_returnsBefore = fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH = '06'"));
+        form = new TfrmYK_YPTKRK;
+        form->FormShow();
+    }
+    // The department as its look-up hands it over.
+    void chooseDepartment(int dept)
+    {
+        QSqlQuery q = His().exec(
+            QStringLiteral("SELECT BMMC00,BH0000,WBSM00,PYSM00,BMBH00,BMXZ00 FROM VW_YK_YPCKFX WHERE BMBH00=?"),
+            {dept});
+        QVERIFY(q.next());
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString().trimmed();
+        form->IEdtGHDW->setText(values.first());
+        form->IEdtGHDW->SelectedValues = values;
+        form->IEdtGHDWKeyDown(Qt::Key_Return, Qt::NoModifier);
+    }
+    // The drug as its look-up hands it over, filled into the current line.
+    void fillDrug(int drug)
+    {
+        QSqlQuery q = His().exec(
+            QStringLiteral("SELECT YPMC00,YPGG00,YPBM00,PYSM00,WBSM00,YPNM00,KCDW00,K2J000,LSJ000,Z2J000,M2J000,"
+                           "GJJ000,YKBMBH,KCSL00,SPM000,PFJ000,SCCJZW,YPMLBZ,PZWH00"
+                           " FROM VW_YK_YPSRTS WHERE YPNM00=? AND YKBMBH=24"),
+            {drug});
+        QVERIFY(q.next());
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << LookupValueText(q.value(i)).trimmed();
+        form->IEdtYPMC1->setText(values.first());
+        form->IEdtYPMC1->SelectedValues = values;
+        form->ClearLineBatch();
+        form->FillLineFromDrug();
+    }
+    bool type(int row, const QString &field, const QString &text)
+    {
+        form->QueryYPRKMX->SetRecNo(row);
+        const QModelIndex cell = form->DBGridEh1->model()->index(row, FindColumnIndex(form->DBGridEh1, field));
+        return form->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
+    }
+    // A line of the drug with the quantity typed and a batch typed (batches typed, not picked).
+    void line(int drug, const QString &quantity, const QString &batch = QStringLiteral("A1"))
+    {
+        if (form->QueryYPRKMX->RecNo() < 0 ||
+            !form->QueryYPRKMX->FieldValue(QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+            form->QueryYPRKMX->SetRecNo(form->QueryYPRKMX->AppendRow());
+        const int row = form->QueryYPRKMX->RecNo();
+        fillDrug(drug);
+        type(row, QStringLiteral("RKSL00"), quantity);
+        QVERIFY(type(row, QStringLiteral("SCPH00"), batch));
+    }
+    void addNote(int dept)
+    {
+        form->TBtnAddClick();
+        form->CheBSFQLTK->setChecked(false);
+        form->CheBSFQLTKClick();
+        chooseDepartment(dept);
+    }
+    // Returns written since the screen was opened (the demo hospital has one of its own).
+    int returns()
+    {
+        return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH = '06'")) - m_returnsBefore;
+    }
+    QString drugName(int drug)
+    {
+        return fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
+    }
+
+private slots:
+    void init()
+    {
+        fx.setUp();
+        HospitalId = QStringLiteral("770001");
+    }
+    void cleanup()
+    {
+        if (form)
+            form->EditMode = 0;
+        delete form;
+        fx.tearDown();
+    }
+
+    void savesPharmacyReturn()
+    {
+        pharmacyHolds(1, 10);
+        open();
+        addNote(31);
+        line(1, QStringLiteral("4"));
+        form->TBtnSaveClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("保存成功!")), qPrintable(fx.prompter->texts().join('|')));
+        const QString no = form->NoteNumber();
+        QVERIFY(!no.isEmpty());
+        QCOMPARE(form->EditMode, 0);
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', RKLXBH, GHDWNM, TKRY00, RKZT00, YKBMBH, CZYBH0)"
+                                        " FROM YK_YPRKD0 WHERE RKDH00 = ?"),
+                         {no}),
+                 QStringLiteral("06/31/-1/0/24/1002"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', m.RKSL00, m.GJJE00 = round(d.GJJ000 * 4, 2), m.SCPH00)"
+                                        " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ?"),
+                         {no}),
+                 QStringLiteral("4.000/t/A1"));
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 1);
+    }
+
+    // Refused at saving with the system's words, the cursor on the quantity, nothing written.
+    void refusesQuantities_data()
+    {
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("row");
+        const QString over = QStringLiteral("%1库存不足无法出库");
+        QTest::newRow("nothing") << QStringList{"0"} << "数量超过有效范围!" << 0;
+        QTest::newRow("negative") << QStringList{"-2"} << "数量超过有效范围!" << 0;
+        QTest::newRow("not a number") << QStringList{"abc"} << "数量不能为空!" << 0;
+        QTest::newRow("four decimals") << QStringList{"1.2345"} << "数量不能为空!" << 0;
+        QTest::newRow("above held") << QStringList{"11"} << over << 0;
+        QTest::newRow("two lines above held") << QStringList{"6", "5"} << over << 0;
+        QTest::newRow("second line wrong") << QStringList{"2", "0"} << "数量超过有效范围!" << 1;
+    }
+    void refusesQuantities()
+    {
+        QFETCH(QStringList, quantities);
+        QFETCH(QString, message);
+        QFETCH(int, row);
+        pharmacyHolds(1, 10);
+        open();
+        addNote(31);
+        for (int i = 0; i < quantities.size(); ++i)
+            line(1, quantities.at(i), QStringLiteral("B%1").arg(i));
+        fx.prompter->clear();
+        form->TBtnSaveClick();
+        const QString expected = message.contains(QLatin1String("%1")) ? message.arg(drugName(1)) : message;
+        QVERIFY2(fx.prompter->shown(expected), qPrintable(fx.prompter->texts().join('|')));
+        QVERIFY(!fx.prompter->shown(QStringLiteral("保存成功!")));
+        QCOMPARE(form->EditMode, 1);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), row);
+        QCOMPARE(form->DBGridEh1->column(form->DBGridEh1->SelectedIndex()).FieldName, QStringLiteral("RKSL00"));
+        QCOMPARE(returns(), 0);
+    }
+
+    void typedQuantityMustBeANumberWithThreeDecimals_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "abc" << QString();
+        QTest::newRow("exponent") << "1e3" << QString();
+        QTest::newRow("four decimals") << "1.2345"
+                                       << "小数点后只能输入三位小数！";
+    }
+    void typedQuantityMustBeANumberWithThreeDecimals()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        open();
+        addNote(41);
+        line(1, typed);
+        QVERIFY(form->QueryYPRKMX->FieldValue(QStringLiteral("RKSL00")).isNull());
+        if (!message.isEmpty())
+            QVERIFY(fx.prompter->shown(message));
+        else
+            QVERIFY(!fx.prompter->texts().isEmpty());
+    }
+
+    // A ward keeps no stock the store knows of: its return is not checked.
+    void wardReturnSavesWithoutStockCheck()
+    {
+        open();
+        addNote(41);
+        line(1, QStringLiteral("50"));
+        form->TBtnSaveClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("保存成功!")), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(returns(), 1);
+    }
+
+    void keyBeforeDepartmentOpensNothing()
+    {
+        open();
+        form->TBtnAddClick();
+        form->DBGridEh1->setSelectedIndex(0);
+        QVERIFY(form->DBGridEh1KeyPress(QLatin1Char('a')));
+        QVERIFY(fx.prompter->shown(QStringLiteral("请先选择退库单位！")));
+        QVERIFY(!form->IEdtYPMC1->isVisible());
+    }
+
+    // 24 per box of 20, on a line in a unit of 10 base units: 12.00 per line unit.
+    void requisitionBatchConvertsPrices()
+    {
+        open();
+        addNote(31);
+        fillDrug(1);
+        form->QueryYPRKMX->SetFieldValue(QStringLiteral("ZHL000"), 10.0);
+        type(0, QStringLiteral("RKSL00"), QStringLiteral("3"));
+        form->IEdtSCPH->setText(QStringLiteral("P1"));
+        form->IEdtSCPH->SelectedValues = {QStringLiteral("药"),       QStringLiteral("24"),  QStringLiteral("P1"),
+                                          QStringLiteral("20291231"), QStringLiteral("777"), QStringLiteral("C1"),
+                                          QStringLiteral("厂"),       QStringLiteral("QL1"), QStringLiteral("16"),
+                                          QStringLiteral("5"),        QStringLiteral("18"),  QStringLiteral("20")};
+        form->FillLineFromRequisitionBatch();
+        YkQuery *q = form->QueryYPRKMX;
+        QCOMPARE(q->FieldValue(QStringLiteral("LSDJ00")).toDouble(), 12.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("XXLSDJ")).toDouble(), 12.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("FPGJDJ")).toDouble(), 8.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("GJJE00")).toDouble(), 24.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("YPTHPC")).toString(), QStringLiteral("777"));
+        QCOMPARE(q->FieldValue(QStringLiteral("SCPH00")).toString(), QStringLiteral("P1"));
+        // Another drug on the line empties what the batch brought.
+        fillDrug(6);
+        QVERIFY(q->FieldValue(QStringLiteral("YPTHPC")).isNull());
+        QVERIFY(q->FieldValue(QStringLiteral("SCPH00")).isNull());
+    }
+
+    void confirmedElsewhereIsNotEdited()
+    {
+        pharmacyHolds(1, 10);
+        open();
+        addNote(31);
+        line(1, QStringLiteral("2"));
+        form->TBtnSaveClick();
+        const QString no = form->NoteNumber();
+        StoreReturnConfirmation c;
+        c.number = no;
+        c.employee = 1003;
+        {
+            DbTransaction tx;
+            ConfirmStoreReturn(c);
+            tx.commit();
+        }
+        form->TBtnEditClick();
+        QVERIFY(fx.prompter->shown(NoteConfirmedEditText));
+        QCOMPARE(form->EditMode, 0);
+        fx.prompter->answer({true});
+        form->TBtnDeleteClick();
+        QCOMPARE(fx.state(no), QStringLiteral("1"));
+    }
+
+    // Editing the demo's waiting return: a changed quantity is stored with its purchase
+    // amount; removing every line removes the whole note without a question.
+    void editsAndEmptiesAStoredReturn()
+    {
+        const QString no = fx.text(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH = '06' AND RKZT00 = '0'"));
+        open();
+        QVERIFY(form->OpenByNumber(no));
+        form->TBtnEditClick();
+        QCOMPARE(form->EditMode, 2);
+        QVERIFY(type(0, QStringLiteral("RKSL00"), QStringLiteral("3")));
+        form->TBtnSaveClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("保存成功!")), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', RKSL00, GJJE00 = round(3 * FPGJDJ, 2), YGJDJ0 = FPGJDJ)"
+                                        " FROM YK_YPRKMX WHERE RKDH00 = ?"),
+                         {no}),
+                 QStringLiteral("3.000/t/t"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT GHDWNM FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}), QStringLiteral("32"));
+
+        form->TBtnEditClick();
+        form->QueryYPRKMX->DeleteRow(0);
+        fx.prompter->clear();
+        form->TBtnSaveClick();
+        QVERIFY(fx.prompter->texts().isEmpty());
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKDH00 = ?"), {no}), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ?"), {no}), 0);
+        QCOMPARE(form->EditMode, 0);
+    }
+
+    void opensOnlyEnteredReturnsOfTheStore()
+    {
+        const QString entered = fx.enterReceipt(41, {{1, 1}}, StoreReturnType);
+        const QString receipt = fx.enterReceipt(10101, {{1, 1}});
+        open();
+        QVERIFY(form->OpenByNumber(entered));
+        QCOMPARE(form->IEdtGHDW->text(), QStringLiteral("内科病区"));
+        QCOMPARE(form->ReturningDept(), QStringLiteral("41"));
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 1);
+        QVERIFY(!form->OpenByNumber(receipt));
+        QVERIFY(fx.prompter->shown(StoreReturnMissingText));
+    }
+};
+
+QTEST_MAIN(TestStoreReturnEntry)
+#include "tst_yptkrk.moc"
