@@ -317,9 +317,9 @@ void TFrm_Tpl_Preview::DrawReport()
         m_renderer->DrawRecord(column, row);
     } catch (const TemplateCancelled &) {
         // Nothing half drawn is kept.
-        m_pages.pages.clear();
         m_mirror = Sheet();
         m_renderer->BeginReport();
+        m_pages.pages.clear();
     } catch (...) {
         m_renderer->Cancelled = nullptr;
         EndReport();

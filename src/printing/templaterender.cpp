@@ -72,6 +72,11 @@ void TTemplateRenderer::SetPaper(int width, int height)
 
 void TTemplateRenderer::BeginReport()
 {
+    m_headerMirrored = false;
+    m_sheetRow = 0;
+    m_sheetColumns = 0;
+    m_firstDataRow = -1;
+    m_titlesBelow.clear();
     m_pages.pages.clear();
     m_pages.pages.append(TemplatePage());
     m_page = &m_pages.pages.last();
