@@ -261,6 +261,11 @@ bool TFrm_Tpl_Preview::LoadTemplate(const QVariantList &values, const QString &s
     return m_template.LoadTemplate(values, systemCode, templateId);
 }
 
+void TFrm_Tpl_Preview::SetPageDone(std::function<void(int)> done)
+{
+    m_renderer->PageDone = std::move(done);
+}
+
 void TFrm_Tpl_Preview::SetExportable(bool exportable)
 {
     m_exportable = exportable;
