@@ -20,8 +20,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <zip.h>
 
 namespace {
