@@ -606,10 +606,16 @@ void RunDocumentPrint(TemplateDataSet &master, TemplateDataSet *detail, const QS
 void PrintByTemplate(const QString &masterSql, const QString &detailSql, const QString &mode, const QString &templateId,
                      const QVariantList &params)
 {
+    PrintByTemplate(masterSql, params, detailSql, params, mode, templateId);
+}
+
+void PrintByTemplate(const QString &masterSql, const QVariantList &masterParams, const QString &detailSql,
+                     const QVariantList &detailParams, const QString &mode, const QString &templateId)
+{
     TemplateDataSet master;
     TemplateDataSet detail;
-    master.Open(masterSql, params);
-    RunDocumentPrint(master, &detail, detailSql, params, mode, templateId);
+    master.Open(masterSql, masterParams);
+    RunDocumentPrint(master, &detail, detailSql, detailParams, mode, templateId);
 }
 
 void PrintByTemplateSingle(const QString &sql, const QString &mode, const QString &templateId,

@@ -118,6 +118,9 @@ bool ShowTemplateReport(int templateId);
 // "?" placeholders of both statements take params.
 void PrintByTemplate(const QString &masterSql, const QString &detailSql, const QString &mode, const QString &templateId,
                      const QVariantList &params = {});
+// The same with values of their own for each statement.
+void PrintByTemplate(const QString &masterSql, const QVariantList &masterParams, const QString &detailSql,
+                     const QVariantList &detailParams, const QString &mode, const QString &templateId);
 // The same with one statement only.
 void PrintByTemplateSingle(const QString &sql, const QString &mode, const QString &templateId,
                            const QVariantList &params = {});

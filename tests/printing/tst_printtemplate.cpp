@@ -12,6 +12,7 @@
 #include "printing/frmtpl_paramvalue.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/printreceipt.h"
+#include "printing/templatedocs.h"
 #include "printing/templateroute.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -370,6 +371,68 @@ private Q_SLOTS:
         QVERIFY2(flat.contains(number), qPrintable(flat));
         QVERIFY2(flat.contains(drug), qPrintable(flat));
         QVERIFY(!flat.contains(QStringLiteral("主管:"))); // the built-in layout's signature row
+    }
+
+    // The report draws the page group of the first main row; more main rows leave no empty page behind.
+    void moreMainRowsLeaveNoEmptyPage()
+    {
+        AddGridTemplate(*db, 904, QStringLiteral("SELECT :BMMC AS BMMC0 FROM generate_series(1, 2)"));
+        const TemplatePages pages = runReport(904);
+        QCOMPARE(pages.Count(), 3);
+        QVERIFY(pages.Texts(2).contains(QStringLiteral("药品100")));
+    }
+
+    void templateOnlyListsWithoutTemplateOrChoice_data()
+    {
+        QTest::addColumn<int>("routine");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QStringList>("said");
+        const QStringList two{"CK001", "CK002"};
+        QTest::newRow("issue list, nothing chosen") << 0 << QStringList{} << QStringList{"请先选择需要打印的出库单号."};
+        QTest::newRow("issue list, no template") << 0 << two << QStringList{};
+        QTest::newRow("transfer list, nothing chosen")
+            << 1 << QStringList{} << QStringList{"请先选择需要打印的出库单号."};
+        QTest::newRow("transfer list, no template") << 1 << two << QStringList{"打印模板不存在，请联系管理员!"};
+        QTest::newRow("merged plans, nothing chosen")
+            << 2 << QStringList{} << QStringList{"请先选择需要打印的采购单号."};
+        QTest::newRow("merged plans, no template") << 2 << two << QStringList{};
+        QTest::newRow("stock-take, no template") << 3 << two << QStringList{};
+    }
+    void templateOnlyListsWithoutTemplateOrChoice()
+    {
+        QFETCH(int, routine);
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, said);
+        switch (routine) {
+        case 0:
+            PrintIssueByTemplate(numbers, QStringLiteral("2026.03.01至2026.03.31"), QStringLiteral("内科"));
+            break;
+        case 1:
+            PrintIssueByTemplateAlt(numbers, QString(), QString(), QStringLiteral("1"));
+            break;
+        case 2:
+            PrintPurchasePlansMerged(numbers, 10101);
+            break;
+        default:
+            PrintStockTakeByTemplate(numbers.value(0), false);
+            break;
+        }
+        QCOMPARE(prompter->texts(), said);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(pdf->files.size(), 0);
+    }
+
+    void numberListsAndSelectedPatient()
+    {
+        QCOMPARE(QuotedNumberList(QStringLiteral("'CK001','CK002',")), (QStringList{"CK001", "CK002"}));
+        SetSelectedPatient({"P1", "张三", "男"});
+        QCOMPARE(SelectedPatient(2), QStringLiteral("张三"));
+        QCOMPARE(SelectedPatient(16), QString());
+        SetSelectedPatient(QStringList(16, QStringLiteral("x")));
+        QCOMPARE(SelectedPatient(16), QStringLiteral("x"));
+        ClearSelectedPatient();
+        QCOMPARE(SelectedPatient(1), QString());
+        QCOMPARE(SelectedPatient(17), QString());
     }
 
     void labelSheetPlacesRecordsInCells()
