@@ -63,14 +63,14 @@ INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_MASTERF
                        F_FONTSIZE1, F_FONTSTYLE1, F_FONTCOLOR1, F_FONTNAME2, F_FONTSIZE2, F_FONTSTYLE2,
                        F_FONTCOLOR2, F_FIXCOLOR, F_DETAILCOLOR, F_LINECOLOR, F_BORDERCOLOR, F_BORDERSTYLE, F_PACK,
                        F_PRINTHEADER, F_PRINTDETAIL, F_PRINTHLINE, F_PRINTVLINE, F_PRINTCOLOR, F_FILLALL, F_VISUAL)
-SELECT '3', t.id, 1, 'Lines', t.sql, '', 100, 240, 2210, t.height, 0, 1, 60, 55, 0, '宋体', 10, '10', 0,
+SELECT '3', t.id, 1, 'Lines', t.sql, '', 100, t.top, t.width, t.height, 0, 1, 60, 55, 0, '宋体', 10, '10', 0,
        '宋体', 9, '00', 0, 15329769, 16777215, 0, 0, 0, 0, '1', '1', '1', '1', '0', t.fill, '1'
-  FROM (VALUES (101, '', 940, '1'), (999, '', 940, '1'), (103, '', 940, '1'),
+  FROM (VALUES (101, '', 240, 2210, 940, '1'), (999, '', 240, 2210, 940, '1'), (103, '', 240, 2210, 940, '1'),
                (201, 'SELECT D.RKDH00, D.QRRQ00, X.YPMC00, X.YPGG00, X.RKDW00, X.RKSL00, X.GJJE00,'
                      ' round(X.RKSL00 * X.LSDJ00, 2) AS LSJE00'
                      '  FROM YK_YPRKD0 D JOIN YK_YPRKMX X ON X.RKDH00 = D.RKDH00'
                      ' WHERE D.YKBMBH = :XT_BMBM AND COALESCE(D.QRRQ00, D.JHRQ00) BETWEEN :KSRQ AND :JSRQ'
-                     ' ORDER BY D.RKDH00, X.YPRKPC', 2500, '0')) AS t(id, sql, height, fill);
+                     ' ORDER BY D.RKDH00, X.YPRKPC', 300, 1900, 2450, '0')) AS t(id, sql, top, width, height, fill);
 
 -- Columns of the receipt notes (both forms), the requisition issue note and the report.
 INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, F_COLFIELD, F_COLWIDTH,

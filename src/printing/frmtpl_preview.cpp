@@ -131,7 +131,8 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget *parent) : QDialog(parent)
     bar->addActions({actNext, actLast});
     bar->addSeparator();
     bar->addWidget(TlBtnRefresh);
-    bar->addWidget(TlBtnExport);
+    m_exportAction = bar->addWidget(TlBtnExport);
+    m_exportAction->setVisible(m_exportable);
     bar->addAction(actClose);
     lay->addWidget(bar);
 
@@ -269,7 +270,11 @@ void TFrm_Tpl_Preview::SetPageDone(std::function<void(int)> done)
 void TFrm_Tpl_Preview::SetExportable(bool exportable)
 {
     m_exportable = exportable;
-    TlBtnExport->setVisible(exportable);
+    // On the tool bar the button shows and hides through its action.
+    if (m_exportAction)
+        m_exportAction->setVisible(exportable);
+    else
+        TlBtnExport->setVisible(exportable);
     m_renderer->SetMirror(exportable ? &m_mirror : nullptr);
 }
 

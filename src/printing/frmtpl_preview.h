@@ -100,6 +100,7 @@ private:
     Sheet m_mirror;
     class TTemplateRenderer *m_renderer = nullptr;
     TPageView *m_view = nullptr;
+    QAction *m_exportAction = nullptr;
     QScrollArea *m_scroll = nullptr;
     int m_current = 0;
     bool m_exportable = false;

@@ -224,7 +224,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         files->path = dir.filePath(QStringLiteral("报表.xlsx"));
         onPreview = [](TFrm_Tpl_Preview &p) {
-            QVERIFY(p.TlBtnExport->isVisibleTo(&p));
+            p.show();
+            QVERIFY(p.TlBtnExport->isVisible());
             p.actPrintExecute(2);
             p.TlBtnExportClick();
         };
@@ -245,6 +246,27 @@ private Q_SLOTS:
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"C3:D3\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A3:A4\"/>")));
+    }
+
+    void exportOnlyWhereTheTemplateAllowsIt()
+    {
+        db->admin(QStringLiteral("UPDATE T_CTLTEMP SET F_MENUSHOW = 0 WHERE F_TEMPID = 901"));
+        bool menuShows = true;
+        onPreview = [&menuShows](TFrm_Tpl_Preview &p) {
+            p.show();
+            menuShows = p.TlBtnExport->isVisible();
+        };
+        QVERIFY(ShowTemplateReport(901));
+        QVERIFY(!menuShows);
+        // A document printed through the template may always be exported.
+        bool documentShows = false;
+        onPreview = [&documentShows](TFrm_Tpl_Preview &p) {
+            p.show();
+            documentShows = p.TlBtnExport->isVisible();
+        };
+        PrintByTemplate(QStringLiteral("SELECT 'x' AS BMMC0"), QStringLiteral("SELECT 1 AS NO"), QStringLiteral("0"),
+                        QStringLiteral("901"));
+        QVERIFY(documentShows);
     }
 
     void pageRanges_data()
