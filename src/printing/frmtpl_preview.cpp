@@ -262,6 +262,11 @@ bool TFrm_Tpl_Preview::LoadTemplate(const QVariantList &values, const QString &s
     return m_template.LoadTemplate(values, systemCode, templateId);
 }
 
+void TFrm_Tpl_Preview::SetCancelCheck(std::function<bool()> cancelled)
+{
+    m_renderer->Cancelled = std::move(cancelled);
+}
+
 void TFrm_Tpl_Preview::SetPageDone(std::function<void(int)> done)
 {
     m_renderer->PageDone = std::move(done);
@@ -580,21 +585,28 @@ void RunDocumentPrint(TemplateDataSet &master, TemplateDataSet *detail, const QS
     int column = 0;
     int row = 0;
     master.First();
-    try {
-        while (!master.Eof()) {
-            if (detail) {
-                // The caller's text, whatever the template's own grid statement was.
-                detail->Open(detailSql, params);
-                detail->First();
+    {
+        LongJob job;
+        form.SetCancelCheck([&job] { return job.Cancelled(); });
+        try {
+            while (!master.Eof()) {
+                if (detail) {
+                    // The caller's text, whatever the template's own grid statement was.
+                    detail->Open(detailSql, params);
+                    detail->First();
+                }
+                form.DrawRecord(column, row);
+                master.Next();
             }
-            form.DrawRecord(column, row);
-            master.Next();
+        } catch (const TemplateCancelled &) {
+            // Nothing is shown or printed of a document the user stopped.
+            return;
+        } catch (...) {
+            form.EndReport();
+            throw;
         }
-    } catch (...) {
-        form.EndReport();
-        throw;
     }
-    form.ShowPage(1);
+    form.SetCancelCheck(nullptr);
     form.EndReport();
     form.ShowPage(1);
     master.Close();

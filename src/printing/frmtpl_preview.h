@@ -39,6 +39,8 @@ public:
     int CurrentPage() const { return m_current; }
     void DrawReport();
     void DrawRecord(int &cellColumn, int &cellRow);
+    // Asked while pages are drawn; true stops the drawing (TemplateCancelled).
+    void SetCancelCheck(std::function<bool()> cancelled);
     // Told whenever a page of the report is finished (the number of pages so far).
     void SetPageDone(std::function<void(int pageCount)> done);
     // Shows or hides the export button and keeps the spreadsheet copy while drawing.

@@ -361,6 +361,18 @@ private Q_SLOTS:
         QVERIFY(abortDialog->runs >= 3);
     }
 
+    void cancelledDocumentPrintsNothing()
+    {
+        abortDialog->cancelAt = 2;
+        PrintByTemplate(QStringLiteral("SELECT 'x' AS BMMC0"),
+                        QStringLiteral("SELECT g AS NO, '药品' || g AS YPMC, 1 AS SL, 1 AS JE"
+                                       " FROM generate_series(1, 3000) g"),
+                        QStringLiteral("1"), QStringLiteral("901"));
+        QVERIFY(abortDialog->runs >= 2);
+        QCOMPARE(pdf->files.size(), 0);
+        QVERIFY(!shown.contains(QStringLiteral("Frm_Tpl_Preview")));
+    }
+
     void receiptPrintsThroughTheTemplateOfItsSlot_data()
     {
         QTest::addColumn<bool>("reprint");
