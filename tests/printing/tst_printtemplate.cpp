@@ -1,6 +1,7 @@
 // Print templates from the database: the report menu's run with its parameters,
 // the preview's pages, printing and export, and documents printed through a
 // template instead of their built-in layout.
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
 #include "foundation/modal.h"
@@ -467,6 +468,46 @@ private Q_SLOTS:
         ClearSelectedPatient();
         QCOMPARE(SelectedPatient(1), QString());
         QCOMPARE(SelectedPatient(17), QString());
+    }
+
+    void parameterControlsGiveTypedValues()
+    {
+        SetClockSource([] { return QDateTime(QDate(2024, 3, 5), QTime(9, 0)); });
+        const auto param = [](const char *name, int edit, int value, const QString &combo = {}) {
+            TSqlParam p;
+            p.name = QString::fromLatin1(name);
+            p.editType = edit;
+            p.valueType = value;
+            p.comboStr = combo;
+            return p;
+        };
+        QList<TSqlParam> params{param("KIND", 3, 0, QStringLiteral("1|2||门诊|住院")),
+                                param("KSRQ", 4, 0),
+                                param("KSSJ", 5, 0),
+                                param("DEPT", 6, 1, QStringLiteral("SELECT BMMC00, BMBH00 FROM BM_BMBM00")),
+                                param("BAD", 2, 0, QStringLiteral("SELECT nothing FROM nowhere")),
+                                param("XT_DATE", 0, 0)};
+        TFrm_Tpl_ParamValue dlg(QStringLiteral("报表"), params, 201, {});
+        SetClockSource(nullptr);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("报表_参数"));
+        QCOMPARE(prompter->records.size(), 1);
+        QCOMPARE(prompter->records.first().caption, QStringLiteral("下拉框编辑"));
+        QCOMPARE(prompter->records.first().text, QStringLiteral("无效的SQL语句：SELECT nothing FROM nowhere"));
+        QVERIFY(!dlg.findChild<QWidget *>(QStringLiteral("XT_DATE")));
+        auto *kind = dlg.findChild<QComboBox *>(QStringLiteral("KIND"));
+        QCOMPARE(kind->count(), 2);
+        kind->setCurrentIndex(1);
+        QString chosen = QStringLiteral("x");
+        QVERIFY(dlg.ReadValues(params, chosen));
+        QCOMPARE(chosen, QString());
+        QCOMPARE(params.at(0).displayValue, QStringLiteral("住院"));
+        QCOMPARE(params.at(0).sqlValue, QStringLiteral("2"));
+        QCOMPARE(params.at(1).displayValue, QStringLiteral("2024年03月05日"));
+        QCOMPARE(params.at(1).sqlValue, QStringLiteral("20240305"));
+        QCOMPARE(params.at(2).sqlValue, QStringLiteral("2024030500:00:00"));
+        QCOMPARE(params.at(3).displayValue, QString());
+        QCOMPARE(params.at(3).sqlValue, QStringLiteral("0")); // a look-up left empty
+        QCOMPARE(params.at(4).sqlValue, QString());
     }
 
     void labelSheetPlacesRecordsInCells()
