@@ -12,6 +12,8 @@
 #include "foundation/sessionstart.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/syslogin.h"
+#include "printing/frmtpl_preview.h"
+#include "printing/templateroute.h"
 #include "shell/changepasswd.h"
 #include "shell/lock.h"
 #include "shell/logout.h"
@@ -121,6 +123,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setStatusBar(SBar);
     m_host = std::make_unique<TMainWindowHost>(this, MdiArea, SBar);
     InstallScreenHost(m_host.get());
+    // Documents whose print slot names a template print through the template engine.
+    InstallTemplateEngine();
 
     ActLst = new QObject(this);
     ActLst->setObjectName(QStringLiteral("ActLst"));
@@ -153,6 +157,7 @@ TfrmMain::~TfrmMain()
     qApp->removeEventFilter(this);
     if (CurrentScreenHost() == m_host.get())
         InstallScreenHost(nullptr);
+    SetTemplateEngine(nullptr);
     if (frmMain == this)
         frmMain = nullptr;
 }

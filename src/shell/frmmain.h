@@ -76,6 +76,7 @@ public:
     void BuildModuleMenu(const QList<QAction *> &actions);
     // The internal names of the modules this system grants the session's employee.
     QStringList GrantedModuleNames() const;
+    QStringList GrantedReportCaptions() const;
     bool IsModuleGranted(const QString &actionName) const;
 
     // Runs an action's handler after checking the right again.

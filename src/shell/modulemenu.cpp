@@ -1,6 +1,7 @@
 #include "foundation/db.h"
 #include "foundation/handlerframe.h"
 #include "foundation/session.h"
+#include "printing/frmtpl_preview.h"
 #include "shell/frmmain.h"
 #include "shell/skins.h"
 #include "shell/sysmessages.h"
@@ -21,6 +22,83 @@ namespace {
 const char *const GrantedModulesSql =
     "select MKDM00, MKNBMC, MKWBMC from XT_XTMK00 A where XTDM00 = ? and ((? = 0) or (BZ0000 <> '0'"
     " and exists(select 1 from VW_XT_YHMKQX where MKDM00 = A.MKDM00 and YGBH00 = ? and XTDM00 = ?)))";
+
+// The print templates that run as reports, grouped by their type.
+const char *const ReportTemplatesSql =
+    "select MKDM00, MKWBMC, C.F_TYPENAME from XT_XTMK00 A, T_CTLTEMP B, T_TEMPTYPE C"
+    " where A.MKDM00 like ? || '$%' and A.XTDM00 = ? and trim(A.MKDM00) = ? || '$' || trim(B.F_TEMPID::text)"
+    " and trim(A.XTDM00) = trim(B.F_SYSID) and B.F_TEMPTYPE = C.F_TYPEID and B.F_SYSID = C.F_SYSID"
+    " and BZ0000 <> '0' order by B.F_TEMPTYPE, A.MKDM00";
+
+QMenu *findMenuContaining(QMenuBar *bar, const QString &text, bool secondLevel)
+{
+    for (QAction *top : bar->actions()) {
+        if (!top->menu())
+            continue;
+        if (!secondLevel && top->text().contains(text))
+            return top->menu();
+        if (secondLevel) {
+            for (QAction *item : top->menu()->actions())
+                if (item->menu() && item->text().contains(text))
+                    return item->menu();
+        }
+    }
+    return nullptr;
+}
+
+void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedReports)
+{
+    struct Row {
+        QString code, caption, type;
+    };
+    QList<Row> rows;
+    try {
+        QSqlQuery q = His().exec(QString::fromLatin1(ReportTemplatesSql), {SystemCode, SystemCode, SystemCode});
+        while (q.next())
+            rows.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString()});
+    } catch (const DbError &) {
+        return; // an unreadable template list counts as none
+    }
+    if (rows.isEmpty())
+        return;
+    QMenu *reports = findMenuContaining(bar, QStringLiteral("报表"), false);
+    if (reports) {
+        reports->addSeparator();
+    } else {
+        reports = new QMenu(QStringLiteral("报表"), owner);
+        const QList<QAction *> tops = bar->actions();
+        bar->insertMenu(tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr, reports);
+    }
+    QMenu *typeMenu = nullptr;
+    QString lastType;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &r = rows.at(i);
+        if (i == 0 || r.type != lastType) {
+            typeMenu = findMenuContaining(bar, r.type, false);
+            if (!typeMenu)
+                typeMenu = findMenuContaining(bar, r.type, true);
+            if (!typeMenu)
+                typeMenu = reports->addMenu(r.type);
+            lastType = r.type;
+        }
+        const bool granted = grantedReports.contains(r.caption);
+        QAction *item = nullptr;
+        for (QAction *a : typeMenu->actions())
+            if (a->text() == r.caption)
+                item = a;
+        if (!item) {
+            item = typeMenu->addAction(r.caption);
+            bool ok = false;
+            const int tag = r.code.section(u'$', 1).toInt(&ok);
+            item->setData(ok ? tag : 0);
+            QObject::connect(item, &QAction::triggered, item, [item] {
+                if (item->data().toInt() > 0)
+                    ShowTemplateReport(item->data().toInt());
+            });
+        }
+        item->setEnabled(granted);
+    }
+}
 
 bool anyEnabled(const QMenu *menu)
 {
@@ -68,6 +146,17 @@ QStringList TfrmMain::GrantedModuleNames() const
     return names;
 }
 
+QStringList TfrmMain::GrantedReportCaptions() const
+{
+    QStringList captions;
+    QSqlQuery q = His().exec(QString::fromLatin1(GrantedModulesSql),
+                             {SystemCode, SessionEmployeeId, SessionEmployeeId, SystemCode});
+    while (q.next())
+        if (q.value(1).toString().trimmed() == QLatin1String("REPORT"))
+            captions << q.value(2).toString().trimmed();
+    return captions;
+}
+
 bool TfrmMain::IsModuleGranted(const QString &actionName) const
 {
     QSqlQuery q =
@@ -87,6 +176,7 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     const QStringList granted = GrantedModuleNames();
     for (QAction *action : actions)
         decide(action, granted.contains(action->objectName(), Qt::CaseInsensitive));
+    addReportMenu(MMenu, this, GrantedReportCaptions());
 
     addHelpItems();
     addPublicModules();
