@@ -1,0 +1,178 @@
+#include "platform/sheet.h"
+
+#include <stdexcept>
+
+Sheet::Sheet(QString name) : m_name(std::move(name))
+{
+    m_styles.append(SheetStyle());
+}
+
+void Sheet::Extend(int rows, int columns)
+{
+    if (rows > RowCount())
+        m_rows.resize(rows);
+    if (columns > m_columns)
+        m_columns = columns;
+}
+
+Sheet::Cell &Sheet::CellAt(int row, int column)
+{
+    if (row < 0 || column < 0)
+        throw std::out_of_range("sheet cell before the first row or column");
+    Extend(row + 1, column + 1);
+    QVector<Cell> &cells = m_rows[row].cells;
+    if (column >= cells.size())
+        cells.resize(column + 1);
+    return cells[column];
+}
+
+void Sheet::SetValue(int row, int column, const QVariant &value)
+{
+    CellAt(row, column).value = value;
+}
+
+QVariant Sheet::Value(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= m_rows.at(row).cells.size())
+        return {};
+    return m_rows.at(row).cells.at(column).value;
+}
+
+QString Sheet::Text(int row, int column) const
+{
+    const QVariant v = Value(row, column);
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+int Sheet::StyleIndex(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= m_rows.at(row).cells.size())
+        return 0;
+    return m_rows.at(row).cells.at(column).style;
+}
+
+const SheetStyle &Sheet::Style(int row, int column) const
+{
+    return m_styles.at(StyleIndex(row, column));
+}
+
+int Sheet::Intern(const SheetStyle &style)
+{
+    // Reports use a handful of styles, so a linear look-up stays cheap.
+    const int i = static_cast<int>(m_styles.indexOf(style));
+    if (i >= 0)
+        return i;
+    m_styles.append(style);
+    return static_cast<int>(m_styles.size()) - 1;
+}
+
+template <typename Change> void Sheet::ChangeStyles(const SheetRange &range, Change change)
+{
+    int lastFrom = -1;
+    int lastTo = -1;
+    for (int r = range.top; r <= range.bottom; ++r) {
+        for (int c = range.left; c <= range.right; ++c) {
+            Cell &cell = CellAt(r, c);
+            if (cell.style != lastFrom) {
+                SheetStyle s = m_styles.at(cell.style);
+                change(s);
+                lastFrom = cell.style;
+                lastTo = Intern(s);
+            }
+            cell.style = lastTo;
+        }
+    }
+}
+
+void Sheet::SetStyle(const SheetRange &range, const SheetStyle &style)
+{
+    ChangeStyles(range, [&style](SheetStyle &s) { s = style; });
+}
+
+void Sheet::SetFont(const SheetRange &range, const SheetFont &font)
+{
+    ChangeStyles(range, [&font](SheetStyle &s) { s.font = font; });
+}
+
+void Sheet::SetAlignment(const SheetRange &range, SheetHAlign hAlign, SheetVAlign vAlign)
+{
+    ChangeStyles(range, [=](SheetStyle &s) {
+        s.hAlign = hAlign;
+        s.vAlign = vAlign;
+    });
+}
+
+void Sheet::SetWrap(const SheetRange &range, bool wrap)
+{
+    ChangeStyles(range, [=](SheetStyle &s) { s.wrap = wrap; });
+}
+
+void Sheet::SetBorder(const SheetRange &range, bool border)
+{
+    ChangeStyles(range, [=](SheetStyle &s) { s.border = border; });
+}
+
+void Sheet::Merge(const SheetRange &range)
+{
+    if (range.bottom < range.top || range.right < range.left || range.top < 0 || range.left < 0)
+        throw std::invalid_argument("empty merge range");
+    for (const SheetRange &m : m_merges) {
+        if (range.left <= m.right && m.left <= range.right && range.top <= m.bottom && m.top <= range.bottom)
+            throw std::invalid_argument("merge ranges overlap");
+    }
+    Extend(range.bottom + 1, range.right + 1);
+    m_merges.append(range);
+}
+
+const SheetRange *Sheet::MergeAt(int row, int column) const
+{
+    for (const SheetRange &m : m_merges) {
+        if (m.Contains(row, column))
+            return &m;
+    }
+    return nullptr;
+}
+
+void Sheet::SetColumnWidth(int column, double characters)
+{
+    if (column < 0)
+        return;
+    Extend(0, column + 1);
+    if (column >= m_widths.size())
+        m_widths.resize(column + 1);
+    m_widths[column] = characters;
+}
+
+double Sheet::ColumnWidth(int column) const
+{
+    if (column >= 0 && column < m_widths.size() && m_widths.at(column) > 0)
+        return m_widths.at(column);
+    return DefaultColumnWidth;
+}
+
+void Sheet::SetRowHeight(int row, double points)
+{
+    if (row < 0)
+        return;
+    Extend(row + 1, 0);
+    m_rows[row].height = points;
+}
+
+double Sheet::RowHeight(int row) const
+{
+    if (row >= 0 && row < RowCount() && m_rows.at(row).height > 0)
+        return m_rows.at(row).height;
+    return DefaultRowHeight;
+}
+
+void Sheet::AddPageBreak(int afterRow)
+{
+    if (afterRow >= 0 && !m_breaks.contains(afterRow))
+        m_breaks.append(afterRow);
+}
