@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "foundation/session.h"
+#include "printing/frmbb_form.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -134,7 +135,7 @@ const ScreenClass kByName[] = {
 // Created anew each time by their actions, never looked up by name.
 const ScreenClass kDirect[] = {
     {"TfrmYK_RKTJ", nullptr},   {"TfrmYK_CKTJ", nullptr},   {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr},
+    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr}, {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
 } // namespace
 
