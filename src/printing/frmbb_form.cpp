@@ -31,6 +31,13 @@ QString ParamLabel(const QString &text)
 {
     return text.size() >= 10 ? text.left(10) : QString(10 - text.size(), QLatin1Char(' ')) + text;
 }
+void ShowReportError(const CustomReportError &e)
+{
+    if (e.Caption.isEmpty())
+        ShowError(e.Message);
+    else
+        ShowErrorDetail(e.Caption, e.Message, e.Detail);
+}
 } // namespace
 
 TFrmBB_FORM::TFrmBB_FORM(QWidget *parent) : TfrmRootModel(parent)
@@ -244,7 +251,7 @@ void TFrmBB_FORM::BitBtn1Click()
         TReportDocument document(std::move(layout), {std::move(data), CustomReportTitleData(*params)});
         PreviewReport(document, m_report->name);
     } catch (const CustomReportError &e) {
-        ShowErrorDetail(e.Caption, e.Message, e.Detail);
+        ShowReportError(e);
     } catch (const ReportFileError &e) {
         ShowError(e.Text());
     } catch (const PrintCancelled &) {
@@ -280,7 +287,7 @@ void TFrmBB_FORM::BtnExportClick()
             return !PrintAborted;
         });
     } catch (const CustomReportError &e) {
-        ShowErrorDetail(e.Caption, e.Message, e.Detail);
+        ShowReportError(e);
     } catch (const PrintCancelled &) {
     }
 }
