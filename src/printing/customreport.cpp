@@ -51,7 +51,7 @@ QList<ReportTreeRow> LoadReportTree(int employeeId)
                                   " FROM XT_XTMK00 A, BB_FR3BB0 B, BB_MBLX00 C"
                                   " WHERE A.XTDM00='0' AND trim(A.MKDM00)='0@'||trim(B.BBID00::text) AND B.ZT0000='0'"
                                   " AND B.MBLX00=C.MBLX00"
-                                  " AND (?::integer = 0 OR (COALESCE(A.BZ0000,'')<>'0' AND A.MKDM00 IN"
+                                  " AND (?::integer = 0 OR (A.BZ0000<>'0' AND A.MKDM00 IN"
                                   "  (SELECT Z.MKDM00 FROM XT_ZBQX00 Z WHERE Z.XTDM00='0' AND Z.ZBDM00 IN"
                                   "   (SELECT G.ZBDM00 FROM VW_XT_YHZB00 G WHERE G.YGBH00=?::integer))))"
                                   " ORDER BY C.MBBH00, B.BBBH00"),
