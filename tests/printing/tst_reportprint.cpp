@@ -12,7 +12,9 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 
 namespace {
@@ -232,6 +234,55 @@ private Q_SLOTS:
         PrintAcceptanceFR3(QStringLiteral("T260001"), QStringLiteral("0"));
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("打印错误，请联系管理员!")});
         QCOMPARE(pdf->files.size(), 0);
+    }
+
+    void pageTotalsPicturesAndPageCount()
+    {
+        // A 2x2 PNG as the file stores a picture: the graphic's class name, then its bytes.
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const QByteArray picture = (QByteArray(1, char(10)) + "TPNGObject" + png).toHex().toUpper();
+        QByteArray xml = "<TfrxReport><TfrxReportPage Name='Page1' PaperWidth='210' PaperHeight='100'>"
+                         "<TfrxPageHeader Name='PageHeader1' Height='40' Top='10'>"
+                         "<TfrxPictureView Name='Logo' Left='0' Top='0' Width='40' Height='40' Picture.PropData='@'/>"
+                         "<TfrxLineView Name='Line1' Left='0' Top='39' Width='700' Height='0'/>"
+                         "</TfrxPageHeader>"
+                         "<TfrxMasterData Name='MasterData1' Height='30' Top='60' DataSetName='Rows'>"
+                         "<TfrxMemoView Name='Memo1' Width='200' Height='30' Text='行[Rows.&#34;N&#34;]'/>"
+                         "</TfrxMasterData>"
+                         "<TfrxPageFooter Name='PageFooter1' Height='30' Top='200'>"
+                         "<TfrxMemoView Name='Memo2' Width='600' Height='30'"
+                         " Text='本页合计[SUM(&#60;Rows.&#34;N&#34;&#62;)] 第[Page#]页共[TotalPages#]页'/>"
+                         "</TfrxPageFooter></TfrxReportPage></TfrxReport>";
+        xml.replace('@', picture);
+        ReportDataSet rows;
+        rows.name = QStringLiteral("Rows");
+        rows.fields = {QStringLiteral("N")};
+        for (int i = 1; i <= 20; ++i)
+            rows.rows << QVariantList{i};
+        TReportDocument document(ReportFile::Parse(xml), {rows});
+        document.Prepare();
+        QCOMPARE(document.PageCount(), 3);
+        const QString path = folder->filePath(QStringLiteral("pages.pdf"));
+        {
+            QPdfWriter writer(path);
+            document.Draw(writer, false);
+        }
+        const QStringList pages = PdfCapture::Text(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        // Seven rows fit a page between the header and the footer: 1-7, 8-14, 15-20.
+        QVERIFY2(Squeezed(pages.at(0)).contains(QStringLiteral("本页合计28第1页共3页")), qPrintable(pages.at(0)));
+        QVERIFY(Squeezed(pages.at(1)).contains(QStringLiteral("本页合计77第2页共3页")));
+        QVERIFY(Squeezed(pages.at(2)).contains(QStringLiteral("本页合计105第3页共3页")));
+        QProcess images;
+        images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+        QVERIFY(images.waitForFinished(30000));
+        // Two heading lines, then one image per page.
+        QCOMPARE(QString::fromUtf8(images.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size(), 2 + 3);
     }
 
     void noPrinterIsReported()
