@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -167,6 +168,7 @@ void TFrmBB_FORM::LoadReport(int reportId)
         control->setObjectName(p.controlName);
         control->setProperty("sequence", p.sequence);
         control->setGeometry(125, top - 5, 161, 24);
+        control->installEventFilter(this);
         control->show();
         m_paramWidgets << label << control;
         if (!first)
@@ -175,6 +177,27 @@ void TFrmBB_FORM::LoadReport(int reportId)
     }
     if (first)
         first->setFocus();
+}
+
+bool TFrmBB_FORM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && m_report && watched->property("sequence").isValid()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const int sequence = watched->property("sequence").toInt();
+            QWidget *next = BitBtn1;
+            const QList<TSqlParam> &params = m_report->params;
+            for (int i = 0; i + 1 < params.size(); ++i)
+                if (params.at(i).sequence == sequence) {
+                    if (QWidget *control = ControlOf(params.at(i + 1).sequence))
+                        next = control;
+                    break;
+                }
+            next->setFocus();
+            return true;
+        }
+    }
+    return TfrmRootModel::eventFilter(watched, event);
 }
 
 void TFrmBB_FORM::RemoveParamControls()

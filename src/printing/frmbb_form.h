@@ -40,6 +40,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter in a parameter control moves on to the next parameter, then to "确定".
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The parameters with their values, or nothing when a required one is missing.

@@ -330,6 +330,20 @@ private Q_SLOTS:
         QCOMPARE(preview->titles.size(), 0);
     }
 
+    void enterMovesOnToTheNextParameterThenToOk()
+    {
+        openReport(QStringLiteral("入库明细"));
+        auto *first = FindControl<QLineEdit>(form, QStringLiteral("param1"));
+        auto *second = FindControl<QLineEdit>(form, QStringLiteral("param2"));
+        QCOMPARE(form->focusWidget(), first);
+        QTest::keyClick(first, Qt::Key_Return);
+        QCOMPARE(form->focusWidget(), second);
+        // The next entry is a system value without a control.
+        QTest::keyClick(second, Qt::Key_Return);
+        QCOMPARE(form->focusWidget(), form->BitBtn1);
+        QCOMPARE(preview->titles.size(), 0);
+    }
+
     void missingReportIsSaid()
     {
         form->LoadReport(99);
