@@ -344,6 +344,39 @@ private Q_SLOTS:
         QCOMPARE(preview->titles.size(), 0);
     }
 
+    void preparationProcedureFeedsItsOutput_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("rows");
+        QTest::newRow("output bound") << "yk_test_prep" << QStringList() << true;
+        // A failing preparation is reported and the report still runs, without its output.
+        QTest::newRow("failure") << "yk_test_missing" << QStringList{"预处理过程执行失败"} << false;
+    }
+    void preparationProcedureFeedsItsOutput()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, rows);
+        db->admin(QStringLiteral("CREATE PROCEDURE yk_test_prep(IN a text, INOUT o text) LANGUAGE plpgsql AS"
+                                 " $$ BEGIN o := upper(a); END $$"));
+        db->admin(QStringLiteral("UPDATE BB_FR3BB0 SET YCLPRO=? WHERE BBID00=1"), {procedure});
+        db->admin(QStringLiteral("INSERT INTO BB_YCLPCS (BBID00, XH0000, CSMC00, OUTBZ0, CSLX00, CSZ000) VALUES"
+                                 " (1, 1, 'A', 'in', 'CHAR', ':dh'), (1, 2, 'O', 'OUT', 'CHAR', NULL)"));
+        db->admin(QStringLiteral("INSERT INTO BB_CSMX00 (BBID00, XH0000, WBXH00, CSMC00, CSBJLX, CSZLX0, SFXTCS)"
+                                 " VALUES (1, 4, 4, 'PRE', 0, 1, '2')"));
+        setSql(1, {QStringLiteral("SELECT YPMC00, RKSL00 FROM YK_YPRKMX WHERE RKDH00=:PRE ORDER BY YPMC00")});
+        openReport(QStringLiteral("入库明细"));
+        TypeInto(form, QStringLiteral("param1"), QStringLiteral("t260001"));
+        ClickControl(form, QStringLiteral("BitBtn1"));
+        QStringList captions;
+        for (const PromptRecord &r : prompter->records)
+            captions << r.caption;
+        QCOMPARE(captions, messages);
+        QCOMPARE(preview->titles.size(), 1);
+        QCOMPARE(preview->lastText().contains(QStringLiteral("板蓝根颗粒10")), rows);
+    }
+
     void missingReportIsSaid()
     {
         form->LoadReport(99);
