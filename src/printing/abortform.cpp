@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPagedPaintDevice>
 #include <QPointer>
 #include <QPrinter>
@@ -29,6 +30,12 @@ public:
         m_form->raise();
     }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void Progress(int done, int total) override
+    {
+        if (m_form)
+            m_form->lblProgress->setText(total > 0 ? QStringLiteral("%1 / %2").arg(done).arg(total)
+                                                   : QString::number(done));
+    }
     void Hide() override
     {
         if (m_form)
@@ -61,7 +68,10 @@ TAbortForm::TAbortForm(QWidget *parent) : QDialog(parent)
     setModal(false);
     bbtnAbort = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("取消打印"), this);
     bbtnAbort->setObjectName(QStringLiteral("bbtnAbort"));
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
     auto *lay = new QHBoxLayout(this);
+    lay->addWidget(lblProgress);
     lay->addWidget(bbtnAbort);
     connect(bbtnAbort, &QPushButton::clicked, this, &TAbortForm::bbtnAbortClick);
 }

@@ -2,6 +2,7 @@
 // The cancel dialog of canvas print jobs and the job's abort.
 #include <QDialog>
 
+class QLabel;
 class QPagedPaintDevice;
 class QPushButton;
 
@@ -18,6 +19,7 @@ public:
     explicit TAbortForm(QWidget *parent = nullptr);
     void bbtnAbortClick();
 
+    QLabel *lblProgress;
     QPushButton *bbtnAbort;
 };
 
@@ -30,6 +32,12 @@ public:
     virtual void Show() = 0;
     // Lets the window messages run, so that the cancel button and the screens stay alive.
     virtual void ProcessMessages() = 0;
+    // How far a long job has come; total is 0 when it is not known.
+    virtual void Progress(int done, int total)
+    {
+        Q_UNUSED(done);
+        Q_UNUSED(total);
+    }
     virtual void Hide() = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -13,6 +14,8 @@
 #include "receipt/receiptamounts.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
+
+#include "printing/gridprint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -235,4 +238,18 @@ void TReceiptNoteList::PrintNote(const QString &number)
 void TReceiptNoteList::PrintSummary(const QString &quotedNumbers)
 {
     PrintReceiptSummaryOf(quotedNumbers);
+}
+
+QToolButton *TReceiptNoteList::AddOutputButton(QHBoxLayout *bar)
+{
+    TBtnOutput = AddListButton(bar, QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"),
+                               &TReceiptNoteList::TBtnOutputClick);
+    return TBtnOutput;
+}
+
+void TReceiptNoteList::TBtnOutputClick()
+{
+    PrintGrid(DBGridEhYRKD, HospitalFullName + windowTitle(), QStringLiteral("药库:") + SessionDeptName,
+              QStringLiteral("制表人:") + SessionEmployeeName + QStringLiteral("          打印日期:") + ServerDate(),
+              QString(), QString(), QString());
 }

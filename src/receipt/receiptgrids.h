@@ -59,8 +59,13 @@ public:
     YkQuery *QueryCGY = nullptr;
     YkGrid *DBGridEhYRKD = nullptr;
     YkGrid *DBGridEhYRKMX = nullptr;
+    QToolButton *TBtnOutput = nullptr;
+
+    // "输出(&O)": the notes grid through the grid printer, to paper or a spreadsheet.
+    void TBtnOutputClick();
 
 protected:
+    QToolButton *AddOutputButton(QHBoxLayout *bar);
     // The purchasers' list and the notes over their lines, the lines grid in the given layout.
     void BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines);
     QString NumberField() const override { return QStringLiteral("RKDH00"); }

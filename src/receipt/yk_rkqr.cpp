@@ -119,6 +119,7 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
     TBtnRefresh = AddRefreshButton(bar);
     TbtnEDIT = AddListButton(bar, QStringLiteral("TbtnEDIT"), QStringLiteral("修改(&E)"), &TfrmYK_RKQR::TbtnEDITClick);
     TBtnPrint = AddPrintButton(bar);
+    AddOutputButton(bar);
     TBtnHZDY = AddSummaryButton(bar);
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
     TBtnExit = AddExitButton(bar);

@@ -116,6 +116,7 @@ void TfrmYK_RKSH::buildToolBar(QVBoxLayout *layout)
         AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_RKSH::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);
     TBtnPrint = AddPrintButton(bar);
+    AddOutputButton(bar);
     TBtnHZDY = AddSummaryButton(bar);
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
     TBtnExit = AddExitButton(bar);

@@ -17,6 +17,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/printacceptance.h"
 #include "printing/printreceipt.h"
 #include "printing/templateroute.h"
 #include "receipt/receiptcolumns.h"
@@ -735,7 +736,11 @@ void TfrmYK_YPRK::TbtnYSDClick()
     const QString number = UMEdtRKDH->text().trimmed();
     if (acceptanceRecordPrinter() && acceptanceRecordPrinter()(number, QStringLiteral("1")))
         return;
-    PrintReceiptAcceptance(number, false);
+    // The site's own layout when it keeps one beside the program; the built-in one otherwise.
+    if (AcceptanceReportConfigured())
+        PrintAcceptanceFR3(number, QStringLiteral("1"));
+    else
+        PrintReceiptAcceptance(number, false);
 }
 
 void TfrmYK_YPRK::TBtnSelectClick()

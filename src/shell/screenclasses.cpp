@@ -12,6 +12,7 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "receipt/receiptconfirm.h"
+#include "printing/frmbb_form.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -156,7 +157,7 @@ const ScreenClass kByName[] = {
 // Created anew each time by their actions, never looked up by name.
 const ScreenClass kDirect[] = {
     {"TfrmYK_RKTJ", nullptr},   {"TfrmYK_CKTJ", nullptr},   {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr},
+    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr}, {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/screenhost.h"
+#include "foundation/modal.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -19,6 +20,7 @@
 #include "shell/screenregistry.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -97,6 +99,24 @@ private Q_SLOTS:
         chooseSupplier(10102);
         QCOMPARE(listedNotes(), QStringList{fx.demoEnteredNote()});
         QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+    }
+
+    void outputPrintsTheNotesGrid()
+    {
+        const QString first = fx.enterReceipt(10101, {{1, 10}, {6, 2}});
+        openScreen();
+        SetModalRunner([](QDialog *d) {
+            ClickControl(d, QStringLiteral("BtnPrint"));
+            return int(QDialog::Rejected);
+        });
+        ClickControl(form, QStringLiteral("TBtnOutput"));
+        SetModalRunner({});
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QString text = Squeezed(fx.printed->lastText());
+        QVERIFY2(text.contains(first), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("药库:")));
+        QVERIFY(text.contains(QStringLiteral("制表人:")));
+        QVERIFY(text.contains(QStringLiteral("第1页")));
     }
 
     void confirmingPostsStockAndLedger_data()

@@ -3,11 +3,16 @@
 // fail or meet a note confirmed meanwhile at another workstation.
 #include "../printing/pdfcapture.h"
 #include "foundation/clock.h"
+#include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "printing/printacceptance.h"
+#include "printing/printpreview.h"
 #include "wiretrace.h"
 #include "yprkfixture.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <tuple>
@@ -750,6 +755,46 @@ private Q_SLOTS:
         QVERIFY(text.contains(number));
         for (const char *drug : {"左氧氟沙星片", "布洛芬缓释胶囊", "维生素C片"})
             QVERIFY2(text.contains(QString::fromUtf8(drug)), drug);
+    }
+
+    void acceptanceRecordGoesThroughTheSitesReportFile()
+    {
+        QTemporaryDir folder;
+        SetProgramFolder(folder.path());
+        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + AcceptanceReportFileName,
+                            folder.filePath(AcceptanceReportFileName)));
+        QStringList shown;
+        class PdfPreview : public IPrintPreview
+        {
+        public:
+            explicit PdfPreview(QString path, QStringList &shown) : m_path(std::move(path)), m_shown(shown) {}
+            void Preview(const QString &title, const DocumentRenderer &render) override
+            {
+                QPdfWriter writer(m_path);
+                render(writer);
+                m_shown << title << Squeezed(PdfCapture::Text(m_path));
+            }
+
+        private:
+            QString m_path;
+            QStringList &m_shown;
+        } preview(folder.filePath(QStringLiteral("preview.pdf")), shown);
+        SetPrintPreview(&preview);
+        PdfCapture pdf;
+        f.show();
+        const QString number = f.enteredDemoNote();
+        f.screen->UMEdtRKDH->setText(number);
+        f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        f.screen->TbtnYSDClick();
+        SetPrintPreview(nullptr);
+        SetProgramFolder(QString());
+        // Previewed, not printed at once.
+        QCOMPARE(pdf.files.size(), 0);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), QStringLiteral("入库验收单"));
+        QVERIFY2(shown.at(1).contains(QStringLiteral("No：") + number), qPrintable(shown.at(1)));
+        for (const char *drug : {"左氧氟沙星片", "布洛芬缓释胶囊", "维生素C片"})
+            QVERIFY2(shown.at(1).contains(QString::fromUtf8(drug)), drug);
     }
 
     void closingWhileAddingAsks()

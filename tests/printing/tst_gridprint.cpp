@@ -1,0 +1,284 @@
+// The grid printer: a list's grid laid out on a sheet under its titles with its totals,
+// printed to PDF and saved as .xlsx, both read back.
+#include "foundation/db.h"
+#include "foundation/filedialogs.h"
+#include "foundation/modal.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "pdfcapture.h"
+#include "printing/abortform.h"
+#include "printing/gridprint.h"
+#include "screenfixture.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <zip.h>
+
+namespace {
+
+class SaveAs : public IFileDialogs
+{
+public:
+    QString path;
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+class CancelAt : public IAbortDialog
+{
+public:
+    int cancelAt = -1;
+    int runs = 0;
+    void Show() override {}
+    void ProcessMessages() override
+    {
+        if (++runs == cancelAt)
+            AbortPrintJob();
+    }
+    void Hide() override {}
+};
+
+QString ReadPart(const QString &path, const char *part)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(z, part, 0, &st) == 0) {
+        zip_file_t *f = zip_fopen(z, part, 0);
+        data.resize(static_cast<qsizetype>(st.size));
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return QString::fromUtf8(data);
+}
+
+} // namespace
+
+class TestGridPrint : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+    ScriptedPrompter *prompter = nullptr;
+    PdfCapture *pdf = nullptr;
+    CancelAt *dialog = nullptr;
+    SaveAs *files = nullptr;
+    QWidget *form = nullptr;
+    YkQuery *q = nullptr;
+    YkGrid *grid = nullptr;
+
+    void openRows(int extra)
+    {
+        if (extra > 0)
+            db->admin(QStringLiteral("INSERT INTO t_lines SELECT 'X' || g, '药品' || g, 1, '1', 'n' || g"
+                                     " FROM generate_series(1, ?) g"),
+                      {extra});
+        q->Close();
+        q->Open();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb;
+        db->connectMain();
+        prompter = new ScriptedPrompter;
+        db->admin(QStringLiteral("CREATE TABLE t_lines (code varchar(10), name varchar(30), amt numeric(14,2),"
+                                 " txt varchar(10), note varchar(20))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_lines TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("INSERT INTO t_lines VALUES ('A','阿莫西林',10.50,'12.50','隐藏一'),"
+                                 " ('B','布洛芬',2.25,'12,50',NULL), ('C','头孢',7.00,'-3',NULL),"
+                                 " ('D','维C',0.25,'ABC',NULL), ('E','板蓝根',1.00,'',NULL)"));
+        form = new QWidget;
+        q = new YkQuery(form);
+        q->SQL = {QStringLiteral("select CODE, NAME, AMT, TXT, NOTE from t_lines order by CODE")};
+        q->Open();
+        grid = new YkGrid(form);
+        grid->setDataSet(q);
+        grid->addColumn(QStringLiteral("CODE"), QStringLiteral("编码"), 60);
+        grid->addColumn(QStringLiteral("NOTE"), QStringLiteral("备注"), 80);
+        grid->addColumn(QStringLiteral("NAME"), QStringLiteral("药品名称"), 120);
+        grid->addColumn(QStringLiteral("AMT"), QStringLiteral("金额"), 80);
+        grid->addColumn(QStringLiteral("TXT"), QStringLiteral("文本"), 80);
+        grid->column(3).DisplayFormat = QStringLiteral("0.00");
+        grid->setColumnVisible(1, false);
+        grid->setFooterRowCount(1);
+        grid->column(2).Footers = {{YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}}};
+        grid->column(3).Footers = {{YkGridFooter::Sum, {}, {}, {}, {}}};
+        grid->columnsChanged();
+        pdf = new PdfCapture;
+        pdf->pageSize = QPageSize(QPageSize::A4);
+        dialog = new CancelAt;
+        SetAbortDialog(dialog);
+        files = new SaveAs;
+        SetFileDialogs(files);
+    }
+    void cleanup()
+    {
+        SetModalRunner({});
+        SetFileDialogs(nullptr);
+        SetAbortDialog(nullptr);
+        delete files;
+        delete dialog;
+        delete pdf;
+        delete form;
+        delete prompter;
+        delete db;
+    }
+
+    void headingRowFollowsTheTexts_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("heading3");
+        QTest::addColumn<int>("headingRow"); // from 1, as the sheet counts
+        QTest::newRow("title and subtitle") << "药品入库单"
+                                            << "药库:中心药库"
+                                            << "" << 3;
+        QTest::newRow("all three") << "药品入库单"
+                                   << "药库:中心药库"
+                                   << "第三行" << 4;
+        QTest::newRow("title only") << "药品入库单"
+                                    << ""
+                                    << "" << 2;
+        QTest::newRow("none") << ""
+                              << ""
+                              << "" << 1;
+    }
+    void headingRowFollowsTheTexts()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, heading3);
+        QFETCH(int, headingRow);
+        int heading = -1;
+        const Sheet sheet =
+            BuildGridSheet(*grid, {title, subtitle, {}, {}, heading3, QStringLiteral("不排版")}, &heading);
+        QCOMPARE(heading + 1, headingRow);
+        QCOMPARE(sheet.Text(heading, 2), QStringLiteral("药品名称"));
+        QCOMPARE(sheet.Text(heading + 1, 2), QStringLiteral("阿莫西林"));
+        if (!title.isEmpty()) {
+            QCOMPARE(sheet.Text(0, 0), title);
+            QVERIFY(sheet.Style(0, 0).font.bold);
+            QCOMPARE(sheet.Style(0, 0).font.size, 16.0);
+            QVERIFY(sheet.MergeAt(0, 4));
+        }
+        for (int r = 0; r < sheet.RowCount(); ++r)
+            for (int c = 0; c < sheet.ColumnCount(); ++c)
+                QVERIFY(sheet.Text(r, c) != QStringLiteral("不排版"));
+    }
+
+    void cellsTotalsAndFooters()
+    {
+        int heading = -1;
+        const Sheet sheet = BuildGridSheet(*grid,
+                                           {QStringLiteral("标题"),
+                                            QStringLiteral("条件"),
+                                            QStringLiteral("页脚一"),
+                                            QStringLiteral("页脚二"),
+                                            {},
+                                            {}},
+                                           &heading);
+        // A hidden column keeps its place with no width and prints nothing.
+        QVERIFY(sheet.ColumnWidth(1) < 0.01);
+        QVERIFY(sheet.ColumnWidth(2) > 0);
+        QCOMPARE(sheet.Text(heading + 1, 1), QString());
+        const QStringList texts{"12.50", "12,50", "-3", "ABC", ""};
+        const QList<SheetHAlign> aligns{SheetHAlign::Right, SheetHAlign::Left, SheetHAlign::Right, SheetHAlign::Left,
+                                        SheetHAlign::Right};
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(sheet.Text(heading + 1 + i, 4), texts.at(i));
+            QCOMPARE(sheet.Style(heading + 1 + i, 4).hAlign, aligns.at(i));
+        }
+        const int totals = heading + 6;
+        QCOMPARE(sheet.Text(totals, 2), QStringLiteral("合计"));
+        QCOMPARE(sheet.Text(totals, 3), QStringLiteral("21.00"));
+        QCOMPARE(sheet.Text(totals + 1, 0), QStringLiteral("页脚一"));
+        QCOMPARE(sheet.Text(totals + 2, 0), QStringLiteral("页脚二"));
+        QCOMPARE(sheet.RowCount(), totals + 3);
+    }
+
+    void printsThroughTheWindow()
+    {
+        SetModalRunner([](QDialog *d) {
+            ClickControl(d, QStringLiteral("BtnPrint"));
+            return int(QDialog::Rejected);
+        });
+        PrintGrid(grid, QStringLiteral("药品入库单"), QStringLiteral("药库:中心药库"), QStringLiteral("制表人:赵仓管"),
+                  QString(), QString(), QString());
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(pdf->files.size(), 1);
+        const QString text = pdf->lastText();
+        const QStringList lines = SqueezedLines(text);
+        QVERIFY2(lines.contains(QStringLiteral("药品入库单")), qPrintable(text));
+        QVERIFY(lines.contains(QStringLiteral("药库:中心药库")));
+        QVERIFY(lines.contains(QStringLiteral("编码药品名称金额文本")));
+        QVERIFY(lines.contains(QStringLiteral("A阿莫西林10.5012.50")));
+        QVERIFY(lines.contains(QStringLiteral("合计21.00")));
+        QVERIFY(lines.contains(QStringLiteral("制表人:赵仓管")));
+        QVERIFY(lines.contains(QStringLiteral("第1页")));
+        QVERIFY(!text.contains(QStringLiteral("隐藏一")));
+    }
+
+    void longListRepeatsHeadingsOnEveryPage()
+    {
+        openRows(150);
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        window.BtnPrintClick();
+        const QString text = pdf->lastText();
+        const int pages = Pages(text);
+        QVERIFY(pages >= 3);
+        const QStringList pageTexts = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        for (int i = 0; i < pages; ++i) {
+            QVERIFY(Squeezed(pageTexts.at(i)).contains(QStringLiteral("编码药品名称金额文本")));
+            QVERIFY(Squeezed(pageTexts.at(i)).contains(QStringLiteral("第%1页").arg(i + 1)));
+        }
+        QVERIFY(Squeezed(text).contains(QStringLiteral("X150药品150")));
+        QCOMPARE(Squeezed(text).count(QStringLiteral("药品入库单")), 1);
+    }
+
+    void printCanBeCancelled()
+    {
+        openRows(150);
+        dialog->cancelAt = 1;
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        window.BtnPrintClick();
+        const QString text = pdf->lastText();
+        QCOMPARE(Pages(text), 1);
+        QVERIFY(!Squeezed(text).contains(QStringLiteral("X150")));
+    }
+
+    void savesAsXlsx()
+    {
+        QTemporaryDir dir;
+        files->path = dir.filePath(QStringLiteral("grid.xlsx"));
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), QStringLiteral("药库:中心药库"), {}, {}, {}, {}});
+        ClickControl(&window, QStringLiteral("BtnSave"));
+        QCOMPARE(prompter->texts(), QStringList());
+        const QString strings = ReadPart(files->path, "xl/sharedStrings.xml");
+        QVERIFY2(strings.contains(QStringLiteral("药品入库单")), qPrintable(strings));
+        QVERIFY(strings.contains(QStringLiteral("阿莫西林")));
+        QVERIFY(strings.contains(QStringLiteral("合计")));
+        QVERIFY(
+            ReadPart(files->path, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<mergeCell ref=\"A1:E1\"/>")));
+    }
+
+    void noRowsIsSaid()
+    {
+        db->admin(QStringLiteral("DELETE FROM t_lines"));
+        openRows(0);
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您要的统计结果！")});
+        QCOMPARE(window.CurrentSheet().Text(1, 2), QStringLiteral("药品名称"));
+    }
+};
+
+QTEST_MAIN(TestGridPrint)
+#include "tst_gridprint.moc"
