@@ -1,10 +1,13 @@
 #include "shell/screenregistry.h"
 
 #include "foundation/session.h"
+#include "receipt/receiptprintroutes.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "receipt/yk_yrksh.h"
+#include "receipt/yk_yrkzzsrk.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -41,7 +44,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DBCKSH", nullptr},
     {"TfrmYK_YPTJ", nullptr},
     {"TfrmYK_YPTJ_GD", nullptr},
-    {"TfrmYK_YRKZZSRK", nullptr},
+    {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", nullptr},
@@ -66,7 +69,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", nullptr},
     {"TfrmYK_YPZLPDSH", nullptr},
-    {"TfrmYK_YRKSH", nullptr},
+    {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", nullptr},
     {"TfrmYK_CKDHZ", nullptr},
@@ -146,6 +149,8 @@ void RegisterMainScreenClasses()
     for (const ScreenClass &c : kDirect)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, false);
+    // The receipt screens' summary and payment-notice prints and their copies dialog.
+    InstallReceiptPrintRoutes();
 }
 
 const QStringList &MainScreenClassNames()
