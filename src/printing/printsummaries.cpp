@@ -157,7 +157,7 @@ void PrintReceiptSummary(const QString &RKDH00List)
                       {QStringLiteral("药剂科负责人："), 16},
                       {QStringLiteral("采购员："), 16}},
                      false, job.HeadingFont);
-        job.PrintRow({{QString(), 50}, {QStringLiteral("打印日期:") + printDate, 22}}, false, job.HeadingFont);
+        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
     });
 }
 
@@ -279,6 +279,6 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
                       {QStringLiteral("药剂科负责人："), 16},
                       {QStringLiteral("药品会计："), 16}},
                      false, job.HeadingFont);
-        job.PrintRow({{QString(), 50}, {QStringLiteral("打印日期:") + printDate, 22}}, false, job.HeadingFont);
+        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
     });
 }
