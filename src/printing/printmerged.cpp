@@ -372,7 +372,160 @@ bool printThroughTemplate(const QString &numbers, bool reprint, int kind)
     return PrintThroughTemplate(request);
 }
 
+const QString StockReturnLinesSql = QStringLiteral(
+    "SELECT D.QRRQ00, D.QRSJ00, D.RKDH00, D.ZKJE00, X.FPH000, X.YPMC00, X.YPGG00, X.RKDW00, X.RKSL00, X.KL0000,"
+    " X.LSDJ00, X.PFDJ00, H.CRBMMC, COALESCE(X.YGJDJ0,X.GJDJ00) AS FPGJDJ,"
+    " COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00, ROUND(X.RKSL00*X.LSDJ00,2) AS LSJE00,"
+    " ROUND(X.RKSL00*X.PFDJ00,2) AS PFJE00, ROUND(X.RKSL00*X.LSDJ00,2)-ROUND(X.RKSL00*X.PFDJ00,2) AS PLCJ00,"
+    " (SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00=D.QRRBH0) AS QRR000,"
+    " ROUND(ROUND(X.RKSL00*X.LSDJ00,2)-COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00),2) AS JXCJ00"
+    " FROM YK_YPRKMX X JOIN YK_YPRKD0 D ON X.RKDH00=D.RKDH00 JOIN VW_YK_YPCRKDW H ON D.GHDWNM=H.CRBMNM"
+    " WHERE X.RKDH00 = ANY(string_to_array(?, ',')) ORDER BY X.RKDH00, X.YPRKPC");
+
+// The return-to-store note's columns and floating sums, one section for every line.
+class TMergedStockReturnNote : public TCanvasNote
+{
+public:
+    TMergedStockReturnNote()
+    {
+        m_wholesale = ParamYK_SFXSPFJ != QLatin1String("N");
+        m_printDate = ServerDate();
+        const int w = ParamYK_CRDJPMKD + 1;
+        m_columns = {{QStringLiteral("YPMC00"), QStringLiteral("     品    名"), w},
+                     {QStringLiteral("YPGG00"), QStringLiteral("    规  格"), 7},
+                     {QStringLiteral("RKDW00"), QStringLiteral("单位"), 3},
+                     {QStringLiteral("RKSL00"), QStringLiteral(" 数 量"), 6},
+                     {QStringLiteral("PRICE"), m_wholesale ? QStringLiteral(" 批发价") : QStringLiteral(" 购进价"), 6},
+                     {m_purchase(), m_wholesale ? QStringLiteral(" 批发金额") : QStringLiteral("  金   额"), 8},
+                     {QStringLiteral("LSDJ00"), QStringLiteral("零 售 价"), 6},
+                     {QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 8},
+                     {m_difference(), m_wholesale ? QStringLiteral("  批零差价") : QStringLiteral("  进销差价"), 8},
+                     {QStringLiteral("BZ0000"), QStringLiteral("  备   注"), 7}};
+        Sectioned = false;
+        RowsPerSection = ParamYK_RCKTJDDYHS;
+        FillUp = true;
+    }
+
+protected:
+    struct Col {
+        QString field;
+        QString heading;
+        int width;
+    };
+    QString m_purchase() const { return m_wholesale ? QStringLiteral("PFJE00") : QStringLiteral("GJJE00"); }
+    QString m_difference() const { return m_wholesale ? QStringLiteral("PLCJ00") : QStringLiteral("JXCJ00"); }
+
+    QString text(const Col &c, const QSqlRecord &row) const
+    {
+        const QVariant v = row.value(c.field == QLatin1String("PRICE")
+                                         ? (m_wholesale ? QStringLiteral("PFDJ00") : QStringLiteral("FPGJDJ"))
+                                         : c.field);
+        if (c.field == QLatin1String("YPMC00") || c.field == QLatin1String("YPGG00") ||
+            c.field == QLatin1String("RKDW00"))
+            return v.toString().trimmed();
+        if (c.field == QLatin1String("BZ0000"))
+            return QString();
+        const bool amount = c.field == QLatin1String("LSJE00") || c.field == m_purchase() || c.field == m_difference();
+        if (amount && !m_wholesale)
+            return QString::asprintf("%11.2f", v.toDouble());
+        if (amount && c.field == QLatin1String("LSJE00"))
+            return QString::asprintf("%11.2f", v.toDouble());
+        return PadLeft(NumberText(v),
+                       m_wholesale && c.field != QLatin1String("RKSL00") && c.field != QLatin1String("LSDJ00") ? 6 : 8);
+    }
+
+    void ResetNoteSums() override { m_sums.clear(); }
+    void ResetSectionSums() override {}
+    void PrintSectionHead(TCanvasPrintJob &job, const QSqlRecord &row) override
+    {
+        job.PrintRow({{PadLeftBytes(HospitalShortName + SessionDeptName + QStringLiteral("退库单合并打印"), 50), 72}},
+                     false, job.TitleFont);
+        job.PrintRow({{QStringLiteral("退库部门:") + row.value(QStringLiteral("CRBMMC")).toString(), 52},
+                      {QStringLiteral("打印日期:") + m_printDate, 18}},
+                     false, job.HeadingFont);
+        job.PrintRow(BuildRow(m_columns, [](const Col &c) { return c.heading; }), true, job.BodyFont);
+    }
+    CellRow DataRow(const QSqlRecord &row) const override
+    {
+        return BuildRow(m_columns, [&](const Col &c) { return text(c, row); });
+    }
+    void AddSums(const QSqlRecord &row) override
+    {
+        for (const QString &f : {m_purchase(), QStringLiteral("LSJE00"), m_difference()})
+            m_sums[f] += row.value(f).toDouble();
+    }
+    void PrintSubtotal(TCanvasPrintJob &) override {}
+    void PrintSignature(TCanvasPrintJob &job, const QSqlRecord *row, bool) override
+    {
+        const QString name = row && ParamYK_DJSFDYXM != QLatin1String("N")
+                                 ? row->value(QStringLiteral("QRR000")).toString().trimmed()
+                                 : QString();
+        if (IsSite(Site::S2))
+            job.PrintRow({{QStringLiteral("  药品会计:"), 14},
+                          {QStringLiteral("仓管员:"), 12},
+                          {QStringLiteral("制单人:") + name, 14},
+                          {QStringLiteral("经办:"), 14}},
+                         false, job.HeadingFont);
+        else
+            job.PrintRow({{QStringLiteral("  药品会计:"), 18},
+                          {QStringLiteral("仓管员:") + name, 18},
+                          {QStringLiteral("经办:"), 18}},
+                         false, job.HeadingFont);
+    }
+    CellRow FillerRow() const override
+    {
+        return BuildRow(m_columns, [](const Col &c) {
+            return c.field == QLatin1String("RKSL00") ? QStringLiteral("   ---") : QString();
+        });
+    }
+    void PrintClosing(TCanvasPrintJob &job, const QSqlRecord *lastRow) override
+    {
+        job.PrintRow(BuildRow(m_columns,
+                              [&](const Col &c) {
+                                  if (c.field == QLatin1String("YPMC00"))
+                                      return QStringLiteral("合 计");
+                                  const auto it = m_sums.constFind(c.field);
+                                  return it == m_sums.constEnd() ? QString() : QString::asprintf("%11.2f", *it);
+                              }),
+                     true, job.BodyFont);
+        job.PrintBlankLine(job.BodyFont);
+        PrintSignature(job, lastRow, false);
+    }
+
+private:
+    bool m_wholesale = false;
+    QString m_printDate;
+    QList<Col> m_columns;
+    QHash<QString, double> m_sums;
+};
+
 } // namespace
+
+void PrintStockReturnsMerged(const QString &List, bool Direct, int Slot)
+{
+    const QString numbers = NumbersOfQuotedList(List).join(QLatin1Char(','));
+    if (numbers.isEmpty())
+        return;
+    const QString templateId = CustomPrintSlot(Slot);
+    if (templateId != QLatin1String("N") && HasTemplateEngine()) {
+        TemplatePrintRequest request;
+        request.masterSql =
+            QStringLiteral("SELECT * FROM VW_YK_YPTKZDYDJ_MSQL WHERE RKDH00") + InList + QStringLiteral(" LIMIT 1");
+        request.detailSql = QStringLiteral("SELECT D.*, row_number() OVER (ORDER BY M.RKDH00) AS No0000"
+                                           " FROM VW_YK_YPTKZDYDJ_DSQL D JOIN VW_YK_YPTKZDYDJ_MSQL M"
+                                           " ON D.RKDH00 = M.RKDH00 WHERE D.RKDH00") +
+                            InList + QStringLiteral(" ORDER BY M.RKDH00");
+        request.params = {numbers};
+        request.mode = Direct ? QStringLiteral("1") : QStringLiteral("0");
+        request.templateId = templateId;
+        if (PrintThroughTemplate(request))
+            return;
+    }
+    QSqlQuery q = His().exec(StockReturnLinesSql, {numbers});
+    const QList<QSqlRecord> rows = ReadRows(q);
+    TMergedStockReturnNote note;
+    note.PrintOrPreview(QStringLiteral("退库单合并打印"), rows);
+}
 
 QList<MergedPageRow> MergedPageLayout(int dataRows, int rowsPerPage, bool closingSubtotal)
 {

@@ -10,6 +10,11 @@
 // confirmation time. An empty list is refused with the system's words.
 void PrintReceiptsMerged(const QString &List, bool Reprint, int Kind);
 
+// Several return-to-store notes (receipts of kind "06") printed as one: List their
+// numbers quoted and comma-separated; Slot the entry of CustomPrintFlags whose template
+// takes them, printed at once when Direct, else previewed. Without numbers nothing prints.
+void PrintStockReturnsMerged(const QString &List, bool Direct, int Slot);
+
 // The rows of the fixed-page layout: data rows in blocks of rowsPerPage - 1 closed by a
 // subtotal; after the data, filler rows up to the block's end, then (closingSubtotal)
 // a subtotal at the block's last-but-one row, and the total row at its last.

@@ -2,6 +2,7 @@
 
 #include "foundation/session.h"
 #include "receipt/receiptprintroutes.h"
+#include "receipt/yk_dyfktz.h"
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
@@ -136,8 +137,11 @@ const ScreenClass kByName[] = {
 
 // Created anew each time by their actions, never looked up by name.
 const ScreenClass kDirect[] = {
-    {"TfrmYK_RKTJ", nullptr},   {"TfrmYK_CKTJ", nullptr},   {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr},
+    {"TfrmYK_RKTJ", nullptr},
+    {"TfrmYK_CKTJ", nullptr},
+    {"TfrmYK_RKMXCX", nullptr},
+    {"TfrmYK_CKMXCX", nullptr},
+    {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>},
 };
 } // namespace
 

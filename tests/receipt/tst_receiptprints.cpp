@@ -2,6 +2,7 @@
 // with their amounts in figures and capital figures, the merged receipt print in
 // sections and in fixed pages, and the receipt screens' buttons and questions that
 // lead to them.
+#include "foundation/expandcombobox.h"
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -10,6 +11,7 @@
 #include "printing/printsummaries.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
+#include "receipt/yk_dyfktz.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yrksh.h"
@@ -249,6 +251,64 @@ private Q_SLOTS:
         // the discount is taken only off the closing purchase total
         QVERIFY2(second.contains(QStringLiteral("折扣金额12.50合计53.5077.0011.00")), qPrintable(second));
         QVERIFY(second.contains(QStringLiteral("制表日期：")));
+    }
+
+    void mergedReturnsToStore()
+    {
+        // two returns of the outpatient pharmacy, as the return-to-store entry saves them
+        const QString a = fx.enterReceipt(31, {{1, 2}}, QStringLiteral("06"));
+        const QString b = fx.enterReceipt(31, {{1, 3}}, QStringLiteral("06"));
+        PrintStockReturnsMerged(quoted({a, b}), false, 24);
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QStringList lines = SqueezedLines(fx.printed->lastText());
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("退库单合并打印")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("退库部门:门诊药房打印日期:") + ServerDate()));
+        QCOMPARE(lines.count(QStringLiteral("---")), 8);
+        // 2 and 3 boxes at 8.50, retail 9.78
+        QVERIFY2(all.contains(QStringLiteral("合计42.5048.906.40")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("药品会计:仓管员:经办:")));
+    }
+
+    void paymentNoticeScreen()
+    {
+        const QString a = note(10101, {60, 40}, 5);
+        const QString b = note(10101, {20}, 0);
+        note(10102, {10}, 0); // another supplier's
+        const QString today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        // the demo hospital's audited note falls out of the period
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET SHRQ00 = '20200101' WHERE SFSH00 = 'Y'"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', SHRQ00 = ?, SHSJ00 = '11:00:00'"
+                               " WHERE RKZT00 = '3'"),
+                {today});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TfrmYK_DYFKTZ> form = new TfrmYK_DYFKTZ;
+        form->FormShow();
+        ClickControl(form, QStringLiteral("TBtnRefresh"));
+        QCOMPARE(form->QueryYPRKD->RecordCount(), 2);
+
+        ClickControl(form, QStringLiteral("TBtnFKTZS"));
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请先选择需要打印的入库单号或退货单号.")});
+        QVERIFY(fx.printed->files.isEmpty());
+
+        form->DBGridEhYRKD->selectRowNumber(0);
+        form->DBGridEhYRKD->selectRowNumber(1);
+        ClickControl(form, QStringLiteral("TBtnFKTZS"));
+        QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("入库单号：") + a + "," + b), qPrintable(t));
+        // 120.00 bought less 5.00
+        QVERIFY2(t.contains(QStringLiteral("付款总金额：壹佰壹拾伍元整小写：115.00")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("药品类别：西药")));
+
+        ClickControl(form, QStringLiteral("TBtnHBDY"));
+        t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("折扣金额5.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("合计115.00")), qPrintable(t));
+
+        // a change of supplier empties the lists until the next refresh
+        form->CmbGHDW->SetItemIndex(1);
+        QVERIFY(!form->QueryYPRKD->Active() || form->QueryYPRKD->IsEmpty());
+        delete form;
     }
 
     void summaryButtonOfTheProvisionalConfirmation()
