@@ -4,6 +4,7 @@
 #include "receipt/receiptprintroutes.h"
 #include "receipt/yk_dyfktz.h"
 #include "receipt/yk_rkcx.h"
+#include "receipt/yk_rkdhbdy.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
@@ -74,7 +75,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", nullptr},
     {"TfrmYK_CKDHZ", nullptr},
-    {"TfrmYK_RKDHBDY", nullptr},
+    {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
     {"TfrmYK_JCCYBnew", nullptr},
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", nullptr},

@@ -12,16 +12,19 @@
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
 #include "receipt/yk_dyfktz.h"
+#include "receipt/yk_rkdhbdy.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yrksh.h"
 #include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 
 class TestReceiptPrints : public QObject
 {
@@ -308,6 +311,30 @@ private Q_SLOTS:
         // a change of supplier empties the lists until the next refresh
         form->CmbGHDW->SetItemIndex(1);
         QVERIFY(!form->QueryYPRKD->Active() || form->QueryYPRKD->IsEmpty());
+        delete form;
+    }
+
+    void mergedReceiptPrintingScreen()
+    {
+        const QString a = note(10101, {60, 40}, 5);
+        const QString b = fx.enterReceipt(10101, {{1, 2}}); // entered: not listed
+        Q_UNUSED(b);
+        const QString today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = '20200101' WHERE RKDH00 <> ?"), {a});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = ? WHERE RKDH00 = ?"), {today, a});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TfrmYK_RKDHBDY> form = new TfrmYK_RKDHBDY;
+        form->FormShow();
+        QVERIFY(form->chkSFYL->isHidden() && form->chkSFYL->isChecked());
+        form->RadBSRRQ->setChecked(true); // by confirmation date
+        ClickControl(form, QStringLiteral("TBtnRefresh"));
+        QCOMPARE(form->QueryYPRKD->RecordCount(), 1);
+        QCOMPARE(form->DBGridEhYRKD->cellText(0, form->DBGridEhYRKD->columnCount() - 1), QStringLiteral("已确认"));
+        form->DBGridEhYRKD->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHZDY"));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("入库单(补打)")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("合计95.00")), qPrintable(t));
         delete form;
     }
 
