@@ -87,6 +87,44 @@ void AmountRow(TCanvasPrintJob &job, const QString &caption, const QString &capi
     job.PrintRow({{caption, 14}, {capitals, 36}, {QStringLiteral("小写：") + figure, 22}}, false, job.HeadingFont);
 }
 
+// The one page of a summary: its captions and its amounts as capitals and figures.
+struct SummaryPage {
+    QString title, request, numbersCaption, numbers, className, payeeCaption, settlement, invoices;
+    Supplier supplier;
+    QPair<QString, QString> purchase, retail, difference, discount;
+};
+
+void PrintSummaryPage(const QString &jobName, const SummaryPage &page)
+{
+    const QString printDate = ServerDate();
+    PrintPage(jobName, [&](TCanvasPrintJob &job) {
+        job.PrintRow({{PadLeftBytes(page.title, 44), 72}}, false, job.TitleFont);
+        job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
+        job.PrintRow({{page.request, 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("药品类别：") + page.className, 72}}, false, job.HeadingFont);
+        job.PrintRow({{page.numbersCaption + page.numbers, 72}}, false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("购进总金额："), page.purchase.first, page.purchase.second);
+        job.PrintRow({{page.payeeCaption + page.supplier.name, 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("开户行:") + page.supplier.bank, 36},
+                      {QStringLiteral("账号:") + page.supplier.account, 36}},
+                     false, job.HeadingFont);
+        job.PrintRow(
+            {{QStringLiteral("结算方式：") + page.settlement, 36}, {QStringLiteral("发票张数：") + page.invoices, 36}},
+            false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("零售总金额："), page.retail.first, page.retail.second);
+        AmountRow(job, QStringLiteral("差价总金额："), page.difference.first, page.difference.second);
+        AmountRow(job, QStringLiteral("折让总金额："), page.discount.first, page.discount.second);
+        job.PrintBlankLine(job.HeadingFont);
+        job.PrintRow({{QStringLiteral("主管领导："), 14},
+                      {QStringLiteral("分管领导："), 14},
+                      {QStringLiteral("财务科："), 12},
+                      {QStringLiteral("药剂科负责人："), 16},
+                      {QStringLiteral("采购员："), 16}},
+                     false, job.HeadingFont);
+        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
+    });
+}
+
 } // namespace
 
 QStringList NumbersOfQuotedList(const QString &quotedList)
@@ -133,32 +171,61 @@ void PrintReceiptSummary(const QString &RKDH00List)
 
     const Money purchase = gross - discount;
     const Money difference = retail - gross; // before the discount
-    const QString printDate = ServerDate();
-    PrintPage(QStringLiteral("入库单汇总表"), [&](TCanvasPrintJob &job) {
-        job.PrintRow({{PadLeftBytes(QStringLiteral("入 库 单 汇 总 表 "), 44), 72}}, false, job.TitleFont);
-        job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
-        job.PrintRow({{QStringLiteral("财务科：以下药品已采购入库，请予以付款："), 72}}, false, job.HeadingFont);
-        job.PrintRow({{QStringLiteral("药品类别：") + className, 72}}, false, job.HeadingFont);
-        job.PrintRow({{QStringLiteral("入库单号：") + RKDH00List, 72}}, false, job.HeadingFont);
-        AmountRow(job, QStringLiteral("购进总金额："), Capitals(purchase, false), Figure(purchase));
-        job.PrintRow({{QStringLiteral("收款单位:") + supplier.name, 72}}, false, job.HeadingFont);
-        job.PrintRow(
-            {{QStringLiteral("开户行:") + supplier.bank, 36}, {QStringLiteral("账号:") + supplier.account, 36}}, false,
-            job.HeadingFont);
-        job.PrintRow({{QStringLiteral("结算方式：") + settlement, 36}, {QStringLiteral("发票张数：") + invoices, 36}},
-                     false, job.HeadingFont);
-        AmountRow(job, QStringLiteral("零售总金额："), Capitals(retail, false), Figure(retail));
-        AmountRow(job, QStringLiteral("差价总金额："), Capitals(difference, true), Figure(difference));
-        AmountRow(job, QStringLiteral("折让总金额："), Capitals(discount, false), Figure(discount));
-        job.PrintBlankLine(job.HeadingFont);
-        job.PrintRow({{QStringLiteral("主管领导："), 14},
-                      {QStringLiteral("分管领导："), 14},
-                      {QStringLiteral("财务科："), 12},
-                      {QStringLiteral("药剂科负责人："), 16},
-                      {QStringLiteral("采购员："), 16}},
-                     false, job.HeadingFont);
-        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
-    });
+    SummaryPage page;
+    page.title = QStringLiteral("入 库 单 汇 总 表 ");
+    page.request = QStringLiteral("财务科：以下药品已采购入库，请予以付款：");
+    page.numbersCaption = QStringLiteral("入库单号：");
+    page.numbers = RKDH00List;
+    page.className = className;
+    page.payeeCaption = QStringLiteral("收款单位:");
+    page.supplier = supplier;
+    page.settlement = settlement;
+    page.invoices = invoices;
+    page.purchase = {Capitals(purchase, false), Figure(purchase)};
+    page.retail = {Capitals(retail, false), Figure(retail)};
+    page.difference = {Capitals(difference, true), Figure(difference)};
+    page.discount = {Capitals(discount, false), Figure(discount)};
+    PrintSummaryPage(QStringLiteral("入库单汇总表"), page);
+}
+
+void PrintReturnSummary(const QString &YPQLDHList)
+{
+    const QString numbers = NumbersOfQuotedList(YPQLDHList).join(QLatin1Char(','));
+    if (numbers.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择需要打印的退货单号."));
+        return;
+    }
+    const QVariantList p{numbers};
+    const QString invoices =
+        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InList, p);
+    const Money purchase =
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(GJDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+    const Money retail =
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+    const QString className = TextOf(QStringLiteral("SELECT L.LBMC00 FROM YK_YPCKMX X JOIN BM_YD0000 D ON"
+                                                    " D.YPNM00 = X.YPNM00 JOIN BM_YPLB00 L ON L.LBBH00 = D.LBBH00"
+                                                    " WHERE X.YPQLDH") +
+                                         InList + QStringLiteral(" ORDER BY X.YPQLDH, X.YPCKPC LIMIT 1"),
+                                     p);
+    const QString supplierCode = TextOf(QStringLiteral("SELECT CKQXBH FROM YK_YPQLD0 WHERE YPQLDH") + InList +
+                                            QStringLiteral(" ORDER BY YPQLDH LIMIT 1"),
+                                        p);
+    const Money difference = retail - purchase;
+    SummaryPage page;
+    page.title = QStringLiteral("退 货 单 汇 总 表");
+    page.request = QStringLiteral("财务科：以下药品已退货出库，请予以扣减：");
+    page.numbersCaption = QStringLiteral("退货单号：");
+    page.numbers = YPQLDHList;
+    page.className = className;
+    page.payeeCaption = QStringLiteral("供货单位:");
+    page.supplier = SupplierOf(supplierCode);
+    page.invoices = invoices;
+    page.purchase = {Capitals(purchase, false), Figure(purchase)};
+    page.retail = {Capitals(retail, false), Figure(retail)};
+    page.difference = {Capitals(difference, true), Figure(difference)};
+    // A return carries no discount and no settlement kind.
+    page.discount = {QString(), QStringLiteral("0.00")};
+    PrintSummaryPage(QStringLiteral("退货单汇总表"), page);
 }
 
 QStringList PaymentNoticeNumberLines(const QString &ReceiptNos, const QString &ReturnNos)

@@ -12,6 +12,10 @@ QStringList NumbersOfQuotedList(const QString &quotedList);
 // with the system's words and prints nothing.
 void PrintReceiptSummary(const QString &RKDH00List);
 
+// Sums the quoted supplier-return numbers into the return summary (退货单汇总表, a
+// request to deduct). An empty list is refused with the system's words.
+void PrintReturnSummary(const QString &YPQLDHList);
+
 // The payment notice for one supplier: the receipts (quoted list and plain list) less
 // the supplier returns chosen with them. The caller refuses an empty choice.
 void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, const QString &ClassName,

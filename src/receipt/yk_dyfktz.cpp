@@ -47,6 +47,17 @@ void TfrmYK_DYFKTZ::PrintNote(const QString &number)
         PrintReceipt(number, true, 1);
 }
 
+// On the returns page the summary sums the chosen returns.
+void TfrmYK_DYFKTZ::PrintSummary(const QString &quotedNumbers)
+{
+    if (!ReturnsPageShown()) {
+        TSupplierPeriodList::PrintSummary(quotedNumbers);
+        return;
+    }
+    if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
+        PrintReturnSummary(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true));
+}
+
 void TfrmYK_DYFKTZ::TBtnHBDYClick()
 {
     if (ReturnsPageShown() || !HasNotes())

@@ -27,4 +27,5 @@ public:
 protected:
     QString ReceiptStateCondition() const override;
     void PrintNote(const QString &number) override;
+    void PrintSummary(const QString &quotedNumbers) override;
 };

@@ -187,6 +187,61 @@ private Q_SLOTS:
         QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
     }
 
+    // A return to the supplier of one box out of the note's first batch, at 20.00
+    // purchase and 21.00 retail, as the return confirmation issues it.
+    QString returnToSupplier(const QString &receipt)
+    {
+        const QString no = QStringLiteral("T%1").arg(receipt);
+        ExecSql(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, QLZT00, CKLXBH, QLRQ00, QLSJ00,"
+                               " QRRQ00, QRSJ00, ZKJE00) VALUES (?, 24, 10101, 1002, '1', '09', '20250102',"
+                               " '09:00:00', '20250102', '09:00:00', 0)"),
+                {no});
+        ExecSql(
+            QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00, SFSL00,"
+                           " GJDJ00, QLDJ00, FPH000, RKPC00) SELECT ?, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, 1, 1,"
+                           " 20, 21, 'FPT', YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ? ORDER BY YPRKPC LIMIT 1"),
+            {no, receipt});
+        ExecSql(QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000,"
+                               " CKSL00, GJDJ00, PFDJ00, LSDJ00) SELECT M.YPQLDH, M.YPQLPC, M.RKPC00, M.YPNM00,"
+                               " M.YPMC00, M.YPGG00, M.QLDW00, M.ZHL000, 1, 20, 20, 21 FROM YK_YPQLMX M"
+                               " WHERE M.YPQLDH = ?"),
+                {no});
+        ExecSql(QStringLiteral("Commit"));
+        return no;
+    }
+
+    void paymentNoticeLessAReturn()
+    {
+        const QString a = note(10101, {100}, 5);
+        const QString t = returnToSupplier(a);
+        PrintPaymentNotice(quoted({a}), quoted({t}), QStringLiteral("西药"), QStringLiteral("转账"),
+                           QStringLiteral("10101"), a, t);
+        const QString text = printedText();
+        // 100.00 less the discount of 5.00 and the return of 20.00
+        QVERIFY2(text.contains(QStringLiteral("付款总金额：柒拾伍元整小写：75.00")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("零售总金额：捌拾元整小写：80.00")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("发票张数：2")), qPrintable(text));
+        // the return's number on the line after the receipts
+        QVERIFY2(text.contains(a + QLatin1Char('\n') + t) || text.contains(a + t), qPrintable(text));
+    }
+
+    void returnSummary()
+    {
+        const QString a = note(10101, {100}, 5);
+        const QString t = returnToSupplier(a);
+        PrintReturnSummary(QString());
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请先选择需要打印的退货单号.")});
+        PrintReturnSummary(quoted({t}));
+        const QString text = printedText();
+        QVERIFY2(text.contains(QStringLiteral("退货单汇总表")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("财务科：以下药品已退货出库，请予以扣减：")));
+        QVERIFY(text.contains(QStringLiteral("退货单号：") + quoted({t})));
+        QVERIFY2(text.contains(QStringLiteral("购进总金额：贰拾元整小写：20.00")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("供货单位:国药控股澄岭有限公司")));
+        QVERIFY(text.contains(QStringLiteral("差价总金额：壹元整小写：1.00")));
+        QVERIFY(text.contains(QStringLiteral("折让总金额：小写：0.00")));
+    }
+
     void mergedPageLayout_data()
     {
         QTest::addColumn<int>("rows");
