@@ -13,6 +13,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
+#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 #include "receipt/receiptprovisional.h"
 
@@ -60,6 +61,22 @@ TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
     setUpLinesGrid();
 
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+    connect(QueryYPRKMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
+        if (QueryYPRKMX->Field(field).name.compare(QLatin1String("FPGJDJ"), Qt::CaseInsensitive) == 0)
+            RunHandler([this, row] { PurchasePriceSetText(row); });
+    });
+}
+
+// Site "13" enters the invoice price here: the line's amount follows it.
+void TfrmYK_YRKZZSRK::PurchasePriceSetText(int row)
+{
+    if (!IsSite(Site::S13))
+        return;
+    bool okQty = false, okPrice = false;
+    const double quantity = QueryYPRKMX->Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
+    const double price = QueryYPRKMX->Value(row, QStringLiteral("FPGJDJ")).toDouble(&okPrice);
+    if (okQty && okPrice)
+        QueryYPRKMX->SetValue(row, QStringLiteral("GJJE00"), RoundAmount(quantity * price));
 }
 
 void TfrmYK_YRKZZSRK::buildToolBar(QVBoxLayout *layout)

@@ -26,6 +26,7 @@ public:
     void TBtnSaveClick();
     void TBtnConfirmClick();
     void CmbGHDWChange();
+    void PurchasePriceSetText(int row);
 
     void RefreshSuppliers();
     void LoadNotes();

@@ -312,6 +312,26 @@ private Q_SLOTS:
         QCOMPARE(fx.state(note), QStringLiteral("3"));
     }
 
+    void theAmountFollowsAnEnteredPriceAtSite13_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<double>("amount");
+        // 3 bottles of drug 5 at the copy price 4.20
+        QTest::newRow("site 13") << "13" << 31.5;
+        QTest::newRow("other sites") << "0" << 12.6;
+    }
+    void theAmountFollowsAnEnteredPriceAtSite13()
+    {
+        QFETCH(QString, site);
+        QFETCH(double, amount);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        confirmedProvisionalNote();
+        openFormal();
+        formal->TBtnEditClick();
+        formal->QueryYPRKMX->SetValue(0, QStringLiteral("FPGJDJ"), 10.5);
+        QCOMPARE(formal->QueryYPRKMX->Value(0, QStringLiteral("GJJE00")).toDouble(), amount);
+    }
+
     void cancellingDropsTheInvoiceEdits()
     {
         const QString note = confirmedProvisionalNote();
