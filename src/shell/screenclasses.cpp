@@ -3,6 +3,7 @@
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
+#include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
 #include "purchase/yk_cgdjh.h"
@@ -12,17 +13,20 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "receipt/receiptconfirm.h"
-#include "printing/frmbb_form.h"
+#include "receipt/receiptprintroutes.h"
+#include "receipt/yk_dyfktz.h"
 #include "receipt/yk_rkcx.h"
+#include "receipt/yk_rkdhbdy.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
 #include "receipt/yk_yptkrk.h"
 #include "receipt/yk_yptkrkqr.h"
 #include "receipt/yk_yptkrksh.h"
+#include "receipt/yk_yrksh.h"
+#include "receipt/yk_yrkzzsrk.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
-#include "requisition/yk_dyfs00.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
@@ -64,7 +68,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DBCKSH", nullptr},
     {"TfrmYK_YPTJ", nullptr},
     {"TfrmYK_YPTJ_GD", nullptr},
-    {"TfrmYK_YRKZZSRK", nullptr},
+    {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", nullptr},
@@ -89,11 +93,11 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", nullptr},
     {"TfrmYK_YPZLPDSH", nullptr},
-    {"TfrmYK_YRKSH", nullptr},
+    {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
     {"TfrmYK_CKDHZ", nullptr},
-    {"TfrmYK_RKDHBDY", nullptr},
+    {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
     {"TfrmYK_JCCYBnew", nullptr},
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
@@ -156,8 +160,12 @@ const ScreenClass kByName[] = {
 
 // Created anew each time by their actions, never looked up by name.
 const ScreenClass kDirect[] = {
-    {"TfrmYK_RKTJ", nullptr},   {"TfrmYK_CKTJ", nullptr},   {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr}, {"TfrmYK_DYFKTZ", nullptr}, {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
+    {"TfrmYK_RKTJ", nullptr},
+    {"TfrmYK_CKTJ", nullptr},
+    {"TfrmYK_RKMXCX", nullptr},
+    {"TfrmYK_CKMXCX", nullptr},
+    {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>},
+    {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
 } // namespace
 
@@ -173,7 +181,6 @@ void RegisterMainScreenClasses()
 {
     SetArrivalConversion(&RunArrivalConversion);
     // the copies dialog every confirmation screen asks before printing
-    ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
     for (const ScreenClass &c : kByName)
         if (c.factory)
             RegisterScreenClass(QString::fromLatin1(c.name), c.factory, true);
@@ -183,6 +190,8 @@ void RegisterMainScreenClasses()
     // The requisition confirmation and audit print the issue document through these.
     RequisitionScreenRoutes().PrintRequisitionIssue = &PrintRequisitionIssue;
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
+    // The receipt screens' summary and payment-notice prints and their copies dialog.
+    InstallReceiptPrintRoutes();
 }
 
 const QStringList &MainScreenClassNames()

@@ -7,9 +7,9 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/printcopies.h"
 #include "receipt/receiptconfirm.h"
 #include "requisition/requisitionissue.h"
-#include "requisition/yk_dyfs00.h"
 #include "requisition/yk_sldcl.h"
 #include "requisitionfixture.h"
 

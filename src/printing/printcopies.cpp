@@ -1,4 +1,4 @@
-#include "requisition/yk_dyfs00.h"
+#include "printing/printcopies.h"
 
 #include "foundation/modal.h"
 

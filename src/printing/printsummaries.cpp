@@ -1,0 +1,351 @@
+#include "printing/printsummaries.h"
+
+#include "foundation/db.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/printdevice.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "printing/canvasjob.h"
+#include "printing/printpreview.h"
+
+#include <QPagedPaintDevice>
+#include <QSqlQuery>
+#include <stdexcept>
+
+namespace {
+
+// Capital figures of an amount; withSign puts "-" before a negative one. An amount out
+// of the routine's range shows its message and leaves the capital empty.
+QString Capitals(Money amount, bool withSign)
+{
+    try {
+        const QString text = MoneyToChinese(std::abs(amount.ToDouble()));
+        return withSign && amount.Units() < 0 ? QStringLiteral("-") + text : text;
+    } catch (const std::overflow_error &e) {
+        ShowInfo(QString::fromUtf8(e.what()));
+        return QString();
+    }
+}
+
+QString Figure(Money amount)
+{
+    return QString::asprintf("%.2f", amount.ToDouble());
+}
+
+Money MoneyOf(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = His().exec(sql, params);
+    return q.next() ? Money::FromVariant(q.value(0)) : Money();
+}
+
+QString TextOf(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = His().exec(sql, params);
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+// The numbers bound as one text that the statement splits: nothing of the list
+// reaches the statement's text.
+const QString InList = QStringLiteral(" = ANY(string_to_array(?, ','))");
+
+// One page drawn on the selected printer, or in the preview when there is none.
+void PrintPage(const QString &jobName, const std::function<void(TCanvasPrintJob &)> &draw)
+{
+    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(jobName)) {
+        TCanvasPrintJob job(std::move(printer), jobName);
+        job.Begin();
+        draw(job);
+        job.End();
+        return;
+    }
+    ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
+        TCanvasPrintJob job(device, jobName);
+        job.Begin();
+        draw(job);
+        job.End();
+    });
+}
+
+struct Supplier {
+    QString name, bank, account;
+};
+
+Supplier SupplierOf(const QVariant &code)
+{
+    QSqlQuery q = His().exec(QStringLiteral("SELECT GHDWMC, KHYY00, YHZH00 FROM BM_YPGHDW WHERE GHDWNM::text = ?"),
+                             {code.toString().trimmed()});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+}
+
+// An amount line: caption, capitals, "小写：" and the figure.
+void AmountRow(TCanvasPrintJob &job, const QString &caption, const QString &capitals, const QString &figure)
+{
+    job.PrintRow({{caption, 14}, {capitals, 36}, {QStringLiteral("小写：") + figure, 22}}, false, job.HeadingFont);
+}
+
+// The one page of a summary: its captions and its amounts as capitals and figures.
+struct SummaryPage {
+    QString title, request, numbersCaption, numbers, className, payeeCaption, settlement, invoices;
+    Supplier supplier;
+    QPair<QString, QString> purchase, retail, difference, discount;
+};
+
+void PrintSummaryPage(const QString &jobName, const SummaryPage &page)
+{
+    const QString printDate = ServerDate();
+    PrintPage(jobName, [&](TCanvasPrintJob &job) {
+        job.PrintRow({{PadLeftBytes(page.title, 44), 72}}, false, job.TitleFont);
+        job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
+        job.PrintRow({{page.request, 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("药品类别：") + page.className, 72}}, false, job.HeadingFont);
+        job.PrintRow({{page.numbersCaption + page.numbers, 72}}, false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("购进总金额："), page.purchase.first, page.purchase.second);
+        job.PrintRow({{page.payeeCaption + page.supplier.name, 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("开户行:") + page.supplier.bank, 36},
+                      {QStringLiteral("账号:") + page.supplier.account, 36}},
+                     false, job.HeadingFont);
+        job.PrintRow(
+            {{QStringLiteral("结算方式：") + page.settlement, 36}, {QStringLiteral("发票张数：") + page.invoices, 36}},
+            false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("零售总金额："), page.retail.first, page.retail.second);
+        AmountRow(job, QStringLiteral("差价总金额："), page.difference.first, page.difference.second);
+        AmountRow(job, QStringLiteral("折让总金额："), page.discount.first, page.discount.second);
+        job.PrintBlankLine(job.HeadingFont);
+        job.PrintRow({{QStringLiteral("主管领导："), 14},
+                      {QStringLiteral("分管领导："), 14},
+                      {QStringLiteral("财务科："), 12},
+                      {QStringLiteral("药剂科负责人："), 16},
+                      {QStringLiteral("采购员："), 16}},
+                     false, job.HeadingFont);
+        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
+    });
+}
+
+} // namespace
+
+QStringList NumbersOfQuotedList(const QString &quotedList)
+{
+    QStringList out;
+    for (QString n : quotedList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        n = n.trimmed();
+        if (n.startsWith(QLatin1Char('\'')) && n.endsWith(QLatin1Char('\'')) && n.size() >= 2)
+            n = n.mid(1, n.size() - 2);
+        if (!n.trimmed().isEmpty())
+            out << n.trimmed();
+    }
+    return out;
+}
+
+void PrintReceiptSummary(const QString &RKDH00List)
+{
+    const QString numbers = NumbersOfQuotedList(RKDH00List).join(QLatin1Char(','));
+    if (numbers.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择需要打印的入库单号."));
+        return;
+    }
+    const QVariantList p{numbers};
+    const Money discount =
+        MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InList, p); // heads' discounts
+    const QString invoices =
+        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+    const Money gross = MoneyOf(
+        QStringLiteral("SELECT SUM(COALESCE(ROUND(YGJDJ0*RKSL00,2),GJJE00)) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+    const Money retail =
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*RKSL00,2)) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+    const QString className = TextOf(QStringLiteral("SELECT L.LBMC00 FROM YK_YPRKMX X JOIN BM_YD0000 D ON"
+                                                    " D.YPNM00 = X.YPNM00 JOIN BM_YPLB00 L ON L.LBBH00 = D.LBBH00"
+                                                    " WHERE X.RKDH00") +
+                                         InList + QStringLiteral(" ORDER BY X.RKDH00, X.YPRKPC LIMIT 1"),
+                                     p);
+    QSqlQuery head = His().exec(QStringLiteral("SELECT (SELECT FKFSMC FROM BM_FKFS00 F WHERE F.FKFSBH = H.FKFSBH),"
+                                               " H.GHDWNM FROM YK_YPRKD0 H WHERE H.RKDH00") +
+                                    InList + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
+                                p);
+    const bool hasHead = head.next();
+    const QString settlement = hasHead ? head.value(0).toString().trimmed() : QString();
+    const Supplier supplier = hasHead ? SupplierOf(head.value(1)) : Supplier{};
+
+    const Money purchase = gross - discount;
+    const Money difference = retail - gross; // before the discount
+    SummaryPage page;
+    page.title = QStringLiteral("入 库 单 汇 总 表 ");
+    page.request = QStringLiteral("财务科：以下药品已采购入库，请予以付款：");
+    page.numbersCaption = QStringLiteral("入库单号：");
+    page.numbers = RKDH00List;
+    page.className = className;
+    page.payeeCaption = QStringLiteral("收款单位:");
+    page.supplier = supplier;
+    page.settlement = settlement;
+    page.invoices = invoices;
+    page.purchase = {Capitals(purchase, false), Figure(purchase)};
+    page.retail = {Capitals(retail, false), Figure(retail)};
+    page.difference = {Capitals(difference, true), Figure(difference)};
+    page.discount = {Capitals(discount, false), Figure(discount)};
+    PrintSummaryPage(QStringLiteral("入库单汇总表"), page);
+}
+
+void PrintReturnSummary(const QString &YPQLDHList)
+{
+    const QString numbers = NumbersOfQuotedList(YPQLDHList).join(QLatin1Char(','));
+    if (numbers.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择需要打印的退货单号."));
+        return;
+    }
+    const QVariantList p{numbers};
+    const QString invoices =
+        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InList, p);
+    const Money purchase =
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(GJDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+    const Money retail =
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+    const QString className = TextOf(QStringLiteral("SELECT L.LBMC00 FROM YK_YPCKMX X JOIN BM_YD0000 D ON"
+                                                    " D.YPNM00 = X.YPNM00 JOIN BM_YPLB00 L ON L.LBBH00 = D.LBBH00"
+                                                    " WHERE X.YPQLDH") +
+                                         InList + QStringLiteral(" ORDER BY X.YPQLDH, X.YPCKPC LIMIT 1"),
+                                     p);
+    const QString supplierCode = TextOf(QStringLiteral("SELECT CKQXBH FROM YK_YPQLD0 WHERE YPQLDH") + InList +
+                                            QStringLiteral(" ORDER BY YPQLDH LIMIT 1"),
+                                        p);
+    const Money difference = retail - purchase;
+    SummaryPage page;
+    page.title = QStringLiteral("退 货 单 汇 总 表");
+    page.request = QStringLiteral("财务科：以下药品已退货出库，请予以扣减：");
+    page.numbersCaption = QStringLiteral("退货单号：");
+    page.numbers = YPQLDHList;
+    page.className = className;
+    page.payeeCaption = QStringLiteral("供货单位:");
+    page.supplier = SupplierOf(supplierCode);
+    page.invoices = invoices;
+    page.purchase = {Capitals(purchase, false), Figure(purchase)};
+    page.retail = {Capitals(retail, false), Figure(retail)};
+    page.difference = {Capitals(difference, true), Figure(difference)};
+    // A return carries no discount and no settlement kind.
+    page.discount = {QString(), QStringLiteral("0.00")};
+    PrintSummaryPage(QStringLiteral("退货单汇总表"), page);
+}
+
+QStringList PaymentNoticeNumberLines(const QString &ReceiptNos, const QString &ReturnNos)
+{
+    QStringList lines(5);
+    const QStringList receipts = ReceiptNos.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    int last = -1; // the line of the last receipt number
+    for (int i = 0; i < receipts.size(); ++i) {
+        const int line = i < 10 ? 0 : std::min(4, 1 + (int(i) - 10) / 14);
+        if (line > 0 || !lines[0].isEmpty())
+            lines[line] += QLatin1Char(',');
+        lines[line] += receipts.at(i).trimmed();
+        last = line;
+    }
+    if (!ReturnNos.trimmed().isEmpty()) {
+        if (last == 4)
+            lines[4] += QLatin1Char(';') + ReturnNos;
+        else
+            lines[last < 0 ? 1 : last + 1] = ReturnNos;
+    }
+    return lines;
+}
+
+void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, const QString &ClassName,
+                        const QString &SettlementKind, const QString &SupplierId, const QString &ReceiptNos,
+                        const QString &ReturnNos)
+{
+    const QVariantList receipts{NumbersOfQuotedList(ReceiptList).join(QLatin1Char(','))};
+    const QVariantList returns{NumbersOfQuotedList(ReturnList).join(QLatin1Char(','))};
+    const bool hasReceipts = !receipts.first().toString().isEmpty();
+    const bool hasReturns = !returns.first().toString().isEmpty();
+    const bool apart = ParamCache && ParamCache->GetCS(QStringLiteral("YK_CJJESFDLGL"), QStringLiteral("N")) == "Y";
+    const QString kept = apart ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM YK_YPRKD0 H WHERE H.RKDH00 = A.RKDH00"
+                                                " AND H.RKLXBH = '10')")
+                               : QString();
+
+    Money discount, gross, retail, wholesale, offset;
+    qint64 invoices = 0;
+    if (hasReceipts) {
+        discount += MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InList, receipts);
+        invoices +=
+            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InList, receipts)
+                .toLongLong();
+        const QString from = QStringLiteral(" FROM YK_YPRKMX A WHERE A.RKDH00") + InList;
+        gross += MoneyOf(QStringLiteral("SELECT SUM(COALESCE(ROUND(A.YGJDJ0*A.RKSL00,2),A.GJJE00))") + from + kept,
+                         receipts);
+        retail += MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.LSDJ00*A.RKSL00,2))") + from + kept, receipts);
+        wholesale += MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.PFDJ00*A.RKSL00,2))") + from + kept, receipts);
+        if (apart)
+            offset = MoneyOf(QStringLiteral("SELECT SUM(COALESCE(ROUND(A.YGJDJ0*A.RKSL00,2),A.GJJE00))") + from +
+                                 QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPRKD0 H WHERE H.RKDH00 = A.RKDH00"
+                                                " AND H.RKLXBH = '10')"),
+                             receipts);
+    }
+    if (hasReturns) {
+        discount =
+            discount - MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPQLD0 WHERE YPQLDH") + InList, returns);
+        invoices +=
+            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InList, returns)
+                .toLongLong();
+    }
+    gross = gross - discount;
+    if (hasReturns) {
+        const QString from = QStringLiteral(" FROM YK_YPCKMX A WHERE A.YPQLDH") + InList;
+        gross = gross - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.GJDJ00*A.CKSL00,2))") + from, returns);
+        retail = retail - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.LSDJ00*A.CKSL00,2))") + from, returns);
+        wholesale = wholesale - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.PFDJ00*A.CKSL00,2))") + from, returns);
+    }
+    const Money difference = retail - gross - discount; // retail less the purchase before the discount
+    if (IsSite(Site::S6))
+        discount = wholesale - gross;
+    const Money pay = gross + offset;
+    const Supplier supplier = SupplierOf(SupplierId);
+    const QStringList numberLines = PaymentNoticeNumberLines(ReceiptNos, ReturnNos);
+    const bool site6 = IsSite(Site::S6);
+    const QString printDate = ServerDate();
+
+    PrintPage(QStringLiteral("付款通知书"), [&](TCanvasPrintJob &job) {
+        const QString title =
+            site6 ? HospitalFullName + QStringLiteral("药品购入发票清单汇总表") : QStringLiteral("付 款 通 知 书");
+        job.PrintRow({{PadLeftBytes(title, 44), 72}}, false, job.TitleFont);
+        job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("财务科：以下药品已采购入库，请予以付款："), 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("药品类别：") + ClassName, 72}}, false, job.HeadingFont);
+        job.PrintRow({{QStringLiteral("入库单号：") + numberLines.at(0), 72}}, false, job.HeadingFont);
+        for (int i = 1; i < 5; ++i)
+            if (!numberLines.at(i).isEmpty())
+                job.PrintRow({{QStringLiteral("          ") + numberLines.at(i), 72}}, false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("付款总金额："), Capitals(pay, true), Figure(pay));
+        job.PrintRow({{QStringLiteral("收款单位:") + supplier.name, 72}}, false, job.HeadingFont);
+        job.PrintRow(
+            {{QStringLiteral("开户行:") + supplier.bank, 36}, {QStringLiteral("账号:") + supplier.account, 36}}, false,
+            job.HeadingFont);
+        job.PrintRow({{QStringLiteral("结算方式：") + SettlementKind, 36},
+                      {QStringLiteral("发票张数：") + QString::number(invoices), 36}},
+                     false, job.HeadingFont);
+        AmountRow(job, QStringLiteral("零售总金额："), Capitals(retail, true), Figure(retail));
+        AmountRow(job, site6 ? QStringLiteral("进销差价总金额：") : QStringLiteral("差价总金额："),
+                  Capitals(difference, true), Figure(difference));
+        AmountRow(job, site6 ? QStringLiteral("折扣总金额：") : QStringLiteral("折让总金额："),
+                  Capitals(discount, true), Figure(discount));
+        if (!site6)
+            AmountRow(job, QStringLiteral("冲价总金额："), Capitals(offset, true), Figure(offset));
+        job.PrintBlankLine(job.HeadingFont);
+        if (site6) {
+            job.PrintRow({{QStringLiteral("采购员："), 12},
+                          {QStringLiteral("验收："), 12},
+                          {QStringLiteral("院领导："), 12},
+                          {QStringLiteral("药剂科："), 12},
+                          {QStringLiteral("药品会计："), 12},
+                          {QStringLiteral("分管领导："), 12}},
+                         false, job.HeadingFont);
+            return;
+        }
+        job.PrintRow({{QStringLiteral("主管领导："), 14},
+                      {QStringLiteral("分管领导："), 14},
+                      {QStringLiteral("财务科："), 12},
+                      {QStringLiteral("药剂科负责人："), 16},
+                      {QStringLiteral("药品会计："), 16}},
+                     false, job.HeadingFont);
+        job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
+    });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Hands the receipt screens the prints and the copies dialog they call.
+void InstallReceiptPrintRoutes();

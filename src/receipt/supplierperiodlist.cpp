@@ -1,0 +1,253 @@
+#include "receipt/supplierperiodlist.h"
+
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printmerged.h"
+#include "printing/printreceipt.h"
+#include "printing/printsummaries.h"
+#include "receipt/receiptnote.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A list of the grid's selected rows: quoted ('a','b') or plain (a,b), without the last separator.
+QString selectedList(YkGrid *grid, const QString &field, bool quotedForm)
+{
+    QString text;
+    if (quotedForm)
+        GridSelectedQuoted(grid, field, QStringLiteral(","), text);
+    else
+        GridSelectedValues(grid, field, QStringLiteral(","), text);
+    if (text.endsWith(QLatin1Char(',')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+void TSupplierPeriodList::BuildPeriodLists(QVBoxLayout *layout, const QString &firstDate, const QString &receiptsTab,
+                                           const QString &returnsTab)
+{
+    buildFilterRow(layout, firstDate);
+    pgc1 = new QTabWidget(this);
+    pgc1->setObjectName(QStringLiteral("pgc1"));
+    auto *receipts = new QWidget(pgc1);
+    auto *receiptsLayout = new QVBoxLayout(receipts);
+    BuildReceiptLists(receiptsLayout, ReceiptLineLayout::Audit);
+    pgc1->addTab(receipts, receiptsTab);
+    auto *returns = new QWidget(pgc1);
+    buildReturnsPage(returns);
+    pgc1->addTab(returns, returnsTab);
+    layout->addWidget(pgc1, 1);
+    buildReceiptsGrid();
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+}
+
+void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &firstDate)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("供货单位"), this));
+    CmbGHDW = new TExpandComboBox(this);
+    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
+    CmbGHDW->setMinimumWidth(240);
+    row->addWidget(CmbGHDW);
+    StartDate = new QDateEdit(this);
+    StartDate->setObjectName(QStringLiteral("StartDate"));
+    EndDate = new QDateEdit(this);
+    EndDate->setObjectName(QStringLiteral("EndDate"));
+    for (QDateEdit *d : {StartDate, EndDate}) {
+        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        d->setCalendarPopup(true);
+    }
+    row->addWidget(StartDate);
+    row->addWidget(new QLabel(QStringLiteral("--"), this));
+    row->addWidget(EndDate);
+    RadBSRRQ = new QRadioButton(firstDate, this);
+    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
+    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
+    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
+    RadBSHRQ->setChecked(true);
+    row->addWidget(RadBSRRQ);
+    row->addWidget(RadBSHRQ);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    QSqlQuery q = His().exec(QStringLiteral("SELECT GHDWNM, GHDWMC FROM VW_YK_GHDWXZ ORDER BY GHDWNM"));
+    QStringList captions, codes;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        captions << q.value(1).toString();
+    }
+    const QSignalBlocker block(CmbGHDW);
+    CmbGHDW->addItems(captions);
+    CmbGHDW->SetValues(codes);
+    CmbGHDW->SetItemIndex(captions.isEmpty() ? -1 : 0);
+}
+
+void TSupplierPeriodList::buildReceiptsGrid()
+{
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
+    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
+    g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
+    g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
+    g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
+        QStringLiteral("0.00");
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
+void TSupplierPeriodList::buildReturnsPage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    QueryDBDH = new YkQuery(this);
+    QueryDBDH->setObjectName(QStringLiteral("QueryDBDH"));
+    QueryDBMX = new YkQuery(this);
+    QueryDBMX->setObjectName(QStringLiteral("QueryDBMX"));
+    auto *split = new QSplitter(Qt::Vertical, page);
+    DBGridEhDBDH = new YkGrid(split);
+    DBGridEhDBDH->setObjectName(QStringLiteral("DBGridEhDBDH"));
+    DBGridEhDBMX = new YkGrid(split);
+    DBGridEhDBMX->setObjectName(QStringLiteral("DBGridEhDBMX"));
+    layout->addWidget(split, 1);
+    YkGrid *g = DBGridEhDBDH;
+    g->setDataSet(QueryDBDH);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->addColumn(QStringLiteral("YPQLDH"), QStringLiteral("退货单号"), 130);
+    g->addColumn(QStringLiteral("QLRQ00"), QStringLiteral("退货日期"), 100);
+    g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
+        QStringLiteral("0.00");
+    g->columnsChanged();
+    YkGrid *m = DBGridEhDBMX;
+    m->setDataSet(QueryDBMX);
+    m->setReadOnly(true);
+    for (const auto &[field, title] : {std::pair{"FPH000", "发票号"},
+                                       {"YPMC00", "药品名称"},
+                                       {"YPGG00", "规格"},
+                                       {"CKDW00", "单位"},
+                                       {"CKSL00", "实退数"},
+                                       {"KL0000", "扣率"},
+                                       {"GJDJ00", "购进价|单价"},
+                                       {"C_GJJE", "购进价|金额"},
+                                       {"LSDJ00", "零售价|单价"},
+                                       {"C_SFJE", "零售价|金额 "},
+                                       {"C_JXCJ", "进销差价"},
+                                       {"SCPH00", "生产批号"}})
+        m->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), 80);
+    m->columnsChanged();
+    connect(QueryDBDH, &YkQuery::currentChanged, this, [this] { RunHandler([this] { LoadReturnLines(); }); });
+}
+
+void TSupplierPeriodList::ScreenShown()
+{
+    ApplyReceiptLineSwitches(DBGridEhYRKMX);
+    const QDate today = QDate::fromString(ServerDate(), QStringLiteral("yyyy.MM.dd"));
+    StartDate->setDate(today);
+    EndDate->setDate(today);
+    pgc1->setCurrentIndex(0);
+}
+
+QString TSupplierPeriodList::SupplierCode() const
+{
+    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+}
+
+bool TSupplierPeriodList::ReturnsPageShown() const
+{
+    return pgc1->currentIndex() == 1;
+}
+
+void TSupplierPeriodList::CmbGHDWChange()
+{
+    for (YkQuery *q : {QueryYPRKD, QueryYPRKMX, QueryDBDH, QueryDBMX})
+        q->Close();
+}
+
+// The period is swapped when its end precedes its start; the first date choice filters
+// by the confirmation date.
+void TSupplierPeriodList::Refresh()
+{
+    QString from = DateToYMD(StartDate->date());
+    QString to = DateToYMD(EndDate->date());
+    if (to < from)
+        std::swap(from, to);
+    const QString dateColumn = RadBSHRQ->isChecked() ? QStringLiteral("SHRQ00") : QStringLiteral("QRRQ00");
+    const qlonglong supplier = SupplierCode().toLongLong();
+    QueryYPRKD->SQL = QStringList{
+        QStringLiteral("SELECT A.RKDH00, A.RKLXBH, A.JHRQ00, A.QRRQ00, A.FKFSBH, A.CGYBH0, A.ZKJE00, A.RKZT00,"
+                       " (SELECT RKLXMC FROM BM_YKRKLX L WHERE L.RKLXBH = A.RKLXBH) AS RKLXMC FROM YK_YPRKD0 A"),
+        QStringLiteral(" WHERE A.YKBMBH = ? AND A.GHDWNM = ? AND ") + ReceiptStateCondition() +
+            QStringLiteral(" AND A.") + dateColumn + QStringLiteral(" BETWEEN ? AND ? AND A.RKLXBH <> '06'"),
+        QStringLiteral(" ORDER BY A.RKDH00")};
+    QueryYPRKD->Params = {StoreDeptId, supplier, from, to};
+    QueryCGY->Open();
+    QueryYPRKD->Open();
+    QueryDBDH->SQL = QStringList{
+        QStringLiteral("SELECT * FROM YK_YPQLD0 WHERE QLZT00 NOT IN ('0', '4') AND YKBMBH = ? AND CKQXBH = ?"
+                       " AND ") +
+            dateColumn + QStringLiteral(" BETWEEN ? AND ? AND CKLXBH = '09'"),
+        QStringLiteral(" ORDER BY YPQLDH")};
+    QueryDBDH->Params = {StoreDeptId, supplier, from, to};
+    QueryDBDH->Open();
+}
+
+void TSupplierPeriodList::LoadLines()
+{
+    QStringList sql = ReceiptLinesSql();
+    sql[0].replace(QStringLiteral("X.FPGJDJ,"), QStringLiteral("COALESCE(X.YGJDJ0,X.FPGJDJ) AS FPGJDJ,"));
+    sql[0].replace(QStringLiteral("X.GJJE00,"),
+                   QStringLiteral("COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00,"));
+    QueryYPRKMX->SQL = sql;
+    QueryYPRKMX->Params = {CurrentNumber()};
+    QueryYPRKMX->Open();
+}
+
+void TSupplierPeriodList::LoadReturnLines()
+{
+    if (QueryDBDH->IsEmpty()) {
+        QueryDBMX->Close();
+        return;
+    }
+    QueryDBMX->SQL = QStringList{
+        QStringLiteral("SELECT X.YPQLDH, X.YPNM00, X.YPMC00, X.YPGG00, X.CKSL00, X.CKDW00, X.ZHL000, X.CXBZ00,"
+                       " X.GJDJ00, X.LSDJ00, B.FPH000, B.KL0000, B.SCPH00, B.FPRQ00,"
+                       " ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_GJJE, ROUND(X.CKSL00 * X.LSDJ00, 2) AS C_SFJE,"
+                       " ROUND(X.CKSL00 * X.LSDJ00, 2) - ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_JXCJ"
+                       " FROM YK_YPQLMX B JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC"),
+        QStringLiteral(" WHERE B.YPQLDH = ?"), QStringLiteral(" ORDER BY B.YPQLPC")};
+    QueryDBMX->Params = {QueryDBDH->FieldValue(QStringLiteral("YPQLDH"))};
+    QueryDBMX->Open();
+}
+
+QString TSupplierPeriodList::SelectedList(YkGrid *grid, const QString &field, bool quoted)
+{
+    return selectedList(grid, field, quoted);
+}

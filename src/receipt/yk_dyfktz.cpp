@@ -1,0 +1,93 @@
+#include "receipt/yk_dyfktz.h"
+
+#include "foundation/messages.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printmerged.h"
+#include "printing/printreceipt.h"
+#include "printing/printsummaries.h"
+
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_DYFKTZ"));
+    setWindowTitle(QStringLiteral("付款通知打印"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHZDY = AddSummaryButton(bar);
+    TBtnHBDY =
+        AddListButton(bar, QStringLiteral("TBtnHBDY"), QStringLiteral("合并打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHBDYClick);
+    TBtnFKTZS = AddListButton(bar, QStringLiteral("TBtnFKTZS"), QStringLiteral("付款通知打印(&F)"),
+                              &TfrmYK_DYFKTZ::TBtnFKTZSClick);
+    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnHelp->setVisible(false);
+    TBtnExit = AddExitButton(bar);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    BuildPeriodLists(layout, QStringLiteral("进货日期"), QStringLiteral("入库单(&4)"), QStringLiteral("退货单(&5)"));
+}
+
+// Outside site "13" only audited notes are listed.
+QString TfrmYK_DYFKTZ::ReceiptStateCondition() const
+{
+    return QStringLiteral("A.SFSH00 = 'Y' AND A.RKZT00 NOT IN ('0', '4')");
+}
+
+void TfrmYK_DYFKTZ::PrintNote(const QString &number)
+{
+    if (!ReturnsPageShown())
+        PrintReceipt(number, true, 1);
+}
+
+// On the returns page the summary sums the chosen returns.
+void TfrmYK_DYFKTZ::PrintSummary(const QString &quotedNumbers)
+{
+    if (!ReturnsPageShown()) {
+        TSupplierPeriodList::PrintSummary(quotedNumbers);
+        return;
+    }
+    if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
+        PrintReturnSummary(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true));
+}
+
+void TfrmYK_DYFKTZ::TBtnHBDYClick()
+{
+    if (ReturnsPageShown() || !HasNotes())
+        return;
+    PrintReceiptsMerged(SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true), false, 0);
+}
+
+void TfrmYK_DYFKTZ::TBtnFKTZSClick()
+{
+    const QString receipts = HasNotes() ? SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true) : QString();
+    const bool hasReturns = QueryDBDH->Active() && !QueryDBDH->IsEmpty();
+    const QString returns = hasReturns ? SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true) : QString();
+    if (receipts.isEmpty() && returns.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择需要打印的入库单号或退货单号."));
+        return;
+    }
+    const QVariant drug = !receipts.isEmpty() ? QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"))
+                                              : QueryDBMX->FieldValue(QStringLiteral("YPNM00"));
+    const QString className = QueryValue(QStringLiteral("SELECT LBMC00 FROM BM_YPLB00 WHERE LBBH00 ="
+                                                        " (SELECT LBBH00 FROM BM_YD0000 WHERE YPNM00 = ?)"),
+                                         {drug})
+                                  .trimmed();
+    const QString settlement = receipts.isEmpty()
+                                   ? QString()
+                                   : QueryValue(QStringLiteral("SELECT FKFSMC FROM BM_FKFS00 WHERE FKFSBH = ?"),
+                                                {QueryYPRKD->FieldValue(QStringLiteral("FKFSBH")).toString()})
+                                         .trimmed();
+    const QString receiptNos =
+        receipts.isEmpty() ? QString() : SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), false);
+    const QString returnNos =
+        returns.isEmpty() ? QString() : SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), false);
+    PrintPaymentNotice(receipts, returns, className, settlement, SupplierCode(), receiptNos, returnNos);
+}

@@ -1,0 +1,69 @@
+#include "receipt/yk_rkdhbdy.h"
+
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printmerged.h"
+#include "printing/printreceipt.h"
+#include "printing/templateroute.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmYK_RKDHBDY::TfrmYK_RKDHBDY(QWidget *parent) : TSupplierPeriodList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_RKDHBDY"));
+    setWindowTitle(QStringLiteral("入库单合并打印"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHZDY = AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("合并打印(&Z)"),
+                             &TfrmYK_RKDHBDY::TBtnHZDYMergedClick);
+    TBtnHBDY = AddToolButton(this, bar, QStringLiteral("TBtnHBDY"), QStringLiteral("汇总打印(&B)"));
+    TBtnHBDY->setVisible(false);
+    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnHelp->setVisible(false);
+    TBtnExit = AddExitButton(bar);
+    chkSFYL = new QCheckBox(QStringLiteral("单据预览"), this);
+    chkSFYL->setObjectName(QStringLiteral("chkSFYL"));
+    bar->addWidget(chkSFYL);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    BuildPeriodLists(layout, QStringLiteral("确认日期"), QStringLiteral("入库单"), QStringLiteral("退货单"));
+    const int state = DBGridEhYRKD->addColumn(QStringLiteral("RKZT00"), QStringLiteral("状态"), 60);
+    DBGridEhYRKD->column(state).PickList =
+        QStringList{QStringLiteral("已审核"), QStringLiteral("已转正"), QStringLiteral("已确认")};
+    DBGridEhYRKD->column(state).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    DBGridEhYRKD->columnsChanged();
+}
+
+// Without a receipt template the single prints go out as previews of the built-in layout.
+void TfrmYK_RKDHBDY::ScreenShown()
+{
+    TSupplierPeriodList::ScreenShown();
+    const bool templated = CustomPrintSlot(1) != QLatin1String("N");
+    chkSFYL->setVisible(templated);
+    chkSFYL->setChecked(!templated);
+}
+
+QString TfrmYK_RKDHBDY::ReceiptStateCondition() const
+{
+    return QStringLiteral("A.RKZT00 IN ('1', '2', '3')");
+}
+
+void TfrmYK_RKDHBDY::PrintNote(const QString &number)
+{
+    if (!ReturnsPageShown())
+        PrintReceipt(number, chkSFYL->isChecked(), 1);
+}
+
+void TfrmYK_RKDHBDY::TBtnHZDYMergedClick()
+{
+    if (ReturnsPageShown() || !HasNotes())
+        return;
+    PrintReceiptsMerged(SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true), chkSFYL->isChecked(), 0);
+}

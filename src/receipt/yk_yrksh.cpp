@@ -1,0 +1,298 @@
+#include "receipt/yk_yrksh.h"
+
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printreceipt.h"
+#include "receipt/receiptconfirm.h"
+#include "receipt/receiptnote.h"
+#include "receipt/receiptprovisional.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList receiptTypeCaptions()
+{
+    return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),
+            QStringLiteral("捐赠"),     QStringLiteral("退货"),   QStringLiteral("其他"), QStringLiteral("盘盈")};
+}
+
+QStringList receiptTypeCodes()
+{
+    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+}
+
+} // namespace
+
+TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YRKSH"));
+    setWindowTitle(QStringLiteral("预入库确认"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    buildToolBar(layout);
+
+    auto *head = new QHBoxLayout;
+    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
+    CmbGHDW = new TExpandComboBox(this);
+    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
+    CmbGHDW->setMinimumWidth(260);
+    LblGHDW->setBuddy(CmbGHDW);
+    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
+    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
+    IEdtLYBM = new TInputEditBDE(this);
+    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
+    IEdtLYBM->setMinimumWidth(180);
+    TQueryOption o;
+    o.TableName = QStringLiteral("VW_YK_YPCKFX");
+    o.RecordNumber = 30;
+    o.FieldNumber = 5;
+    o.FieldList =
+        QStringList{QStringLiteral("BMMC00"), QStringLiteral("单位名称"), QStringLiteral("150"), QStringLiteral("是"),
+                    QStringLiteral("BH0000"), QStringLiteral("编号"),     QStringLiteral("60"),  QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
+                    QStringLiteral("BMBH00"), QStringLiteral("部门"),     QStringLiteral("40"),  QStringLiteral("否")};
+    o.InputFieldBM = QStringLiteral("BH0000");
+    o.InputFieldMC = QStringLiteral("BMMC00");
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    o.FilterStr = QStringLiteral("BMXZ00<>'6'");
+    IEdtLYBM->setQueryOption(o);
+    IEdtLYBM->setDataBaseName(TfrmDB::HisName);
+    IEdtLYBM->setInputFieldIndex(svPYM);
+    IEdtLYBM->setPPFX(pvQHPP);
+    head->addWidget(LblGHDW);
+    head->addWidget(CmbGHDW);
+    head->addStretch(1);
+    head->addWidget(LblLYBM);
+    head->addWidget(IEdtLYBM);
+    layout->addLayout(head);
+
+    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
+    buildNotesGrid();
+
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == IEdtLYBM)
+            IEdtLYBMEnter();
+    });
+}
+
+void TfrmYK_YRKSH::buildToolBar(QVBoxLayout *layout)
+{
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm =
+        AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_YRKSH::TBtnConfirmClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHZDY = AddSummaryButton(bar);
+    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnExit = AddExitButton(bar);
+    TBtnPrint->setVisible(false);
+    TBtnHelp->setVisible(false);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+}
+
+void TfrmYK_YRKSH::buildNotesGrid()
+{
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
+    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
+    const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
+    g->column(type).PickList = receiptTypeCaptions();
+    g->column(type).KeyList = receiptTypeCodes() << QStringLiteral("09");
+    g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
+    const int discount = g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80);
+    g->column(discount).DisplayFormat = QStringLiteral("0.00");
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
+void TfrmYK_YRKSH::ScreenShown()
+{
+    ApplyReceiptLineSwitches(DBGridEhYRKMX);
+    const int code = FindColumnIndex(DBGridEhYRKMX, QStringLiteral("YPBM00"));
+    if (code >= 0)
+        DBGridEhYRKMX->setColumnVisible(code, false);
+    const bool issueOn = issueOnConfigured();
+    LblLYBM->setVisible(issueOn);
+    IEdtLYBM->setVisible(issueOn);
+    RefreshSuppliers();
+}
+
+void TfrmYK_YRKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TReceiptNoteList::FormKeyDown(key, shift);
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        CmbGHDW->setFocus();
+        key = 0;
+    }
+}
+
+bool TfrmYK_YRKSH::issueOnConfigured() const
+{
+    return ParamCache && ParamCache->GetCS(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("N")) == "Y";
+}
+
+QString TfrmYK_YRKSH::supplierCode() const
+{
+    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+}
+
+void TfrmYK_YRKSH::RefreshSuppliers()
+{
+    const QString remembered = CmbGHDW->currentText();
+    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT A.GHDWNM, B.GHDWMC FROM YK_YPRKD0 A"
+                                            " JOIN VW_YK_GHDW00 B ON B.GHDWNM = A.GHDWNM"
+                                            " WHERE A.RKZT00 = '0' AND A.YKBMBH = ? AND A.RKLXBH = '02'"
+                                            " ORDER BY A.GHDWNM"),
+                             {StoreDeptId});
+    QStringList captions, codes;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        captions << q.value(1).toString();
+    }
+    {
+        const QSignalBlocker block(CmbGHDW);
+        CmbGHDW->clear();
+        CmbGHDW->addItems(captions);
+        CmbGHDW->SetValues(codes);
+        if (!captions.isEmpty()) {
+            const int i = remembered.isEmpty() ? 0 : int(captions.indexOf(remembered));
+            CmbGHDW->SetItemIndex(i < 0 ? 0 : i);
+        }
+    }
+    QueryCGY->Open();
+    LoadNotes();
+}
+
+void TfrmYK_YRKSH::CmbGHDWChange()
+{
+    LoadNotes();
+}
+
+void TfrmYK_YRKSH::LoadNotes()
+{
+    QueryYPRKD->SQL = QStringList{
+        QStringLiteral("SELECT A.RKDH00, A.RKLXBH, A.JHRQ00, A.FKFSBH, A.CGYBH0, A.ZKJE00 FROM YK_YPRKD0 A"),
+        QStringLiteral(" WHERE A.RKZT00 = '0' AND A.YKBMBH = ? AND A.GHDWNM = ? AND A.RKLXBH = '02'"),
+        QStringLiteral(" ORDER BY A.RKDH00")};
+    QueryYPRKD->Params = {StoreDeptId, supplierCode().toLongLong()};
+    QueryYPRKD->Open();
+}
+
+void TfrmYK_YRKSH::LoadLines()
+{
+    QueryYPRKMX->SQL = ReceiptLinesSql({.ordinaryOnly = true});
+    QueryYPRKMX->Params = {CurrentNumber()};
+    try {
+        QueryYPRKMX->Open();
+    } catch (...) {
+        QueryYPRKMX->Close();
+        throw;
+    }
+}
+
+void TfrmYK_YRKSH::PrintNote(const QString &number)
+{
+    PrintReceipt(number, false, 1);
+}
+
+void TfrmYK_YRKSH::TBtnConfirmClick()
+{
+    RunHandler([this] {
+        if (!HasNotes())
+            return;
+        ReceiptConfirmation c;
+        // One transaction: the note and its issue to a department are confirmed together or not at all.
+        if (!AskAndCommit(QStringLiteral("该预入库单将被确认,是否继续?"), [&] { return confirmCurrent(c); }))
+            return;
+        ShowInfo(ConfirmedText);
+        printConfirmed(c.RKDH00);
+        LoadNotes();
+        dropSupplierWhenDone();
+    });
+}
+
+bool TfrmYK_YRKSH::confirmCurrent(ReceiptConfirmation &c)
+{
+    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
+        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+        return false;
+    }
+    c.RKDH00 = CurrentNumber();
+    c.issueToDepartment = issueOnConfigured();
+    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
+    c.employee = SessionEmployeeId;
+    c.store = StoreDeptId;
+    c.sessionSerial = SessionLogSerialCopy;
+    const QString refusal = StoreLockRefusal(StoreDeptId);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
+    ConfirmProvisionalReceipt(c);
+    return true;
+}
+
+// Always one copy: this screen asks for no number of copies.
+void TfrmYK_YRKSH::printConfirmed(const QString &number)
+{
+    if (UserYK_SFDYRKD == QLatin1String("Y"))
+        ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
+    else if (!AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
+        return;
+    PrintReceipt(number, false, 1);
+}
+
+void TfrmYK_YRKSH::dropSupplierWhenDone()
+{
+    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
+        return;
+    const int i = CmbGHDW->ItemIndex();
+    {
+        const QSignalBlocker block(CmbGHDW);
+        CmbGHDW->removeItem(i);
+        CmbGHDW->Values().removeAt(i);
+        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
+    }
+    LoadNotes();
+}
+
+void TfrmYK_YRKSH::IEdtLYBMEnter()
+{
+    IEdtLYBM->QueryOption().RecordNumber = UserHintRows;
+    IEdtLYBM->setPPFX(UserMatchMode);
+    IEdtLYBM->setInputFieldIndex(UserInputField);
+}

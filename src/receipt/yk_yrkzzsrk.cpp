@@ -1,0 +1,355 @@
+#include "receipt/yk_yrkzzsrk.h"
+
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printreceipt.h"
+#include "receipt/receiptamounts.h"
+#include "receipt/receiptnote.h"
+#include "receipt/receiptprovisional.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList InvoiceFields{QStringLiteral("FPH000"), QStringLiteral("FPRQ00"), QStringLiteral("FPDM00"),
+                                QStringLiteral("FPZLMC")};
+
+// Site "16" works on the normal lines only.
+bool normalLinesOnly()
+{
+    return IsSite(Site::S16);
+}
+
+} // namespace
+
+TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YRKZZSRK"));
+    setWindowTitle(QStringLiteral("预入库转正式入库"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    buildToolBar(layout);
+
+    auto *head = new QHBoxLayout;
+    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
+    CmbGHDW = new TExpandComboBox(this);
+    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
+    CmbGHDW->setMinimumWidth(260);
+    LblGHDW->setBuddy(CmbGHDW);
+    head->addWidget(LblGHDW);
+    head->addWidget(CmbGHDW);
+    head->addWidget(new QLabel(QStringLiteral("(&1)"), this));
+    head->addStretch(1);
+    layout->addLayout(head);
+
+    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
+    buildNotesGrid();
+    setUpLinesGrid();
+
+    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+    connect(QueryYPRKMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
+        if (QueryYPRKMX->Field(field).name.compare(QLatin1String("FPGJDJ"), Qt::CaseInsensitive) == 0)
+            RunHandler([this, row] { PurchasePriceSetText(row); });
+    });
+}
+
+// Site "13" enters the invoice price here: the line's amount follows it.
+void TfrmYK_YRKZZSRK::PurchasePriceSetText(int row)
+{
+    if (!IsSite(Site::S13))
+        return;
+    bool okQty = false, okPrice = false;
+    const double quantity = QueryYPRKMX->Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
+    const double price = QueryYPRKMX->Value(row, QStringLiteral("FPGJDJ")).toDouble(&okPrice);
+    if (okQty && okPrice)
+        QueryYPRKMX->SetValue(row, QStringLiteral("GJJE00"), RoundAmount(quantity * price));
+}
+
+void TfrmYK_YRKZZSRK::buildToolBar(QVBoxLayout *layout)
+{
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnEdit =
+        AddListButton(bar, QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYK_YRKZZSRK::TBtnEditClick);
+    TBtnSave =
+        AddListButton(bar, QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYK_YRKZZSRK::TBtnSaveClick);
+    TBtnCancel =
+        AddListButton(bar, QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYK_YRKZZSRK::TBtnCancelClick);
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TfrmYK_YRKZZSRK::TBtnConfirmClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnSelect = AddToolButton(this, bar, QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"));
+    TBtnPrint = AddPrintButton(bar);
+    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnExit = AddExitButton(bar);
+    TBtnPrint->setVisible(false);
+    TBtnHelp->setVisible(false);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+}
+
+void TfrmYK_YRKZZSRK::buildNotesGrid()
+{
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
+    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setReadOnly(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
+    const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
+    g->column(type).PickList = QStringList{QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"),
+                                           QStringLiteral("调入"),     QStringLiteral("捐赠"),   QStringLiteral("退货"),
+                                           QStringLiteral("其他"),     QStringLiteral("盘盈")};
+    g->column(type).KeyList =
+        QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+                    QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+    g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
+// The invoice columns are the only ones the user writes; code and kind of the invoice
+// join the grid beside its number.
+void TfrmYK_YRKZZSRK::setUpLinesGrid()
+{
+    YkGrid *g = DBGridEhYRKMX;
+    const int at = FindColumnIndex(g, QStringLiteral("FPH000")) + 1;
+    const int code = g->addColumn(QStringLiteral("FPDM00"), QStringLiteral("发票代码"), 90);
+    g->moveColumn(code, at);
+    const int kind = g->addColumn(QStringLiteral("FPZLMC"), QStringLiteral("发票种类"), 90);
+    g->moveColumn(kind, at + 1);
+    for (int i = 0; i < g->columnCount(); ++i)
+        g->column(i).ReadOnly = !InvoiceFields.contains(g->column(i).FieldName);
+    if (const int date = FindColumnIndex(g, QStringLiteral("FPRQ00")); date >= 0) {
+        g->column(date).EditMask = QStringLiteral("0000.00.00");
+        g->column(date).MaskSaveLiterals = false;
+    }
+    g->columnsChanged();
+}
+
+void TfrmYK_YRKZZSRK::ScreenShown()
+{
+    YkGrid *g = DBGridEhYRKMX;
+    ApplyReceiptLineSwitches(g);
+    const bool invoiceCode = ParamYK_RKDSRSFXSSWSBZD.section(QLatin1Char(';'), 0, 0) == QLatin1String("Y");
+    g->setColumnVisible(FindColumnIndex(g, QStringLiteral("FPDM00")), invoiceCode);
+    g->setColumnVisible(FindColumnIndex(g, QStringLiteral("FPZLMC")), invoiceCode);
+    const bool invoiceDate = IsSite(Site::S13) || (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFXXFPRQ"),
+                                                                                   QStringLiteral("N")) == "Y");
+    g->setColumnVisible(FindColumnIndex(g, QStringLiteral("FPRQ00")), invoiceDate);
+    if (const int code = FindColumnIndex(g, QStringLiteral("YPBM00")); code >= 0)
+        g->setColumnVisible(code, false);
+    if (IsSite(Site::S13))
+        for (const char *f : {"FPGJDJ", "GJJE00"})
+            g->column(FindColumnIndex(g, QString::fromLatin1(f))).ReadOnly = false;
+    g->columnsChanged();
+    RefreshSuppliers();
+    setState(Browsing);
+}
+
+void TfrmYK_YRKZZSRK::setState(EditState state)
+{
+    m_state = state;
+    const bool browsing = state == Browsing;
+    TBtnEdit->setEnabled(browsing && HasNotes());
+    TBtnSave->setEnabled(!browsing);
+    TBtnCancel->setEnabled(!browsing);
+    TBtnExit->setEnabled(browsing);
+    TBtnConfirm->setEnabled(browsing);
+    TBtnRefresh->setEnabled(browsing);
+    CmbGHDW->setEnabled(browsing);
+    DBGridEhYRKD->setEnabled(browsing);
+    DBGridEhYRKMX->setReadOnly(browsing);
+    ShowStatus(browsing ? QStringLiteral("浏览") : QStringLiteral("修改     可修改发票号"));
+}
+
+void TfrmYK_YRKZZSRK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TReceiptNoteList::FormKeyDown(key, shift);
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        CmbGHDW->setFocus();
+        key = 0;
+    }
+}
+
+QString TfrmYK_YRKZZSRK::supplierCode() const
+{
+    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+}
+
+void TfrmYK_YRKZZSRK::RefreshSuppliers()
+{
+    const QString normal = normalLinesOnly() ? QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPRKMX M"
+                                                              " WHERE M.RKDH00 = A.RKDH00 AND M.CXBZ00 = 'Z')")
+                                             : QString();
+    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT A.GHDWNM, B.GHDWMC FROM YK_YPRKD0 A"
+                                            " JOIN VW_YK_GHDW00 B ON B.GHDWNM = A.GHDWNM"
+                                            " WHERE A.RKZT00 = '3' AND A.YKBMBH = ? AND A.RKLXBH = '02'") +
+                                 normal + QStringLiteral(" ORDER BY A.GHDWNM"),
+                             {StoreDeptId});
+    QStringList captions, codes;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        captions << q.value(1).toString();
+    }
+    {
+        const QSignalBlocker block(CmbGHDW);
+        CmbGHDW->clear();
+        CmbGHDW->addItems(captions);
+        CmbGHDW->SetValues(codes);
+        CmbGHDW->SetItemIndex(captions.isEmpty() ? -1 : 0);
+    }
+    QueryCGY->Open();
+    LoadNotes();
+}
+
+void TfrmYK_YRKZZSRK::CmbGHDWChange()
+{
+    LoadNotes();
+}
+
+void TfrmYK_YRKZZSRK::LoadNotes()
+{
+    QStringList sql{QStringLiteral("SELECT A.RKDH00, A.RKLXBH, A.JHRQ00, A.FKFSBH, A.CGYBH0 FROM YK_YPRKD0 A"),
+                    QStringLiteral(" WHERE A.RKZT00 = '3' AND A.YKBMBH = ? AND A.GHDWNM = ? AND A.RKLXBH = '02'")};
+    if (normalLinesOnly())
+        sql << QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPRKMX M WHERE M.RKDH00 = A.RKDH00 AND M.CXBZ00 = 'Z')");
+    sql << QStringLiteral(" ORDER BY A.JHRQ00");
+    QueryYPRKD->SQL = sql;
+    QueryYPRKD->Params = {StoreDeptId, supplierCode().toLongLong()};
+    QueryYPRKD->Open();
+    TBtnEdit->setEnabled(m_state == Browsing && HasNotes());
+}
+
+// The price column shows the line's copy price and its amount where the line has one.
+void TfrmYK_YRKZZSRK::LoadLines()
+{
+    QStringList sql = ReceiptLinesSql({.ordinaryOnly = normalLinesOnly()});
+    sql[0].replace(QStringLiteral("X.FPGJDJ,"), QStringLiteral("COALESCE(X.YGJDJ0,X.FPGJDJ) AS FPGJDJ,"));
+    sql[0].replace(QStringLiteral("X.GJJE00,"),
+                   QStringLiteral("COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00,"));
+    QueryYPRKMX->SQL = sql;
+    QueryYPRKMX->Params = {CurrentNumber()};
+    try {
+        QueryYPRKMX->Open();
+    } catch (...) {
+        QueryYPRKMX->Close();
+        throw;
+    }
+}
+
+void TfrmYK_YRKZZSRK::PrintNote(const QString &number)
+{
+    PrintReceipt(number, false, 1);
+}
+
+void TfrmYK_YRKZZSRK::TBtnEditClick()
+{
+    if (m_state != Browsing || !HasNotes())
+        return;
+    setState(Editing);
+    DBGridEhYRKMX->setFocus();
+}
+
+void TfrmYK_YRKZZSRK::TBtnCancelClick()
+{
+    LoadLines();
+    setState(Browsing);
+}
+
+void TfrmYK_YRKZZSRK::TBtnSaveClick()
+{
+    YkQuery *q = QueryYPRKMX;
+    QList<ProvisionalInvoiceLine> lines;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        if (q->State(r) != YkQuery::Modified)
+            continue;
+        ProvisionalInvoiceLine l;
+        l.YPRKPC = q->Value(r, QStringLiteral("YPRKPC")).toLongLong();
+        const auto text = [&](const char *f) {
+            const QString v = q->Value(r, QString::fromLatin1(f)).toString();
+            return v.isEmpty() ? QVariant() : QVariant(v);
+        };
+        l.FPH000 = text("FPH000");
+        l.FPRQ00 = text("FPRQ00");
+        l.FPDM00 = text("FPDM00");
+        l.FPZLMC = text("FPZLMC");
+        l.FPGJDJ = q->Value(r, QStringLiteral("FPGJDJ"));
+        l.GJJE00 = q->Value(r, QStringLiteral("GJJE00"));
+        lines << l;
+    }
+    try {
+        DbTransaction tx;
+        SaveProvisionalInvoices(CurrentNumber(), lines);
+        tx.commit();
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), QString::fromUtf8(e.what()), false);
+        return;
+    }
+    q->CommitUpdates();
+    ShowInfo(QStringLiteral("保存成功!"));
+    setState(Browsing);
+}
+
+void TfrmYK_YRKZZSRK::TBtnConfirmClick()
+{
+    if (!HasNotes())
+        return;
+    const QString number = CurrentNumber();
+    try {
+        DbTransaction tx;
+        const bool formalType = IsSite(Site::S6) || IsSite(Site::S9);
+        if (MakeReceiptFormal(number, formalType, normalLinesOnly()) == FormalResult::InvoicesMissing) {
+            ShowError(QStringLiteral("还有发票未输完,不能确认."));
+            return;
+        }
+        tx.commit();
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("确认失败!"), QString::fromUtf8(e.what()), false);
+        return;
+    }
+    ShowInfo(ConfirmedText);
+    RunHandler([&] {
+        if (AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
+            PrintReceipt(number, false, 1);
+    });
+    RunHandler([this] {
+        LoadNotes();
+        dropSupplierWhenDone();
+    });
+}
+
+void TfrmYK_YRKZZSRK::dropSupplierWhenDone()
+{
+    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
+        return;
+    const int i = CmbGHDW->ItemIndex();
+    {
+        const QSignalBlocker block(CmbGHDW);
+        CmbGHDW->removeItem(i);
+        CmbGHDW->Values().removeAt(i);
+        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
+    }
+    LoadNotes();
+}

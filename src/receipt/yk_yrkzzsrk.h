@@ -1,0 +1,62 @@
+#pragma once
+// Provisional receipt made formal (预入库转正式入库): confirmed provisional notes get the
+// invoice data of their lines and, once every line has its invoice, become formal
+// notes waiting for the audit.
+#include "receipt/receiptgrids.h"
+
+#include <QString>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class TExpandComboBox;
+
+class TfrmYK_YRKZZSRK : public TReceiptNoteList
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_YRKZZSRK(QWidget *parent = nullptr);
+
+    enum EditState { Browsing = 0, Editing = 2 };
+
+    // Handlers, callable without a mouse.
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void TBtnEditClick();
+    void TBtnCancelClick();
+    void TBtnSaveClick();
+    void TBtnConfirmClick();
+    void CmbGHDWChange();
+    void PurchasePriceSetText(int row);
+
+    void RefreshSuppliers();
+    void LoadNotes();
+    void LoadLines() override;
+    EditState State() const { return m_state; }
+
+    QToolButton *TBtnEdit;
+    QToolButton *TBtnSave;
+    QToolButton *TBtnCancel;
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnRefresh;
+    QToolButton *TBtnSelect;
+    QToolButton *TBtnPrint;
+    QToolButton *TBtnHelp;
+    QToolButton *TBtnExit;
+    QLabel *LblGHDW;
+    TExpandComboBox *CmbGHDW;
+
+protected:
+    void Refresh() override { RefreshSuppliers(); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+
+private:
+    void buildToolBar(QVBoxLayout *layout);
+    void buildNotesGrid();
+    void setUpLinesGrid();
+    void setState(EditState state);
+    void dropSupplierWhenDone();
+    QString supplierCode() const;
+
+    EditState m_state = Browsing;
+};

@@ -1,0 +1,464 @@
+// The finance office's prints of receipt notes: the summary and the payment notice
+// with their amounts in figures and capital figures, the merged receipt print in
+// sections and in fixed pages, and the receipt screens' buttons and questions that
+// lead to them.
+#include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printcopies.h"
+#include "printing/printmerged.h"
+#include "printing/printsummaries.h"
+#include "receipt/receiptconfirm.h"
+#include "receipt/receiptprintroutes.h"
+#include "receipt/yk_dyfktz.h"
+#include "receipt/yk_rkdhbdy.h"
+#include "receipt/yk_rkqr.h"
+#include "receipt/yk_rksh.h"
+#include "receipt/yk_yrksh.h"
+#include "screenfixture.h"
+#include "tst_rkqr_fixture.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+class TestReceiptPrints : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+
+    // A note confirmed and waiting for the audit, its purchase amounts set by line: the
+    // price of a line is its amount over its quantity of one.
+    QString note(int supplier, const QList<double> &purchase, double discount, const QString &type = "01")
+    {
+        QList<ReceiptLine> lines;
+        for (int i = 0; i < purchase.size(); ++i)
+            lines << ReceiptLine{1 + i % 16, 1};
+        const QString no = fx.enterReceipt(supplier, lines, type);
+        int i = 0;
+        for (double amount : purchase) {
+            ExecSql(QStringLiteral("UPDATE YK_YPRKMX SET YGJDJ0 = ?, FPGJDJ = ?, GJJE00 = ?, LSDJ00 = ?,"
+                                   " FPH000 = ? WHERE YPRKPC = (SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ?"
+                                   " ORDER BY YPRKPC OFFSET ? LIMIT 1)"),
+                    {amount, amount, amount, amount + 1, QStringLiteral("FP%1").arg(i % 3), no, i});
+            ++i;
+        }
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET ZKJE00 = ?, RKZT00 = '3', QRRQ00 = '20250101',"
+                               " QRSJ00 = '10:00:00', QRRBH0 = 1002 WHERE RKDH00 = ?"),
+                {discount, no});
+        ExecSql(QStringLiteral("Commit"));
+        return no;
+    }
+    static QString quoted(const QStringList &numbers)
+    {
+        QStringList q;
+        for (const QString &n : numbers)
+            q << QLatin1Char('\'') + n + QLatin1Char('\'');
+        return q.join(QLatin1Char(','));
+    }
+    QString printedText() const { return fx.printed->files.isEmpty() ? QString() : Squeezed(fx.printed->lastText()); }
+    static QString layoutCode(const QList<MergedPageRow> &rows)
+    {
+        QString s;
+        for (const MergedPageRow &r : rows)
+            s += QStringLiteral("DSFT").at(r.kind);
+        return s;
+    }
+
+private Q_SLOTS:
+    void init() { fx.setUp(); }
+    void cleanup()
+    {
+        SetModalRunner({});
+        ReceiptScreenRoutes() = ReceiptRoutes();
+        fx.tearDown();
+    }
+
+    void summaryOfSeveralNotes()
+    {
+        // 100.00 and 20.00 bought, 5.00 and 2.50 taken off; retail one more a line
+        const QString a = note(10101, {60, 40}, 5);
+        const QString b = note(10101, {20}, 2.5);
+        PrintReceiptSummary(quoted({a, b}));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("入库单汇总表")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("财务科：以下药品已采购入库，请予以付款：")));
+        QVERIFY(t.contains(QStringLiteral("药品类别：西药")));
+        QVERIFY(t.contains(QStringLiteral("入库单号：") + quoted({a, b})));
+        // purchase 120.00 less 7.50 of discount
+        QVERIFY2(t.contains(QStringLiteral("购进总金额：壹佰壹拾贰元伍角整小写：112.50")),
+                 qPrintable(fx.printed->lastText()));
+        QVERIFY(t.contains(QStringLiteral("收款单位:国药控股澄岭有限公司")));
+        QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
+        QVERIFY(t.contains(QStringLiteral("发票张数：2")));
+        QVERIFY2(t.contains(QStringLiteral("零售总金额：壹佰贰拾叁元整小写：123.00")), qPrintable(t));
+        // the difference before the discount
+        QVERIFY2(t.contains(QStringLiteral("差价总金额：叁元整小写：3.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("折让总金额：柒元伍角整小写：7.50")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("打印日期:") + ServerDate()));
+    }
+
+    void summaryShowsANegativeDifferenceWithItsSign()
+    {
+        const QString a = note(10101, {50}, 0);
+        ExecSql(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00 = 48 WHERE RKDH00 = ?"), {a});
+        ExecSql(QStringLiteral("Commit"));
+        PrintReceiptSummary(quoted({a}));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("差价总金额：-贰元整小写：-2.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("折让总金额：零元小写：0.00")), qPrintable(t));
+    }
+
+    void nothingChosenPrintsNothing()
+    {
+        PrintReceiptSummary(QString());
+        PrintReceiptsMerged(QString(), false, 0);
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("请先选择需要打印的入库单号."),
+                                                    QStringLiteral("请先选择需要打印的入库单号.")}));
+        QVERIFY(fx.printed->files.isEmpty());
+    }
+
+    void numberLinesOfThePaymentNotice_data()
+    {
+        QTest::addColumn<int>("receipts");
+        QTest::addColumn<QString>("returns");
+        QTest::addColumn<QStringList>("lines");
+        const auto nos = [](int from, int to) {
+            QStringList n;
+            for (int i = from; i <= to; ++i)
+                n << QStringLiteral("R%1").arg(i);
+            return n.join(QLatin1Char(','));
+        };
+        QTest::newRow("twelve receipts") << 12 << QString()
+                                         << QStringList{nos(1, 10), "," + nos(11, 12), QString(), QString(), QString()};
+        QTest::newRow("receipts and returns")
+            << 3 << QStringLiteral("T1,T2")
+            << QStringList{nos(1, 3), QStringLiteral("T1,T2"), QString(), QString(), QString()};
+        QTest::newRow("returns only") << 0 << QStringLiteral("T1")
+                                      << QStringList{QString(), QStringLiteral("T1"), QString(), QString(), QString()};
+        QTest::newRow("receipts reach the fifth line") << 54 << QStringLiteral("T1")
+                                                       << QStringList{nos(1, 10), "," + nos(11, 24), "," + nos(25, 38),
+                                                                      "," + nos(39, 52), "," + nos(53, 54) + ";T1"};
+    }
+    void numberLinesOfThePaymentNotice()
+    {
+        QFETCH(int, receipts);
+        QFETCH(QString, returns);
+        QFETCH(QStringList, lines);
+        QStringList numbers;
+        for (int i = 1; i <= receipts; ++i)
+            numbers << QStringLiteral("R%1").arg(i);
+        QCOMPARE(PaymentNoticeNumberLines(numbers.join(QLatin1Char(',')), returns), lines);
+    }
+
+    void paymentNoticeAmounts_data()
+    {
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<QString>("pay");
+        QTest::addColumn<QString>("offset");
+        // 100.00 bought less 5.00; a price-difference receipt of 30.00 beside it
+        QTest::newRow("price differences summed in") << "N"
+                                                     << "付款总金额：壹佰贰拾伍元整小写：125.00"
+                                                     << "冲价总金额：零元小写：0.00";
+        QTest::newRow("price differences apart") << "Y"
+                                                 << "付款总金额：壹佰贰拾伍元整小写：125.00"
+                                                 << "冲价总金额：叁拾元整小写：30.00";
+    }
+    void paymentNoticeAmounts()
+    {
+        QFETCH(QString, apart);
+        QFETCH(QString, pay);
+        QFETCH(QString, offset);
+        fx.setParam(QStringLiteral("YK_CJJESFDLGL"), apart);
+        const QString a = note(10102, {100}, 5);
+        const QString b = note(10102, {30}, 0, QStringLiteral("10"));
+        PrintPaymentNotice(quoted({a, b}), QString(), QStringLiteral("西药"), QStringLiteral("转账"),
+                           QStringLiteral("10102"), a + "," + b, QString());
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("付款通知书")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("入库单号：") + a + "," + b));
+        QVERIFY2(t.contains(pay), qPrintable(t));
+        QVERIFY2(t.contains(offset), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("收款单位:九州通医药澄岭有限公司")));
+        QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
+    }
+
+    // A return to the supplier of one box out of the note's first batch, at 20.00
+    // purchase and 21.00 retail, as the return confirmation issues it.
+    QString returnToSupplier(const QString &receipt)
+    {
+        const QString no = QStringLiteral("T%1").arg(receipt);
+        ExecSql(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, QLZT00, CKLXBH, QLRQ00, QLSJ00,"
+                               " QRRQ00, QRSJ00, ZKJE00) VALUES (?, 24, 10101, 1002, '1', '09', '20250102',"
+                               " '09:00:00', '20250102', '09:00:00', 0)"),
+                {no});
+        ExecSql(
+            QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00, SFSL00,"
+                           " GJDJ00, QLDJ00, FPH000, RKPC00) SELECT ?, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, 1, 1,"
+                           " 20, 21, 'FPT', YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ? ORDER BY YPRKPC LIMIT 1"),
+            {no, receipt});
+        ExecSql(QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000,"
+                               " CKSL00, GJDJ00, PFDJ00, LSDJ00) SELECT M.YPQLDH, M.YPQLPC, M.RKPC00, M.YPNM00,"
+                               " M.YPMC00, M.YPGG00, M.QLDW00, M.ZHL000, 1, 20, 20, 21 FROM YK_YPQLMX M"
+                               " WHERE M.YPQLDH = ?"),
+                {no});
+        ExecSql(QStringLiteral("Commit"));
+        return no;
+    }
+
+    void paymentNoticeLessAReturn()
+    {
+        const QString a = note(10101, {100}, 5);
+        const QString t = returnToSupplier(a);
+        PrintPaymentNotice(quoted({a}), quoted({t}), QStringLiteral("西药"), QStringLiteral("转账"),
+                           QStringLiteral("10101"), a, t);
+        const QString text = printedText();
+        // 100.00 less the discount of 5.00 and the return of 20.00
+        QVERIFY2(text.contains(QStringLiteral("付款总金额：柒拾伍元整小写：75.00")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("零售总金额：捌拾元整小写：80.00")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("发票张数：2")), qPrintable(text));
+        // the return's number on the line after the receipts
+        QVERIFY2(text.contains(a + QLatin1Char('\n') + t) || text.contains(a + t), qPrintable(text));
+    }
+
+    void returnSummary()
+    {
+        const QString a = note(10101, {100}, 5);
+        const QString t = returnToSupplier(a);
+        PrintReturnSummary(QString());
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请先选择需要打印的退货单号.")});
+        PrintReturnSummary(quoted({t}));
+        const QString text = printedText();
+        QVERIFY2(text.contains(QStringLiteral("退货单汇总表")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("财务科：以下药品已退货出库，请予以扣减：")));
+        QVERIFY(text.contains(QStringLiteral("退货单号：") + quoted({t})));
+        QVERIFY2(text.contains(QStringLiteral("购进总金额：贰拾元整小写：20.00")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("供货单位:国药控股澄岭有限公司")));
+        QVERIFY(text.contains(QStringLiteral("差价总金额：壹元整小写：1.00")));
+        QVERIFY(text.contains(QStringLiteral("折让总金额：小写：0.00")));
+    }
+
+    void mergedPageLayout_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<bool>("closingSubtotal");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("nothing") << 0 << 11 << true << QStringLiteral("FFFFFFFFFST");
+        QTest::newRow("exactly ten: the total alone closes") << 10 << 11 << true << QStringLiteral("DDDDDDDDDDT");
+        QTest::newRow("eleven: two pages")
+            << 11 << 11 << true << QStringLiteral("DDDDDDDDDDS") + QStringLiteral("DFFFFFFFFST");
+        QTest::newRow("site 6, nothing") << 0 << 31 << false << QString(30, QLatin1Char('F')) + QLatin1Char('T');
+        QTest::newRow("site 6, thirty-one")
+            << 31 << 31 << false << QString(30, QLatin1Char('D')) + "S" + "D" + QString(29, QLatin1Char('F')) + "T";
+    }
+    void mergedPageLayout()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, perPage);
+        QFETCH(bool, closingSubtotal);
+        QFETCH(QString, layout);
+        QCOMPARE(layoutCode(MergedPageLayout(rows, perPage, closingSubtotal)), layout);
+    }
+
+    void mergedReceiptsInSections()
+    {
+        // eleven lines of 1.00 .. 11.00 in two notes, sections of ten
+        const QString a = note(10101, {1, 2, 3, 4, 5, 6}, 5);
+        const QString b = note(10101, {7, 8, 9, 10, 11}, 7.5);
+        PrintReceiptsMerged(quoted({a, b}), false, 0);
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QStringList lines = SqueezedLines(fx.printed->lastText());
+        const QString all = lines.join(QLatin1Char('\n'));
+        QCOMPARE(all.count(QStringLiteral("供货单位:国药控股澄岭有限公司")), 2);
+        QStringList subtotals, fillers;
+        for (const QString &l : lines) {
+            if (l.startsWith(QStringLiteral("小计")))
+                subtotals << l;
+            if (l == QStringLiteral("---"))
+                fillers << l;
+        }
+        // each subtotal its own section's purchase, retail (one more a line) and difference
+        QCOMPARE(subtotals, (QStringList{QStringLiteral("小计55.0065.0010.00"), QStringLiteral("小计11.0012.001.00")}));
+        QCOMPARE(fillers.size(), 9);
+        QVERIFY2(all.contains(QStringLiteral("折扣金额12.50")), qPrintable(all));
+        // 66.00 less 12.50; the difference takes the discount in (YK_ZRJRCJ "Y")
+        QVERIFY2(all.contains(QStringLiteral("合计53.5077.0023.50")), qPrintable(all));
+        QCOMPARE(all.count(QStringLiteral("药剂科负责人:")), 2);
+        QVERIFY(all.contains(a) && all.contains(b));
+    }
+
+    void mergedReceiptsOnFixedPages()
+    {
+        fx.setParam(QStringLiteral("YK_RKHBDYFS"), QStringLiteral("1"));
+        const QString a = note(10101, {1, 2, 3, 4, 5, 6}, 5);
+        const QString b = note(10101, {7, 8, 9, 10, 11}, 7.5);
+        PrintReceiptsMerged(quoted({a, b}), false, 0);
+        const QString text = fx.printed->lastText();
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(Pages(text), 2);
+        QVERIFY2(Squeezed(pages.at(0)).contains(QStringLiteral("小计55.0065.0010.00")), qPrintable(pages.at(0)));
+        QVERIFY(!Squeezed(pages.at(0)).contains(QStringLiteral("合计")));
+        const QString second = Squeezed(pages.at(1));
+        QVERIFY2(second.contains(QStringLiteral("小计11.0012.001.00")), qPrintable(second));
+        QCOMPARE(second.count(QStringLiteral("---")), 8);
+        // the discount is taken only off the closing purchase total
+        QVERIFY2(second.contains(QStringLiteral("折扣金额12.50合计53.5077.0011.00")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("制表日期：")));
+    }
+
+    void mergedReturnsToStore()
+    {
+        // two returns of the outpatient pharmacy, as the return-to-store entry saves them
+        const QString a = fx.enterReceipt(31, {{1, 2}}, QStringLiteral("06"));
+        const QString b = fx.enterReceipt(31, {{1, 3}}, QStringLiteral("06"));
+        PrintStockReturnsMerged(quoted({a, b}), false, 24);
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QStringList lines = SqueezedLines(fx.printed->lastText());
+        const QString all = lines.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("退库单合并打印")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("退库部门:门诊药房打印日期:") + ServerDate()));
+        QCOMPARE(lines.count(QStringLiteral("---")), 8);
+        // 2 and 3 boxes at 8.50, retail 9.78
+        QVERIFY2(all.contains(QStringLiteral("合计42.5048.906.40")), qPrintable(all));
+        QVERIFY(all.contains(QStringLiteral("药品会计:仓管员:经办:")));
+    }
+
+    void paymentNoticeScreen()
+    {
+        const QString a = note(10101, {60, 40}, 5);
+        const QString b = note(10101, {20}, 0);
+        note(10102, {10}, 0); // another supplier's
+        const QString today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        // the demo hospital's audited note falls out of the period
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET SHRQ00 = '20200101' WHERE SFSH00 = 'Y'"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', SHRQ00 = ?, SHSJ00 = '11:00:00'"
+                               " WHERE RKZT00 = '3'"),
+                {today});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TfrmYK_DYFKTZ> form = new TfrmYK_DYFKTZ;
+        form->FormShow();
+        ClickControl(form, QStringLiteral("TBtnRefresh"));
+        QCOMPARE(form->QueryYPRKD->RecordCount(), 2);
+
+        ClickControl(form, QStringLiteral("TBtnFKTZS"));
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请先选择需要打印的入库单号或退货单号.")});
+        QVERIFY(fx.printed->files.isEmpty());
+
+        form->DBGridEhYRKD->selectRowNumber(0);
+        form->DBGridEhYRKD->selectRowNumber(1);
+        ClickControl(form, QStringLiteral("TBtnFKTZS"));
+        QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("入库单号：") + a + "," + b), qPrintable(t));
+        // 120.00 bought less 5.00
+        QVERIFY2(t.contains(QStringLiteral("付款总金额：壹佰壹拾伍元整小写：115.00")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("药品类别：西药")));
+
+        ClickControl(form, QStringLiteral("TBtnHBDY"));
+        t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("折扣金额5.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("合计115.00")), qPrintable(t));
+
+        // a change of supplier empties the lists until the next refresh
+        form->CmbGHDW->SetItemIndex(1);
+        QVERIFY(!form->QueryYPRKD->Active() || form->QueryYPRKD->IsEmpty());
+        delete form;
+    }
+
+    void mergedReceiptPrintingScreen()
+    {
+        const QString a = note(10101, {60, 40}, 5);
+        const QString b = fx.enterReceipt(10101, {{1, 2}}); // entered: not listed
+        Q_UNUSED(b);
+        const QString today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = '20200101' WHERE RKDH00 <> ?"), {a});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = ? WHERE RKDH00 = ?"), {today, a});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TfrmYK_RKDHBDY> form = new TfrmYK_RKDHBDY;
+        form->FormShow();
+        QVERIFY(form->chkSFYL->isHidden() && form->chkSFYL->isChecked());
+        form->RadBSRRQ->setChecked(true); // by confirmation date
+        ClickControl(form, QStringLiteral("TBtnRefresh"));
+        QCOMPARE(form->QueryYPRKD->RecordCount(), 1);
+        QCOMPARE(form->DBGridEhYRKD->cellText(0, form->DBGridEhYRKD->columnCount() - 1), QStringLiteral("已确认"));
+        form->DBGridEhYRKD->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHZDY"));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("入库单(补打)")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("合计95.00")), qPrintable(t));
+        delete form;
+    }
+
+    void summaryButtonOfTheProvisionalConfirmation()
+    {
+        InstallReceiptPrintRoutes();
+        const QString a = fx.enterReceipt(10103, {{5, 2}}, QStringLiteral("02"));
+        QPointer<TfrmYK_YRKSH> form = new TfrmYK_YRKSH;
+        form->FormShow();
+        form->DBGridEhYRKD->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHZDY"));
+        QVERIFY2(printedText().contains(QStringLiteral("入库单号：'") + a + "'"), qPrintable(printedText()));
+        delete form;
+    }
+
+    void paymentNoticeAfterTheAudit()
+    {
+        InstallReceiptPrintRoutes();
+        fx.setParam(QStringLiteral("YK_CRKDSHDJXZFS"), QStringLiteral("1"));
+        const QString a = note(10101, {100}, 5);
+        QPointer<TfrmYK_RKSH> form = new TfrmYK_RKSH;
+        form->FormShow();
+        form->QueryYPRKD->SetValue(0, QStringLiteral("FLAG00"), QStringLiteral("1"));
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        QVERIFY(fx.prompter->shown(QStringLiteral("是否打印付款通知书?")));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("付款通知书")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("付款总金额：玖拾伍元整小写：95.00")), qPrintable(t));
+        QVERIFY(t.contains(QStringLiteral("入库单号：") + a));
+        QCOMPARE(fx.state(a), QStringLiteral("1"));
+        delete form;
+    }
+
+    void copiesDialogAfterTheConfirmation_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("two copies") << "2" << false << 2;
+        QTest::newRow("empty count: one copy") << "" << false << 1;
+        QTest::newRow("cancelled: none") << "3" << true << 0;
+    }
+    void copiesDialogAfterTheConfirmation()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, cancel);
+        QFETCH(int, printed);
+        InstallReceiptPrintRoutes();
+        fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
+        QString caption;
+        SetModalRunner([&](QDialog *dialog) {
+            caption = dialog->windowTitle();
+            auto *d = static_cast<TfrmYK_DYFS00 *>(dialog);
+            d->edt_DYFS->setText(typed);
+            (cancel ? d->btn_QX : d->btn_QR)->click();
+            return dialog->result();
+        });
+        const QString a = fx.enterReceipt(10101, {{1, 3}});
+        QPointer<TfrmYK_RKQR> form = new TfrmYK_RKQR;
+        form->FormShow();
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        QCOMPARE(caption, QStringLiteral("打印份数设置"));
+        QCOMPARE(fx.printed->files.size(), printed);
+        QCOMPARE(fx.state(a), QStringLiteral("1"));
+        delete form;
+    }
+};
+
+QTEST_MAIN(TestReceiptPrints)
+#include "tst_receiptprints.moc"
