@@ -134,6 +134,9 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, confirmed);
         QFETCH(int, copies);
+        // the store starts without the demo's open requisitions
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
         ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
         SetModalRunner([&](QDialog *d) {
