@@ -104,6 +104,7 @@ private:
     void runIdentityChecks();
     void applyBackground();
     void rollUpMenus();
+    void addIntegratedReports();
     void addHelpItems();
     void addPublicModules();
     QMenu *topMenuInsertedBeforeLastTwo(const QString &caption);

@@ -177,7 +177,7 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     for (QAction *action : actions)
         decide(action, granted.contains(action->objectName(), Qt::CaseInsensitive));
     addReportMenu(MMenu, this, GrantedReportCaptions());
-
+    addIntegratedReports();
     addHelpItems();
     addPublicModules();
     rollUpMenus();
@@ -194,6 +194,40 @@ QMenu *TfrmMain::topMenuInsertedBeforeLastTwo(const QString &caption)
     QAction *before = tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr;
     MMenu->insertMenu(before, menu);
     return menu;
+}
+
+void TfrmMain::addIntegratedReports()
+{
+    // Reports defined in the database that this employee may run.
+    QSqlQuery q = His().exec(
+        QStringLiteral("select count(*) from XT_XTMK00 A, BB_FR3BB0 B, BB_MBLX00 C where A.XTDM00='0'"
+                       " and trim(A.MKDM00)='0@'||trim(B.BBID00::text) and B.ZT0000='0' and B.MBLX00=C.MBLX00"
+                       " and ((?=0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00"
+                       " and YGBH00=? and trim(XTDM00)='0')))"),
+        {SessionEmployeeId, SessionEmployeeId});
+    if (!q.next() || q.value(0).toInt() <= 0)
+        return;
+    QMenu *reports = nullptr;
+    for (QAction *top : MMenu->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || !top->text().contains(QStringLiteral("报表")))
+            continue;
+        bool present = false;
+        for (const QAction *a : menu->actions())
+            present = present || a->text().contains(QStringLiteral("集成报表"));
+        if (present)
+            return;
+        reports = menu;
+        break;
+    }
+    if (reports)
+        reports->addSeparator();
+    else
+        reports = topMenuInsertedBeforeLastTwo(QStringLiteral("报表"));
+    QAction *item = reports->addAction(QStringLiteral("集成报表"));
+    item->setObjectName(QStringLiteral("mnuIntegratedReports"));
+    connect(item, &QAction::triggered, this,
+            [this] { RunHandler([this] { ShowChildForm(QStringLiteral("TFrmBB_FORM")); }); });
 }
 
 void TfrmMain::addHelpItems()
