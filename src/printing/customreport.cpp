@@ -29,7 +29,7 @@ QString CheckedRoutineName(const QString &name)
 }
 
 // A typed value as the parameter's kind binds it.
-QVariant TypedValue(const TSqlParam &p, const QString &text)
+QVariant TypedValue(const TReportParam &p, const QString &text)
 {
     if (p.valueKind != 2)
         return text;
@@ -78,7 +78,7 @@ std::optional<CustomReportDefinition> LoadCustomReport(int reportId)
                                             " NAME00 FROM BB_CSMX00 WHERE BBID00=? ORDER BY WBXH00, XH0000"),
                              {reportId});
     while (q.next()) {
-        TSqlParam p;
+        TReportParam p;
         p.name = q.value(0).toString().trimmed();
         p.label = q.value(1).toString();
         p.controlKind = q.value(2).toInt();
@@ -127,16 +127,16 @@ QString ReportUserValue(const QString &name)
     return QString();
 }
 
-void FillSystemValues(QList<TSqlParam> &params)
+void FillSystemValues(QList<TReportParam> &params)
 {
-    for (TSqlParam &p : params)
+    for (TReportParam &p : params)
         if (p.systemFlag == QLatin1String("1")) {
             p.value = ReportUserValue(p.listSql);
             p.display = p.value;
         }
 }
 
-BoundReportSql BindReportSql(const QString &sql, const QList<TSqlParam> &params, const QVariant &preOutput)
+BoundReportSql BindReportSql(const QString &sql, const QList<TReportParam> &params, const QVariant &preOutput)
 {
     BoundReportSql out;
     const qsizetype n = sql.size();
@@ -162,8 +162,8 @@ BoundReportSql BindReportSql(const QString &sql, const QList<TSqlParam> &params,
             while (j < n && IsIdentifierChar(sql.at(j)))
                 ++j;
             const QString name = sql.mid(i + 1, j - i - 1);
-            const TSqlParam *param = nullptr;
-            for (const TSqlParam &p : params)
+            const TReportParam *param = nullptr;
+            for (const TReportParam &p : params)
                 if (p.name == name)
                     param = &p;
             if (param) {
@@ -182,7 +182,7 @@ BoundReportSql BindReportSql(const QString &sql, const QList<TSqlParam> &params,
     return out;
 }
 
-QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList<TSqlParam> &params)
+QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList<TReportParam> &params)
 {
     const QString name = CheckedRoutineName(procedureName);
     QSqlQuery q = His().exec(
@@ -198,7 +198,7 @@ QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList
         const QString fixed = q.value(3).toString();
         QString text = fixed;
         if (fixed.contains(QLatin1Char(':')))
-            for (const TSqlParam &p : params)
+            for (const TReportParam &p : params)
                 if (QStringLiteral(":") + p.name.toUpper() == fixed.trimmed().toUpper())
                     text = p.value;
         if (!input)
@@ -224,7 +224,7 @@ QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList
     return call.value(call.record().count() - 1);
 }
 
-ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QList<TSqlParam> &params,
+ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QList<TReportParam> &params,
                                   bool withAbortDialog)
 {
     QString sql;
@@ -232,7 +232,7 @@ ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QL
     if (report.sqlKind != 0) {
         // A procedure report reads the result of the named routine, its arguments in list order.
         QStringList args;
-        for (const TSqlParam &p : params) {
+        for (const TReportParam &p : params) {
             args << QStringLiteral("?");
             values << TypedValue(p, p.value);
         }
@@ -260,12 +260,12 @@ ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QL
     }
 }
 
-ReportDataSet CustomReportTitleData(const QList<TSqlParam> &params)
+ReportDataSet CustomReportTitleData(const QList<TReportParam> &params)
 {
     ReportDataSet ds;
     ds.name = QStringLiteral("参数dataset");
     QVariantList row;
-    for (const TSqlParam &p : params) {
+    for (const TReportParam &p : params) {
         ds.fields << p.name;
         row << p.display;
     }

@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 // One BB_CSMX00 row.
-struct TSqlParam {
+struct TReportParam {
     QString name;        // CSMC00
     QString label;       // CSWBMC
     int controlKind = 0; // CSBJLX: 1, 2 edit; 3 date; 4 code combo box; 5 look-up
@@ -41,7 +41,7 @@ struct CustomReportDefinition {
     QString preProcedure;
     QString procedureName;
     QByteArray layout;
-    QList<TSqlParam> params;
+    QList<TReportParam> params;
 };
 
 // A report's fault the user is told about in the system's words; nothing is printed.
@@ -65,7 +65,7 @@ QString CustomReportSql(int reportId);
 // The session value a system parameter names (case and blanks ignored); '' for other names.
 QString ReportUserValue(const QString &name);
 // Fills the values of system parameters from the session.
-void FillSystemValues(QList<TSqlParam> &params);
+void FillSystemValues(QList<TReportParam> &params);
 
 // The report SQL with each ":NAME" of a parameter (outside quoted texts) replaced by a
 // placeholder, and the values bound to them. A number parameter must hold a plain decimal
@@ -75,17 +75,17 @@ struct BoundReportSql {
     QString sql;
     QVariantList values;
 };
-BoundReportSql BindReportSql(const QString &sql, const QList<TSqlParam> &params, const QVariant &preOutput = {});
+BoundReportSql BindReportSql(const QString &sql, const QList<TReportParam> &params, const QVariant &preOutput = {});
 
 // Runs the pre-processing procedure of the report with its BB_YCLPCS parameters and
 // returns its last output; throws DbError or CustomReportError.
-QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList<TSqlParam> &params);
+QVariant RunPreProcedure(int reportId, const QString &procedureName, const QList<TReportParam> &params);
 
 // The report's rows: its SQL (kind 0) or the result of its procedure (other kinds),
 // read with the cancel dialog when asked. Throws CustomReportError ("sql语句出错") or
 // PrintCancelled.
-ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QList<TSqlParam> &params,
+ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QList<TReportParam> &params,
                                   bool withAbortDialog);
 // The title data: one row with a column per parameter (its display text) and the user's
 // columns, built here rather than in SQL so that typed texts never become statement text.
-ReportDataSet CustomReportTitleData(const QList<TSqlParam> &params);
+ReportDataSet CustomReportTitleData(const QList<TReportParam> &params);

@@ -132,7 +132,7 @@ void TFrmBB_FORM::LoadReport(int reportId)
     GroupBox1->setTitle(m_report->name);
     int top = 30;
     QWidget *first = nullptr;
-    for (const TSqlParam &p : m_report->params) {
+    for (const TReportParam &p : m_report->params) {
         if (p.systemFlag != QLatin1String("0"))
             continue;
         QWidget *control = nullptr;
@@ -186,7 +186,7 @@ bool TFrmBB_FORM::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const int sequence = watched->property("sequence").toInt();
             QWidget *next = BitBtn1;
-            const QList<TSqlParam> &params = m_report->params;
+            const QList<TReportParam> &params = m_report->params;
             for (int i = 0; i + 1 < params.size(); ++i)
                 if (params.at(i).sequence == sequence) {
                     if (QWidget *control = ControlOf(params.at(i + 1).sequence))
@@ -233,7 +233,7 @@ bool TFrmBB_FORM::CheckRequired()
 {
     if (!m_report)
         return false;
-    for (const TSqlParam &p : m_report->params) {
+    for (const TReportParam &p : m_report->params) {
         if (p.required != QLatin1String("Y") || p.controlName.isEmpty())
             continue;
         QWidget *w = ControlOf(p.sequence);
@@ -248,13 +248,13 @@ bool TFrmBB_FORM::CheckRequired()
     return true;
 }
 
-std::optional<QList<TSqlParam>> TFrmBB_FORM::CollectParams()
+std::optional<QList<TReportParam>> TFrmBB_FORM::CollectParams()
 {
     if (!m_report || !CheckRequired())
         return std::nullopt;
-    QList<TSqlParam> params = m_report->params;
+    QList<TReportParam> params = m_report->params;
     FillSystemValues(params);
-    for (TSqlParam &p : params)
+    for (TReportParam &p : params)
         if (p.systemFlag == QLatin1String("0")) {
             const QPair<QString, QString> v = GetParamValue(p.sequence);
             p.value = v.first;
@@ -265,7 +265,7 @@ std::optional<QList<TSqlParam>> TFrmBB_FORM::CollectParams()
 
 void TFrmBB_FORM::BitBtn1Click()
 {
-    const std::optional<QList<TSqlParam>> params = CollectParams();
+    const std::optional<QList<TReportParam>> params = CollectParams();
     if (!params)
         return;
     try {
@@ -283,7 +283,7 @@ void TFrmBB_FORM::BitBtn1Click()
 
 void TFrmBB_FORM::BtnExportClick()
 {
-    const std::optional<QList<TSqlParam>> params = CollectParams();
+    const std::optional<QList<TReportParam>> params = CollectParams();
     if (!params)
         return;
     const QString path =

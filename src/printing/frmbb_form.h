@@ -45,7 +45,7 @@ protected:
 
 private:
     // The parameters with their values, or nothing when a required one is missing.
-    std::optional<QList<TSqlParam>> CollectParams();
+    std::optional<QList<TReportParam>> CollectParams();
     QWidget *ControlOf(int sequence) const;
     std::optional<CustomReportDefinition> m_report;
     QList<QWidget *> m_paramWidgets;

@@ -107,9 +107,9 @@ QString ReadPart(const QString &path, const char *part)
     return QString::fromUtf8(data);
 }
 
-TSqlParam Param(const QString &name, int valueKind, const QString &value, const QString &flag = QStringLiteral("0"))
+TReportParam Param(const QString &name, int valueKind, const QString &value, const QString &flag = QStringLiteral("0"))
 {
-    TSqlParam p;
+    TReportParam p;
     p.name = name;
     p.valueKind = valueKind;
     p.value = value;
@@ -434,9 +434,9 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         QFETCH(QString, bound);
         QFETCH(QStringList, values);
-        const QList<TSqlParam> params{Param(QStringLiteral("DH"), 1, QStringLiteral("T1")),
-                                      Param(QStringLiteral("SL"), 2, QStringLiteral("12.5")),
-                                      Param(QStringLiteral("OUT"), 1, QString(), QStringLiteral("2"))};
+        const QList<TReportParam> params{Param(QStringLiteral("DH"), 1, QStringLiteral("T1")),
+                                         Param(QStringLiteral("SL"), 2, QStringLiteral("12.5")),
+                                         Param(QStringLiteral("OUT"), 1, QString(), QStringLiteral("2"))};
         const BoundReportSql b = BindReportSql(sql, params, QStringLiteral("77"));
         QCOMPARE(b.sql, bound);
         QStringList got;
