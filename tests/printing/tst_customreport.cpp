@@ -162,6 +162,10 @@ private Q_SLOTS:
     {
         db = new TestDb(true);
         db->connectMain();
+        // The reports of this test only: the demo hospital's own are set aside.
+        for (const char *table : {"BB_SQL000", "BB_CSMX00", "BB_YCLPCS", "BB_FR3BB0", "BB_MBLX00"})
+            db->admin(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        db->admin(QStringLiteral("DELETE FROM XT_XTMK00 WHERE XTDM00 = '0'"));
         db->admin(QStringLiteral("INSERT INTO BB_MBLX00 (MBLX00, MBMC00, MBBH00) VALUES (1, '入库报表', 1),"
                                  " (2, '财务报表', 2)"));
         addReport(1, 1, 1, QStringLiteral("入库明细"));

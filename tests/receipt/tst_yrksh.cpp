@@ -62,6 +62,13 @@ class TestProvisionalReceipts : public QObject
         formal->QueryYPRKMX->SetValue(row, QStringLiteral("FPH000"), number);
     }
 
+    // The store starts without the demo's open requisitions.
+    void withoutDemoRequisitions()
+    {
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
+    }
+
 private Q_SLOTS:
     void init() { fx.setUp(); }
     void cleanup()
@@ -128,6 +135,7 @@ private Q_SLOTS:
                                     " BEGIN RAISE EXCEPTION '出库批次写入失败'; END $$"));
         fx.db->admin(QStringLiteral("CREATE TRIGGER tst_refuse_issue BEFORE INSERT ON YK_YPCKMX"
                                     " FOR EACH ROW EXECUTE FUNCTION tst_refuse_issue()"));
+        withoutDemoRequisitions();
         const QString note = provisionalNote();
         openConfirmation();
         QVERIFY(!confirmation->IEdtLYBM->isHidden());
@@ -155,6 +163,7 @@ private Q_SLOTS:
     {
         fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
         fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y")); // no requisition here all the same
+        withoutDemoRequisitions();
         const QString note = provisionalNote();
         openConfirmation();
         confirmation->IEdtLYBM->setText(QStringLiteral("门诊药房"));
