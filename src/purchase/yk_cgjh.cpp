@@ -24,15 +24,18 @@
 #include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -234,6 +237,21 @@ void TfrmYK_CGJH::buildLines()
     IECBoxBZ->setVisible(false);
     connect(IECBoxBZ->lineEdit(), &QLineEdit::returnPressed, this, [this] { DBGridEh1->setFocus(); });
     connect(IECBoxBZ, &TIEComboBox::Exit, this, [this] { RunHandler([this] { IECBoxBZExit(); }); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    for (int i = 1; i <= 6; ++i) {
+        QAction *item = PopupMenu1->addAction(QString());
+        item->setObjectName(QStringLiteral("N%1").arg(i));
+        item->setVisible(false);
+        MasterPlanItems << item;
+    }
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        RunHandler([this] { PopupMenu1Popup(); });
+        if (std::any_of(MasterPlanItems.cbegin(), MasterPlanItems.cend(), [](QAction *a) { return a->isVisible(); }))
+            PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at));
+    });
 }
 
 void TfrmYK_CGJH::buildLookups()
@@ -698,6 +716,32 @@ void TfrmYK_CGJH::ShowPharmacyInfo()
                                         " ORDER BY b.PXXH00, b.BH0000"),
                          QVariantList{drug} + usagePeriod());
     LblYFXX->setText(text);
+}
+
+void TfrmYK_CGJH::PopupMenu1Popup()
+{
+    for (QAction *item : MasterPlanItems)
+        item->setVisible(false);
+    const int row = QueryCGJHMX->RecNo();
+    if (!IsSite(Site::S13) || !QueryCGJHMX->Active() || QueryCGJHMX->IsEmpty() || row < 0)
+        return;
+    const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
+    if (drug.isEmpty())
+        return;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT X.JHSYSL, W.GHDWMC FROM YK_YPCGJH H"
+                                            " JOIN YK_CGJHMX X ON H.CGJHDH = X.CGJHDH"
+                                            " JOIN BM_YPGHDW W ON X.GHDWNM = W.GHDWNM"
+                                            " WHERE H.SFQR00 = '4' AND X.YPNM00 = ?"),
+                             {drug});
+    for (QAction *item : MasterPlanItems) {
+        if (!q.next())
+            break;
+        double remaining = 0;
+        const bool known = ParseDecimal(q.value(0).toString(), remaining);
+        item->setText(QStringLiteral("[ ") + (known ? DecimalText(remaining) : QString()) + QStringLiteral(" ] ") +
+                      q.value(1).toString().trimmed());
+        item->setVisible(true);
+    }
 }
 
 void TfrmYK_CGJH::IEdtCJExit()

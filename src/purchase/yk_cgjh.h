@@ -8,6 +8,8 @@
 
 class QCheckBox;
 class QDateEdit;
+class QMenu;
+class QAction;
 class TIEComboBox;
 class QKeyEvent;
 class QToolButton;
@@ -44,6 +46,8 @@ public:
     void IECBoxBZExit();
     // The pharmacies' stock and usage of the current line's drug, under the grid.
     void ShowPharmacyInfo();
+    // Fills the grid's menu with the drug's remaining quantities in valid master plans.
+    void PopupMenu1Popup();
     // Starts a look-up over the current cell of the lines with the typed text.
     void StartCellLookup(const QString &text);
 
@@ -75,6 +79,8 @@ public:
     QDateEdit *EndDate;
     QWidget *Panel5;
     QLabel *LblYFXX;
+    QMenu *PopupMenu1;
+    QList<QAction *> MasterPlanItems; // N1 to N6
 
 protected:
     void NewDocument() override;

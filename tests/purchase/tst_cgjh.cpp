@@ -15,6 +15,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "screenfixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -462,6 +463,39 @@ private Q_SLOTS:
         screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
         QCOMPARE(lines()->RecordCount(), 1);
         QCOMPARE(lines()->Value(0, QStringLiteral("YFSYL0")).toDouble(), column);
+    }
+
+    // Site "13" lists the drug's remaining quantities in the valid master plans of every store.
+    void masterPlanMenu_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("site 13") << "13"
+                                 << QStringList{"[ 35 ] 国药控股澄岭有限公司", "[ 12.5 ] 九州通医药澄岭有限公司"};
+        QTest::newRow("other sites") << "0" << QStringList{};
+    }
+    void masterPlanMenu()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, items);
+        ParamYK_YYGXH = site;
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00) VALUES"
+                                   " ('A', 24, '4'), ('B', 99, '4'), ('C', 24, '5')"));
+        f.db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, YPNM00, GHDWNM, JHSYSL) VALUES"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'A', 1, 10101, 35),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'B', 1, 10102, 12.5),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'C', 1, 10101, 99),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'A', 3, 10101, 7)"));
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("2"));
+        screen->PopupMenu1Popup();
+        QStringList shown;
+        for (QAction *a : screen->MasterPlanItems)
+            if (a->isVisible())
+                shown << a->text();
+        shown.sort();
+        items.sort();
+        QCOMPARE(shown, items);
     }
 };
 
