@@ -76,5 +76,7 @@ void TIEComboBox::smartInput(const QString &typed)
 void TIEComboBox::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
-    Q_EMIT Exit();
+    // Opening its own list is no leaving of the box.
+    if (e->reason() != Qt::PopupFocusReason)
+        Q_EMIT Exit();
 }
