@@ -1,5 +1,6 @@
 #include "purchase/yk_cgjh.h"
 
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
@@ -17,19 +18,24 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/templateroute.h"
+#include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
 #include "purchase/planlookups.h"
 #include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +80,15 @@ TfrmYK_CGJH::TfrmYK_CGJH(QWidget *parent) : TfrmDocumentEntry(parent)
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     layout->addWidget(DBGridEh1, 1);
+    Panel5 = new QWidget(this);
+    Panel5->setObjectName(QStringLiteral("Panel5"));
+    auto *panel = new QHBoxLayout(Panel5);
+    panel->setContentsMargins(4, 0, 4, 0);
+    LblYFXX = new QLabel(Panel5);
+    LblYFXX->setObjectName(QStringLiteral("LblYFXX"));
+    panel->addWidget(LblYFXX, 1);
+    Panel5->setFixedHeight(0);
+    layout->addWidget(Panel5);
     buildLines();
     buildLookups();
 }
@@ -114,6 +129,19 @@ void TfrmYK_CGJH::buildHead(QVBoxLayout *layout)
     head->addWidget(CBoxSFZDFD);
     head->addWidget(LblMonth);
     head->addWidget(MaskEMONTH);
+    auto *period = new QLabel(QStringLiteral("出库日期"), this);
+    period->setObjectName(QStringLiteral("LblPeriod"));
+    StartDate = new QDateEdit(this);
+    StartDate->setObjectName(QStringLiteral("StartDate"));
+    EndDate = new QDateEdit(this);
+    EndDate->setObjectName(QStringLiteral("EndDate"));
+    for (QDateEdit *d : {StartDate, EndDate}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    }
+    head->addWidget(period);
+    head->addWidget(StartDate);
+    head->addWidget(EndDate);
     head->addStretch(1);
     layout->addLayout(head);
 
@@ -188,6 +216,42 @@ void TfrmYK_CGJH::buildLines()
         RunHandler([&] { gridKey(e, handled); });
         return handled;
     };
+    g->OnKeyDown = [this](QKeyEvent *e) {
+        bool handled = false;
+        RunHandler([&] { handled = DBGridEh1KeyDown(e->key(), e->modifiers()); });
+        return handled;
+    };
+    for (int i = 0; i < g->columnCount(); ++i)
+        m_baseReadOnly << g->column(i).ReadOnly;
+    connect(g, &YkGrid::cellDblClick, this,
+            [this](int row, int column) { RunHandler([this, row, column] { DBGridEh1DblClick(row, column); }); });
+    // The panel follows the lines only while the user works in the grid.
+    connect(QueryCGJHMX, &YkQuery::currentChanged, this, [this] {
+        if (DBGridEh1->hasFocus())
+            RunHandler([this] { ShowPharmacyInfo(); });
+    });
+
+    IECBoxBZ = new TIEComboBox(g->viewport());
+    IECBoxBZ->setObjectName(QStringLiteral("IECBoxBZ"));
+    IECBoxBZ->addItems({QStringLiteral("加急"), QStringLiteral("一般")});
+    IECBoxBZ->setVisible(false);
+    connect(IECBoxBZ->lineEdit(), &QLineEdit::returnPressed, this, [this] { DBGridEh1->setFocus(); });
+    connect(IECBoxBZ, &TIEComboBox::Exit, this, [this] { RunHandler([this] { IECBoxBZExit(); }); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    for (int i = 1; i <= 6; ++i) {
+        QAction *item = PopupMenu1->addAction(QString());
+        item->setObjectName(QStringLiteral("N%1").arg(i));
+        item->setVisible(false);
+        MasterPlanItems << item;
+    }
+    g->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(g, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        RunHandler([this] { PopupMenu1Popup(); });
+        if (std::any_of(MasterPlanItems.cbegin(), MasterPlanItems.cend(), [](QAction *a) { return a->isVisible(); }))
+            PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(at));
+    });
 }
 
 void TfrmYK_CGJH::buildLookups()
@@ -254,6 +318,13 @@ void TfrmYK_CGJH::FormShow()
         QSqlQuery y = His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYY')"));
         MaskEMONTH->setText(y.next() ? y.value(0).toString() : QString());
     }
+    const bool usage = ParamYK_SFXSGYFSYL == QLatin1String("Y");
+    Panel5->setFixedHeight(ParamYK_SFXSGYFKC == QLatin1String("Y") ? 40 : 0);
+    for (QWidget *w : {static_cast<QWidget *>(findChild<QLabel *>(QStringLiteral("LblPeriod"))),
+                       static_cast<QWidget *>(StartDate), static_cast<QWidget *>(EndDate)})
+        w->setVisible(usage);
+    EndDate->setDate(WorkstationNow().date());
+    StartDate->setDate(EndDate->date().addDays(-7));
     QVariantList params{StoreDeptId};
     IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
     IEdtYPMC->QueryOption().FilterParams = params;
@@ -298,19 +369,22 @@ void TfrmYK_CGJH::LoadPlanLines(const QString &number)
     else
         order = QStringLiteral("  ORDER BY GHDWNM,E.LBBH00,E.JXBH00,E.YLBH00");
     QueryCGJHMX->SQL = QStringList{
-        QStringLiteral("SELECT C.CGJHDH, C.YPNM00, C.YPMC00, C.YPGG00, C.CGDW00, C.ZHL000, C.BZ0000, C.LSDJ00,"
-                       " C.SCCJBH, C.SCCJZW, C.GMP000, C.CGCKSL, COALESCE(C.GHDWNM, 1) AS GHDWNM,"
-                       " COALESCE(C.CGMXXH, 1) AS CGMXXH, C.JHCGSL, C.GJDJ00, D.YPBM00, D.KCSX00, D.KCXX00,"
-                       " D.ZBXH00, D.PYSM00, D.YFZSL0, %1 AS KCSL00,"
-                       " (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE C.GHDWNM = W.GHDWNM) AS GHDWMC,"
-                       " E.YPTYM0, E.ZBQMC0, E.SFZBYP, E.YPMLBZ,"
-                       " (SELECT max(JZRQ00) FROM YK_YPMXZ0 WHERE YKBMBH = D.YKBMBH AND YPNM00 = C.YPNM00"
-                       " AND JZXZ00 = 'C') AS ZHCKRQ, NULL::numeric AS YFSYL0"
-                       " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
-                       " JOIN BM_YD0000 E ON E.YPNM00 = C.YPNM00 WHERE C.CGJHDH = ?")
+        QStringLiteral(
+            "SELECT C.CGJHDH, C.YPNM00, C.YPMC00, C.YPGG00, C.CGDW00, C.ZHL000, C.BZ0000, C.LSDJ00,"
+            " C.SCCJBH, C.SCCJZW, C.GMP000, C.CGCKSL, COALESCE(C.GHDWNM, 1) AS GHDWNM,"
+            " COALESCE(C.CGMXXH, 1) AS CGMXXH, C.JHCGSL, C.GJDJ00, D.YPBM00, D.KCSX00, D.KCXX00,"
+            " D.ZBXH00, D.PYSM00, D.YFZSL0, %1 AS KCSL00,"
+            " (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE C.GHDWNM = W.GHDWNM) AS GHDWMC,"
+            " E.YPTYM0, E.ZBQMC0, E.SFZBYP, E.YPMLBZ,"
+            " (SELECT max(JZRQ00) FROM YK_YPMXZ0 WHERE YKBMBH = D.YKBMBH AND YPNM00 = C.YPNM00"
+            " AND JZXZ00 = 'C') AS ZHCKRQ,"
+            " CASE WHEN ? = 'N' THEN 0 ELSE (SELECT round(sum(COALESCE(U.FCSL00 * U.ZHL000 / U.K2J000, 0)), 3)"
+            " FROM VW_YK_YFYPSYL U WHERE U.YPNM00 = C.YPNM00 AND U.JZRQ00 BETWEEN ? AND ?) END AS YFSYL0"
+            " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
+            " JOIN BM_YD0000 E ON E.YPNM00 = C.YPNM00 WHERE C.CGJHDH = ?")
             .arg(total ? QStringLiteral("D.KCZSL0") : QStringLiteral("D.KCSL00")),
         order};
-    QueryCGJHMX->Params = {StoreDeptId, number};
+    QueryCGJHMX->Params = QVariantList{ParamYK_SFXSGYFSYL} + usagePeriod() + QVariantList{StoreDeptId, number};
     QueryCGJHMX->Open();
     // The first marked drug is where the reviewer wants to look.
     const QString first = MarkedPlanDrugs.section(QLatin1Char(','), 1, 1);
@@ -399,6 +473,8 @@ void TfrmYK_CGJH::gridKey(QKeyEvent *e, bool &handled)
 {
     if (EditMode == Browsing || e->text().isEmpty())
         return;
+    // Ctrl+Del on a picked-up plan locked the grid; typing opens it again.
+    DBGridEh1->setReadOnly(false);
     const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
     const QChar ch = e->text().at(0);
     if (field == QLatin1String("JHCGSL") &&
@@ -464,6 +540,13 @@ void TfrmYK_CGJH::FillLineFromDrug()
         ParseDecimal(drug("KCSL00"), store);
         set("KCSL00", ParamYK_CGJJHSFXSQYKC != QLatin1String("Y") ? store : store + pharmacies);
         set("YFZSL0", pharmacies);
+        if (ParamYK_SFXSGYFSYL == QLatin1String("Y")) {
+            QSqlQuery used =
+                His().exec(QStringLiteral("SELECT round(sum(COALESCE(FCSL00 * ZHL000 / K2J000, 0)), 3)"
+                                          " FROM VW_YK_YFYPSYL WHERE YPNM00 = ? AND JZRQ00 BETWEEN ? AND ?"),
+                           QVariantList{ypnm} + usagePeriod());
+            set("YFSYL0", used.next() ? used.value(0) : QVariant());
+        }
         QSqlQuery last = His().exec(QStringLiteral("SELECT max(JZRQ00) FROM YK_YPMXZ0 WHERE YPNM00 = ?"
                                                    " AND YKBMBH = ? AND JZXZ00 = 'C'"),
                                     {ypnm, StoreDeptId});
@@ -491,9 +574,174 @@ void TfrmYK_CGJH::FillLineFromDrug()
                                                   " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
                                    {ypnm});
         set("GMP000", gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+        ShowPharmacyInfo();
     } catch (const std::exception &) {
     }
     IEdtYPMC->clear();
+}
+
+QVariantList TfrmYK_CGJH::usagePeriod() const
+{
+    return {StartDate->date().toString(QStringLiteral("yyyyMMdd")),
+            EndDate->date().toString(QStringLiteral("yyyyMMdd"))};
+}
+
+void TfrmYK_CGJH::restrictPickedColumns()
+{
+    // A picked-up plan keeps the database's figures: only quantity, urgency and remark stay open.
+    static const QStringList restricted = {QStringLiteral("YPBM00"), QStringLiteral("ZBQMC0"), QStringLiteral("GJDJ00"),
+                                           QStringLiteral("C_GJJE"), QStringLiteral("SCCJZW"), QStringLiteral("GHDWMC"),
+                                           QStringLiteral("CGCKSL"), QStringLiteral("ZBXH00"), QStringLiteral("YFZSL0"),
+                                           QStringLiteral("SFZBYP"), QStringLiteral("YFSYL0")};
+    const bool locked = picked(PlanPickedUp);
+    for (const QString &field : restricted) {
+        const int i = GridColumnIndex(DBGridEh1, field);
+        DBGridEh1->column(i).ReadOnly = locked || m_baseReadOnly.value(i);
+    }
+    DBGridEh1->columnsChanged();
+}
+
+void TfrmYK_CGJH::appendLineWithinLimit()
+{
+    YkQuery *q = QueryCGJHMX;
+    // Every line on the screen counts, the one just entered included.
+    if (ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y") && q->RecordCount() >= ParamYK_CGJHDSRHS) {
+        ShowWarning(QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_CGJHDSRHS) +
+                    QStringLiteral("条药品!"));
+        return;
+    }
+    q->SetRecNo(q->AppendRow());
+    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+}
+
+bool TfrmYK_CGJH::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    if (EditMode == Browsing || !QueryCGJHMX->Active())
+        return false;
+    restrictPickedColumns();
+    if (key == Qt::Key_Delete && (shift & Qt::ControlModifier) && picked(PlanPickedUp)) {
+        DBGridEh1->setReadOnly(true);
+        return true;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
+    auto go = [this](const char *to) {
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QLatin1String(to)));
+        return true;
+    };
+    if (field == QLatin1String("YPMC00"))
+        return go("JHCGSL");
+    if (field == QLatin1String("JHCGSL")) {
+        if (!IsSite(Site::S15))
+            return go("GJDJ00");
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+        return go("YPMC00");
+    }
+    if (field == QLatin1String("GJDJ00"))
+        return go("SCCJZW");
+    if (field == QLatin1String("SCCJZW"))
+        return go("GHDWMC");
+    if (field == QLatin1String("GHDWMC")) {
+        appendLineWithinLimit();
+        return true;
+    }
+    return false;
+}
+
+void TfrmYK_CGJH::DBGridEh1DblClick(int row, int column)
+{
+    if (EditMode == Browsing || row < 0 || DBGridEh1->column(column).FieldName != QLatin1String("BZ0000"))
+        return;
+    QueryCGJHMX->SetRecNo(row);
+    const QRect cell = DBGridEh1->visualRect(DBGridEh1->model()->index(row, column));
+    IECBoxBZ->setGeometry(cell.x(), cell.y(), cell.width() + 3, cell.height());
+    IECBoxBZ->setEditText(QueryCGJHMX->Value(row, QStringLiteral("BZ0000")).toString());
+    IECBoxBZ->show();
+    IECBoxBZ->setFocus();
+}
+
+void TfrmYK_CGJH::IECBoxBZExit()
+{
+    if (!IECBoxBZ->isVisible())
+        return;
+    const int row = QueryCGJHMX->RecNo();
+    if (row >= 0)
+        QueryCGJHMX->SetValue(row, QStringLiteral("BZ0000"), IECBoxBZ->currentText());
+    IECBoxBZ->setVisible(false);
+    IECBoxBZ->setEditText(QString());
+}
+
+QString TfrmYK_CGJH::pharmacyList(const QString &sql, const QVariantList &params) const
+{
+    QSqlQuery q = His().exec(sql, params);
+    QString list;
+    while (q.next()) {
+        double amount = 0;
+        ParseDecimal(q.value(1).toString(), amount);
+        list += q.value(0).toString() + QLatin1Char(':') + DecimalText(amount) + QStringLiteral("  ");
+    }
+    return list.isEmpty() ? QStringLiteral("空") : list;
+}
+
+void TfrmYK_CGJH::ShowPharmacyInfo()
+{
+    const int row = QueryCGJHMX->RecNo();
+    if (row < 0)
+        return;
+    const QString name = QueryCGJHMX->Value(row, QStringLiteral("YPMC00")).toString();
+    const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
+    const bool stock = ParamYK_SFXSGYFKC == QLatin1String("Y");
+    const bool usage = ParamYK_SFXSGYFSYL == QLatin1String("Y");
+    if (name.trimmed().isEmpty() || drug.isEmpty() || (!stock && !usage))
+        return;
+    QString text = name + QLatin1Char(':');
+    if (stock)
+        text += QStringLiteral(" 【药房库存】") +
+                pharmacyList(QStringLiteral("SELECT b.BMMC00, round(sum(COALESCE(a.SJKCSL, 0)) / c.K2J000, 3)"
+                                            " FROM YF_YPKCXX a JOIN BM_BMBM00 b ON a.YFBMBH = b.BMBH00"
+                                            " JOIN BM_YD0000 c ON a.YPNM00 = c.YPNM00"
+                                            " WHERE a.YPNM00 = ? AND COALESCE(a.SJKCSL, 0) > 0"
+                                            " GROUP BY b.BMMC00, c.K2J000, b.PXXH00, b.BH0000"
+                                            " ORDER BY b.PXXH00, b.BH0000"),
+                             {drug});
+    if (usage)
+        text +=
+            QStringLiteral(" 【药房使用量】") +
+            pharmacyList(QStringLiteral("SELECT b.BMMC00, round(sum(COALESCE(a.FCSL00 * a.ZHL000, 0)) / c.K2J000, 3)"
+                                        " FROM VW_YK_YFYPSYL a JOIN BM_BMBM00 b ON a.YFBMBH = b.BMBH00"
+                                        " JOIN BM_YD0000 c ON a.YPNM00 = c.YPNM00"
+                                        " WHERE a.YPNM00 = ? AND a.JZRQ00 BETWEEN ? AND ?"
+                                        " GROUP BY b.BMMC00, c.K2J000, b.PXXH00, b.BH0000"
+                                        " ORDER BY b.PXXH00, b.BH0000"),
+                         QVariantList{drug} + usagePeriod());
+    LblYFXX->setText(text);
+}
+
+void TfrmYK_CGJH::PopupMenu1Popup()
+{
+    for (QAction *item : MasterPlanItems)
+        item->setVisible(false);
+    const int row = QueryCGJHMX->RecNo();
+    if (!IsSite(Site::S13) || !QueryCGJHMX->Active() || QueryCGJHMX->IsEmpty() || row < 0)
+        return;
+    const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
+    if (drug.isEmpty())
+        return;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT X.JHSYSL, W.GHDWMC FROM YK_YPCGJH H"
+                                            " JOIN YK_CGJHMX X ON H.CGJHDH = X.CGJHDH"
+                                            " JOIN BM_YPGHDW W ON X.GHDWNM = W.GHDWNM"
+                                            " WHERE H.SFQR00 = '4' AND X.YPNM00 = ?"),
+                             {drug});
+    for (QAction *item : MasterPlanItems) {
+        if (!q.next())
+            break;
+        double remaining = 0;
+        const bool known = ParseDecimal(q.value(0).toString(), remaining);
+        item->setText(QStringLiteral("[ ") + (known ? DecimalText(remaining) : QString()) + QStringLiteral(" ] ") +
+                      q.value(1).toString().trimmed());
+        item->setVisible(true);
+    }
 }
 
 void TfrmYK_CGJH::IEdtCJExit()

@@ -7,6 +7,10 @@
 #include <QString>
 
 class QCheckBox;
+class QDateEdit;
+class QMenu;
+class QAction;
+class TIEComboBox;
 class QKeyEvent;
 class QToolButton;
 class QVBoxLayout;
@@ -34,6 +38,16 @@ public:
     void FillLineFromDrug();
     void IEdtCJExit();
     void IEdtGHDWXExit();
+    // Enter walks a line drug, quantity, price, maker, supplier, then a new line; true when
+    // the key was taken.
+    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
+    // The urgency of a line is chosen in a combo over its cell.
+    void DBGridEh1DblClick(int row, int column);
+    void IECBoxBZExit();
+    // The pharmacies' stock and usage of the current line's drug, under the grid.
+    void ShowPharmacyInfo();
+    // Fills the grid's menu with the drug's remaining quantities in valid master plans.
+    void PopupMenu1Popup();
     // Starts a look-up over the current cell of the lines with the typed text.
     void StartCellLookup(const QString &text);
 
@@ -60,6 +74,13 @@ public:
     TInputEditBDE *IEdtYPMC;
     TInputEditBDE *IEdtCJ;
     TInputEditBDE *IEdtGHDWX;
+    TIEComboBox *IECBoxBZ;
+    QDateEdit *StartDate;
+    QDateEdit *EndDate;
+    QWidget *Panel5;
+    QLabel *LblYFXX;
+    QMenu *PopupMenu1;
+    QList<QAction *> MasterPlanItems; // N1 to N6
 
 protected:
     void NewDocument() override;
@@ -86,5 +107,10 @@ private:
     QString referenceMonth() const;
     void showGenerated(const QString &number);
     void gridKey(QKeyEvent *e, bool &handled);
+    void restrictPickedColumns();
+    void appendLineWithinLimit();
+    QString pharmacyList(const QString &sql, const QVariantList &params) const;
+    QVariantList usagePeriod() const;
+    QList<bool> m_baseReadOnly;
     bool m_shown = false;
 };

@@ -8,14 +8,20 @@
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
 #include "purchase/yk_cgdjh.h"
 #include "purchase/yk_cgjh.h"
 #include "purchase/yk_cgjhsh.h"
 #include "screenfixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlRecord>
 
 class TestCgjh : public QObject
@@ -42,6 +48,19 @@ class TestCgjh : public QObject
         lines()->SetRecNo(lines()->AppendRow());
         fillDrug(drug);
         lines()->SetValue(lines()->RecNo(), QStringLiteral("JHCGSL"), quantity);
+    }
+    QString currentField() const { return screen->DBGridEh1->column(screen->DBGridEh1->SelectedIndex()).FieldName; }
+    // Latin letters come as key presses, Chinese characters committed by the input method.
+    static void typeInto(QWidget *w, const QString &text)
+    {
+        if (text.at(0).unicode() < 0x80) {
+            QKeyEvent e(QEvent::KeyPress, Qt::Key_A + text.at(0).toUpper().unicode() - 'A', Qt::NoModifier, text);
+            QApplication::sendEvent(w, &e);
+        } else {
+            QInputMethodEvent e;
+            e.setCommitString(text);
+            QApplication::sendEvent(w, &e);
+        }
     }
     int plans(const QString &state = QStringLiteral("N"))
     {
@@ -253,6 +272,230 @@ private Q_SLOTS:
                         {no}),
                  no + QStringLiteral("4 A5 X4"));
         delete master;
+    }
+    // Enter walks a line drug, quantity, price, maker, supplier and then starts a new line,
+    // unless the plan already holds as many lines as one plan may.
+    void enterWalksTheLine_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("limitOn");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("linesAfter");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList none;
+        QTest::newRow("drug to quantity") << "0"
+                                          << "YPMC00" << 1 << true << "JHCGSL" << 1 << none;
+        QTest::newRow("quantity to price") << "0"
+                                           << "JHCGSL" << 1 << true << "GJDJ00" << 1 << none;
+        QTest::newRow("price to maker") << "0"
+                                        << "GJDJ00" << 1 << true << "SCCJZW" << 1 << none;
+        QTest::newRow("maker to supplier") << "0"
+                                           << "SCCJZW" << 1 << true << "GHDWMC" << 1 << none;
+        QTest::newRow("supplier starts a line") << "0"
+                                                << "GHDWMC" << 2 << true << "YPMC00" << 3 << none;
+        QTest::newRow("a full plan takes no line")
+            << "0"
+            << "GHDWMC" << 3 << true << "GHDWMC" << 3 << QStringList{"一张单据最多允许输入3条药品!"};
+        QTest::newRow("no limit without the switch") << "0"
+                                                     << "GHDWMC" << 3 << false << "YPMC00" << 4 << none;
+        QTest::newRow("site 15 appends from the quantity") << "15"
+                                                           << "JHCGSL" << 3 << true << "YPMC00" << 4 << none;
+    }
+    void enterWalksTheLine()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, from);
+        QFETCH(int, lines);
+        QFETCH(bool, limitOn);
+        QFETCH(QString, to);
+        QFETCH(int, linesAfter);
+        QFETCH(QStringList, shown);
+        ParamYK_YYGXH = site;
+        ParamYK_CGJHDSRHS = 3;
+        ParamYK_RCKTJDSFKZSRHS = limitOn ? QStringLiteral("Y") : QStringLiteral("N");
+        screen->TBtnAddClick();
+        for (int drug = 1; drug <= lines; ++drug)
+            addLine(drug, QStringLiteral("2"));
+        screen->DBGridEh1->setSelectedIndex(GridColumnIndex(screen->DBGridEh1, from));
+        f.prompter->clear();
+        QTest::keyClick(screen->DBGridEh1, Qt::Key_Return);
+        QCOMPARE(currentField(), to);
+        QCOMPARE(this->lines()->RecordCount(), linesAfter);
+        QCOMPARE(this->lines()->RecNo(), linesAfter - 1);
+        QCOMPARE(f.prompter->texts(), shown);
+    }
+
+    // A plan the database proposed keeps its figures when edits of picked-up plans are
+    // restricted: price, maker, supplier and the other figures are locked, the quantity is
+    // not, and Ctrl+Del removes no line.
+    void pickedUpPlanKeepsItsFigures_data()
+    {
+        QTest::addColumn<int>("pickedUp");
+        QTest::addColumn<QString>("restriction");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("picked up, restricted") << 1 << "Y" << true;
+        QTest::newRow("picked up, not restricted") << 1 << "N" << false;
+        QTest::newRow("typed by hand") << 0 << "Y" << false;
+    }
+    void pickedUpPlanKeepsItsFigures()
+    {
+        QFETCH(int, pickedUp);
+        QFETCH(QString, restriction);
+        QFETCH(bool, locked);
+        ParamYK_YPCGJHTQSFBYXXG = restriction;
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("2"));
+        addLine(3, QStringLiteral("4"));
+        screen->PlanPickedUp = pickedUp;
+        YkGrid *g = screen->DBGridEh1;
+        g->setSelectedIndex(GridColumnIndex(g, QStringLiteral("JHCGSL")));
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(lines()->RecordCount(), locked ? 2 : 1);
+        for (const char *field : {"GJDJ00", "CGCKSL"})
+            QCOMPARE(g->column(GridColumnIndex(g, QLatin1String(field))).ReadOnly, locked);
+        // The quantity stays open; columns the look-ups fill or the program computes stay closed.
+        QVERIFY(!g->column(GridColumnIndex(g, QStringLiteral("JHCGSL"))).ReadOnly);
+        for (const char *field : {"C_GJJE", "SCCJZW", "GHDWMC"})
+            QVERIFY(g->column(GridColumnIndex(g, QLatin1String(field))).ReadOnly);
+    }
+
+    // The urgency combo completes a typed character from its items and leaves the rest selected.
+    void urgencyComboCompletes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("empty box, first character of an item") << "" << 0 << 0 << "一"
+                                                               << "一般" << 1 << "般" << true;
+        QTest::newRow("empty box, no item") << "" << 0 << 0 << "x"
+                                            << "x" << 1 << "" << false;
+        QTest::newRow("whole text selected is replaced") << "一般" << 0 << 2 << "加"
+                                                         << "加急" << 1 << "急" << true;
+        QTest::newRow("caret at the start keeps the text") << "ab" << 0 << 0 << "x"
+                                                           << "xab" << 1 << "" << false;
+    }
+    void urgencyComboCompletes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(int, caret);
+        QFETCH(QString, selected);
+        QFETCH(bool, raised);
+        TIEComboBox box;
+        box.addItems({QStringLiteral("加急"), QStringLiteral("一般")});
+        box.setEditText(text);
+        box.lineEdit()->setSelection(selStart, selLength);
+        if (selLength == 0)
+            box.lineEdit()->setCursorPosition(selStart);
+        int signals_ = 0;
+        connect(&box, &TIEComboBox::OnSmartInputed, [&signals_] { ++signals_; });
+        typeInto(&box, typed);
+        QCOMPARE(box.currentText(), result);
+        QCOMPARE(box.lineEdit()->selectedText(), selected);
+        QCOMPARE(selected.isEmpty() ? box.lineEdit()->cursorPosition() : box.lineEdit()->selectionStart(), caret);
+        QCOMPARE(signals_, raised ? 1 : 0);
+    }
+
+    // A double click on the remark cell opens the urgency combo; leaving it writes the line.
+    void urgencyIsWrittenIntoTheLine()
+    {
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("2"));
+        const int column = GridColumnIndex(screen->DBGridEh1, QStringLiteral("BZ0000"));
+        screen->DBGridEh1DblClick(0, column);
+        QVERIFY(screen->IECBoxBZ->isVisible());
+        typeInto(screen->IECBoxBZ, QStringLiteral("加"));
+        screen->IECBoxBZExit();
+        QCOMPARE(lines()->Value(0, QStringLiteral("BZ0000")).toString(), QStringLiteral("加急"));
+        QVERIFY(!screen->IECBoxBZ->isVisible());
+        QCOMPARE(screen->IECBoxBZ->currentText(), QString());
+    }
+
+    // The pharmacies' stock and their issues of the period, in the panel and in the usage column.
+    void pharmacyPanelAndUsage_data()
+    {
+        QTest::addColumn<int>("drug");
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<double>("column");
+        QTest::newRow("stock and usage") << 1 << "Y"
+                                         << " 【药房库存】门诊药房:6  住院药房:2.5   【药房使用量】门诊药房:3  " << 3.0;
+        QTest::newRow("stock only") << 1 << "N"
+                                    << " 【药房库存】门诊药房:6  住院药房:2.5  " << 0.0;
+        QTest::newRow("nothing in the pharmacies") << 3 << "Y"
+                                                   << " 【药房库存】空 【药房使用量】空" << 0.0;
+    }
+    void pharmacyPanelAndUsage()
+    {
+        QFETCH(int, drug);
+        QFETCH(QString, usage);
+        QFETCH(QString, panel);
+        QFETCH(double, column);
+        ParamYK_SFXSGYFKC = QStringLiteral("Y");
+        ParamYK_SFXSGYFSYL = usage;
+        const QString today = screen->EndDate->date().toString(QStringLiteral("yyyyMMdd"));
+        const QString before = screen->StartDate->date().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
+        f.db->admin(QStringLiteral("DELETE FROM YF_YPKCXX WHERE YPNM00 IN (1, 3)"));
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, KCDW00, SJKCSL, LSDJ00)"
+                                   " SELECT p, YPNM00, KCDW00, K2J000 * q, LSJ000 FROM BM_YD0000,"
+                                   " (VALUES (31, 6), (32, 2.5)) v(p, q) WHERE YPNM00 = 1"));
+        // Issues of the period count, an issue the day before it does not.
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, ZHL000, FCSL00)"
+                                   " SELECT 31, YPNM00, d, 'C', 1, K2J000 * q FROM BM_YD0000,"
+                                   " (VALUES ('%1', 3), ('%2', 7)) v(d, q) WHERE YPNM00 = 1")
+                        .arg(today, before));
+        screen->TBtnAddClick();
+        addLine(drug, QStringLiteral("2"));
+        const QString name = lines()->Value(0, QStringLiteral("YPMC00")).toString();
+        QCOMPARE(screen->LblYFXX->text(), name + QLatin1Char(':') + panel);
+        screen->TBtnSaveClick();
+        screen->UMEdtSLDH->setText(screen->UMEdtSLDH->text());
+        screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(lines()->RecordCount(), 1);
+        QCOMPARE(lines()->Value(0, QStringLiteral("YFSYL0")).toDouble(), column);
+    }
+
+    // Site "13" lists the drug's remaining quantities in the valid master plans of every store.
+    void masterPlanMenu_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("site 13") << "13"
+                                 << QStringList{"[ 35 ] 国药控股澄岭有限公司", "[ 12.5 ] 九州通医药澄岭有限公司"};
+        QTest::newRow("other sites") << "0" << QStringList{};
+    }
+    void masterPlanMenu()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, items);
+        ParamYK_YYGXH = site;
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00) VALUES"
+                                   " ('A', 24, '4'), ('B', 99, '4'), ('C', 24, '5')"));
+        f.db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, YPNM00, GHDWNM, JHSYSL) VALUES"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'A', 1, 10101, 35),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'B', 1, 10102, 12.5),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'C', 1, 10101, 99),"
+                                   " (nextval('SQ_YK_CGJHMX_CGMXXH'), 'A', 3, 10101, 7)"));
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("2"));
+        screen->PopupMenu1Popup();
+        QStringList shown;
+        for (QAction *a : screen->MasterPlanItems)
+            if (a->isVisible())
+                shown << a->text();
+        shown.sort();
+        items.sort();
+        QCOMPARE(shown, items);
     }
 };
 
