@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/toolbuttons.h"
 #include "foundation/transaction.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -78,6 +79,12 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     TBtnSelect =
         AddEntryButton(QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_YPTKRK::TBtnSelectClick);
     TBtnPrint->setVisible(false);
+    DBNav = new QWidget(this);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    auto *nav = new QHBoxLayout(DBNav);
+    nav->setContentsMargins(8, 0, 0, 0);
+    nav->setSpacing(0);
+    const NoteNavigator lineNavigator = AddNoteNavigator(DBNav, nav);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -85,7 +92,7 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     buildHead();
     buildLines();
     buildLookups();
-    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnSave, TBtnCancel, TBtnExit}));
+    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnSave, TBtnCancel, TBtnExit, DBNav}));
     auto *heading = new QHBoxLayout;
     heading->addStretch(1);
     heading->addWidget(LabelTitle);
@@ -110,6 +117,7 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     head->setColumnStretch(5, 1);
     page->addLayout(head);
     page->addWidget(DBGridEh1, 1);
+    ConnectNoteNavigator(lineNavigator, QueryYPRKMX);
 
     DBgridEhAgent1 = new TDBgridEhAgent(this);
     DBgridEhAgent1->setObjectName(QStringLiteral("DBgridEhAgent1"));

@@ -55,6 +55,8 @@ public:
     int UnitCyclePosition() const;
 
     QToolButton *TBtnSelect;
+    // The navigator over the lines: first, prior, next and last line.
+    QWidget *DBNav;
     QLabel *LabelTitle;
     TUserMaskEdit *UMEdtRKDH;
     TInputEditBDE *IEdtGHDW;

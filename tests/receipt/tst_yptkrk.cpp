@@ -2,7 +2,8 @@
 // "06", the quantities refused before anything is written (not a number, three
 // decimals at most, nothing or less, more than the pharmacy holds — its lines of a
 // drug together), a ward's return saved without a stock check, the batch taken
-// from the pharmacy's requisition batches, and a note confirmed elsewhere.
+// from the pharmacy's requisition batches, a note confirmed elsewhere and the
+// navigator over the lines.
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
@@ -12,8 +13,10 @@
 #include "receipt/receiptnote.h"
 #include "receipt/storereturn.h"
 #include "receipt/yk_yptkrk.h"
+#include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QSqlRecord>
@@ -97,6 +100,19 @@ class TestStoreReturnEntry : public QObject
     int returns()
     {
         return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH = '06'")) - m_returnsBefore;
+    }
+    // A stored return of three lines, opened on the shown screen.
+    QString openThreeLineReturn()
+    {
+        const QString no = fx.enterReceipt(41, {{1, 1}, {3, 2}, {6, 3}}, StoreReturnType);
+        open();
+        form->show();
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("the return screen did not become active");
+        if (!form->OpenByNumber(no))
+            qWarning("the return %s did not open", qPrintable(no));
+        return no;
     }
     QString drugName(int drug)
     {
@@ -309,6 +325,37 @@ private slots:
         QCOMPARE(form->QueryYPRKMX->RecordCount(), 1);
         QVERIFY(!form->OpenByNumber(receipt));
         QVERIFY(fx.prompter->shown(StoreReturnMissingText));
+    }
+    void lineNavigatorMoves_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<int>("row");
+        QTest::newRow("last") << QStringList{"NavLast"} << 2;
+        QTest::newRow("back to the first") << QStringList{"NavLast", "NavFirst"} << 0;
+        QTest::newRow("one back from the last") << QStringList{"NavLast", "NavPrior"} << 1;
+        QTest::newRow("next stops at the last") << QStringList{"NavNext", "NavNext", "NavNext"} << 2;
+        QTest::newRow("prior stops at the first") << QStringList{"NavPrior"} << 0;
+    }
+    void lineNavigatorMoves()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(int, row);
+        openThreeLineReturn();
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), 0);
+        for (const QString &name : clicks)
+            ClickControl(form, name);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), row);
+        QCOMPARE(form->DBGridEh1->currentRow(), row);
+    }
+
+    void lineNavigatorWithoutLinesStaysPut()
+    {
+        open();
+        for (const char *name : {"NavFirst", "NavPrior", "NavNext", "NavLast"})
+            ClickControl(form, QLatin1String(name));
+        QCOMPARE(form->QueryYPRKMX->RecNo(), -1);
+        QVERIFY(fx.prompter->texts().isEmpty());
     }
 };
 
