@@ -258,6 +258,10 @@ void TfrmYK_YPTKRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
         edt_TLRY->QueryOption().FilterStr = QStringLiteral("bmbh00=?");
         edt_TLRY->QueryOption().FilterParams = {departmentNumber()};
     }
+    if (EditMode == Editing && IsSite(Site::S13)) {
+        focusLastRemark();
+        return;
+    }
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("YPMC00"));
 }
@@ -282,6 +286,13 @@ QString TfrmYK_YPTKRK::departmentKind() const
     return QueryValue(QStringLiteral("select bmxz00 from bm_bmbm00 where bmbh00=?"), {dept}).trimmed();
 }
 
+// Site 13 takes a stored note up again at the remark of its last line.
+void TfrmYK_YPTKRK::focusLastRemark()
+{
+    DBGridEh1->setFocus();
+    selectCell(QueryYPRKMX->RecordCount() - 1, QStringLiteral("BZ0000"));
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 
@@ -289,6 +300,14 @@ void TfrmYK_YPTKRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!isEnter(key))
         return;
+    if (EditMode == Editing && IsSite(Site::S13)) {
+        if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty()) {
+            ShowInfo(StoreReturnMissingText);
+            return;
+        }
+        focusLastRemark();
+        return;
+    }
     if (EditMode == Adding || EditMode == Editing) {
         IEdtGHDW->setFocus();
         return;

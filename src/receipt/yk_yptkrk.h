@@ -94,6 +94,7 @@ private:
     void buildLookups();
     int column(const QString &field) const;
     void selectCell(int row, const QString &field);
+    void focusLastRemark();
     void setLine(const QString &field, const QVariant &value);
     double lineNumber(const QString &field) const;
     void appendLine();
