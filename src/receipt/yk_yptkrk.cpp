@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/toolbuttons.h"
 #include "foundation/transaction.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -78,6 +79,12 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     TBtnSelect =
         AddEntryButton(QStringLiteral("TBtnSelect"), QStringLiteral("选项(&O)"), &TfrmYK_YPTKRK::TBtnSelectClick);
     TBtnPrint->setVisible(false);
+    DBNav = new QWidget(this);
+    DBNav->setObjectName(QStringLiteral("DBNav"));
+    auto *nav = new QHBoxLayout(DBNav);
+    nav->setContentsMargins(8, 0, 0, 0);
+    nav->setSpacing(0);
+    const NoteNavigator lineNavigator = AddNoteNavigator(DBNav, nav);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
@@ -85,7 +92,7 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     buildHead();
     buildLines();
     buildLookups();
-    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnSave, TBtnCancel, TBtnExit}));
+    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnSave, TBtnCancel, TBtnExit, DBNav}));
     auto *heading = new QHBoxLayout;
     heading->addStretch(1);
     heading->addWidget(LabelTitle);
@@ -110,6 +117,7 @@ TfrmYK_YPTKRK::TfrmYK_YPTKRK(QWidget *parent) : TfrmDocumentEntry(parent)
     head->setColumnStretch(5, 1);
     page->addLayout(head);
     page->addWidget(DBGridEh1, 1);
+    ConnectNoteNavigator(lineNavigator, QueryYPRKMX);
 
     DBgridEhAgent1 = new TDBgridEhAgent(this);
     DBgridEhAgent1->setObjectName(QStringLiteral("DBgridEhAgent1"));
@@ -250,6 +258,10 @@ void TfrmYK_YPTKRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
         edt_TLRY->QueryOption().FilterStr = QStringLiteral("bmbh00=?");
         edt_TLRY->QueryOption().FilterParams = {departmentNumber()};
     }
+    if (EditMode == Editing && IsSite(Site::S13)) {
+        focusLastRemark();
+        return;
+    }
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("YPMC00"));
 }
@@ -274,6 +286,13 @@ QString TfrmYK_YPTKRK::departmentKind() const
     return QueryValue(QStringLiteral("select bmxz00 from bm_bmbm00 where bmbh00=?"), {dept}).trimmed();
 }
 
+// Site 13 takes a stored note up again at the remark of its last line.
+void TfrmYK_YPTKRK::focusLastRemark()
+{
+    DBGridEh1->setFocus();
+    selectCell(QueryYPRKMX->RecordCount() - 1, QStringLiteral("BZ0000"));
+}
+
 // ---------------------------------------------------------------------------
 // Opening
 
@@ -281,6 +300,14 @@ void TfrmYK_YPTKRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!isEnter(key))
         return;
+    if (EditMode == Editing && IsSite(Site::S13)) {
+        if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty()) {
+            ShowInfo(StoreReturnMissingText);
+            return;
+        }
+        focusLastRemark();
+        return;
+    }
     if (EditMode == Adding || EditMode == Editing) {
         IEdtGHDW->setFocus();
         return;

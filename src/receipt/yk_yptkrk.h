@@ -55,6 +55,8 @@ public:
     int UnitCyclePosition() const;
 
     QToolButton *TBtnSelect;
+    // The navigator over the lines: first, prior, next and last line.
+    QWidget *DBNav;
     QLabel *LabelTitle;
     TUserMaskEdit *UMEdtRKDH;
     TInputEditBDE *IEdtGHDW;
@@ -92,6 +94,7 @@ private:
     void buildLookups();
     int column(const QString &field) const;
     void selectCell(int row, const QString &field);
+    void focusLastRemark();
     void setLine(const QString &field, const QVariant &value);
     double lineNumber(const QString &field) const;
     void appendLine();

@@ -2,7 +2,8 @@
 // "06", the quantities refused before anything is written (not a number, three
 // decimals at most, nothing or less, more than the pharmacy holds — its lines of a
 // drug together), a ward's return saved without a stock check, the batch taken
-// from the pharmacy's requisition batches, and a note confirmed elsewhere.
+// from the pharmacy's requisition batches, a note confirmed elsewhere, the
+// navigator over the lines and where Enter in the head boxes leads.
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
@@ -12,8 +13,10 @@
 #include "receipt/receiptnote.h"
 #include "receipt/storereturn.h"
 #include "receipt/yk_yptkrk.h"
+#include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QSqlRecord>
@@ -97,6 +100,19 @@ class TestStoreReturnEntry : public QObject
     int returns()
     {
         return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH = '06'")) - m_returnsBefore;
+    }
+    // A stored return of three lines, opened on the shown screen.
+    QString openThreeLineReturn()
+    {
+        const QString no = fx.enterReceipt(41, {{1, 1}, {3, 2}, {6, 3}}, StoreReturnType);
+        open();
+        form->show();
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("the return screen did not become active");
+        if (!form->OpenByNumber(no))
+            qWarning("the return %s did not open", qPrintable(no));
+        return no;
     }
     QString drugName(int drug)
     {
@@ -309,6 +325,87 @@ private slots:
         QCOMPARE(form->QueryYPRKMX->RecordCount(), 1);
         QVERIFY(!form->OpenByNumber(receipt));
         QVERIFY(fx.prompter->shown(StoreReturnMissingText));
+    }
+    void lineNavigatorMoves_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<int>("row");
+        QTest::newRow("last") << QStringList{"NavLast"} << 2;
+        QTest::newRow("back to the first") << QStringList{"NavLast", "NavFirst"} << 0;
+        QTest::newRow("one back from the last") << QStringList{"NavLast", "NavPrior"} << 1;
+        QTest::newRow("next stops at the last") << QStringList{"NavNext", "NavNext", "NavNext"} << 2;
+        QTest::newRow("prior stops at the first") << QStringList{"NavPrior"} << 0;
+    }
+    void lineNavigatorMoves()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(int, row);
+        openThreeLineReturn();
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), 0);
+        for (const QString &name : clicks)
+            ClickControl(form, name);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), row);
+        QCOMPARE(form->DBGridEh1->currentRow(), row);
+    }
+
+    void lineNavigatorWithoutLinesStaysPut()
+    {
+        open();
+        for (const char *name : {"NavFirst", "NavPrior", "NavNext", "NavLast"})
+            ClickControl(form, QLatin1String(name));
+        QCOMPARE(form->QueryYPRKMX->RecNo(), -1);
+        QVERIFY(fx.prompter->texts().isEmpty());
+    }
+
+    // Enter in a head box while a note is typed: site 13 takes an edited note up at
+    // its last line's remark, every other case goes on as the head is typed.
+    void enterInHeadBoxes_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("number, editing, site 13") << "13" << false << "UMEdtRKDH"
+                                                  << "DBGridEh1" << 2 << "BZ0000";
+        QTest::newRow("number, editing, other site") << "0" << false << "UMEdtRKDH"
+                                                     << "IEdtGHDW" << 0 << "";
+        QTest::newRow("number, adding, site 13") << "13" << true << "UMEdtRKDH"
+                                                 << "IEdtGHDW" << 0 << "";
+        QTest::newRow("department, editing, site 13") << "13" << false << "IEdtGHDW"
+                                                      << "DBGridEh1" << 2 << "BZ0000";
+        QTest::newRow("department, editing, other site") << "0" << false << "IEdtGHDW"
+                                                         << "DBGridEh1" << 0 << "YPMC00";
+    }
+    void enterInHeadBoxes()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, adding);
+        QFETCH(QString, box);
+        QFETCH(QString, focus);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        ParamYK_YYGXH = site;
+        openThreeLineReturn();
+        if (adding) {
+            form->TBtnAddClick();
+            QCOMPARE(form->EditMode, 1);
+        } else {
+            form->TBtnEditClick();
+            QCOMPARE(form->EditMode, 2);
+        }
+        QWidget *start = FindControl(form, box);
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY2(fx.prompter->texts().isEmpty(), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(QApplication::focusWidget(), FindControl(form, focus));
+        QCOMPARE(form->QueryYPRKMX->RecNo(), row);
+        if (!field.isEmpty())
+            QCOMPARE(form->DBGridEh1->column(form->DBGridEh1->SelectedIndex()).FieldName, field);
+        QCOMPARE(form->UMEdtRKDH->text(), adding ? QString() : form->NoteNumber());
     }
 };
 
