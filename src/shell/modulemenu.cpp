@@ -227,7 +227,7 @@ void TfrmMain::addIntegratedReports()
     QAction *item = reports->addAction(QStringLiteral("集成报表"));
     item->setObjectName(QStringLiteral("mnuIntegratedReports"));
     connect(item, &QAction::triggered, this,
-            [this] { RunHandler([this] { ShowChildForm(QStringLiteral("TFrmBB_FORM")); }); });
+            [this] { RunHandler([this] { ShowChildForm(QStringLiteral("FrmBB_FORM")); }); });
 }
 
 void TfrmMain::addHelpItems()
