@@ -520,10 +520,17 @@ void TfrmYK_SLDCL::confirmCurrent()
         return;
     int receiver = 0;
     if (ParamYK_LYSFXYLYQR == QLatin1String("Y")) {
-        QString name;
-        if (!CheckUserIdentity(QStringLiteral("身份验证"), QStringLiteral("领药人"),
-                               QuerySLDH->FieldValue(QStringLiteral("CKQXBH")).toString(), receiver, name))
-            return;
+        // where the receiver named on the document carries a badge, only the password is asked
+        const QString badge = QuerySLDH->FieldValue(QStringLiteral("XKH000")).toString().trimmed();
+        if (IsSite(Site::S24) && !badge.isEmpty()) {
+            if (!CheckReceiverPassword(QStringLiteral("经领人确认"), badge))
+                return;
+        } else {
+            QString name;
+            if (!CheckUserIdentity(QStringLiteral("身份验证"), QStringLiteral("领药人"),
+                                   QuerySLDH->FieldValue(QStringLiteral("CKQXBH")).toString(), receiver, name))
+                return;
+        }
     }
     // One transaction: the receiver, the issue, its stock and its ledger, or nothing.
     try {

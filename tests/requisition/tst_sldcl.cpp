@@ -3,7 +3,9 @@
 // (stock and ledger posted by the database, the issue note printed), the refusals
 // before posting, a failing posting, and sending a requisition back.
 #include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/credentials.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/identitycheck.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -266,6 +268,76 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter->last(), QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(no));
         QCOMPARE(issuedRows(no), 1);
         QVERIFY(printed.isEmpty());
+    }
+
+    // With the receiver's confirmation on: at site 24 a receiver with a badge gives only
+    // the password, checked by the login rules; anyone else goes through the identity dialog.
+    void theReceiverConfirmsTheIssue_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("issuedState");
+        QTest::newRow("right password") << QStringLiteral("24") << true << QStringLiteral("1234") << true
+                                        << QStringLiteral("经领人确认") << false << QStringLiteral("1");
+        QTest::newRow("wrong password") << QStringLiteral("24") << true << QStringLiteral("4321") << true
+                                        << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("quote in the password") << QStringLiteral("24") << true << QStringLiteral("' or '1'='1") << true
+                                               << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("empty password") << QStringLiteral("24") << true << QStringLiteral("") << true
+                                        << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("cancelled") << QStringLiteral("24") << true << QStringLiteral("1234") << false
+                                   << QStringLiteral("经领人确认") << false << QStringLiteral("0");
+        QTest::newRow("no badge") << QStringLiteral("24") << false << QStringLiteral("1234") << false
+                                  << QStringLiteral("身份验证") << false << QStringLiteral("0");
+        QTest::newRow("another site") << QStringLiteral("0") << true << QStringLiteral("1234") << false
+                                      << QStringLiteral("身份验证") << false << QStringLiteral("0");
+    }
+    void theReceiverConfirmsTheIssue()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, badge);
+        QFETCH(QString, password);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, dialog);
+        QFETCH(bool, refused);
+        QFETCH(QString, issuedState);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.setParam(QStringLiteral("YK_LYSFXYLYQR"), QStringLiteral("Y"));
+        // the receiver of the fixture's requisitions is 1003, badge cg01
+        fx.db->admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1003"),
+                     {HashPasswordText(1003, QStringLiteral("1234"))});
+        if (!badge)
+            fx.db->admin(QStringLiteral("UPDATE BM_YGBM00 SET XKH000 = NULL WHERE YGBH00 = 1003"));
+        QStringList shown;
+        SetModalRunner([&](QDialog *d) {
+            shown << d->windowTitle();
+            if (auto *check = qobject_cast<TfrmYF_JLRCheck *>(d)) {
+                QTest::keyClicks(check->EdtPasswd, password);
+                if (confirmed)
+                    QTest::keyClick(check->EdtPasswd, Qt::Key_Return);
+                else
+                    check->BtnCancelClick();
+            } else {
+                d->reject();
+            }
+            return d->result();
+        });
+        const QString no = enter({{1, 5}});
+        openScreen();
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        SetModalRunner(nullptr);
+        QCOMPARE(shown, QStringList{dialog});
+        QCOMPARE(fx.prompter->shown(QStringLiteral("密码不对!")), refused);
+        QCOMPARE(state(no), issuedState);
+        QCOMPARE(issuedRows(no), issuedState == QLatin1String("1") ? 1 : 0);
+        // the password proves the receiver named on the document: it stays the receiver
+        QCOMPARE(fx.text(QStringLiteral("SELECT LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
+                 QStringLiteral("1003"));
     }
 
     void sendingBack()
