@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -215,6 +216,26 @@ void TfrmYK_SLDCL::buildGrids(QVBoxLayout *layout)
     DBGridEhPCKC->AllowInsert = false;
     DBGridEhPCKC->AllowDelete = false;
     bl->addWidget(DBGridEhPCKC);
+    // Enter walks down the batches; the batches of a line are the store's, so nothing
+    // here adds or removes one.
+    DBGridEhPCKC->OnKeyDown = [this](QKeyEvent *e) {
+        YkQuery *q = QueryPCKC;
+        const bool rows = q->Active() && !q->IsEmpty();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (rows && q->RecNo() < q->RecordCount() - 1)
+                q->SetRecNo(q->RecNo() + 1);
+            return true;
+        case Qt::Key_Down:
+            return !rows || q->RecNo() >= q->RecordCount() - 1;
+        case Qt::Key_Delete:
+            return bool(e->modifiers() & Qt::ControlModifier);
+        default:
+            return false;
+        }
+    };
+    DBGridEhPCKC->OnKeyPress = [this](QKeyEvent *) { return !QueryPCKC->Active() || QueryPCKC->IsEmpty(); };
     YkGrid *b = DBGridEhPCKC;
     b->setDataSet(QueryPCKC);
     QueryPCKC->SetFieldGetText(QStringLiteral("RKRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });

@@ -17,6 +17,7 @@
 
 #include "foundation/modal.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -338,6 +339,38 @@ private Q_SLOTS:
         // the password proves the receiver named on the document: it stays the receiver
         QCOMPARE(fx.text(QStringLiteral("SELECT LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
                  QStringLiteral("1003"));
+    }
+
+    // The batch grid moves on with Enter and never gains or loses a row by a key.
+    void keysOfTheBatchGrid_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Enter moves down") << 0 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad Enter moves down") << 0 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("Enter on the last row stays") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Down on the last row appends nothing") << 1 << int(Qt::Key_Down) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Ctrl+Delete deletes nothing") << 0 << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 0;
+    }
+    void keysOfTheBatchGrid()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        requisitionfixture::receiveLaterBatches(*fx.db, {{1, 50}});
+        enter({{1, 120}});
+        openScreen();
+        form->show();
+        QCOMPARE(batchRows(), (QStringList{QStringLiteral("100/100"), QStringLiteral("20/50")}));
+        form->DBGridEhPCKC->setFocus();
+        form->QueryPCKC->SetRecNo(from);
+        QTest::keyClick(form->DBGridEhPCKC, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->QueryPCKC->RecNo(), to);
+        QCOMPARE(batchRows(), (QStringList{QStringLiteral("100/100"), QStringLiteral("20/50")}));
+        QCOMPARE(form->QueryPCKC->State(1), YkQuery::Unchanged);
     }
 
     void sendingBack()
