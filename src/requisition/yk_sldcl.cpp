@@ -298,6 +298,16 @@ void TfrmYK_SLDCL::applyVariants()
     show("XYKC00", IsSite(Site::S15));
     show("PDXH00", IsSite(Site::S6));
     CheckBox1->setVisible(IsSite(Site::S13));
+    if (IsSite(Site::S13)) {
+        // there the list leads with the date and time and the number comes third
+        YkGrid *d = DBGridEhSLDH;
+        d->column(0).Title = QStringLiteral("请领日期");
+        d->column(0).Width = 115;
+        d->column(2).Title = QStringLiteral("请领单号");
+        d->column(2).Width = 65;
+        QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), nullptr);
+        d->columnsChanged();
+    }
     DBGridEhPCKC->setColumnVisible(8, IsSite(Site::S13));
     TBtnPrint->setVisible(IsSite(Site::S13) || IsSite(Site::S6) ||
                           param(QStringLiteral("YK_SLDTKDSFXXDY")) == QLatin1String("Y"));

@@ -373,6 +373,39 @@ private Q_SLOTS:
         QCOMPARE(form->QueryPCKC->State(1), YkQuery::Unchanged);
     }
 
+    // Site 13 lists the documents by date and time first and the number third.
+    void theDocumentsColumnsOfSite13_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("site 13") << QStringLiteral("13")
+                                 << QStringList{QStringLiteral("请领日期"), QStringLiteral("请领单号")}
+                                 << QStringList{QStringLiteral("20240101 08:00:00"), QStringLiteral("%1")};
+        QTest::newRow("elsewhere") << QStringLiteral("0")
+                                   << QStringList{QStringLiteral("请领单号"), QStringLiteral("请领日期")}
+                                   << QStringList{QStringLiteral("%1"), QStringLiteral("2024-01-01")};
+    }
+    void theDocumentsColumnsOfSite13()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, texts);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
+        const QString no = enter({{1, 5}});
+        openScreen();
+        YkGrid *g = form->DBGridEhSLDH;
+        QCOMPARE((QStringList{g->column(0).Title, g->column(2).Title}), titles);
+        // "%1" stands for the number, "-" for the date separator
+        const auto expected = [&no](QString t) {
+            return t == QLatin1String("%1") ? no : t.replace(QLatin1Char('-'), DateSeparator);
+        };
+        QCOMPARE((QStringList{g->cellText(0, 0), g->cellText(0, 2)}),
+                 (QStringList{expected(texts.at(0)), expected(texts.at(1))}));
+    }
+
     void sendingBack()
     {
         const QString no = enter({{1, 5}}, 41);
