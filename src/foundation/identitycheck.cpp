@@ -101,6 +101,78 @@ bool TfrmYF_UserCheck::eventFilter(QObject *watched, QEvent *e)
     return QDialog::eventFilter(watched, e);
 }
 
+TfrmYF_JLRCheck::TfrmYF_JLRCheck(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmYF_JLRCheck"));
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(QStringLiteral("请输入经领人密码："), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    EdtPasswd = new QLineEdit(GroupBox1);
+    EdtPasswd->setObjectName(QStringLiteral("EdtPasswd"));
+    EdtPasswd->setEchoMode(QLineEdit::Password);
+    BtnConfirm = new QPushButton(QStringLiteral("确定(&Q)"), this);
+    BtnConfirm->setObjectName(QStringLiteral("BtnConfirm"));
+    BtnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    for (QPushButton *b : {BtnConfirm, BtnCancel})
+        b->setAutoDefault(false);
+
+    auto *box = new QVBoxLayout(GroupBox1);
+    box->addWidget(Label1);
+    box->addWidget(EdtPasswd);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnConfirm);
+    buttons->addWidget(BtnCancel);
+    auto *root = new QVBoxLayout(this);
+    root->addWidget(GroupBox1);
+    root->addLayout(buttons);
+    setFixedSize(sizeHint());
+
+    EdtPasswd->installEventFilter(this);
+    connect(BtnConfirm, &QPushButton::clicked, this, &TfrmYF_JLRCheck::BtnConfirmClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TfrmYF_JLRCheck::BtnCancelClick);
+}
+
+void TfrmYF_JLRCheck::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (QWidget *host = parentWidget())
+        move(host->window()->geometry().center() - rect().center());
+    EdtPasswd->setFocus();
+}
+
+void TfrmYF_JLRCheck::BtnConfirmClick()
+{
+    IdentityCheckResult = QStringLiteral("Y");
+    accept();
+}
+
+void TfrmYF_JLRCheck::BtnCancelClick()
+{
+    reject();
+}
+
+// Esc and the window's close button count as 取消.
+void TfrmYF_JLRCheck::reject()
+{
+    IdentityCheckResult = QStringLiteral("N");
+    QDialog::reject();
+}
+
+bool TfrmYF_JLRCheck::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == EdtPasswd && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BtnConfirmClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
 namespace {
 
 QString LoginMode(SqlSession &s, const QString &systemCode)
@@ -237,5 +309,27 @@ bool CheckUserIdentity(const QString &caption, const QString &userLabel, const Q
     }
     employeeNo = ygbh;
     name = zwxm;
+    return true;
+}
+
+bool CheckReceiverPassword(const QString &caption, const QString &badge)
+{
+    auto dlg = std::make_unique<TfrmYF_JLRCheck>(HostWindow());
+    dlg->setWindowTitle(caption);
+    IdentityCheckResult = QStringLiteral("N");
+    ShowModal(dlg.get());
+    if (IdentityCheckResult != QLatin1String("Y"))
+        return false;
+    const QString password = dlg->EdtPasswd->text().trimmed();
+    const QString loginName = badge.trimmed().toUpper();
+    SqlSession &his = His();
+    QSqlQuery q =
+        his.exec(QStringLiteral("Select YGBH00 from BM_YGBM00 where UPPER(XKH000)=? and CZBZ00<>'2'"), {loginName});
+    // The badge comes from the document, not from a card: the password must match in
+    // every login mode.
+    if (!q.next() || VerifyTypedLogin(his, SystemCode, loginName, password) != q.value(0).toInt()) {
+        ShowWarning(QStringLiteral("密码不对!"));
+        return false;
+    }
     return true;
 }

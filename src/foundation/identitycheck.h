@@ -36,6 +36,36 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 };
 
+// The receiver password dialog's answer: "Y" confirmed, "N" cancelled.
+inline QString IdentityCheckResult = QStringLiteral("N");
+
+// Asks the receiver named on a document for the password only; the caller knows who it is.
+class TfrmYF_JLRCheck : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_JLRCheck(QWidget *parent = nullptr);
+
+    void BtnConfirmClick();
+    void BtnCancelClick();
+
+    QGroupBox *GroupBox1;
+    QLabel *Label1;
+    QLineEdit *EdtPasswd;
+    QPushButton *BtnConfirm;
+    QPushButton *BtnCancel;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+};
+
+// Shows the receiver password dialog; true when the password typed is that of the active
+// employee with the badge number. A wrong password shows "密码不对!"; a cancelled dialog
+// returns false silently.
+bool CheckReceiverPassword(const QString &caption, const QString &badge);
+
 // Shows the identity dialog; true with the person's employee number and name when the
 // login name and password belong to an employee allowed in the department ("0": any).
 // Refusals are shown here; a cancelled dialog returns false silently.

@@ -22,6 +22,7 @@ enum class Site {
     S20 = 20,
     S21 = 21,
     S22 = 22,
+    S24 = 24,
 };
 
 // The code of the site as the parameter holds it.

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QSqlQuery>
@@ -215,6 +216,26 @@ void TfrmYK_SLDCL::buildGrids(QVBoxLayout *layout)
     DBGridEhPCKC->AllowInsert = false;
     DBGridEhPCKC->AllowDelete = false;
     bl->addWidget(DBGridEhPCKC);
+    // Enter walks down the batches; the batches of a line are the store's, so nothing
+    // here adds or removes one.
+    DBGridEhPCKC->OnKeyDown = [this](QKeyEvent *e) {
+        YkQuery *q = QueryPCKC;
+        const bool rows = q->Active() && !q->IsEmpty();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (rows && q->RecNo() < q->RecordCount() - 1)
+                q->SetRecNo(q->RecNo() + 1);
+            return true;
+        case Qt::Key_Down:
+            return !rows || q->RecNo() >= q->RecordCount() - 1;
+        case Qt::Key_Delete:
+            return bool(e->modifiers() & Qt::ControlModifier);
+        default:
+            return false;
+        }
+    };
+    DBGridEhPCKC->OnKeyPress = [this](QKeyEvent *) { return !QueryPCKC->Active() || QueryPCKC->IsEmpty(); };
     YkGrid *b = DBGridEhPCKC;
     b->setDataSet(QueryPCKC);
     QueryPCKC->SetFieldGetText(QStringLiteral("RKRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
@@ -277,6 +298,16 @@ void TfrmYK_SLDCL::applyVariants()
     show("XYKC00", IsSite(Site::S15));
     show("PDXH00", IsSite(Site::S6));
     CheckBox1->setVisible(IsSite(Site::S13));
+    if (IsSite(Site::S13)) {
+        // there the list leads with the date and time and the number comes third
+        YkGrid *d = DBGridEhSLDH;
+        d->column(0).Title = QStringLiteral("请领日期");
+        d->column(0).Width = 115;
+        d->column(2).Title = QStringLiteral("请领单号");
+        d->column(2).Width = 65;
+        QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), nullptr);
+        d->columnsChanged();
+    }
     DBGridEhPCKC->setColumnVisible(8, IsSite(Site::S13));
     TBtnPrint->setVisible(IsSite(Site::S13) || IsSite(Site::S6) ||
                           param(QStringLiteral("YK_SLDTKDSFXXDY")) == QLatin1String("Y"));
@@ -520,10 +551,17 @@ void TfrmYK_SLDCL::confirmCurrent()
         return;
     int receiver = 0;
     if (ParamYK_LYSFXYLYQR == QLatin1String("Y")) {
-        QString name;
-        if (!CheckUserIdentity(QStringLiteral("身份验证"), QStringLiteral("领药人"),
-                               QuerySLDH->FieldValue(QStringLiteral("CKQXBH")).toString(), receiver, name))
-            return;
+        // where the receiver named on the document carries a badge, only the password is asked
+        const QString badge = QuerySLDH->FieldValue(QStringLiteral("XKH000")).toString().trimmed();
+        if (IsSite(Site::S24) && !badge.isEmpty()) {
+            if (!CheckReceiverPassword(QStringLiteral("经领人确认"), badge))
+                return;
+        } else {
+            QString name;
+            if (!CheckUserIdentity(QStringLiteral("身份验证"), QStringLiteral("领药人"),
+                                   QuerySLDH->FieldValue(QStringLiteral("CKQXBH")).toString(), receiver, name))
+                return;
+        }
     }
     // One transaction: the receiver, the issue, its stock and its ledger, or nothing.
     try {

@@ -131,6 +131,7 @@ void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
     g->column(2).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
     g->setFooterRowCount(1);
     g->columnsChanged();
+    connect(g, &YkGrid::titleClick, this, [this](int column) { RunHandler([this, column] { SortByTitle(column); }); });
 
     YkGrid *l = DBGridEhSLMX;
     l->setDataSet(QuerySLMX);
@@ -258,7 +259,23 @@ void TfrmYK_SLDSH::LoadDocuments()
                       order};
     const qint64 department = departmentCode().toLongLong();
     QuerySLDH->Params = {StoreDeptId, department, department};
+    DBGridEhSLDH->clearSortMarks();
     QuerySLDH->Open();
+}
+
+// Only the number and the two dates sort; a second click on the same title reverses.
+void TfrmYK_SLDSH::SortByTitle(int column)
+{
+    YkGrid *g = DBGridEhSLDH;
+    const QString field = g->column(column).FieldName;
+    if (field != QLatin1String("YPQLDH") && field != QLatin1String("QLRQ00") && field != QLatin1String("QRRQ00"))
+        return;
+    const QList<int> marked = g->sortMarkedColumns();
+    const bool again = marked.size() == 1 && marked.first() == column;
+    const SortMarker next = again && g->column(column).Marker == SortMarker::Down ? SortMarker::Up : SortMarker::Down;
+    g->clearSortMarks();
+    g->setSortMarker(column, next);
+    ApplyGridSort(g);
 }
 
 void TfrmYK_SLDSH::LoadLines()

@@ -25,6 +25,8 @@ public:
     void TBtnLocateClick();
     void CmbSLDWChange();
     void edt_SLDWExit();
+    // A click on a documents title.
+    void SortByTitle(int column);
 
     void RefreshDepartments();
     void LoadDocuments();

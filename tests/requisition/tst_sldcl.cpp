@@ -3,7 +3,9 @@
 // (stock and ledger posted by the database, the issue note printed), the refusals
 // before posting, a failing posting, and sending a requisition back.
 #include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/credentials.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/identitycheck.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -15,6 +17,7 @@
 
 #include "foundation/modal.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -149,6 +152,9 @@ private Q_SLOTS:
                 dialog->reject();
             return dialog->result();
         });
+        // the demo's open requisition of the same department would stay listed
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         const QString no = enter({{1, 5}});
         openScreen();
         fx.prompter->answer({true, true});
@@ -269,6 +275,141 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter->last(), QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(no));
         QCOMPARE(issuedRows(no), 1);
         QVERIFY(printed.isEmpty());
+    }
+
+    // With the receiver's confirmation on: at site 24 a receiver with a badge gives only
+    // the password, checked by the login rules; anyone else goes through the identity dialog.
+    void theReceiverConfirmsTheIssue_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("issuedState");
+        QTest::newRow("right password") << QStringLiteral("24") << true << QStringLiteral("1234") << true
+                                        << QStringLiteral("经领人确认") << false << QStringLiteral("1");
+        QTest::newRow("wrong password") << QStringLiteral("24") << true << QStringLiteral("4321") << true
+                                        << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("quote in the password") << QStringLiteral("24") << true << QStringLiteral("' or '1'='1") << true
+                                               << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("empty password") << QStringLiteral("24") << true << QStringLiteral("") << true
+                                        << QStringLiteral("经领人确认") << true << QStringLiteral("0");
+        QTest::newRow("cancelled") << QStringLiteral("24") << true << QStringLiteral("1234") << false
+                                   << QStringLiteral("经领人确认") << false << QStringLiteral("0");
+        QTest::newRow("no badge") << QStringLiteral("24") << false << QStringLiteral("1234") << false
+                                  << QStringLiteral("身份验证") << false << QStringLiteral("0");
+        QTest::newRow("another site") << QStringLiteral("0") << true << QStringLiteral("1234") << false
+                                      << QStringLiteral("身份验证") << false << QStringLiteral("0");
+    }
+    void theReceiverConfirmsTheIssue()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, badge);
+        QFETCH(QString, password);
+        QFETCH(bool, confirmed);
+        QFETCH(QString, dialog);
+        QFETCH(bool, refused);
+        QFETCH(QString, issuedState);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.setParam(QStringLiteral("YK_LYSFXYLYQR"), QStringLiteral("Y"));
+        // the receiver of the fixture's requisitions is 1003, badge cg01
+        fx.db->admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = ? WHERE YGBH00 = 1003"),
+                     {HashPasswordText(1003, QStringLiteral("1234"))});
+        if (!badge)
+            fx.db->admin(QStringLiteral("UPDATE BM_YGBM00 SET XKH000 = NULL WHERE YGBH00 = 1003"));
+        QStringList shown;
+        SetModalRunner([&](QDialog *d) {
+            shown << d->windowTitle();
+            if (auto *check = qobject_cast<TfrmYF_JLRCheck *>(d)) {
+                QTest::keyClicks(check->EdtPasswd, password);
+                if (confirmed)
+                    QTest::keyClick(check->EdtPasswd, Qt::Key_Return);
+                else
+                    check->BtnCancelClick();
+            } else {
+                d->reject();
+            }
+            return d->result();
+        });
+        const QString no = enter({{1, 5}});
+        openScreen();
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        SetModalRunner(nullptr);
+        QCOMPARE(shown, QStringList{dialog});
+        QCOMPARE(fx.prompter->shown(QStringLiteral("密码不对!")), refused);
+        QCOMPARE(state(no), issuedState);
+        QCOMPARE(issuedRows(no), issuedState == QLatin1String("1") ? 1 : 0);
+        // the password proves the receiver named on the document: it stays the receiver
+        QCOMPARE(fx.text(QStringLiteral("SELECT LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
+                 QStringLiteral("1003"));
+    }
+
+    // The batch grid moves on with Enter and never gains or loses a row by a key.
+    void keysOfTheBatchGrid_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("to");
+        QTest::newRow("Enter moves down") << 0 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("keypad Enter moves down") << 0 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("Enter on the last row stays") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Down on the last row appends nothing") << 1 << int(Qt::Key_Down) << int(Qt::NoModifier) << 1;
+        QTest::newRow("Ctrl+Delete deletes nothing") << 0 << int(Qt::Key_Delete) << int(Qt::ControlModifier) << 0;
+    }
+    void keysOfTheBatchGrid()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, to);
+        requisitionfixture::receiveLaterBatches(*fx.db, {{1, 50}});
+        enter({{1, 120}});
+        openScreen();
+        form->show();
+        QCOMPARE(batchRows(), (QStringList{QStringLiteral("100/100"), QStringLiteral("20/50")}));
+        form->DBGridEhPCKC->setFocus();
+        form->QueryPCKC->SetRecNo(from);
+        QTest::keyClick(form->DBGridEhPCKC, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form->QueryPCKC->RecNo(), to);
+        QCOMPARE(batchRows(), (QStringList{QStringLiteral("100/100"), QStringLiteral("20/50")}));
+        QCOMPARE(form->QueryPCKC->State(1), YkQuery::Unchanged);
+    }
+
+    // Site 13 lists the documents by date and time first and the number third.
+    void theDocumentsColumnsOfSite13_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("site 13") << QStringLiteral("13")
+                                 << QStringList{QStringLiteral("请领日期"), QStringLiteral("请领单号")}
+                                 << QStringList{QStringLiteral("20240101 08:00:00"), QStringLiteral("%1")};
+        QTest::newRow("elsewhere") << QStringLiteral("0")
+                                   << QStringList{QStringLiteral("请领单号"), QStringLiteral("请领日期")}
+                                   << QStringList{QStringLiteral("%1"), QStringLiteral("2024-01-01")};
+    }
+    void theDocumentsColumnsOfSite13()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, texts);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
+        const QString no = enter({{1, 5}});
+        openScreen();
+        YkGrid *g = form->DBGridEhSLDH;
+        QCOMPARE((QStringList{g->column(0).Title, g->column(2).Title}), titles);
+        // "%1" stands for the number, "-" for the date separator
+        const auto expected = [&no](QString t) {
+            return t == QLatin1String("%1") ? no : t.replace(QLatin1Char('-'), DateSeparator);
+        };
+        QCOMPARE((QStringList{g->cellText(0, 0), g->cellText(0, 2)}),
+                 (QStringList{expected(texts.at(0)), expected(texts.at(1))}));
     }
 
     void sendingBack()

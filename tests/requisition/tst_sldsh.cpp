@@ -150,6 +150,49 @@ private Q_SLOTS:
         QCOMPARE(fx.text(QStringLiteral("SELECT SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {a}), QStringLiteral("1003"));
     }
 
+    // The number and the two dates sort by a click on their titles, a second click the
+    // other way round; the other titles leave the list as it is (newest number first).
+    void sortingByTheTitles_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("number") << QStringLiteral("YPQLDH") << 1 << QStringLiteral("abc");
+        QTest::newRow("number twice") << QStringLiteral("YPQLDH") << 2 << QStringLiteral("cba");
+        QTest::newRow("requisition date") << QStringLiteral("QLRQ00") << 1 << QStringLiteral("bca");
+        QTest::newRow("requisition date twice") << QStringLiteral("QLRQ00") << 2 << QStringLiteral("acb");
+        QTest::newRow("confirmation date") << QStringLiteral("QRRQ00") << 1 << QStringLiteral("cab");
+        QTest::newRow("receiver does not sort") << QStringLiteral("ZWXM00") << 1 << QStringLiteral("cba");
+    }
+    void sortingByTheTitles()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, clicks);
+        QFETCH(QString, order);
+        const QStringList docs{issued(1, 2), issued(9, 3), issued(6, 1)};
+        const char *dates[][2] = {{"20240103", "20240202"}, {"20240101", "20240203"}, {"20240102", "20240201"}};
+        for (int i = 0; i < 3; ++i)
+            fx.db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET QLRQ00 = ?, QRRQ00 = ? WHERE YPQLDH = ?"),
+                         {QString::fromLatin1(dates[i][0]), QString::fromLatin1(dates[i][1]), docs.at(i)});
+        openScreen();
+        YkGrid *g = form->DBGridEhSLDH;
+        int column = -1;
+        for (int i = 0; i < g->columnCount(); ++i)
+            if (g->column(i).FieldName == field)
+                column = i;
+        QVERIFY(column >= 0);
+        for (int i = 0; i < clicks; ++i)
+            g->clickTitle(column);
+        QString shown;
+        for (int r = 0; r < form->QuerySLDH->RecordCount(); ++r)
+            shown +=
+                QLatin1Char('a' + char(docs.indexOf(form->QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString())));
+        QCOMPARE(shown, order);
+        // the lines follow the document that is current after the sort
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("YPNM00")).toInt(),
+                 (QList<int>{1, 9, 6}).at(order.at(0).toLatin1() - 'a'));
+    }
+
     void theDepartmentComboListsOnlyDepartmentsWaiting()
     {
         SupplierDisplayFlags = QStringList{QStringLiteral("N"), QStringLiteral("Y")};
