@@ -152,9 +152,6 @@ private Q_SLOTS:
                 dialog->reject();
             return dialog->result();
         });
-        // the demo's open requisition of the same department would stay listed
-        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
-        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         const QString no = enter({{1, 5}});
         openScreen();
         fx.prompter->answer({true, true});
