@@ -273,3 +273,34 @@ QString LookupValueText(const QVariant &value)
         return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
+
+void AddLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
+{
+    list << QLatin1String(name) << title << QString::number(width)
+         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
+}
+
+TQueryOption LookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
+{
+    TQueryOption o;
+    o.TableName = table;
+    o.FieldList = fields;
+    o.FieldNumber = int(fields.size() / 4);
+    o.InputFieldBM = bm;
+    o.InputFieldMC = mc;
+    o.InputFieldPYM = QStringLiteral("PYSM00");
+    o.InputFieldWBM = QStringLiteral("WBSM00");
+    return o;
+}
+
+TQueryOption EmployeeLookupOption()
+{
+    QStringList f;
+    AddLookupColumn(f, "ZWXM00", QStringLiteral("姓名"), 80, true);
+    AddLookupColumn(f, "XKH000", QStringLiteral("胸卡号"), 80, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 70, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 70, true);
+    AddLookupColumn(f, "YGBH00", QStringLiteral("编号"), 50, false);
+    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 50, false);
+    return LookupOption(QStringLiteral("BM_YGBM00"), f, QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
+}

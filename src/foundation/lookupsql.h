@@ -47,6 +47,15 @@ public:
     bool HasColorColumn() const { return !ColorFieldName.isEmpty(); }
 };
 
+// Appends one column to a FieldList: name, title, width, "是"/"否" for shown.
+void AddLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown);
+// A look-up over a table or view with its columns, searched by code and name and by
+// the pinyin and wubi initials (PYSM00, WBSM00).
+TQueryOption LookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc);
+
+// The staff (BM_YGBM00) by name and badge number, with their number and department hidden.
+TQueryOption EmployeeLookupOption();
+
 // The switches of the edit that shape its statement.
 struct LookupSettings {
     TSRMValue InputFieldIndex = svBM;

@@ -7,6 +7,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -46,12 +47,6 @@ enum LineColumn {
     ColSCPH = 8,
     ColYPSXRQ = 9
 };
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
 
 } // namespace
 
@@ -163,24 +158,24 @@ void TfrmYK_CGDDHQR::buildLookup()
     IEdtYPMC->setObjectName(QStringLiteral("IEdtYPMC"));
     IEdtYPMC->hide();
     QStringList f;
-    addLookupColumn(f, "CGDBH0", QString(), 0, false);
-    addLookupColumn(f, "YPNM00", QString(), 0, false);
-    addLookupColumn(f, "YPBM00", QStringLiteral("药品编码"), 80, true);
-    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 160, true);
-    addLookupColumn(f, "YPGG00", QStringLiteral("规格"), 100, true);
-    addLookupColumn(f, "KCDW00", QString(), 0, false);
-    addLookupColumn(f, "YKBMBH", QString(), 0, false);
-    addLookupColumn(f, "GJJ000", QString(), 0, false);
-    addLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 70, true);
-    addLookupColumn(f, "GHDWNM", QString(), 0, false);
-    addLookupColumn(f, "GHDWMC", QString(), 0, false);
-    addLookupColumn(f, "JHSL00", QString(), 0, false);
-    addLookupColumn(f, "SCCJBH", QString(), 0, false);
-    addLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
-    addLookupColumn(f, "PYSM00", QString(), 0, false);
-    addLookupColumn(f, "WBSM00", QString(), 0, false);
-    addLookupColumn(f, "YKBMMC", QStringLiteral("药库"), 90, true);
-    addLookupColumn(f, "PZWH00", QString(), 0, false);
+    AddLookupColumn(f, "CGDBH0", QString(), 0, false);
+    AddLookupColumn(f, "YPNM00", QString(), 0, false);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("药品编码"), 80, true);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 160, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 100, true);
+    AddLookupColumn(f, "KCDW00", QString(), 0, false);
+    AddLookupColumn(f, "YKBMBH", QString(), 0, false);
+    AddLookupColumn(f, "GJJ000", QString(), 0, false);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 70, true);
+    AddLookupColumn(f, "GHDWNM", QString(), 0, false);
+    AddLookupColumn(f, "GHDWMC", QString(), 0, false);
+    AddLookupColumn(f, "JHSL00", QString(), 0, false);
+    AddLookupColumn(f, "SCCJBH", QString(), 0, false);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
+    AddLookupColumn(f, "PYSM00", QString(), 0, false);
+    AddLookupColumn(f, "WBSM00", QString(), 0, false);
+    AddLookupColumn(f, "YKBMMC", QStringLiteral("药库"), 90, true);
+    AddLookupColumn(f, "PZWH00", QString(), 0, false);
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YK_DHDYPXZ");
     o.FieldList = f;

@@ -25,20 +25,10 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
 const QString Saved = QStringLiteral("保存成功!");
-
-std::optional<double> numberOf(const QVariant &v)
-{
-    const QString text = v.toString().trimmed();
-    double d = 0;
-    if (text.isEmpty() || !ParseDecimal(text, d))
-        return std::nullopt;
-    return d;
-}
 
 } // namespace
 
@@ -96,43 +86,25 @@ TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
 
 void TfrmYK_CGDJH::buildLines()
 {
-    QueryCGJHMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
-    QueryCGJHMX->OnCalcFields = [](YkQuery &q, int row) {
-        const auto quantity = numberOf(q.Value(row, QStringLiteral("JHCGSL")));
-        const auto price = numberOf(q.Value(row, QStringLiteral("GJDJ00")));
-        if (quantity && price)
-            q.SetCalcValue(row, QStringLiteral("C_GJJE"), std::floor(*quantity * *price * 100 + 0.5000499) / 100);
-    };
+    BuildPlanLinesGrid(QueryCGJHMX, DBGridEh1,
+                       {{"YPBM00", "药品编码", 70, true, true},
+                        {"YPMC00", "药品名称", 160, true, true},
+                        {"YPGG00", "规格", 90, true, true},
+                        {"YPTYM0", "别名", 100, true, false},
+                        {"CGDW00", "单位", 40, true, true},
+                        {"JHCGSL", "计划数量", 70, false, true},
+                        {"ZBQMC0", "中标期", 80, true, false},
+                        {"GJDJ00", "购进价", 70, false, true},
+                        {"C_GJJE", "金额", 80, true, true},
+                        {"SCCJZW", "生产厂家", 150, true, true},
+                        {"GHDWMC", "供货单位", 150, true, true},
+                        {"KCSL00", "库存数量", 70, true, true},
+                        {"KCSX00", "库存上限", 70, true, true},
+                        {"KCXX00", "库存下限", 70, true, true},
+                        {"ZBXH00", "中标序号", 70, false, true},
+                        {"BZ0000", "备注", 60, false, false},
+                        {"PYSM00", "拼音首码", 70, true, true}});
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QueryCGJHMX);
-    struct C {
-        const char *field;
-        const char *title;
-        int width;
-        bool readOnly;
-        bool visible;
-    };
-    const C columns[] = {{"YPBM00", "药品编码", 70, true, true},  {"YPMC00", "药品名称", 160, true, true},
-                         {"YPGG00", "规格", 90, true, true},      {"YPTYM0", "别名", 100, true, false},
-                         {"CGDW00", "单位", 40, true, true},      {"JHCGSL", "计划数量", 70, false, true},
-                         {"ZBQMC0", "中标期", 80, true, false},   {"GJDJ00", "购进价", 70, false, true},
-                         {"C_GJJE", "金额", 80, true, true},      {"SCCJZW", "生产厂家", 150, true, true},
-                         {"GHDWMC", "供货单位", 150, true, true}, {"KCSL00", "库存数量", 70, true, true},
-                         {"KCSX00", "库存上限", 70, true, true},  {"KCXX00", "库存下限", 70, true, true},
-                         {"ZBXH00", "中标序号", 70, false, true}, {"BZ0000", "备注", 60, false, false},
-                         {"PYSM00", "拼音首码", 70, true, true}};
-    for (const C &c : columns) {
-        const int i = g->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
-        g->column(i).ReadOnly = c.readOnly;
-        g->column(i).Visible = c.visible;
-    }
-    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).DisplayFormat = QStringLiteral("0.00");
-    g->setFooterRowCount(1);
-    g->column(GridColumnIndex(g, QStringLiteral("YPMC00"))).Footers[0] = {
-        YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    g->column(GridColumnIndex(g, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
-    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).Footers[0].kind = YkGridFooter::Sum;
-    g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
     g->OnKeyPress = [this](QKeyEvent *e) {
         bool handled = false;
@@ -383,7 +355,7 @@ std::optional<EntryFault> TfrmYK_CGDJH::ValidateDocument()
     for (int row = 0; row < QueryCGJHMX->RecordCount(); ++row) {
         const QVariant v = QueryCGJHMX->Value(row, QStringLiteral("JHCGSL"));
         const bool blank = v.toString().trimmed().isEmpty();
-        const auto n = numberOf(v);
+        const auto n = PlanNumber(v);
         if ((!blank && !n) || (rule == QLatin1String("N") && (blank || *n <= 0)) ||
             (rule == QLatin1String("Y") && (blank || *n < 0)))
             return EntryFault{row, QStringLiteral("JHCGSL"), QStringLiteral("计划采购数量无效!")};

@@ -36,7 +36,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -48,16 +47,6 @@ const QString BadQuantity = QStringLiteral("计划采购数量无效!");
 bool picked(int planPickedUp)
 {
     return planPickedUp == 1 && ParamYK_YPCGJHTQSFBYXXG == QLatin1String("Y");
-}
-
-// A quantity or price text of a line, empty when blank; nullopt when it is no number.
-std::optional<double> numberOf(const QVariant &v)
-{
-    const QString text = v.toString().trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    double d = 0;
-    return ParseDecimal(text, d) ? std::optional<double>(d) : std::nullopt;
 }
 
 } // namespace
@@ -162,47 +151,21 @@ void TfrmYK_CGJH::buildHead(QVBoxLayout *layout)
 
 void TfrmYK_CGJH::buildLines()
 {
-    QueryCGJHMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
-    QueryCGJHMX->OnCalcFields = [](YkQuery &q, int row) {
-        const auto quantity = numberOf(q.Value(row, QStringLiteral("JHCGSL")));
-        const auto price = numberOf(q.Value(row, QStringLiteral("GJDJ00")));
-        if (quantity && price)
-            q.SetCalcValue(row, QStringLiteral("C_GJJE"), std::floor(*quantity * *price * 100 + 0.5000499) / 100);
-    };
+    DBGridEh1->setMultiSelect(true);
+    BuildPlanLinesGrid(QueryCGJHMX, DBGridEh1,
+                       {{"YPBM00", "药品编码", 70, true, false},    {"YPMC00", "药品名称", 160, true, true},
+                        {"YPGG00", "规格", 90, true, true},         {"YPTYM0", "别名", 100, true, false},
+                        {"CGDW00", "单位", 40, true, true},         {"JHCGSL", "计划数量", 70, false, true},
+                        {"ZBQMC0", "中标期", 80, true, false},      {"GJDJ00", "购进价", 70, false, true},
+                        {"C_GJJE", "金额", 80, true, true},         {"SCCJZW", "生产厂家", 150, true, true},
+                        {"GHDWMC", "供货单位", 150, true, true},    {"CGCKSL", "参考数量", 70, false, true},
+                        {"KCSL00", "库存数量", 70, true, true},     {"ZHCKRQ", "最后出库日期", 90, true, false},
+                        {"KCSX00", "库存上限", 70, true, true},     {"KCXX00", "库存下限", 70, true, true},
+                        {"ZBXH00", "中标序号", 70, true, true},     {"BZ0000", "备注", 60, false, false},
+                        {"PYSM00", "拼音首码", 70, true, true},     {"YFZSL0", "药房库存", 70, true, false},
+                        {"SFZBYP", "招标药", 50, true, true},       {"YFSYL0", "药房使用量", 70, true, false},
+                        {"YPMLBZ", "药品目录备注", 100, true, true}});
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QueryCGJHMX);
-    g->setMultiSelect(true);
-    struct C {
-        const char *field;
-        const char *title;
-        int width;
-        bool readOnly;
-        bool visible;
-    };
-    const C columns[] = {{"YPBM00", "药品编码", 70, true, false},    {"YPMC00", "药品名称", 160, true, true},
-                         {"YPGG00", "规格", 90, true, true},         {"YPTYM0", "别名", 100, true, false},
-                         {"CGDW00", "单位", 40, true, true},         {"JHCGSL", "计划数量", 70, false, true},
-                         {"ZBQMC0", "中标期", 80, true, false},      {"GJDJ00", "购进价", 70, false, true},
-                         {"C_GJJE", "金额", 80, true, true},         {"SCCJZW", "生产厂家", 150, true, true},
-                         {"GHDWMC", "供货单位", 150, true, true},    {"CGCKSL", "参考数量", 70, false, true},
-                         {"KCSL00", "库存数量", 70, true, true},     {"ZHCKRQ", "最后出库日期", 90, true, false},
-                         {"KCSX00", "库存上限", 70, true, true},     {"KCXX00", "库存下限", 70, true, true},
-                         {"ZBXH00", "中标序号", 70, true, true},     {"BZ0000", "备注", 60, false, false},
-                         {"PYSM00", "拼音首码", 70, true, true},     {"YFZSL0", "药房库存", 70, true, false},
-                         {"SFZBYP", "招标药", 50, true, true},       {"YFSYL0", "药房使用量", 70, true, false},
-                         {"YPMLBZ", "药品目录备注", 100, true, true}};
-    for (const C &c : columns) {
-        const int i = g->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
-        g->column(i).ReadOnly = c.readOnly;
-        g->column(i).Visible = c.visible;
-    }
-    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).DisplayFormat = QStringLiteral("0.00");
-    g->setFooterRowCount(1);
-    g->column(GridColumnIndex(g, QStringLiteral("YPMC00"))).Footers[0] = {
-        YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    g->column(GridColumnIndex(g, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
-    g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).Footers[0].kind = YkGridFooter::Sum;
-    g->columnsChanged();
     g->OnGetCellParams = [this](YkGrid &grid, int row, int, YkCellParams &p) {
         const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString();
         if (!drug.isEmpty() && (QStringLiteral(",") + MarkedPlanDrugs + QStringLiteral(","))
@@ -813,7 +776,7 @@ std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
     QStringList drugs;
     for (int row = 0; row < q->RecordCount(); ++row) {
         const QVariant quantity = q->Value(row, QStringLiteral("JHCGSL"));
-        const auto n = numberOf(quantity);
+        const auto n = PlanNumber(quantity);
         const bool blank = quantity.toString().trimmed().isEmpty();
         const bool bad = !blank && !n;
         if ((rule == QLatin1String("N") && (blank || bad || *n <= 0)) ||
@@ -821,7 +784,7 @@ std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
             (rule == QLatin1String("2") && PlanPickedUp != 1 && (blank || bad || *n < 0)) || (!blank && bad))
             return EntryFault{row, QStringLiteral("JHCGSL"), BadQuantity};
         const QVariant price = q->Value(row, QStringLiteral("GJDJ00"));
-        const auto p = numberOf(price);
+        const auto p = PlanNumber(price);
         if (!p || *p < 0)
             return EntryFault{row, QStringLiteral("GJDJ00"), QStringLiteral("购进价无效!")};
         drugs << q->Value(row, QStringLiteral("YPNM00")).toString().trimmed();

@@ -6,6 +6,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -20,12 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
 
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
@@ -57,12 +52,12 @@ TfrmYK_DHBHGCX::TfrmYK_DHBHGCX(QWidget *parent) : TfrmQueryModel(parent)
     IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
     IEdtGHDW->setMinimumWidth(220);
     QStringList f;
-    addLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 200, true);
-    addLookupColumn(f, "GHDWNM", QString(), 0, false);
-    addLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    addLookupColumn(f, "SFKLYX", QString(), 0, false);
+    AddLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 200, true);
+    AddLookupColumn(f, "GHDWNM", QString(), 0, false);
+    AddLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "SFKLYX", QString(), 0, false);
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YK_GHDWXZ");
     o.FieldList = f;

@@ -1,9 +1,9 @@
 #include "receipt/receiptgrids.h"
 
-#include "printing/printreceipt.h"
-
 #include "foundation/db.h"
 #include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -11,11 +11,11 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "printing/printreceipt.h"
 #include "receipt/receiptamounts.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
-
-#include "printing/gridprint.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -252,4 +252,21 @@ void TReceiptNoteList::TBtnOutputClick()
     PrintGrid(DBGridEhYRKD, HospitalFullName + windowTitle(), QStringLiteral("药库:") + SessionDeptName,
               QStringLiteral("制表人:") + SessionEmployeeName + QStringLiteral("          打印日期:") + ServerDate(),
               QString(), QString(), QString());
+}
+
+void ConfigureIssueDepartmentLookup(TInputEditBDE *edit)
+{
+    QStringList fields;
+    AddLookupColumn(fields, "BMMC00", QStringLiteral("单位名称"), 150, true);
+    AddLookupColumn(fields, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(fields, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(fields, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(fields, "BMBH00", QStringLiteral("部门"), 40, false);
+    TQueryOption o =
+        LookupOption(QStringLiteral("VW_YK_YPCKFX"), fields, QStringLiteral("BH0000"), QStringLiteral("BMMC00"));
+    o.FilterStr = QStringLiteral("BMXZ00<>'6'");
+    edit->setQueryOption(o);
+    edit->setDataBaseName(TfrmDB::HisName);
+    edit->setInputFieldIndex(svPYM);
+    edit->setPPFX(pvQHPP);
 }

@@ -72,3 +72,8 @@ protected:
     void PrintNote(const QString &number) override;
     void PrintSummary(const QString &quotedNumbers) override;
 };
+
+class TInputEditBDE;
+// The department a confirmed receipt is issued on to (VW_YK_YPCKFX, stores left out),
+// searched by pinyin initials, anywhere in the text.
+void ConfigureIssueDepartmentLookup(TInputEditBDE *edit);

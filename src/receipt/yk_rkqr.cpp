@@ -71,25 +71,7 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     IEdtLYBM = new TInputEditBDE(this);
     IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
     IEdtLYBM->setMinimumWidth(180);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_YPCKFX");
-    o.RecordNumber = 30;
-    o.FieldNumber = 5;
-    o.FieldList =
-        QStringList{QStringLiteral("BMMC00"), QStringLiteral("单位名称"), QStringLiteral("150"), QStringLiteral("是"),
-                    QStringLiteral("BH0000"), QStringLiteral("编号"),     QStringLiteral("60"),  QStringLiteral("是"),
-                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                    QStringLiteral("BMBH00"), QStringLiteral("部门"),     QStringLiteral("40"),  QStringLiteral("否")};
-    o.InputFieldBM = QStringLiteral("BH0000");
-    o.InputFieldMC = QStringLiteral("BMMC00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    o.FilterStr = QStringLiteral("BMXZ00<>'6'");
-    IEdtLYBM->setQueryOption(o);
-    IEdtLYBM->setDataBaseName(TfrmDB::HisName);
-    IEdtLYBM->setInputFieldIndex(svPYM);
-    IEdtLYBM->setPPFX(pvQHPP);
+    ConfigureIssueDepartmentLookup(IEdtLYBM);
     head->addWidget(LblGHDW);
     head->addWidget(CmbGHDW);
     head->addStretch(1);

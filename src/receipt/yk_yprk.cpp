@@ -7,6 +7,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -58,26 +59,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &captio
     b->setAutoRaise(true);
     b->setMinimumWidth(64);
     return b;
-}
-
-// Four lines per column: name, title, width, shown.
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
-
-TQueryOption lookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
-{
-    TQueryOption o;
-    o.TableName = table;
-    o.FieldList = fields;
-    o.FieldNumber = int(fields.size() / 4);
-    o.InputFieldBM = bm;
-    o.InputFieldMC = mc;
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    return o;
 }
 
 std::function<bool(const QString &number, const QString &mode)> &acceptanceRecordPrinter()
@@ -313,26 +294,18 @@ void TfrmYK_YPRK::buildHead()
 void TfrmYK_YPRK::configureHeadLookups()
 {
     QStringList f;
-    addLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 220, true);
-    addLookupColumn(f, "GHDWNM", QStringLiteral("内码"), 50, false);
-    addLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
-    addLookupColumn(f, "SFKLYX", QStringLiteral("扣率"), 40, false);
-    addLookupColumn(f, "SWDJH0", QStringLiteral("税务登记号"), 150, true);
+    AddLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 220, true);
+    AddLookupColumn(f, "GHDWNM", QStringLiteral("内码"), 50, false);
+    AddLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
+    AddLookupColumn(f, "SFKLYX", QStringLiteral("扣率"), 40, false);
+    AddLookupColumn(f, "SWDJH0", QStringLiteral("税务登记号"), 150, true);
     IEdtGHDW->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_GHDWXZ"), f, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
+        LookupOption(QStringLiteral("VW_YK_GHDWXZ"), f, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
     IEdtGHDW->setDataBaseName(QStringLiteral("HIS_DB"));
 
-    f.clear();
-    addLookupColumn(f, "ZWXM00", QStringLiteral("姓名"), 80, true);
-    addLookupColumn(f, "XKH000", QStringLiteral("胸卡号"), 80, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 70, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 70, true);
-    addLookupColumn(f, "YGBH00", QStringLiteral("编号"), 50, false);
-    addLookupColumn(f, "BMBH00", QStringLiteral("部门"), 50, false);
-    IEdtJLR->setQueryOption(
-        lookupOption(QStringLiteral("BM_YGBM00"), f, QStringLiteral("XKH000"), QStringLiteral("ZWXM00")));
+    IEdtJLR->setQueryOption(EmployeeLookupOption());
     IEdtJLR->setDataBaseName(QStringLiteral("HIS_DB"));
 }
 
@@ -351,69 +324,69 @@ void TfrmYK_YPRK::buildLookups()
     make(IEdtCFWZ, "IEdtCFWZ");
 
     QStringList f;
-    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    addLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-    addLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
-    addLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
-    addLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, false);
-    addLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
-    addLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
-    addLookupColumn(f, "Z2J000", QStringLiteral("住院换算"), 40, false);
-    addLookupColumn(f, "M2J000", QStringLiteral("门诊换算"), 40, false);
-    addLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
-    addLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
-    addLookupColumn(f, "SFZBYP", QStringLiteral("招标药"), 40, false);
-    addLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
-    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
-    addLookupColumn(f, "SCCJBH", QStringLiteral("厂家编号"), 40, false);
-    addLookupColumn(f, "YPJCL0", QStringLiteral("加成率"), 50, true);
-    addLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
-    addLookupColumn(f, "ZBXH00", QStringLiteral("中标序号"), 40, false);
-    addLookupColumn(f, "LBBH00", QStringLiteral("类别"), 40, false);
-    addLookupColumn(f, "ZBQNM0", QStringLiteral("中标期"), 40, false);
-    addLookupColumn(f, "PZWH00", QStringLiteral("批准文号"), 40, false);
-    addLookupColumn(f, "CDMC00", QStringLiteral("产地"), 60, true);
-    addLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
-    addLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
+    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
+    AddLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, false);
+    AddLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "Z2J000", QStringLiteral("住院换算"), 40, false);
+    AddLookupColumn(f, "M2J000", QStringLiteral("门诊换算"), 40, false);
+    AddLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
+    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+    AddLookupColumn(f, "SFZBYP", QStringLiteral("招标药"), 40, false);
+    AddLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
+    AddLookupColumn(f, "SCCJBH", QStringLiteral("厂家编号"), 40, false);
+    AddLookupColumn(f, "YPJCL0", QStringLiteral("加成率"), 50, true);
+    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    AddLookupColumn(f, "ZBXH00", QStringLiteral("中标序号"), 40, false);
+    AddLookupColumn(f, "LBBH00", QStringLiteral("类别"), 40, false);
+    AddLookupColumn(f, "ZBQNM0", QStringLiteral("中标期"), 40, false);
+    AddLookupColumn(f, "PZWH00", QStringLiteral("批准文号"), 40, false);
+    AddLookupColumn(f, "CDMC00", QStringLiteral("产地"), 60, true);
+    AddLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
+    AddLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
     IEdtYPMC->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_YPSRTS"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
+        LookupOption(QStringLiteral("VW_YK_YPSRTS"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
     IEdtYPMC->setDispWinWidth(590);
 
     f.clear();
-    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
-    addLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
+    AddLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
     IEdtCJ->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
+        LookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
 
     f.clear();
-    addLookupColumn(f, "CDMC00", QStringLiteral("产地"), 120, true);
-    addLookupColumn(f, "CDBH00", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
-    addLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
+    AddLookupColumn(f, "CDMC00", QStringLiteral("产地"), 120, true);
+    AddLookupColumn(f, "CDBH00", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    AddLookupColumn(f, "CDID00", QStringLiteral("产地编号"), 40, false);
     IEdtCD->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_YPCDZD"), f, QStringLiteral("CDBH00"), QStringLiteral("CDMC00")));
+        LookupOption(QStringLiteral("VW_YK_YPCDZD"), f, QStringLiteral("CDBH00"), QStringLiteral("CDMC00")));
 
     f.clear();
-    addLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "MC0000", QStringLiteral("发票种类"), 200, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "MC0000", QStringLiteral("发票种类"), 200, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 80, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 80, true);
     IEdtFPZLMC->setQueryOption(
-        lookupOption(QStringLiteral("VW_WZ_FPZL00"), f, QStringLiteral("BH0000"), QStringLiteral("MC0000")));
+        LookupOption(QStringLiteral("VW_WZ_FPZL00"), f, QStringLiteral("BH0000"), QStringLiteral("MC0000")));
     IEdtFPZLMC->setDispWinWidth(700);
 
     f.clear();
-    addLookupColumn(f, "CFWZMC", QStringLiteral("存放位置"), 150, true);
-    addLookupColumn(f, "CFWZBH", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    AddLookupColumn(f, "CFWZMC", QStringLiteral("存放位置"), 150, true);
+    AddLookupColumn(f, "CFWZBH", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
     IEdtCFWZ->setQueryOption(
-        lookupOption(QStringLiteral("BM_YPCFWZ"), f, QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC")));
+        LookupOption(QStringLiteral("BM_YPCFWZ"), f, QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC")));
 
     connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers s) { IEdtYPMCKeyDown(k, s); });
     connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { IEdtYPMCExit(); });

@@ -5,6 +5,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -45,25 +46,6 @@ bool isEnter(int key)
 bool blank(const QVariant &v)
 {
     return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
-
-TQueryOption lookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
-{
-    TQueryOption o;
-    o.TableName = table;
-    o.FieldList = fields;
-    o.FieldNumber = int(fields.size() / 4);
-    o.InputFieldBM = bm;
-    o.InputFieldMC = mc;
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    return o;
 }
 
 } // namespace
@@ -145,14 +127,14 @@ void TfrmYK_YPTKRK::buildHead()
     IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
     IEdtGHDW->setDataBaseName(QStringLiteral("HIS_DB"));
     QStringList f;
-    addLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 150, true);
-    addLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    addLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
-    addLookupColumn(f, "BMXZ00", QStringLiteral("部门性质"), 60, true);
+    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 150, true);
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
+    AddLookupColumn(f, "BMXZ00", QStringLiteral("部门性质"), 60, true);
     IEdtGHDW->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
+        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
     IEdtGHDW->installEventFilter(this);
     connect(IEdtGHDW, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { RunHandler([&] { IEdtGHDWKeyDown(key, shift); }); });
@@ -161,13 +143,13 @@ void TfrmYK_YPTKRK::buildHead()
     edt_TLRY->setObjectName(QStringLiteral("edt_TLRY"));
     edt_TLRY->setDataBaseName(QStringLiteral("HIS_DB"));
     f.clear();
-    addLookupColumn(f, "xkh000", QStringLiteral("胸卡号"), 70, true);
-    addLookupColumn(f, "zwxm00", QStringLiteral("姓名"), 80, true);
-    addLookupColumn(f, "pysm00", QStringLiteral("拼音首码"), 70, true);
-    addLookupColumn(f, "wbsm00", QStringLiteral("五笔首码"), 70, true);
-    addLookupColumn(f, "ygbh00", QStringLiteral("员工编号"), 60, true);
+    AddLookupColumn(f, "xkh000", QStringLiteral("胸卡号"), 70, true);
+    AddLookupColumn(f, "zwxm00", QStringLiteral("姓名"), 80, true);
+    AddLookupColumn(f, "pysm00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "wbsm00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "ygbh00", QStringLiteral("员工编号"), 60, true);
     TQueryOption person =
-        lookupOption(QStringLiteral("bm_ygbm00"), f, QStringLiteral("xkh000"), QStringLiteral("zwxm00"));
+        LookupOption(QStringLiteral("bm_ygbm00"), f, QStringLiteral("xkh000"), QStringLiteral("zwxm00"));
     person.InputFieldPYM = QStringLiteral("pysm00");
     person.InputFieldWBM = QStringLiteral("wbsm00");
     edt_TLRY->setQueryOption(person);

@@ -8,6 +8,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -73,25 +74,6 @@ int g_unitCycle = 0;
 bool choosing(TInputEditBDE *edit)
 {
     return edit->popup() && edit->popup()->isVisible();
-}
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
-
-TQueryOption lookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
-{
-    TQueryOption o;
-    o.TableName = table;
-    o.FieldList = fields;
-    o.FieldNumber = int(fields.size() / 4);
-    o.InputFieldBM = bm;
-    o.InputFieldMC = mc;
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    return o;
 }
 
 double valueAt(const TInputEditBDE *edit, int i)
@@ -165,72 +147,72 @@ void TfrmYK_YPTKRK::buildLookups()
     make(IEdtCFWZ, "IEdtCFWZ");
 
     QStringList f;
-    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    addLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-    addLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
-    addLookupColumn(f, "YPNM00", QString(), 40, true);
-    addLookupColumn(f, "KCDW00", QString(), 40, true);
-    addLookupColumn(f, "K2J000", QString(), 40, true);
-    addLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
-    addLookupColumn(f, "Z2J000", QString(), 40, true);
-    addLookupColumn(f, "M2J000", QString(), 40, true);
-    addLookupColumn(f, "GJJ000", QString(), 60, true);
-    addLookupColumn(f, "YKBMBH", QString(), 40, true);
-    addLookupColumn(f, "KCSL00", QStringLiteral("药库库存"), 60, true);
-    addLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
-    addLookupColumn(f, "PFJ000", QString(), 60, true);
-    addLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
-    addLookupColumn(f, "YPMLBZ", QString(), 60, true);
-    addLookupColumn(f, "PZWH00", QString(), 60, true);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    AddLookupColumn(f, "YPNM00", QString(), 40, true);
+    AddLookupColumn(f, "KCDW00", QString(), 40, true);
+    AddLookupColumn(f, "K2J000", QString(), 40, true);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "Z2J000", QString(), 40, true);
+    AddLookupColumn(f, "M2J000", QString(), 40, true);
+    AddLookupColumn(f, "GJJ000", QString(), 60, true);
+    AddLookupColumn(f, "YKBMBH", QString(), 40, true);
+    AddLookupColumn(f, "KCSL00", QStringLiteral("药库库存"), 60, true);
+    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    AddLookupColumn(f, "PFJ000", QString(), 60, true);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
+    AddLookupColumn(f, "YPMLBZ", QString(), 60, true);
+    AddLookupColumn(f, "PZWH00", QString(), 60, true);
     IEdtYPMC1->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_YPSRTS"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
+        LookupOption(QStringLiteral("VW_YK_YPSRTS"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
     IEdtYPMC1->setDispWinWidth(500);
 
     f.clear();
-    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    addLookupColumn(f, "LSDJ00", QStringLiteral("零售价"), 60, true);
-    addLookupColumn(f, "SCPH00", QStringLiteral("批号"), 90, true);
-    addLookupColumn(f, "YPSXRQ", QStringLiteral("失效日期"), 80, true);
-    addLookupColumn(f, "YPRKPC", QString(), 40, false);
-    addLookupColumn(f, "SCCJBH", QString(), 40, false);
-    addLookupColumn(f, "SCCJZW", QString(), 40, false);
-    addLookupColumn(f, "YPQLDH", QStringLiteral("请领单号"), 110, true);
-    addLookupColumn(f, "GJDJ00", QString(), 40, false);
-    addLookupColumn(f, "CKSL00", QStringLiteral("出库数量"), 60, true);
-    addLookupColumn(f, "PFDJ00", QString(), 40, false);
-    addLookupColumn(f, "ZHL000", QString(), 40, false);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "LSDJ00", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "SCPH00", QStringLiteral("批号"), 90, true);
+    AddLookupColumn(f, "YPSXRQ", QStringLiteral("失效日期"), 80, true);
+    AddLookupColumn(f, "YPRKPC", QString(), 40, false);
+    AddLookupColumn(f, "SCCJBH", QString(), 40, false);
+    AddLookupColumn(f, "SCCJZW", QString(), 40, false);
+    AddLookupColumn(f, "YPQLDH", QStringLiteral("请领单号"), 110, true);
+    AddLookupColumn(f, "GJDJ00", QString(), 40, false);
+    AddLookupColumn(f, "CKSL00", QStringLiteral("出库数量"), 60, true);
+    AddLookupColumn(f, "PFDJ00", QString(), 40, false);
+    AddLookupColumn(f, "ZHL000", QString(), 40, false);
     IEdtSCPH->setQueryOption(
-        lookupOption(QStringLiteral("VW_YF_YPTKPHTS"), f, QStringLiteral("SCPH00"), QStringLiteral("YPMC00")));
+        LookupOption(QStringLiteral("VW_YF_YPTKPHTS"), f, QStringLiteral("SCPH00"), QStringLiteral("YPMC00")));
 
     f.clear();
-    addLookupColumn(f, "YPNM00", QString(), 40, false);
-    addLookupColumn(f, "YPMC00", QStringLiteral("品名"), 150, true);
-    addLookupColumn(f, "SCPH00", QStringLiteral("批号"), 90, true);
-    addLookupColumn(f, "LSDJ00", QStringLiteral("零售价"), 60, true);
-    addLookupColumn(f, "YKSL00", QStringLiteral("预扣库存"), 60, true);
-    addLookupColumn(f, "SJSL00", QStringLiteral("实际数量"), 60, true);
-    addLookupColumn(f, "YPSXRQ", QStringLiteral("失效日期"), 80, true);
-    addLookupColumn(f, "GJDJ00", QStringLiteral("购进单价"), 60, true);
+    AddLookupColumn(f, "YPNM00", QString(), 40, false);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("品名"), 150, true);
+    AddLookupColumn(f, "SCPH00", QStringLiteral("批号"), 90, true);
+    AddLookupColumn(f, "LSDJ00", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "YKSL00", QStringLiteral("预扣库存"), 60, true);
+    AddLookupColumn(f, "SJSL00", QStringLiteral("实际数量"), 60, true);
+    AddLookupColumn(f, "YPSXRQ", QStringLiteral("失效日期"), 80, true);
+    AddLookupColumn(f, "GJDJ00", QStringLiteral("购进单价"), 60, true);
     IEdtSCPH_DJG->setQueryOption(
-        lookupOption(QStringLiteral("VW_YF_PCKCMX"), f, QStringLiteral("SCPH00"), QStringLiteral("SCPH00")));
+        LookupOption(QStringLiteral("VW_YF_PCKCMX"), f, QStringLiteral("SCPH00"), QStringLiteral("SCPH00")));
 
     f.clear();
-    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
-    addLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
+    AddLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
     IEdtCJ->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
+        LookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
 
     f.clear();
-    addLookupColumn(f, "CFWZMC", QStringLiteral("存放位置"), 150, true);
-    addLookupColumn(f, "CFWZBH", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    AddLookupColumn(f, "CFWZMC", QStringLiteral("存放位置"), 150, true);
+    AddLookupColumn(f, "CFWZBH", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
     IEdtCFWZ->setQueryOption(
-        lookupOption(QStringLiteral("BM_YPCFWZ"), f, QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC")));
+        LookupOption(QStringLiteral("BM_YPCFWZ"), f, QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC")));
 
     auto focusTo = [this](int col) {
         DBGridEh1->setFocus();

@@ -6,6 +6,7 @@
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -33,25 +34,6 @@ namespace {
 bool isEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
-
-TQueryOption lookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
-{
-    TQueryOption o;
-    o.TableName = table;
-    o.FieldList = fields;
-    o.FieldNumber = int(fields.size() / 4);
-    o.InputFieldBM = bm;
-    o.InputFieldMC = mc;
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    return o;
 }
 
 QString cachedParam(const char *name, const char *def)
@@ -118,13 +100,13 @@ void TfrmYK_YPSRDSR::buildHead()
     IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
     IEdtLYBM->setDataBaseName(QStringLiteral("HIS_DB"));
     QStringList f;
-    addLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
-    addLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    addLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
+    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
     IEdtLYBM->setQueryOption(
-        lookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
+        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
     IEdtLYBM->QueryOption().FilterStr = QStringLiteral("BMXZ00<>'6'");
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtLYBMKeyDown(key, shift); });
@@ -135,15 +117,7 @@ void TfrmYK_YPSRDSR::buildHead()
     IEdtJLR = new TInputEditBDE(this);
     IEdtJLR->setObjectName(QStringLiteral("IEdtJLR"));
     IEdtJLR->setDataBaseName(QStringLiteral("HIS_DB"));
-    f.clear();
-    addLookupColumn(f, "ZWXM00", QStringLiteral("姓名"), 80, true);
-    addLookupColumn(f, "XKH000", QStringLiteral("胸卡号"), 80, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 70, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 70, true);
-    addLookupColumn(f, "YGBH00", QStringLiteral("编号"), 50, false);
-    addLookupColumn(f, "BMBH00", QStringLiteral("部门"), 50, false);
-    IEdtJLR->setQueryOption(
-        lookupOption(QStringLiteral("BM_YGBM00"), f, QStringLiteral("XKH000"), QStringLiteral("ZWXM00")));
+    IEdtJLR->setQueryOption(EmployeeLookupOption());
     IEdtJLR->QueryOption().FilterStr = QStringLiteral("CZBZ00<>'2'");
     connect(IEdtJLR, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtJLRKeyDown(key, shift); });

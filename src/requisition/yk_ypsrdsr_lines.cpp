@@ -7,6 +7,7 @@
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -52,12 +53,6 @@ const char *const UnitCycleSql[4] = {
     "SELECT MZFYDW,M2J000,round(LSJ000/K2J000*M2J000,4),round(GJJ000/K2J000*M2J000,4),"
     "round(PFJ000/K2J000*M2J000,4) FROM BM_YD0000 WHERE YPNM00=?",
 };
-
-void addLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown)
-{
-    list << QLatin1String(name) << title << QString::number(width)
-         << (shown ? QStringLiteral("是") : QStringLiteral("否"));
-}
 
 } // namespace
 
@@ -110,22 +105,22 @@ void TfrmYK_YPSRDSR::buildLines()
     IEdtYPMC->setDataBaseName(QStringLiteral("HIS_DB"));
     IEdtYPMC->setVisible(false);
     QStringList f;
-    addLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    addLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-    addLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-    addLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    addLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
-    addLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
-    addLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, true);
-    addLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
-    addLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
-    addLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
-    addLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
-    addLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
-    addLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
-    addLookupColumn(f, "YPTYM0", QStringLiteral("通用名"), 120, false);
-    addLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
-    addLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
+    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
+    AddLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, true);
+    AddLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
+    AddLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
+    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    AddLookupColumn(f, "YPTYM0", QStringLiteral("通用名"), 120, false);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
+    AddLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YK_YPSRTS");
     o.FieldList = f;
