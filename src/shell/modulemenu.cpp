@@ -226,8 +226,15 @@ void TfrmMain::addIntegratedReports()
         reports = topMenuInsertedBeforeLastTwo(QStringLiteral("报表"));
     QAction *item = reports->addAction(QStringLiteral("集成报表"));
     item->setObjectName(QStringLiteral("mnuIntegratedReports"));
-    connect(item, &QAction::triggered, this,
-            [this] { RunHandler([this] { ShowChildForm(QStringLiteral("FrmBB_FORM")); }); });
+    connect(item, &QAction::triggered, this, [this] {
+        RunHandler([this] {
+            // The report window is kept once made: an open one comes to the front.
+            if (IsChildFormOpen(QStringLiteral("FrmBB_FORM")))
+                ShowChildForm(QStringLiteral("FrmBB_FORM"));
+            else
+                ShowNewScreen(QStringLiteral("TFrmBB_FORM"));
+        });
+    });
 }
 
 void TfrmMain::addHelpItems()
