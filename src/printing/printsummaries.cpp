@@ -8,6 +8,7 @@
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "printing/canvasjob.h"
+#include "printing/frmtpl_preview.h"
 #include "printing/printpreview.h"
 
 #include <QPagedPaintDevice>
@@ -44,6 +45,24 @@ QString TextOf(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = His().exec(sql, params);
     return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QStringList TextsOf(const QString &sql, const QVariantList &params)
+{
+    QStringList texts;
+    QSqlQuery q = His().exec(sql, params);
+    while (q.next())
+        texts << q.value(0).toString().trimmed();
+    return texts;
+}
+
+// "#,##0.00"
+QString GroupedFigure(Money amount)
+{
+    QString digits = QString::asprintf("%.2f", std::abs(amount.ToDouble()));
+    for (int i = digits.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3)
+        digits.insert(i, QLatin1Char(','));
+    return amount.Units() < 0 ? QStringLiteral("-") + digits : digits;
 }
 
 // The numbers bound as one text that the statement splits: nothing of the list
@@ -228,6 +247,19 @@ void PrintReturnSummary(const QString &YPQLDHList)
     PrintSummaryPage(QStringLiteral("退货单汇总表"), page);
 }
 
+QStringList PaymentNoticeInvoiceLines(const QStringList &invoices)
+{
+    QStringList lines(5);
+    const int ends[] = {10, 21, 32, 43};
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        int line = 0;
+        while (line < 4 && i >= ends[line])
+            ++line;
+        lines[line] += invoices.at(i) + (i + 1 < invoices.size() ? QStringLiteral(",") : QString());
+    }
+    return lines;
+}
+
 QStringList PaymentNoticeNumberLines(const QString &ReceiptNos, const QString &ReturnNos)
 {
     QStringList lines(5);
@@ -301,33 +333,91 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
     const Supplier supplier = SupplierOf(SupplierId);
     const QStringList numberLines = PaymentNoticeNumberLines(ReceiptNos, ReturnNos);
     const bool site6 = IsSite(Site::S6);
-    const QString printDate = ServerDate();
+    const bool site10 = IsSite(Site::S10);
 
+    if (!site6 && !site10 && ParamYK_FKTZSDYFS != QLatin1String("0") && ParamYK_FKTZSDYZDYID != QLatin1String("0")) {
+        // One row of named texts for the site's template, every value bound.
+        QStringList invoiceNumbers;
+        if (hasReceipts)
+            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPRKMX WHERE RKDH00") + InList +
+                                          QStringLiteral(" AND COALESCE(TRIM(FPH000), '') <> '' ORDER BY FPH000"),
+                                      receipts);
+        if (hasReturns)
+            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPQLMX WHERE YPQLDH") + InList +
+                                          QStringLiteral(" AND COALESCE(TRIM(FPH000), '') <> '' ORDER BY FPH000"),
+                                      returns);
+        const QStringList invoiceLines = PaymentNoticeInvoiceLines(invoiceNumbers);
+        const auto text = [](const QString &v) { return v.isEmpty() ? QStringLiteral(" ") : v; };
+        const auto figure = [](Money m) { return GroupedFigure(m); };
+        QList<QPair<QString, QString>> columns;
+        for (int i = 0; i < 5; ++i)
+            columns.append({QStringLiteral("RKDH0%1").arg(i + 1), text(numberLines.at(i))});
+        columns += {{QStringLiteral("YPLB00"), text(ClassName)},
+                    {QStringLiteral("FKFS00"), text(SettlementKind)},
+                    {QStringLiteral("FPS000"), QString::number(invoices)},
+                    {QStringLiteral("KHYY00"), text(supplier.bank)},
+                    {QStringLiteral("YHZH00"), text(supplier.account)},
+                    {QStringLiteral("GHDWMC"), text(supplier.name)},
+                    {QStringLiteral("FKZJE_XX"), figure(pay)},
+                    {QStringLiteral("LSZJE_XX"), figure(retail)},
+                    {QStringLiteral("ZRZJE0_XX"), figure(discount)},
+                    {QStringLiteral("CJZJE_XX"), figure(difference)},
+                    {QStringLiteral("FKZJE_DX"), text(Capitals(pay, true))},
+                    {QStringLiteral("LSZJE_DX"), text(Capitals(retail, true))},
+                    {QStringLiteral("ZRZJE0_DX"), text(Capitals(discount, true))},
+                    {QStringLiteral("CJZJE_DX"), text(Capitals(difference, true))}};
+        for (int i = 0; i < 5; ++i)
+            columns.append({QStringLiteral("FPH00%1").arg(i + 1), text(invoiceLines.at(i))});
+        columns += {{QStringLiteral("fRKCJZJE_XX"), figure(offset)},
+                    {QStringLiteral("sRKCJZJE_DX"), text(Capitals(offset, true))},
+                    {QStringLiteral("GJZJE_XX"), figure(gross)},
+                    {QStringLiteral("GJZJE_DX"), text(Capitals(gross, true))}};
+        QString sql = QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYY.MM.DD') AS DYRQ00");
+        QVariantList params;
+        for (const auto &[name, value] : columns) {
+            sql += QStringLiteral(", ?::text AS ") + name;
+            params << value;
+        }
+        PrintByTemplateSingle(sql, QStringLiteral("0"), ParamYK_FKTZSDYZDYID, params);
+        return;
+    }
+
+    const bool site11 = IsSite(Site::S11);
+    const QString printDate = ServerDate();
     PrintPage(QStringLiteral("付款通知书"), [&](TCanvasPrintJob &job) {
         const QString title =
             site6 ? HospitalFullName + QStringLiteral("药品购入发票清单汇总表") : QStringLiteral("付 款 通 知 书");
         job.PrintRow({{PadLeftBytes(title, 44), 72}}, false, job.TitleFont);
         job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
         job.PrintRow({{QStringLiteral("财务科：以下药品已采购入库，请予以付款："), 72}}, false, job.HeadingFont);
-        job.PrintRow({{QStringLiteral("药品类别：") + ClassName, 72}}, false, job.HeadingFont);
-        job.PrintRow({{QStringLiteral("入库单号：") + numberLines.at(0), 72}}, false, job.HeadingFont);
-        for (int i = 1; i < 5; ++i)
-            if (!numberLines.at(i).isEmpty())
-                job.PrintRow({{QStringLiteral("          ") + numberLines.at(i), 72}}, false, job.HeadingFont);
+        if (site10) {
+            // The class and the quoted lists as passed, in one free block.
+            job.PrintRow(
+                {{QStringLiteral("药品类别：") + ClassName + QStringLiteral("  入库单号：") + ReceiptList, 72}}, false,
+                job.HeadingFont);
+            job.PrintRow({{QStringLiteral("退货单号：") + ReturnList, 72}}, false, job.HeadingFont);
+        } else {
+            job.PrintRow({{QStringLiteral("药品类别：") + ClassName, 72}}, false, job.HeadingFont);
+            job.PrintRow({{QStringLiteral("入库单号：") + numberLines.at(0), 72}}, false, job.HeadingFont);
+            for (int i = 1; i < 5; ++i)
+                if (!numberLines.at(i).isEmpty())
+                    job.PrintRow({{QStringLiteral("          ") + numberLines.at(i), 72}}, false, job.HeadingFont);
+        }
         AmountRow(job, QStringLiteral("付款总金额："), Capitals(pay, true), Figure(pay));
         job.PrintRow({{QStringLiteral("收款单位:") + supplier.name, 72}}, false, job.HeadingFont);
         job.PrintRow(
             {{QStringLiteral("开户行:") + supplier.bank, 36}, {QStringLiteral("账号:") + supplier.account, 36}}, false,
             job.HeadingFont);
-        job.PrintRow({{QStringLiteral("结算方式：") + SettlementKind, 36},
-                      {QStringLiteral("发票张数：") + QString::number(invoices), 36}},
-                     false, job.HeadingFont);
+        job.PrintRow(
+            {{QStringLiteral("结算方式：") + SettlementKind, 36},
+             {(site11 ? QStringLiteral("附件张数:") : QStringLiteral("发票张数：")) + QString::number(invoices), 36}},
+            false, job.HeadingFont);
         AmountRow(job, QStringLiteral("零售总金额："), Capitals(retail, true), Figure(retail));
         AmountRow(job, site6 ? QStringLiteral("进销差价总金额：") : QStringLiteral("差价总金额："),
                   Capitals(difference, true), Figure(difference));
         AmountRow(job, site6 ? QStringLiteral("折扣总金额：") : QStringLiteral("折让总金额："),
                   Capitals(discount, true), Figure(discount));
-        if (!site6)
+        if (!site6 && !site10)
             AmountRow(job, QStringLiteral("冲价总金额："), Capitals(offset, true), Figure(offset));
         job.PrintBlankLine(job.HeadingFont);
         if (site6) {
@@ -340,12 +430,22 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
                          false, job.HeadingFont);
             return;
         }
-        job.PrintRow({{QStringLiteral("主管领导："), 14},
-                      {QStringLiteral("分管领导："), 14},
-                      {QStringLiteral("财务科："), 12},
-                      {QStringLiteral("药剂科负责人："), 16},
-                      {QStringLiteral("药品会计："), 16}},
-                     false, job.HeadingFont);
+        if (site11) {
+            job.PrintRow({{QStringLiteral("药剂科负责人:"), 14},
+                          {QStringLiteral("采购员:"), 12},
+                          {QStringLiteral("药品会计:"), 12},
+                          {QStringLiteral("主管:"), 10},
+                          {QStringLiteral("财务科长:"), 12},
+                          {QStringLiteral("财务科审核:"), 12}},
+                         false, job.HeadingFont);
+        } else {
+            job.PrintRow({{QStringLiteral("主管领导："), 14},
+                          {QStringLiteral("分管领导："), 14},
+                          {QStringLiteral("财务科："), 12},
+                          {QStringLiteral("药剂科负责人："), 16},
+                          {QStringLiteral("药品会计："), 16}},
+                         false, job.HeadingFont);
+        }
         job.PrintRow({{QString(), 42}, {QStringLiteral("打印日期:") + printDate, 30}}, false, job.HeadingFont);
     });
 }

@@ -26,3 +26,6 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
 // 14 a line; the returns as one piece on the line after the last receipt (after ";" on
 // the fifth line when the receipts reach it).
 QStringList PaymentNoticeNumberLines(const QString &ReceiptNos, const QString &ReturnNos);
+// The invoice numbers of the notice's template in five lines (1-10, 11-21, 22-32, 33-43,
+// from 44), each number followed by the "," of the joined list.
+QStringList PaymentNoticeInvoiceLines(const QStringList &invoices);

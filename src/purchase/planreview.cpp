@@ -11,6 +11,8 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "printing/templateroute.h"
 #include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 #include "purchase/yk_cgjh.h"
@@ -245,8 +247,20 @@ void TPlanReviewList::TBtnEditClick()
 
 void TPlanReviewList::PrintNote(const QString &number)
 {
-    if (!number.trimmed().isEmpty())
-        PrintPurchasePlan(number.trimmed(), false);
+    if (CustomPrintSlot(0) != QLatin1String("N")) {
+        if (!number.trimmed().isEmpty())
+            PrintPurchasePlan(number.trimmed(), false);
+        return;
+    }
+    const int row = QueryNotes->RecNo();
+    const QString supplier =
+        row >= 0 ? QueryNotes->Value(row, QStringLiteral("GHDWMC")).toString().trimmed() : QString();
+    PrintGrid(GridLines, QStringLiteral("药品采购计划单"),
+              QStringLiteral("药库:") + SessionDeptName + QString(27, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
+                  supplier + QString(25, QLatin1Char(' ')) + QStringLiteral("№:") + number.trimmed(),
+              QStringLiteral("院领导:         科主管：         仓管员：        ") +
+                  QStringLiteral("采购员：          ") + QStringLiteral("打印日期:") + ServerDate(),
+              QString(), QString(), QString());
 }
 
 void TPlanReviewList::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

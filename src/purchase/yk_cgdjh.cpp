@@ -10,9 +10,11 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
 #include "printing/templateroute.h"
 #include "purchase/planlookups.h"
 #include "purchase/planprint.h"
@@ -42,8 +44,12 @@ TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
     TBtnLocate->setVisible(false);
     TBtnConfirm =
         AddEntryButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&D)"), &TfrmYK_CGDJH::TBtnConfirmClick);
-    layout->addLayout(ToolBarRow(
-        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnLocate, TBtnConfirm, TBtnPrint, TBtnExit}));
+    TBtnAllOutPut = AddEntryButton(QStringLiteral("TBtnAllOutPut"), QStringLiteral("按供货单位导出(&O)"),
+                                   &TfrmYK_CGDJH::TBtnAllOutPutClick);
+    TBtnOutput =
+        AddEntryButton(QStringLiteral("TBtnOutput"), QStringLiteral("导出(&T)"), &TfrmYK_CGDJH::TBtnOutputClick);
+    layout->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnLocate, TBtnConfirm,
+                                  TBtnAllOutPut, TBtnOutput, TBtnPrint, TBtnExit}));
     auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
     title->setObjectName(QStringLiteral("Panel4"));
     QFont big = title->font();
@@ -183,6 +189,21 @@ void TfrmYK_CGDJH::LoadMasterPlanHead(const QString &number)
 
 void TfrmYK_CGDJH::LoadMasterPlanLines(const QString &number)
 {
+    loadLines(number, QString(), {});
+}
+
+void TfrmYK_CGDJH::LoadMasterLinesOfSupplier(const QString &number, int supplier)
+{
+    loadLines(number, QStringLiteral(" AND C.GHDWNM = ?"), {supplier});
+}
+
+void TfrmYK_CGDJH::LoadMasterLinesWithoutSupplier(const QString &number)
+{
+    loadLines(number, QStringLiteral(" AND C.GHDWNM IS NULL"), {});
+}
+
+void TfrmYK_CGDJH::loadLines(const QString &number, const QString &extra, const QVariantList &extraParams)
+{
     QueryCGJHMX->SQL = QStringList{
         QStringLiteral("SELECT C.CGJHDH, C.YPNM00, C.YPMC00, C.YPGG00, C.CGDW00, C.ZHL000, C.BZ0000, C.LSDJ00,"
                        " C.SCCJBH, C.SCCJZW, C.GMP000, C.CGCKSL, C.GHDWNM, C.CGMXXH, C.JHCGSL, C.GJDJ00, C.KCSL00 AS"
@@ -192,9 +213,11 @@ void TfrmYK_CGDJH::LoadMasterPlanLines(const QString &number)
                        " (SELECT ZBQMC0 FROM BM_YD0000 WHERE YPNM00 = C.YPNM00) AS ZBQMC0"
                        " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
                        " WHERE C.CGJHDH = ?")
-            .arg(ParamYK_CGJJHSFXSQYKC == QLatin1String("Y") ? QStringLiteral("D.KCZSL0") : QStringLiteral("D.KCSL00")),
+                .arg(ParamYK_CGJJHSFXSQYKC == QLatin1String("Y") ? QStringLiteral("D.KCZSL0")
+                                                                 : QStringLiteral("D.KCSL00")) +
+            extra,
         QStringLiteral(" ORDER BY C.GHDWNM, C.CGMXXH")};
-    QueryCGJHMX->Params = {StoreDeptId, number};
+    QueryCGJHMX->Params = QVariantList{StoreDeptId, number} + extraParams;
     QueryCGJHMX->Open();
 }
 
@@ -470,6 +493,70 @@ void TfrmYK_CGDJH::TBtnConfirmClick()
 
 void TfrmYK_CGDJH::PrintDocument()
 {
-    if (!UMEdtSLDH->text().trimmed().isEmpty())
-        PrintPurchasePlan(UMEdtSLDH->text().trimmed(), false);
+    const QString number = UMEdtSLDH->text().trimmed();
+    if (CustomPrintSlot(0) != QLatin1String("N")) {
+        PrintPurchasePlan(number, false);
+        return;
+    }
+    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"),
+              QStringLiteral("药库:") + SessionDeptName + QString(10, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
+                  IEdtGHDW->text().trimmed() + QString(13, QLatin1Char(' ')) + QStringLiteral("№:") + number,
+              QString(), QString(), QString(), QString());
+}
+
+void TfrmYK_CGDJH::exportLines(const QString &title, const QString &supplier)
+{
+    PrintGrid(DBGridEh1, HospitalFullName + title,
+              QStringLiteral("药库:") + SessionDeptName + QString(29, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
+                  supplier + QString(25, QLatin1Char(' ')) + QStringLiteral("采购单号:") + UMEdtSLDH->text().trimmed(),
+              QStringLiteral("审核人：                        申请人：                    采购人：                     "
+                             "               打印日期:") +
+                  ServerDate(),
+              QString(), QString(), QString());
+}
+
+void TfrmYK_CGDJH::TBtnOutputClick()
+{
+    TBtnSaveClick();
+    if (EditMode != Browsing || QueryYPCGJH->IsEmpty() || !QueryCGJHMX->Active() || QueryCGJHMX->IsEmpty())
+        return;
+    exportLines(QStringLiteral("药品采购大计划单"), IEdtGHDW->text().trimmed());
+}
+
+void TfrmYK_CGDJH::TBtnAllOutPutClick()
+{
+    TBtnSaveClick();
+    if (EditMode != Browsing || QueryYPCGJH->IsEmpty())
+        return;
+    const QString number = UMEdtSLDH->text().trimmed();
+    if (number.isEmpty()) {
+        if (QueryCGJHMX->Active() && !QueryCGJHMX->IsEmpty())
+            ShowInfo(QStringLiteral("请先保存计划单！"));
+        return;
+    }
+    QList<QPair<int, QString>> suppliers;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT C.GHDWNM, W.GHDWMC FROM YK_YPCGJH D"
+                                            " JOIN YK_CGJHMX C ON D.CGJHDH = C.CGJHDH"
+                                            " LEFT JOIN BM_YPGHDW W ON C.GHDWNM = W.GHDWNM"
+                                            " WHERE D.SFQR00 = '3' AND D.YKBMBH = ? AND D.CGJHDH = ?"
+                                            " AND C.GHDWNM >= 0 ORDER BY C.GHDWNM DESC"),
+                             {StoreDeptId, number});
+    while (q.next())
+        suppliers.append({q.value(0).toInt(), q.value(1).toString()});
+    const QString title = QStringLiteral("分单位药品采购大计划单");
+    for (const auto &[id, name] : suppliers) {
+        LoadMasterLinesOfSupplier(number, id);
+        exportLines(title, name);
+    }
+    LoadMasterLinesWithoutSupplier(number);
+    if (!QueryCGJHMX->IsEmpty())
+        exportLines(title, QString(35, QLatin1Char(' ')));
+    LoadMasterPlanLines(number);
+}
+
+void TfrmYK_CGDJH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmDocumentEntry::FormKeyDown(key, shift);
+    if ((EditMode == Adding || EditMode == Editing) && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+        GridMoveCell(this, DBGridEh1, key, key == Qt::Key_Backtab ? shift | Qt::ShiftModifier : shift);
 }

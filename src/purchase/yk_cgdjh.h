@@ -24,15 +24,22 @@ public:
     void FillMasterLineFromDrug();
     void IEdtCJExit();
     void IEdtGHDWXExit();
+    void TBtnOutputClick();
+    void TBtnAllOutPutClick();
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
     void LoadMasterPlanHead(const QString &number);
     void LoadMasterPlanLines(const QString &number);
+    void LoadMasterLinesOfSupplier(const QString &number, int supplier);
+    void LoadMasterLinesWithoutSupplier(const QString &number);
 
     // The plan the screen holds.
     QString MasterPlanNo;
 
     QToolButton *TBtnLocate;
     QToolButton *TBtnConfirm;
+    QToolButton *TBtnAllOutPut;
+    QToolButton *TBtnOutput;
     QLineEdit *UMEdtSLDH;
     TInputEditBDE *IEdtGHDW;
     YkQuery *QueryYPCGJH;
@@ -61,6 +68,10 @@ private:
     void buildLines();
     void buildLookups();
     int supplierNumber() const;
+    // The plan's lines, narrowed by the extra condition (bound after the number).
+    void loadLines(const QString &number, const QString &extra, const QVariantList &extraParams);
+    // The export sheet of the lines on the screen.
+    void exportLines(const QString &title, const QString &supplier);
     void gridKey(QKeyEvent *e, bool &handled);
     bool m_shown = false;
 };

@@ -17,6 +17,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
 #include "printing/templateroute.h"
 #include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
@@ -921,11 +922,24 @@ void TfrmYK_CGJH::CancelEdits()
 
 void TfrmYK_CGJH::PrintDocument()
 {
-    if (UMEdtSLDH->text().trimmed().isEmpty() && CustomPrintSlot(0) != QLatin1String("N"))
+    const QString number = UMEdtSLDH->text().trimmed();
+    if (CustomPrintSlot(0) != QLatin1String("N") && !number.isEmpty()) {
+        PrintPurchasePlan(number, false);
         return;
-    if (UMEdtSLDH->text().trimmed().isEmpty())
-        return;
-    PrintPurchasePlan(UMEdtSLDH->text().trimmed(), false);
+    }
+    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"),
+              QStringLiteral("药库:") + SessionDeptName + QString(10, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
+                  IEdtGHDW->text().trimmed() + QString(13, QLatin1Char(' ')) + QStringLiteral("№:") + number,
+              QStringLiteral("院领导:        科主管:        采购员:        仓管员:            打印日期:") +
+                  ServerDate(),
+              QString(), QString(), QString());
+}
+
+void TfrmYK_CGJH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmDocumentEntry::FormKeyDown(key, shift);
+    if ((EditMode == Adding || EditMode == Editing) && (key == Qt::Key_Tab || key == Qt::Key_Backtab))
+        GridMoveCell(this, DBGridEh1, key, key == Qt::Key_Backtab ? shift | Qt::ShiftModifier : shift);
 }
 
 void TfrmYK_CGJH::TBtnPickupClick()

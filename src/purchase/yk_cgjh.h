@@ -33,6 +33,7 @@ public:
     // Handlers, callable without a mouse.
     void FormShow();
     void TBtnPickupClick();
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers shift);
     void FillLineFromDrug();

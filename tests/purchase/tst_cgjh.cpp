@@ -8,6 +8,7 @@
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
 #include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
 #include "purchase/yk_cgdjh.h"
@@ -273,6 +274,64 @@ private Q_SLOTS:
                  no + QStringLiteral("4 A5 X4"));
         delete master;
     }
+    // Without a print template the plans print as grid sheets; the master plan exports
+    // the whole plan, or one sheet per supplier and one for the lines without a supplier,
+    // and then shows the whole plan again.
+    void plansPrintAndExportAsGridSheets()
+    {
+        HospitalFullName = QStringLiteral("澄岭省人民医院");
+        f.db->admin(QStringLiteral(
+            "INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, GHDWNM) VALUES ('209901000001', 24, '3', 10101)"));
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, YPMC00, JHCGSL, GJDJ00, GHDWNM)"
+                           " SELECT '209901000001', d.YPNM00, d.YPMC00, 5, 1, v.s FROM (VALUES (1, 10101), (2, 10101),"
+                           " (3, 10102), (4, NULL)) AS v(n, s) JOIN BM_YD0000 d ON d.YPNM00 = v.n"));
+        struct Printed {
+            QString title, subtitle;
+            int rows;
+        };
+        QList<Printed> printed;
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        SetModalRunner([&](QDialog *d) {
+            auto *w = qobject_cast<TfrmPrintGrid *>(d);
+            if (w)
+                printed.append(
+                    {w->CurrentSheet().Text(0, 0), w->CurrentSheet().Text(1, 0), master->QueryCGJHMX->RecordCount()});
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(master->OpenByNumber(QStringLiteral("209901000001")));
+        master->TBtnAllOutPutClick();
+        const QString by = QStringLiteral("澄岭省人民医院分单位药品采购大计划单");
+        const QString store =
+            QStringLiteral("药库:中心药库") + QString(29, QLatin1Char(' ')) + QStringLiteral("供货单位:");
+        const QString tail = QString(25, QLatin1Char(' ')) + QStringLiteral("采购单号:209901000001");
+        QCOMPARE(printed.size(), 3);
+        QCOMPARE(printed.at(0).title, by);
+        QCOMPARE(printed.at(0).subtitle, store + QStringLiteral("九州通医药澄岭有限公司") + tail);
+        QCOMPARE(printed.at(0).rows, 1);
+        QCOMPARE(printed.at(1).subtitle, store + QStringLiteral("国药控股澄岭有限公司") + tail);
+        QCOMPARE(printed.at(1).rows, 2);
+        QCOMPARE(printed.at(2).subtitle, store + QString(35, QLatin1Char(' ')) + tail);
+        QCOMPARE(printed.at(2).rows, 1);
+        QCOMPARE(master->QueryCGJHMX->RecordCount(), 4);
+        printed.clear();
+        master->TBtnOutputClick();
+        master->TBtnPrintClick();
+        QCOMPARE(printed.size(), 2);
+        QCOMPARE(printed.at(0).title, QStringLiteral("澄岭省人民医院药品采购大计划单"));
+        QCOMPARE(printed.at(0).rows, 4);
+        QCOMPARE(printed.at(1).title, QStringLiteral("药品采购计划单"));
+        QCOMPARE(printed.at(1).subtitle, QStringLiteral("药库:中心药库") + QString(10, QLatin1Char(' ')) +
+                                             QStringLiteral("供货单位:国药控股澄岭有限公司") +
+                                             QString(13, QLatin1Char(' ')) + QStringLiteral("№:209901000001"));
+        printed.clear();
+        screen->TBtnPrintClick();
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.at(0).title, QStringLiteral("药品采购计划单"));
+        delete master;
+    }
+
     // Enter walks a line drug, quantity, price, maker, supplier and then starts a new line,
     // unless the plan already holds as many lines as one plan may.
     void enterWalksTheLine_data()

@@ -6,6 +6,7 @@
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/frmtpl_preview.h"
 #include "printing/printcopies.h"
 #include "printing/printmerged.h"
 #include "printing/printsummaries.h"
@@ -185,6 +186,102 @@ private Q_SLOTS:
         QVERIFY2(t.contains(offset), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("收款单位:九州通医药澄岭有限公司")));
         QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
+    }
+
+    void paymentNoticeInvoiceLines_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("none") << 0 << QStringList(5);
+        QTest::newRow("two") << 2 << QStringList{"F1,F2", "", "", "", ""};
+        QTest::newRow("twelve") << 12 << QStringList{"F1,F2,F3,F4,F5,F6,F7,F8,F9,F10,", "F11,F12", "", "", ""};
+        QStringList tail;
+        for (int i = 44; i <= 45; ++i)
+            tail << QStringLiteral("F%1").arg(i);
+        QTest::newRow("forty-five") << 45
+                                    << QStringList{"F1,F2,F3,F4,F5,F6,F7,F8,F9,F10,",
+                                                   "F11,F12,F13,F14,F15,F16,F17,F18,F19,F20,F21,",
+                                                   "F22,F23,F24,F25,F26,F27,F28,F29,F30,F31,F32,",
+                                                   "F33,F34,F35,F36,F37,F38,F39,F40,F41,F42,F43,", tail.join(',')};
+    }
+    void paymentNoticeInvoiceLines()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, lines);
+        QStringList invoices;
+        for (int i = 1; i <= count; ++i)
+            invoices << QStringLiteral("F%1").arg(i);
+        QCOMPARE(PaymentNoticeInvoiceLines(invoices), lines);
+    }
+
+    // Sites 10 and 11 draw the notice with captions of their own.
+    void paymentNoticeSiteCaptions_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("site 10") << "10" << QStringList{"退货单号：", "发票张数：", "打印日期:"}
+                                 << QStringList{"冲价总金额：", "附件张数:"};
+        QTest::newRow("site 11") << "11" << QStringList{"附件张数:", "财务科审核:", "财务科长:", "冲价总金额："}
+                                 << QStringList{"发票张数：", "主管领导："};
+        QTest::newRow("other sites") << "0" << QStringList{"发票张数：", "主管领导：", "冲价总金额："}
+                                     << QStringList{"退货单号：", "财务科审核:"};
+    }
+    void paymentNoticeSiteCaptions()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        const QString a = note(10102, {100}, 5);
+        PrintPaymentNotice(quoted({a}), QString(), QStringLiteral("西药"), QStringLiteral("转账"),
+                           QStringLiteral("10102"), a, QString());
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("付款总金额：玖拾伍元整小写：95.00")), qPrintable(t));
+        for (const QString &p : present)
+            QVERIFY2(t.contains(p), qPrintable(p + QStringLiteral(" missing in ") + t));
+        for (const QString &p : absent)
+            QVERIFY2(!t.contains(p), qPrintable(p + QStringLiteral(" found in ") + t));
+        if (site == QLatin1String("10"))
+            QVERIFY(t.contains(QStringLiteral("入库单号：") + quoted({a})));
+    }
+
+    // With both parameters set the notice goes to the site's template as one row of texts.
+    void paymentNoticeThroughTheSiteTemplate()
+    {
+        fx.db->admin(QStringLiteral(
+            "INSERT INTO T_CTLTEMP (F_SYSID, F_TEMPID, F_TEMPTYPE, F_NAMECN, F_WIDTH, F_HEIGHT, F_ORIENTATION, F_ZOOM,"
+            " F_DATASRC, F_MENUSHOW, F_MODEL, F_MODELCOLCOUNT, F_MODELROWCOUNT, F_SQL)"
+            " VALUES ('3', 777, 1, '付款通知书', 2100, 1400, 0, 1, 1, 1, 0, 1, 1, '')"));
+        const QStringList fields{"付款:||FKZJE_XX", "大写:||FKZJE_DX", "单号:||RKDH01",     "发票:||FPH001",
+                                 "收款:||GHDWMC",   "张数:||FPS000",   "冲价:||fRKCJZJE_XX"};
+        for (int i = 0; i < fields.size(); ++i)
+            fx.db->admin(QStringLiteral("INSERT INTO T_CTLEDIT (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_FIELD,"
+                                        " F_LEFT, F_TOP, F_WIDTH, F_HEIGHT, F_FONTNAME, F_FONTSIZE, F_FONTSTYLE,"
+                                        " F_FONTCOLOR, F_HALIGN, F_VALIGN, F_DISPERSE, F_PRINT, F_VISUAL) VALUES"
+                                        " ('3', 777, ?, ?, ?, 100, ?, 1800, 50, '宋体', 10, '00', 0, '0', '2', '0',"
+                                        " '1', '1')"),
+                         {i + 1, QStringLiteral("E%1").arg(i), fields.at(i), 100 + 60 * i});
+        fx.setParam(QStringLiteral("YK_FKTZSDYFS"), QStringLiteral("1"));
+        fx.setParam(QStringLiteral("YK_FKTZSDYZDYID"), QStringLiteral("777"));
+        const QString a = note(10102, {1000, 234.5}, 5);
+        QStringList texts;
+        SetModalRunner([&texts](QDialog *d) {
+            if (auto *p = qobject_cast<TFrm_Tpl_Preview *>(d))
+                texts = p->Pages().Texts(0);
+            return int(QDialog::Rejected);
+        });
+        PrintPaymentNotice(quoted({a}), QString(), QStringLiteral("西药"), QStringLiteral("转账"),
+                           QStringLiteral("10102"), a, QString());
+        QCOMPARE(fx.printed->files.size(), 0);
+        const QString flat = texts.join(u'\n');
+        QVERIFY2(flat.contains(QStringLiteral("付款:1,229.50")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("大写:壹仟贰佰贰拾玖元伍角")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("单号:") + a), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("发票:FP0,FP1")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("收款:九州通医药澄岭有限公司")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("张数:2")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("冲价:0.00")), qPrintable(flat));
     }
 
     // A return to the supplier of one box out of the note's first batch, at 20.00
