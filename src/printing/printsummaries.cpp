@@ -111,6 +111,10 @@ struct SummaryPage {
     QString title, request, numbersCaption, numbers, className, payeeCaption, settlement, invoices;
     Supplier supplier;
     QPair<QString, QString> purchase, retail, difference, discount;
+    // Site 4 only: the receipt kind and the discounted drugs, one "name:sum" each.
+    bool withKind = false;
+    QString kind;
+    QStringList discountedDrugs;
 };
 
 void PrintSummaryPage(const QString &jobName, const SummaryPage &page)
@@ -133,6 +137,13 @@ void PrintSummaryPage(const QString &jobName, const SummaryPage &page)
         AmountRow(job, QStringLiteral("零售总金额："), page.retail.first, page.retail.second);
         AmountRow(job, QStringLiteral("差价总金额："), page.difference.first, page.difference.second);
         AmountRow(job, QStringLiteral("折让总金额："), page.discount.first, page.discount.second);
+        if (page.withKind) {
+            job.PrintRow({{QStringLiteral("入库类型：") + page.kind, 72}}, false, job.HeadingFont);
+            for (qsizetype i = 0; i < qMax<qsizetype>(1, page.discountedDrugs.size()); ++i)
+                job.PrintRow(
+                    {{i == 0 ? QStringLiteral("其      中：") : QString(), 14}, {page.discountedDrugs.value(i), 58}},
+                    false, job.HeadingFont);
+        }
         job.PrintBlankLine(job.HeadingFont);
         job.PrintRow({{QStringLiteral("主管领导："), 14},
                       {QStringLiteral("分管领导："), 14},
@@ -190,7 +201,24 @@ void PrintReceiptSummary(const QString &RKDH00List)
 
     const Money purchase = gross - discount;
     const Money difference = retail - gross; // before the discount
+    Money shownDiscount = discount;
     SummaryPage page;
+    if (IsSite(Site::S4)) {
+        // The discounts of the lines, drug by drug; the purchase keeps the heads' discount.
+        page.withKind = true;
+        page.kind = TextOf(QStringLiteral("SELECT K.RKLXMC FROM YK_YPRKD0 H JOIN BM_YKRKLX K ON K.RKLXBH = H.RKLXBH"
+                                          " WHERE H.RKDH00") +
+                               InList + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
+                           p);
+        QSqlQuery drugs = His().exec(QStringLiteral("SELECT B.YPMC00, TO_CHAR(SUM(B.ZKJE00), 'FM99990.00')"
+                                                    " FROM YK_YPRKMX B WHERE B.ZKJE00 <> 0 AND B.RKDH00") +
+                                         InList + QStringLiteral(" GROUP BY B.YPMC00 ORDER BY B.YPMC00"),
+                                     p);
+        while (drugs.next())
+            page.discountedDrugs << drugs.value(0).toString().trimmed() + QLatin1Char(':') + drugs.value(1).toString();
+        shownDiscount =
+            MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKMX WHERE ZKJE00 <> 0 AND RKDH00") + InList, p);
+    }
     page.title = QStringLiteral("入 库 单 汇 总 表 ");
     page.request = QStringLiteral("财务科：以下药品已采购入库，请予以付款：");
     page.numbersCaption = QStringLiteral("入库单号：");
@@ -203,7 +231,7 @@ void PrintReceiptSummary(const QString &RKDH00List)
     page.purchase = {Capitals(purchase, false), Figure(purchase)};
     page.retail = {Capitals(retail, false), Figure(retail)};
     page.difference = {Capitals(difference, true), Figure(difference)};
-    page.discount = {Capitals(discount, false), Figure(discount)};
+    page.discount = {Capitals(shownDiscount, false), Figure(shownDiscount)};
     PrintSummaryPage(QStringLiteral("入库单汇总表"), page);
 }
 

@@ -103,6 +103,30 @@ private Q_SLOTS:
         QVERIFY(t.contains(QStringLiteral("打印日期:") + ServerDate()));
     }
 
+    // Site 4 shows the receipt kind and the discounted drugs, and the lines' discounts as the
+    // discount, while the purchase keeps the heads' discount.
+    void summaryAtSite4ListsTheDiscountedDrugs()
+    {
+        fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("4"));
+        const QString a = note(10101, {60, 40}, 5);
+        ExecSql(QStringLiteral("UPDATE YK_YPRKMX SET ZKJE00 = 1.5 WHERE YPRKPC = (SELECT min(YPRKPC) FROM YK_YPRKMX"
+                               " WHERE RKDH00 = ?)"),
+                {a});
+        ExecSql(QStringLiteral("Commit"));
+        const QString drug =
+            fx.text(QStringLiteral("SELECT TRIM(YPMC00) FROM YK_YPRKMX WHERE RKDH00 = ? ORDER BY YPRKPC LIMIT 1"), {a});
+        const QString kind = fx.text(QStringLiteral("SELECT K.RKLXMC FROM YK_YPRKD0 H JOIN BM_YKRKLX K"
+                                                    " ON K.RKLXBH = H.RKLXBH WHERE H.RKDH00 = ?"),
+                                     {a});
+        QVERIFY(!kind.isEmpty());
+        PrintReceiptSummary(quoted({a}));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("购进总金额：玖拾伍元整小写：95.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("折让总金额：壹元伍角整小写：1.50")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("入库类型：") + kind), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("其中：") + drug + QStringLiteral(":1.50")), qPrintable(t));
+    }
+
     void summaryShowsANegativeDifferenceWithItsSign()
     {
         const QString a = note(10101, {50}, 0);
