@@ -4,6 +4,10 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/frmdisplayinputbde.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -18,6 +22,7 @@
 #include "receipt/receiptprovisional.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -61,10 +66,73 @@ TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
     setUpLinesGrid();
 
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+    buildInvoiceKindLookup();
     connect(QueryYPRKMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
         if (QueryYPRKMX->Field(field).name.compare(QLatin1String("FPGJDJ"), Qt::CaseInsensitive) == 0)
             RunHandler([this, row] { PurchasePriceSetText(row); });
     });
+}
+
+void TfrmYK_YRKZZSRK::buildInvoiceKindLookup()
+{
+    IEdtFPZLMC = new TInputEditBDE(this);
+    IEdtFPZLMC->setObjectName(QStringLiteral("IEdtFPZLMC"));
+    IEdtFPZLMC->setDataBaseName(QStringLiteral("HIS_DB"));
+    IEdtFPZLMC->setVisible(false);
+    QStringList f;
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "MC0000", QStringLiteral("名称"), 200, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音码"), 80, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔码"), 80, true);
+    IEdtFPZLMC->setQueryOption(
+        LookupOption(QStringLiteral("VW_WZ_FPZL00"), f, QStringLiteral("BH0000"), QStringLiteral("MC0000")));
+    IEdtFPZLMC->setDispWinWidth(700);
+    connect(IEdtFPZLMC, &TInputEditBDE::KeyDown, this,
+            [this](int k, Qt::KeyboardModifiers m) { RunHandler([this, k, m] { IEdtFPZLMCKeyDown(k, m); }); });
+    connect(IEdtFPZLMC, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtFPZLMCExit(); }); });
+    DBGridEhYRKMX->OnKeyPress = [this](QKeyEvent *e) {
+        bool handled = false;
+        RunHandler([&] { handled = LinesKeyPress(e); });
+        return handled;
+    };
+}
+
+bool TfrmYK_YRKZZSRK::LinesKeyPress(QKeyEvent *e)
+{
+    YkGrid *g = DBGridEhYRKMX;
+    const int row = QueryYPRKMX->RecNo();
+    if (m_state != Editing || row < 0 || e->text().isEmpty() ||
+        g->column(g->SelectedIndex()).FieldName != QLatin1String("FPZLMC"))
+        return false;
+    const QChar ch = e->text().at(0);
+    if (!(ch == QLatin1Char(' ') || ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch.isDigit() ||
+          (ch.toLatin1() && ch.isLetter())))
+        return false;
+    IEdtFPZLMC->SelectedValues.clear();
+    QueryYPRKMX->SetValue(row, QStringLiteral("FPZLMC"), QStringLiteral(" "));
+    StartLookup(IEdtFPZLMC, g, e->text());
+    return true;
+}
+
+void TfrmYK_YRKZZSRK::IEdtFPZLMCKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    YkGrid *g = DBGridEhYRKMX;
+    g->setFocus();
+    const int date = FindColumnIndex(g, QStringLiteral("FPRQ00"));
+    g->setSelectedIndex(date >= 0 && g->isColumnVisible(date) ? date : FindColumnIndex(g, QStringLiteral("YPMC00")));
+}
+
+void TfrmYK_YRKZZSRK::IEdtFPZLMCExit()
+{
+    if (IEdtFPZLMC->popup() && IEdtFPZLMC->popup()->isVisible())
+        return;
+    const int row = QueryYPRKMX->RecNo();
+    if (IEdtFPZLMC->SelectedValues.size() > 1 && row >= 0)
+        QueryYPRKMX->SetValue(row, QStringLiteral("FPZLMC"), LookupValue(IEdtFPZLMC, QStringLiteral("MC0000")));
+    IEdtFPZLMC->hide();
+    IEdtFPZLMC->clear();
 }
 
 // Site "13" enters the invoice price here: the line's amount follows it.

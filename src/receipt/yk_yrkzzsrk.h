@@ -10,6 +10,8 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class TExpandComboBox;
+class TInputEditBDE;
+class QKeyEvent;
 
 class TfrmYK_YRKZZSRK : public TReceiptNoteList
 {
@@ -27,6 +29,10 @@ public:
     void TBtnConfirmClick();
     void CmbGHDWChange();
     void PurchasePriceSetText(int row);
+    // Typing on the invoice kind opens its look-up over the cell.
+    bool LinesKeyPress(QKeyEvent *e);
+    void IEdtFPZLMCKeyDown(int key, Qt::KeyboardModifiers shift);
+    void IEdtFPZLMCExit();
 
     void RefreshSuppliers();
     void LoadNotes();
@@ -44,6 +50,7 @@ public:
     QToolButton *TBtnExit;
     QLabel *LblGHDW;
     TExpandComboBox *CmbGHDW;
+    TInputEditBDE *IEdtFPZLMC;
 
 protected:
     void Refresh() override { RefreshSuppliers(); }
@@ -54,6 +61,7 @@ private:
     void buildToolBar(QVBoxLayout *layout);
     void buildNotesGrid();
     void setUpLinesGrid();
+    void buildInvoiceKindLookup();
     void setState(EditState state);
     void dropSupplierWhenDone();
     QString supplierCode() const;

@@ -3,6 +3,7 @@
 // invoices and made formal, then audited; a failing step or a second workstation
 // must leave the books as they were.
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
@@ -13,6 +14,7 @@
 #include "receipt/yk_yrkzzsrk.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -299,6 +301,38 @@ private Q_SLOTS:
                  QStringLiteral("1Y"));
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND SFSH00 = 'Y'"), {note}),
                  2);
+    }
+
+    // Typing on the invoice kind while editing opens its look-up over the cell; the chosen
+    // kind's name goes into the line.
+    void theInvoiceKindIsPickedFromItsLookup()
+    {
+        fx.setParam(QStringLiteral("YK_RKDSRSFXSSWSBZD"), QStringLiteral("Y"));
+        confirmedProvisionalNote();
+        openFormal();
+        formal->show();
+        YkGrid *g = formal->DBGridEhYRKMX;
+        const int kind = FindColumnIndex(g, QStringLiteral("FPZLMC"));
+        QVERIFY(g->isColumnVisible(kind));
+        QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        g->setSelectedIndex(kind);
+        QVERIFY(!formal->LinesKeyPress(&z)); // browsing: the key is the grid's
+        formal->TBtnEdit->click();
+        g->setSelectedIndex(kind);
+        QVERIFY(formal->LinesKeyPress(&z));
+        QVERIFY(formal->IEdtFPZLMC->isVisible());
+        QCOMPARE(formal->IEdtFPZLMC->text(), QStringLiteral("z"));
+        QCOMPARE(formal->QueryYPRKMX->Value(0, QStringLiteral("FPZLMC")).toString(), QStringLiteral(" "));
+        QSqlQuery q = His().exec(QStringLiteral("SELECT * FROM VW_WZ_FPZL00 WHERE BH0000 = '02'"));
+        QVERIFY(q.next());
+        QStringList values;
+        const QStringList &fields = formal->IEdtFPZLMC->QueryOption().FieldList;
+        for (qsizetype i = 0; i < fields.size(); i += 4)
+            values << q.value(fields.at(i)).toString().trimmed();
+        formal->IEdtFPZLMC->SelectedValues = values;
+        formal->IEdtFPZLMCExit();
+        QVERIFY(!formal->IEdtFPZLMC->isVisible());
+        QCOMPARE(formal->QueryYPRKMX->Value(0, QStringLiteral("FPZLMC")).toString(), QStringLiteral("普通发票"));
     }
 
     void aLineWithoutInvoiceRefusesTheStep_data()
