@@ -238,6 +238,24 @@ private Q_SLOTS:
             QCOMPARE(form->stLYBM->text(), QStringLiteral("门诊药房"));
     }
 
+    // 打印 prints the list itself under the document's head, with the signature captions.
+    void printsTheListOfTheLoadedDocument()
+    {
+        HospitalFullName = QStringLiteral("测试医院");
+        const QString no = issued({{1, 10}, {9, 5}});
+        openScreen();
+        load(no);
+        ClickControl(form, QStringLiteral("TBtnPrint"));
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QString text = Squeezed(fx.printed->lastText());
+        for (const QString &part :
+             {QStringLiteral("测试医院药品申领单"), QStringLiteral("领用部门:门诊药房"), QStringLiteral("№") + no,
+              QStringLiteral("经办人:") + form->stJLR->text(), QStringLiteral("打印日期："),
+              fx.text(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 9"), {no})})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
+        HospitalFullName.clear();
+    }
+
     // The reversal of a requisition prints as the requisition issue note or the issue note.
     void printsTheReversalOfARequisition_data()
     {

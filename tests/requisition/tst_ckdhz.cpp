@@ -170,6 +170,19 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("小写：%1").arg(retail, 0, 'f', 2)), qPrintable(text));
     }
 
+    // 打印 reprints the current issue document's issue note.
+    void printReprintsTheIssueNote()
+    {
+        const QString no = issued({{1, 2}});
+        openScreen(today(), today());
+        form->QueryYPSLD->SetRecNo(int(listed().indexOf(no)));
+        form->TBtnPrintClick();
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QString text = Squeezed(fx.printed->lastText());
+        QVERIFY2(text.contains(QStringLiteral("药品领用单(补打)")) && text.contains(QStringLiteral("№") + no),
+                 qPrintable(text));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("merged");
