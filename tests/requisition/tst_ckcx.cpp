@@ -15,6 +15,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 using namespace requisitionfixture;
 
@@ -179,6 +182,49 @@ private Q_SLOTS:
         }
         QCOMPARE(books(QStringLiteral("1,9")), after);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLD0")), documents);
+    }
+
+    // Two workstations reverse the same line at once: one reversal, one refusal, the
+    // batches back exactly once.
+    void twoWorkstationsReverseTheSameLine()
+    {
+        const QString before = books(QStringLiteral("1"));
+        const QString no = issued({{1, 10}});
+        const QString star = QStringLiteral("%1*").arg(lineOf(no, 1));
+        const QString server = fx.db->serverName();
+        std::atomic<int> ready{0};
+        std::vector<QString> errors(2);
+        std::vector<std::thread> stations;
+        for (int w = 0; w < 2; ++w)
+            stations.emplace_back([&, w] {
+                const QString name = QStringLiteral("ws_%1").arg(w);
+                {
+                    QSqlDatabase c = OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
+                    SqlSession s(name);
+                    ++ready;
+                    while (ready < 2)
+                        std::this_thread::yield();
+                    try {
+                        DbTransaction t(s);
+                        ReverseIssueLines(no, star, 1002, s);
+                        t.commit();
+                    } catch (const DbError &e) {
+                        errors[w] = e.message();
+                    }
+                    c.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        for (std::thread &t : stations)
+            t.join();
+        QCOMPARE(int(std::count(errors.begin(), errors.end(), QString())), 1);
+        for (const QString &e : errors)
+            if (!e.isEmpty())
+                QCOMPARE(e, QStringLiteral("明细%1不是出库单%2未冲销的明细.").arg(lineOf(no, 1)).arg(no));
+        QCOMPARE(books(QStringLiteral("1")), before);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLD0 WHERE BZ0000 = ?"),
+                          {QStringLiteral("冲销出库单") + no}),
+                 1);
     }
 
     void refusals_data()
