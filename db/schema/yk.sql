@@ -382,6 +382,7 @@ CREATE TABLE YK_YPCKMX (
     LSDJ00  NUMERIC(14,4),
     CXBZ00  CHAR(1) DEFAULT 'Z',    -- "Z" ordinary line
     BZ0000  VARCHAR(200),
+    CXCKPC  BIGINT,                 -- the issued batch row a reversal row puts back
     PRIMARY KEY (YPCKPC)
 );
 CREATE INDEX YK_YPCKMX_YPQLDH ON YK_YPCKMX (YPQLDH);

@@ -437,7 +437,8 @@ $$;
 
 -- One issued batch (a YK_YPCKMX row) posted on its own: the batch and the store stock go down,
 -- a ledger row "C" is written, and a receiving pharmacy's stock goes up.  A
--- negative quantity puts stock back into the batch.  The issue that takes
+-- negative quantity puts stock back into the batch; a reversal row (CXCKPC
+-- set) puts back exactly the value the reversed row took.  The issue that takes
 -- the last of a batch takes what is left of its value.
 CREATE OR REPLACE FUNCTION YK_POST_ISSUED_ROW(p_row YK_YPCKMX) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -454,6 +455,7 @@ DECLARE
     v_balance  numeric;
     v_kind     text;
     v_dest     text;
+    v_back     record;
 BEGIN
     SELECT YKBMBH, CKLXBH, CKQXBH, QRRQ00, QRSJ00 INTO h FROM YK_YPQLD0 WHERE YPQLDH = p_row.YPQLDH;
     IF NOT FOUND THEN
@@ -478,7 +480,16 @@ BEGIN
         RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
             p_row.YPMC00, COALESCE(b.SCPH00, ''), trunc(b.PCKCSL / v_zhl, 3), v_qty, COALESCE(p_row.CKDW00, '');
     END IF;
-    IF v_base > 0 AND v_base = b.PCKCSL THEN
+    SELECT -z.FCJE00 AS fcje, -z.GJFCJE AS gjfcje INTO v_back
+      FROM YK_YPMXZ0 z
+     WHERE p_row.CXCKPC IS NOT NULL AND z.YPRKPC = p_row.YPRKPC AND z.YPCKPC = p_row.CXCKPC
+       AND z.JZXZ00 = 'C' AND z.FCSL00 = -v_qty
+     LIMIT 1;
+    IF FOUND THEN
+        -- a reversal puts back exactly what the reversed issue took
+        v_fcje := v_back.fcje;
+        v_gjfcje := v_back.gjfcje;
+    ELSIF v_base > 0 AND v_base = b.PCKCSL THEN
         v_fcje := b.PCKCJE;
         v_gjfcje := b.PCGJJE;
     ELSE
@@ -595,16 +606,23 @@ BEGIN
                round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) AS base,
                m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00 AS batch_name,
                -- the issue that takes the last of a batch takes what is left of its value
-               CASE WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
+               -- a reversal puts back exactly what the reversed issue took
+               CASE WHEN z.MXZLSH IS NOT NULL THEN -z.FCJE00
+                    WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
                          AND round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) = m.PCKCSL THEN m.PCKCJE
                     ELSE round(COALESCE(a.CKSL00, 0) * COALESCE(a.LSDJ00, 0), 2) END AS fcje,
-               CASE WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
+               CASE WHEN z.MXZLSH IS NOT NULL THEN -z.GJFCJE
+                    WHEN round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > 0
                          AND round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) = m.PCKCSL THEN m.PCGJJE
                     ELSE round(COALESCE(a.CKSL00, 0) * COALESCE(a.GJDJ00, 0), 2) END AS gjfcje
           FROM added a
           JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
           JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC
           LEFT JOIN BM_YKCKLX k ON k.CKLXBH = h.CKLXBH
+          LEFT JOIN LATERAL (SELECT o.MXZLSH, o.FCJE00, o.GJFCJE FROM YK_YPMXZ0 o
+                              WHERE a.CXCKPC IS NOT NULL AND o.YPRKPC = a.YPRKPC AND o.YPCKPC = a.CXCKPC
+                                AND o.JZXZ00 = 'C' AND o.FCSL00 = -a.CKSL00
+                              LIMIT 1) z ON true
     ),
     -- the store row before this posting, then the rows taken out one by one
     running AS (

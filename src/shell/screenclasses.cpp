@@ -27,6 +27,8 @@
 #include "receipt/yk_yrkzzsrk.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
+#include "requisition/yk_ckcx.h"
+#include "requisition/yk_ckdhz.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
@@ -84,7 +86,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", nullptr},
     {"TfrmYK_YPTHCKSH", nullptr},
-    {"TfrmYK_CKCX", nullptr},
+    {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
     {"TfrmYK_TSYPWH", nullptr},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
@@ -96,7 +98,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
-    {"TfrmYK_CKDHZ", nullptr},
+    {"TfrmYK_CKDHZ", &CreateScreen<TfrmYK_CKDHZ>},
     {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
     {"TfrmYK_JCCYBnew", nullptr},
     {"TfrmYK_YPTJXXCX", nullptr},
