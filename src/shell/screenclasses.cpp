@@ -34,6 +34,8 @@
 #include "requisition/yk_sldsh.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
+#include "requisition/yk_ypthck.h"
+#include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -84,7 +86,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPYXQGL", nullptr},
     {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
-    {"TfrmYK_YPTHCK", nullptr},
+    {"TfrmYK_YPTHCK", &CreateScreen<TfrmYK_YPTHCK>},
     {"TfrmYK_YPTHCKSH", nullptr},
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
     {"TfrmYK_TSYPWH", nullptr},
@@ -127,7 +129,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
     {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},
     {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
-    {"TfrmYK_YPTHQR", nullptr},
+    {"TfrmYK_YPTHQR", &CreateScreen<TfrmYK_YPTHQR>},
     {"TfrmYK_TJLXWH", nullptr},
     {"TfrmYK_CJYLWH", nullptr},
     {"TfrmYK_YPCJYL", nullptr},

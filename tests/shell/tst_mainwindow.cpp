@@ -563,8 +563,10 @@ private Q_SLOTS:
         main->ExecuteAction(QStringLiteral("K_CGJHDQR"));
         QCOMPARE(prompter->last(), QStringLiteral("不启用确认流程，此菜单无效"));
         QCOMPARE(prompter->records.last().icon, 0);
+        const qsizetype before = prompter->records.size();
         main->ExecuteAction(QStringLiteral("C_THDQR"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTHQR") + NotRegistered);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_YPTHQR")));
+        QCOMPARE(prompter->records.size(), before);
         setParam(QStringLiteral("YK_YKTHFS"), QStringLiteral("2"));
         setParam(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("Y"));
         main->ExecuteAction(QStringLiteral("C_THDQR"));
