@@ -2,9 +2,9 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
-#include "foundation/frmdisplayinputbde.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
