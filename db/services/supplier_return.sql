@@ -7,19 +7,6 @@
 -- procedures (requisition.sql): one atomic statement that joins the caller's
 -- transaction and becomes durable with the caller's commit.
 
--- The store lock as this confirmation reads it: a running price change
--- refuses it, a running stock-take does not.  FOR SHARE keeps a price change
--- from setting the lock until this posting has committed.
-CREATE OR REPLACE FUNCTION YK_CHECK_PRICE_CHANGE_LOCK(p_store integer) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
-AS $$
-BEGIN
-    IF (SELECT btrim(COALESCE(FYBZ00, '0')) FROM BM_BMBM00 WHERE BMBH00 = p_store FOR SHARE) = '5' THEN
-        RAISE EXCEPTION '药库正在调价状态,不能进行任何出入库操作.';
-    END IF;
-END;
-$$;
-
 -- Issues an entered return (kind "09") from the batches its lines name: one
 -- YK_YPCKMX row per line (their insert trigger takes the stock out of the
 -- batch and the store and writes the ledger rows "C"), the lines' issued
@@ -53,7 +40,7 @@ BEGIN
     IF COALESCE(h.QLZT00, '0') <> '0' THEN
         RAISE EXCEPTION '退货单%已经确认出库,不能重复出库.', h.YPQLDH;
     END IF;
-    PERFORM YK_CHECK_PRICE_CHANGE_LOCK(h.YKBMBH);
+    PERFORM YK_CHECK_STORE_LOCK(h.YKBMBH);
     PERFORM 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH ORDER BY YPQLPC FOR UPDATE;
     IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) THEN
         RAISE EXCEPTION '退货单%没有明细,不能确认.', h.YPQLDH;

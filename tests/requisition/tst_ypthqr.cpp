@@ -130,29 +130,34 @@ private Q_SLOTS:
         QCOMPARE(screen->QueryDBDH->RecordCount(), 1);
     }
 
+    // A running stock-take or price change refuses the return; the stock-take's book
+    // quantities must not move under it.
     void theStoreLock_data()
     {
         QTest::addColumn<QString>("flag");
-        QTest::addColumn<bool>("posted");
-        QTest::newRow("free") << QStringLiteral("0") << true;
-        QTest::newRow("stock-take") << QStringLiteral("3") << true;
-        QTest::newRow("price change") << QStringLiteral("5") << false;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("free") << QStringLiteral("0") << QString();
+        QTest::newRow("stock-take") << QStringLiteral("3")
+                                    << QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
+        QTest::newRow("price change") << QStringLiteral("5")
+                                      << QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
     }
     void theStoreLock()
     {
         QFETCH(QString, flag);
-        QFETCH(bool, posted);
+        QFETCH(QString, refusal);
+        const bool posted = refusal.isEmpty();
         const QString number = enter(*f.db, {{demoBatch(*f.db, 1), 1}});
         show();
         f.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 24"), {flag});
         f.prompter->answer({true, false});
         screen->TBtnConfirmClick();
         QCOMPARE(state(*f.db, number), posted ? QStringLiteral("1") : QStringLiteral("0"));
-        if (!posted)
-            QCOMPARE(f.prompter->last(), QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
-        // The database refuses a price change running too, whoever calls it.
-        if (!posted)
-            QCOMPARE(confirmDirectly(number), QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
+        if (!posted) {
+            QVERIFY2(f.prompter->last().contains(refusal), qPrintable(f.prompter->last()));
+            // The database refuses it too, whoever calls it.
+            QCOMPARE(confirmDirectly(number), refusal);
+        }
         QCOMPARE(issuedRows(*f.db, number), posted ? 1 : 0);
         f.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24"));
     }
