@@ -7,10 +7,12 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/templateroute.h"
 #include "requisition/yk_dbck.h"
 #include "screenfixture.h"
 
 #include <QApplication>
+#include <QToolButton>
 
 class TestDbck : public QObject
 {
@@ -52,8 +54,10 @@ class TestDbck : public QObject
     void enter(int dest, const QList<QPair<int, QString>> &drugs)
     {
         screen->TBtnAddClick();
-        if (dest)
+        if (dest > 0)
             chooseDestination(dest);
+        else if (dest < 0)
+            screen->IEdtDCBM->setText(QStringLiteral("东院药库"));
         for (int i = 0; i < drugs.size(); ++i) {
             if (i > 0)
                 enterOnQuantity();
@@ -181,6 +185,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("no destination") << 0 << QList<int>{1} << QStringList{"5"}
                                         << QStringLiteral("调拨部门不能为空!");
+        QTest::newRow("a destination typed, not chosen")
+            << -1 << QList<int>{1} << QStringList{"5"} << QStringLiteral("调拨部门不能为空!");
         QTest::newRow("no quantity") << 26 << QList<int>{1} << QStringList{""} << QStringLiteral("数量不能为空!");
         QTest::newRow("zero") << 26 << QList<int>{1} << QStringList{"0"} << QStringLiteral("数量为无效数据!");
         QTest::newRow("negative") << 26 << QList<int>{1} << QStringList{"-5"} << QStringLiteral("数量为无效数据!");
@@ -273,6 +279,32 @@ private Q_SLOTS:
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("该调拨单不存在！"));
         QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 1);
+    }
+
+    // Site "13" prints an entered transfer through the template it names for transfers.
+    void site13PrintsThroughTheTransferTemplate()
+    {
+        QVERIFY(!screen->TBtnPrePrint->isVisible());
+        delete screen;
+        screen = nullptr;
+        ParamYK_YYGXH = QStringLiteral("13");
+        show();
+        QVERIFY(screen->TBtnPrePrint->isVisible());
+        CustomPrintFlags = QStringList(26, QStringLiteral("N"));
+        CustomPrintFlags[11] = QStringLiteral("7");
+        QList<TemplatePrintRequest> requests;
+        SetTemplateEngine([&](const TemplatePrintRequest &r) { requests << r; });
+        const QString number = document(QStringLiteral("21"), 26);
+        open(number);
+        screen->TBtnPrePrintClick();
+        SetTemplateEngine(nullptr);
+        CustomPrintFlags.clear();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().templateId, QStringLiteral("7"));
+        QCOMPARE(requests.first().mode, QStringLiteral("0"));
+        QSqlQuery master = His().exec(requests.first().masterSql, requests.first().params);
+        QVERIFY(master.next());
+        QCOMPARE(master.value(QStringLiteral("DRBMMC")).toString(), QStringLiteral("东院药库"));
     }
 
     // The way the requisition query hands a transfer over.
