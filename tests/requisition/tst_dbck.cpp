@@ -281,6 +281,23 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 1);
     }
 
+    // The screen keeps a unit cycle of its own; the quantity stays as typed and counts the new unit.
+    void unitSwitchAndDecimalsOfTheQuantity()
+    {
+        const int start = TfrmYK_DBCK::UnitCycleIndex;
+        enter(26, {{1, QStringLiteral("2")}});
+        lines()->SetRecNo(0);
+        screen->SwitchUnit();
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDW00")).toString(), QStringLiteral("粒"));
+        QCOMPARE(lines()->Value(0, QStringLiteral("ZHL000")).toDouble(), 1.0);
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDJ00")).toDouble(), 0.4075); // 9.78 / 24
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLSL00")).toDouble(), 2.0);
+        QCOMPARE(TfrmYK_DBCK::UnitCycleIndex, (start + 1) % 4);
+        f.prompter->clear();
+        QVERIFY(type(0, QStringLiteral("QLSL00"), QStringLiteral("1.2345")));
+        QVERIFY(f.prompter->shown(QStringLiteral("小数点后只能输入两位小数！")));
+    }
+
     // Site "13" prints an entered transfer through the template it names for transfers.
     void site13PrintsThroughTheTransferTemplate()
     {
