@@ -1,8 +1,10 @@
 #include "receipt/receiptprintroutes.h"
 
 #include "printing/printcopies.h"
+#include "printing/printstockreturn.h"
 #include "printing/printsummaries.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/storereturn.h"
 
 void InstallReceiptPrintRoutes()
 {
@@ -14,4 +16,5 @@ void InstallReceiptPrintRoutes()
         PrintPaymentNotice(receipts, returns, className, settlement, supplier, receiptNos, returnNos);
     };
     routes.AskPrintCopies = [] { return AskPrintCopies(); };
+    StoreReturnScreenRoutes().PrintStockReturn = &PrintStockReturnNote;
 }

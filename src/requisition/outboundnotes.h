@@ -9,3 +9,6 @@
 void PrintLossNote(const QString &YPQLDH, bool Reprint);
 void PrintTransfer(const QString &YPQLDH, bool Reprint);
 void PrintIssue(const QString &YPQLDH, bool Reprint);
+// The transfer through the print template the site names in its template-only slot;
+// nothing when the slot keeps the built-in layout.
+void PrintTransferByTemplate(const QString &YPQLDH);

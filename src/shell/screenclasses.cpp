@@ -29,9 +29,11 @@
 #include "requisition/requisitionnote.h"
 #include "requisition/yk_ckcx.h"
 #include "requisition/yk_ckdhz.h"
+#include "requisition/yk_dbck.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
+#include "requisition/yk_ypbsdj.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "requisition/yk_ypthck.h"
@@ -65,8 +67,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBMWH", nullptr},
     {"TfrmYK_YPKCSXX", nullptr},
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
-    {"TfrmYK_YPBSDJ", nullptr},
-    {"TfrmYK_DBCK", nullptr},
+    {"TfrmYK_YPBSDJ", &CreateScreen<TfrmYK_YPBSDJ>},
+    {"TfrmYK_DBCK", &CreateScreen<TfrmYK_DBCK>},
     {"TfrmYK_QBYPPD", nullptr},
     {"TfrmYK_YPBSSP", nullptr},
     {"TfrmYK_DBCKSH", nullptr},

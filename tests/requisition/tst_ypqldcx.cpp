@@ -7,6 +7,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "requisition/yk_dbck.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "screenfixture.h"
@@ -31,11 +32,12 @@ public:
     QWidget *OpenScreen(const QString &formName) override
     {
         asked << formName;
-        if (formName != QLatin1String("frmYK_YPSRDSR"))
+        if (formName != QLatin1String("frmYK_YPSRDSR") && formName != QLatin1String("frmYK_DBCK"))
             return MdiScreenHost::OpenScreen(formName);
         if (QWidget *open = FindOpenScreen(formName))
             return open;
-        auto *screen = new TfrmYK_YPSRDSR;
+        TfrmRootModel *screen = formName == QLatin1String("frmYK_DBCK") ? static_cast<TfrmRootModel *>(new TfrmYK_DBCK)
+                                                                        : new TfrmYK_YPSRDSR;
         AddScreen(screen);
         return screen;
     }
@@ -179,6 +181,28 @@ private Q_SLOTS:
         QCOMPARE(entry->UMEdtSLDH->text(), number);
         QCOMPARE(entry->EditMode, 2);
         QCOMPARE(entry->QuerySLMX->RecordCount(), 2);
+        entry->EditMode = 0;
+    }
+
+    void editOpensAnEnteredTransferInTheTransferEntry()
+    {
+        const QString number = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKLXBH,CKQXBH,CZYBH0,QLZT00,QLRQ00,QLSJ00)"
+                                   " VALUES (?,24,'21',24,1002,'0',to_char(LOCALTIMESTAMP,'YYYYMMDD'),'08:00:00')"),
+                    {number});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,QLDW00,ZHL000,QLSL00)"
+                                   " VALUES (?,11,'奥美拉唑肠溶胶囊','盒',14,1)"),
+                    {number});
+        show();
+        allClasses();
+        rows()->SetRecNo(rowOf(number));
+        QCOMPARE(rows()->FieldValue(QStringLiteral("CKLXMC")).toString(), QStringLiteral("调出"));
+        screen->TBtnEditClick();
+        auto *entry = qobject_cast<TfrmYK_DBCK *>(FindOpenScreen(QStringLiteral("frmYK_DBCK")));
+        QVERIFY(entry);
+        QCOMPARE(entry->UMEdtDBDH->text(), number);
+        QCOMPARE(entry->EditMode, 2);
+        QCOMPARE(entry->QueryDBMX->RecordCount(), 1);
         entry->EditMode = 0;
     }
 

@@ -1,0 +1,126 @@
+#pragma once
+// What the transfer and loss entry screens share: a number box over a grid of drug
+// lines typed through the drug look-up, the unit switch, the amounts shown, the line
+// checks and the save of an issue document in the entered state. Each screen adds its
+// head, its columns and its rules through the hooks below.
+#include "foundation/documententry.h"
+
+#include <QList>
+#include <QString>
+
+class TInputEditBDE;
+class TUserMaskEdit;
+class YkGrid;
+class YkQuery;
+struct OutboundHead;
+
+struct OutboundLineColumn {
+    const char *field;
+    QString title;
+    bool editable;
+    int width;
+};
+
+struct OutboundEntrySetup {
+    QString numberBox;   // object name of the number box
+    QString linesQuery;  // object name of the lines' data set
+    QString missingText; // "该…单不存在！"
+    QList<OutboundLineColumn> columns;
+    QStringList footerSums;
+    bool lookupMaker = true; // the drug look-up shows the maker
+    int lookupWidth = 500;
+    QString afterLookup; // the column Enter in the drug look-up selects
+};
+
+class TfrmOutboundEntry : public TfrmDocumentEntry
+{
+    Q_OBJECT
+public:
+    // Enter in the number box: in browse mode opens the entered document of that number.
+    void NumberBoxKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
+    void LoadLines(const QString &number);
+
+    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
+    bool DBGridEh1KeyPress(QChar key);
+    bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
+    void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);
+    void IEdtYPMCExit();
+    void ApplyDrugPick();
+    // F5: the next unit of the drug's four that differs from the line's.
+    void SwitchUnit();
+    void LinesCalcFields(int row);
+    // The line limit in force; 0 when there is none.
+    virtual int LineLimit() const = 0;
+
+    TUserMaskEdit *NumberBox;
+    YkGrid *DBGridEh1;
+    YkQuery *Lines;
+    TInputEditBDE *IEdtYPMC;
+
+protected:
+    TfrmOutboundEntry(const OutboundEntrySetup &setup, QWidget *parent);
+
+    // --- the screen's own part ---
+    virtual QString &CurrentNumber() = 0;
+    virtual int &UnitCycle() = 0;
+    // Reads the head of an entered document of the store; false when there is none.
+    virtual bool LoadHead(const QString &number) = 0;
+    // Shows the loaded head in the head fields.
+    virtual void ShowHead() {}
+    virtual void ClearHead() {}
+    // Where Enter in the number box goes while adding or editing.
+    virtual void FocusAfterNumber() = 0;
+    virtual void EditStarted() {}
+    // The last line a save drops.
+    virtual bool IsBlankLastLine(int row) const = 0;
+    virtual std::optional<EntryFault> HeadFault() { return std::nullopt; }
+    // A line's own checks between its name and its quantity (the loss reason).
+    virtual std::optional<EntryFault> LineFault(int row) const
+    {
+        Q_UNUSED(row);
+        return std::nullopt;
+    }
+    virtual bool ChecksStock() const = 0;
+    virtual OutboundHead NewHead() = 0;
+    // Writes the head of an edited document (locked first).
+    virtual void UpdateHead() = 0;
+    virtual void DeleteDocumentRows(const QString &number) = 0;
+    virtual QString SaveErrorText() const = 0;
+    virtual void AfterSaved(const QString &number) { Q_UNUSED(number); }
+    // Enter in a column other than the name and the quantity; true when handled.
+    virtual bool EnterInColumn(const QString &field) = 0;
+    virtual bool IgnoresQuantityKey(QChar key) const
+    {
+        Q_UNUSED(key);
+        return false;
+    }
+
+    // The next line: a new one while adding, the following one while editing.
+    void NextLine();
+    void SelectCell(int row, const QString &field);
+    QString SelectedField() const;
+    int Column(const QString &field) const;
+    void SetLine(const QString &field, const QVariant &value);
+    void RefuseMissing();
+    void WarnLineLimit();
+    bool m_programWrite = false;
+
+    void NewDocument() override;
+    bool LoadDocument(const QString &number) override;
+    bool CanEditDocument() override;
+    void PrepareSave() override;
+    std::optional<EntryFault> ValidateDocument() override;
+    void ShowFault(const EntryFault &fault) override;
+    bool SaveDocument() override;
+    bool CanDeleteDocument() override;
+    void RemoveDocument() override;
+    void CancelEdits() override;
+    void EditModeChanged(int mode) override;
+
+private:
+    void buildLines(const OutboundEntrySetup &setup);
+    void afterSave(const QString &number);
+
+    QString m_missingText;
+    QString m_afterLookup;
+};

@@ -1,0 +1,356 @@
+#include "requisition/yk_dbck.h"
+
+#include "foundation/db.h"
+#include "foundation/decimaltext.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "requisition/outbounddocument.h"
+#include "requisition/outboundnotes.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+OutboundEntrySetup transferSetup()
+{
+    OutboundEntrySetup s;
+    s.numberBox = QStringLiteral("UMEdtDBDH");
+    s.linesQuery = QStringLiteral("QueryDBMX");
+    s.missingText = TransferMissingText;
+    s.columns = {
+        {"YPMC00", QStringLiteral("药品名称"), false, 170},   {"YPGG00", QStringLiteral("规格"), false, 100},
+        {"QLDW00", QStringLiteral("单位"), false, 44},        {"QLSL00", QStringLiteral("数量"), true, 64},
+        {"GJDJ00", QStringLiteral("购进价|单价"), false, 70}, {"C_GJJE", QStringLiteral("购进价|金额"), false, 80},
+        {"PFDJ00", QStringLiteral("批发价|单价"), false, 70}, {"C_PFJE", QStringLiteral("批发价|金额"), false, 80},
+        {"QLDJ00", QStringLiteral("零售价|单价"), false, 70}, {"C_QLJE", QStringLiteral("零售价|金额"), false, 80},
+        {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
+    };
+    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE")};
+    s.afterLookup = QStringLiteral("QLSL00");
+    return s;
+}
+
+} // namespace
+
+int TfrmYK_DBCK::UnitCycleIndex = 0;
+
+TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), parent)
+{
+    setObjectName(QStringLiteral("frmYK_DBCK"));
+    setWindowTitle(QStringLiteral("调拨出库"));
+    UMEdtDBDH = NumberBox;
+    QueryDBMX = Lines;
+    QueryDBD = new YkQuery(this);
+    QueryDBD->setObjectName(QStringLiteral("QueryDBD"));
+
+    IEdtDCBM = new TInputEditBDE(this);
+    IEdtDCBM->setObjectName(QStringLiteral("IEdtDCBM"));
+    IEdtDCBM->setDataBaseName(QStringLiteral("HIS_DB"));
+    QStringList f;
+    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
+    IEdtDCBM->setQueryOption(
+        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
+    IEdtDCBM->QueryOption().FilterStr = QStringLiteral("BMXZ00 in('6','7')");
+    connect(IEdtDCBM, &TInputEditBDE::KeyDown, this,
+            [this](int key, Qt::KeyboardModifiers shift) { IEdtDCBMKeyDown(key, shift); });
+    IEdtDCBM->installEventFilter(this);
+
+    // The transfer kinds, read once for the life of the screen.
+    ECmbCKLX = new TExpandComboBox(this);
+    ECmbCKLX->setObjectName(QStringLiteral("ECmbCKLX"));
+    QStringList quoted;
+    for (const OutboundKind &k : TransferKinds()) {
+        ECmbCKLX->addItem(k.name);
+        ECmbCKLX->Values() << k.code;
+        quoted << QLatin1Char('\'') + k.code + QLatin1Char('\'');
+    }
+    TransferTypeList = QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
+    ECmbCKLX->SetItemIndex(ECmbCKLX->count() > 0 ? 0 : -1);
+    ECmbCKLX->installEventFilter(this);
+
+    // A quantity with more decimals than the line keeps is told, and kept as typed until saved.
+    connect(Lines, &YkQuery::fieldChanged, this, [this](int row, int field) {
+        if (field != Lines->FieldIndex(QStringLiteral("QLSL00")))
+            return;
+        const QVariant v = Lines->Value(row, field);
+        if (!v.isNull() && !HasAtMost3Decimals(DecimalText(v.toDouble())))
+            ShowWarning(QStringLiteral("小数点后只能输入两位小数！"));
+    });
+
+    TBtnPrePrint =
+        AddEntryButton(QStringLiteral("TBtnPrePrint"), QStringLiteral("打印(&P)"), &TfrmYK_DBCK::TBtnPrePrintClick);
+    TBtnPrint->setVisible(false);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnPrePrint, TBtnExit}));
+    auto *title = new QLabel(QStringLiteral("药品调拨单"), this);
+    title->setAlignment(Qt::AlignCenter);
+    page->addWidget(title);
+    auto *head = new QGridLayout;
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    head->addWidget(label(QStringLiteral("调拨单号"), UMEdtDBDH), 0, 0);
+    head->addWidget(UMEdtDBDH, 0, 1);
+    head->addWidget(label(QStringLiteral("调向部门"), IEdtDCBM), 0, 2);
+    head->addWidget(IEdtDCBM, 0, 3);
+    head->addWidget(label(QStringLiteral("出库类型(&1)"), ECmbCKLX), 0, 4);
+    head->addWidget(ECmbCKLX, 0, 5);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 2);
+    head->setColumnStretch(5, 1);
+    page->addLayout(head);
+    page->addWidget(DBGridEh1, 1);
+    resize(1024, 640);
+}
+
+void TfrmYK_DBCK::showEvent(QShowEvent *event)
+{
+    TfrmOutboundEntry::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+bool TfrmYK_DBCK::eventFilter(QObject *watched, QEvent *event)
+{
+    if (TfrmOutboundEntry::eventFilter(watched, event))
+        return true;
+    if (watched == IEdtDCBM && event->type() == QEvent::FocusIn)
+        IEdtDCBMEnter();
+    if (watched == ECmbCKLX && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (isEnter(k->key())) {
+            ECmbCKLXKeyDown(k->key(), k->modifiers());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmYK_DBCK::FormShow()
+{
+    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    for (const char *f : {"QLDJ00", "C_QLJE", "C_JXCJ"})
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
+    for (const char *f : {"PFDJ00", "C_PFJE"})
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
+    if (IsSite(Site::S15))
+        for (const char *f : {"GJDJ00", "C_GJJE"})
+            DBGridEh1->setColumnVisible(Column(QLatin1String(f)), false);
+    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
+    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+    TBtnPrePrint->setVisible(IsSite(Site::S13));
+    UMEdtDBDH->clear();
+    LoadLines(QString());
+    SetEditMode(Browsing);
+}
+
+void TfrmYK_DBCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmOutboundEntry::FormKeyDown(key, shift);
+    if (EditMode != Adding && EditMode != Editing)
+        return;
+    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
+        ECmbCKLX->setFocus();
+        key = 0;
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (!DBGridEh1->hasFocus())
+            return;
+        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
+        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
+    }
+}
+
+void TfrmYK_DBCK::EditModeChanged(int mode)
+{
+    TfrmOutboundEntry::EditModeChanged(mode);
+    const bool browse = mode == Browsing;
+    IEdtDCBM->setEnabled(!browse);
+    ECmbCKLX->setEnabled(!browse);
+    if (browse)
+        ShowStatus(QStringLiteral("浏览"));
+    else
+        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
+                   QStringLiteral("     F5切换药品单位"));
+}
+
+void TfrmYK_DBCK::IEdtDCBMEnter()
+{
+    IEdtDCBM->QueryOption().RecordNumber = UserHintRows;
+    IEdtDCBM->setPPFX(UserMatchMode);
+    IEdtDCBM->setInputFieldIndex(UserInputField);
+}
+
+void TfrmYK_DBCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (isEnter(key))
+        ECmbCKLX->setFocus();
+}
+
+void TfrmYK_DBCK::ECmbCKLXKeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (!isEnter(key))
+        return;
+    DBGridEh1->setFocus();
+    SelectCell(-1, QStringLiteral("YPMC00"));
+}
+
+void TfrmYK_DBCK::FocusAfterNumber()
+{
+    IEdtDCBM->setFocus();
+}
+
+bool TfrmYK_DBCK::LoadTransferHead(const QString &number)
+{
+    QueryDBD->SQL = QStringList{TransferHeadSql()};
+    QueryDBD->Params = {number.trimmed(), StoreDeptId};
+    try {
+        QueryDBD->Open();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return false;
+    }
+    return !QueryDBD->IsEmpty();
+}
+
+void TfrmYK_DBCK::ShowHead()
+{
+    IEdtDCBM->setText(QueryDBD->FieldValue(QStringLiteral("BMMC00")).toString().trimmed());
+    IEdtDCBM->SelectedValues.clear();
+    ECmbCKLX->SetItemIndex(
+        int(ECmbCKLX->Values().indexOf(QueryDBD->FieldValue(QStringLiteral("CKLXBH")).toString().trimmed())));
+}
+
+void TfrmYK_DBCK::ClearHead()
+{
+    QueryDBD->Close();
+    IEdtDCBM->clear();
+    IEdtDCBM->SelectedValues.clear();
+    IEdtDCBM->setFocus();
+}
+
+void TfrmYK_DBCK::EditStarted()
+{
+    // The save keeps the head's destination unless the user picks another one.
+    IEdtDCBM->SelectedValues.clear();
+}
+
+bool TfrmYK_DBCK::IsBlankLastLine(int row) const
+{
+    return Lines->Value(row, QStringLiteral("YPMC00")).toString().trimmed().isEmpty() &&
+           Lines->Value(row, QStringLiteral("QLSL00")).toString().trimmed().isEmpty();
+}
+
+QVariant TfrmYK_DBCK::chosenDestination() const
+{
+    const QString picked = LookupValue(IEdtDCBM, QStringLiteral("BMBH00")).trimmed();
+    if (!picked.isEmpty())
+        return picked.toInt();
+    if (EditMode == Editing && QueryDBD->Active() && !QueryDBD->IsEmpty())
+        return QueryDBD->FieldValue(QStringLiteral("CKQXBH"));
+    return QVariant();
+}
+
+std::optional<EntryFault> TfrmYK_DBCK::HeadFault()
+{
+    // A name typed without choosing a store names no destination either.
+    const QVariant dest = chosenDestination();
+    if (IEdtDCBM->text().trimmed().isEmpty() || dest.isNull() || dest.toString().trimmed().isEmpty())
+        return EntryFault{-1, QStringLiteral("IEdtDCBM"), QStringLiteral("调拨部门不能为空!")};
+    // Without a transfer kind there is nothing the document could be saved as.
+    if (ECmbCKLX->ItemIndex() < 0)
+        return EntryFault{-1, QStringLiteral("ECmbCKLX"), SaveErrorText()};
+    return std::nullopt;
+}
+
+void TfrmYK_DBCK::ShowFault(const EntryFault &fault)
+{
+    TfrmOutboundEntry::ShowFault(fault);
+    if (fault.field == QLatin1String("IEdtDCBM"))
+        IEdtDCBM->setFocus();
+}
+
+OutboundHead TfrmYK_DBCK::NewHead()
+{
+    OutboundHead h;
+    h.store = StoreDeptId;
+    h.dept = chosenDestination();
+    h.operatorId = SessionEmployeeId;
+    h.kind = ECmbCKLX->ItemIndex() >= 0 ? ECmbCKLX->CurrentValue() : QString();
+    return h;
+}
+
+void TfrmYK_DBCK::UpdateHead()
+{
+    OutboundHead h = NewHead();
+    h.number = CurrentTransferNo;
+    UpdateTransferHead(h);
+}
+
+void TfrmYK_DBCK::DeleteDocumentRows(const QString &number)
+{
+    DeleteTransfer(number);
+}
+
+QString TfrmYK_DBCK::SaveErrorText() const
+{
+    return QStringLiteral("可能是该调拨单有多条相同药品或调拨单已被确认.");
+}
+
+bool TfrmYK_DBCK::EnterInColumn(const QString &field)
+{
+    // Left of the quantity: the quantity of this line; right of it: that of the next.
+    if (Column(field) > Column(QStringLiteral("QLSL00")))
+        NextLine();
+    SelectCell(-1, QStringLiteral("QLSL00"));
+    return true;
+}
+
+int TfrmYK_DBCK::LineLimit() const
+{
+    return ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y") ? ParamYK_RCKTJDDYHS : 0;
+}
+
+void TfrmYK_DBCK::TBtnPrePrintClick()
+{
+    if (!Lines->Active() || Lines->IsEmpty())
+        return;
+    try {
+        PrintTransferByTemplate(UMEdtDBDH->text());
+    } catch (const std::exception &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QString::fromStdString(e.what()));
+    }
+}

@@ -1,0 +1,338 @@
+// The transfer entry screen on the demo hospital: entering, saving, reopening, editing
+// and deleting a transfer, the checks before a save, documents of other kinds typed
+// into the number box, and a transfer confirmed meanwhile at another workstation.
+#include "entryfixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/templateroute.h"
+#include "requisition/yk_dbck.h"
+#include "screenfixture.h"
+
+#include <QApplication>
+#include <QToolButton>
+
+class TestDbck : public QObject
+{
+    Q_OBJECT
+    EntryFixture f;
+    TfrmYK_DBCK *screen = nullptr;
+
+    YkQuery *lines() const { return screen->QueryDBMX; }
+
+    void show()
+    {
+        screen = new TfrmYK_DBCK;
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+    }
+
+    void chooseDestination(int dept) { EntryFixture::choose(screen->IEdtDCBM, QStringLiteral("BMBH00=?"), {dept}); }
+
+    void pickDrug(int drug)
+    {
+        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
+        screen->ApplyDrugPick();
+    }
+
+    bool type(int row, const QString &field, const QString &text)
+    {
+        lines()->SetRecNo(row);
+        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
+        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
+    }
+
+    void enterOnQuantity()
+    {
+        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
+        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
+    }
+
+    void enter(int dest, const QList<QPair<int, QString>> &drugs)
+    {
+        screen->TBtnAddClick();
+        if (dest > 0)
+            chooseDestination(dest);
+        else if (dest < 0)
+            screen->IEdtDCBM->setText(QStringLiteral("东院药库"));
+        for (int i = 0; i < drugs.size(); ++i) {
+            if (i > 0)
+                enterOnQuantity();
+            pickDrug(drugs.at(i).first);
+            type(lines()->RecNo(), QStringLiteral("QLSL00"), drugs.at(i).second);
+        }
+    }
+
+    void open(const QString &number)
+    {
+        screen->UMEdtDBDH->setText(number);
+        screen->UMEdtDBDHKeyDown(Qt::Key_Return);
+    }
+
+    QString lineText(const QString &number) const
+    {
+        return f.db
+            ->adminValue(QStringLiteral("SELECT string_agg(YPNM00||':'||QLSL00||':'||QLDW00,',' ORDER BY YPQLPC)"
+                                        " FROM YK_YPQLMX WHERE YPQLDH=?"),
+                         {number})
+            .toString();
+    }
+
+    // An entered document of the store of that kind, to the department, with one line of drug 1.
+    QString document(const QString &kind, int dest, const QString &state = QStringLiteral("0"))
+    {
+        const QString no = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLZT00,QLRQ00,QLSJ00)"
+                                   " VALUES (?,24,?,1002,?,?,'20240101','08:00:00')"),
+                    {no, dest, kind, state});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,ZHL000,QLSL00,QLDJ00,"
+                                   "GJDJ00,PFDJ00) SELECT ?,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,4,LSJ000,GJJ000,PFJ000"
+                                   " FROM BM_YD0000 WHERE YPNM00=1"),
+                    {no});
+        return no;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        // A second store to send to, and a second transfer kind.
+        f.db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00,BH0000,BMMC00,BMXZ00,FLAG00,CZBZ00,FYBZ00,PXXH00,"
+                                   "YYID00) VALUES (26,'0026','东院药库','7','1','1','0',5,'770001')"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_YKCKLX (CKLXBH,CKLXMC,CKDLX0) VALUES ('22','调拨东院','Y')"));
+        TfrmYK_DBCK::UnitCycleIndex = 0;
+        show();
+    }
+    void cleanup()
+    {
+        if (screen) {
+            screen->EditMode = 0;
+            delete screen;
+            screen = nullptr;
+        }
+        f.finish();
+    }
+
+    void theKindsAreTheTransferKinds()
+    {
+        QCOMPARE(screen->TransferTypeList, QStringLiteral("('21','22')"));
+        QCOMPARE(screen->ECmbCKLX->count(), 2);
+        QCOMPARE(screen->ECmbCKLX->CurrentValue(), QStringLiteral("21"));
+    }
+
+    void savesReopensEditsAndDeletes()
+    {
+        enter(26, {{1, QStringLiteral("5")}, {6, QStringLiteral("3")}});
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        const QString number = screen->UMEdtDBDH->text().trimmed();
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"),
+                         QStringLiteral("YPQLDH='") + number +
+                             QStringLiteral("' AND YKBMBH=24 AND CKQXBH=26 AND QLZT00='0' AND CKLXBH='21'"
+                                            " AND CZYBH0=1002 AND LYRBH0 IS NULL AND QLRQ00 IS NOT NULL")),
+                 1);
+        QCOMPARE(lineText(number), QStringLiteral("1:5.000:盒,6:3.000:盒"));
+
+        // Reopened through the number box: lines, destination and kind come back.
+        screen->TBtnAddClick();
+        screen->TBtnCancelClick();
+        open(number);
+        QCOMPARE(lines()->RecordCount(), 2);
+        QCOMPARE(screen->IEdtDCBM->text(), QStringLiteral("东院药库"));
+
+        // Edited: another kind, no destination picked again, one quantity changed.
+        screen->TBtnEditClick();
+        QCOMPARE(screen->EditMode, 2);
+        screen->ECmbCKLX->SetItemIndex(1);
+        type(0, QStringLiteral("QLSL00"), QStringLiteral("7"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKQXBH||':'||CKLXBH FROM YK_YPQLD0 WHERE YPQLDH=?"), {number})
+                     .toString(),
+                 QStringLiteral("26:22"));
+        QCOMPARE(lineText(number), QStringLiteral("1:7.000:盒,6:3.000:盒"));
+        open(number);
+        QCOMPARE(screen->ECmbCKLX->CurrentValue(), QStringLiteral("22"));
+
+        f.prompter->answer({true});
+        screen->TBtnDeleteClick();
+        QCOMPARE(f.prompter->records.last().text, QStringLiteral("您真的要删除当前单据吗？"));
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 0);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 0);
+    }
+
+    void savingAnEditedTransferWithoutLinesDeletesIt()
+    {
+        const QString number = document(QStringLiteral("21"), 26);
+        open(number);
+        screen->TBtnEditClick();
+        lines()->DeleteRow(0);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 0);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 0);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("dest");
+        QTest::addColumn<QList<int>>("drugs");
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no destination") << 0 << QList<int>{1} << QStringList{"5"}
+                                        << QStringLiteral("调拨部门不能为空!");
+        QTest::newRow("a destination typed, not chosen")
+            << -1 << QList<int>{1} << QStringList{"5"} << QStringLiteral("调拨部门不能为空!");
+        QTest::newRow("no quantity") << 26 << QList<int>{1} << QStringList{""} << QStringLiteral("数量不能为空!");
+        QTest::newRow("zero") << 26 << QList<int>{1} << QStringList{"0"} << QStringLiteral("数量为无效数据!");
+        QTest::newRow("negative") << 26 << QList<int>{1} << QStringList{"-5"} << QStringLiteral("数量为无效数据!");
+        QTest::newRow("too large") << 26 << QList<int>{1} << QStringList{"1000000000"}
+                                   << QStringLiteral("数量为无效数据!");
+        QTest::newRow("more than the store holds")
+            << 26 << QList<int>{1} << QStringList{"101"} << QStringLiteral("阿莫西林胶囊库存不足无法出库");
+        QTest::newRow("a drug twice") << 26 << QList<int>{1, 1} << QStringList{"1", "2"}
+                                      << QStringLiteral("药品\"阿莫西林胶囊\"重复输入!");
+        QTest::newRow("more lines than the limit") << 26 << QList<int>{1, 6, 9} << QStringList{"1", "1", "1"}
+                                                   << QStringLiteral("一张单据最多允许输入2条药品!");
+    }
+    void refusals()
+    {
+        QFETCH(int, dest);
+        QFETCH(QList<int>, drugs);
+        QFETCH(QStringList, quantities);
+        QFETCH(QString, message);
+        ParamYK_RCKTJDDYHS = 2;
+        const int heads = f.count(QStringLiteral("YK_YPQLD0"));
+        const int lineRows = f.count(QStringLiteral("YK_YPQLMX"));
+        enter(dest, {});
+        for (int i = 0; i < drugs.size(); ++i) {
+            if (i > 0)
+                enterOnQuantity();
+            pickDrug(drugs.at(i));
+            type(lines()->RecNo(), QStringLiteral("QLSL00"), quantities.at(i));
+        }
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), message);
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+    }
+
+    // The third line comes after the warning all the same; without the limit there is none.
+    void theLimitWarnsBeforeALineTooMany()
+    {
+        ParamYK_RCKTJDDYHS = 2;
+        enter(26, {{1, QStringLiteral("1")}, {6, QStringLiteral("1")}});
+        f.prompter->clear();
+        enterOnQuantity();
+        QCOMPARE(lines()->RecordCount(), 3);
+        QCOMPARE(f.prompter->last(), QStringLiteral("一张单据最多允许输入2条药品!"));
+        ParamYK_RCKTJDSFKZSRHS = QStringLiteral("N");
+        f.prompter->clear();
+        pickDrug(9);
+        type(2, QStringLiteral("QLSL00"), QStringLiteral("1"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+    }
+
+    void otherDocumentsAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("a requisition") << QStringLiteral("05") << QStringLiteral("0");
+        QTest::newRow("a loss") << QStringLiteral("06") << QStringLiteral("0");
+        QTest::newRow("a confirmed transfer") << QStringLiteral("21") << QStringLiteral("1");
+    }
+    void otherDocumentsAreNotOpened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, state);
+        const QString number = document(kind, kind == QLatin1String("06") ? 88888 : 26, state);
+        open(number);
+        QCOMPARE(f.prompter->last(), QStringLiteral("该调拨单不存在！"));
+        QCOMPARE(lines()->RecordCount(), 0);
+        screen->TBtnEditClick();
+        QCOMPARE(screen->EditMode, 0);
+        f.prompter->answer({true});
+        screen->TBtnDeleteClick();
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 1);
+    }
+
+    // The confirmation at another workstation takes the transfer while it is open here.
+    void aTransferConfirmedMeanwhileStaysAsItIs()
+    {
+        const QString number = document(QStringLiteral("21"), 26);
+        open(number);
+        screen->TBtnEditClick();
+        QCOMPARE(screen->EditMode, 2);
+        f.db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00='1' WHERE YPQLDH=?"), {number});
+        type(0, QStringLiteral("QLSL00"), QStringLiteral("9"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("该调拨单不存在！"));
+        QCOMPARE(lineText(number), QStringLiteral("1:4.000:盒"));
+        lines()->DeleteRow(0);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("该调拨单不存在！"));
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"), QStringLiteral("YPQLDH='") + number + QLatin1Char('\'')), 1);
+    }
+
+    // The screen keeps a unit cycle of its own; the quantity stays as typed and counts the new unit.
+    void unitSwitchAndDecimalsOfTheQuantity()
+    {
+        const int start = TfrmYK_DBCK::UnitCycleIndex;
+        enter(26, {{1, QStringLiteral("2")}});
+        lines()->SetRecNo(0);
+        screen->SwitchUnit();
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDW00")).toString(), QStringLiteral("粒"));
+        QCOMPARE(lines()->Value(0, QStringLiteral("ZHL000")).toDouble(), 1.0);
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDJ00")).toDouble(), 0.4075); // 9.78 / 24
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLSL00")).toDouble(), 2.0);
+        QCOMPARE(TfrmYK_DBCK::UnitCycleIndex, (start + 1) % 4);
+        f.prompter->clear();
+        QVERIFY(type(0, QStringLiteral("QLSL00"), QStringLiteral("1.2345")));
+        QVERIFY(f.prompter->shown(QStringLiteral("小数点后只能输入两位小数！")));
+    }
+
+    // Site "13" prints an entered transfer through the template it names for transfers.
+    void site13PrintsThroughTheTransferTemplate()
+    {
+        QVERIFY(!screen->TBtnPrePrint->isVisible());
+        delete screen;
+        screen = nullptr;
+        ParamYK_YYGXH = QStringLiteral("13");
+        show();
+        QVERIFY(screen->TBtnPrePrint->isVisible());
+        CustomPrintFlags = QStringList(26, QStringLiteral("N"));
+        CustomPrintFlags[11] = QStringLiteral("7");
+        QList<TemplatePrintRequest> requests;
+        SetTemplateEngine([&](const TemplatePrintRequest &r) { requests << r; });
+        const QString number = document(QStringLiteral("21"), 26);
+        open(number);
+        screen->TBtnPrePrintClick();
+        SetTemplateEngine(nullptr);
+        CustomPrintFlags.clear();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().templateId, QStringLiteral("7"));
+        QCOMPARE(requests.first().mode, QStringLiteral("0"));
+        QSqlQuery master = His().exec(requests.first().masterSql, requests.first().params);
+        QVERIFY(master.next());
+        QCOMPARE(master.value(QStringLiteral("DRBMMC")).toString(), QStringLiteral("东院药库"));
+    }
+
+    // The way the requisition query hands a transfer over.
+    void opensATransferForEditing()
+    {
+        const QString number = document(QStringLiteral("21"), 26);
+        QVERIFY(screen->OpenForEditing(number));
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(screen->CurrentTransferNo, number);
+    }
+};
+
+QTEST_MAIN(TestDbck)
+#include "tst_dbck.moc"
