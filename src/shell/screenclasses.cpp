@@ -27,11 +27,17 @@
 #include "receipt/yk_yrkzzsrk.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
+#include "requisition/yk_dbckqr.h"
+#include "requisition/yk_dbcksh.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
+#include "requisition/yk_ypbsqr.h"
+#include "requisition/yk_ypbssp.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
+#include "requisition/yk_ypthckqr.h"
+#include "requisition/yk_ypthcksh.h"
 #include "shell/frmmain.h"
 
 #include <QStringList>
@@ -64,8 +70,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBSDJ", nullptr},
     {"TfrmYK_DBCK", nullptr},
     {"TfrmYK_QBYPPD", nullptr},
-    {"TfrmYK_YPBSSP", nullptr},
-    {"TfrmYK_DBCKSH", nullptr},
+    {"TfrmYK_YPBSSP", &CreateScreen<TfrmYK_YPBSSP>},
+    {"TfrmYK_DBCKSH", &CreateScreen<TfrmYK_DBCKSH>},
     {"TfrmYK_YPTJ", nullptr},
     {"TfrmYK_YPTJ_GD", nullptr},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
@@ -83,7 +89,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", nullptr},
-    {"TfrmYK_YPTHCKSH", nullptr},
+    {"TfrmYK_YPTHCKSH", &CreateScreen<TfrmYK_YPTHCKSH>},
     {"TfrmYK_CKCX", nullptr},
     {"TfrmYK_TSYPWH", nullptr},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
@@ -107,9 +113,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", nullptr},
     {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
-    {"TfrmYK_DBCKQR", nullptr},
-    {"TfrmYK_YPTHCKQR", nullptr},
-    {"TfrmYK_YPBSQR", nullptr},
+    {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
+    {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
+    {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", nullptr},
     {"TfrmYK_CRMXTJ", nullptr},
