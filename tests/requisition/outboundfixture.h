@@ -55,4 +55,19 @@ inline QString enter(TestDb &db, OutboundFamily family, const QList<Line> &lines
     return no;
 }
 
+// A confirmed, unaudited receipt of one batch under the given number (receipt and issue
+// numbers are drawn from counters of the same form, so they meet).
+inline void receiveUnder(TestDb &db, const QString &no, int drug, double quantity)
+{
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00, LBBH00)"
+                            " VALUES (?, 24, 1002, 10101, '01', '01', 0, '0')"),
+             {no});
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                            " KL0000, GJJE00, LSDJ00, SCPH00, YPSXRQ)"
+                            " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, ?, GJJ000, 1, round(GJJ000 * ?, 2),"
+                            " LSJ000, 'SAME', '20291231' FROM BM_YD0000 WHERE YPNM00 = ?"),
+             {no, quantity, quantity, drug});
+    db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1' WHERE RKDH00 = ?"), {no});
+}
+
 } // namespace outboundfixture

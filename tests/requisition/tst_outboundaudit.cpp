@@ -4,6 +4,7 @@
 // supplier field and its payment notice; the loss audit closes when nothing is left.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -220,10 +221,9 @@ private Q_SLOTS:
         form->TBtnConfirmClick();
         QCOMPARE(fx.prompter->shown(QStringLiteral("是否打印付款通知书?")), offered);
         const QString quoted = QStringLiteral("'%1'").arg(no);
-        QCOMPARE(printed, offered ? QStringList{QStringList{QStringLiteral("notice"), QString(), quoted, className,
-                                                            QString(), QStringLiteral("10101"), QString(), quoted}
-                                                    .join(QLatin1Char('|'))}
-                                  : QStringList());
+        const QStringList notice{QStringLiteral("notice"), QString(), quoted, className, QString(),
+                                 QStringLiteral("10101"),  QString(), quoted};
+        QCOMPARE(printed, offered ? QStringList{notice.join(QLatin1Char('|'))} : QStringList());
         QCOMPARE(audited(no), QStringLiteral("Y"));
     }
 };

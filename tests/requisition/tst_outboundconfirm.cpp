@@ -5,6 +5,7 @@
 // posting that keeps nothing and goes no further.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -269,7 +270,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString no = enter(family, {{1, 5}, {9, 4}});
         openScreen(family);
-        form->QueryDBMX->SetValue(1, QStringLiteral("SFSL00"), QVariant());
+        // the second line lost its issued quantity (its choice was never made)
+        fx.db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = NULL WHERE YPQLDH = ? AND YPNM00 = 9"), {no});
         answer(family, {});
         form->TBtnConfirmClick();
         QCOMPARE(fx.prompter->last(), message);

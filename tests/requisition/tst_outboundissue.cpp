@@ -234,13 +234,11 @@ private Q_SLOTS:
     void theAuditStampsTheDocumentsOwnRowsOnly()
     {
         QFETCH(OutboundFamily, family);
-        const QString shared = fx.demoConfirmedNote();
-        QVERIFY(!shared.isEmpty());
-        fx.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'N', SHRQ00 = NULL, SHSJ00 = NULL WHERE DJH000 = ?"),
-                     {shared});
-        const int receiptRows = fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {shared});
-        QVERIFY(receiptRows > 0);
+        const QString shared = QStringLiteral("203001000001");
         const QString no = enter(family, {{1, 5}}, shared);
+        outboundfixture::receiveUnder(*fx.db, shared, 9, 10);
+        const int receiptRows = fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {shared});
+        QCOMPARE(receiptRows, 1);
         choose(family, no, 51);
         QCOMPARE(confirm(family, no, 51), QString());
         QCOMPARE(audit(family, {no}), QString());
