@@ -30,13 +30,19 @@
 #include "requisition/yk_ckcx.h"
 #include "requisition/yk_ckdhz.h"
 #include "requisition/yk_dbck.h"
+#include "requisition/yk_dbckqr.h"
+#include "requisition/yk_dbcksh.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
 #include "requisition/yk_ypbsdj.h"
+#include "requisition/yk_ypbsqr.h"
+#include "requisition/yk_ypbssp.h"
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "requisition/yk_ypthck.h"
+#include "requisition/yk_ypthckqr.h"
+#include "requisition/yk_ypthcksh.h"
 #include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
 
@@ -70,8 +76,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBSDJ", &CreateScreen<TfrmYK_YPBSDJ>},
     {"TfrmYK_DBCK", &CreateScreen<TfrmYK_DBCK>},
     {"TfrmYK_QBYPPD", nullptr},
-    {"TfrmYK_YPBSSP", nullptr},
-    {"TfrmYK_DBCKSH", nullptr},
+    {"TfrmYK_YPBSSP", &CreateScreen<TfrmYK_YPBSSP>},
+    {"TfrmYK_DBCKSH", &CreateScreen<TfrmYK_DBCKSH>},
     {"TfrmYK_YPTJ", nullptr},
     {"TfrmYK_YPTJ_GD", nullptr},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
@@ -89,7 +95,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", &CreateScreen<TfrmYK_YPTHCK>},
-    {"TfrmYK_YPTHCKSH", nullptr},
+    {"TfrmYK_YPTHCKSH", &CreateScreen<TfrmYK_YPTHCKSH>},
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
     {"TfrmYK_TSYPWH", nullptr},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
@@ -113,9 +119,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", nullptr},
     {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
-    {"TfrmYK_DBCKQR", nullptr},
-    {"TfrmYK_YPTHCKQR", nullptr},
-    {"TfrmYK_YPBSQR", nullptr},
+    {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
+    {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
+    {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", nullptr},
     {"TfrmYK_CRMXTJ", nullptr},

@@ -494,7 +494,7 @@ private Q_SLOTS:
         QTest::newRow("a transfer to confirm") << "C_DBCKQR"
                                                << "91"
                                                << "0"
-                                               << "frmYK_DBCKQR" + NotRegistered;
+                                               << "";
         QTest::newRow("no loss to confirm") << "K_BSQR"
                                             << "05"
                                             << "0"
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QTest::newRow("a loss to audit") << "K_BSSP"
                                          << "06"
                                          << "2"
-                                         << "frmYK_YPBSSP" + NotRegistered;
+                                         << "";
     }
     void pendingDocumentChecks()
     {
@@ -520,9 +520,12 @@ private Q_SLOTS:
         startAs(1002, {action});
         main->ExecuteAction(action);
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        const QHash<QString, QString> screens{{QStringLiteral("C_SLDCL"), QStringLiteral("frmYK_SLDCL")},
+                                              {QStringLiteral("C_SLDSH"), QStringLiteral("frmYK_SLDSH")},
+                                              {QStringLiteral("C_DBCKQR"), QStringLiteral("frmYK_DBCKQR")},
+                                              {QStringLiteral("K_BSSP"), QStringLiteral("frmYK_YPBSSP")}};
         if (shown.isEmpty())
-            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
-                                                                      : QStringLiteral("frmYK_SLDSH")));
+            QVERIFY(FindOpenScreen(screens.value(action)));
     }
 
     void storeLockChecks_data()
@@ -569,9 +572,10 @@ private Q_SLOTS:
         QCOMPARE(prompter->records.size(), before);
         setParam(QStringLiteral("YK_YKTHFS"), QStringLiteral("2"));
         setParam(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("Y"));
+        qsizetype shown = prompter->records.size();
         main->ExecuteAction(QStringLiteral("C_THDQR"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTHCKQR") + NotRegistered);
-        const qsizetype shown = prompter->records.size();
+        QCOMPARE(prompter->records.size(), shown);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_YPTHCKQR")));
         main->ExecuteAction(QStringLiteral("K_CGJHDQR"));
         QCOMPARE(prompter->records.size(), shown);
         QVERIFY(FindOpenScreen(QStringLiteral("frmYK_CGJHQR")));

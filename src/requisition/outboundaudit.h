@@ -1,0 +1,71 @@
+#pragma once
+// The audit of issued transfers, losses and supplier returns: the user selects
+// documents and audits them; their heads and their issue ledger rows are marked
+// audited with the auditor and the workstation's date and time. Nothing is posted.
+// One screen class per family derives from this one and names itself.
+#include "foundation/documentlist.h"
+#include "requisition/outboundissue.h"
+
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QToolButton;
+class TDbGridEhFilter;
+class TExpandComboBox;
+class TInputEditBDE;
+class YkGrid;
+class YkQuery;
+
+class TOutboundAudit : public TfrmDocumentList
+{
+    Q_OBJECT
+public:
+    TOutboundAudit(OutboundFamily family, QWidget *parent);
+
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    void FormActivate() override;
+    void TBtnConfirmClick();
+    void TBtnLocateClick();
+    void CmbDCBMChange();
+    void edt_DCBMExit();
+
+    void RefreshChoice();
+    void LoadDocuments();
+    void LoadLines() override;
+
+    const OutboundFamily Family;
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnLocate;
+    QToolButton *TBtnRefresh;
+    QToolButton *TBtnHZDY = nullptr;
+    QToolButton *TBtnExit;
+    QLabel *LblDCBM;
+    TExpandComboBox *CmbDCBM;
+    TInputEditBDE *edt_DCBM = nullptr;
+    TDbGridEhFilter *DbGridEhFilter1 = nullptr;
+    YkQuery *QuerySLDH = nullptr;
+    YkQuery *QueryDBMX = nullptr;
+    YkGrid *DBGridEhSLDH = nullptr;
+    YkGrid *DBGridEhDBMX = nullptr;
+
+protected:
+    QString NumberField() const override { return QStringLiteral("YPQLDH"); }
+    void Refresh() override { RefreshChoice(); }
+    void ScreenShown() override;
+    void PrintNote(const QString &number) override;
+    void PrintSummary(const QString &quotedNumbers) override;
+
+private:
+    void buildDocumentsGrid();
+    void buildLinesGrid();
+    void audit();
+    void afterAudit(const QStringList &numbers);
+    void offerPaymentNotice(const QStringList &numbers);
+    QStringList chosenNumbers() const;
+    QString supplierCode() const;
+    QString storeCondition(QVariantList &params) const;
+    bool tickMode() const;
+    bool m_lookupMode = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,750 @@
+#include "requisition/outboundconfirm.h"
+
+#include "foundation/db.h"
+#include "foundation/decimaltext.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/frmtpl_preview.h"
+#include "printing/printsummaries.h"
+#include "receipt/receiptamounts.h"
+#include "receipt/receiptconfirm.h"
+#include "requisition/outboundnotes.h"
+#include "requisition/supplierreturnnote.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+
+QString param(const QString &name, const QString &def = QStringLiteral("N"))
+{
+    return ParamCache ? ParamCache->GetCS(name, def) : def;
+}
+
+bool number(const QVariant &v, double &out)
+{
+    return !v.isNull() && ParseDecimal(v.toString().trimmed(), out);
+}
+
+// The transfer note through the template that the site names for transfers, if any.
+void printTransferByTemplate(const QString &number)
+{
+    const QString slot = CustomPrintFlags.value(11, QStringLiteral("N"));
+    if (slot == QLatin1String("N"))
+        return;
+    PrintByTemplate(QStringLiteral("SELECT * FROM VW_YK_YKDBDZDYDJ_MSQL WHERE YPQLDH=?"), {number},
+                    QStringLiteral("SELECT * FROM VW_YK_YKDBDZDYDJ_DSQL WHERE YPQLDH=?"), {number}, QStringLiteral("0"),
+                    slot);
+}
+
+OutboundRoutes defaultRoutes()
+{
+    OutboundRoutes r;
+    r.PrintTransfer = [](const QString &n, bool reprint) { PrintTransfer(n, reprint); };
+    r.PrintLossNote = [](const QString &n, bool reprint) { PrintLossNote(n, reprint); };
+    r.PrintSupplierReturn = [](const QString &n, int flag, int slot) { PrintSupplierReturn(n, flag, slot); };
+    r.PrintTransferByTemplate = printTransferByTemplate;
+    r.PrintReturnSummary = [](const QString &quoted) { PrintReturnSummary(quoted); };
+    r.PrintPaymentNotice = [](const QString &a, const QString &b, const QString &c, const QString &d, const QString &e,
+                              const QString &f, const QString &g) { PrintPaymentNotice(a, b, c, d, e, f, g); };
+    return r;
+}
+
+struct Col {
+    const char *field;
+    const char *title;
+    int width;
+    bool sum;
+};
+
+void addColumns(YkGrid *g, const QList<Col> &cols)
+{
+    for (const Col &c : cols) {
+        const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
+        if (c.sum) {
+            YkGridFooter f;
+            f.kind = YkGridFooter::Sum;
+            g->column(i).Footers = {f};
+        }
+    }
+}
+
+void showField(YkGrid *g, const char *field, bool visible)
+{
+    const int i = FindColumnIndex(g, QLatin1String(field));
+    if (i >= 0)
+        g->setColumnVisible(i, visible);
+}
+
+} // namespace
+
+OutboundRoutes &OutboundScreenRoutes()
+{
+    static OutboundRoutes routes = defaultRoutes();
+    return routes;
+}
+
+void ResetOutboundScreenRoutes()
+{
+    OutboundScreenRoutes() = defaultRoutes();
+}
+
+TOutboundConfirm::TOutboundConfirm(OutboundFamily family, QWidget *parent) : TfrmDocumentList(parent), Family(family)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TOutboundConfirm::TBtnConfirmClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnPrint->setVisible(false);
+    if (Family == OutboundFamily::SupplierReturn)
+        TBtnHZDY = AddSummaryButton(bar);
+    TBtnExit = AddExitButton(bar);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+
+    auto *head = new QHBoxLayout;
+    LblDCBM = new QLabel(Family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
+                                                                  : QStringLiteral("调出部门(&1)"),
+                         this);
+    CmbDCBM = new TExpandComboBox(this);
+    CmbDCBM->setObjectName(QStringLiteral("CmbDCBM"));
+    CmbDCBM->setMinimumWidth(200);
+    LblDCBM->setBuddy(CmbDCBM);
+    LblDCBM->setVisible(Family != OutboundFamily::Loss);
+    CmbDCBM->setVisible(Family != OutboundFamily::Loss);
+    LblTitle = new QLabel(Family == OutboundFamily::Transfer ? QStringLiteral("药品调拨单")
+                          : Family == OutboundFamily::Loss   ? QStringLiteral("药品报损单")
+                                                             : QStringLiteral("药品退货单"),
+                          this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    QFont big = LblTitle->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    LblTitle->setFont(big);
+    head->addWidget(LblDCBM);
+    head->addWidget(CmbDCBM);
+    head->addStretch(1);
+    head->addWidget(LblTitle);
+    head->addStretch(1);
+    layout->addLayout(head);
+
+    BuildNotesOverLines(layout, QStringLiteral("QueryDBDH"), QStringLiteral("QueryDBMX"),
+                        QStringLiteral("DBGridEhDBDH"), QStringLiteral("DBGridEhDBMX"));
+    QueryDBDH = QueryNotes;
+    QueryDBMX = QueryLines;
+    DBGridEhDBDH = GridNotes;
+    DBGridEhDBMX = GridLines;
+    buildDocumentsGrid();
+    buildLinesGrid();
+    buildBatchGrid(layout);
+
+    connect(CmbDCBM, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            RunHandler([this] { CmbDCBMChange(); });
+    });
+    connect(QueryDBMX, &YkQuery::currentChanged, this, [this] {
+        if (!m_loading)
+            RunHandler([this] { LoadBatches(); });
+    });
+}
+
+TOutboundConfirm::~TOutboundConfirm() = default;
+
+void TOutboundConfirm::buildDocumentsGrid()
+{
+    YkGrid *d = DBGridEhDBDH;
+    d->setDataSet(QueryDBDH);
+    d->setReadOnly(true);
+    d->setSelectionBehavior(QAbstractItemView::SelectRows);
+    d->setMultiSelect(Family == OutboundFamily::SupplierReturn);
+    QueryDBDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    switch (Family) {
+    case OutboundFamily::Transfer:
+        addColumns(
+            d,
+            {{"YPQLDH", "调拨单号", 130, false}, {"QLRQ00", "调拨日期", 90, false}, {"CKLXMC", "出库类型", 90, false}});
+        break;
+    case OutboundFamily::Loss:
+        addColumns(
+            d,
+            {{"YPQLDH", "报损单号", 130, false}, {"ZWXM00", "经办人", 70, false}, {"QLRQ00", "报损日期", 90, false}});
+        break;
+    case OutboundFamily::SupplierReturn:
+        addColumns(
+            d,
+            {{"YPQLDH", "退货单号", 130, false}, {"QLRQ00", "退货日期", 90, false}, {"ZKJE00", "折扣金额", 80, false}});
+        break;
+    }
+    d->columnsChanged();
+}
+
+void TOutboundConfirm::buildLinesGrid()
+{
+    const bool ret = Family == OutboundFamily::SupplierReturn;
+    QueryDBMX->AddCalcField(QStringLiteral("C_SFJE"), FieldKind::Float);
+    QueryDBMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
+    QueryDBMX->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
+    QueryDBMX->AddCalcField(QStringLiteral("C_JXCJ"), FieldKind::Float);
+    QueryDBMX->AddCalcField(QStringLiteral("C_JXCJL"), FieldKind::Float);
+    QueryDBMX->OnCalcFields = [ret](YkQuery &q, int row) {
+        double issued = 0;
+        if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
+            issued = 0;
+        const auto amount = [&](double price) { return RoundAmount(issued * price); };
+        const double retail = amount(q.Value(row, QStringLiteral("QLDJ00")).toDouble());
+        double purchasePrice = q.Value(row, QStringLiteral("GJDJ00")).toDouble();
+        if (ret && param(QStringLiteral("YK_ZRJRCJ"), QStringLiteral("Y")) != QLatin1String("Y")) {
+            const QVariant rate = q.Value(row, QStringLiteral("KL0000"));
+            purchasePrice *= rate.isNull() ? 1.0 : rate.toDouble();
+        }
+        const double purchase = amount(purchasePrice);
+        q.SetCalcValue(row, QStringLiteral("C_SFJE"), retail);
+        q.SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
+        q.SetCalcValue(row, QStringLiteral("C_PFJE"), amount(q.Value(row, QStringLiteral("PFDJ00")).toDouble()));
+        q.SetCalcValue(row, QStringLiteral("C_JXCJ"), RoundAmount(retail - purchase));
+        q.SetCalcValue(row, QStringLiteral("C_JXCJL"),
+                       purchase != 0 ? QVariant(RoundAmount((retail - purchase) / purchase * 100)) : QVariant());
+    };
+    YkGrid *l = DBGridEhDBMX;
+    l->setDataSet(QueryDBMX);
+    l->setReadOnly(true);
+    QList<Col> cols;
+    if (ret)
+        cols << Col{"FPH000", "发票号", 90, false};
+    cols << Col{"YPMC00", "药品名称", 150, false} << Col{"YPGG00", "规格", 80, false}
+         << Col{"QLDW00", "单位", 40, false};
+    switch (Family) {
+    case OutboundFamily::Transfer:
+        cols << Col{"QLSL00", "预调数", 60, false} << Col{"SFSL00", "实发数", 60, false};
+        break;
+    case OutboundFamily::Loss:
+        cols << Col{"QLSL00", "报损数", 60, false} << Col{"SFSL00", "审批数", 60, false};
+        break;
+    case OutboundFamily::SupplierReturn:
+        cols << Col{"QLSL00", "请退数", 60, false} << Col{"SFSL00", "实退数", 60, false}
+             << Col{"KL0000", "扣率", 50, false};
+        break;
+    }
+    cols << Col{"GJDJ00", "购进价|单价", 70, false} << Col{"C_GJJE", "购进价|金额", 80, true}
+         << Col{"PFDJ00", "批发价|单价", 70, false} << Col{"C_PFJE", "批发价|金额", 80, true}
+         << Col{"QLDJ00", "零售价|单价", 70, false} << Col{"C_SFJE", "零售价|金额", 80, true}
+         << Col{"C_JXCJ", "进销差价", 70, true};
+    if (Family == OutboundFamily::Loss)
+        cols << Col{"BZ0000", "报损原因", 100, false};
+    if (ret)
+        cols << Col{"C_JXCJL", "进销差价率", 70, false} << Col{"YPMLBZ", "药品目录备注", 100, false};
+    addColumns(l, cols);
+    const int name = FindColumnIndex(l, QStringLiteral("YPMC00"));
+    l->column(name).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
+    l->column(name + 1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
+    for (const char *f : {"C_GJJE", "C_PFJE", "C_SFJE", "C_JXCJ"})
+        l->column(FindColumnIndex(l, QLatin1String(f))).DisplayFormat = QStringLiteral("0.00");
+    l->setFooterRowCount(1);
+    showField(l, "C_JXCJL", false);
+    l->columnsChanged();
+    const auto colour = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    DBGridEhDBDH->OnGetCellParams = colour;
+    l->OnGetCellParams = colour;
+}
+
+void TOutboundConfirm::buildBatchGrid(QVBoxLayout *)
+{
+    auto *batchPanel = new QWidget(Splitter1);
+    auto *bl = new QVBoxLayout(batchPanel);
+    bl->setContentsMargins(0, 0, 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("药品批次库存"), batchPanel));
+    SpeedButton1 = new QToolButton(batchPanel);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("选择(&S)"));
+    connectFramed(SpeedButton1, [this] { SpeedButton1Click(); });
+    titleRow->addWidget(SpeedButton1);
+    titleRow->addStretch(1);
+    bl->addLayout(titleRow);
+    QueryPCKC = new YkQuery(this);
+    QueryPCKC->setObjectName(QStringLiteral("QueryPCKC"));
+    QueryPCKC->AddCalcField(QStringLiteral("C_SYKC00"), FieldKind::Float);
+    QueryPCKC->OnCalcFields = [](YkQuery &q, int row) {
+        double taken = 0;
+        if (!number(q.Value(row, QStringLiteral("PCLYSL")), taken))
+            taken = 0;
+        q.SetCalcValue(row, QStringLiteral("C_SYKC00"), q.Value(row, QStringLiteral("PCKCSL")).toDouble() - taken);
+    };
+    DBGridEhPCKC = new YkGrid(batchPanel);
+    DBGridEhPCKC->setObjectName(QStringLiteral("DBGridEhPCKC"));
+    DBGridEhPCKC->AllowAppend = false;
+    DBGridEhPCKC->AllowInsert = false;
+    DBGridEhPCKC->AllowDelete = false;
+    bl->addWidget(DBGridEhPCKC);
+    // Enter walks down the batches; the batches of a line are the store's, so nothing
+    // here adds or removes one.
+    DBGridEhPCKC->OnKeyDown = [this](QKeyEvent *e) {
+        YkQuery *q = QueryPCKC;
+        const bool rows = q->Active() && !q->IsEmpty();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (rows && q->RecNo() < q->RecordCount() - 1)
+                q->SetRecNo(q->RecNo() + 1);
+            return true;
+        case Qt::Key_Down:
+            return !rows || q->RecNo() >= q->RecordCount() - 1;
+        case Qt::Key_Delete:
+            return bool(e->modifiers() & Qt::ControlModifier);
+        default:
+            return false;
+        }
+    };
+    DBGridEhPCKC->OnKeyPress = [this](QKeyEvent *) { return !QueryPCKC->Active() || QueryPCKC->IsEmpty(); };
+    YkGrid *b = DBGridEhPCKC;
+    b->setDataSet(QueryPCKC);
+    QueryPCKC->SetFieldGetText(QStringLiteral("YPSXRQ"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    QList<Col> cols;
+    if (Family == OutboundFamily::SupplierReturn)
+        cols << Col{"FPH000", "发票号", 90, false};
+    cols << Col{"SCPH00", "生产批号", 90, false};
+    if (Family != OutboundFamily::Loss)
+        cols << Col{"GJDJ00", "购进单价", 70, false};
+    cols << Col{"PCLYSL", Family == OutboundFamily::Loss ? "报损数量" : "领用数量", 70, true}
+         << Col{"PCKCSL", "现有库存", 70, true}
+         << Col{"QLDJ00", Family == OutboundFamily::SupplierReturn ? "零售价" : "入库零售价", 70, false}
+         << Col{"YPSXRQ", "有效期", 90, false} << Col{"CFWZMC", "存放位置", 90, false}
+         << Col{"C_SYKC00", "剩余库存", 70, true};
+    addColumns(b, cols);
+    for (int i = 0; i < b->columnCount(); ++i) {
+        const QString f = b->column(i).FieldName;
+        b->column(i).ReadOnly = f != QLatin1String("PCLYSL");
+    }
+    b->setFooterRowCount(1);
+    b->columnsChanged();
+    b->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    Splitter1->setStretchFactor(2, 2);
+}
+
+void TOutboundConfirm::ScreenShown()
+{
+    applyVariants();
+    RefreshChoice();
+}
+
+void TOutboundConfirm::applyVariants()
+{
+    YkGrid *l = DBGridEhDBMX;
+    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    showField(l, "QLDJ00", !wholesale);
+    showField(l, "C_SFJE", !wholesale);
+    showField(l, "C_JXCJ", !wholesale);
+    showField(l, "PFDJ00", wholesale);
+    showField(l, "C_PFJE", wholesale);
+    if (IsSite(Site::S15) && Family != OutboundFamily::Loss) {
+        showField(l, "GJDJ00", false);
+        showField(l, "C_GJJE", false);
+    }
+    showField(l, "C_JXCJL", IsSite(Site::S15) && Family == OutboundFamily::SupplierReturn);
+    l->columnsChanged();
+    YkGrid *b = DBGridEhPCKC;
+    showField(b, "QLDJ00", ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
+    showField(b, "C_SYKC00", IsSite(Site::S13));
+    if (Family == OutboundFamily::SupplierReturn && ParamYK_THDQRSFYXXGGJJ == QLatin1String("Y"))
+        b->column(FindColumnIndex(b, QStringLiteral("GJDJ00"))).ReadOnly = false;
+    b->columnsChanged();
+    TBtnPrint->setVisible(Family == OutboundFamily::Transfer && IsSite(Site::S13));
+}
+
+QString TOutboundConfirm::choiceCode() const
+{
+    return CmbDCBM->ItemIndex() < 0 ? QString() : CmbDCBM->CurrentValue();
+}
+
+void TOutboundConfirm::RefreshChoice()
+{
+    if (Family == OutboundFamily::Loss) {
+        LoadDocuments();
+        DBGridEhPCKC->setFocus();
+        return;
+    }
+    const QString remembered = CmbDCBM->currentText();
+    const QString sql =
+        Family == OutboundFamily::Transfer
+            ? QStringLiteral("select distinct v.bmbh00,v.bmmc00 from YK_YPQLD0 q,VW_YK_YPCKFX v,BM_YKCKLX L"
+                             " where q.CKQXBH=v.BMBH00 and q.QLZT00='0' and q.YKBMBH=?"
+                             " and Q.CKLXBH=L.CKLXBH and L.CKDLX0='Y' order by v.bmbh00")
+            : QStringLiteral("select distinct q.CKQXBH as bmbh00,V.GHDWMC as bmmc00 from YK_YPQLD0 q,BM_YPGHDW v"
+                             " where q.CKQXBH=v.GHDWNM and q.QLZT00='0' and q.YKBMBH=? and q.CKLXBH='09'"
+                             " order by 1");
+    QSqlQuery q = His().exec(sql, {StoreDeptId});
+    QStringList captions, codes;
+    while (q.next()) {
+        codes << q.value(0).toString();
+        captions << q.value(1).toString();
+    }
+    m_loading = true;
+    CmbDCBM->clear();
+    CmbDCBM->addItems(captions);
+    CmbDCBM->SetValues(codes);
+    const int i = int(captions.indexOf(remembered));
+    CmbDCBM->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    m_loading = false;
+    if (!captions.isEmpty())
+        LoadDocuments();
+    DBGridEhPCKC->setFocus();
+}
+
+void TOutboundConfirm::CmbDCBMChange()
+{
+    LoadDocuments();
+}
+
+void TOutboundConfirm::LoadDocuments()
+{
+    const QString kept = CurrentNumber();
+    switch (Family) {
+    case OutboundFamily::Transfer:
+        QueryDBDH->SQL = {QStringLiteral("select Q.*,L.CKLXMC from YK_YPQLD0 Q,BM_YKCKLX L"
+                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKQXBH=?"
+                                         " and Q.CKLXBH=L.CKLXBH and L.CKDLX0='Y'"),
+                          QStringLiteral(" order by Q.YPQLDH")};
+        QueryDBDH->Params = {StoreDeptId, choiceCode().toLongLong()};
+        break;
+    case OutboundFamily::Loss:
+        QueryDBDH->SQL = {QStringLiteral("select Q.YPQLDH,B.ZWXM00,Q.QLRQ00 from YK_YPQLD0 Q"
+                                         " LEFT JOIN BM_YGBM00 B ON Q.CZYBH0=B.YGBH00"
+                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKLXBH='06'"),
+                          QStringLiteral(" order by Q.YPQLDH")};
+        QueryDBDH->Params = {StoreDeptId};
+        break;
+    case OutboundFamily::SupplierReturn:
+        QueryDBDH->SQL = {QStringLiteral("select * from YK_YPQLD0 Q"
+                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKQXBH=? and Q.CKLXBH='09'"),
+                          QStringLiteral(" order by Q.YPQLDH")};
+        QueryDBDH->Params = {StoreDeptId, choiceCode().toLongLong()};
+        break;
+    }
+    m_loading = true;
+    QueryDBDH->Open();
+    for (int r = 0; r < QueryDBDH->RecordCount(); ++r)
+        if (QueryDBDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed() == kept) {
+            QueryDBDH->SetRecNo(r);
+            break;
+        }
+    m_loading = false;
+    LoadLines();
+}
+
+void TOutboundConfirm::LoadLines()
+{
+    if (m_loading)
+        return;
+    const QString number = CurrentNumber();
+    if (number.isEmpty()) {
+        QueryDBMX->Close();
+        QueryPCKC->Close();
+        return;
+    }
+    try {
+        DbTransaction t;
+        ChooseOutboundBatches(Family, SessionLogSerialCopy, StoreDeptId, number, His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+    if (Family == OutboundFamily::SupplierReturn)
+        QueryDBMX->SQL = {QStringLiteral("select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz"
+                                         " from YK_YPQLMX x where x.YPQLDH=?"),
+                          QStringLiteral(" order by x.YPQLPC")};
+    else
+        QueryDBMX->SQL = {QStringLiteral("select * from YK_YPQLMX where YPQLDH=?"), QStringLiteral(" order by YPQLPC")};
+    QueryDBMX->Params = {number};
+    m_loading = true;
+    QueryDBMX->Open();
+    m_loading = false;
+    LoadBatches();
+}
+
+void TOutboundConfirm::LoadBatches()
+{
+    if (!QueryDBMX->Active() || QueryDBMX->IsEmpty()) {
+        QueryPCKC->Close();
+        return;
+    }
+    QueryPCKC->SQL = {QStringLiteral("select t.* FROM YK_YPQLMX_TEMP T"
+                                     " WHERE T.YPQLDH = ? AND T.YPQLPC = ? AND T.YPNM00 = ? AND T.SYSPID = ?"),
+                      Family == OutboundFamily::Loss ? QStringLiteral(" ORDER BY T.YPSXRQ, T.SCPH00")
+                                                     : QStringLiteral(" ORDER BY T.YPSXRQ, T.SCPH00, T.PCLYSL DESC")};
+    QueryPCKC->Params = {QueryDBMX->FieldValue(QStringLiteral("YPQLDH")),
+                         QueryDBMX->FieldValue(QStringLiteral("YPQLPC")),
+                         QueryDBMX->FieldValue(QStringLiteral("YPNM00")), SessionLogSerialCopy};
+    QueryPCKC->Open();
+}
+
+// The batch rows as edited become the current line's issued quantity, committed at
+// once; false when a row is refused (nothing is then written).
+bool TOutboundConfirm::applyBatchChoice()
+{
+    if (!QueryPCKC->Active() || QueryPCKC->IsEmpty())
+        return true;
+    const bool loss = Family == OutboundFamily::Loss;
+    const bool prices = Family == OutboundFamily::SupplierReturn && ParamYK_THDQRSFYXXGGJJ == QLatin1String("Y");
+    double reported = 0;
+    if (!number(QueryDBMX->FieldValue(QStringLiteral("QLSL00")), reported))
+        reported = 0;
+    QList<double> taken;
+    double sum = 0;
+    for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
+        double q = 0;
+        if (!number(QueryPCKC->Value(r, QStringLiteral("PCLYSL")), q))
+            q = 0;
+        QString refusal;
+        if (q < 0)
+            refusal = loss ? QStringLiteral("报损数量不能为负!") : QStringLiteral("领用数量不能为负!");
+        else if (q > QueryPCKC->Value(r, QStringLiteral("PCKCSL")).toDouble())
+            refusal = loss ? QStringLiteral("报损数量不能超过现有库存!") : QStringLiteral("领用数量不能超过现有库存!");
+        else if (loss && sum + q > reported)
+            refusal = QStringLiteral("审批数量不能超过报损数量!");
+        if (!refusal.isEmpty()) {
+            ShowWarning(refusal);
+            DBGridEhPCKC->setFocus();
+            return false;
+        }
+        sum += q;
+        taken << q;
+    }
+    const QString document = CurrentNumber();
+    const qint64 line = QueryDBMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong();
+    {
+        DbTransaction t;
+        for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
+            const QVariant batch = QueryPCKC->Value(r, QStringLiteral("RKPC00"));
+            double price = 0;
+            if (prices && number(QueryPCKC->Value(r, QStringLiteral("GJDJ00")), price))
+                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ?, GJDJ00 = ?"
+                                       " WHERE YPQLPC = ? AND RKPC00 = ? AND SYSPID = ?"),
+                        {taken.at(r), price, line, batch, SessionLogSerialCopy});
+            else
+                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ? WHERE YPQLPC = ? AND RKPC00 = ?"
+                                       " AND SYSPID = ?"),
+                        {taken.at(r), line, batch, SessionLogSerialCopy});
+        }
+        // A document issued meanwhile elsewhere keeps the lines as they were issued.
+        ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
+                               " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
+                               " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
+                {SessionLogSerialCopy, line, line, document, document});
+        t.commit();
+    }
+    const int current = QueryDBMX->RecNo();
+    m_loading = true;
+    QueryDBMX->Open();
+    QueryDBMX->SetRecNo(current);
+    m_loading = false;
+    LoadBatches();
+    DBGridEhPCKC->setFocus();
+    return true;
+}
+
+void TOutboundConfirm::SpeedButton1Click()
+{
+    RunHandler([this] { applyBatchChoice(); });
+}
+
+bool TOutboundConfirm::checkBeforePosting()
+{
+    if (Family != OutboundFamily::Loss && (!QueryPCKC->Active() || QueryPCKC->IsEmpty())) {
+        ShowError(QStringLiteral("该药品没有入库批号,不能进行出库操作."));
+        return false;
+    }
+    for (int r = 0; r < QueryDBMX->RecordCount(); ++r) {
+        double issued = 0;
+        if (!number(QueryDBMX->Value(r, QStringLiteral("SFSL00")), issued)) {
+            ShowError(Family == OutboundFamily::Loss ? QStringLiteral("请输入审批数量,再确认.")
+                                                     : QStringLiteral("请输入审核数量,再确认."));
+            return false;
+        }
+    }
+    const QString refusal = StoreLockRefusal(StoreDeptId);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
+    return true;
+}
+
+void TOutboundConfirm::TBtnConfirmClick()
+{
+    RunHandler([this] { confirmCurrent(); });
+}
+
+void TOutboundConfirm::confirmCurrent()
+{
+    if (!HasNotes())
+        return;
+    const QString document = CurrentNumber();
+    if (Family == OutboundFamily::Loss && !AskYesNo(QStringLiteral("该报损单将确认出库,是否继续?"), Ask))
+        return;
+    if (Family == OutboundFamily::SupplierReturn && !AskYesNo(QStringLiteral("该退货单将确认出库,是否继续?"), Ask))
+        return;
+    if (!applyBatchChoice() || !checkBeforePosting())
+        return;
+    // The issue, its stock and its ledger, or nothing; a refused document goes no further.
+    try {
+        DbTransaction t;
+        ConfirmOutbound(Family, document, SessionLogSerialCopy, SessionEmployeeId, His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        if (Family == OutboundFamily::Loss)
+            closeWhenNothingLeft();
+        return;
+    }
+    try {
+        ShowInfo(ConfirmedText);
+        printConfirmed(document);
+        afterConfirmation();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+    if (Family == OutboundFamily::Loss)
+        closeWhenNothingLeft();
+}
+
+void TOutboundConfirm::printConfirmed(const QString &document)
+{
+    const OutboundRoutes &routes = OutboundScreenRoutes();
+    const auto once = [&] {
+        switch (Family) {
+        case OutboundFamily::Transfer:
+            if (routes.PrintTransfer)
+                routes.PrintTransfer(document, false);
+            break;
+        case OutboundFamily::Loss:
+            if (routes.PrintLossNote)
+                routes.PrintLossNote(document, false);
+            break;
+        case OutboundFamily::SupplierReturn:
+            if (routes.PrintSupplierReturn)
+                routes.PrintSupplierReturn(document, 0, 6);
+            break;
+        }
+    };
+    const QString option = Family == OutboundFamily::Transfer         ? UserYK_SFDYCKD
+                           : Family == OutboundFamily::SupplierReturn ? UserYK_SFDYRKD
+                                                                      : QStringLiteral("N");
+    if (option == QLatin1String("Y")) {
+        ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
+        once();
+    } else if (AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+        once();
+    }
+}
+
+// The confirmed document leaves the list; a destination without documents leaves the
+// combo, and the list stays empty until another is chosen.
+void TOutboundConfirm::afterConfirmation()
+{
+    LoadDocuments();
+    if (Family != OutboundFamily::Loss && !HasNotes() && CmbDCBM->ItemIndex() >= 0) {
+        const int i = CmbDCBM->ItemIndex();
+        m_loading = true;
+        CmbDCBM->removeItem(i);
+        CmbDCBM->Values().removeAt(i);
+        CmbDCBM->SetItemIndex(CmbDCBM->count() > 0 ? 0 : -1);
+        m_loading = false;
+    }
+    DBGridEhPCKC->setFocus();
+}
+
+void TOutboundConfirm::closeWhenNothingLeft()
+{
+    LoadDocuments();
+    if (!HasNotes())
+        close();
+}
+
+void TOutboundConfirm::PrintNote(const QString &document)
+{
+    if (Family != OutboundFamily::Transfer)
+        return;
+    if (!QueryPCKC->Active() || QueryPCKC->IsEmpty()) {
+        ShowError(QStringLiteral("该药品没有入库批号,不能进行打印."));
+        return;
+    }
+    try {
+        if (const auto &print = OutboundScreenRoutes().PrintTransferByTemplate)
+            print(document);
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+    }
+}
+
+void TOutboundConfirm::PrintSummary(const QString &quotedNumbers)
+{
+    if (const auto &print = OutboundScreenRoutes().PrintReturnSummary)
+        print(quotedNumbers);
+}
+
+void TOutboundConfirm::FormActivate()
+{
+    if (Family == OutboundFamily::SupplierReturn)
+        TfrmDocumentList::FormActivate();
+    else
+        TfrmOperateModel::FormActivate();
+}
+
+// Tab walks documents, lines and batches round; Shift+Tab the other way, and from the
+// documents to the combo. The loss screen has no combo and leaves Tab alone.
+void TOutboundConfirm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmDocumentList::FormKeyDown(key, shift);
+    if (Family == OutboundFamily::Loss)
+        return;
+    QWidget *const order[] = {DBGridEhDBDH, DBGridEhDBMX, DBGridEhPCKC};
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i) {
+            if (!order[i]->hasFocus())
+                continue;
+            if (back && i == 0)
+                CmbDCBM->setFocus();
+            else
+                order[(i + (back ? 2 : 1)) % 3]->setFocus();
+            key = 0;
+            return;
+        }
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        CmbDCBM->setFocus();
+        key = 0;
+    }
+}
+
+void TOutboundConfirm::closeEvent(QCloseEvent *event)
+{
+    try {
+        DbTransaction t;
+        DropOutboundChoice(Family, SessionLogSerialCopy, His());
+        t.commit();
+    } catch (...) {
+        // the rows go with the session's next choice or its end
+    }
+    TfrmDocumentList::closeEvent(event);
+}

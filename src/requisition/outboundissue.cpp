@@ -1,0 +1,122 @@
+#include "requisition/outboundissue.h"
+
+#include "foundation/clock.h"
+#include "foundation/db.h"
+#include "foundation/transaction.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+QString placeholders(qsizetype n)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QLatin1Char(','));
+}
+
+QString familyCode(OutboundFamily family)
+{
+    switch (family) {
+    case OutboundFamily::Transfer:
+        return QStringLiteral("DB");
+    case OutboundFamily::Loss:
+        return QStringLiteral("BS");
+    case OutboundFamily::SupplierReturn:
+        break;
+    }
+    return QStringLiteral("TH");
+}
+
+QString notFound(OutboundFamily family)
+{
+    switch (family) {
+    case OutboundFamily::Transfer:
+        return QStringLiteral("该调拨单不存在！");
+    case OutboundFamily::Loss:
+        return QStringLiteral("该报损单不存在！");
+    case OutboundFamily::SupplierReturn:
+        break;
+    }
+    return QStringLiteral("该退货单不存在！");
+}
+
+} // namespace
+
+QString OutboundChoiceKind(OutboundFamily family)
+{
+    return family == OutboundFamily::Loss ? QStringLiteral("06") : QStringLiteral("05");
+}
+
+void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int store, const QString &number,
+                           SqlSession &db)
+{
+    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"),
+            {sessionSerial, store, number, OutboundChoiceKind(family)});
+}
+
+void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db)
+{
+    db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"),
+            {sessionSerial, OutboundChoiceKind(family)});
+}
+
+void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessionSerial, int employee, SqlSession &db)
+{
+    RequireTransaction(db);
+    // The head first, as every path that changes a document: a second workstation waits
+    // here and then finds the document issued.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH=? FOR UPDATE"), {number});
+    if (!q.next())
+        throw StateConflictError(notFound(family));
+    if (q.value(0).toString().trimmed() != QLatin1String("0"))
+        throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
+    db.exec(QStringLiteral("SELECT SP_YK_CKDQR(?,?,?,?)"), {number, sessionSerial, employee, familyCode(family)});
+}
+
+OutboundAuditStamp WorkstationOutboundStamp()
+{
+    const QDateTime now = WorkstationNow();
+    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+}
+
+void AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor, const OutboundAuditStamp &stamp,
+                   SqlSession &db)
+{
+    if (numbers.isEmpty())
+        return;
+    RequireTransaction(db);
+    const QString list = placeholders(numbers.size());
+    QVariantList params{stamp.date, stamp.time, auditor};
+    for (const QString &n : numbers)
+        params << n.trimmed();
+    // Only issued documents are audited, each once: a second workstation finds nothing left.
+    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
+                                             " WHERE YPQLDH IN (") +
+                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
+                              params);
+    QSet<QString> audited;
+    while (heads.next())
+        audited.insert(heads.value(0).toString().trimmed());
+    QStringList gone;
+    for (const QString &n : numbers)
+        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
+            gone << n.trimmed();
+    if (!gone.isEmpty())
+        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
+    params.removeAt(2);
+    // A receipt's ledger rows carry its number too, and receipt and issue numbers come
+    // from counters of the same form: the document's own rows are its issue rows in
+    // its store under its kind.
+    const QString own = QStringLiteral(" AND JZXZ00='C' AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH=Z.DJH000"
+                                       " AND H.YKBMBH=Z.YKBMBH AND H.CKLXBH=Z.RCLXBH)");
+    const QString waiting = family == OutboundFamily::Loss
+                                ? QString()
+                                : QStringLiteral(" AND CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N'");
+    db.exec(QStringLiteral("UPDATE YK_YPMXZ0 Z SET SFSH00='Y',SHRQ00=?,SHSJ00=? WHERE DJH000 IN (") + list +
+                QStringLiteral(")") + waiting + own,
+            params);
+}

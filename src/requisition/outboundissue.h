@@ -1,0 +1,45 @@
+#pragma once
+// The writes of confirming and auditing transfers, losses and supplier returns, shared
+// by their screens. Widget-free: every routine runs inside its caller's open
+// transaction and leaves committing or undoing it to the caller, which also reports
+// failures. The batch choice and the posting of stock and ledger belong to the
+// database; these routines call its procedures and guard the documents' state.
+#include <QString>
+#include <QStringList>
+
+class SqlSession;
+
+// The three families of documents taken out of the store besides requisitions.
+enum class OutboundFamily { Transfer, Loss, SupplierReturn };
+
+// The kind the batch choice rows of a family are kept under ("06" losses, else "05").
+QString OutboundChoiceKind(OutboundFamily family);
+
+// Builds this session's batch choice for every line of an entered document,
+// replacing the session's earlier choice of it.
+void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int store, const QString &number,
+                           SqlSession &db);
+// Removes the session's batch choice rows of the family's kind (the screen closes).
+void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db);
+
+// Issues an entered document of the family from this session's batch choice: the head
+// locked first, then the database reads the store lock and posts it. A document
+// issued meanwhile at another workstation throws StateConflictError; a shortage, a
+// locked store or a refused choice throws DbError with the system's words. Nothing is
+// kept once the caller rolls back.
+void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessionSerial, int employee, SqlSession &db);
+
+// The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.
+struct OutboundAuditStamp {
+    QString date;
+    QString time;
+};
+OutboundAuditStamp WorkstationOutboundStamp();
+
+// Marks issued documents of the family and their issue ledger rows audited. Transfers
+// and returns leave ledger rows with the counterpart "77777" and rows audited before
+// as they are; a loss stamps every issue row of its own. Only the documents' own rows
+// are stamped, never those of another document that shares the number. Throws
+// StateConflictError naming the documents that no longer await the audit.
+void AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor, const OutboundAuditStamp &stamp,
+                   SqlSession &db);

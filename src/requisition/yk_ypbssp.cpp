@@ -1,0 +1,7 @@
+#include "requisition/yk_ypbssp.h"
+
+TfrmYK_YPBSSP::TfrmYK_YPBSSP(QWidget *parent) : TOutboundAudit(OutboundFamily::Loss, parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPBSSP"));
+    setWindowTitle(QStringLiteral("报损审核"));
+}

@@ -1,0 +1,7 @@
+#include "requisition/yk_ypthckqr.h"
+
+TfrmYK_YPTHCKQR::TfrmYK_YPTHCKQR(QWidget *parent) : TOutboundConfirm(OutboundFamily::SupplierReturn, parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPTHCKQR"));
+    setWindowTitle(QStringLiteral("退货单确认"));
+}

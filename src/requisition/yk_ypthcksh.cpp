@@ -1,0 +1,7 @@
+#include "requisition/yk_ypthcksh.h"
+
+TfrmYK_YPTHCKSH::TfrmYK_YPTHCKSH(QWidget *parent) : TOutboundAudit(OutboundFamily::SupplierReturn, parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPTHCKSH"));
+    setWindowTitle(QStringLiteral("退货单审核"));
+}
