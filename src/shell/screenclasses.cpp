@@ -33,6 +33,11 @@
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "shell/frmmain.h"
+#include "stock/yk_ypkccx.h"
+#include "stock/yk_ypkcsxx.h"
+#include "stock/yk_ypkqyj.h"
+#include "stock/yk_ypyxqgl.h"
+#include "stock/yk_ypzycx.h"
 
 #include <QStringList>
 
@@ -48,7 +53,7 @@ struct ScreenClass {
 // Opened by form name (ShowChildForm).
 const ScreenClass kByName[] = {
     {"TfrmYK_YPRK", &CreateScreen<TfrmYK_YPRK>},
-    {"TfrmYK_YPKCCX", nullptr},
+    {"TfrmYK_YPKCCX", &CreateScreen<TfrmYK_YPKCCX>},
     {"TfrmYK_YPYLWH", nullptr},
     {"TfrmYK_YPJXWH", nullptr},
     {"TfrmYK_YDWH", nullptr},
@@ -59,7 +64,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
-    {"TfrmYK_YPKCSXX", nullptr},
+    {"TfrmYK_YPKCSXX", &CreateScreen<TfrmYK_YPKCSXX>},
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", nullptr},
     {"TfrmYK_DBCK", nullptr},
@@ -77,9 +82,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJSH_GD", nullptr},
     {"TfrmYK_YPZLPD", nullptr},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
-    {"TfrmYK_YPZYCX", nullptr},
-    {"TfrmYK_YPKQYJ", nullptr},
-    {"TfrmYK_YPYXQGL", nullptr},
+    {"TfrmYK_YPZYCX", &CreateScreen<TfrmYK_YPZYCX>},
+    {"TfrmYK_YPKQYJ", &CreateScreen<TfrmYK_YPKQYJ>},
+    {"TfrmYK_YPYXQGL", &CreateScreen<TfrmYK_YPYXQGL>},
     {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", nullptr},
