@@ -32,7 +32,10 @@ void spreadOverTenYears(TestDb &db)
     db.admin(QStringLiteral("UPDATE YK_YPMXZ0 SET JZRQ00 = to_char(DATE '2015-01-01' + (MXZLSH * 3650 / 1000001)::int,"
                             " 'YYYYMMDD'), JZSJ00 = to_char(TIME '08:00:00' + (MXZLSH % 36000) * INTERVAL '1 second',"
                             " 'HH24:MI:SS')"));
+    // every generated drug in a pharmacology class and a dosage form, as the catalogue keeps them
+    db.admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '01', JXBH00 = '01' WHERE YPNM00 > 1000"));
     db.admin(QStringLiteral("VACUUM ANALYZE YK_YPMXZ0"));
+    db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
 }
 
 int bareRows(const QString &sql, const QVariantList &params)
@@ -52,21 +55,39 @@ void stockQuery()
         auto *form = new TfrmYK_YPKCCX;
         form->show();
         QApplication::processEvents();
+        // every class, every pharmacology class, then "刷新(&R)"
+        form->FilterBar->ECmb_YPLB->SetItemIndex(form->FilterBar->ECmb_YPLB->count() - 1);
+        TPharmacologyTree *tree = form->FilterBar->TCMB_YPYL;
+        for (int i = 0; i < tree->TopCount(); ++i) {
+            tree->Choose(i);
+            if (tree->ChosenText() == QStringLiteral("全部"))
+                break;
+        }
+        QApplication::processEvents();
         QElapsedTimer t;
         t.start();
-        // "<全部>" refreshes the list of every class
-        form->FilterBar->ECmb_YPLB->SetItemIndex(form->FilterBar->ECmb_YPLB->count() - 1);
+        form->TBtnRefreshClick();
         QApplication::processEvents();
         screen << ms(t);
         const int rows = form->QueryYPKCXX->RecordCount();
         delete form;
         t.restart();
-        bareRows(QStringLiteral("SELECT * FROM VW_YK_YPKCXX WHERE YKBMBH = 24 ORDER BY YPBM00"), {});
+        bareRows(QStringLiteral("SELECT d.*, k.* FROM YK_YPKCXX k JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00"
+                                " WHERE k.YKBMBH = 24 ORDER BY d.YPBM00"),
+                 {});
         bare << ms(t);
         std::printf("%-6d %8d %14.1f %10.1f\n", round + 1, rows, screen.last(), bare.last());
     }
     std::printf("stock query, median of %d: first rows on screen %.1f ms, bare SQL %.1f ms, ratio %.2f\n", Rounds,
                 median(screen), median(bare), median(screen) / median(bare));
+}
+
+void explain(const QString &title, const LedgerStatement &s)
+{
+    QSqlQuery q = His().exec(QStringLiteral("EXPLAIN ANALYZE ") + s.sql, s.params);
+    std::printf("%s\n", qPrintable(title));
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(0).toString()));
 }
 
 void oneDrug()
@@ -80,6 +101,8 @@ void oneDrug()
         const int drug = 1001 + round * 5987 % DrugCount;
         YkQuery q;
         const LedgerStatement s = SingleDrugLedger(24, drug, w, false);
+        if (round == 0)
+            explain(QStringLiteral("plan of the page"), s);
         q.SQL = QStringList{s.sql};
         q.Params = s.params;
         QElapsedTimer t;
@@ -108,6 +131,8 @@ void allDrugsOneMonth()
                              month.addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd")),
                              QStringLiteral("23:59:59")};
         const LedgerStatement s = AllDrugLedger(24, -1, w, DrugFilter(), QStringLiteral("-1"));
+        if (round == 0)
+            explain(QStringLiteral("plan of the month"), s);
         QElapsedTimer t;
         t.start();
         const int rows = bareRows(s.sql, s.params);

@@ -138,9 +138,10 @@ LedgerStatement LedgerSheetRows(int store, const LedgerWindow &w, const DrugFilt
         " CASE WHEN JZXZ00 = 'C' THEN round(GJDJ00 * FCSL00, 2) END AS FCJJJE, FCJE00,"
         " CASE WHEN JZXZ00 = 'C' THEN FCJE00 - round(GJDJ00 * FCSL00, 2) END AS FCCJ00,"
         " JCSL00, JCGJDJ, JCDJ00, JCGJJE, JCJE00, JCJE00 - JCGJJE AS JCCJ00"
-        " FROM YK_YPMXZ0 WHERE JZRQ00 >= ? AND JZRQ00 <= ? AND JZRQ00 || JZSJ00 >= ? AND JZRQ00 || JZSJ00 <= ?"
-        " AND SFSH00 <> 'J' AND YPNM00 IN (SELECT YPNM00 FROM VW_YK_YPZMCX WHERE 1 = 1");
-    s.params << w.startDate << w.endDate << w.st1() << w.st2();
+        // The store's own rows only: another store's rows carry that store's balances.
+        " FROM YK_YPMXZ0 WHERE YKBMBH = ? AND JZRQ00 >= ? AND JZRQ00 <= ? AND JZRQ00 || JZSJ00 >= ?"
+        " AND JZRQ00 || JZSJ00 <= ? AND SFSH00 <> 'J' AND YPNM00 IN (SELECT YPNM00 FROM VW_YK_YPZMCX WHERE 1 = 1");
+    s.params << store << w.startDate << w.endDate << w.st1() << w.st2();
     s.sql += DrugFilterConditions(filter, s.params);
     s.sql += QStringLiteral(" AND YKBMBH = ? AND TZRQ00 IS NULL) ORDER BY YPNM00, MXZLSH");
     s.params << store;

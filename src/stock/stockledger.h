@@ -32,8 +32,8 @@ LedgerStatement LastDrugBalance(int store, int drug, const LedgerWindow &window,
 LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &window, const DrugFilter &filter,
                               const QString &status);
 
-// The rows of the ledger spreadsheet: the filter's drugs in use in the store, their
-// rows of every store in the window, in the sheet's 25 columns.
+// The rows of the ledger spreadsheet: the store's rows in the window of the filter's
+// drugs in use, in the sheet's 25 columns.
 LedgerStatement LedgerSheetRows(int store, const LedgerWindow &window, const DrugFilter &filter);
 // The sheet's column captions, in order (the second and third heading rows).
 QStringList LedgerSheetColumns();

@@ -529,9 +529,10 @@ void TfrmYK_YPZYCX::PrintLedgerSheet(const QString &Mode)
     if (!drug.isValid())
         return;
     const LedgerWindow w = singleWindow();
-    const QString window = QStringLiteral(" AND JZRQ00>=? AND JZRQ00<=? AND JZRQ00||JZSJ00>=? AND JZRQ00||JZSJ00<=?"
-                                          " AND SFSH00<>'J'");
-    const QVariantList windowParams{w.startDate, w.endDate, w.st1(), w.st2()};
+    // The store's own rows: another store's rows carry that store's balances.
+    const QString window = QStringLiteral(" AND YKBMBH=? AND JZRQ00>=? AND JZRQ00<=? AND JZRQ00||JZSJ00>=?"
+                                          " AND JZRQ00||JZSJ00<=? AND SFSH00<>'J'");
+    const QVariantList windowParams{StoreDeptId, w.startDate, w.endDate, w.st1(), w.st2()};
     if (QueryValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE YPNM00=?") + window,
                    QVariantList{drug} + windowParams)
             .toInt() == 0)
@@ -564,7 +565,7 @@ void TfrmYK_YPZYCX::PrintLedgerSheet(const QString &Mode)
         window + QStringLiteral(" ORDER BY MXZLSH");
     // Both statements take the same values: the master ignores the window's.
     r.masterSql += QStringLiteral(" AND ?::text IS NOT NULL AND ?::text IS NOT NULL AND ?::text IS NOT NULL"
-                                  " AND ?::text IS NOT NULL");
+                                  " AND ?::text IS NOT NULL AND ?::text IS NOT NULL");
     r.params = QVariantList{drug} + windowParams;
     r.mode = Mode;
     r.templateId = slot;

@@ -236,6 +236,34 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("DELETE FROM YK_YPMXZ0 WHERE SFSH00 = 'J'"));
     }
 
+    void sheetRowsAreTheStoresOwn()
+    {
+        // another store's posting of the same drug in the window
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, SFSH00,"
+                                   " SLSL00, JCSL00) VALUES (25, 2, '20250112', '08:00:00', 'R', 'OTHER', 'N', 5, 5)"));
+        const LedgerStatement s = LedgerSheetRows(24,
+                                                  {QStringLiteral("20250101"), QStringLiteral("00:00:00"),
+                                                   QStringLiteral("20250131"), QStringLiteral("23:59:59")},
+                                                  DrugFilter());
+        QSqlQuery q = His().exec(s.sql, s.params);
+        QStringList numbers;
+        while (q.next())
+            numbers << q.value(QStringLiteral("DJH000")).toString();
+        f.db->admin(QStringLiteral("DELETE FROM YK_YPMXZ0 WHERE YKBMBH = 25"));
+        QCOMPARE(numbers, QStringList({"HR2501", "HC2501", "HR2501", "HC2501"}));
+    }
+
+    // A drug without a factor neither fails the list nor lies between its limits.
+    void betweenLimitsWithoutFactor()
+    {
+        DbTransaction t;
+        ExecSql(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6"));
+        const QString n = QueryValue(QStringLiteral("SELECT count(*) FROM VW_YK_YPZMCX WHERE YKBMBH = 24") +
+                                     LimitCondition(QStringLiteral("2")) + QStringLiteral(" AND YPNM00 = 6"));
+        t.rollback();
+        QCOMPARE(n, QStringLiteral("0"));
+    }
+
     void limitCheck_data()
     {
         QTest::addColumn<QVariant>("upper");
