@@ -84,7 +84,7 @@ void stockQuery()
 
 void explain(const QString &title, const LedgerStatement &s)
 {
-    QSqlQuery q = His().exec(QStringLiteral("EXPLAIN ANALYZE ") + s.sql, s.params);
+    QSqlQuery q = His().exec(QStringLiteral("EXPLAIN ANALYZE ") + s.text(), s.params);
     std::printf("%s\n", qPrintable(title));
     while (q.next())
         std::printf("  %s\n", qPrintable(q.value(0).toString()));
@@ -103,7 +103,7 @@ void oneDrug()
         const LedgerStatement s = SingleDrugLedger(24, drug, w, false);
         if (round == 0)
             explain(QStringLiteral("plan of the page"), s);
-        q.SQL = QStringList{s.sql};
+        q.SQL = QStringList{s.sql, s.order};
         q.Params = s.params;
         QElapsedTimer t;
         t.start();
@@ -135,7 +135,7 @@ void allDrugsOneMonth()
             explain(QStringLiteral("plan of the month"), s);
         QElapsedTimer t;
         t.start();
-        const int rows = bareRows(s.sql, s.params);
+        const int rows = bareRows(s.text(), s.params);
         ledger << ms(t);
         t.restart();
         bareRows(QStringLiteral("SELECT YPNM00, count(*), max(MXZLSH), sum(SLSL00), sum(FCSL00), sum(SLJE00),"

@@ -45,8 +45,8 @@ LedgerStatement SingleDrugLedger(int store, int drug, const LedgerWindow &w, boo
                             " AND B.JZRQ00 >= ? AND B.JZRQ00 <= ? AND B.JZRQ00 || B.JZSJ00 >= ?"
                             " AND B.JZRQ00 || B.JZSJ00 <= ? AND B.SFSH00 <> 'J'");
     s.params << drug << store << w.startDate << w.endDate << w.st1() << w.st2();
-    s.sql = QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
-            QStringLiteral(") D ORDER BY JZRQ00 || JZSJ00, MXZLSH");
+    s.sql = QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") D");
+    s.order = QStringLiteral(" ORDER BY JZRQ00 || JZSJ00, MXZLSH");
     return s;
 }
 
@@ -55,8 +55,8 @@ LedgerStatement LastDrugBalance(int store, int drug, const LedgerWindow &w, bool
     LedgerStatement s;
     s.sql = QStringLiteral("SELECT * FROM VW_YK_YPFLMXZDYPCX WHERE MXZLSH = (SELECT max(MXZLSH) FROM YK_YPMXZ0"
                            " WHERE YPNM00 = ? AND JZRQ00 || JZSJ00 <= ? AND YKBMBH = ? AND (SFSH00 <> 'J'") +
-            (showOpening ? QStringLiteral(" OR (") + OpeningRow + QLatin1Char(')') : QString()) +
-            QStringLiteral(")) ORDER BY MXZLSH");
+            (showOpening ? QStringLiteral(" OR (") + OpeningRow + QLatin1Char(')') : QString()) + QStringLiteral("))");
+    s.order = QStringLiteral(" ORDER BY MXZLSH");
     s.params << drug << w.st2() << store;
     return s;
 }
@@ -69,48 +69,53 @@ LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &w, const 
     // One pass over the window's rows: each row knows its drug's row count and
     // whether it is the drug's last row, which closes the drug as its summary.
     s.sql =
-        QStringLiteral("WITH w AS (SELECT a.*, b.YPBM00, b.GHDWNM AS DRUG_GHDWNM, b.ZBXH00 AS DRUG_ZBXH00,"
-                       " b.ZBQNM0 AS DRUG_ZBQNM0,"
-                       " count(*) OVER (PARTITION BY a.YPNM00) AS ROWCNT,"
-                       " row_number() OVER (PARTITION BY a.YPNM00 ORDER BY a.MXZLSH DESC) AS FROM_LAST"
-                       " FROM YK_YPMXZ0 a JOIN BM_YD0000 b ON b.YPNM00 = a.YPNM00"
-                       " LEFT JOIN BM_CJYLBM c ON c.LSH000 = b.CYLLSH"
-                       " WHERE a.YKBMBH = ? AND a.JZRQ00 BETWEEN ? AND ? AND a.JZRQ00 || a.JZSJ00 BETWEEN ? AND ?"
-                       " AND (a.SFSH00 <> 'J' OR (YK_PARAM('YK_YPZYSFDYNCQS') = 'Y' AND a.ZY0000 LIKE '初期数%'"
-                       " AND a.SFSH00 = 'J'))"
-                       " AND (a.YPNM00 = ? OR ? = -1)"
-                       " AND b.LBBH00 LIKE ? AND b.YLBH00 LIKE ? AND b.JXBH00 LIKE ?"
-                       " AND (c.CJYLBH LIKE ? OR ? = '-1')"
-                       " AND (? = '-1' OR (? = '0' AND b.TZRQ00 IS NULL) OR (? = '1' AND b.TZRQ00 IS NOT NULL)))"
-                       " SELECT X.* FROM ("
-                       // summary rows
-                       "SELECT w.YPBM00, '2' AS JB0000, w.ROWCNT || '条账目' AS JZRQ00, '' AS JZSJ00, w.MXZLSH,"
-                       " '  结余：' AS RCLXMC, '到截止日期库存量:' || %1 AS YPMC00, '金额:' || %2 AS YPGG00,"
-                       " NULL::text AS SLSL00, NULL::text AS SLGJDJ, NULL::text AS SLDJ00, NULL::text AS GJSLJE,"
-                       " NULL::text AS SLJE00, NULL::text AS FCSL00, NULL::text AS FCGJDJ, NULL::text AS FCDJ00,"
-                       " NULL::text AS GJFCJE, NULL::text AS FCJE00, NULL::text AS JCSL00, NULL::text AS JCGJDJ,"
-                       " NULL::text AS JCDJ00, NULL::text AS JCGJJE, NULL::text AS JCJE00, NULL::text AS JZDW00,"
-                       " NULL::text AS DJH000, NULL::text AS ZY0000, NULL::text AS SFSH00,"
-                       " g.GHDWMC, m.SCCJZW, z.ZBQMC0, w.DRUG_ZBXH00::text AS ZBXH00, w.YPSXRQ::text AS YPSXRQ,"
-                       " w.PZWH00, w.SCPH00, m.FPH000 AS RKFPH0, m.FPRQ00::text AS RKFPRQ, w.YPNM00"
-                       " FROM w LEFT JOIN BM_YPGHDW g ON g.GHDWNM = w.DRUG_GHDWNM"
-                       " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = w.DRUG_ZBQNM0"
-                       " WHERE w.FROM_LAST = 1"
-                       " UNION ALL "
-                       // detail rows
-                       "SELECT w.YPBM00, '1', w.JZRQ00, w.JZSJ00, w.MXZLSH, w.RCLXMC, w.YPMC00, w.YPGG00,"
-                       " CASE WHEN w.JZXZ00 = 'R' THEN %3 END, CASE WHEN w.JZXZ00 = 'R' THEN %4 END,"
-                       " CASE WHEN w.JZXZ00 = 'R' THEN %5 END, CASE WHEN w.JZXZ00 = 'R' THEN %6 END,"
-                       " CASE WHEN w.JZXZ00 = 'R' THEN %7 END,"
-                       " CASE WHEN w.JZXZ00 = 'C' THEN %8 END, CASE WHEN w.JZXZ00 = 'C' THEN %4 END,"
-                       " CASE WHEN w.JZXZ00 = 'C' THEN %9 END, CASE WHEN w.JZXZ00 = 'C' THEN %10 END,"
-                       " CASE WHEN w.JZXZ00 = 'C' THEN %11 END,"
-                       " %1, %12, %13, %14, %2, w.JZDW00, w.DJH000, w.ZY0000, w.SFSH00,"
-                       " g.GHDWMC, m.SCCJZW, z.ZBQMC0, m.ZBXH00::text, w.YPSXRQ::text, w.PZWH00, w.SCPH00,"
-                       " m.FPH000, m.FPRQ00::text, w.YPNM00"
-                       " FROM w LEFT JOIN BM_YPGHDW g ON g.GHDWNM = w.DRUG_GHDWNM"
-                       " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = w.ZBQNM0"
-                       ") X ORDER BY X.YPBM00, X.JB0000, X.JZRQ00 || X.JZSJ00, X.MXZLSH")
+        QStringLiteral(
+            "WITH w AS (SELECT a.MXZLSH, a.YPNM00, a.YPMC00, a.YPGG00, a.JZRQ00, a.JZSJ00, a.JZXZ00,"
+            " a.DJH000, a.RCLXMC, a.ZY0000, a.SFSH00, a.JZDW00, a.YPRKPC, a.SLSL00, a.SLDJ00, a.SLJE00,"
+            " a.GJSLJE, a.FCSL00, a.FCDJ00, a.FCJE00, a.GJFCJE, a.GJDJ00, a.JCSL00, a.JCDJ00, a.JCJE00,"
+            " a.JCGJDJ, a.JCGJJE, a.SCPH00, a.YPSXRQ, a.PZWH00, a.ZBQNM0, b.YPBM00, b.GHDWNM AS DRUG_GHDWNM, b.ZBXH00 "
+            "AS DRUG_ZBXH00,"
+            " b.ZBQNM0 AS DRUG_ZBQNM0,"
+            " count(*) OVER (PARTITION BY a.YPNM00) AS ROWCNT,"
+            " row_number() OVER (PARTITION BY a.YPNM00 ORDER BY a.MXZLSH DESC) AS FROM_LAST"
+            " FROM YK_YPMXZ0 a JOIN BM_YD0000 b ON b.YPNM00 = a.YPNM00"
+            " LEFT JOIN BM_CJYLBM c ON c.LSH000 = b.CYLLSH"
+            " WHERE a.YKBMBH = ? AND a.JZRQ00 BETWEEN ? AND ? AND a.JZRQ00 || a.JZSJ00 BETWEEN ? AND ?"
+            " AND (a.SFSH00 <> 'J' OR ((SELECT YK_PARAM('YK_YPZYSFDYNCQS')) = 'Y' AND a.ZY0000 LIKE '初期数%'"
+            " AND a.SFSH00 = 'J'))"
+            " AND (a.YPNM00 = ? OR ? = -1)"
+            " AND b.LBBH00 LIKE ? AND b.YLBH00 LIKE ? AND b.JXBH00 LIKE ?"
+            " AND (c.CJYLBH LIKE ? OR ? = '-1')"
+            " AND (? = '-1' OR (? = '0' AND b.TZRQ00 IS NULL) OR (? = '1' AND b.TZRQ00 IS NOT NULL)))"
+            " SELECT X.* FROM ("
+            // summary rows
+            "SELECT w.YPBM00, '2' AS JB0000, w.ROWCNT || '条账目' AS JZRQ00, '' AS JZSJ00, w.MXZLSH,"
+            " '  结余：' AS RCLXMC, '到截止日期库存量:' || %1 AS YPMC00, '金额:' || %2 AS YPGG00,"
+            " NULL::text AS SLSL00, NULL::text AS SLGJDJ, NULL::text AS SLDJ00, NULL::text AS GJSLJE,"
+            " NULL::text AS SLJE00, NULL::text AS FCSL00, NULL::text AS FCGJDJ, NULL::text AS FCDJ00,"
+            " NULL::text AS GJFCJE, NULL::text AS FCJE00, NULL::text AS JCSL00, NULL::text AS JCGJDJ,"
+            " NULL::text AS JCDJ00, NULL::text AS JCGJJE, NULL::text AS JCJE00, NULL::text AS JZDW00,"
+            " NULL::text AS DJH000, NULL::text AS ZY0000, NULL::text AS SFSH00,"
+            " g.GHDWMC, m.SCCJZW, z.ZBQMC0, w.DRUG_ZBXH00::text AS ZBXH00, w.YPSXRQ::text AS YPSXRQ,"
+            " w.PZWH00, w.SCPH00, m.FPH000 AS RKFPH0, m.FPRQ00::text AS RKFPRQ, w.YPNM00"
+            " FROM w LEFT JOIN BM_YPGHDW g ON g.GHDWNM = w.DRUG_GHDWNM"
+            " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = w.DRUG_ZBQNM0"
+            " WHERE w.FROM_LAST = 1"
+            " UNION ALL "
+            // detail rows
+            "SELECT w.YPBM00, '1', w.JZRQ00, w.JZSJ00, w.MXZLSH, w.RCLXMC, w.YPMC00, w.YPGG00,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %3 END, CASE WHEN w.JZXZ00 = 'R' THEN %4 END,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %5 END, CASE WHEN w.JZXZ00 = 'R' THEN %6 END,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %7 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %8 END, CASE WHEN w.JZXZ00 = 'C' THEN %4 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %9 END, CASE WHEN w.JZXZ00 = 'C' THEN %10 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %11 END,"
+            " %1, %12, %13, %14, %2, w.JZDW00, w.DJH000, w.ZY0000, w.SFSH00,"
+            " g.GHDWMC, m.SCCJZW, z.ZBQMC0, m.ZBXH00::text, w.YPSXRQ::text, w.PZWH00, w.SCPH00,"
+            " m.FPH000, m.FPRQ00::text, w.YPNM00"
+            " FROM w LEFT JOIN BM_YPGHDW g ON g.GHDWNM = w.DRUG_GHDWNM"
+            " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = w.ZBQNM0"
+            ") X")
             .arg(qty(QStringLiteral("w.JCSL00")), money(QStringLiteral("w.JCJE00")), qty(QStringLiteral("w.SLSL00")),
                  price(QStringLiteral("w.GJDJ00")), price(QStringLiteral("w.SLDJ00")),
                  money(QStringLiteral("w.GJSLJE")), money(QStringLiteral("w.SLJE00")), qty(QStringLiteral("w.FCSL00")),
@@ -118,6 +123,7 @@ LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &w, const 
             .arg(money(QStringLiteral("w.GJFCJE")), money(QStringLiteral("w.FCJE00")),
                  price(QStringLiteral("w.JCGJDJ")), price(QStringLiteral("w.JCDJ00")),
                  money(QStringLiteral("w.JCGJJE")));
+    s.order = QStringLiteral(" ORDER BY YPBM00, JB0000, JZRQ00 || JZSJ00, MXZLSH");
     s.params << store << w.startDate << w.endDate << w.st1() << w.st2() << drug << drug
              << filter.classCode + QLatin1Char('%') << filter.pharmRoot + QLatin1Char('%')
              << filter.dosageForm + QLatin1Char('%') << secondary << secondary << status << status << status;
@@ -143,7 +149,8 @@ LedgerStatement LedgerSheetRows(int store, const LedgerWindow &w, const DrugFilt
         " AND JZRQ00 || JZSJ00 <= ? AND SFSH00 <> 'J' AND YPNM00 IN (SELECT YPNM00 FROM VW_YK_YPZMCX WHERE 1 = 1");
     s.params << store << w.startDate << w.endDate << w.st1() << w.st2();
     s.sql += DrugFilterConditions(filter, s.params);
-    s.sql += QStringLiteral(" AND YKBMBH = ? AND TZRQ00 IS NULL) ORDER BY YPNM00, MXZLSH");
+    s.sql += QStringLiteral(" AND YKBMBH = ? AND TZRQ00 IS NULL)");
+    s.order = QStringLiteral(" ORDER BY YPNM00, MXZLSH");
     s.params << store;
     return s;
 }

@@ -16,9 +16,12 @@ struct LedgerWindow {
     QString st2() const { return endDate + endTime; }
 };
 
+// A statement and its ORDER BY apart, so that a grid's sort marks can replace the order.
 struct LedgerStatement {
     QString sql;
+    QString order;
     QVariantList params;
+    QString text() const { return sql + order; }
 };
 
 // One drug's ledger rows in the window (with the opening rows when showOpening).

@@ -192,7 +192,7 @@ void TfrmYK_YPKCCX::FormShow()
     PageLower->setTabVisible(1, ParamYK_SFZJCXYFKC == QLatin1String("Y"));
 }
 
-QString TfrmYK_YPKCCX::drugListSql(QVariantList &params) const
+QString TfrmYK_YPKCCX::drugListSql(QVariantList &params, QString &order) const
 {
     const DrugFilter filter = FilterBar->Filter();
     if (ParamYK_YF_LSJSFDLGL != QLatin1String("Y")) {
@@ -204,8 +204,8 @@ QString TfrmYK_YPKCCX::drugListSql(QVariantList &params) const
         sql += DrugFilterConditions(filter, params);
         sql += QStringLiteral(" AND YKBMBH=?");
         params << StoreDeptId;
-        return sql +
-               (IsSite(Site::S13) ? QStringLiteral(" ORDER BY PDXH00,YPBM00") : QStringLiteral(" ORDER BY YPBM00"));
+        order = IsSite(Site::S13) ? QStringLiteral(" ORDER BY PDXH00,YPBM00") : QStringLiteral(" ORDER BY YPBM00");
+        return sql;
     }
     const QString view =
         ParamYK_KCCXSFADPCXS != QLatin1String("N") ? QStringLiteral("VW_YK_DPCKCCX") : QStringLiteral("VW_YK_ZJPCKC");
@@ -241,14 +241,24 @@ QString TfrmYK_YPKCCX::drugListSql(QVariantList &params) const
     params << StoreDeptId;
     if (ParamYK_SFXSKCPCHJ == QLatin1String("N"))
         sql += QStringLiteral(" AND Z.YPMC00<>'合计' AND Z.LSJ000<>999999");
-    return sql + QStringLiteral(" ORDER BY X.YPBM00, Z.JHRQ00 DESC");
+    order = QStringLiteral(" ORDER BY X.YPBM00, Z.JHRQ00 DESC");
+    return sql;
 }
 
 void TfrmYK_YPKCCX::TBtnRefreshClick()
 {
     QVariantList params;
-    QueryYPKCXX->SQL = QStringList{drugListSql(params)};
+    QString order;
+    const QString sql = drugListSql(params, order);
+    // A whole store's list takes a while to read: its first page is on screen first.
+    QueryYPKCXX->SQL = QStringList{sql, order + QStringLiteral(" LIMIT ") + QString::number(FirstPageRows)};
     QueryYPKCXX->Params = params;
+    QueryYPKCXX->Open();
+    UpdateCaption();
+    if (DBGridEh1->isVisible())
+        DBGridEh1->viewport()->repaint();
+    Q_EMIT firstRowsShown();
+    QueryYPKCXX->SQL = QStringList{sql, order};
     QueryYPKCXX->Open();
     OpenDetails();
     DbGridEhFilter1->ClearFilter();

@@ -33,6 +33,14 @@ public:
     // Opens the batch and pharmacy lists of the drug under the cursor.
     void OpenDetails();
 
+    // The rows shown before the rest of a refresh is read.
+    static constexpr int FirstPageRows = 100;
+
+Q_SIGNALS:
+    // The first page of a refresh is on screen.
+    void firstRowsShown();
+
+public:
     QToolButton *TBtnLocate, *TBtnRefresh, *BtnSelect, *BtnPrint, *BtnOutput, *BtnExit;
     QCheckBox *CheckBoxXSLKC;
     TDrugFilterBar *FilterBar;
@@ -46,6 +54,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QString drugListSql(QVariantList &params) const;
+    QString drugListSql(QVariantList &params, QString &order) const;
     bool m_shown = false;
 };

@@ -7,6 +7,9 @@
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -245,9 +248,29 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     auto *all = new QWidget(this);
     auto *allLayout = new QVBoxLayout(all);
     auto *allBar = new QHBoxLayout;
+    IEdtYPMC = new TInputEditBDE(all);
+    IEdtYPMC->setObjectName(QStringLiteral("IEdtYPMC"));
+    IEdtYPMC->setDataBaseName(QStringLiteral("HIS_DB"));
+    {
+        QStringList f;
+        AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+        AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+        AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+        AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+        AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+        AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 50, false);
+        IEdtYPMC->setQueryOption(
+            LookupOption(QStringLiteral("BM_YD0000"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
+    }
+    connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            IEdtYPMCChosen();
+    });
+    connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { IEdtYPMCChosen(); });
     for (QWidget *w :
          std::initializer_list<QWidget *>{new QLabel(QStringLiteral("日期"), all), DateTimePicker1, DateTimePicker3,
-                                          new QLabel(QStringLiteral("至"), all), DateTimePicker2, DateTimePicker4})
+                                          new QLabel(QStringLiteral("至"), all), DateTimePicker2, DateTimePicker4,
+                                          new QLabel(QStringLiteral("品名："), all), IEdtYPMC})
         allBar->addWidget(w);
     allBar->addStretch(1);
     allLayout->addLayout(allBar);
@@ -372,15 +395,19 @@ void TfrmYK_YPZYCX::RefreshDrugList()
     };
     const int status = ECmb_YPZT->ItemIndex();
     QString sql;
-    if (status == 0)
-        sql = part(QStringLiteral("VW_YK_YPZMCX"), false) + QStringLiteral(" ORDER BY x.YPBM00");
-    else if (status == 1)
-        sql = part(QStringLiteral("VW_YK_YPZMCX01"), true) + QStringLiteral(" ORDER BY x.YPBM00");
-    else
+    QString order = QStringLiteral(" ORDER BY YPBM00");
+    if (status == 0) {
+        sql = part(QStringLiteral("VW_YK_YPZMCX"), false);
+    } else if (status == 1) {
+        sql = part(QStringLiteral("VW_YK_YPZMCX01"), true);
+    } else {
+        // the drugs in use first, then the stopped ones
         sql = QStringLiteral("SELECT * FROM (SELECT 0 AS PART, y.* FROM (") +
               part(QStringLiteral("VW_YK_YPZMCX"), false) + QStringLiteral(") y UNION ALL SELECT 1, y.* FROM (") +
-              part(QStringLiteral("VW_YK_YPZMCX01"), true) + QStringLiteral(") y) z ORDER BY PART, YPBM00");
-    QueryYPXX->SQL = QStringList{sql};
+              part(QStringLiteral("VW_YK_YPZMCX01"), true) + QStringLiteral(") y) z");
+        order = QStringLiteral(" ORDER BY PART, YPBM00");
+    }
+    QueryYPXX->SQL = QStringList{sql, order};
     QueryYPXX->Params = params;
     QueryYPXX->Open();
     DbGridEhFilter1->ClearFilter();
@@ -411,12 +438,12 @@ void TfrmYK_YPZYCX::RefreshSingleDrug()
     const LedgerWindow w = singleWindow();
     const int drugNo = drug.isValid() ? drug.toInt() : -1;
     LedgerStatement s = SingleDrugLedger(StoreDeptId, drugNo, w, showOpening());
-    QueryYPZY->SQL = QStringList{s.sql};
+    QueryYPZY->SQL = QStringList{s.sql, s.order};
     QueryYPZY->Params = s.params;
     QueryYPZY->Open();
     if (QueryYPZY->IsEmpty()) {
         s = LastDrugBalance(StoreDeptId, drugNo, w, showOpening());
-        QueryYPZY->SQL = QStringList{s.sql};
+        QueryYPZY->SQL = QStringList{s.sql, s.order};
         QueryYPZY->Params = s.params;
         QueryYPZY->Open();
     }
@@ -464,10 +491,18 @@ void TfrmYK_YPZYCX::RefreshAllDrugs()
     static const QString statuses[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("-1")};
     const LedgerStatement s = AllDrugLedger(StoreDeptId, ChosenDrug.isValid() ? ChosenDrug.toInt() : -1, allWindow(),
                                             FilterBar->Filter(), statuses[qBound(0, ECmb_YPZT->ItemIndex(), 2)]);
-    qry_allzy->SQL = QStringList{s.sql};
+    qry_allzy->SQL = QStringList{s.sql, s.order};
     qry_allzy->Params = s.params;
     qry_allzy->Open();
     DbGridEhFilter1->ClearFilter();
+}
+
+void TfrmYK_YPZYCX::IEdtYPMCChosen()
+{
+    if (IEdtYPMC->text().trimmed().isEmpty())
+        ChosenDrug = QVariant();
+    else if (!IEdtYPMC->SelectedValues.isEmpty())
+        ChosenDrug = LookupValue(IEdtYPMC, QStringLiteral("YPNM00")).toInt();
 }
 
 void TfrmYK_YPZYCX::DBGridEh1DblClick()
@@ -598,7 +633,7 @@ void TfrmYK_YPZYCX::TBtnOutputClick()
         return;
     }
     const LedgerStatement s = LedgerSheetRows(StoreDeptId, singleWindow(), FilterBar->Filter());
-    QSqlQuery q = His().exec(s.sql, s.params);
+    QSqlQuery q = His().exec(s.text(), s.params);
     Sheet sheet;
     sheet.SetText(0, 0, QStringLiteral(" 药品会计分类明细账"));
     const QStringList columns = LedgerSheetColumns();

@@ -15,6 +15,7 @@ class QToolButton;
 class TDbGridEhFilter;
 class TDrugFilterBar;
 class TExpandComboBox;
+class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
@@ -49,7 +50,10 @@ public:
     QTimeEdit *StartTime, *EndTime, *DateTimePicker3, *DateTimePicker4;
     QLabel *stYPBM, *StYPMC, *StGG;
     // The drug of the all-drug page: empty for every drug.
+    TInputEditBDE *IEdtYPMC;
     QVariant ChosenDrug;
+    // The drug chosen in the look-up edit, or none when the edit was emptied.
+    void IEdtYPMCChosen();
     YkGrid *DBGridEh1, *DBGridEh2, *DBGridEh3;
     YkQuery *QueryYPXX, *QueryYPZY, *qry_allzy;
     TDbGridEhFilter *DbGridEhFilter1;

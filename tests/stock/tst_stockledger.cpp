@@ -39,11 +39,11 @@ Balance lastRow(QSqlQuery &q)
 Balance closing(int drug, const LedgerWindow &w)
 {
     LedgerStatement s = SingleDrugLedger(24, drug, w, false);
-    QSqlQuery q = His().exec(s.sql, s.params);
+    QSqlQuery q = His().exec(s.text(), s.params);
     Balance b = lastRow(q);
     if (!b.found) {
         s = LastDrugBalance(24, drug, w, false);
-        QSqlQuery last = His().exec(s.sql, s.params);
+        QSqlQuery last = His().exec(s.text(), s.params);
         b = lastRow(last);
     }
     return b;
@@ -112,7 +112,7 @@ private Q_SLOTS:
             const Balance close = closing(drug, w);
             double in = 0, out = 0, inRetail = 0, outRetail = 0, inPurchase = 0, outPurchase = 0;
             const LedgerStatement s = SingleDrugLedger(24, drug, w, false);
-            QSqlQuery rows = His().exec(s.sql, s.params);
+            QSqlQuery rows = His().exec(s.text(), s.params);
             while (rows.next()) {
                 in += rows.value(QStringLiteral("SLSL00")).toDouble();
                 out += rows.value(QStringLiteral("FCSL00")).toDouble();
@@ -175,7 +175,7 @@ private Q_SLOTS:
 
         // The all-drug rows close every drug with the same balance.
         const LedgerStatement all = AllDrugLedger(24, -1, w, DrugFilter(), QStringLiteral("-1"));
-        QSqlQuery rows = His().exec(all.sql, all.params);
+        QSqlQuery rows = His().exec(all.text(), all.params);
         int summaries = 0;
         while (rows.next()) {
             if (rows.value(QStringLiteral("JB0000")).toString() != QLatin1String("2"))
@@ -197,7 +197,7 @@ private Q_SLOTS:
                              QStringLiteral("23:59:59")};
         DrugFilter only;
         const LedgerStatement s = AllDrugLedger(24, 2, w, only, QStringLiteral("0"));
-        QSqlQuery q = His().exec(s.sql, s.params);
+        QSqlQuery q = His().exec(s.text(), s.params);
         QStringList kinds, dates;
         QString summary, amount;
         while (q.next()) {
@@ -226,7 +226,7 @@ private Q_SLOTS:
                              QStringLiteral("12:00:00")};
         for (bool opening : {false, true}) {
             const LedgerStatement s = SingleDrugLedger(24, 2, w, opening);
-            QSqlQuery q = His().exec(s.sql, s.params);
+            QSqlQuery q = His().exec(s.text(), s.params);
             int rows = 0;
             while (q.next())
                 ++rows;
@@ -245,7 +245,7 @@ private Q_SLOTS:
                                                   {QStringLiteral("20250101"), QStringLiteral("00:00:00"),
                                                    QStringLiteral("20250131"), QStringLiteral("23:59:59")},
                                                   DrugFilter());
-        QSqlQuery q = His().exec(s.sql, s.params);
+        QSqlQuery q = His().exec(s.text(), s.params);
         QStringList numbers;
         while (q.next())
             numbers << q.value(QStringLiteral("DJH000")).toString();
