@@ -49,8 +49,9 @@ int bareRows(const QString &sql, const QVariantList &params)
 
 void stockQuery()
 {
-    QList<double> screen, bare;
-    std::printf("\nstock query of the whole store\n%-6s %8s %14s %10s\n", "round", "rows", "first rows ms", "bare SQL");
+    QList<double> first, whole, bare;
+    std::printf("\nstock query of the whole store\n%-6s %8s %14s %12s %10s\n", "round", "rows", "first rows ms",
+                "all rows ms", "bare SQL");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new TfrmYK_YPKCCX;
         form->show();
@@ -65,21 +66,30 @@ void stockQuery()
         }
         QApplication::processEvents();
         QElapsedTimer t;
+        double shown = 0;
+        QObject::connect(form, &TfrmYK_YPKCCX::firstRowsShown, form, [&] { shown = ms(t); });
         t.start();
         form->TBtnRefreshClick();
         QApplication::processEvents();
-        screen << ms(t);
+        first << shown;
+        whole << ms(t);
         const int rows = form->QueryYPKCXX->RecordCount();
         delete form;
+        // the same statement read whole, without the screen
         t.restart();
-        bareRows(QStringLiteral("SELECT d.*, k.* FROM YK_YPKCXX k JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00"
-                                " WHERE k.YKBMBH = 24 ORDER BY d.YPBM00"),
+        bareRows(QStringLiteral("SELECT CPID00, YPNM00, YKBMBH, YPBM00, YPMC00, YPGG00, PYSM00, WBSM00, LSJ000, KCSL00,"
+                                " KCJE00, KCDW00, JLDW00, ZYFYDW, GJJ000, GJJ000*KCSL00 GJJE00, PFJ000,"
+                                " PFJ000*KCSL00 PFJE00, PDXH00, MZFYDW, Z2J000, M2J000, K2J000, KCSX00, KCXX00,"
+                                " KCJE00-(GJJ000*KCSL00) CE0000, GJJ000 ZXGJDJ, YPMLBZ, GHDWMC, SCCJZW, ZBQMC0"
+                                " FROM VW_YK_YPKCXX WHERE YKBMBH = 24 ORDER BY YPBM00"),
                  {});
         bare << ms(t);
-        std::printf("%-6d %8d %14.1f %10.1f\n", round + 1, rows, screen.last(), bare.last());
+        std::printf("%-6d %8d %14.1f %12.1f %10.1f\n", round + 1, rows, first.last(), whole.last(), bare.last());
     }
-    std::printf("stock query, median of %d: first rows on screen %.1f ms, bare SQL %.1f ms, ratio %.2f\n", Rounds,
-                median(screen), median(bare), median(screen) / median(bare));
+    std::printf(
+        "stock query, median of %d: first rows on screen %.1f ms, all rows %.1f ms, bare SQL (all rows) %.1f ms,"
+        " ratio all rows / bare %.2f\n",
+        Rounds, median(first), median(whole), median(bare), median(whole) / median(bare));
 }
 
 void explain(const QString &title, const LedgerStatement &s)
@@ -122,9 +132,9 @@ void oneDrug()
 
 void allDrugsOneMonth()
 {
-    QList<double> ledger, bare;
-    std::printf("\nevery drug's ledger rows for one month\n%-6s %8s %10s %10s\n", "round", "rows", "ledger ms",
-                "bare SQL");
+    QList<double> ledger, bare, bareRowsMs;
+    std::printf("\nevery drug's ledger rows for one month\n%-6s %8s %10s %10s %12s\n", "round", "rows", "ledger ms",
+                "bare aggr.", "bare rows");
     for (int round = 0; round < Rounds; ++round) {
         const QDate month(2016 + round, 3, 1);
         const LedgerWindow w{month.toString(QStringLiteral("yyyyMMdd")), QStringLiteral("00:00:00"),
@@ -143,10 +153,17 @@ void allDrugsOneMonth()
                                 " AND JZRQ00 || JZSJ00 BETWEEN ? AND ? GROUP BY YPNM00"),
                  {w.startDate, w.endDate, w.st1(), w.st2()});
         bare << ms(t);
-        std::printf("%-6d %8d %10.1f %10.1f\n", round + 1, rows, ledger.last(), bare.last());
+        t.restart();
+        bareRows(QStringLiteral("SELECT * FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND JZRQ00 BETWEEN ? AND ?"
+                                " AND JZRQ00 || JZSJ00 BETWEEN ? AND ? ORDER BY YPNM00, MXZLSH"),
+                 {w.startDate, w.endDate, w.st1(), w.st2()});
+        bareRowsMs << ms(t);
+        std::printf("%-6d %8d %10.1f %10.1f %12.1f\n", round + 1, rows, ledger.last(), bare.last(), bareRowsMs.last());
     }
-    std::printf("every drug for one month, median of %d: ledger %.1f ms, bare aggregate %.1f ms, ratio %.2f\n", Rounds,
-                median(ledger), median(bare), median(ledger) / median(bare));
+    std::printf("every drug for one month, median of %d: ledger %.1f ms, bare aggregate %.1f ms, ratio %.2f;"
+                " bare rows of the window %.1f ms, ratio %.2f\n",
+                Rounds, median(ledger), median(bare), median(ledger) / median(bare), median(bareRowsMs),
+                median(ledger) / median(bareRowsMs));
 }
 
 } // namespace
