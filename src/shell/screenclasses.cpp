@@ -45,6 +45,11 @@
 #include "requisition/yk_ypthcksh.h"
 #include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
+#include "stock/yk_ypkccx.h"
+#include "stock/yk_ypkcsxx.h"
+#include "stock/yk_ypkqyj.h"
+#include "stock/yk_ypyxqgl.h"
+#include "stock/yk_ypzycx.h"
 
 #include <QStringList>
 
@@ -60,7 +65,7 @@ struct ScreenClass {
 // Opened by form name (ShowChildForm).
 const ScreenClass kByName[] = {
     {"TfrmYK_YPRK", &CreateScreen<TfrmYK_YPRK>},
-    {"TfrmYK_YPKCCX", nullptr},
+    {"TfrmYK_YPKCCX", &CreateScreen<TfrmYK_YPKCCX>},
     {"TfrmYK_YPYLWH", nullptr},
     {"TfrmYK_YPJXWH", nullptr},
     {"TfrmYK_YDWH", nullptr},
@@ -71,7 +76,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
-    {"TfrmYK_YPKCSXX", nullptr},
+    {"TfrmYK_YPKCSXX", &CreateScreen<TfrmYK_YPKCSXX>},
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", &CreateScreen<TfrmYK_YPBSDJ>},
     {"TfrmYK_DBCK", &CreateScreen<TfrmYK_DBCK>},
@@ -89,9 +94,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJSH_GD", nullptr},
     {"TfrmYK_YPZLPD", nullptr},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
-    {"TfrmYK_YPZYCX", nullptr},
-    {"TfrmYK_YPKQYJ", nullptr},
-    {"TfrmYK_YPYXQGL", nullptr},
+    {"TfrmYK_YPZYCX", &CreateScreen<TfrmYK_YPZYCX>},
+    {"TfrmYK_YPKQYJ", &CreateScreen<TfrmYK_YPKQYJ>},
+    {"TfrmYK_YPYXQGL", &CreateScreen<TfrmYK_YPYXQGL>},
     {"TfrmYK_YPTKRK", &CreateScreen<TfrmYK_YPTKRK>},
     {"TfrmYK_YPTKRKSH", &CreateScreen<TfrmYK_YPTKRKSH>},
     {"TfrmYK_YPTHCK", &CreateScreen<TfrmYK_YPTHCK>},

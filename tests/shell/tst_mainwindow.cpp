@@ -650,11 +650,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lowStock");
         QTest::addColumn<bool>("expiry");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("nothing to say") << false << false << QStringList();
-        QTest::newRow("low stock") << true << false
-                                   << QStringList{"有些药品库存不足!", "是否显示库存不足药品信息?",
-                                                  "frmYK_YPKQYJ" + NotRegistered};
-        QTest::newRow("expiry") << false << true << QStringList{"是否打开有效期管理?", "frmYK_YPYXQGL" + NotRegistered};
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("nothing to say") << false << false << QStringList() << QString();
+        QTest::newRow("low stock") << true << false << QStringList{"有些药品库存不足!", "是否显示库存不足药品信息?"}
+                                   << "frmYK_YPKQYJ";
+        QTest::newRow("expiry") << false << true << QStringList{"是否打开有效期管理?"} << "frmYK_YPYXQGL";
     }
     void firstShowPrompts()
     {
@@ -668,9 +668,14 @@ private Q_SLOTS:
         if (expiry)
             setParam(QStringLiteral("YK_SFTSXQGLXX"), QStringLiteral("Y"));
         grantOnly(1002, {QStringLiteral("K_YPKCYJ")});
+        QFETCH(QString, opened);
         prompter->answer({true, true});
         main->FormShow();
         QCOMPARE(prompter->texts(), shown);
+        QStringList screens;
+        for (QMdiSubWindow *w : main->MdiArea->subWindowList())
+            screens << w->widget()->objectName();
+        QCOMPARE(screens, opened.isEmpty() ? QStringList() : QStringList{opened});
     }
 
     void idleInterval_data()

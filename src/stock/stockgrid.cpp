@@ -1,0 +1,64 @@
+#include "stock/stockgrid.h"
+
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+
+YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const QList<StockColumn> &columns)
+{
+    auto *grid = new YkGrid(form);
+    grid->setObjectName(name);
+    grid->setDataSet(query);
+    grid->setReadOnly(true);
+    grid->setFooterRowCount(1);
+    for (const StockColumn &c : columns) {
+        const int i = grid->addColumn(QLatin1String(c.field), c.title, c.width);
+        YkGridColumn &col = grid->column(i);
+        col.DisplayFormat = c.format;
+        if (col.Footers.isEmpty())
+            col.Footers.append(YkGridFooter());
+        if (c.footer == StockColumn::Sum)
+            col.Footers[0].kind = YkGridFooter::Sum;
+        else if (c.footer == StockColumn::Count)
+            col.Footers[0].kind = YkGridFooter::Count;
+        else if (c.footer == StockColumn::Text)
+            col.Footers[0] = {YkGridFooter::Text, c.footerText, {}, {}, {}};
+    }
+    grid->columnsChanged();
+    grid->setSortMarking(true, true);
+    QObject::connect(grid, &YkGrid::sortMarkingChanged, grid, [grid] { RunHandler([grid] { ApplyGridSort(grid); }); });
+    grid->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) {
+        QColor c = p.background;
+        GridRowColor(&g, row, c);
+        p.background = c;
+    };
+    return grid;
+}
+
+void ShowStockColumn(YkGrid *grid, const QString &field, bool visible)
+{
+    const int i = FindColumnIndex(grid, field);
+    if (i >= 0)
+        grid->setColumnVisible(i, visible);
+}
+
+void OpenPharmacyStock(YkQuery *query, const QVariant &drug, bool onlyListedPharmacies)
+{
+    query->SQL = QStringList{
+        QStringLiteral(
+            "SELECT A.BMMC00 AS YFBMMC, X.KCSX00, X.KCXX00, round(X.YKKCSL / NULLIF(D.K2J000, 0), 3) AS YKKCSL,"
+            " round(X.SJKCSL / NULLIF(D.K2J000, 0), 3) AS SJKCSL, X.PDXH00, X.KCDW00"
+            " FROM YF_YPKCXX X JOIN BM_YD0000 D ON D.YPNM00 = X.YPNM00"
+            " LEFT JOIN BM_BMBM00 A ON A.BMBH00 = X.YFBMBH WHERE X.YPNM00 = ?") +
+            (onlyListedPharmacies ? QStringLiteral(" AND A.CZBZ00 <> '2'") : QString()),
+        QStringLiteral(" ORDER BY X.YFBMBH")};
+    query->Params = {drug.isValid() ? drug : QVariant(-1)};
+    query->Open();
+}
+
+void ShowAsDate(YkQuery *query, const QString &field)
+{
+    query->SetFieldGetText(field, [](const QVariant &v) { return YMDFieldText(v.toString()); });
+}

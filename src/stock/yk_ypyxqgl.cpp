@@ -1,0 +1,257 @@
+#include "stock/yk_ypyxqgl.h"
+
+#include "foundation/clock.h"
+#include "foundation/dbgridehagent.h"
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/toolbuttons.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "printing/templateroute.h"
+#include "stock/drugfilterbar.h"
+#include "stock/stockgrid.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QString ymd(const QDateEdit *d)
+{
+    return d->date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPYXQGL"));
+    setWindowTitle(QStringLiteral("药品有效期管理"));
+    auto *page = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
+    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
+    BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
+    BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
+    BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&O)"));
+    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
+    AddToolButton(this, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
+    bar->addStretch(1);
+    page->addLayout(bar);
+
+    auto *filters = new QHBoxLayout;
+    FilterBar = new TDrugFilterBar(this, filters, {false, false, ParamYK_YLJXSFMRQB == QLatin1String("Y")});
+    auto date = [this](const char *name) {
+        auto *d = new QDateEdit(this);
+        d->setObjectName(QLatin1String(name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return d;
+    };
+    StartDate = date("StartDate");
+    auto *to = new QLabel(QStringLiteral("到(&4):"), this);
+    to->setBuddy(StartDate);
+    filters->addWidget(to);
+    filters->addWidget(StartDate);
+    filters->addWidget(new QLabel(QStringLiteral("之前过期"), this));
+    filters->addStretch(1);
+    page->addLayout(filters);
+    auto *range = new QHBoxLayout;
+    ChkGQSJ = new QCheckBox(QStringLiteral("过期时间:"), this);
+    ChkGQSJ->setObjectName(QStringLiteral("ChkGQSJ"));
+    edStartDate = date("edStartDate");
+    edEndDate = date("edEndDate");
+    range->addWidget(ChkGQSJ);
+    range->addWidget(edStartDate);
+    range->addWidget(new QLabel(QStringLiteral("--"), this));
+    range->addWidget(edEndDate);
+    range->addStretch(1);
+    page->addLayout(range);
+
+    QueryYPPCKC = new YkQuery(this);
+    QueryYPPCKC->setObjectName(QStringLiteral("QueryYPPCKC"));
+    ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
+    ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
+    DBGridEh1 =
+        MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPPCKC,
+                      {{"YPBM00", QStringLiteral("药品编码"), 70},
+                       {"YPMC00", QStringLiteral("药品名称"), 150, {}, StockColumn::Text, QStringLiteral("合  计 ")},
+                       {"YPGG00", QStringLiteral("规格"), 80, {}, StockColumn::Count},
+                       {"KCDW00", QStringLiteral("单位"), 40},
+                       {"LSJ000", QStringLiteral("零售价"), 70},
+                       {"RKSL00", QStringLiteral("入库数量"), 70, QStringLiteral("0.00")},
+                       {"PCKC00", QStringLiteral("库存数量"), 70, QStringLiteral("0.00")},
+                       {"JHRQ00", QStringLiteral("进货日期"), 80},
+                       {"SCPH00", QStringLiteral("生产批号"), 80},
+                       {"YPSXRQ", QStringLiteral("有效期"), 80},
+                       {"SCRQ00", QStringLiteral("生产日期"), 80},
+                       {"CFWZMC", QStringLiteral("存放位置"), 80},
+                       {"GHDWMC", QStringLiteral("供货单位"), 120},
+                       {"BZ0001", QStringLiteral("备注"), 80},
+                       {"ypmlbz", QStringLiteral("药品目录备注"), 100},
+                       {"SCCJZW", QStringLiteral("生产厂家"), 120}});
+    page->addWidget(DBGridEh1, 1);
+    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1->DbGridEh = DBGridEh1;
+    DBgridEhAgent1 = new TDBgridEhAgent(this);
+    DBgridEhAgent1->Source = DBGridEh1;
+    DBgridEhAgent1->AgentCreate();
+
+    ConnectHandler(TBtnLocate, this, &TfrmYK_YPYXQGL::TBtnLocateClick);
+    ConnectHandler(TBtnRefresh, this, &TfrmYK_YPYXQGL::TBtnRefreshClick);
+    ConnectHandler(BtnSelect, this, &TfrmYK_YPYXQGL::BtnSelectClick);
+    ConnectHandler(BtnPrint, this, &TfrmYK_YPYXQGL::BtnPrintClick);
+    ConnectHandler(BtnOutput, this, &TfrmYK_YPYXQGL::BtnOutputClick);
+    connect(BtnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(FilterBar, &TDrugFilterBar::classChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
+    connect(FilterBar, &TDrugFilterBar::dosageFormChanged, this,
+            [this] { RunHandler([this] { TBtnRefreshClick(); }); });
+    RunHandler([this] { FilterBar->FillClasses(); });
+    resize(1100, 650);
+}
+
+void TfrmYK_YPYXQGL::showEvent(QShowEvent *event)
+{
+    TfrmQueryModel::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    RunHandler([this] { FormShow(); });
+}
+
+void TfrmYK_YPYXQGL::FormShow()
+{
+    const QDate today = WorkstationNow().date();
+    StartDate->setDate(today);
+    ChkGQSJ->setChecked(false);
+    if (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SFTSXQGLXX"), QStringLiteral("N")) == QLatin1String("Y")) {
+        const QString text = ParamCache->GetCS(QStringLiteral("YK_XQGLTJTSSZ"), QStringLiteral("0")).trimmed();
+        bool ok = false;
+        const int days = text.toInt(&ok);
+        if (!ok)
+            throw std::runtime_error(("'" + text + "' is not a valid integer value").toStdString());
+        StartDate->setDate(today.addDays(days));
+        edStartDate->setDate(today);
+        edEndDate->setDate(StartDate->date());
+    }
+    LoadGridLayout(QStringLiteral("药库管理系统"), this);
+    TBtnRefreshClick();
+}
+
+void TfrmYK_YPYXQGL::TBtnRefreshClick()
+{
+    const DrugFilter filter = FilterBar->Filter();
+    m_rootCode = filter.pharmRoot;
+    m_nodeCode = FilterBar->TCMB_YPYL->ChosenCode();
+    const QVariant kept = QueryYPPCKC->FieldValue(QStringLiteral("YPRKPC"));
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT a.*, ' ' bz0001, (SELECT ypmlbz FROM bm_yd0000 WHERE ypnm00=a.ypnm00) ypmlbz"
+                                 " FROM VW_YK_YPPCKC a WHERE 1=1");
+    sql += DrugFilterConditions(filter, params);
+    sql += QStringLiteral(" AND YKBMBH=? AND PCKC00>0");
+    params << StoreDeptId;
+    if (ChkGQSJ->isChecked()) {
+        sql += QStringLiteral(" AND YPSXRQ>=? AND YPSXRQ<=?");
+        params << ymd(edStartDate) << ymd(edEndDate);
+    } else {
+        sql += QStringLiteral(" AND YPSXRQ<=?");
+        params << ymd(StartDate);
+    }
+    QueryYPPCKC->SQL = QStringList{sql, QStringLiteral(" ORDER BY YPBM00")};
+    QueryYPPCKC->Params = params;
+    QueryYPPCKC->Open();
+    DbGridEhFilter1->ClearFilter();
+    for (int row = 0; kept.isValid() && row < QueryYPPCKC->RecordCount(); ++row)
+        if (QueryYPPCKC->Value(row, QStringLiteral("YPRKPC")) == kept) {
+            QueryYPPCKC->SetRecNo(row);
+            break;
+        }
+}
+
+void TfrmYK_YPYXQGL::ECmb_YPLBChange()
+{
+    FilterBar->LoadClassFilters();
+    TBtnRefreshClick();
+}
+
+void TfrmYK_YPYXQGL::TBtnLocateClick()
+{
+    DbGridEhFilter1->ShowFilterDialog();
+}
+
+void TfrmYK_YPYXQGL::BtnSelectClick()
+{
+    DBgridEhAgent1->AgentShow();
+    SaveGridLayout(DBGridEh1, QStringLiteral("药库管理系统"), objectName(), QStringLiteral("0"));
+}
+
+void TfrmYK_YPYXQGL::BtnPrintClick()
+{
+    if (!QueryYPPCKC->Active() || QueryYPPCKC->IsEmpty())
+        return;
+    const QString slot = CustomPrintSlot(20);
+    if (slot != QLatin1String("N") && HasTemplateEngine()) {
+        TemplatePrintRequest r;
+        r.masterSql =
+            QStringLiteral("SELECT '药品有效期管理表' ypyxqb, '/' xg0000, '制表人：' zbr000, '制表日期：' zbrq00");
+        const DrugFilter filter = FilterBar->Filter();
+        r.detailSql =
+            QStringLiteral("SELECT a.*, ' ' bz0001 FROM VW_YK_ZDYYPPCKC a WHERE LBBH00 LIKE ? AND YLBH00 LIKE ?"
+                           " AND JXBH00 LIKE ?");
+        r.params << filter.classCode + QLatin1Char('%') << m_rootCode + QLatin1Char('%')
+                 << filter.dosageForm + QLatin1Char('%');
+        if (FilterBar->TCMB_YPYL->SecondaryChosen()) {
+            r.detailSql += QStringLiteral(" AND CJYLBH LIKE ?");
+            r.params << m_nodeCode + QLatin1Char('%');
+        }
+        r.detailSql += QStringLiteral(" AND YKBMBH=? AND PCKC00>0 AND YPSXRQ<=? ORDER BY YPBM00");
+        r.params << StoreDeptId << ymd(StartDate);
+        r.mode = QStringLiteral("0");
+        r.templateId = slot;
+        PrintThroughTemplate(r);
+        return;
+    }
+    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品有效期信息"),
+              QStringLiteral("药理类别:") + FilterBar->TreeText() + QStringLiteral("  剂型:") +
+                  FilterBar->DosageCaption(),
+              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(), QString(),
+              QString());
+}
+
+void TfrmYK_YPYXQGL::BtnOutputClick()
+{
+    PrintGrid(DBGridEh1, QStringLiteral("药品有效期信息"),
+              QStringLiteral(" 部门:") + SessionDeptName + QString(5, QLatin1Char(' ')) + QStringLiteral("药理类别:") +
+                  FilterBar->TreeText() + QStringLiteral("     剂型:") + FilterBar->DosageCaption(),
+              QStringLiteral("制表人:") + SessionEmployeeName + QString(32, QLatin1Char(' ')) +
+                  QStringLiteral(" 打印日期:") + ServerDate(),
+              QString(), QString(), QString());
+}
+
+void TfrmYK_YPYXQGL::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TfrmQueryModel::FormKeyDown(key, shift);
+    if (!(shift & Qt::AltModifier))
+        return;
+    QWidget *target = key == Qt::Key_1   ? static_cast<QWidget *>(FilterBar->ECmb_YPLB)
+                      : key == Qt::Key_2 ? static_cast<QWidget *>(FilterBar->TCMB_YPYL)
+                      : key == Qt::Key_3 ? static_cast<QWidget *>(FilterBar->ECmb_YPJX)
+                      : key == Qt::Key_4 ? static_cast<QWidget *>(StartDate)
+                                         : nullptr;
+    if (target) {
+        target->setFocus();
+        key = 0;
+    }
+}

@@ -1,0 +1,241 @@
+// The stock screens on the demo store: which drugs the alert lists, which batches the
+// expiry list shows for its dates, the limits saved only when every row passes, the
+// stock query's lists, and the ledger screen's pages and spreadsheet.
+#include "foundation/clock.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/filedialogs.h"
+#include "foundation/gridroutines.h"
+#include "foundation/messages.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "purchase/workbook.h"
+#include "screenfixture.h"
+#include "stock/drugfilterbar.h"
+#include "stock/yk_ypkccx.h"
+#include "stock/yk_ypkcsxx.h"
+#include "stock/yk_ypkqyj.h"
+#include "stock/yk_ypyxqgl.h"
+#include "stock/yk_ypzycx.h"
+#include "stockfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class SaveAs : public IFileDialogs
+{
+public:
+    QString path;
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+QStringList column(const YkQuery *q, const QString &field)
+{
+    QStringList out;
+    for (int row = 0; row < q->RecordCount(); ++row)
+        out << q->Value(row, field).toString().trimmed();
+    return out;
+}
+
+// The tree starts on its first pharmacology class; "全部" filters nothing.
+void everyPharmacologyClass(TDrugFilterBar *bar)
+{
+    for (int i = 0; i < bar->TCMB_YPYL->TopCount(); ++i) {
+        bar->TCMB_YPYL->Choose(i);
+        if (bar->TCMB_YPYL->ChosenText() == QStringLiteral("全部"))
+            return;
+    }
+    QFAIL("no node 全部");
+}
+
+QString ymd(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+class TestStockScreens : public QObject
+{
+    Q_OBJECT
+    StockFixture f;
+
+    template <class Screen> Screen *open()
+    {
+        auto *screen = new Screen;
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup() { f.finish(); }
+
+    void alertListsDrugsStrictlyBelowTheirLowerLimit()
+    {
+        // demo stock: drug 1 100 boxes, 6 50, 9 80, 11 60, 22 200
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 0, KCSX00 = 1000 WHERE YKBMBH = 24"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 100 WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 50.001 WHERE YKBMBH = 24 AND YPNM00 = 6"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 90 WHERE YKBMBH = 24 AND YPNM00 = 9"));
+        auto *screen = open<TfrmYK_YPKQYJ>();
+        // a western-medicine store starts on "<全部>", first in this screen's class list
+        QCOMPARE(screen->FilterBar->ECmb_YPLB->currentText(), QStringLiteral("<全部>"));
+        everyPharmacologyClass(screen->FilterBar);
+        screen->TBtnRefreshClick();
+        QCOMPARE(column(screen->QueryDQYPCX, QStringLiteral("YPNM00")), QStringList({"6", "9"}));
+        screen->QueryDQYPCX->SetRecNo(1);
+        screen->TBtnRefreshClick();
+        QCOMPARE(screen->QueryDQYPCX->RecNo(), 1);
+        delete screen;
+    }
+
+    void expiryListFollowsItsDates_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<QStringList>("drugs");
+        QTest::newRow("expired up to today") << "N" << false << QStringList{"11"};
+        QTest::newRow("within 30 days") << "Y" << false << QStringList{"1", "11"};
+        QTest::newRow("range from day 5 to day 10") << "Y" << true << QStringList{"1"};
+    }
+    void expiryListFollowsItsDates()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(bool, range);
+        QFETCH(QStringList, drugs);
+        const QDate today = WorkstationNow().date();
+        f.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET YPSXRQ = '20991231' WHERE YPNM00 IN (6, 9, 22)"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET YPSXRQ = ? WHERE YPNM00 = 11"), {ymd(today)});
+        f.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET YPSXRQ = ? WHERE YPNM00 = 1"), {ymd(today.addDays(10))});
+        f.setParam(QStringLiteral("YK_SFTSXQGLXX"), prompt);
+        f.setParam(QStringLiteral("YK_XQGLTJTSSZ"), QStringLiteral("30"));
+        auto *screen = open<TfrmYK_YPYXQGL>();
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        everyPharmacologyClass(screen->FilterBar);
+        if (range) {
+            screen->ChkGQSJ->setChecked(true);
+            screen->edStartDate->setDate(today.addDays(5));
+            screen->edEndDate->setDate(today.addDays(10));
+        }
+        screen->TBtnRefreshClick();
+        QCOMPARE(column(screen->QueryYPPCKC, QStringLiteral("YPNM00")), drugs);
+        delete screen;
+    }
+
+    void limitsAreSavedOnlyWhenEveryRowPasses()
+    {
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 1, KCSX00 = 500 WHERE YKBMBH = 24"));
+        auto *screen = open<TfrmYK_YPKCSXX>();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        YkQuery *q = screen->QueryYD;
+        const int row6 = int(column(q, QStringLiteral("YPNM00")).indexOf(QStringLiteral("6")));
+        const int row9 = int(column(q, QStringLiteral("YPNM00")).indexOf(QStringLiteral("9")));
+        QVERIFY(row6 >= 0 && row9 >= 0);
+        screen->TBtnEditClick();
+        QCOMPARE(screen->EditMode, 2);
+        q->SetValue(row6, QStringLiteral("KCSX00"), 300);
+        q->SetValue(row9, QStringLiteral("KCXX00"), 600); // above its upper limit
+        q->SetRecNo(row6);
+        screen->TBtnSaveClick();
+        QVERIFY(f.prompter->shown(QStringLiteral("库存下限不能大于库存上限!")));
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(q->RecNo(), row9);
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT KCSX00 FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=6")).toDouble(),
+            500.0);
+        q->SetValue(row9, QStringLiteral("KCXX00"), 5);
+        q->SetRecNo(row6);
+        screen->TBtnSaveClick();
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT KCSX00 FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=6")).toDouble(),
+            300.0);
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT KCXX00 FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=9")).toDouble(),
+            5.0);
+        const QString note =
+            f.db->adminValue(QStringLiteral("SELECT BZ0000 FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=6")).toString();
+        const QString name =
+            f.db->adminValue(QStringLiteral("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00=1002")).toString();
+        QVERIFY2(note.startsWith(name + QStringLiteral("   ")), qPrintable(note));
+        // back on the drug that was current when saving
+        QCOMPARE(q->FieldValue(QStringLiteral("YPNM00")).toInt(), 6);
+        delete screen;
+    }
+
+    void stockQueryListsDrugsAndTheirBatches()
+    {
+        f.history();
+        auto *screen = open<TfrmYK_YPKCCX>();
+        QVERIFY(!screen->QueryYPKCXX->Active());
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        const QStringList drugs = column(screen->QueryYPKCXX, QStringLiteral("YPNM00"));
+        QVERIFY(drugs.contains(QStringLiteral("2")) && drugs.contains(QStringLiteral("1")));
+        screen->QueryYPKCXX->SetRecNo(int(drugs.indexOf(QStringLiteral("2"))));
+        // drug 2: the January batch holds 100 - 30 - 5, the February one 40 - 25
+        QCOMPARE(column(screen->QueryYPPCKC, QStringLiteral("RKDH00")), QStringList({"HR2502", "HR2501"}));
+        QVERIFY(screen->PageUpper->tabText(0).startsWith(QStringLiteral("药品总库存          头孢呋辛酯片(")));
+        screen->CheckBoxXSLKC->click();
+        QCOMPARE(column(screen->QueryYPKCXX, QStringLiteral("YPNM00")), drugs);
+        delete screen;
+    }
+
+    void ledgerPagesAndSpreadsheet()
+    {
+        f.history();
+        auto *screen = open<TfrmYK_YPZYCX>();
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        screen->RefreshDrugList();
+        const int row = int(column(screen->QueryYPXX, QStringLiteral("YPNM00")).indexOf(QStringLiteral("2")));
+        QVERIFY(row >= 0);
+        screen->QueryYPXX->SetRecNo(row);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 2, 28));
+        screen->DBGridEh1DblClick();
+        QCOMPARE(screen->PageControl1->currentIndex(), 1);
+        QCOMPARE(column(screen->QueryYPZY, QStringLiteral("DJH000")),
+                 QStringList({"HR2501", "HC2501", "HR2502", "HC2502", "HC2503"}));
+        // the retail footers add purchase amount and difference of their side
+        const double in =
+            screen->QueryYPZY->Sum(QStringLiteral("C_SLJJ")) + screen->QueryYPZY->Sum(QStringLiteral("C_SLCJ"));
+        QCOMPARE(screen->DBGridEh2->footerText(0, FindColumnIndex(screen->DBGridEh2, QStringLiteral("SLJE00"))),
+                 FormatFloat(QStringLiteral("0.00"), in));
+        // a window without movements shows the last balance before its end
+        screen->StartDate->setDate(QDate(2025, 1, 21));
+        screen->EndDate->setDate(QDate(2025, 2, 4));
+        screen->RefreshSingleDrug();
+        QCOMPARE(column(screen->QueryYPZY, QStringLiteral("DJH000")), QStringList({"HC2501"}));
+
+        QTemporaryDir dir;
+        SaveAs files;
+        files.path = dir.filePath(QStringLiteral("ledger.xlsx"));
+        SetFileDialogs(&files);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 1, 31));
+        screen->TBtnOutputClick();
+        SetFileDialogs(nullptr);
+        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        QCOMPARE(sheet.rows.value(0).value(0).text, QStringLiteral(" 药品会计分类明细账"));
+        QStringList numbers;
+        for (int r = 4; r < sheet.rows.size(); ++r)
+            numbers << sheet.rows[r].value(2).text;
+        QCOMPARE(numbers, QStringList({"HR2501", "HC2501", "HR2501", "HC2501"}));
+
+        screen->PageControl1->setCurrentIndex(2);
+        screen->TBtnOutputClick();
+        QVERIFY(f.prompter->shown(QStringLiteral("该页未提供输出处理")));
+        delete screen;
+    }
+};
+
+QTEST_MAIN(TestStockScreens)
+#include "tst_stockscreens.moc"
