@@ -3,6 +3,8 @@
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
+#include "pricechange/yk_yptj.h"
+#include "pricechange/yk_yptjsh.h"
 #include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
@@ -66,14 +68,14 @@ const ScreenClass kByName[] = {
     {"TfrmYK_QBYPPD", nullptr},
     {"TfrmYK_YPBSSP", nullptr},
     {"TfrmYK_DBCKSH", nullptr},
-    {"TfrmYK_YPTJ", nullptr},
+    {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
     {"TfrmYK_YPTJ_GD", nullptr},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", nullptr},
     {"TfrmYK_YPPDCX", nullptr},
-    {"TfrmYK_YPTJSH", nullptr},
+    {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
     {"TfrmYK_YPTJSH_GD", nullptr},
     {"TfrmYK_YPZLPD", nullptr},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},

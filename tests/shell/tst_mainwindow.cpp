@@ -535,7 +535,7 @@ private Q_SLOTS:
                                                          << "药库正在盘点状态,不能进行调价操作.";
         QTest::newRow("price audit during a price change") << "J_YPTJSH"
                                                            << "5"
-                                                           << "frmYK_YPTJSH" + NotRegistered;
+                                                           << "";
         QTest::newRow("stock-take audit, no stock-take") << "K_YPZLPDSH"
                                                          << "0"
                                                          << "非盘点状态!无须审核.";
@@ -553,8 +553,9 @@ private Q_SLOTS:
         main->ExecuteAction(action);
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (shown.isEmpty())
-            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
-                                                                      : QStringLiteral("frmYK_SLDSH")));
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL")    ? QStringLiteral("frmYK_SLDCL")
+                                   : action == QLatin1String("J_YPTJSH") ? QStringLiteral("frmYK_YPTJSH")
+                                                                         : QStringLiteral("frmYK_SLDSH")));
     }
 
     void parameterSwitches()
