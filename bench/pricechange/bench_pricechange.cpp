@@ -40,7 +40,7 @@ void generate(TestDb &db)
 {
     db.admin(QStringLiteral("SET session_replication_role = replica"));
     db.admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00,"
-                            " YYID00) SELECT 40 + g, '00' || (40 + g), '药房' || g, '2', '1', '1', '0', 10 + g,"
+                            " YYID00) SELECT 50 + g, '00' || (50 + g), '药房' || g, '2', '1', '1', '0', 10 + g,"
                             " '770001' FROM generate_series(1, %1) g")
                  .arg(Pharmacies - 2));
     db.admin(QStringLiteral(

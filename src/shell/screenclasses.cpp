@@ -4,6 +4,7 @@
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "pricechange/yk_yptj.h"
+#include "pricechange/yk_yptj_gd.h"
 #include "pricechange/yk_yptjsh.h"
 #include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
@@ -69,7 +70,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBSSP", nullptr},
     {"TfrmYK_DBCKSH", nullptr},
     {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
-    {"TfrmYK_YPTJ_GD", nullptr},
+    {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},

@@ -576,7 +576,7 @@ private Q_SLOTS:
         QVERIFY(FindOpenScreen(QStringLiteral("frmYK_CGJHQR")));
         ParamYK_YYGXH = QStringLiteral("13");
         main->ExecuteAction(QStringLiteral("J_YPTJ"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTJ_GD") + NotRegistered);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_YPTJ_GD")));
     }
 
     void usageStatisticsConfirmers_data()

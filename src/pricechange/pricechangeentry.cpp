@@ -1,6 +1,6 @@
 // The price change entry screen: its controls, opening a sheet by number, saving,
 // deleting and confirming it, the schedule's audit, and the target markup.
-#include "pricechange/yk_yptj.h"
+#include "pricechange/pricechangeentry.h"
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
@@ -19,6 +19,8 @@
 #include "pricechange/pricechangeprint.h"
 #include "pricechange/pricechangesheet.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -49,22 +51,23 @@ const QString Confirm = QStringLiteral("确认(&Q)");
 
 } // namespace
 
-TfrmYK_YPTJ::TfrmYK_YPTJ(QWidget *parent) : TfrmDocumentEntry(parent)
+TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocumentEntry(parent), Scheduled(scheduled)
 {
-    setObjectName(QStringLiteral("frmYK_YPTJ"));
+    setObjectName(scheduled ? QStringLiteral("frmYK_YPTJ_GD") : QStringLiteral("frmYK_YPTJ"));
     setWindowTitle(QStringLiteral("调价单输入"));
     QueryTJMX = new YkQuery(this);
     QueryTJMX->setObjectName(QStringLiteral("QueryTJMX"));
     QueryTJMX_YF = new YkQuery(this);
     QueryTJMX_YF->setObjectName(QStringLiteral("QueryTJMX_YF"));
 
-    TBtnDeleteMX =
-        AddEntryButton(QStringLiteral("TBtnDeleteMX"), QStringLiteral("删除明细(&M)"), &TfrmYK_YPTJ::TBtnDeleteMXClick);
-    TBtnConfirm = AddEntryButton(QStringLiteral("TBtnConfirm"), Confirm, &TfrmYK_YPTJ::TBtnConfirmClick);
+    TBtnDeleteMX = AddEntryButton(QStringLiteral("TBtnDeleteMX"), QStringLiteral("删除明细(&M)"),
+                                  &TPriceChangeEntry::TBtnDeleteMXClick);
+    TBtnConfirm = AddEntryButton(QStringLiteral("TBtnConfirm"), Confirm, &TPriceChangeEntry::TBtnConfirmClick);
     TBtnConfirm->setVisible(false);
     BtnSelectAll =
-        AddEntryButton(QStringLiteral("BtnSelectAll"), QStringLiteral("全选"), &TfrmYK_YPTJ::BtnSelectAllClick);
-    BtnClearAll = AddEntryButton(QStringLiteral("BtnClearAll"), QStringLiteral("全弃"), &TfrmYK_YPTJ::BtnClearAllClick);
+        AddEntryButton(QStringLiteral("BtnSelectAll"), QStringLiteral("全选"), &TPriceChangeEntry::BtnSelectAllClick);
+    BtnClearAll =
+        AddEntryButton(QStringLiteral("BtnClearAll"), QStringLiteral("全弃"), &TPriceChangeEntry::BtnClearAllClick);
 
     UMEdtTJDH = new TUserMaskEdit(this);
     UMEdtTJDH->setObjectName(QStringLiteral("UMEdtTJDH"));
@@ -79,7 +82,7 @@ TfrmYK_YPTJ::TfrmYK_YPTJ(QWidget *parent) : TfrmDocumentEntry(parent)
     edMBJCL->setObjectName(QStringLiteral("edMBJCL"));
     edMBJCL->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edMBJCL));
     edMBJCL->setEnabled(false);
-    BtnMBJCL = AddEntryButton(QStringLiteral("BtnMBJCL"), QStringLiteral("修改"), &TfrmYK_YPTJ::BtnMBJCLClick);
+    BtnMBJCL = AddEntryButton(QStringLiteral("BtnMBJCL"), QStringLiteral("修改"), &TPriceChangeEntry::BtnMBJCLClick);
     BtnMBJCL->setEnabled(false);
     connect(CheckMBJCL, &QCheckBox::toggled, this, [this](bool on) {
         edMBJCL->setEnabled(on);
@@ -112,27 +115,53 @@ TfrmYK_YPTJ::TfrmYK_YPTJ(QWidget *parent) : TfrmDocumentEntry(parent)
     connect(ECmbYF, &QComboBox::activated, this, [this] { ECmbYFChange(); });
 
     buildLines();
+    if (Scheduled)
+        buildScheduled();
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
-    page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnDeleteMX, TBtnEdit, TBtnConfirm, TBtnSave, TBtnCancel,
-                                TBtnExit, BtnSelectAll, BtnClearAll}));
+    if (Scheduled)
+        page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnImport, TBtnSave, TBtnCancel, TBtnExit,
+                                    RadioGroupTJFS->button(0), RadioGroupTJFS->button(1), RadioGroupTJFS->button(2)}));
+    else
+        page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnDeleteMX, TBtnEdit, TBtnConfirm, TBtnSave, TBtnCancel,
+                                    TBtnExit, BtnSelectAll, BtnClearAll}));
     auto *head = new QHBoxLayout;
     auto *numberLabel = new QLabel(QStringLiteral("调价单号:"), this);
     numberLabel->setBuddy(UMEdtTJDH);
     head->addWidget(numberLabel);
     head->addWidget(UMEdtTJDH);
-    head->addWidget(CheckMBJCL);
-    head->addWidget(edMBJCL);
-    head->addWidget(new QLabel(QStringLiteral("% (注意：输入的数是百分数)"), this));
-    head->addWidget(BtnMBJCL);
-    head->addWidget(CheckYYTJ);
-    head->addWidget(DateYYTJ);
-    head->addWidget(TimeYYTJ);
-    head->addWidget(CheckBZTZYFJG);
-    head->addStretch(1);
+    if (!Scheduled) {
+        head->addWidget(CheckMBJCL);
+        head->addWidget(edMBJCL);
+        head->addWidget(new QLabel(QStringLiteral("% (注意：输入的数是百分数)"), this));
+        head->addWidget(BtnMBJCL);
+    }
+    if (Scheduled) {
+        head->addStretch(1);
+        head->addWidget(new QLabel(QStringLiteral("预约调价日期时间:"), this));
+        head->addWidget(CheckYYTJ);
+        head->addWidget(DateYYTJ);
+        head->addWidget(CheckYYTJSJ);
+        head->addWidget(TimeYYTJ);
+    } else {
+        head->addWidget(CheckYYTJ);
+        head->addWidget(DateYYTJ);
+        head->addWidget(TimeYYTJ);
+        head->addWidget(CheckBZTZYFJG);
+        head->addStretch(1);
+    }
     page->addLayout(head);
+    if (Scheduled) {
+        auto *stores = new QHBoxLayout;
+        auto *l = new QLabel(QStringLiteral("影响药库"), this);
+        l->setBuddy(ECmbYK);
+        stores->addWidget(l);
+        stores->addWidget(ECmbYK);
+        stores->addStretch(1);
+        page->addLayout(stores);
+    }
     page->addWidget(DBGridEh1, 3);
     auto *middle = new QHBoxLayout;
     auto *basis = new QLabel(QStringLiteral("调价依据(&1)"), this);
@@ -148,24 +177,27 @@ TfrmYK_YPTJ::TfrmYK_YPTJ(QWidget *parent) : TfrmDocumentEntry(parent)
     resize(1024, 640);
 }
 
-void TfrmYK_YPTJ::showEvent(QShowEvent *event)
+void TPriceChangeEntry::showEvent(QShowEvent *event)
 {
     TfrmOperateModel::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
-    CheckBZTZYFJG->setVisible(ParamYF_SFDLSJGL == QLatin1String("N") && ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
+    CheckBZTZYFJG->setVisible(!Scheduled && ParamYF_SFDLSJGL == QLatin1String("N") &&
+                              ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
     UMEdtTJDH->setFocus();
     SetEditMode(Browsing);
     const QDateTime now = WorkstationNow();
     DateYYTJ->setDate(now.date());
     TimeYYTJ->setTime(now.time());
+    if (Scheduled)
+        LoadSchedule();
 }
 
 // ---------------------------------------------------------------------------
 // Opening a sheet
 
-void TfrmYK_YPTJ::UMEdtTJDHKeyDown(int key, Qt::KeyboardModifiers)
+void TPriceChangeEntry::UMEdtTJDHKeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!isEnter(key))
         return;
@@ -176,7 +208,7 @@ void TfrmYK_YPTJ::UMEdtTJDHKeyDown(int key, Qt::KeyboardModifiers)
     RunHandler([this] { LoadDocument(UMEdtTJDH->text().trimmed()); });
 }
 
-bool TfrmYK_YPTJ::LoadDocument(const QString &number)
+bool TPriceChangeEntry::LoadDocument(const QString &number)
 {
     if (!LoadPriceChangeHead(number)) {
         LoadPriceChangeLines(QString());
@@ -186,12 +218,25 @@ bool TfrmYK_YPTJ::LoadDocument(const QString &number)
     SetEditMode(Browsing);
     CurrentPriceChangeNo = number;
     UMEdtTJDH->setText(number);
-    LoadPriceChangeLines(number);
+    if (!Scheduled) {
+        LoadPriceChangeLines(number);
+        LoadAffectedPharmacies();
+        return true;
+    }
+    LoadSchedule();
     LoadAffectedPharmacies();
+    LoadAffectedStores();
+    QSqlQuery done = His().exec(QStringLiteral("SELECT count(*) FROM YK_YPTJMX WHERE YPTJPC=? AND SFQR00='Y'"),
+                                {CurrentPriceChangeNo});
+    if (done.next() && done.value(0).toInt() > 0) {
+        ShowInfo(QStringLiteral("部分药品已被审核，不得编辑！"));
+        for (QToolButton *b : {TBtnAdd, TBtnDelete, TBtnEdit})
+            b->setEnabled(false);
+    }
     return true;
 }
 
-bool TfrmYK_YPTJ::LoadPriceChangeHead(const QString &number)
+bool TPriceChangeEntry::LoadPriceChangeHead(const QString &number)
 {
     QSqlQuery q = His().exec(QStringLiteral("select * from YK_YPTJ00 where YKBMBH=? and SFQR00='N' and YPTJPC=?"),
                              {StoreDeptId, number});
@@ -199,6 +244,8 @@ bool TfrmYK_YPTJ::LoadPriceChangeHead(const QString &number)
         return false;
     EdtBZ->setText(q.value(QStringLiteral("BZ0000")).toString().trimmed());
     m_headYYSHBZ = q.value(QStringLiteral("YYSHBZ")).toString().trimmed();
+    if (Scheduled)
+        return true;
     const QString date = q.value(QStringLiteral("YYTJRQ")).toString().trimmed();
     const QString time = q.value(QStringLiteral("YYTJSJ")).toString().trimmed();
     CheckYYTJ->setChecked(!date.isEmpty());
@@ -210,7 +257,7 @@ bool TfrmYK_YPTJ::LoadPriceChangeHead(const QString &number)
     return true;
 }
 
-void TfrmYK_YPTJ::ShowConfirmMode()
+void TPriceChangeEntry::ShowConfirmMode()
 {
     if (CheckYYTJ->isChecked()) {
         TBtnConfirm->setVisible(true);
@@ -220,18 +267,18 @@ void TfrmYK_YPTJ::ShowConfirmMode()
     }
 }
 
-void TfrmYK_YPTJ::LoadPriceChangeLines(const QString &number)
+void TPriceChangeEntry::LoadPriceChangeLines(const QString &number)
 {
     QueryTJMX->Close();
     QueryTJMX->SQL = {QStringLiteral("SELECT '0' AS CHECK0, M.*, D.YPBM00, D.YPJCL0, D.SCCJZW AS SCCJ00, G.GHDWMC,"
                                      " D.YPMLBZ FROM YK_YPTJMX M JOIN BM_YD0000 D ON D.YPNM00 = M.YPNM00"
                                      " LEFT JOIN BM_YPGHDW G ON G.GHDWNM = D.GHDWNM"
                                      " WHERE M.YPTJPC = ? AND M.YXBMBH = ? ORDER BY M.TJMXPC")};
-    QueryTJMX->Params = {number, StoreDeptId};
+    QueryTJMX->Params = {number, upperDepartment()};
     QueryTJMX->Open();
 }
 
-void TfrmYK_YPTJ::LoadAffectedPharmacies()
+void TPriceChangeEntry::LoadAffectedPharmacies()
 {
     ECmbYF->clear();
     ECmbYF->Values().clear();
@@ -247,7 +294,7 @@ void TfrmYK_YPTJ::LoadAffectedPharmacies()
     ECmbYFChange();
 }
 
-void TfrmYK_YPTJ::ECmbYFChange()
+void TPriceChangeEntry::ECmbYFChange()
 {
     QueryTJMX_YF->Close();
     QueryTJMX_YF->SQL = {QStringLiteral("SELECT A.*, B.YPMLBZ FROM YK_YPTJMX A JOIN BM_YD0000 B ON B.YPNM00 = A.YPNM00"
@@ -259,20 +306,32 @@ void TfrmYK_YPTJ::ECmbYFChange()
 // ---------------------------------------------------------------------------
 // Modes, save, delete
 
-void TfrmYK_YPTJ::EditModeChanged(int mode)
+void TPriceChangeEntry::EditModeChanged(int mode)
 {
     const bool browse = mode == Browsing;
     DBGridEh1->setReadOnly(browse);
     EdtBZ->setReadOnly(browse);
     TBtnConfirm->setEnabled(browse);
     ECmbYF->setEnabled(browse);
+    if (Scheduled) {
+        ECmbYK->setEnabled(browse);
+        if (!browse) {
+            CheckYYTJ->setEnabled(true);
+            CheckYYTJSJ->setEnabled(true);
+        }
+    }
 }
 
-void TfrmYK_YPTJ::NewDocument()
+void TPriceChangeEntry::NewDocument()
 {
     CurrentPriceChangeNo.clear();
     UMEdtTJDH->clear();
     EdtBZ->clear();
+    if (Scheduled) {
+        LoadSchedule();
+        CheckYYTJ->setEnabled(true);
+        CheckYYTJSJ->setEnabled(true);
+    }
     LoadPriceChangeLines(QString());
     m_programWrite = true;
     QueryTJMX->SetRecNo(QueryTJMX->AppendRow());
@@ -281,10 +340,16 @@ void TfrmYK_YPTJ::NewDocument()
     DBGridEh1->setFocus();
 }
 
-bool TfrmYK_YPTJ::CanEditDocument()
+bool TPriceChangeEntry::CanEditDocument()
 {
     if (CurrentPriceChangeNo.isEmpty() || !QueryTJMX->Active())
         return false;
+    if (Scheduled) {
+        if (QueryTJMX->IsEmpty())
+            return false;
+        DBGridEh1->setFocus();
+        return true;
+    }
     if (TBtnConfirm->text() == CancelAudit) {
         ShowWarning(QStringLiteral("已经审核的预约调价单不能修改,请先取消审核！"));
         return false;
@@ -295,8 +360,10 @@ bool TfrmYK_YPTJ::CanEditDocument()
     return true;
 }
 
-void TfrmYK_YPTJ::CancelEdits()
+void TPriceChangeEntry::CancelEdits()
 {
+    if (Scheduled)
+        LoadSchedule();
     if (!CurrentPriceChangeNo.isEmpty() && LoadPriceChangeHead(CurrentPriceChangeNo)) {
         LoadPriceChangeLines(CurrentPriceChangeNo);
         return;
@@ -304,12 +371,12 @@ void TfrmYK_YPTJ::CancelEdits()
     LoadPriceChangeLines(QString());
 }
 
-int TfrmYK_YPTJ::LineLimit() const
+int TPriceChangeEntry::LineLimit() const
 {
     return ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y") ? ParamYK_RCKTJDDYHS : 0;
 }
 
-QList<PriceChangeLine> TfrmYK_YPTJ::typedLines() const
+QList<PriceChangeLine> TPriceChangeEntry::typedLines() const
 {
     QList<PriceChangeLine> lines;
     YkQuery *q = QueryTJMX;
@@ -342,8 +409,17 @@ QList<PriceChangeLine> TfrmYK_YPTJ::typedLines() const
     return lines;
 }
 
-std::optional<EntryFault> TfrmYK_YPTJ::ValidateDocument()
+std::optional<EntryFault> TPriceChangeEntry::ValidateDocument()
 {
+    // the scheduled variant tests the date even when its box is not ticked
+    const bool timeTicked = Scheduled && CheckYYTJSJ->isChecked();
+    if (Scheduled || CheckYYTJ->isChecked())
+        if (const std::optional<QString> refused =
+                CheckSchedule(CheckYYTJ->isChecked(), timeTicked, DateYYTJ->date(), WorkstationNow().date())) {
+            CheckYYTJ->setChecked(true);
+            CheckYYTJ->setFocus();
+            return EntryFault{-1, QStringLiteral("YYTJRQ"), *refused};
+        }
     QList<PriceChangeLine> lines = typedLines();
     ReadCeilings(lines, His());
     // the ceilings read now are what the save stores
@@ -362,14 +438,14 @@ std::optional<EntryFault> TfrmYK_YPTJ::ValidateDocument()
     return EntryFault{f->row >= 0 ? rows.at(f->row) : -1, f->field, f->text};
 }
 
-void TfrmYK_YPTJ::ShowFault(const EntryFault &fault)
+void TPriceChangeEntry::ShowFault(const EntryFault &fault)
 {
     ShowWarning(fault.text);
     if (fault.row >= 0)
         selectCell(fault.row, fault.field == QLatin1String("YPMC00") ? fault.field : QStringLiteral("XLSDJ0"));
 }
 
-bool TfrmYK_YPTJ::SaveDocument()
+bool TPriceChangeEntry::SaveDocument()
 {
     QList<PriceChangeLine> lines = typedLines();
     ReadCeilings(lines, His());
@@ -392,9 +468,14 @@ bool TfrmYK_YPTJ::SaveDocument()
         head.BZ0000 = EdtBZ->text();
         head.ZTYFJG =
             CheckBZTZYFJG->isVisible() && CheckBZTZYFJG->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-        if (CheckYYTJ->isChecked()) {
+        if (CheckYYTJ->isChecked())
             head.YYTJRQ = DateYYTJ->date().toString(QStringLiteral("yyyyMMdd"));
+        if (Scheduled ? CheckYYTJSJ->isChecked() : CheckYYTJ->isChecked())
             head.YYTJSJ = TimeYYTJ->time().toString(QStringLiteral("HH:mm:ss"));
+        if (Scheduled) {
+            head.chosenLines = true;
+            const int mode = RadioGroupTJFS->checkedId();
+            head.ZTYFJG = mode == 1 ? QStringLiteral("T") : mode == 2 ? QStringLiteral("Y") : QStringLiteral("N");
         }
         const QString number = SavePriceChange(head, lines, His());
         t.commit();
@@ -409,17 +490,19 @@ bool TfrmYK_YPTJ::SaveDocument()
     return true;
 }
 
-bool TfrmYK_YPTJ::CanDeleteDocument()
+bool TPriceChangeEntry::CanDeleteDocument()
 {
     return QueryTJMX->Active() && !QueryTJMX->IsEmpty() && !CurrentPriceChangeNo.isEmpty();
 }
 
-QString TfrmYK_YPTJ::DeleteQuestion() const
+QString TPriceChangeEntry::DeleteQuestion() const
 {
+    if (Scheduled)
+        return QStringLiteral("真的要删除吗?");
     return QStringLiteral("真的要整张调教单删除吗?");
 }
 
-void TfrmYK_YPTJ::RemoveDocument()
+void TPriceChangeEntry::RemoveDocument()
 {
     try {
         DbTransaction t;
@@ -436,9 +519,11 @@ void TfrmYK_YPTJ::RemoveDocument()
     ECmbYF->clear();
     ECmbYF->Values().clear();
     QueryTJMX_YF->Close();
+    if (Scheduled)
+        LoadSchedule();
 }
 
-void TfrmYK_YPTJ::TBtnDeleteMXClick()
+void TPriceChangeEntry::TBtnDeleteMXClick()
 {
     if (!QueryTJMX->Active() || QueryTJMX->IsEmpty())
         return;
@@ -462,7 +547,7 @@ void TfrmYK_YPTJ::TBtnDeleteMXClick()
     LoadAffectedPharmacies();
 }
 
-void TfrmYK_YPTJ::tickAll(const QString &value)
+void TPriceChangeEntry::tickAll(const QString &value)
 {
     const int current = QueryTJMX->RecNo();
     m_programWrite = true;
@@ -472,12 +557,12 @@ void TfrmYK_YPTJ::tickAll(const QString &value)
     QueryTJMX->SetRecNo(current);
 }
 
-void TfrmYK_YPTJ::BtnSelectAllClick()
+void TPriceChangeEntry::BtnSelectAllClick()
 {
     tickAll(QStringLiteral("1"));
 }
 
-void TfrmYK_YPTJ::BtnClearAllClick()
+void TPriceChangeEntry::BtnClearAllClick()
 {
     tickAll(QStringLiteral("0"));
 }
@@ -485,7 +570,7 @@ void TfrmYK_YPTJ::BtnClearAllClick()
 // ---------------------------------------------------------------------------
 // Confirmation and the schedule's audit
 
-void TfrmYK_YPTJ::TBtnConfirmClick()
+void TPriceChangeEntry::TBtnConfirmClick()
 {
     if (CurrentPriceChangeNo.isEmpty())
         return;
@@ -528,7 +613,7 @@ void TfrmYK_YPTJ::TBtnConfirmClick()
     TBtnConfirm->setText(audit ? CancelAudit : Audit);
 }
 
-void TfrmYK_YPTJ::BtnMBJCLClick()
+void TPriceChangeEntry::BtnMBJCLClick()
 {
     const QString text = edMBJCL->text().trimmed();
     if (text.isEmpty() || !QueryTJMX->Active() || QueryTJMX->IsEmpty())

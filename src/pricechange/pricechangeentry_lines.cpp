@@ -1,7 +1,7 @@
 // The price change entry screen's lines: both grids, the differences and gains
 // they show, the drug look-up over the store grid, the new retail price that
 // follows a typed purchase price, and the Enter path through a line.
-#include "pricechange/yk_yptj.h"
+#include "pricechange/pricechangeentry.h"
 
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
@@ -67,7 +67,7 @@ QList<LineColumn> lineColumns()
 
 } // namespace
 
-YkGrid *TfrmYK_YPTJ::makeGrid(const QString &name, YkQuery *query, bool store)
+YkGrid *TPriceChangeEntry::makeGrid(const QString &name, YkQuery *query, bool store)
 {
     for (const char *f : {"C_GJCJ", "C_LSCJ", "C_GJSY", "C_TJSY"})
         query->AddCalcField(QLatin1String(f), FieldKind::Float);
@@ -118,7 +118,7 @@ YkGrid *TfrmYK_YPTJ::makeGrid(const QString &name, YkQuery *query, bool store)
     return grid;
 }
 
-void TfrmYK_YPTJ::buildLines()
+void TPriceChangeEntry::buildLines()
 {
     DBGridEh1 = makeGrid(QStringLiteral("DBGridEh1"), QueryTJMX, true);
     DBGridEh2 = makeGrid(QStringLiteral("DBGridEh2"), QueryTJMX_YF, false);
@@ -179,7 +179,7 @@ void TfrmYK_YPTJ::buildLines()
     connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { IEdtYPMCExit(); });
 }
 
-void TfrmYK_YPTJ::calcFields(YkQuery &q, int row, bool store)
+void TPriceChangeEntry::calcFields(YkQuery &q, int row, bool store)
 {
     const double purchase = PriceChangeRound(q.Value(row, QStringLiteral("XPFDJ0")).toDouble() -
                                                  q.Value(row, QStringLiteral("YPFDJ0")).toDouble(),
@@ -195,7 +195,7 @@ void TfrmYK_YPTJ::calcFields(YkQuery &q, int row, bool store)
     q.SetCalcValue(row, QStringLiteral("C_TJSY"), PriceChangeRound(stock * retail, 2, store ? 0.0000449 : 0.0000499));
 }
 
-void TfrmYK_YPTJ::newRetailFromPurchase(int row)
+void TPriceChangeEntry::newRetailFromPurchase(int row)
 {
     const double price = QueryTJMX->Value(row, QStringLiteral("XPFDJ0")).toDouble();
     const double markup = QueryTJMX->Value(row, QStringLiteral("YPJCL0")).toDouble();
@@ -209,14 +209,14 @@ void TfrmYK_YPTJ::newRetailFromPurchase(int row)
     m_programWrite = false;
 }
 
-void TfrmYK_YPTJ::selectCell(int row, const QString &field)
+void TPriceChangeEntry::selectCell(int row, const QString &field)
 {
     if (row >= 0)
         QueryTJMX->SetRecNo(row);
     DBGridEh1->setSelectedIndex(FindColumnIndex(DBGridEh1, field));
 }
 
-bool TfrmYK_YPTJ::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
+bool TPriceChangeEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
     if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !QueryTJMX->Active())
         return false;
@@ -241,7 +241,7 @@ bool TfrmYK_YPTJ::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
     return true;
 }
 
-bool TfrmYK_YPTJ::DBGridEh1KeyPress(QChar key)
+bool TPriceChangeEntry::DBGridEh1KeyPress(QChar key)
 {
     if ((EditMode != Adding && EditMode != Editing) || !QueryTJMX->Active() || QueryTJMX->RecNo() < 0)
         return false;
@@ -249,14 +249,19 @@ bool TfrmYK_YPTJ::DBGridEh1KeyPress(QChar key)
         return false;
     if (!(key == QLatin1Char(' ') || key.isDigit() || (key.unicode() < 128 && key.isLetter())))
         return false;
-    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
-    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+    if (Scheduled) {
+        IEdtYPMC->QueryOption().FilterStr = QStringLiteral("SFKYYY='N'");
+        IEdtYPMC->QueryOption().FilterParams.clear();
+    } else {
+        IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
+        IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+    }
     IEdtYPMC->SelectedValues.clear();
     StartDrugLookup(IEdtYPMC, DBGridEh1, QString(key));
     return true;
 }
 
-void TfrmYK_YPTJ::IEdtYPMCExit()
+void TPriceChangeEntry::IEdtYPMCExit()
 {
     if (IEdtYPMC->popup() && IEdtYPMC->popup()->isVisible())
         return;
@@ -264,7 +269,7 @@ void TfrmYK_YPTJ::IEdtYPMCExit()
     IEdtYPMC->hide();
 }
 
-void TfrmYK_YPTJ::ApplyDrugPick()
+void TPriceChangeEntry::ApplyDrugPick()
 {
     auto drug = [this](const char *field) { return LookupValue(IEdtYPMC, QLatin1String(field)).trimmed(); };
     const int row = QueryTJMX->RecNo();
@@ -273,7 +278,7 @@ void TfrmYK_YPTJ::ApplyDrugPick()
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     m_programWrite = true;
     auto set = [&](const char *field, const QVariant &v) { QueryTJMX->SetValue(row, QLatin1String(field), v); };
-    set("YXBMBH", StoreDeptId);
+    set("YXBMBH", upperDepartment() > 0 ? upperDepartment() : StoreDeptId);
     for (const char *same : {"YPBM00", "YPGG00", "SCCJ00", "GHDWMC", "YPMLBZ"})
         set(same, drug(same));
     set("YPNM00", drug("YPNM00").toInt());
