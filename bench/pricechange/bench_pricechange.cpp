@@ -139,10 +139,11 @@ void bareConfirm(QSqlDatabase &c, const QString &no)
     run(c, QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '5' WHERE BMBH00 = 24 AND FYBZ00 = '0'"));
     run(c, QStringLiteral("SELECT 1 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 > 1000 ORDER BY YPNM00 FOR UPDATE"));
     run(c, QStringLiteral("SELECT 1 FROM YK_YPRKMX WHERE RKDH00 LIKE 'P%' ORDER BY YPRKPC FOR UPDATE"));
+    run(c, QStringLiteral("CREATE TEMP TABLE b (YPRKPC bigint, YPNM00 integer, gain numeric, pgain numeric,"
+                          " XLSDJ0 numeric, XPFDJ0 numeric) ON COMMIT DROP"));
     run(c,
-        QStringLiteral("CREATE TEMP TABLE b ON COMMIT DROP AS SELECT m.YPRKPC, m.YPNM00,"
-                       " round(m.PCKCSL / 10 * l.XLSDJ0, 2) - m.PCKCJE AS gain,"
-                       " round(m.PCKCSL / 10 * l.XPFDJ0, 2) - m.PCGJJE AS pgain, l.XLSDJ0, l.XPFDJ0"
+        QStringLiteral("INSERT INTO b SELECT m.YPRKPC, m.YPNM00, round(m.PCKCSL / 10 * l.XLSDJ0, 2) - m.PCKCJE,"
+                       " round(m.PCKCSL / 10 * l.XPFDJ0, 2) - m.PCGJJE, l.XLSDJ0, l.XPFDJ0"
                        " FROM YK_YPRKMX m JOIN ") +
             line + QStringLiteral(" l ON l.YPNM00 = m.YPNM00"),
         no);

@@ -5,6 +5,7 @@
 #include "foundation/session.h"
 #include "pricechange/yk_yptj.h"
 #include "pricechange/yk_yptj_gd.h"
+#include "pricechange/yk_yptjcx.h"
 #include "pricechange/yk_yptjsh.h"
 #include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
@@ -74,7 +75,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
-    {"TfrmYK_YPTJCX", nullptr},
+    {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", nullptr},
     {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
     {"TfrmYK_YPTJSH_GD", nullptr},
