@@ -7,6 +7,7 @@
 #include "pricechange/yk_yptj_gd.h"
 #include "pricechange/yk_yptjcx.h"
 #include "pricechange/yk_yptjsh.h"
+#include "pricechange/yk_yptjsh_gd.h"
 #include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
@@ -78,7 +79,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", nullptr},
     {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
-    {"TfrmYK_YPTJSH_GD", nullptr},
+    {"TfrmYK_YPTJSH_GD", &CreateScreen<TfrmYK_YPTJSH_GD>},
     {"TfrmYK_YPZLPD", nullptr},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
     {"TfrmYK_YPZYCX", nullptr},
