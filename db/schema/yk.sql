@@ -644,6 +644,28 @@ CREATE TABLE YK_YPTJMX (
 CREATE INDEX YK_YPTJMX_YPTJPC ON YK_YPTJMX (YPTJPC, YXBMBH, YPNM00);
 COMMENT ON TABLE YK_YPTJMX IS 'price change lines per drug and affected department';
 
+-- What a confirmed price change did to the stock of one department and drug:
+-- the stock it found, its value at the old and at the new prices, and the
+-- difference booked as the change's gain (negative: a loss).  One row per
+-- sheet, department and drug, so a change is never booked twice.
+CREATE TABLE YK_YPTJSY (
+    YPTJPC  VARCHAR(16) NOT NULL,   -- price change number
+    BMBH00  INTEGER NOT NULL,       -- store or pharmacy
+    YPNM00  INTEGER NOT NULL,       -- drug
+    KCSL00  NUMERIC(14,3) NOT NULL, -- stock in stock units
+    YLSJE0  NUMERIC(14,2) NOT NULL, -- value at the old retail prices
+    XLSJE0  NUMERIC(14,2) NOT NULL, -- value at the new retail prices
+    LSSYJE  NUMERIC(14,2) NOT NULL, -- retail gain (XLSJE0 - YLSJE0)
+    YGJJE0  NUMERIC(14,2) NOT NULL, -- value at the old purchase prices
+    XGJJE0  NUMERIC(14,2) NOT NULL, -- value at the new purchase prices
+    GJSYJE  NUMERIC(14,2) NOT NULL, -- purchase gain (XGJJE0 - YGJJE0)
+    QRRQ00  CHAR(8),
+    QRSJ00  CHAR(8),
+    PRIMARY KEY (YPTJPC, BMBH00, YPNM00),
+    CHECK (LSSYJE = XLSJE0 - YLSJE0 AND GJSYJE = XGJJE0 - YGJJE0)
+);
+COMMENT ON TABLE YK_YPTJSY IS 'price change gains and losses per department and drug';
+
 -- Insurance catalogue approvals ----------------------------------------------
 
 CREATE TABLE YK_YBMLSP (

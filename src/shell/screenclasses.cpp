@@ -3,6 +3,11 @@
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
+#include "pricechange/yk_yptj.h"
+#include "pricechange/yk_yptj_gd.h"
+#include "pricechange/yk_yptjcx.h"
+#include "pricechange/yk_yptjsh.h"
+#include "pricechange/yk_yptjsh_gd.h"
 #include "printing/frmbb_form.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
@@ -83,15 +88,15 @@ const ScreenClass kByName[] = {
     {"TfrmYK_QBYPPD", nullptr},
     {"TfrmYK_YPBSSP", &CreateScreen<TfrmYK_YPBSSP>},
     {"TfrmYK_DBCKSH", &CreateScreen<TfrmYK_DBCKSH>},
-    {"TfrmYK_YPTJ", nullptr},
-    {"TfrmYK_YPTJ_GD", nullptr},
+    {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
+    {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
-    {"TfrmYK_YPTJCX", nullptr},
+    {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", nullptr},
-    {"TfrmYK_YPTJSH", nullptr},
-    {"TfrmYK_YPTJSH_GD", nullptr},
+    {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
+    {"TfrmYK_YPTJSH_GD", &CreateScreen<TfrmYK_YPTJSH_GD>},
     {"TfrmYK_YPZLPD", nullptr},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
     {"TfrmYK_YPZYCX", &CreateScreen<TfrmYK_YPZYCX>},

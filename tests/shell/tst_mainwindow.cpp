@@ -538,7 +538,7 @@ private Q_SLOTS:
                                                          << "药库正在盘点状态,不能进行调价操作.";
         QTest::newRow("price audit during a price change") << "J_YPTJSH"
                                                            << "5"
-                                                           << "frmYK_YPTJSH" + NotRegistered;
+                                                           << "";
         QTest::newRow("stock-take audit, no stock-take") << "K_YPZLPDSH"
                                                          << "0"
                                                          << "非盘点状态!无须审核.";
@@ -556,8 +556,9 @@ private Q_SLOTS:
         main->ExecuteAction(action);
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (shown.isEmpty())
-            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
-                                                                      : QStringLiteral("frmYK_SLDSH")));
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL")    ? QStringLiteral("frmYK_SLDCL")
+                                   : action == QLatin1String("J_YPTJSH") ? QStringLiteral("frmYK_YPTJSH")
+                                                                         : QStringLiteral("frmYK_SLDSH")));
     }
 
     void parameterSwitches()
@@ -581,7 +582,7 @@ private Q_SLOTS:
         QVERIFY(FindOpenScreen(QStringLiteral("frmYK_CGJHQR")));
         ParamYK_YYGXH = QStringLiteral("13");
         main->ExecuteAction(QStringLiteral("J_YPTJ"));
-        QCOMPARE(prompter->last(), QStringLiteral("frmYK_YPTJ_GD") + NotRegistered);
+        QVERIFY(FindOpenScreen(QStringLiteral("frmYK_YPTJ_GD")));
     }
 
     void usageStatisticsConfirmers_data()

@@ -1,0 +1,126 @@
+// The price change query: sheets listed by their execution (or entry) moment inside
+// the window, a window given backwards swapping its dates but not its times; the
+// lines of the store and of a chosen department; the note printed for the store.
+#include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/transaction.h"
+#include "foundation/ykquery.h"
+#include "pricechange/pricechangesheet.h"
+#include "pricechange/yk_yptjcx.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QTimeEdit>
+
+class TestPriceChangeQuery : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+    QPointer<TfrmYK_YPTJCX> form;
+
+    // A sheet of drug 1 saved (and confirmed) with its moment set to the given one.
+    QString sheet(bool confirmed, const QString &date, const QString &time)
+    {
+        PriceChangeLine l;
+        l.YPNM00 = 1;
+        l.YPMC00 = QStringLiteral("阿莫西林胶囊");
+        l.YLSDJ0 = 9.78;
+        l.XLSDJ0 = 10.5;
+        l.YPFDJ0 = 8.5;
+        l.XPFDJ0 = 8.5;
+        l.SJKC00 = 4;
+        PriceChangeHead head;
+        head.YKBMBH = 24;
+        head.CZYBH0 = 1002;
+        DbTransaction t;
+        const QString no = SavePriceChange(head, {l}, His());
+        if (confirmed)
+            ConfirmPriceChange(no, 1002, 24, His());
+        t.commit();
+        fx.db->admin(confirmed ? QStringLiteral("UPDATE YK_YPTJ00 SET QRRQ00 = ?, QRSJ00 = ? WHERE YPTJPC = ?")
+                               : QStringLiteral("UPDATE YK_YPTJ00 SET TJRQ00 = ?, TJSJ00 = ? WHERE YPTJPC = ?"),
+                     {date, time, no});
+        return no;
+    }
+    QStringList listed() const
+    {
+        QStringList numbers;
+        for (int r = 0; r < form->QueryYPTJD->RecordCount(); ++r)
+            numbers << form->QueryYPTJD->Value(r, QStringLiteral("YPTJPC")).toString();
+        return numbers;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp();
+        fx.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET SJKCSL = 48 WHERE YFBMBH = 32 AND YPNM00 = 1"));
+        form = new TfrmYK_YPTJCX;
+        form->FormShow();
+    }
+    void cleanup()
+    {
+        delete form;
+        fx.tearDown();
+    }
+
+    void listsTheSheetsOfTheWindow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("expected"); // of the sheets a (03.05 17:30) and b (03.01 12:00)
+        QTest::newRow("the default hours") << "20240305 08:00:00"
+                                           << "20240305 17:00:00" << QStringList{};
+        QTest::newRow("the end moved") << "20240305 08:00:00"
+                                       << "20240305 18:00:00" << QStringList{QStringLiteral("a")};
+        QTest::newRow("backwards: dates swapped, times kept")
+            << "20240310 17:00:00"
+            << "20240301 08:00:00" << QStringList{QStringLiteral("a")};
+        QTest::newRow("both") << "20240301 00:00:00"
+                              << "20240310 23:59:59" << QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    }
+    void listsTheSheetsOfTheWindow()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, expected);
+        const QString b = sheet(true, QStringLiteral("20240301"), QStringLiteral("12:00:00"));
+        const QString a = sheet(true, QStringLiteral("20240305"), QStringLiteral("17:30:00"));
+        sheet(false, QStringLiteral("20240305"), QStringLiteral("12:00:00"));
+        form->StartDate->setDate(QDate::fromString(from.left(8), QStringLiteral("yyyyMMdd")));
+        form->StartTime->setTime(QTime::fromString(from.mid(9), QStringLiteral("HH:mm:ss")));
+        form->EndDate->setDate(QDate::fromString(to.left(8), QStringLiteral("yyyyMMdd")));
+        form->EndTime->setTime(QTime::fromString(to.mid(9), QStringLiteral("HH:mm:ss")));
+        form->TBtnRefreshClick();
+        QStringList numbers;
+        for (const QString &which : expected)
+            numbers << (which == QLatin1String("a") ? a : b);
+        QCOMPARE(listed(), numbers);
+    }
+
+    // The unconfirmed sheets by their entry moment; their lines for the store and a pharmacy.
+    void unconfirmedSheetsAndTheirLines()
+    {
+        sheet(true, QStringLiteral("20240305"), QStringLiteral("12:00:00"));
+        const QString open = sheet(false, QStringLiteral("20240305"), QStringLiteral("12:00:00"));
+        form->StartDate->setDate(QDate(2024, 3, 5));
+        form->EndDate->setDate(QDate(2024, 3, 5));
+        form->ECmb_DJZT->SetItemIndex(0);
+        form->ECmb_DJZTChange();
+        QCOMPARE(form->Label3->text(), QStringLiteral("输入日期"));
+        QCOMPARE(listed(), QStringList{open});
+        QCOMPARE(form->QueryTJMX->RecordCount(), 1);
+        QCOMPARE(form->QueryTJMX->Value(0, QStringLiteral("C_TJSY")).toDouble(), 2.88); // 4 x 0.72
+        form->ECmbYF->SetItemIndex(form->ECmbYF->Values().indexOf(QStringLiteral("32")));
+        form->ECmbYFChange();
+        QCOMPARE(form->QueryTJMX_YF->RecordCount(), 1);
+        form->N1Click();
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QString note = fx.printed->lastText();
+        QVERIFY2(note.contains(QStringLiteral("№") + open) && note.contains(QStringLiteral("2.88")), qPrintable(note));
+    }
+};
+
+QTEST_MAIN(TestPriceChangeQuery)
+#include "tst_yptjcx.moc"
