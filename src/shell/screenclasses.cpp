@@ -3,6 +3,7 @@
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
+#include "pricechange/pricechangeprint.h"
 #include "pricechange/yk_yptj.h"
 #include "pricechange/yk_yptj_gd.h"
 #include "pricechange/yk_yptjcx.h"
@@ -32,6 +33,7 @@
 #include "receipt/yk_yrkzzsrk.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
+#include "requisition/supplierreturn.h"
 #include "requisition/yk_ckcx.h"
 #include "requisition/yk_ckdhz.h"
 #include "requisition/yk_dbck.h"
@@ -214,6 +216,11 @@ void RegisterMainScreenClasses()
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
     // The receipt screens' summary and payment-notice prints and their copies dialog.
     InstallReceiptPrintRoutes();
+    // A supplier return priced apart from its batch prints the price change sheet it made.
+    SupplierReturnScreenRoutes().PrintPriceChange = [](const QString &sheet, const QString &dept,
+                                                       const QString &deptName, int flag) {
+        PrintPriceChange(sheet, dept, deptName, flag != 0);
+    };
 }
 
 const QStringList &MainScreenClassNames()
