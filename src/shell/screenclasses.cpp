@@ -33,6 +33,12 @@
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "shell/frmmain.h"
+#include "shell/mainactions.h"
+#include "stocktake/stocktakeactions.h"
+#include "stocktake/yk_qbyppd.h"
+#include "stocktake/yk_yppdcx.h"
+#include "stocktake/yk_ypzlpd.h"
+#include "stocktake/yk_ypzlpdsh.h"
 
 #include <QStringList>
 
@@ -63,7 +69,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", nullptr},
     {"TfrmYK_DBCK", nullptr},
-    {"TfrmYK_QBYPPD", nullptr},
+    {"TfrmYK_QBYPPD", &CreateScreen<TfrmYK_QBYPPD>},
     {"TfrmYK_YPBSSP", nullptr},
     {"TfrmYK_DBCKSH", nullptr},
     {"TfrmYK_YPTJ", nullptr},
@@ -72,10 +78,10 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", nullptr},
-    {"TfrmYK_YPPDCX", nullptr},
+    {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},
     {"TfrmYK_YPTJSH", nullptr},
     {"TfrmYK_YPTJSH_GD", nullptr},
-    {"TfrmYK_YPZLPD", nullptr},
+    {"TfrmYK_YPZLPD", &CreateScreen<TfrmYK_YPZLPD>},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
     {"TfrmYK_YPZYCX", nullptr},
     {"TfrmYK_YPKQYJ", nullptr},
@@ -92,7 +98,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", nullptr},
-    {"TfrmYK_YPZLPDSH", nullptr},
+    {"TfrmYK_YPZLPDSH", &CreateScreen<TfrmYK_YPZLPDSH>},
     {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
@@ -192,6 +198,11 @@ void RegisterMainScreenClasses()
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
     // The receipt screens' summary and payment-notice prints and their copies dialog.
     InstallReceiptPrintRoutes();
+    // The stock-take actions of the main window.
+    SetMainActionHandler(QStringLiteral("K_QBYPPD"), &K_QBYPPDExecute);
+    SetMainActionHandler(QStringLiteral("K_YPZLPD"), &K_YPZLPDExecute);
+    SetMainActionHandler(QStringLiteral("K_YPSRPD"), &K_YPSRPDExecute);
+    SetMainActionHandler(QStringLiteral("K_QXPDZT"), &K_QXPDZTExecute);
 }
 
 const QStringList &MainScreenClassNames()

@@ -541,7 +541,7 @@ private Q_SLOTS:
                                                          << "非盘点状态!无须审核.";
         QTest::newRow("stock-take audit") << "K_YPZLPDSH"
                                           << "3"
-                                          << "frmYK_YPZLPDSH" + NotRegistered;
+                                          << "";
     }
     void storeLockChecks()
     {
@@ -553,8 +553,7 @@ private Q_SLOTS:
         main->ExecuteAction(action);
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (shown.isEmpty())
-            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL") ? QStringLiteral("frmYK_SLDCL")
-                                                                      : QStringLiteral("frmYK_SLDSH")));
+            QVERIFY(FindOpenScreen(QStringLiteral("frmYK_YPZLPDSH")));
     }
 
     void parameterSwitches()
