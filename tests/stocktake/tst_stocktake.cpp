@@ -82,8 +82,8 @@ private Q_SLOTS:
             t.commit();
         }
         start(TakeKind::Batch);
-        QSqlDatabase c = fx.db->openWorkstation(QStringLiteral("ws2"));
         {
+            QSqlDatabase c = fx.db->openWorkstation(QStringLiteral("ws2"));
             SqlSession s(QStringLiteral("ws2"));
             QCOMPARE(confirmReceipt(note, s), takeRunning);
             try {
@@ -100,11 +100,13 @@ private Q_SLOTS:
                 t.commit();
             }
             QCOMPARE(confirmReceipt(note, s), QString());
-            DbTransaction t(s);
-            ConfirmRequisition(requisition, 77, 1002, s);
-            t.commit();
+            {
+                DbTransaction t(s);
+                ConfirmRequisition(requisition, 77, 1002, s);
+                t.commit();
+            }
+            c.close();
         }
-        c.close();
         QSqlDatabase::removeDatabase(QStringLiteral("ws2"));
         QCOMPARE(fx.ledgerRows(note), 1);
         QCOMPARE(fx.ledgerRows(requisition), 1);
@@ -241,11 +243,12 @@ private Q_SLOTS:
     {
         const qint64 take = start(TakeKind::Input);
         // drug 1: 24 base units a box; typed as 2 boxes and 36 base units
-        fx.db->admin(QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (YPPDPC, YPNM00, PDDW00, ZHL000, SJSL00, PDDJ00)"
-                                    " SELECT ?, YPNM00, KCDW00, K2J000, 2, LSJ000 FROM BM_YD0000 WHERE YPNM00 = 1"
-                                    " UNION ALL SELECT ?, YPNM00, JLDW00, 1, 36, round(LSJ000 / K2J000, 4)"
-                                    " FROM BM_YD0000 WHERE YPNM00 = 1"),
-                     {take, take});
+        fx.db->admin(
+            QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (YPPDPC, YPNM00, PDDW00, ZHL000, SJSL00, PDDJ00)"
+                           " SELECT ?::bigint, YPNM00, KCDW00, K2J000, 2, LSJ000 FROM BM_YD0000 WHERE YPNM00 = 1"
+                           " UNION ALL SELECT ?::bigint, YPNM00, JLDW00, 1, 36, round(LSJ000 / K2J000, 4)"
+                           " FROM BM_YD0000 WHERE YPNM00 = 1"),
+            {take, take});
         {
             DbTransaction t;
             ProcessInputTake(take, 24, His());
