@@ -139,7 +139,7 @@ void report(const char *what, const QList<double> &ours, const QList<double> &re
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TestDb db;
+    TestDb db(true);
     db.connectMain();
     SystemCode = QStringLiteral("3");
     SessionEmployeeId = 1002;
@@ -160,9 +160,11 @@ int main(int argc, char **argv)
         qint64 take = start(TakeKind::Total);
         totalStart << ms(t);
         totalStartBare << bare(c, {BareDrugLines});
-        db.admin(QStringLiteral("UPDATE YK_YPPDMX SET SJSL00 = ZMSL00 + CASE WHEN YPNM00 % 2 = 0 THEN 0.1 ELSE -0.1"
-                                " END WHERE YPPDPC = ?"),
-                 {take});
+        db.admin(
+            QStringLiteral(
+                "UPDATE YK_YPPDMX SET SJSL00 = ZMSL00 + CASE WHEN YPNM00 % 2 = 0 OR ZMSL00 < 0.1 THEN 0.1 ELSE -0.1"
+                " END WHERE YPPDPC = ?"),
+            {take});
         db.admin(QStringLiteral("ANALYZE YK_YPPDMX"));
         const QString newestBatches =
             QStringLiteral("SELECT max(YPRKPC) FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%' GROUP BY YPNM00");
@@ -179,8 +181,9 @@ int main(int argc, char **argv)
         take = start(TakeKind::Batch);
         batchStart << ms(t);
         batchStartBare << bare(c, {BareDrugLines, BareBatchLines});
-        db.admin(QStringLiteral("UPDATE YK_YPPCPD SET SJSL00 = ZMSL00 + CASE WHEN YPRKPC % 2 = 0 THEN 1 ELSE -1 END"
-                                " WHERE YPPDPC = ?"),
+        db.admin(QStringLiteral(
+                     "UPDATE YK_YPPCPD SET SJSL00 = ZMSL00 + CASE WHEN YPRKPC % 2 = 0 OR ZMSL00 < 1 THEN 1 ELSE -1 END"
+                     " WHERE YPPDPC = ?"),
                  {take});
         db.admin(QStringLiteral("ANALYZE YK_YPPCPD"));
         t.restart();
