@@ -339,9 +339,10 @@ BEGIN
     ),
     -- what no batch takes or holds
     rest AS (
-        SELECT d.YPNM00, d.base - COALESCE((SELECT sum(x.base) FROM batch_moves x WHERE x.YPNM00 = d.YPNM00), 0)
-                   AS base
+        SELECT d.YPNM00, d.base - COALESCE(m.base, 0) AS base
           FROM diff d
+          LEFT JOIN (SELECT x.YPNM00, sum(x.base) AS base FROM batch_moves x GROUP BY x.YPNM00) m
+            ON m.YPNM00 = d.YPNM00
     )
     INSERT INTO yk_pd_moves (seq, YPNM00, YPRKPC, base, retail, purchase)
     SELECT row_number() OVER (ORDER BY a.YPNM00, a.YPRKPC NULLS LAST), a.YPNM00, a.YPRKPC, a.base, a.retail,
