@@ -513,6 +513,7 @@ CREATE TABLE YK_YPPD00 (
     SFQR00  CHAR(1) DEFAULT 'N',    -- "N" open, "Y" confirmed
     QRRQ00  CHAR(8),
     QRSJ00  CHAR(8),
+    QRRBH0  INTEGER,                -- employee who confirmed the take
     PRIMARY KEY (YPPDPC)
 );
 CREATE INDEX YK_YPPD00_YKBMBH_SFQR00 ON YK_YPPD00 (YKBMBH, SFQR00);

@@ -52,11 +52,17 @@
 #include "requisition/yk_ypthcksh.h"
 #include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
+#include "shell/mainactions.h"
 #include "stock/yk_ypkccx.h"
 #include "stock/yk_ypkcsxx.h"
 #include "stock/yk_ypkqyj.h"
 #include "stock/yk_ypyxqgl.h"
 #include "stock/yk_ypzycx.h"
+#include "stocktake/stocktakeactions.h"
+#include "stocktake/yk_qbyppd.h"
+#include "stocktake/yk_yppdcx.h"
+#include "stocktake/yk_ypzlpd.h"
+#include "stocktake/yk_ypzlpdsh.h"
 
 #include <QStringList>
 
@@ -87,7 +93,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", &CreateScreen<TfrmYK_YPBSDJ>},
     {"TfrmYK_DBCK", &CreateScreen<TfrmYK_DBCK>},
-    {"TfrmYK_QBYPPD", nullptr},
+    {"TfrmYK_QBYPPD", &CreateScreen<TfrmYK_QBYPPD>},
     {"TfrmYK_YPBSSP", &CreateScreen<TfrmYK_YPBSSP>},
     {"TfrmYK_DBCKSH", &CreateScreen<TfrmYK_DBCKSH>},
     {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
@@ -96,10 +102,10 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPRKCX", nullptr},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
-    {"TfrmYK_YPPDCX", nullptr},
+    {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},
     {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
     {"TfrmYK_YPTJSH_GD", &CreateScreen<TfrmYK_YPTJSH_GD>},
-    {"TfrmYK_YPZLPD", nullptr},
+    {"TfrmYK_YPZLPD", &CreateScreen<TfrmYK_YPZLPD>},
     {"TfrmYK_RKCX", &CreateScreen<TfrmYK_RKCX>},
     {"TfrmYK_YPZYCX", &CreateScreen<TfrmYK_YPZYCX>},
     {"TfrmYK_YPKQYJ", &CreateScreen<TfrmYK_YPKQYJ>},
@@ -116,7 +122,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", nullptr},
-    {"TfrmYK_YPZLPDSH", nullptr},
+    {"TfrmYK_YPZLPDSH", &CreateScreen<TfrmYK_YPZLPDSH>},
     {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
@@ -221,6 +227,11 @@ void RegisterMainScreenClasses()
                                                        const QString &deptName, int flag) {
         PrintPriceChange(sheet, dept, deptName, flag != 0);
     };
+    // The stock-take actions of the main window.
+    SetMainActionHandler(QStringLiteral("K_QBYPPD"), &K_QBYPPDExecute);
+    SetMainActionHandler(QStringLiteral("K_YPZLPD"), &K_YPZLPDExecute);
+    SetMainActionHandler(QStringLiteral("K_YPSRPD"), &K_YPSRPDExecute);
+    SetMainActionHandler(QStringLiteral("K_QXPDZT"), &K_QXPDZTExecute);
 }
 
 const QStringList &MainScreenClassNames()

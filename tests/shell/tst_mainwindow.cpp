@@ -544,7 +544,7 @@ private Q_SLOTS:
                                                          << "非盘点状态!无须审核.";
         QTest::newRow("stock-take audit") << "K_YPZLPDSH"
                                           << "3"
-                                          << "frmYK_YPZLPDSH" + NotRegistered;
+                                          << "";
     }
     void storeLockChecks()
     {
@@ -556,9 +556,10 @@ private Q_SLOTS:
         main->ExecuteAction(action);
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (shown.isEmpty())
-            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL")    ? QStringLiteral("frmYK_SLDCL")
-                                   : action == QLatin1String("J_YPTJSH") ? QStringLiteral("frmYK_YPTJSH")
-                                                                         : QStringLiteral("frmYK_SLDSH")));
+            QVERIFY(FindOpenScreen(action == QLatin1String("C_SLDCL")      ? QStringLiteral("frmYK_SLDCL")
+                                   : action == QLatin1String("J_YPTJSH")   ? QStringLiteral("frmYK_YPTJSH")
+                                   : action == QLatin1String("K_YPZLPDSH") ? QStringLiteral("frmYK_YPZLPDSH")
+                                                                           : QStringLiteral("frmYK_SLDSH")));
     }
 
     void parameterSwitches()

@@ -1,0 +1,71 @@
+#pragma once
+// Batch stock-take (药品批次盘点): the drug lines of the store's open batch take over the
+// receipt batches of the current drug, counted batch by batch; a drug line carries
+// the sum of its batches' counts.
+#include "stocktake/stocktakescreen.h"
+
+#include <QDialog>
+
+class QPushButton;
+
+class TfrmYK_QBYPPD : public TStockTakeScreen
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_QBYPPD(QWidget *parent = nullptr);
+
+    void TBtnAddClick();
+    void TBtnEditClick();
+    void TBtnSaveClick();
+    void TBtnCancelClick();
+    void TBtnConfirmClick();
+    void TBtnOptionClick();
+    void TBtnPrintClick();
+    void SetEditMode(int mode);
+    // The batches of the current drug line.
+    void LoadBatches();
+
+    QToolButton *TBtnAdd;
+    QToolButton *TBtnEdit;
+    QToolButton *TBtnSave;
+    QToolButton *TBtnCancel;
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnOption;
+    QToolButton *TBtnPrint;
+    YkQuery *QueryBatches = nullptr;
+    YkGrid *DBGridEh2 = nullptr;
+
+protected:
+    QStringList LinesSql() const override;
+    void ScreenShown() override;
+    bool ShowsEmptyScopeNames() const override { return false; }
+
+private:
+    // Writes the batches' counts and the drug's sum; false (with the message shown) when it failed.
+    bool saveBatches(bool silent);
+    void countTyped(int row);
+    qint64 m_drug = 0; // the drug whose batches are shown
+    bool m_writing = false;
+};
+
+// 增加入库批次: the store's batches of a drug that held nothing when the take began.
+class TfrmYK_YPPDPCZJ : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmYK_YPPDPCZJ(qint64 take, qint64 drug, QWidget *parent = nullptr);
+
+    void BtnConfirmClick();
+    void BtnRefreshClick();
+
+    YkQuery *QueryBatches;
+    YkGrid *DBGridEh1;
+    QPushButton *BtnConfirm;
+    QPushButton *BtnLocate;
+    QPushButton *BtnRefresh;
+    QPushButton *BtnExit;
+
+private:
+    qint64 m_take;
+    qint64 m_drug;
+};

@@ -1,0 +1,289 @@
+#include "stocktake/yk_ypzlpd.h"
+
+#include "foundation/db.h"
+#include "foundation/dbgridehagent.h"
+#include "foundation/dbgridehfilter.h"
+#include "foundation/decimaltext.h"
+#include "foundation/gridroutines.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "printing/templatedocs.h"
+#include "printing/templateroute.h"
+#include "stocktake/stocktake.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+const QString SystemName = QStringLiteral("药库管理系统");
+const QString Signatures = QStringLiteral("主任：          复核：          科主管：          仓管：   ");
+
+double num(const YkQuery *q, int row, const char *field)
+{
+    return q->Value(row, QString::fromLatin1(field)).toDouble();
+}
+
+} // namespace
+
+QStringList TotalTakeLinesSql()
+{
+    return {QStringLiteral("SELECT A.*, B.PYSM00, B.WBSM00, B.K2J000, B.MZFYDW, B.M2J000, B.YPMLBZ,"
+                           " ROUND(A.ZMSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS ZMSLKC,"
+                           " ROUND(A.SJSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS SJSLKC,"
+                           " ROUND(A.YKSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS YKSLKC"
+                           " FROM YK_YPPDMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.YPPDPC=?"),
+            QStringLiteral(" ORDER BY A.PDXH00, A.YPBM00")};
+}
+
+void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
+{
+    for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE", "GJ_SJJE", "GJ_YKJE", "C_ZMCJ", "C_SJCJ", "C_YKCJ"})
+        lines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
+    lines->OnCalcFields = [withDifferences](YkQuery &q, int row) {
+        const double price = UserYK_SFPFJPD != QLatin1String("N") ? num(&q, row, "PFJ000") : num(&q, row, "PDDJ00");
+        const double purchase = num(&q, row, "GJJ000");
+        const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
+        const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
+        const char *bought[] = {"GJ_ZMJE", "GJ_SJJE", "GJ_YKJE"};
+        const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
+        for (int i = 0; i < 3; ++i) {
+            const double quantity = num(&q, row, quantities[i]);
+            const double r = RoundCents(quantity * price);
+            const double p = RoundCents(quantity * purchase);
+            q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
+            q.SetCalcValue(row, QString::fromLatin1(bought[i]), p);
+            if (withDifferences)
+                q.SetCalcValue(row, QString::fromLatin1(margin[i]), r - p);
+        }
+    };
+}
+
+TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeScreen(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPZLPD"));
+    setWindowTitle(QStringLiteral("药品总量盘点"));
+    TBtnEdit = AddButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYK_YPZLPD::TBtnEditClick);
+    TBtnSave = AddButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYK_YPZLPD::TBtnSaveClick);
+    TBtnCancel = AddButton(QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYK_YPZLPD::TBtnCancelClick);
+    TBtnConfirm =
+        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_YPZLPD::TBtnConfirmClick);
+    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPZLPD::TBtnLocateClick);
+    TBtnRefresh =
+        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYK_YPZLPD::TBtnRefreshClick);
+    TBtnOption = AddButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPD::TBtnOptionClick);
+    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPZLPD::TBtnPrintClick);
+    TBtnOutput = AddButton(QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"), &TfrmYK_YPZLPD::TBtnOutputClick);
+    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPD::TBtnExitClick);
+    BuildFrame(true);
+    AddTotalTakeAmounts(QueryLines, true);
+
+    YkGrid *g = DBGridEh1;
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+        bool sum;
+    } columns[] = {{"PDXH00", "序号", 50, false},           {"YPBM00", "药品编码", 80, false},
+                   {"YPMC00", "药品名称", 150, false},      {"YPGG00", "规格", 90, false},
+                   {"PDDW00", "单位", 40, false},           {"PDDJ00", "零售价", 70, false},
+                   {"PFJ000", "批发价", 70, false},         {"GJJ000", "购进价", 70, false},
+                   {"ZMSLKC", "账面数|数量", 70, false},    {"GJ_ZMJE", "账面数|购进金额", 80, true},
+                   {"C_ZMJE", "账面数|零售金额", 80, true}, {"C_ZMCJ", "账面数|差价", 70, true},
+                   {"SJSLKC", "实存数|数量", 70, false},    {"GJ_SJJE", "实存数|购进金额", 80, true},
+                   {"C_SJJE", "实存数|零售金额", 80, true}, {"C_SJCJ", "实存数|差价", 70, true},
+                   {"YKSLKC", "盈亏数|数量", 70, false},    {"GJ_YKJE", "盈亏数|购进金额", 80, true},
+                   {"C_YKJE", "盈亏数|零售金额", 80, true}, {"C_YKCJ", "盈亏数|差价", 70, true},
+                   {"PYSM00", "拼音首码", 70, false},       {"WBSM00", "五笔首码", 70, false},
+                   {"BZ0000", "备注", 100, false},          {"MZFYDW", "门诊发药单位", 80, false},
+                   {"M2J000", "比例", 50, false},           {"YPMLBZ", "药品目录备注", 100, false}};
+    for (const auto &c : columns) {
+        const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        const QString f = QString::fromLatin1(c.field);
+        g->column(i).ReadOnly = f != QLatin1String("SJSLKC") && f != QLatin1String("BZ0000");
+        if (c.sum) {
+            g->column(i).Footers = {YkGridFooter{YkGridFooter::Sum, {}, {}, {}, {}}};
+            g->column(i).DisplayFormat = QStringLiteral("0.00");
+        }
+    }
+    g->column(2).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
+    g->column(3).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
+    g->setFooterRowCount(1);
+    g->columnsChanged();
+    g->OnKeyPress = [this](QKeyEvent *e) {
+        // no exponent and no negative count
+        const int c = DBGridEh1->SelectedIndex();
+        return c >= 0 && DBGridEh1->column(c).FieldName == QLatin1String("SJSLKC") &&
+               (e->text() == QLatin1String("e") || e->text() == QLatin1String("E") || e->text() == QLatin1String("-"));
+    };
+    connect(QueryLines, &YkQuery::fieldChanged, this, [this](int row, int field) {
+        if (!m_writing && QueryLines->Field(field).name.compare(QLatin1String("SJSLKC"), Qt::CaseInsensitive) == 0)
+            countTyped(row);
+    });
+}
+
+QStringList TfrmYK_YPZLPD::LinesSql() const
+{
+    return TotalTakeLinesSql();
+}
+
+void TfrmYK_YPZLPD::ScreenShown()
+{
+    LoadGridLayout(SystemName, this);
+    YkGrid *g = DBGridEh1;
+    const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PFJ000")), wholesale);
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PDDJ00")), !wholesale);
+    if (IsSite(Site::S13)) {
+        TBtnOption->setVisible(false);
+        for (int i : {8, 9, 12, 13})
+            g->setColumnVisible(i, false);
+    }
+    g->columnsChanged();
+    RefreshTake();
+    SetEditMode(0);
+}
+
+// A count typed in stock units: the line keeps it in its own unit.
+void TfrmYK_YPZLPD::countTyped(int row)
+{
+    const QVariant typed = QueryLines->Value(row, QStringLiteral("SJSLKC"));
+    m_writing = true;
+    if (typed.isNull() || typed.toString().isEmpty()) {
+        QueryLines->SetValue(row, QStringLiteral("SJSL00"), QVariant());
+        QueryLines->SetValue(row, QStringLiteral("YKSL00"), QVariant());
+        QueryLines->SetValue(row, QStringLiteral("YKSLKC"), QVariant());
+    } else {
+        const double t = typed.toDouble();
+        const double k2j = num(QueryLines, row, "K2J000");
+        const double zhl = num(QueryLines, row, "ZHL000");
+        const double counted = zhl != 0 ? RoundThousandths(t * k2j / zhl) : t;
+        QueryLines->SetValue(row, QStringLiteral("SJSL00"), counted);
+        QueryLines->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryLines, row, "ZMSL00"));
+        QueryLines->SetValue(row, QStringLiteral("YKSLKC"), RoundThousandths(t - num(QueryLines, row, "ZMSLKC")));
+    }
+    m_writing = false;
+}
+
+void TfrmYK_YPZLPD::SetEditMode(int mode)
+{
+    EditMode = mode;
+    const bool browse = mode == 0;
+    for (QToolButton *b : {TBtnEdit, TBtnExit, TBtnConfirm, TBtnRefresh})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    DBGridEh1->setReadOnly(browse);
+    ShowStatus(browse ? QStringLiteral("浏览") : QStringLiteral("修改       可修改实存数量与备注"));
+}
+
+void TfrmYK_YPZLPD::TBtnEditClick()
+{
+    SetEditMode(2);
+    DBGridEh1->setFocus();
+    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("SJSLKC")));
+}
+
+void TfrmYK_YPZLPD::TBtnSaveClick()
+{
+    if (IsTakeConfirmed())
+        return;
+    QList<TakeLineCount> lines;
+    for (int r = 0; r < QueryLines->RecordCount(); ++r)
+        if (QueryLines->State(r) == YkQuery::Modified)
+            lines << TakeLineCount{QueryLines->Value(r, QStringLiteral("YPNM00")).toLongLong(),
+                                   QueryLines->Value(r, QStringLiteral("PDDJ00")),
+                                   QueryLines->Value(r, QStringLiteral("GJJ000")),
+                                   QueryLines->Value(r, QStringLiteral("SJSL00")),
+                                   QueryLines->Value(r, QStringLiteral("YKSL00")),
+                                   QueryLines->Value(r, QStringLiteral("BZ0000"))};
+    try {
+        DbTransaction t;
+        SaveDrugCounts(TakeNumber(), lines, His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    QueryLines->CommitUpdates();
+    ShowInfo(QStringLiteral("保存成功!"));
+    SetEditMode(0);
+}
+
+void TfrmYK_YPZLPD::TBtnCancelClick()
+{
+    RefreshTake();
+    SetEditMode(0);
+}
+
+void TfrmYK_YPZLPD::TBtnConfirmClick()
+{
+    if (EditMode != 0)
+        return;
+    if (!AskYesNo(QStringLiteral("该次盘点结果将被确,是否继续?"), Ask))
+        return;
+    if (IsTakeConfirmed())
+        return;
+    QSqlQuery open =
+        His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"), {TakeNumber()});
+    if (open.next() && open.value(0).toLongLong() > 0 &&
+        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), Ask))
+        return;
+    try {
+        DbTransaction t;
+        ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    ShowInfo(QStringLiteral("盘点确认成功!"));
+    close();
+}
+
+void TfrmYK_YPZLPD::TBtnOptionClick()
+{
+    DBgridEhAgent1->AgentCreate();
+    DBgridEhAgent1->AgentShow();
+    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+}
+
+void TfrmYK_YPZLPD::TBtnPrintClick()
+{
+    if (QueryLines->IsEmpty())
+        return;
+    if (CustomPrintSlot(19) != QLatin1String("N")) {
+        PrintStockTakeByTemplate(QString::number(TakeNumber()), false);
+        return;
+    }
+    const QString scope = QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
+                          QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName;
+    PrintGrid(DBGridEh1, HospitalShortName.trimmed() + QStringLiteral("药品盘点报表"),
+              scope + QStringLiteral("    日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
+              Signatures,
+              QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(), QString(),
+              QString());
+}
+
+void TfrmYK_YPZLPD::TBtnOutputClick()
+{
+    if (QueryLines->IsEmpty())
+        return;
+    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品盘点报表"),
+              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
+                  QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName +
+                  QStringLiteral("   日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
+              QStringLiteral("主任：        复核：        科主管：        仓管：     制表:") + SessionEmployeeName +
+                  QStringLiteral("            打印日期：") + ServerDate(),
+              QString(), QString(), QString());
+}

@@ -1,0 +1,177 @@
+#include "stocktake/yk_ypzlpdsh.h"
+
+#include "foundation/db.h"
+#include "foundation/dbgridehagent.h"
+#include "foundation/gridroutines.h"
+#include "foundation/identitycheck.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "printing/templatedocs.h"
+#include "printing/templateroute.h"
+#include "stocktake/stocktake.h"
+#include "stocktake/yk_ypzlpd.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace {
+
+const QString Ask = QStringLiteral("询问");
+
+double num(const YkQuery &q, int row, const char *field)
+{
+    return q.Value(row, QString::fromLatin1(field)).toDouble();
+}
+
+} // namespace
+
+TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
+{
+    setObjectName(QStringLiteral("frmYK_YPZLPDSH"));
+    setWindowTitle(QStringLiteral("总量盘点审核"));
+    TBtnConfirm =
+        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_YPZLPDSH::TBtnConfirmClick);
+    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPZLPDSH::TBtnLocateClick);
+    TBtnRefresh =
+        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYK_YPZLPDSH::TBtnRefreshClick);
+    TBtnOption = AddButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPDSH::TBtnOptionClick);
+    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPZLPDSH::TBtnPrintClick);
+    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPDSH::TBtnExitClick);
+    BuildFrame(false);
+
+    for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"})
+        QueryLines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
+    QueryLines->OnCalcFields = [](YkQuery &q, int row) {
+        const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
+        const double price = wholesale ? num(q, row, "PFJ000") : num(q, row, "PDDJ00");
+        const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
+        const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
+        const char *bought[] = {"GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"};
+        for (int i = 0; i < 3; ++i) {
+            const double quantity = num(q, row, quantities[i]);
+            q.SetCalcValue(row, QString::fromLatin1(retail[i]), RoundCents(quantity * price));
+            // the purchase amounts only with the wholesale option on
+            q.SetCalcValue(row, QString::fromLatin1(bought[i]),
+                           wholesale ? QVariant(RoundCents(quantity * num(q, row, "GJJ000"))) : QVariant());
+        }
+    };
+
+    YkGrid *g = DBGridEh1;
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+        bool sum;
+    } columns[] = {{"PDXH00", "序号", 50, false},
+                   {"YPMC00", "药品名称", 150, false},
+                   {"YPGG00", "规格", 90, false},
+                   {"PDDW00", "单位", 40, false},
+                   {"PDDJ00", "零售价", 70, false},
+                   {"GJJ000", "购进价", 70, false},
+                   {"PFJ000", "批发价", 70, false},
+                   {"ZMSLKC", "账面数|数量", 70, false},
+                   {"C_ZMJE", "账面数|金额", 80, true},
+                   {"SJSLKC", "实存数|数量", 70, false},
+                   {"C_SJJE", "实存数|金额", 80, true},
+                   {"YKSLKC", "盈亏数|数量", 70, false},
+                   {"C_YKJE", "盈亏数|金额", 80, true},
+                   {"PYSM00", "拼音首码", 70, false},
+                   {"WBSM00", "五笔首码", 70, false},
+                   {"BZ0000", "备注", 100, false},
+                   {"GJ_ZMJE00", "购进|账面金额", 80, true},
+                   {"GJ_SJJE00", "购进|实际金额", 80, true},
+                   {"GJ_YKJE00", "购进|盈亏金额", 80, false},
+                   {"MZFYDW", "门诊发药单位", 80, false},
+                   {"M2J000", "比例", 50, false}};
+    for (const auto &c : columns) {
+        const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
+        if (c.sum) {
+            g->column(i).Footers = {YkGridFooter{YkGridFooter::Sum, {}, {}, {}, {}}};
+            g->column(i).DisplayFormat = QStringLiteral("0.00");
+        }
+    }
+    g->column(1).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
+    g->column(2).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
+    g->setFooterRowCount(1);
+    g->setReadOnly(true);
+    g->columnsChanged();
+}
+
+QStringList TfrmYK_YPZLPDSH::LinesSql() const
+{
+    return TotalTakeLinesSql();
+}
+
+void TfrmYK_YPZLPDSH::ScreenShown()
+{
+    YkGrid *g = DBGridEh1;
+    const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PDDJ00")), !wholesale);
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PFJ000")), wholesale);
+    g->columnsChanged();
+    RefreshTake();
+}
+
+void TfrmYK_YPZLPDSH::TBtnConfirmClick()
+{
+    if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), Ask) || IsTakeConfirmed())
+        return;
+    QSqlQuery open =
+        His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"), {TakeNumber()});
+    if (open.next() && open.value(0).toLongLong() > 0 &&
+        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), Ask))
+        return;
+    if (IsSite(Site::S4)) {
+        int employee = 0;
+        QString name;
+        if (!CheckUserIdentity(QStringLiteral("身份验证"), QStringLiteral("确认人"), QStringLiteral("0"), employee,
+                               name))
+            return;
+        if (!HasStockTakeRight(employee, SystemCode, His())) {
+            ShowInfo(QStringLiteral("对不起，你无盘点确认权限！"));
+            return;
+        }
+    }
+    try {
+        DbTransaction t;
+        ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return;
+    }
+    ShowInfo(QStringLiteral("盘点确认成功!"));
+    close();
+}
+
+void TfrmYK_YPZLPDSH::TBtnOptionClick()
+{
+    DBgridEhAgent1->AgentCreate();
+    DBgridEhAgent1->AgentShow();
+}
+
+void TfrmYK_YPZLPDSH::TBtnPrintClick()
+{
+    if (QueryLines->IsEmpty())
+        return;
+    if (CustomPrintSlot(19) != QLatin1String("N")) {
+        PrintStockTakeByTemplate(QString::number(TakeNumber()), false);
+        return;
+    }
+    PrintGrid(DBGridEh1, HospitalShortName + QStringLiteral("药品盘点报表"),
+              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
+                  QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName +
+                  QStringLiteral("    日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
+              QStringLiteral("主任：          复核：          科主管：          仓管：   "),
+              QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(), QString(),
+              QString());
+}
