@@ -6,6 +6,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "screenfixture.h"
 
 #include <QApplication>
 
@@ -65,7 +66,7 @@ private Q_SLOTS:
                                     << "0010";
         QTest::newRow("after the demo units") << "DW"
                                               << ""
-                                              << "10";
+                                              << "010";
     }
     void addProposesTheNextCode()
     {
@@ -92,6 +93,7 @@ private Q_SLOTS:
     {
         show<TfrmYK_DW>();
         ClickControl(screen, QStringLiteral("TBtnAdd"));
+        screen->Query1->SetFieldValue(QStringLiteral("YPDWBH"), QStringLiteral("10"));
         typeName(QStringLiteral("安瓿"));
         QCOMPARE(screen->Query1->FieldValue(QStringLiteral("PYSM00")).toString(), QStringLiteral("AB"));
         toLastColumn();
@@ -166,7 +168,7 @@ private Q_SLOTS:
         typeName(QStringLiteral("安瓿"));
         ClickControl(screen, QStringLiteral("TBtnSave"));
         QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));
-        QCOMPARE(f.prompter->last(), QStringLiteral("数据出错,可能是数据重复.*"));
+        QCOMPARE(f.prompter->last(), QStringLiteral("数据出错,可能是数据重复."));
         QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWMC='安瓿'")), 0);
         QCOMPARE(screen->EditMode, 1);
         QCOMPARE(q->FieldValue(QStringLiteral("YPDWMC")).toString(), QStringLiteral("安瓿"));

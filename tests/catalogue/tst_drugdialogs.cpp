@@ -6,6 +6,7 @@
 #include "catalogue/yk_dgydwh.h"
 #include "catalogue/yk_dgydxg.h"
 #include "foundation/expandcombobox.h"
+#include "screenfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,7 +38,7 @@ class TestDrugDialogs : public QObject
     // A complete new drug: package 盒 of 10 measuring units 支 of 0.5 dose units g.
     static void fill(TfrmDrugForm *d)
     {
-        d->Edit_BM->setText(QStringLiteral("XY0101"));
+        d->Edit_BM->setText(QStringLiteral("Y0101"));
         d->Edit_SPM->setText(QStringLiteral("阿莫西林颗粒"));
         d->Edit_TYMC->setText(QStringLiteral("阿莫西林"));
         d->Edit_GG->setText(QStringLiteral("0.125g*10袋"));
@@ -62,35 +63,37 @@ private Q_SLOTS:
 
     void proposesTheFirstCodeOfEmptyClasses_data()
     {
-        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("pharmacology");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("code");
-        QTest::newRow("classes") << "LBBH00='0' AND YLBH00='06' AND JXBH00='04'"
-                                 << "西药"
-                                 << "呼吸系统用药"
-                                 << "口服溶液剂"
-                                 << "00604001";
-        QTest::newRow("all pharmacology and forms") << "LBBH00='2'"
+        QTest::newRow("classes")
+            << "UPDATE BM_YD0000 SET TZRQ00='20250101' WHERE LBBH00='0' AND YLBH00='06' AND JXBH00='04'"
+            << "西药"
+            << "呼吸系统用药"
+            << "口服溶液剂"
+            << "00604001";
+        QTest::newRow("all pharmacology and forms") << "UPDATE BM_YD0000 SET TZRQ00='20250101' WHERE LBBH00='2'"
                                                     << "中草药"
                                                     << ""
                                                     << ""
                                                     << "2001";
-        QTest::newRow("after the last active code") << "false"
-                                                    << "中成药"
-                                                    << ""
-                                                    << ""
-                                                    << "ZC0004";
+        QTest::newRow("after the last active code")
+            << "UPDATE BM_YD0000 SET YPBM00='Z'||substr(YPBM00,3) WHERE LBBH00='1'"
+            << "中成药"
+            << ""
+            << ""
+            << "Z0004";
     }
     void proposesTheFirstCodeOfEmptyClasses()
     {
-        QFETCH(QString, stop);
+        QFETCH(QString, setup);
         QFETCH(QString, category);
         QFETCH(QString, pharmacology);
         QFETCH(QString, form);
         QFETCH(QString, code);
-        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00='20250101' WHERE ") + stop);
+        f.db->admin(setup);
         auto d = newDialog(category, pharmacology, form);
         QCOMPARE(d->Edit_BM->text(), code);
     }
@@ -120,7 +123,7 @@ private Q_SLOTS:
                  1);
         // Ready for the next drug of the same classes.
         QCOMPARE(d->ECmb_YPJX->currentText(), QStringLiteral("散剂"));
-        QVERIFY(d->Edit_BM->text() != code);
+        QCOMPARE(d->Edit_BM->text(), QStringLiteral("Y0102"));
         QVERIFY(d->Edit_SPM->text().isEmpty());
     }
 

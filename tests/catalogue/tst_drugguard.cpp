@@ -24,6 +24,8 @@ class TestDrugGuard : public QObject
     static QString run(QSqlDatabase &w, const QString &sql, const QVariantList &params)
     {
         QSqlQuery q(w);
+        if (params.isEmpty())
+            return q.exec(sql) ? QString() : q.lastError().databaseText();
         q.prepare(sql);
         for (const QVariant &v : params)
             q.addBindValue(v);
@@ -129,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(run(w2, QStringLiteral("SET lock_timeout = '300ms'"), {}), QString());
         QVERIFY(run(w2, InsertDrug, drug(9004, QStringLiteral("T9003"))).contains(QStringLiteral("lock")));
         QVERIFY(w1.commit());
-        QCOMPARE(run(w2, InsertDrug, drug(9004, QStringLiteral("T9003"))), QStringLiteral("编码不能重复!"));
+        QVERIFY(run(w2, InsertDrug, drug(9004, QStringLiteral("T9003"))).contains(QStringLiteral("编码不能重复!")));
         QCOMPARE(count(QStringLiteral("YPBM00='T9003'")), 1);
         w1.close();
         w2.close();

@@ -34,8 +34,13 @@ private Q_SLOTS:
         QTest::newRow("after the last") << "0"
                                         << "01"
                                         << "02"
-                                        << "XY0009"
-                                        << "XY0010";
+                                        << "A0009"
+                                        << "A0010";
+        QTest::newRow("two letters stay") << "0"
+                                          << "01"
+                                          << "02"
+                                          << "XY0009"
+                                          << "XY0009";
         QTest::newRow("numeric last") << "0"
                                       << "01"
                                       << "02"
