@@ -44,9 +44,7 @@ CREATE OR REPLACE TRIGGER TR_BM_YPSX00_PYWB BEFORE INSERT OR UPDATE ON BM_YPSX00
 CREATE OR REPLACE TRIGGER TR_BM_YPTJLX_PYWB BEFORE INSERT OR UPDATE ON BM_YPTJLX
     FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('TJLXMC', '10');
 
--- The drug row as every path writes it.  A code is unique in the whole
--- catalogue (two workstations saving the same new code meet at the advisory
--- lock, so the second sees the first); factors are above zero, because every
+-- The drug row as every path writes it: factors are above zero, because every
 -- stock figure is divided by them; prices are not negative; the classes exist.
 -- Only what a write changes is checked, so older rows stay readable and
 -- updatable in their other columns.
@@ -56,12 +54,6 @@ AS $$
 DECLARE
     v_new boolean := TG_OP = 'INSERT';
 BEGIN
-    IF NEW.YPBM00 IS NOT NULL AND (v_new OR NEW.YPBM00 IS DISTINCT FROM OLD.YPBM00) THEN
-        PERFORM pg_advisory_xact_lock(hashtext('BM_YD0000.YPBM00'), hashtext(NEW.YPBM00));
-        IF EXISTS (SELECT 1 FROM BM_YD0000 d WHERE d.YPBM00 = NEW.YPBM00 AND d.YPNM00 <> NEW.YPNM00) THEN
-            RAISE EXCEPTION '编码不能重复!';
-        END IF;
-    END IF;
     IF (v_new OR NEW.K2J000 IS DISTINCT FROM OLD.K2J000) AND NEW.K2J000 <= 0 THEN
         RAISE EXCEPTION 'K/J转换率不能为负数或零!';
     END IF;

@@ -106,6 +106,13 @@ DrugDialogCheck CheckDrugDialog(const DrugDialogInput &in, bool isNew)
 qint64 InsertDialogDrug(const DrugDialogInput &in)
 {
     RequireTransaction(His());
+    // Two workstations saving a new drug under one code meet here: the second waits for
+    // the first to end and then finds its code.
+    His().exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('BM_YD0000.YPBM00'), hashtext(?))"),
+               {in.code.trimmed()});
+    QSqlQuery taken = His().exec(QStringLiteral("SELECT 1 FROM BM_YD0000 WHERE YPBM00=?"), {in.code.trimmed()});
+    if (taken.next())
+        throw DbError(QStringLiteral("编码不能重复!"));
     const DrugFactors f = FactorsFromDialog(number(in.packageFactor), number(in.measureFactor), false);
     const double retail = PriceTo4(number(in.retail));
     const double wholesale = PriceTo4(number(in.wholesale));

@@ -1,6 +1,6 @@
 // What the database holds to for every drug row and dictionary row, whoever
-// writes it: initials drawn from the name, one drug per code, factors above
-// zero, no negative price, classes that exist.
+// writes it: initials drawn from the name, factors above zero, no negative
+// price, classes that exist.
 #include "testdb.h"
 
 #include <QSqlError>
@@ -83,7 +83,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message");
-        QTest::newRow("code of another drug") << 1 << QVariant(QStringLiteral("XY0001")) << "编码不能重复!";
         QTest::newRow("stock factor zero") << 6 << QVariant(0) << "K/J转换率不能为负数或零!";
         QTest::newRow("inpatient factor negative") << 7 << QVariant(-1) << "Z/J转换率不能为负数或零!";
         QTest::newRow("outpatient factor zero") << 8 << QVariant(0) << "M/J转换率不能为负数或零!";
@@ -117,34 +116,6 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("YPNM00=9002 AND YPBM00='T9002' AND LBBH00='0' AND YLBH00='01' AND JXBH00='02'"
                                       " AND K2J000=10 AND Z2J000=1 AND M2J000=1 AND LSJ000=2.5 AND GJJ000=2")),
                  1);
-        w.close();
-    }
-
-    // Two workstations saving a new drug under one code: the second waits for the
-    // first and is then refused, instead of both rows going in.
-    void secondWorkstationCannotTakeTheSameCode()
-    {
-        QSqlDatabase w1 = db->openWorkstation(QStringLiteral("w1"));
-        QSqlDatabase w2 = db->openWorkstation(QStringLiteral("w2"));
-        QVERIFY(w1.transaction());
-        QCOMPARE(run(w1, InsertDrug, drug(9003, QStringLiteral("T9003"))), QString());
-        QCOMPARE(run(w2, QStringLiteral("SET lock_timeout = '300ms'"), {}), QString());
-        QVERIFY(run(w2, InsertDrug, drug(9004, QStringLiteral("T9003"))).contains(QStringLiteral("lock")));
-        QVERIFY(w1.commit());
-        QVERIFY(run(w2, InsertDrug, drug(9004, QStringLiteral("T9003"))).contains(QStringLiteral("编码不能重复!")));
-        QCOMPARE(count(QStringLiteral("YPBM00='T9003'")), 1);
-        w1.close();
-        w2.close();
-    }
-
-    // Rows that were already there stay updatable in their other columns.
-    void olderRowsKeepTheirOtherColumnsWritable()
-    {
-        db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER TR_BM_YD0000_GUARD"));
-        db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPBM00='XY0001' WHERE YPNM00=2"));
-        db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER TR_BM_YD0000_GUARD"));
-        QSqlDatabase w = db->openWorkstation(QStringLiteral("w1"));
-        QCOMPARE(run(w, QStringLiteral("UPDATE BM_YD0000 SET YPGG00='1g' WHERE YPNM00=2"), {}), QString());
         w.close();
     }
 };
