@@ -1,5 +1,6 @@
 #include "shell/screenregistry.h"
 
+#include "catalogue/yk_dictionaries.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -79,13 +80,13 @@ struct ScreenClass {
 const ScreenClass kByName[] = {
     {"TfrmYK_YPRK", &CreateScreen<TfrmYK_YPRK>},
     {"TfrmYK_YPKCCX", &CreateScreen<TfrmYK_YPKCCX>},
-    {"TfrmYK_YPYLWH", nullptr},
-    {"TfrmYK_YPJXWH", nullptr},
+    {"TfrmYK_YPYLWH", &CreateScreen<TfrmYK_YPYLWH>},
+    {"TfrmYK_YPJXWH", &CreateScreen<TfrmYK_YPJXWH>},
     {"TfrmYK_YDWH", nullptr},
-    {"TfrmYK_SCCJ", nullptr},
-    {"TfrmYK_GHDW", nullptr},
-    {"TfrmYK_CFWZ", nullptr},
-    {"TfrmYK_DW", nullptr},
+    {"TfrmYK_SCCJ", &CreateScreen<TfrmYK_SCCJ>},
+    {"TfrmYK_GHDW", &CreateScreen<TfrmYK_GHDW>},
+    {"TfrmYK_CFWZ", &CreateScreen<TfrmYK_CFWZ>},
+    {"TfrmYK_DW", &CreateScreen<TfrmYK_DW>},
     {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
     {"TfrmYK_YPBMWH", nullptr},
@@ -135,7 +136,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TSSXWH", nullptr},
     {"TfrmYK_QTSXWH", nullptr},
     {"TfrmYK_ZGDJWH", nullptr},
-    {"TfrmYK_YPLBWH", nullptr},
+    {"TfrmYK_YPLBWH", &CreateScreen<TfrmYK_YPLBWH>},
     {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
     {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
@@ -146,17 +147,17 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YDCX", nullptr},
     {"TfrmMZSF_YBSFXM", nullptr},
     {"TfrmYF_YPPD_TMP", nullptr},
-    {"TfrmYK_ZBQWH", nullptr},
+    {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
     {"TfrmYK_LSYPWH", nullptr},
-    {"TfrmYK_YPSXWH", nullptr},
+    {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
     {"TfrmYK_YPMLDR", nullptr},
     {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
     {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},
     {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
     {"TfrmYK_YPTHQR", &CreateScreen<TfrmYK_YPTHQR>},
-    {"TfrmYK_TJLXWH", nullptr},
+    {"TfrmYK_TJLXWH", &CreateScreen<TfrmYK_TJLXWH>},
     {"TfrmYK_CJYLWH", nullptr},
     {"TfrmYK_YPCJYL", nullptr},
     {"TfrmYK_LSFPCX", nullptr},

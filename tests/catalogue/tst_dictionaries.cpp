@@ -1,0 +1,281 @@
+// The one-table code dictionaries on the demo hospital: codes proposed by Add
+// and Enter, initials drawn for a typed name, the checks that stop a save, the
+// single transaction that writes the cached rows, and the reduced screens.
+#include "../requisition/entryfixture.h"
+#include "catalogue/yk_dictionaries.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "screenfixture.h"
+
+#include <QApplication>
+
+class TestDictionaries : public QObject
+{
+    Q_OBJECT
+    EntryFixture f;
+    TfrmCodeDictionary *screen = nullptr;
+
+    template <class Screen> Screen *show()
+    {
+        auto *s = new Screen;
+        screen = s;
+        s->show();
+        QApplication::setActiveWindow(s);
+        QTest::qWait(0);
+        return s;
+    }
+
+    // Puts the cursor on the last shown column of the current row.
+    void toLastColumn() { screen->DBGridEh1->setSelectedIndex(screen->DBGridEh1->visibleColumns().last()); }
+
+    void typeName(const QString &name)
+    {
+        YkQuery *q = screen->Query1;
+        q->SetValue(q->RecNo(), screen->Member().nameField, name);
+    }
+
+    int count(const QString &table, const QString &where = QStringLiteral("true"))
+    {
+        return f.db->adminValue(QStringLiteral("SELECT count(*) FROM ") + table + QStringLiteral(" WHERE ") + where)
+            .toInt();
+    }
+
+private Q_SLOTS:
+    void init() { f.start(); }
+    void cleanup()
+    {
+        delete screen;
+        screen = nullptr;
+        f.finish();
+    }
+
+    void addProposesTheNextCode_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("empty unit list") << "DW"
+                                         << "DELETE FROM BM_YPDW00"
+                                         << "01";
+        QTest::newRow("empty supplier list") << "GHDW"
+                                             << "DELETE FROM BM_YPGHDW"
+                                             << "0001";
+        QTest::newRow("after 0009") << "GHDW"
+                                    << "UPDATE BM_YPGHDW SET GHDWBH='0009' WHERE GHDWNM=10103"
+                                    << "0010";
+        QTest::newRow("after the demo units") << "DW"
+                                              << ""
+                                              << "010";
+    }
+    void addProposesTheNextCode()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, setup);
+        QFETCH(QString, code);
+        if (!setup.isEmpty())
+            f.db->admin(setup);
+        if (form == QLatin1String("DW"))
+            show<TfrmYK_DW>();
+        else
+            show<TfrmYK_GHDW>();
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        QCOMPARE(screen->EditMode, 1);
+        YkQuery *q = screen->Query1;
+        QCOMPARE(q->FieldValue(screen->Member().codeField).toString(), code);
+        if (form == QLatin1String("GHDW"))
+            QCOMPARE(q->FieldValue(QStringLiteral("ZFBZ00")).toString(), QStringLiteral("0"));
+    }
+
+    // Enter on the last column of a new row saves it and offers the next code; the
+    // database draws the initials of the name.
+    void enterSavesRowAfterRow()
+    {
+        show<TfrmYK_DW>();
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        screen->Query1->SetFieldValue(QStringLiteral("YPDWBH"), QStringLiteral("10"));
+        typeName(QStringLiteral("安瓿"));
+        QCOMPARE(screen->Query1->FieldValue(QStringLiteral("PYSM00")).toString(), QStringLiteral("AB"));
+        toLastColumn();
+        screen->GridEnter();
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWBH='10' AND YPDWMC='安瓿' AND PYSM00='AB'")),
+                 1);
+        QCOMPARE(screen->Query1->FieldValue(QStringLiteral("YPDWBH")).toString(), QStringLiteral("11"));
+        // The next row left without a name is dropped by Save instead of failing the check.
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(count(QStringLiteral("BM_YPDW00")), 10);
+    }
+
+    void checksStopTheSave_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << "10"
+                                    << ""
+                                    << "名称不能为空!";
+        QTest::newRow("empty code") << ""
+                                    << "安瓿"
+                                    << "编号不能为空!";
+        QTest::newRow("code twice, one with a blank") << "01 "
+                                                      << "安瓿"
+                                                      << "编码\"01\"重复!";
+    }
+    void checksStopTheSave()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        show<TfrmYK_DW>();
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        YkQuery *q = screen->Query1;
+        q->SetValue(q->RecNo(), QStringLiteral("YPDWBH"), code);
+        typeName(name);
+        q->SetValue(q->RecNo(), QStringLiteral("YPDWMC"), name);
+        // A second, blank row after it, so that the row checked is not the one Save drops.
+        toLastColumn();
+        if (!name.isEmpty()) {
+            q->AppendRow();
+            q->SetValue(q->RecordCount() - 1, QStringLiteral("YPDWBH"), QStringLiteral("12"));
+            q->SetValue(q->RecordCount() - 1, QStringLiteral("YPDWMC"), QStringLiteral("丸"));
+            q->SetRecNo(q->RecordCount() - 2);
+            toLastColumn();
+        }
+        screen->GridEnter();
+        QCOMPARE(f.prompter->last(), message);
+        QCOMPARE(count(QStringLiteral("BM_YPDW00")), 9);
+        QCOMPARE(screen->EditMode, 1);
+    }
+
+    // A code another workstation saved after the list was read, or one too long for
+    // the table: the database refuses, nothing is written, the rows stay for another try.
+    void databaseRefusalKeepsTheRows_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("saved meanwhile") << "10";
+        QTest::newRow("too long") << "100";
+    }
+    void databaseRefusalKeepsTheRows()
+    {
+        QFETCH(QString, code);
+        show<TfrmYK_DW>();
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPDW00 (YPDWBH,YPDWMC) VALUES ('10','管')"));
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        YkQuery *q = screen->Query1;
+        q->SetValue(q->RecNo(), QStringLiteral("YPDWBH"), code);
+        typeName(QStringLiteral("安瓿"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));
+        QCOMPARE(f.prompter->last(), QStringLiteral("数据出错,可能是数据重复."));
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWMC='安瓿'")), 0);
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(q->FieldValue(QStringLiteral("YPDWMC")).toString(), QStringLiteral("安瓿"));
+    }
+
+    void editRewritesInitialsAndCode()
+    {
+        show<TfrmYK_DW>();
+        screen->Query1->SetRecNo(0);
+        ClickControl(screen, QStringLiteral("TBtnEdit"));
+        QCOMPARE(screen->EditMode, 2);
+        YkQuery *q = screen->Query1;
+        q->SetValue(0, QStringLiteral("YPDWBH"), QStringLiteral("20"));
+        typeName(QStringLiteral("胶囊"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWBH='20' AND YPDWMC='胶囊' AND PYSM00='JN'")),
+                 1);
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWBH='01'")), 0);
+        QCOMPARE(screen->EditMode, 0);
+    }
+
+    void newSupplierNumberComesFromTheDepartmentSequence()
+    {
+        show<TfrmYK_GHDW>();
+        const int next = f.db->adminValue(QStringLiteral("SELECT last_value FROM SQ_BM_BMBM00_BMBH00")).toInt() + 1;
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        typeName(QStringLiteral("澄岭医药公司"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPGHDW"), QStringLiteral("GHDWBH='00004' AND GHDWNM=") +
+                                                        QString::number(10000 + next) +
+                                                        QStringLiteral(" AND ZFBZ00='0'")),
+                 1);
+        YkQuery *q = screen->Query1;
+        QCOMPARE(q->Value(q->RecordCount() - 1, QStringLiteral("GHDWNM")).toInt(), 10000 + next);
+    }
+
+    void deleteAsksFirst()
+    {
+        show<TfrmYK_DW>();
+        screen->Query1->SetRecNo(8);
+        f.prompter->answer({false});
+        ClickControl(screen, QStringLiteral("TBtnDelete"));
+        QCOMPARE(f.prompter->last(), QStringLiteral("真的要删除吗?"));
+        QCOMPARE(count(QStringLiteral("BM_YPDW00")), 9);
+        f.prompter->answer({true});
+        ClickControl(screen, QStringLiteral("TBtnDelete"));
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWBH='09'")), 0);
+        QCOMPARE(count(QStringLiteral("BM_YPDW00")), 8);
+    }
+
+    void pharmacologyOfTheChosenCategory()
+    {
+        show<TfrmYK_YPYLWH>();
+        QCOMPARE(screen->Query1->RecordCount(), 10);
+        screen->ECmb_YPLB->SetItemIndex(1);
+        QCOMPARE(screen->Query1->RecordCount(), 2);
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        QCOMPARE(screen->Query1->FieldValue(QStringLiteral("YLBH00")).toString(), QStringLiteral("03"));
+        typeName(QStringLiteral("理气药"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPYL00"), QStringLiteral("LBBH00='1' AND YLBH00='03' AND YLMC00='理气药'")),
+                 1);
+    }
+
+    void dosageFormCategoryFromTheStoreName_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("index");
+        QTest::newRow("western") << "西药库" << 0;
+        QTest::newRow("patent") << "中成药库" << 1;
+        QTest::newRow("herbal") << "草药房" << 2;
+        QTest::newRow("chinese only") << "中药库" << 2;
+        QTest::newRow("none") << "中心药库" << 2;
+        QTest::newRow("other") << "药库" << 0;
+    }
+    void dosageFormCategoryFromTheStoreName()
+    {
+        QFETCH(QString, store);
+        QFETCH(int, index);
+        QCOMPARE(TfrmYK_YPJXWH::CategoryIndexForStore(store), index);
+    }
+
+    void categoryMarkupOnly()
+    {
+        show<TfrmYK_YPLBWH>();
+        QVERIFY(!FindControl<QWidget>(screen, QStringLiteral("TBtnAdd"))->isVisible());
+        YkQuery *q = screen->Query1;
+        q->SetValue(2, QStringLiteral("MRJCL0"), 0.3);
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPLB00"), QStringLiteral("LBBH00='2' AND MRJCL0=0.3 AND LBMC00='中草药'")),
+                 1);
+        QCOMPARE(count(QStringLiteral("BM_YPLB00")), 3);
+    }
+
+    void closingWhileAddingAsks()
+    {
+        show<TfrmYK_DW>();
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        f.prompter->answer({false});
+        QVERIFY(!screen->close());
+        QCOMPARE(f.prompter->last(), QStringLiteral("还未保存,您真的要退出吗？"));
+    }
+};
+
+QTEST_MAIN(TestDictionaries)
+#include "tst_dictionaries.moc"
