@@ -256,11 +256,16 @@ private Q_SLOTS:
     // A drug without a factor neither fails the list nor lies between its limits.
     void betweenLimitsWithoutFactor()
     {
-        DbTransaction t;
-        ExecSql(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6"));
+        // The catalogue refuses a zero factor today; rows saved before that may still hold one.
+        const QVariant factor = f.db->adminValue(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00 = 6"));
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER TR_BM_YD0000_GUARD"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6"));
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER TR_BM_YD0000_GUARD"));
         const QString n = QueryValue(QStringLiteral("SELECT count(*) FROM VW_YK_YPZMCX WHERE YKBMBH = 24") +
                                      LimitCondition(QStringLiteral("2")) + QStringLiteral(" AND YPNM00 = 6"));
-        t.rollback();
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER TR_BM_YD0000_GUARD"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = ? WHERE YPNM00 = 6"), {factor});
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER TR_BM_YD0000_GUARD"));
         QCOMPARE(n, QStringLiteral("0"));
     }
 
