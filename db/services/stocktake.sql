@@ -13,21 +13,25 @@
 
 -- Drugs of the store with their stock.  KCSL00 in stock units, KCSLJL in
 -- base units; QYRQ00 is empty for a drug paused in the store (a batch take
--- leaves it out).  GJJ000 is the purchase price of the drug's latest batch.
+-- leaves it out).  GJJ000 is the purchase price of the drug's latest batch,
+-- found for all the store's drugs in one sorted pass over its batches (a
+-- look-up per drug made starting a take on a large store slow).
 CREATE OR REPLACE VIEW VW_YK_YPPD AS
 SELECT k.YKBMBH, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000,
        COALESCE(k.LSJ000, d.LSJ000) AS LSJ000, COALESCE(k.PFJ000, d.PFJ000) AS PFJ000,
-       COALESCE((SELECT round(m.GJDJ00 * COALESCE(NULLIF(d.K2J000, 0), 1) / COALESCE(NULLIF(m.ZHL000, 0), 1), 4)
-                   FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-                  WHERE m.YPNM00 = k.YPNM00 AND h.YKBMBH = k.YKBMBH AND h.RKZT00 <> '0' AND m.CXRKPC IS NULL
-                  ORDER BY m.YPRKPC DESC LIMIT 1),
+       COALESCE(round(b.GJDJ00 * COALESCE(NULLIF(d.K2J000, 0), 1) / COALESCE(NULLIF(b.ZHL000, 0), 1), 4),
                 k.GJJ000, d.GJJ000) AS GJJ000,
        COALESCE(d.GJPJDJ, k.GJJ000, d.GJJ000) AS GJPJDJ,
        k.KCSL00, k.JLKCSL AS KCSLJL, COALESCE(k.PDXH00, d.PDXH00) AS PDXH00,
        CASE WHEN COALESCE(k.ZTBZ00, '0') = '1' THEN NULL ELSE COALESCE(d.QYRQ00, '00000000') END AS QYRQ00,
        d.LBBH00, d.YLBH00, d.JXBH00, d.PYSM00, d.WBSM00
   FROM YK_YPKCXX k
-  JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00;
+  JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00
+  LEFT JOIN (SELECT DISTINCT ON (h.YKBMBH, m.YPNM00) h.YKBMBH, m.YPNM00, m.GJDJ00, m.ZHL000
+               FROM YK_YPRKMX m
+               JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+              WHERE h.RKZT00 <> '0' AND m.CXRKPC IS NULL
+              ORDER BY h.YKBMBH, m.YPNM00, m.YPRKPC DESC) b ON b.YKBMBH = k.YKBMBH AND b.YPNM00 = k.YPNM00;
 
 -- Stock of the store per drug and retail price (per stock unit) of its
 -- batches; a drug without stock in any batch has no row here.
