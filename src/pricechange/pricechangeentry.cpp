@@ -9,6 +9,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
+#include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -18,6 +19,7 @@
 #include "foundation/ykquery.h"
 #include "pricechange/pricechangeprint.h"
 #include "pricechange/pricechangesheet.h"
+#include "pricechange/yk_tjbsc.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -64,6 +66,9 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
                                   &TPriceChangeEntry::TBtnDeleteMXClick);
     TBtnConfirm = AddEntryButton(QStringLiteral("TBtnConfirm"), Confirm, &TPriceChangeEntry::TBtnConfirmClick);
     TBtnConfirm->setVisible(false);
+    TBtnPickup =
+        AddEntryButton(QStringLiteral("TBtnPickup"), QStringLiteral("提取(&T)"), &TPriceChangeEntry::TBtnPickupClick);
+    TBtnPickup->setVisible(!scheduled);
     BtnSelectAll =
         AddEntryButton(QStringLiteral("BtnSelectAll"), QStringLiteral("全选"), &TPriceChangeEntry::BtnSelectAllClick);
     BtnClearAll =
@@ -126,7 +131,7 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
                                     RadioGroupTJFS->button(0), RadioGroupTJFS->button(1), RadioGroupTJFS->button(2)}));
     else
         page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnDeleteMX, TBtnEdit, TBtnConfirm, TBtnSave, TBtnCancel,
-                                    TBtnExit, BtnSelectAll, BtnClearAll}));
+                                    TBtnPickup, TBtnExit, BtnSelectAll, BtnClearAll}));
     auto *head = new QHBoxLayout;
     auto *numberLabel = new QLabel(QStringLiteral("调价单号:"), this);
     numberLabel->setBuddy(UMEdtTJDH);
@@ -545,6 +550,40 @@ void TPriceChangeEntry::TBtnDeleteMXClick()
     t.commit();
     LoadPriceChangeLines(UMEdtTJDH->text().trimmed());
     LoadAffectedPharmacies();
+}
+
+void TPriceChangeEntry::TBtnPickupClick()
+{
+    if (EditMode != Browsing && QueryTJMX->Active() && !QueryTJMX->IsEmpty() &&
+        !AskYesNo(QStringLiteral("确定要生成一个新的调价单吗?"), QStringLiteral("询问")))
+        return;
+    PriceChangeScope scope;
+    {
+        TfrmYK_TJBSC dialog(this);
+        if (ShowModal(&dialog) != QDialog::Accepted)
+            return;
+        scope.drugClass = dialog.ClassCode();
+        scope.pharmacology = dialog.PharmacologyCode();
+        scope.dosageForm = dialog.FormCode();
+    }
+    QString number;
+    try {
+        DbTransaction t;
+        number =
+            GeneratePriceChange(StoreDeptId, SessionEmployeeId, scope, ParamYK_SFXSPFJ == QLatin1String("Y"), His());
+        t.commit();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.message());
+        return;
+    }
+    CurrentPriceChangeNo = number;
+    UMEdtTJDH->setText(number);
+    LoadPriceChangeHead(number);
+    LoadPriceChangeLines(number);
+    LoadAffectedPharmacies();
+    SetEditMode(Browsing);
+    if (CanEditDocument())
+        SetEditMode(Editing);
 }
 
 void TPriceChangeEntry::tickAll(const QString &value)

@@ -44,6 +44,7 @@ public:
     void ECmbYFChange();
     void ECmbYKChange();
     void TBtnImportClick();
+    void TBtnPickupClick();
 
     // Lines.
     bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
@@ -75,6 +76,7 @@ public:
     QToolButton *BtnSelectAll;
     QToolButton *BtnClearAll;
     QToolButton *TBtnImport = nullptr;
+    QToolButton *TBtnPickup;
 
 protected:
     void NewDocument() override;

@@ -180,6 +180,29 @@ QString SavePriceChange(PriceChangeHead &head, const QList<PriceChangeLine> &lin
     return head.YPTJPC;
 }
 
+QString GeneratePriceChange(int store, int employee, const PriceChangeScope &scope, bool wholesale, SqlSession &db)
+{
+    RequireTransaction(db);
+    QSqlQuery n = db.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {QStringLiteral("YKYPTJDH")});
+    const QString number = n.next() ? n.value(0).toString().trimmed() : QString();
+    db.exec(QStringLiteral("INSERT INTO YK_YPTJ00 (YPTJPC,YKBMBH,CZYBH0,TJRQ00,TJSJ00,LBBH00,YLBH00,JXBH00,TJLB00)"
+                           " VALUES (?,?,?,to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),"
+                           "?,?,?,?)"),
+            {number, store, employee, scope.drugClass, scope.pharmacology, scope.dosageForm,
+             scope.drugClass.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")});
+    // an empty code must still match every code, hence the pattern is never null
+    const QString price = wholesale ? QStringLiteral("PFJ000") : QStringLiteral("GJJ000");
+    db.exec(QStringLiteral("INSERT INTO YK_YPTJMX (YPTJPC,YXBMBH,YPNM00,YPMC00,YPGG00,TJDW00,ZHL000,ZMKC00,SJKC00,"
+                           "KL0000,YPFDJ0,XPFDJ0,GJPJDJ,YLSDJ0,XLSDJ0,ZFZGDJ)"
+                           " SELECT ?,YKBMBH,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,KCSL00,KCSL00,1,%1,%1,GJJ000,"
+                           "LSJ000,LSJ000,ZFZGDJ FROM VW_YK_YPXX00 WHERE LBBH00 LIKE ? AND YLBH00 LIKE ?"
+                           " AND JXBH00 LIKE ? AND YKBMBH=? ORDER BY YPNM00")
+                .arg(price),
+            {number, scope.drugClass + QLatin1Char('%'), scope.pharmacology + QLatin1Char('%'),
+             scope.dosageForm + QLatin1Char('%'), store});
+    return number;
+}
+
 void DeletePriceChange(const QString &number, int store, SqlSession &db)
 {
     RequireTransaction(db);

@@ -52,6 +52,15 @@ std::optional<QString> CheckSchedule(bool dateTicked, bool timeTicked, const QDa
 // lines, and lets the database derive the pharmacy lines; inside the caller's
 // transaction. Returns the number. Throws DbError / StateConflictError.
 QString SavePriceChange(PriceChangeHead &head, const QList<PriceChangeLine> &lines, SqlSession &db);
+// The drugs a generated sheet is drawn from: codes of drug class, pharmacology class
+// and dosage form, each empty for all.
+struct PriceChangeScope {
+    QString drugClass, pharmacology, dosageForm;
+};
+// Writes a new sheet of the store holding every drug of the scope that the store
+// keeps, at its current prices (new = old), inside the caller's transaction; the
+// pharmacies' lines follow at the sheet's first save. Returns the number.
+QString GeneratePriceChange(int store, int employee, const PriceChangeScope &scope, bool wholesale, SqlSession &db);
 // Deletes an open sheet of the store with all its lines.
 void DeletePriceChange(const QString &number, int store, SqlSession &db);
 // Deletes every line of the given drugs from the sheet, in every department.

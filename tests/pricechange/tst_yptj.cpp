@@ -1,13 +1,17 @@
 // The price change entry and audit screens: a sheet typed, checked and saved with
 // the pharmacies it reaches; the line checks refusing what may not be saved; the
 // sheet deleted; confirmed on the audit screen with its note printed; a scheduled
-// sheet audited and refused an edit.
+// sheet audited and refused an edit; a sheet generated from a drug class.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
+#include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "pricechange/yk_tjbsc.h"
 #include "pricechange/yk_yptj.h"
 #include "pricechange/yk_yptjsh.h"
+#include "screenfixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -49,6 +53,27 @@ class TestPriceChangeScreens : public QObject
         form->show();
     }
     int heads() { return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPTJ00")); }
+
+    // 提取 with the generation dialog answered by choosing the given codes (or cancelled);
+    // returns how often the dialog was shown.
+    int pickUp(const QString &cls, const QString &pharmacology, const QString &form_, bool accept)
+    {
+        int shown = 0;
+        SetModalRunner([&](QDialog *d) {
+            ++shown;
+            auto *dlg = qobject_cast<TfrmYK_TJBSC *>(d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            dlg->ECmb_YPLB->SetItemIndex(int(dlg->ECmb_YPLB->Values().indexOf(cls)));
+            dlg->ECmb_YPYL->SetItemIndex(int(dlg->ECmb_YPYL->Values().indexOf(pharmacology)));
+            dlg->ECmb_YPJX->SetItemIndex(int(dlg->ECmb_YPJX->Values().indexOf(form_)));
+            ClickControl(d, accept ? QStringLiteral("BtnConfirm") : QStringLiteral("BtnCancel"));
+            return d->result();
+        });
+        ClickControl(form, QStringLiteral("TBtnPickup"));
+        SetModalRunner({});
+        return shown;
+    }
 
 private Q_SLOTS:
     void init()
@@ -202,6 +227,137 @@ private Q_SLOTS:
                  qPrintable(note));
         QVERIFY2(note.contains(QStringLiteral("11.5")), qPrintable(note));
         delete audit;
+    }
+
+    // The sheet holds every drug of the store within the chosen class, pharmacology
+    // and dosage form ("<全部>": any), and opens for editing.
+    void pickUpGeneratesTheChosenDrugs_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("pharmacology");
+        QTest::addColumn<QString>("dosageForm");
+        QTest::addColumn<QString>("drugs");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("class, pharmacology and form") << "0"
+                                                      << "01"
+                                                      << "02"
+                                                      << "1"
+                                                      << "0/01/02/1";
+        QTest::newRow("class and pharmacology") << "0"
+                                                << "01"
+                                                << ""
+                                                << "1,2,3,4,5,24"
+                                                << "0/01//1";
+        QTest::newRow("class only") << "1"
+                                    << ""
+                                    << ""
+                                    << "27,28,29"
+                                    << "1///1";
+        QTest::newRow("all") << ""
+                             << ""
+                             << ""
+                             << "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,"
+                                "23,24,25,26,27,28,29,30"
+                             << "///0";
+    }
+    void pickUpGeneratesTheChosenDrugs()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, pharmacology);
+        QFETCH(QString, dosageForm);
+        QFETCH(QString, drugs);
+        QFETCH(QString, head);
+        // a second store keeping drug 1 gives no line
+        fx.db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00,"
+                                    " PXXH00, YYID00) VALUES (25, '0025', '西药库', '6', '1', '1', '0', 5, '770001')"));
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, LSJ000, PFJ000, GJJ000, KCSL00)"
+                                    " SELECT 25, YPNM00, LSJ000, PFJ000, GJJ000, 0 FROM BM_YD0000 WHERE YPNM00 = 1"));
+        openEntry();
+        QCOMPARE(pickUp(cls, pharmacology, dosageForm, true), 1);
+        QCOMPARE(fx.prompter->texts(), QStringList());
+        const QString no = form->CurrentPriceChangeNo;
+        QVERIFY(!no.isEmpty());
+        QCOMPARE(form->UMEdtTJDH->text(), no);
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(YPNM00::text, ',' ORDER BY YPNM00) FROM YK_YPTJMX"
+                                        " WHERE YPTJPC = ? AND YXBMBH = 24"),
+                         {no}),
+                 drugs);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPTJMX WHERE YPTJPC = ? AND YXBMBH <> 24"), {no}), 0);
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', COALESCE(LBBH00, ''), COALESCE(YLBH00, ''),"
+                                        " COALESCE(JXBH00, ''), TJLB00) FROM YK_YPTJ00 WHERE YPTJPC = ?"),
+                         {no}),
+                 head);
+        // no basis, department mode or schedule until the first save
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', YKBMBH, CZYBH0, SFQR00, length(TJRQ00), length(TJSJ00),"
+                                        " COALESCE(BZ0000, '-'), COALESCE(ZTYFJG, '-'), COALESCE(YYTJRQ, '-'))"
+                                        " FROM YK_YPTJ00 WHERE YPTJPC = ?"),
+                         {no}),
+                 QStringLiteral("24/1002/N/8/8/-/-/-"));
+        QCOMPARE(form->EditMode, int(TfrmDocumentEntry::Editing));
+        QCOMPARE(form->QueryTJMX->RecordCount(), int(drugs.count(QLatin1Char(',')) + 1));
+    }
+
+    // A generated line carries the store's stock (100 in the fixture) and the drug's prices unchanged; with
+    // wholesale prices shown the wholesale price stands for the purchase price.
+    void pickUpCopiesStockAndPrices_data()
+    {
+        QTest::addColumn<QString>("wholesale");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("purchase price") << "N"
+                                        << "阿莫西林胶囊/0.25g*24粒/盒/24/100/100/1/8.5/8.5/8.5/9.78/9.78/12";
+        QTest::newRow("wholesale price") << "Y"
+                                         << "阿莫西林胶囊/0.25g*24粒/盒/24/100/100/1/8.925/8.925/8.5/9.78/9.78/12";
+    }
+    void pickUpCopiesStockAndPrices()
+    {
+        QFETCH(QString, wholesale);
+        QFETCH(QString, line);
+        fx.setParam(QStringLiteral("YK_SFXSPFJ"), wholesale);
+        openEntry();
+        QCOMPARE(pickUp(QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("02"), true), 1);
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', YPMC00, YPGG00, TJDW00, ZHL000::float8, ZMKC00::float8,"
+                                        " SJKC00::float8, KL0000::float8, YPFDJ0::float8, XPFDJ0::float8,"
+                                        " GJPJDJ::float8, YLSDJ0::float8, XLSDJ0::float8, ZFZGDJ::float8)"
+                                        " FROM YK_YPTJMX WHERE YPTJPC = ?"),
+                         {form->CurrentPriceChangeNo}),
+                 line);
+    }
+
+    // Declining the question or cancelling the dialog leaves the screen and the
+    // database as they were.
+    void pickUpCancelledChangesNothing_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("browsing, dialog cancelled") << false << false << 1;
+        QTest::newRow("typing, question declined") << true << false << 0;
+        QTest::newRow("typing, dialog cancelled") << true << true << 1;
+    }
+    void pickUpCancelledChangesNothing()
+    {
+        QFETCH(bool, typing);
+        QFETCH(bool, yes);
+        QFETCH(int, shown);
+        openEntry();
+        if (typing) {
+            form->TBtnAddClick();
+            typeLine(0, 1, 9.0);
+            fx.prompter->answer({yes});
+        }
+        QCOMPARE(pickUp(QStringLiteral("0"), QString(), QString(), false), shown);
+        QCOMPARE(fx.prompter->texts(),
+                 typing ? QStringList{QStringLiteral("确定要生成一个新的调价单吗?")} : QStringList());
+        QCOMPARE(heads(), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPTJMX")), 0);
+        QVERIFY(form->CurrentPriceChangeNo.isEmpty());
+        QVERIFY(form->UMEdtTJDH->text().isEmpty());
+        QCOMPARE(form->EditMode, int(typing ? TfrmDocumentEntry::Adding : TfrmDocumentEntry::Browsing));
+        if (typing) {
+            QCOMPARE(form->QueryTJMX->RecordCount(), 1);
+            QCOMPARE(form->QueryTJMX->Value(0, QStringLiteral("YPNM00")).toInt(), 1);
+            QCOMPARE(form->QueryTJMX->Value(0, QStringLiteral("XPFDJ0")).toDouble(), 9.0);
+        }
     }
 };
 
