@@ -98,3 +98,22 @@ $$;
 
 CREATE OR REPLACE TRIGGER TR_BM_YD0000_GUARD BEFORE INSERT OR UPDATE ON BM_YD0000
     FOR EACH ROW EXECUTE FUNCTION YK_DRUG_ROW_GUARD();
+
+-- An alias is a name the look-ups find a drug by: a blank one finds nothing, and
+-- one equal to the drug's generic name finds it twice.
+CREATE OR REPLACE FUNCTION YK_DRUG_ALIAS_GUARD() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    IF btrim(NEW.BMMC00) = '' THEN
+        RAISE EXCEPTION '别名不能为空!';
+    END IF;
+    IF EXISTS (SELECT 1 FROM BM_YD0000 d WHERE d.YPNM00 = NEW.YPNM00 AND btrim(d.YPTYM0) = btrim(NEW.BMMC00)) THEN
+        RAISE EXCEPTION '别名"%"是该药品的通用名!', NEW.BMMC00;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE OR REPLACE TRIGGER TR_BM_YPBM00_GUARD BEFORE INSERT OR UPDATE ON BM_YPBM00
+    FOR EACH ROW EXECUTE FUNCTION YK_DRUG_ALIAS_GUARD();

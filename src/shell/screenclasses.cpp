@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -89,7 +90,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DW", &CreateScreen<TfrmYK_DW>},
     {"TfrmYK_YPSRDSR", &CreateScreen<TfrmYK_YPSRDSR>},
     {"TfrmYK_SLDCL", &CreateScreen<TfrmYK_SLDCL>},
-    {"TfrmYK_YPBMWH", nullptr},
+    {"TfrmYK_YPBMWH", &CreateScreen<TfrmYK_YPBMWH>},
     {"TfrmYK_YPKCSXX", &CreateScreen<TfrmYK_YPKCSXX>},
     {"TfrmYK_CGJH", &CreateScreen<TfrmYK_CGJH>},
     {"TfrmYK_YPBSDJ", &CreateScreen<TfrmYK_YPBSDJ>},
