@@ -256,11 +256,14 @@ private Q_SLOTS:
     // A drug without a factor neither fails the list nor lies between its limits.
     void betweenLimitsWithoutFactor()
     {
+        // a drug row kept from before its factors had to be above zero: the guard writes no such row now
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER TR_BM_YD0000_GUARD"));
         DbTransaction t;
         ExecSql(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6"));
         const QString n = QueryValue(QStringLiteral("SELECT count(*) FROM VW_YK_YPZMCX WHERE YKBMBH = 24") +
                                      LimitCondition(QStringLiteral("2")) + QStringLiteral(" AND YPNM00 = 6"));
         t.rollback();
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER TR_BM_YD0000_GUARD"));
         QCOMPARE(n, QStringLiteral("0"));
     }
 
