@@ -20,7 +20,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -37,6 +39,10 @@ bool pricesSeparately()
 {
     return ParamYK_YF_LSJSFDLGL != QLatin1String("N");
 }
+
+// The unit F5 offered last, kept for the whole run: the first press offers the
+// inpatient unit (0 inpatient, 1 stock, 2 base, 3 outpatient).
+int LastOfferedUnit = 3;
 
 double num(const YkQuery &q, int row, const char *field)
 {
@@ -105,6 +111,10 @@ TfrmYF_YPPD_TMP::TfrmYF_YPPD_TMP(QWidget *parent) : TStockTakeScreen(parent)
         if (e->key() == Qt::Key_Tab && EditMode != 0 && DBGridEh1->SelectedIndex() == DBGridEh1->columnCount() - 1 &&
             QueryLines->RecNo() == QueryLines->RecordCount() - 1)
             return true;
+        if (e->key() == Qt::Key_F5 && EditMode != 0) {
+            SwitchUnit();
+            return true;
+        }
         return gridKeyDown(e->key());
     };
     g->OnKeyPress = [this](QKeyEvent *e) { return !e->text().isEmpty() && gridKeyPress(e->text().at(0)); };
@@ -271,6 +281,35 @@ void TfrmYF_YPPD_TMP::ApplyDrugPick()
     set("GJPJDJ", drug("GJJ000").toDouble());
     set("PFJ000", drug("PFJ000").toDouble());
     IEdtYPMC->clear();
+}
+
+void TfrmYF_YPPD_TMP::SwitchUnit()
+{
+    const int row = QueryLines->RecNo();
+    if (row < 0 || QueryLines->Value(row, QStringLiteral("YPNM00")).isNull())
+        return;
+    QSqlQuery q =
+        His().exec(QStringLiteral("SELECT ZYFYDW, Z2J000, KCDW00, K2J000, JLDW00, 1, MZFYDW, M2J000 FROM BM_YD0000"
+                                  " WHERE YPNM00=?"),
+                   {QueryLines->Value(row, QStringLiteral("YPNM00"))});
+    if (!q.next())
+        return;
+    const QString current = QueryLines->Value(row, QStringLiteral("PDDW00")).toString().trimmed();
+    bool found = false;
+    for (int tries = 0; tries < 4 && !found; ++tries) {
+        LastOfferedUnit = (LastOfferedUnit + 1) % 4;
+        found = q.value(LastOfferedUnit * 2).toString().trimmed() != current;
+    }
+    const double oldFactor = num(*QueryLines, row, "ZHL000");
+    const double factor = q.value(LastOfferedUnit * 2 + 1).toDouble();
+    // a unit without a factor cannot carry the prices over
+    if (!found || oldFactor == 0 || factor == 0)
+        return;
+    QueryLines->SetValue(row, QStringLiteral("PDDW00"), q.value(LastOfferedUnit * 2).toString().trimmed());
+    QueryLines->SetValue(row, QStringLiteral("ZHL000"), factor);
+    for (const char *price : {"PDDJ00", "GJJ000", "PFJ000"})
+        QueryLines->SetValue(row, QLatin1String(price),
+                             std::round(num(*QueryLines, row, price) / oldFactor * factor * 10000) / 10000);
 }
 
 bool TfrmYF_YPPD_TMP::validateInputLines()

@@ -22,6 +22,8 @@ public:
     void FormActivate() override;
     // Takes the drug picked in the look-up into the current line.
     void ApplyDrugPick();
+    // F5: the current line counted in the drug's next unit, its prices carried over.
+    void SwitchUnit();
 
     QToolButton *TBtnAdd;
     QToolButton *TBtnEdit;

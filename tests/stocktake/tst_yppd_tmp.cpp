@@ -157,6 +157,35 @@ private Q_SLOTS:
         QCOMPARE(form->QueryLines->RecNo(), 0);
     }
 
+    // F5 walks the units inpatient, stock, base, outpatient from where the run's
+    // last press left off, skipping the line's own unit; the prices follow the unit,
+    // the count stays. The first press of the run offers the inpatient unit.
+    void f5SwitchesTheUnit()
+    {
+        fx.db->admin(QStringLiteral("UPDATE BM_YD0000 SET ZYFYDW='盒', Z2J000=24, KCDW00='盒', K2J000=24,"
+                                    " JLDW00='粒', MZFYDW='板', M2J000=12 WHERE YPNM00=1"));
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        pick(1);
+        QVERIFY(type(QStringLiteral("SJSL00"), QStringLiteral("3")));
+        YkQuery *l = form->QueryLines;
+        l->SetValue(0, QStringLiteral("PDDJ00"), 48);
+        l->SetValue(0, QStringLiteral("GJJ000"), 24);
+        l->SetValue(0, QStringLiteral("PFJ000"), 36);
+        const auto line = [l] {
+            QStringList v{l->Value(0, QStringLiteral("PDDW00")).toString()};
+            for (const char *f : {"ZHL000", "PDDJ00", "GJJ000", "PFJ000", "SJSL00"})
+                v << QString::number(l->Value(0, QLatin1String(f)).toDouble());
+            return v.join(QLatin1Char('|'));
+        };
+        QCOMPARE(line(), QStringLiteral("盒|24|48|24|36|3"));
+        QTest::keyClick(form->DBGridEh1, Qt::Key_F5);
+        QCOMPARE(line(), QStringLiteral("粒|1|2|1|1.5|3"));
+        QTest::keyClick(form->DBGridEh1, Qt::Key_F5);
+        QCOMPARE(line(), QStringLiteral("板|12|24|12|18|3"));
+        QTest::keyClick(form->DBGridEh1, Qt::Key_F5);
+        QCOMPARE(line(), QStringLiteral("盒|24|48|24|36|3"));
+    }
+
     // The take confirmed meanwhile: neither the save nor the confirmation writes.
     void aTakeConfirmedElsewhere()
     {
