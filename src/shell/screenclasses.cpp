@@ -61,6 +61,7 @@
 #include "stock/yk_ypyxqgl.h"
 #include "stock/yk_ypzycx.h"
 #include "stocktake/stocktakeactions.h"
+#include "stocktake/yf_yppd_tmp.h"
 #include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_yppdcx.h"
 #include "stocktake/yk_ypzlpd.h"
@@ -147,7 +148,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CRMXTJ", nullptr},
     {"TfrmYK_YDCX", nullptr},
     {"TfrmMZSF_YBSFXM", nullptr},
-    {"TfrmYF_YPPD_TMP", nullptr},
+    {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
     {"TfrmYK_LSYPWH", nullptr},

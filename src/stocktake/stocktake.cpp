@@ -223,3 +223,33 @@ void AddTakeBatch(qint64 take, qint64 batch, SqlSession &session)
                        " WHERE A.YPPDPC=? AND V.YPRKPC=? AND V.YKBMBH=A.YKBMBH"),
         {take, batch});
 }
+
+void SaveInputLines(qint64 take, const QList<InputTakeLine> &lines, const QList<qint64> &removed, SqlSession &session)
+{
+    RequireTransaction(session);
+    lockOpenTake(take, session);
+    for (qint64 key : removed)
+        session.exec(QStringLiteral("DELETE FROM YK_YPPDMX_TEMP WHERE LSH000=? AND YPPDPC=?"), {key, take});
+    const QString columns = InputLineFields.join(QLatin1Char(','));
+    QStringList marks;
+    QStringList sets;
+    for (const QString &f : InputLineFields) {
+        marks << QStringLiteral("?");
+        sets << f + QStringLiteral("=?");
+    }
+    for (const InputTakeLine &l : lines) {
+        QVariantList params = l.values;
+        if (l.key.isNull()) {
+            params.prepend(take);
+            session.exec(QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (LSH000,YPPDPC,") + columns +
+                             QStringLiteral(") VALUES (nextval('SQ_YK_YPPDMX_TEMP_LSH000'),?,") +
+                             marks.join(QLatin1Char(',')) + QStringLiteral(")"),
+                         params);
+        } else {
+            params << l.key << take;
+            session.exec(QStringLiteral("UPDATE YK_YPPDMX_TEMP SET ") + sets.join(QLatin1Char(',')) +
+                             QStringLiteral(" WHERE LSH000=? AND YPPDPC=?"),
+                         params);
+        }
+    }
+}

@@ -4,6 +4,7 @@
 // routines run inside their caller's transaction and never end it.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class SqlSession;
@@ -72,5 +73,21 @@ void SaveDrugCounts(qint64 take, const QList<TakeLineCount> &lines, SqlSession &
 // Writes the counts of a drug's batch lines, then gives the drug line the sum of its
 // batches' counts (an uncounted batch adds 0).
 void SaveBatchCounts(qint64 take, qint64 drug, const QList<TakeLineCount> &batches, SqlSession &session);
+// The columns of a typed line of an input take that a screen writes (the take's
+// number is given apart).
+inline const QStringList InputLineFields = {
+    QStringLiteral("YPNM00"), QStringLiteral("YPBM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+    QStringLiteral("PDDW00"), QStringLiteral("ZHL000"), QStringLiteral("PDDJ00"), QStringLiteral("GJJ000"),
+    QStringLiteral("GJPJDJ"), QStringLiteral("PFJ000"), QStringLiteral("SJSL00")};
+// A typed line as the screen holds it: its key (empty for a new line) and the
+// values of InputLineFields in that order.
+struct InputTakeLine {
+    QVariant key;
+    QVariantList values;
+};
+// Writes the typed lines of an input take: new lines get a key of their own,
+// changed ones are rewritten and the removed keys deleted. Refuses with the
+// screens' words when the take was confirmed meanwhile.
+void SaveInputLines(qint64 take, const QList<InputTakeLine> &lines, const QList<qint64> &removed, SqlSession &session);
 // Adds a batch of the store that held nothing when the take began.
 void AddTakeBatch(qint64 take, qint64 batch, SqlSession &session);

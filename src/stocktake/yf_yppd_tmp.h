@@ -1,0 +1,46 @@
+#pragma once
+// Input stock-take (输入式药品盘点): the drugs found on the shelves typed freely with
+// the quantity and the unit they were counted in, saved as the take's typed lines
+// and handed to the total stock-take, which confirms the take.
+#include "stocktake/stocktakescreen.h"
+
+class TInputEditBDE;
+
+class TfrmYF_YPPD_TMP : public TStockTakeScreen
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_YPPD_TMP(QWidget *parent = nullptr);
+
+    void TBtnAddClick();
+    void TBtnEditClick();
+    void TBtnSaveClick();
+    void TBtnCancelClick();
+    void TBtnConfirmClick();
+    void TBtnPrintClick();
+    void SetEditMode(int mode);
+    void FormActivate() override;
+    // Takes the drug picked in the look-up into the current line.
+    void ApplyDrugPick();
+    // F5: the current line counted in the drug's next unit, its prices carried over.
+    void SwitchUnit();
+
+    QToolButton *TBtnAdd;
+    QToolButton *TBtnEdit;
+    QToolButton *TBtnSave;
+    QToolButton *TBtnCancel;
+    QToolButton *TBtnConfirm;
+    QToolButton *TBtnPrint;
+    TInputEditBDE *IEdtYPMC;
+
+protected:
+    QStringList LinesSql() const override;
+    void ScreenShown() override;
+
+private:
+    bool gridKeyDown(int key);
+    bool gridKeyPress(QChar key);
+    void selectCell(int row, const QString &field);
+    bool validateInputLines();
+    void appendLine();
+};
