@@ -1,31 +1,11 @@
 #pragma once
-// The scope dialog of a new stock-take (盘点表生成): drug class, pharmacology class and
-// dosage form, each with "<全部>" (an empty code) for all.
-#include <QDialog>
-#include <QString>
+// The scope dialog of a new stock-take (盘点表生成), the store's own kind of drugs
+// chosen first.
+#include "foundation/drugscopedialog.h"
 
-class QPushButton;
-class TExpandComboBox;
-
-class TfrmYK_PDBSC : public QDialog
+class TfrmYK_PDBSC : public TDrugScopeDialog
 {
     Q_OBJECT
 public:
     explicit TfrmYK_PDBSC(QWidget *parent = nullptr);
-
-    // Refills the pharmacology and dosage-form lists for the chosen class.
-    void ECmb_YPLBChange();
-
-    QString ClassCode() const;
-    QString PharmacologyCode() const;
-    QString FormCode() const;
-
-    TExpandComboBox *ECmb_YPLB;
-    TExpandComboBox *ECmb_YPYL;
-    TExpandComboBox *ECmb_YPJX;
-    QPushButton *BtnConfirm;
-    QPushButton *BtnCancel;
-
-private:
-    bool m_filling = false;
 };
