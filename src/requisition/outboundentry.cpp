@@ -70,6 +70,16 @@ void TfrmOutboundEntry::buildLines(const OutboundEntrySetup &setup)
     for (const char *f : {"C_QLJE", "C_GJJE", "C_PFJE", "C_JXCJ"})
         Lines->AddCalcField(QLatin1String(f), FieldKind::Float);
     Lines->OnCalcFields = [this](YkQuery &, int row) { LinesCalcFields(row); };
+    if (setup.decimalWarning) {
+        // Told, and kept as typed until saved.
+        connect(Lines, &YkQuery::fieldChanged, this, [this](int row, int field) {
+            if (m_programWrite || field != Lines->FieldIndex(QStringLiteral("QLSL00")))
+                return;
+            const QVariant v = Lines->Value(row, field);
+            if (!v.isNull() && !HasAtMost3Decimals(DecimalText(v.toDouble())))
+                ShowWarning(QStringLiteral("小数点后只能输入两位小数！"));
+        });
+    }
     connect(Lines, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
         if (!m_programWrite)
             WarnLineLimit();
@@ -106,18 +116,20 @@ void TfrmOutboundEntry::buildLines(const OutboundEntrySetup &setup)
     IEdtYPMC->setObjectName(QStringLiteral("IEdtYPMC"));
     IEdtYPMC->setDataBaseName(QStringLiteral("HIS_DB"));
     IEdtYPMC->setVisible(false);
-    QStringList f;
-    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
-    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
-    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
-    if (setup.lookupMaker)
-        AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
-    for (const char *hidden : {"YPNM00", "KCDW00", "K2J000", "Z2J000", "M2J000", "LSJ000", "GJJ000", "PFJ000"})
-        AddLookupColumn(f, hidden, QLatin1String(hidden), 40, false);
+    QStringList f = setup.lookupFields;
+    if (f.isEmpty()) {
+        AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+        AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+        AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+        AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+        AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+        AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+        AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+        if (setup.lookupMaker)
+            AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
+        for (const char *hidden : {"YPNM00", "KCDW00", "K2J000", "Z2J000", "M2J000", "LSJ000", "GJJ000", "PFJ000"})
+            AddLookupColumn(f, hidden, QLatin1String(hidden), 40, false);
+    }
     TQueryOption o;
     o.TableName = QStringLiteral("VW_YK_YPSRTS");
     o.FieldList = f;
@@ -302,7 +314,7 @@ std::optional<EntryFault> TfrmOutboundEntry::ValidateDocument()
             return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量不能为空!")};
         // An outgoing line takes stock away: a negative one could never be issued from a batch.
         const double n = qty.toDouble();
-        if (n > 999999999 || n <= 0)
+        if (!QuantityInRange(n))
             return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量为无效数据!")};
         if (ChecksStock() &&
             !IsStoreStockEnough(Lines->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(n),
@@ -311,6 +323,7 @@ std::optional<EntryFault> TfrmOutboundEntry::ValidateDocument()
     }
     if (const int limit = LineLimit(); limit > 0 && Lines->RecordCount() > limit)
         return EntryFault{-1, QString(), limitText(limit)};
+    LinesChecked();
     QStringList drugs;
     for (int row = 0; row < Lines->RecordCount(); ++row)
         drugs << Lines->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
@@ -355,6 +368,7 @@ bool TfrmOutboundEntry::SaveDocument()
         Lines->CommitUpdates();
         NumberBox->clear();
         CurrentNumber().clear();
+        ClearHead();
         LoadLines(QString());
         SetEditMode(Browsing);
         return true;
@@ -363,11 +377,9 @@ bool TfrmOutboundEntry::SaveDocument()
     try {
         DbTransaction tx;
         if (EditMode == Adding) {
-            OutboundHead h = NewHead();
             // Drawn inside the saving transaction: a failed save hands the number back.
-            h.number = frmDB->SF_YK_GETLSH(RequisitionNumberKey).trimmed();
-            InsertOutboundHead(h);
-            number = h.number;
+            number = frmDB->SF_YK_GETLSH(RequisitionNumberKey).trimmed();
+            InsertHead(number);
         } else {
             number = CurrentNumber();
             UpdateHead();
@@ -378,7 +390,11 @@ bool TfrmOutboundEntry::SaveDocument()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), SaveErrorText(), e.message());
+        const QString text = SaveErrorText();
+        if (text.isEmpty())
+            ShowErrorDetail(QStringLiteral("错误"), e.message());
+        else
+            ShowErrorDetail(QStringLiteral("错误"), text, e.message());
         return false;
     }
     afterSave(number);
@@ -391,10 +407,22 @@ void TfrmOutboundEntry::afterSave(const QString &number)
     NumberBox->setText(number);
     CurrentNumber() = number;
     ShowInfo(QStringLiteral("保存成功!"));
-    AfterSaved(number);
     SetEditMode(Browsing);
     LoadHead(number);
     LoadLines(number);
+    AfterSaved(number);
+}
+
+OutboundHead TfrmOutboundEntry::NewHead()
+{
+    return OutboundHead{};
+}
+
+void TfrmOutboundEntry::InsertHead(const QString &number)
+{
+    OutboundHead h = NewHead();
+    h.number = number;
+    InsertOutboundHead(h);
 }
 
 void TfrmOutboundEntry::CancelEdits()
@@ -557,5 +585,6 @@ void TfrmOutboundEntry::ApplyDrugPick()
     SetLine(QStringLiteral("GJDJ00"), drug("GJJ000").toDouble());
     SetLine(QStringLiteral("QLDJ00"), drug("LSJ000").toDouble());
     SetLine(QStringLiteral("PFDJ00"), drug("PFJ000").toDouble());
+    PickedDrug();
     IEdtYPMC->clear();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// What the transfer and loss entry screens share: a number box over a grid of drug
-// lines typed through the drug look-up, the unit switch, the amounts shown, the line
-// checks and the save of an issue document in the entered state. Each screen adds its
-// head, its columns and its rules through the hooks below.
+// What the requisition, transfer and loss entry screens share: a number box over a
+// grid of drug lines typed through the drug look-up, the unit switch, the amounts
+// shown, the line checks and the save of an issue document in the entered state. Each
+// screen adds its head, its columns and its rules through the hooks below.
 #include "foundation/documententry.h"
 
 #include <QList>
@@ -30,6 +30,10 @@ struct OutboundEntrySetup {
     bool lookupMaker = true; // the drug look-up shows the maker
     int lookupWidth = 500;
     QString afterLookup; // the column Enter in the drug look-up selects
+    // The drug look-up's columns (see AddLookupColumn); empty for the outgoing set.
+    QStringList lookupFields;
+    // Whether a quantity with more decimals than a line keeps is told as it is typed.
+    bool decimalWarning = false;
 };
 
 class TfrmOutboundEntry : public TfrmDocumentEntry
@@ -81,14 +85,23 @@ protected:
         return std::nullopt;
     }
     virtual bool ChecksStock() const = 0;
-    virtual OutboundHead NewHead() = 0;
+    // Whether a typed quantity is one a line may hold.
+    virtual bool QuantityInRange(double quantity) const { return quantity > 0 && quantity <= 999999999; }
+    // After every line passed its checks, before duplicates are looked for.
+    virtual void LinesChecked() {}
+    // The head of a new document; the default writes NewHead() as an outgoing head.
+    virtual void InsertHead(const QString &number);
+    virtual OutboundHead NewHead();
     // Writes the head of an edited document (locked first).
     virtual void UpdateHead() = 0;
     virtual void DeleteDocumentRows(const QString &number) = 0;
+    // The text a failed save shows above the database's message; empty for none.
     virtual QString SaveErrorText() const = 0;
     virtual void AfterSaved(const QString &number) { Q_UNUSED(number); }
     // Enter in a column other than the name and the quantity; true when handled.
     virtual bool EnterInColumn(const QString &field) = 0;
+    // A drug picked in the look-up, after the shared fields were set.
+    virtual void PickedDrug() {}
     virtual bool IgnoresQuantityKey(QChar key) const
     {
         Q_UNUSED(key);
@@ -96,7 +109,7 @@ protected:
     }
 
     // The next line: a new one while adding, the following one while editing.
-    void NextLine();
+    virtual void NextLine();
     void SelectCell(int row, const QString &field);
     QString SelectedField() const;
     int Column(const QString &field) const;

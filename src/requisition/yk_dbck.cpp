@@ -47,6 +47,7 @@ OutboundEntrySetup transferSetup()
     };
     s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE")};
     s.afterLookup = QStringLiteral("QLSL00");
+    s.decimalWarning = true;
     return s;
 }
 
@@ -91,15 +92,6 @@ TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), p
     TransferTypeList = QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
     ECmbCKLX->SetItemIndex(ECmbCKLX->count() > 0 ? 0 : -1);
     ECmbCKLX->installEventFilter(this);
-
-    // A quantity with more decimals than the line keeps is told, and kept as typed until saved.
-    connect(Lines, &YkQuery::fieldChanged, this, [this](int row, int field) {
-        if (field != Lines->FieldIndex(QStringLiteral("QLSL00")))
-            return;
-        const QVariant v = Lines->Value(row, field);
-        if (!v.isNull() && !HasAtMost3Decimals(DecimalText(v.toDouble())))
-            ShowWarning(QStringLiteral("小数点后只能输入两位小数！"));
-    });
 
     TBtnPrePrint =
         AddEntryButton(QStringLiteral("TBtnPrePrint"), QStringLiteral("打印(&P)"), &TfrmYK_DBCK::TBtnPrePrintClick);

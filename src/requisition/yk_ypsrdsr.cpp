@@ -1,8 +1,8 @@
 // The requisition entry screen: its controls, what it sets up when shown, the head's
-// keys and look-ups, opening a requisition by number, and saving, deleting and printing.
+// keys and look-ups, and the requisition's own part of opening, saving and printing.
 #include "requisition/yk_ypsrdsr.h"
 
-#include "foundation/decimaltext.h"
+#include "foundation/db.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
@@ -12,8 +12,6 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
-#include "foundation/sqlroutines.h"
-#include "foundation/stockchecks.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -21,12 +19,10 @@
 #include "requisition/requisitionnote.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,24 +42,68 @@ bool blank(const QVariant &v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
+QString limitText(int limit)
+{
+    return QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!");
+}
+
+OutboundEntrySetup requisitionSetup()
+{
+    OutboundEntrySetup s;
+    s.numberBox = QStringLiteral("UMEdtSLDH");
+    s.linesQuery = QStringLiteral("QuerySLMX");
+    s.missingText = RequisitionMissingText;
+    s.columns = {
+        {"YPMC00", QStringLiteral("药品名称"), true, 170},    {"YPGG00", QStringLiteral("规格"), false, 100},
+        {"YPTYM0", QStringLiteral("别名"), false, 120},       {"QLDW00", QStringLiteral("单位"), false, 44},
+        {"QLSL00", QStringLiteral("数量"), true, 64},         {"GJDJ00", QStringLiteral("购进价|单价"), false, 70},
+        {"C_GJJE", QStringLiteral("购进价|金额"), false, 80}, {"PFDJ00", QStringLiteral("批发价|单价"), false, 70},
+        {"C_PFJE", QStringLiteral("批发价|金额"), false, 80}, {"QLDJ00", QStringLiteral("零售价|单价"), false, 70},
+        {"C_QLJE", QStringLiteral("零售价|金额"), false, 80}, {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
+        {"BZ0000", QStringLiteral("备注"), true, 120},        {"YPMLBZ", QStringLiteral("药品目录备注"), true, 120},
+    };
+    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE"),
+                    QStringLiteral("C_JXCJ")};
+    s.afterLookup = QStringLiteral("QLSL00");
+    s.decimalWarning = true;
+    s.lookupWidth = 590;
+    QStringList &f = s.lookupFields;
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, false);
+    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
+    AddLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, true);
+    AddLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, true);
+    AddLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, true);
+    AddLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
+    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    AddLookupColumn(f, "YPTYM0", QStringLiteral("通用名"), 120, false);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 140, true);
+    AddLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
+    return s;
+}
+
 } // namespace
 
 int TfrmYK_YPSRDSR::UnitCycleIndex = 0;
 
-TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmDocumentEntry(parent)
+TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmOutboundEntry(requisitionSetup(), parent)
 {
     setObjectName(QStringLiteral("frmYK_YPSRDSR"));
     setWindowTitle(QStringLiteral("药品申领单输入"));
+    UMEdtSLDH = NumberBox;
+    QuerySLMX = Lines;
     QueryYPSLD = new YkQuery(this);
     QueryYPSLD->setObjectName(QStringLiteral("QueryYPSLD"));
-    QuerySLMX = new YkQuery(this);
-    QuerySLMX->setObjectName(QStringLiteral("QuerySLMX"));
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
     buildHead();
-    buildLines();
     page->addLayout(ToolBarRow());
 
     auto *head = new QGridLayout;
@@ -89,13 +129,6 @@ TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmDocumentEntry(parent)
 
 void TfrmYK_YPSRDSR::buildHead()
 {
-    UMEdtSLDH = new TUserMaskEdit(this);
-    UMEdtSLDH->setObjectName(QStringLiteral("UMEdtSLDH"));
-    UMEdtSLDH->SetUserMaskType(uvInt | uvLetter);
-    UMEdtSLDH->SetMaxLength(16);
-    connect(UMEdtSLDH, &TUserMaskEdit::KeyDown, this,
-            [this](int key, Qt::KeyboardModifiers shift) { UMEdtSLDHKeyDown(key, shift); });
-
     IEdtLYBM = new TInputEditBDE(this);
     IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
     IEdtLYBM->setDataBaseName(QStringLiteral("HIS_DB"));
@@ -156,16 +189,16 @@ bool TfrmYK_YPSRDSR::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmYK_YPSRDSR::FormShow()
 {
-    DBGridEh1->setColumnVisible(column(QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
+    DBGridEh1->setColumnVisible(Column(QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     for (const char *f : {"GJDJ00", "C_GJJE", "C_JXCJ"})
-        DBGridEh1->setColumnVisible(column(QLatin1String(f)), !wholesale);
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
     for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(column(QLatin1String(f)), wholesale);
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
     IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
     IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
     UMEdtSLDH->clear();
-    LoadRequisitionLines(QString());
+    LoadLines(QString());
     SetEditMode(Browsing);
 }
 
@@ -187,7 +220,7 @@ void TfrmYK_YPSRDSR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     }
     if (DBGridEh1->hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
         const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        if (back && QuerySLMX->RecNo() <= 0 && DBGridEh1->SelectedIndex() == column(QStringLiteral("YPMC00"))) {
+        if (back && QuerySLMX->RecNo() <= 0 && DBGridEh1->SelectedIndex() == Column(QStringLiteral("YPMC00"))) {
             IEdtJLR->setFocus();
             key = 0;
             return;
@@ -198,18 +231,13 @@ void TfrmYK_YPSRDSR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TfrmYK_YPSRDSR::EditModeChanged(int mode)
 {
-    const bool browse = mode == Browsing;
-    UMEdtSLDH->setReadOnly(!browse);
-    IEdtLYBM->setEnabled(!browse);
-    DBGridEh1->setReadOnly(browse);
-    if (browse) {
+    TfrmOutboundEntry::EditModeChanged(mode);
+    IEdtLYBM->setEnabled(mode != Browsing);
+    if (mode == Browsing)
         ShowStatus(QStringLiteral("浏览"));
-        UMEdtSLDH->setFocus();
-        UMEdtSLDH->selectAll();
-    } else {
+    else
         ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
                    QStringLiteral("| F5切换药品单位 Ctrl+Del删除一行 Ins 插入一行"));
-    }
 }
 
 void TfrmYK_YPSRDSR::IEdtLYBMEnter()
@@ -237,7 +265,7 @@ void TfrmYK_YPSRDSR::IEdtJLRKeyDown(int key, Qt::KeyboardModifiers)
     if (!isEnter(key))
         return;
     DBGridEh1->setFocus();
-    selectCell(-1, QStringLiteral("YPMC00"));
+    SelectCell(-1, QStringLiteral("YPMC00"));
 }
 
 void TfrmYK_YPSRDSR::IEdtLYBMExit()
@@ -268,41 +296,7 @@ void TfrmYK_YPSRDSR::IEdtJLRExit()
 }
 
 // ---------------------------------------------------------------------------
-// Opening a requisition
-
-void TfrmYK_YPSRDSR::refuseMissing()
-{
-    LoadRequisitionLines(QString());
-    ShowInfo(RequisitionMissingText);
-    UMEdtSLDH->setFocus();
-    UMEdtSLDH->selectAll();
-}
-
-void TfrmYK_YPSRDSR::UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers)
-{
-    if (!isEnter(key))
-        return;
-    if (EditMode == Adding || EditMode == Editing) {
-        IEdtLYBM->setFocus();
-        return;
-    }
-    QString number;
-    try {
-        number = frmDB->SF_YK_GETDJH(RequisitionNumberKey, UMEdtSLDH->text().trimmed()).trimmed();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
-    }
-    UMEdtSLDH->setText(number);
-    if (!LoadRequisitionHead(number)) {
-        refuseMissing();
-        return;
-    }
-    CurrentRequisitionNo = number;
-    LoadRequisitionLines(number);
-    IEdtLYBM->setText(QueryYPSLD->FieldValue(QStringLiteral("BMMC00")).toString().trimmed());
-    IEdtLYBM->SelectedValues.clear();
-}
+// The requisition's part of opening, saving and printing
 
 bool TfrmYK_YPSRDSR::LoadRequisitionHead(const QString &number)
 {
@@ -322,69 +316,47 @@ bool TfrmYK_YPSRDSR::LoadRequisitionHead(const QString &number)
     return true;
 }
 
-void TfrmYK_YPSRDSR::LoadRequisitionLines(const QString &number)
+void TfrmYK_YPSRDSR::ShowHead()
 {
-    QuerySLMX->SQL = RequisitionLinesSql();
-    QuerySLMX->Params = {number.trimmed()};
-    try {
-        QuerySLMX->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-    }
-}
-
-bool TfrmYK_YPSRDSR::LoadDocument(const QString &number)
-{
-    UMEdtSLDH->setText(number);
-    UMEdtSLDHKeyDown(Qt::Key_Return);
-    return !CurrentRequisitionNo.isEmpty() && CurrentRequisitionNo == UMEdtSLDH->text().trimmed() &&
-           QueryYPSLD->Active() && !QueryYPSLD->IsEmpty();
-}
-
-bool TfrmYK_YPSRDSR::CanEditDocument()
-{
-    if (UMEdtSLDH->text() != CurrentRequisitionNo) {
-        refuseMissing();
-        return false;
-    }
-    if (!QuerySLMX->Active() || QuerySLMX->IsEmpty())
-        return false;
-    // Read again: another workstation may have issued it since it was loaded.
-    if (!LoadRequisitionHead(CurrentRequisitionNo)) {
-        refuseMissing();
-        return false;
-    }
-    // The save keeps the head's department unless the user picks another one.
+    IEdtLYBM->setText(QueryYPSLD->FieldValue(QStringLiteral("BMMC00")).toString().trimmed());
     IEdtLYBM->SelectedValues.clear();
-    QuerySLMX->SetRecNo(qMax(0, QuerySLMX->RecNo()));
-    return true;
 }
 
-// ---------------------------------------------------------------------------
-// Add, save, cancel, delete, print
-
-void TfrmYK_YPSRDSR::NewDocument()
+void TfrmYK_YPSRDSR::ClearHead()
 {
-    UMEdtSLDH->clear();
-    LoadRequisitionLines(QString());
     QueryYPSLD->Close();
     IEdtLYBM->clear();
     IEdtLYBM->SelectedValues.clear();
     IEdtJLR->clear();
     IEdtJLR->SelectedValues.clear();
     EditJLRBH->clear();
-    IEdtLYBM->setFocus();
-    QuerySLMX->AppendRow();
 }
 
-void TfrmYK_YPSRDSR::PrepareSave()
+void TfrmYK_YPSRDSR::FocusAfterNumber()
 {
-    YkQuery *q = QuerySLMX;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const int last = q->RecordCount() - 1;
-    if (blank(q->Value(last, QStringLiteral("YPMC00"))) && blank(q->Value(last, QStringLiteral("QLSL00"))))
-        q->DeleteRow(last);
+    IEdtLYBM->setFocus();
+}
+
+void TfrmYK_YPSRDSR::EditStarted()
+{
+    // The save keeps the head's department unless the user picks another one.
+    IEdtLYBM->SelectedValues.clear();
+}
+
+bool TfrmYK_YPSRDSR::LoadDocument(const QString &number)
+{
+    return TfrmOutboundEntry::LoadDocument(number) && QueryYPSLD->Active() && !QueryYPSLD->IsEmpty();
+}
+
+void TfrmYK_YPSRDSR::NewDocument()
+{
+    TfrmOutboundEntry::NewDocument();
+    IEdtLYBM->setFocus();
+}
+
+bool TfrmYK_YPSRDSR::IsBlankLastLine(int row) const
+{
+    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPSRDSR::chosenDepartment() const
@@ -406,191 +378,129 @@ QVariant TfrmYK_YPSRDSR::chosenReceiver() const
     return id.isEmpty() ? QVariant() : QVariant(id.toInt());
 }
 
-std::optional<EntryFault> TfrmYK_YPSRDSR::ValidateDocument()
+std::optional<EntryFault> TfrmYK_YPSRDSR::HeadFault()
 {
     if (IEdtLYBM->text().trimmed().isEmpty() || blank(chosenDepartment()))
         return EntryFault{-1, QStringLiteral("IEdtLYBM"), QStringLiteral("领用部门不能为空!")};
     if (cachedParam("YK_SLDJLRSFBT", "N") == QLatin1String("Y") && IEdtJLR->text().trimmed().isEmpty())
         return EntryFault{-1, QStringLiteral("IEdtJLR"), QStringLiteral("经领人不能为空!")};
-    YkQuery *q = QuerySLMX;
-    for (int row = 0; row < q->RecordCount(); ++row) {
-        const QString name = q->Value(row, QStringLiteral("YPMC00")).toString().trimmed();
-        if (name.isEmpty())
-            return EntryFault{row, QStringLiteral("YPMC00"), QStringLiteral("药品名称不能为空!")};
-        const QVariant qty = q->Value(row, QStringLiteral("QLSL00"));
-        if (blank(qty))
-            return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量不能为空!")};
-        const double n = qty.toDouble();
-        if (n > 999999999 || n < -999999999 || n == 0)
-            return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量为无效数据!")};
-        if (!IsStoreStockEnough(q->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(n),
-                                q->Value(row, QStringLiteral("ZHL000")).toString(), QString::number(StoreDeptId)))
-            return EntryFault{row, QStringLiteral("QLSL00"), name + QStringLiteral("库存不足无法出库")};
-    }
-    if (const int limit = LineLimit(); limit > 0 && q->RecordCount() > limit)
-        return EntryFault{-1, QString(),
-                          QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!")};
-    if (IsSite(Site::S13)) {
-        // The pharmacy's retail price differing from the store's is told, never refused.
-        QStringList differing;
-        for (int row = 0; row < q->RecordCount(); ++row) {
-            QSqlQuery p = His().exec(QStringLiteral("SELECT 1 FROM YF_YPKCXX A JOIN YK_YPKCXX B ON A.YPNM00=B.YPNM00"
-                                                    " WHERE B.YKBMBH=? AND A.YFBMBH=? AND A.YPNM00=?"
-                                                    " AND A.LSDJ00<>B.LSJ000 LIMIT 1"),
-                                     {StoreDeptId, chosenDepartment(), q->Value(row, QStringLiteral("YPNM00"))});
-            if (p.next())
-                differing << q->Value(row, QStringLiteral("YPMC00")).toString().trimmed();
-        }
-        if (!differing.isEmpty())
-            ShowInfo(QStringLiteral("以下药品的价格与药房不一致:") + differing.join(QLatin1Char(',')));
-    }
-    QStringList drugs;
-    for (int row = 0; row < q->RecordCount(); ++row)
-        drugs << q->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
-    QString dup;
-    bool allDifferent = true;
-    FindDuplicate(drugs, dup, allDifferent);
-    if (!allDifferent) {
-        const int row = int(drugs.indexOf(dup));
-        return EntryFault{row, QStringLiteral("YPMC00"),
-                          QStringLiteral("药品\"") + q->Value(row, QStringLiteral("YPMC00")).toString().trimmed() +
-                              QStringLiteral("\"重复输入!")};
-    }
     return std::nullopt;
+}
+
+bool TfrmYK_YPSRDSR::QuantityInRange(double quantity) const
+{
+    // A requisition line may hand drugs back: only nothing and the absurd are refused.
+    return quantity != 0 && quantity <= 999999999 && quantity >= -999999999;
+}
+
+void TfrmYK_YPSRDSR::LinesChecked()
+{
+    if (!IsSite(Site::S13))
+        return;
+    // The pharmacy's retail price differing from the store's is told, never refused.
+    QStringList differing;
+    for (int row = 0; row < Lines->RecordCount(); ++row) {
+        QSqlQuery p = His().exec(QStringLiteral("SELECT 1 FROM YF_YPKCXX A JOIN YK_YPKCXX B ON A.YPNM00=B.YPNM00"
+                                                " WHERE B.YKBMBH=? AND A.YFBMBH=? AND A.YPNM00=?"
+                                                " AND A.LSDJ00<>B.LSJ000 LIMIT 1"),
+                                 {StoreDeptId, chosenDepartment(), Lines->Value(row, QStringLiteral("YPNM00"))});
+        if (p.next())
+            differing << Lines->Value(row, QStringLiteral("YPMC00")).toString().trimmed();
+    }
+    if (!differing.isEmpty())
+        ShowInfo(QStringLiteral("以下药品的价格与药房不一致:") + differing.join(QLatin1Char(',')));
 }
 
 void TfrmYK_YPSRDSR::ShowFault(const EntryFault &fault)
 {
-    if (fault.row >= 0) {
-        DBGridEh1->setFocus();
-        selectCell(fault.row, fault.field);
-    }
-    ShowWarning(fault.text);
+    TfrmOutboundEntry::ShowFault(fault);
     if (fault.field == QLatin1String("IEdtLYBM"))
         IEdtLYBM->setFocus();
     else if (fault.field == QLatin1String("IEdtJLR"))
         IEdtJLR->setFocus();
 }
 
-bool TfrmYK_YPSRDSR::SaveDocument()
+void TfrmYK_YPSRDSR::InsertHead(const QString &number)
 {
-    YkQuery *q = QuerySLMX;
-    if (q->IsEmpty()) {
-        if (EditMode == Editing) {
-            // Every line gone: the whole requisition goes.
-            try {
-                DbTransaction tx;
-                DeleteRequisition(CurrentRequisitionNo);
-                tx.commit();
-            } catch (const StateConflictError &e) {
-                ShowWarning(e.message());
-                return false;
-            } catch (const DbError &e) {
-                ShowErrorDetail(QStringLiteral("错误"), e.message());
-                return false;
-            }
-        }
-        q->CommitUpdates();
-        UMEdtSLDH->clear();
-        CurrentRequisitionNo.clear();
-        QueryYPSLD->Close();
-        LoadRequisitionLines(QString());
-        SetEditMode(Browsing);
-        return true;
-    }
     RequisitionHead h;
+    h.number = number;
     h.store = StoreDeptId;
     h.dept = chosenDepartment();
     h.operatorId = SessionEmployeeId;
     h.receiver = chosenReceiver();
-    const bool adding = EditMode == Adding;
-    try {
-        DbTransaction tx;
-        if (adding) {
-            // Drawn inside the saving transaction: a failed save hands the number back.
-            h.number = frmDB->SF_YK_GETLSH(RequisitionNumberKey).trimmed();
-            InsertRequisitionHead(h);
-        } else {
-            h.number = CurrentRequisitionNo;
-            UpdateRequisitionHead(h);
-        }
-        ApplyRequisitionLineUpdates(*q, h.number);
-        tx.commit();
-    } catch (const StateConflictError &e) {
-        ShowWarning(e.message());
-        return false;
-    } catch (const DbError &e) {
-        if (adding)
-            ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错,可能是数据重复.*"), e.message());
-        else
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    afterSave(h.number);
-    return true;
+    InsertRequisitionHead(h);
 }
 
-void TfrmYK_YPSRDSR::afterSave(const QString &number)
+void TfrmYK_YPSRDSR::UpdateHead()
 {
-    QuerySLMX->CommitUpdates();
-    UMEdtSLDH->setText(number);
-    CurrentRequisitionNo = number;
-    ShowInfo(QStringLiteral("保存成功!"));
-    SetEditMode(Browsing);
-    LoadRequisitionHead(number);
-    LoadRequisitionLines(number);
+    RequisitionHead h;
+    h.number = CurrentRequisitionNo;
+    h.store = StoreDeptId;
+    h.dept = chosenDepartment();
+    h.operatorId = SessionEmployeeId;
+    h.receiver = chosenReceiver();
+    UpdateRequisitionHead(h);
+}
+
+void TfrmYK_YPSRDSR::DeleteDocumentRows(const QString &number)
+{
+    DeleteRequisition(number);
+}
+
+QString TfrmYK_YPSRDSR::SaveErrorText() const
+{
+    return EditMode == Adding ? QStringLiteral("数据出错,可能是数据重复.*") : QString();
+}
+
+void TfrmYK_YPSRDSR::AfterSaved(const QString &number)
+{
     if (cachedParam("YK_YPSLDSRSFDY", "N") == QLatin1String("Y") &&
         AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         PrintRequisitionIssue(number, 0);
 }
 
-void TfrmYK_YPSRDSR::CancelEdits()
-{
-    // The cached line edits go; the head fields keep their text.
-    if (!CurrentRequisitionNo.isEmpty() && UMEdtSLDH->text().trimmed() == CurrentRequisitionNo)
-        LoadRequisitionLines(CurrentRequisitionNo);
-    else
-        LoadRequisitionLines(QString());
-}
-
-bool TfrmYK_YPSRDSR::CanDeleteDocument()
-{
-    if (!QuerySLMX->Active() || QuerySLMX->IsEmpty())
-        return false;
-    if (UMEdtSLDH->text() != CurrentRequisitionNo) {
-        QuerySLMX->Close();
-        ShowInfo(RequisitionMissingText);
-        UMEdtSLDH->setFocus();
-        UMEdtSLDH->selectAll();
-        return false;
-    }
-    return true;
-}
-
-void TfrmYK_YPSRDSR::RemoveDocument()
-{
-    try {
-        DbTransaction tx;
-        DeleteRequisition(CurrentRequisitionNo);
-        tx.commit();
-    } catch (const StateConflictError &e) {
-        ShowInfo(e.message());
-        return;
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
-    }
-    UMEdtSLDH->clear();
-    IEdtLYBM->clear();
-    IEdtLYBM->SelectedValues.clear();
-    CurrentRequisitionNo.clear();
-    QueryYPSLD->Close();
-    QuerySLMX->Close();
-}
-
 void TfrmYK_YPSRDSR::PrintDocument()
 {
-    if (!QuerySLMX->Active() || QuerySLMX->IsEmpty() || cachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
+    if (!Lines->Active() || Lines->IsEmpty() || cachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
         return;
-    PrintRequisitionIssue(QuerySLMX->Value(0, QStringLiteral("YPQLDH")).toString().trimmed(), 0);
+    PrintRequisitionIssue(Lines->Value(0, QStringLiteral("YPQLDH")).toString().trimmed(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+int TfrmYK_YPSRDSR::LineLimit() const
+{
+    if (ParamYK_RCKTJDSFKZSRHS != QLatin1String("Y"))
+        return 0;
+    return ParamYK_YYGXH == QLatin1String("21") ? 10 : ParamYK_RCKTJDDYHS;
+}
+
+void TfrmYK_YPSRDSR::NextLine()
+{
+    if (EditMode != Adding) {
+        TfrmOutboundEntry::NextLine();
+        return;
+    }
+    // A full requisition takes no further line: the user is told and stays on this one.
+    const int limit = LineLimit();
+    if (limit > 0 && Lines->RecordCount() >= limit) {
+        ShowWarning(limitText(limit));
+        return;
+    }
+    m_programWrite = true;
+    Lines->AppendRow();
+    m_programWrite = false;
+}
+
+bool TfrmYK_YPSRDSR::EnterInColumn(const QString &)
+{
+    return false;
+}
+
+void TfrmYK_YPSRDSR::PickedDrug()
+{
+    if (ParamYK_SFYTYMLT == QLatin1String("Y"))
+        SetLine(QStringLiteral("YPTYM0"), LookupValue(IEdtYPMC, QStringLiteral("YPTYM0")).trimmed());
+    SetLine(QStringLiteral("YPMLBZ"), LookupValue(IEdtYPMC, QStringLiteral("YPMLBZ")).trimmed());
 }

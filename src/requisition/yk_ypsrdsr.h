@@ -1,29 +1,24 @@
 #pragma once
 // The requisition entry screen (药品申领单输入): the store enters what a pharmacy or
 // ward asks for, one line per drug, saved entered; the confirmation screen issues it
-// later. Set-up, the head, saving and opening live in yk_ypsrdsr.cpp; the lines
-// (drug look-up, unit switch, keys, amounts) in yk_ypsrdsr_lines.cpp.
-#include "foundation/documententry.h"
+// later. The lines, the number box and the save are the outgoing entry's; this screen
+// adds the receiving department and the receiver.
+#include "requisition/outboundentry.h"
 
 #include <QString>
 
 class QLineEdit;
-class TInputEditBDE;
-class TUserMaskEdit;
-class YkGrid;
-class YkQuery;
 
-class TfrmYK_YPSRDSR : public TfrmDocumentEntry
+class TfrmYK_YPSRDSR : public TfrmOutboundEntry
 {
     Q_OBJECT
 public:
     explicit TfrmYK_YPSRDSR(QWidget *parent = nullptr);
 
     // --- opening a requisition (also the way other screens hand one over) ---
-    void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
+    void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) { NumberBoxKeyDown(key, shift); }
     // The head of an entered requisition of the store; false when there is none.
     bool LoadRequisitionHead(const QString &number);
-    void LoadRequisitionLines(const QString &number);
     QString CurrentRequisitionNo;
 
     // --- head ---
@@ -37,18 +32,8 @@ public:
     void IEdtLYBMEnter();
     void IEdtJLREnter();
 
-    // --- lines ---
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
-    bool DBGridEh1KeyPress(QChar key);
-    bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
-    void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);
-    void IEdtYPMCExit();
-    void ApplyDrugPick();
-    // F5: the next unit of the drug's four that differs from the line's.
-    void SwitchUnit();
-    void QuerySLMXCalcFields(int row);
     // The line limit in force; 0 when there is none.
-    int LineLimit() const;
+    int LineLimit() const override;
 
     // The position in the unit cycle, shared by every line and opening for the run of the program.
     static int UnitCycleIndex;
@@ -60,22 +45,33 @@ public:
     QLineEdit *EditJLRBH;
 
     // Lines.
-    YkGrid *DBGridEh1;
     YkQuery *QueryYPSLD;
     YkQuery *QuerySLMX;
-    TInputEditBDE *IEdtYPMC;
 
 protected:
-    void NewDocument() override;
-    bool LoadDocument(const QString &number) override;
-    bool CanEditDocument() override;
-    void PrepareSave() override;
-    std::optional<EntryFault> ValidateDocument() override;
+    QString &CurrentNumber() override { return CurrentRequisitionNo; }
+    int &UnitCycle() override { return UnitCycleIndex; }
+    bool LoadHead(const QString &number) override { return LoadRequisitionHead(number); }
+    void ShowHead() override;
+    void ClearHead() override;
+    void FocusAfterNumber() override;
+    void EditStarted() override;
+    bool IsBlankLastLine(int row) const override;
+    std::optional<EntryFault> HeadFault() override;
+    bool ChecksStock() const override { return true; }
+    bool QuantityInRange(double quantity) const override;
+    void LinesChecked() override;
+    void InsertHead(const QString &number) override;
+    void UpdateHead() override;
+    void DeleteDocumentRows(const QString &number) override;
+    QString SaveErrorText() const override;
+    void AfterSaved(const QString &number) override;
+    bool EnterInColumn(const QString &field) override;
+    void PickedDrug() override;
+    void NextLine() override;
     void ShowFault(const EntryFault &fault) override;
-    bool SaveDocument() override;
-    bool CanDeleteDocument() override;
-    void RemoveDocument() override;
-    void CancelEdits() override;
+    bool LoadDocument(const QString &number) override;
+    void NewDocument() override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
@@ -84,16 +80,7 @@ protected:
 
 private:
     void buildHead();
-    void buildLines();
-    int column(const QString &field) const;
-    void selectCell(int row, const QString &field);
-    void setLine(const QString &field, const QVariant &value);
-    void refuseMissing();
-    void afterSave(const QString &number);
     QVariant chosenDepartment() const;
     QVariant chosenReceiver() const;
-    void warnLineLimit();
-
     bool m_shown = false;
-    bool m_programWrite = false;
 };
