@@ -231,7 +231,7 @@ void TfrmOutboundEntry::NumberBoxKeyDown(int key, Qt::KeyboardModifiers)
 
 void TfrmOutboundEntry::LoadLines(const QString &number)
 {
-    Lines->SQL = RequisitionLinesSql();
+    Lines->SQL = LinesSql();
     Lines->Params = {number.trimmed()};
     try {
         Lines->Open();
@@ -316,14 +316,14 @@ std::optional<EntryFault> TfrmOutboundEntry::ValidateDocument()
         const double n = qty.toDouble();
         if (!QuantityInRange(n))
             return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量为无效数据!")};
-        if (ChecksStock() &&
-            !IsStoreStockEnough(Lines->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(n),
-                                Lines->Value(row, QStringLiteral("ZHL000")).toString(), QString::number(StoreDeptId)))
-            return EntryFault{row, QStringLiteral("QLSL00"), name + QStringLiteral("库存不足无法出库")};
+        if (std::optional<EntryFault> fault = StockFault(row, name, n))
+            return fault;
     }
     if (const int limit = LineLimit(); limit > 0 && Lines->RecordCount() > limit)
         return EntryFault{-1, QString(), limitText(limit)};
     LinesChecked();
+    if (!RefusesDuplicateDrugs())
+        return std::nullopt;
     QStringList drugs;
     for (int row = 0; row < Lines->RecordCount(); ++row)
         drugs << Lines->Value(row, QStringLiteral("YPNM00")).toString().trimmed();
@@ -373,6 +373,8 @@ bool TfrmOutboundEntry::SaveDocument()
         SetEditMode(Browsing);
         return true;
     }
+    if (!PrepareHead())
+        return false;
     QString number;
     try {
         DbTransaction tx;
@@ -384,7 +386,7 @@ bool TfrmOutboundEntry::SaveDocument()
             number = CurrentNumber();
             UpdateHead();
         }
-        ApplyRequisitionLineUpdates(*Lines, number);
+        SaveLines(number);
         tx.commit();
     } catch (const StateConflictError &e) {
         ShowWarning(e.message());
@@ -411,6 +413,25 @@ void TfrmOutboundEntry::afterSave(const QString &number)
     LoadHead(number);
     LoadLines(number);
     AfterSaved(number);
+}
+
+std::optional<EntryFault> TfrmOutboundEntry::StockFault(int row, const QString &name, double quantity) const
+{
+    if (ChecksStock() &&
+        !IsStoreStockEnough(Lines->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(quantity),
+                            Lines->Value(row, QStringLiteral("ZHL000")).toString(), QString::number(StoreDeptId)))
+        return EntryFault{row, QStringLiteral("QLSL00"), name + QStringLiteral("库存不足无法出库")};
+    return std::nullopt;
+}
+
+QStringList TfrmOutboundEntry::LinesSql() const
+{
+    return RequisitionLinesSql();
+}
+
+void TfrmOutboundEntry::SaveLines(const QString &number)
+{
+    ApplyRequisitionLineUpdates(*Lines, number);
 }
 
 OutboundHead TfrmOutboundEntry::NewHead()
@@ -560,7 +581,7 @@ void TfrmOutboundEntry::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers)
         SelectCell(-1, QStringLiteral("YPMC00"));
     } else if (isEnter(key)) {
         DBGridEh1->setFocus();
-        SelectCell(-1, m_afterLookup);
+        SelectCell(-1, AfterLookupField());
     }
 }
 
@@ -568,6 +589,7 @@ void TfrmOutboundEntry::IEdtYPMCExit()
 {
     if (IEdtYPMC->popup() && IEdtYPMC->popup()->isVisible())
         return;
+    DrugLookupLeft();
     ApplyDrugPick();
     IEdtYPMC->hide();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the requisition, transfer and loss entry screens share: a number box over a
+// What the requisition, transfer, loss and supplier-return entry screens share: a number box over a
 // grid of drug lines typed through the drug look-up, the unit switch, the amounts
 // shown, the line checks and the save of an issue document in the entered state. Each
 // screen adds its head, its columns and its rules through the hooks below.
@@ -44,15 +44,15 @@ public:
     void NumberBoxKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
     void LoadLines(const QString &number);
 
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
-    bool DBGridEh1KeyPress(QChar key);
+    virtual bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
+    virtual bool DBGridEh1KeyPress(QChar key);
     bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCExit();
     void ApplyDrugPick();
     // F5: the next unit of the drug's four that differs from the line's.
     void SwitchUnit();
-    void LinesCalcFields(int row);
+    virtual void LinesCalcFields(int row);
     // The line limit in force; 0 when there is none.
     virtual int LineLimit() const = 0;
 
@@ -85,21 +85,34 @@ protected:
         return std::nullopt;
     }
     virtual bool ChecksStock() const = 0;
+    // A line taking more than its store holds; the default asks the store's stock when ChecksStock().
+    virtual std::optional<EntryFault> StockFault(int row, const QString &name, double quantity) const;
+    // Whether two lines may not name the same drug.
+    virtual bool RefusesDuplicateDrugs() const { return true; }
     // Whether a typed quantity is one a line may hold.
     virtual bool QuantityInRange(double quantity) const { return quantity > 0 && quantity <= 999999999; }
     // After every line passed its checks, before duplicates are looked for.
     virtual void LinesChecked() {}
+    // Read before the saving transaction; false keeps the document unsaved (the user was told).
+    virtual bool PrepareHead() { return true; }
     // The head of a new document; the default writes NewHead() as an outgoing head.
     virtual void InsertHead(const QString &number);
     virtual OutboundHead NewHead();
     // Writes the head of an edited document (locked first).
     virtual void UpdateHead() = 0;
     virtual void DeleteDocumentRows(const QString &number) = 0;
+    // The lines' statement ("?" takes the number) and the write of their edits.
+    virtual QStringList LinesSql() const;
+    virtual void SaveLines(const QString &number);
     // The text a failed save shows above the database's message; empty for none.
     virtual QString SaveErrorText() const = 0;
     virtual void AfterSaved(const QString &number) { Q_UNUSED(number); }
     // Enter in a column other than the name and the quantity; true when handled.
     virtual bool EnterInColumn(const QString &field) = 0;
+    // The column Enter in the drug look-up selects.
+    virtual QString AfterLookupField() const { return m_afterLookup; }
+    // Leaving the drug look-up, before a pick is applied.
+    virtual void DrugLookupLeft() {}
     // A drug picked in the look-up, after the shared fields were set.
     virtual void PickedDrug() {}
     virtual bool IgnoresQuantityKey(QChar key) const

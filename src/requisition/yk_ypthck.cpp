@@ -1,8 +1,9 @@
 // The supplier-return entry screen: its controls, what it sets up when shown, the
-// head's keys and look-up, the store box, opening a return by number, and saving,
-// deleting and printing.
+// head's keys and look-up, the store box, and the return's own part of opening,
+// saving and printing.
 #include "requisition/yk_ypthck.h"
 
+#include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/frmdisplayinputbde.h"
@@ -53,24 +54,67 @@ bool blank(const QVariant &v)
 
 const QString Temporary = QStringLiteral("临时");
 
+OutboundEntrySetup returnSetup()
+{
+    OutboundEntrySetup s;
+    s.numberBox = QStringLiteral("UMEdtDBDH");
+    s.linesQuery = QStringLiteral("QueryDBMX");
+    s.missingText = SupplierReturnMissingText;
+    s.columns = {
+        {"FPH000", QStringLiteral("发票号"), true, 90},         {"FPDM00", QStringLiteral("发票代码"), true, 90},
+        {"FPZLMC", QStringLiteral("发票种类"), true, 90},       {"FPRQ00", QStringLiteral("发票日期"), true, 80},
+        {"YPBM00", QStringLiteral("药品编码"), false, 70},      {"YPMC00", QStringLiteral("药品名称"), true, 160},
+        {"YPGG00", QStringLiteral("规格"), false, 90},          {"QLDW00", QStringLiteral("单位"), false, 40},
+        {"SCPH00", QStringLiteral("生产批号"), true, 80},       {"QLSL00", QStringLiteral("数量"), true, 64},
+        {"KL0000", QStringLiteral("扣率"), true, 50},           {"GJDJ00", QStringLiteral("购进价|单价"), true, 70},
+        {"C_GJJE", QStringLiteral("购进价|金额"), false, 80},   {"PFDJ00", QStringLiteral("批发价|单价"), false, 70},
+        {"C_PFJE", QStringLiteral("批发价|金额"), false, 80},   {"QLDJ00", QStringLiteral("零售价|单价"), true, 70},
+        {"C_QLJE", QStringLiteral("零售价|金额"), false, 80},   {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
+        {"SCCJZW", QStringLiteral("生产厂家"), false, 120},     {"BZ0000", QStringLiteral("备注"), true, 120},
+        {"YPMLBZ", QStringLiteral("药品目录备注"), false, 120},
+    };
+    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE")};
+    s.afterLookup = QStringLiteral("QLSL00");
+    s.decimalWarning = true;
+    QStringList &f = s.lookupFields;
+    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
+    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
+    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
+    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
+    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
+    AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
+    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
+    AddLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, false);
+    AddLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
+    AddLookupColumn(f, "Z2J000", QStringLiteral("住院换算"), 40, false);
+    AddLookupColumn(f, "M2J000", QStringLiteral("门诊换算"), 40, false);
+    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, false);
+    AddLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, false);
+    AddLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
+    AddLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
+    return s;
+}
+
 } // namespace
 
 int TfrmYK_YPTHCK::UnitCycleIndex = 0;
 
-TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmDocumentEntry(parent)
+TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(), parent)
 {
     setObjectName(QStringLiteral("frmYK_YPTHCK"));
     setWindowTitle(QStringLiteral("退货出库"));
+    UMEdtDBDH = NumberBox;
+    QueryDBMX = Lines;
     QueryDBDH = new YkQuery(this);
     QueryDBDH->setObjectName(QStringLiteral("QueryDBDH"));
-    QueryDBMX = new YkQuery(this);
-    QueryDBMX->setObjectName(QStringLiteral("QueryDBMX"));
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
     buildHead();
-    buildLines();
+    buildLookups();
     page->addLayout(ToolBarRow());
 
     auto *title = new QLabel(QStringLiteral("药品退货单"), this);
@@ -113,13 +157,6 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmDocumentEntry(parent)
 
 void TfrmYK_YPTHCK::buildHead()
 {
-    UMEdtDBDH = new TUserMaskEdit(this);
-    UMEdtDBDH->setObjectName(QStringLiteral("UMEdtDBDH"));
-    UMEdtDBDH->SetUserMaskType(uvInt | uvLetter);
-    UMEdtDBDH->SetMaxLength(16);
-    connect(UMEdtDBDH, &TUserMaskEdit::KeyDown, this,
-            [this](int key, Qt::KeyboardModifiers shift) { UMEdtDBDHKeyDown(key, shift); });
-
     IEdtDCBM = new TInputEditBDE(this);
     IEdtDCBM->setObjectName(QStringLiteral("IEdtDCBM"));
     IEdtDCBM->setDataBaseName(QStringLiteral("HIS_DB"));
@@ -204,7 +241,7 @@ void TfrmYK_YPTHCK::FormShow()
     const bool invoiceDetails = ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y");
     const bool site13 = IsSite(Site::S13);
     const bool batchFirst = BatchFirst();
-    auto show = [this](const char *field, bool on) { DBGridEh1->setColumnVisible(column(QLatin1String(field)), on); };
+    auto show = [this](const char *field, bool on) { DBGridEh1->setColumnVisible(Column(QLatin1String(field)), on); };
     for (const char *f : {"QLDJ00", "C_QLJE", "C_JXCJ"})
         show(f, !wholesale);
     for (const char *f : {"PFDJ00", "C_PFJE"})
@@ -216,8 +253,8 @@ void TfrmYK_YPTHCK::FormShow()
     show("YPBM00", site13);
     show("SCCJZW", site13);
     show("KL0000", !site13);
-    DBGridEh1->column(column(QStringLiteral("GJDJ00"))).ReadOnly = !(batchFirst || site13);
-    DBGridEh1->column(column(QStringLiteral("QLDJ00"))).ReadOnly = !batchFirst;
+    DBGridEh1->column(Column(QStringLiteral("GJDJ00"))).ReadOnly = !(batchFirst || site13);
+    DBGridEh1->column(Column(QStringLiteral("QLDJ00"))).ReadOnly = !batchFirst;
     DBGridEh1->columnsChanged();
     TBtnPrint->setVisible(site13);
     const bool storeBox = site13 || IsSite(Site::S15);
@@ -226,7 +263,7 @@ void TfrmYK_YPTHCK::FormShow()
         l->setVisible(storeBox);
     buildStoreBox();
     UMEdtDBDH->clear();
-    LoadReturnLines(QString());
+    LoadLines(QString());
     SetEditMode(Browsing);
 }
 
@@ -248,19 +285,15 @@ void TfrmYK_YPTHCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TfrmYK_YPTHCK::EditModeChanged(int mode)
 {
+    TfrmOutboundEntry::EditModeChanged(mode);
     const bool browse = mode == Browsing;
-    UMEdtDBDH->setReadOnly(!browse);
     IEdtDCBM->setEnabled(!browse);
     ECmbYK->setEnabled(browse && !IsSite(Site::S15));
-    DBGridEh1->setReadOnly(browse);
-    if (browse) {
+    if (browse)
         ShowStatus(QStringLiteral("浏览"));
-        UMEdtDBDH->setFocus();
-        UMEdtDBDH->selectAll();
-    } else {
+    else
         ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
                    QStringLiteral("     F5切换药品单位"));
-    }
 }
 
 void TfrmYK_YPTHCK::IEdtDCBMEnter()
@@ -275,7 +308,7 @@ void TfrmYK_YPTHCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
     if (!isEnter(key))
         return;
     DBGridEh1->setFocus();
-    selectCell(-1, QStringLiteral("FPH000"));
+    SelectCell(-1, QStringLiteral("FPH000"));
 }
 
 void TfrmYK_YPTHCK::ECmbYKChange()
@@ -323,39 +356,7 @@ void TfrmYK_YPTHCK::setLookupStoreFilter(TInputEditBDE *edit, const QString &bef
 }
 
 // ---------------------------------------------------------------------------
-// Opening a return
-
-void TfrmYK_YPTHCK::refuseMissing()
-{
-    LoadReturnLines(QString());
-    ShowInfo(SupplierReturnMissingText);
-    UMEdtDBDH->setFocus();
-    UMEdtDBDH->selectAll();
-}
-
-void TfrmYK_YPTHCK::UMEdtDBDHKeyDown(int key, Qt::KeyboardModifiers)
-{
-    if (!isEnter(key))
-        return;
-    if (EditMode == Adding || EditMode == Editing) {
-        IEdtDCBM->setFocus();
-        return;
-    }
-    QString number;
-    try {
-        number = frmDB->SF_YK_GETDJH(QStringLiteral("YKYPQLDH"), UMEdtDBDH->text().trimmed()).trimmed();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
-    }
-    UMEdtDBDH->setText(number);
-    if (!LoadReturnHead(number)) {
-        refuseMissing();
-        return;
-    }
-    CurrentReturnNo = number;
-    LoadReturnLines(number);
-}
+// The return's part of opening, saving and printing
 
 bool TfrmYK_YPTHCK::LoadReturnHead(const QString &number)
 {
@@ -384,72 +385,49 @@ bool TfrmYK_YPTHCK::LoadReturnHead(const QString &number)
     return true;
 }
 
-void TfrmYK_YPTHCK::LoadReturnLines(const QString &number)
+QStringList TfrmYK_YPTHCK::LinesSql() const
 {
-    QueryDBMX->SQL = SupplierReturnLinesSql();
-    QueryDBMX->Params = {number.trimmed()};
-    try {
-        QueryDBMX->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-    }
+    return SupplierReturnLinesSql();
 }
 
 bool TfrmYK_YPTHCK::LoadDocument(const QString &number)
 {
-    UMEdtDBDH->setText(number);
-    UMEdtDBDHKeyDown(Qt::Key_Return);
-    return !CurrentReturnNo.isEmpty() && CurrentReturnNo == UMEdtDBDH->text().trimmed() && QueryDBDH->Active() &&
-           !QueryDBDH->IsEmpty();
+    return TfrmOutboundEntry::LoadDocument(number) && QueryDBDH->Active() && !QueryDBDH->IsEmpty();
 }
 
-bool TfrmYK_YPTHCK::CanEditDocument()
+void TfrmYK_YPTHCK::ClearHead()
 {
-    if (UMEdtDBDH->text() != CurrentReturnNo) {
-        refuseMissing();
-        return false;
-    }
-    if (!QueryDBMX->Active() || QueryDBMX->IsEmpty())
-        return false;
-    // Read again: another workstation may have confirmed it since it was loaded.
-    if (!LoadReturnHead(CurrentReturnNo)) {
-        refuseMissing();
-        return false;
-    }
-    // The save keeps the head's supplier unless the user picks another one.
-    IEdtDCBM->SelectedValues.clear();
-    QueryDBMX->SetRecNo(qMax(0, QueryDBMX->RecNo()));
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// Add, save, cancel, delete, print
-
-void TfrmYK_YPTHCK::NewDocument()
-{
-    UMEdtDBDH->clear();
-    CurrentReturnNo.clear();
-    LoadReturnLines(QString());
     QueryDBDH->Close();
     IEdtDCBM->clear();
     IEdtDCBM->SelectedValues.clear();
     UEdtZKJE->clear();
-    IEdtDCBM->setFocus();
-    m_programWrite = true;
-    const int row = QueryDBMX->AppendRow();
-    m_programWrite = false;
-    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && cachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y"))
-        QueryDBMX->SetValue(row, QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
 }
 
-void TfrmYK_YPTHCK::PrepareSave()
+void TfrmYK_YPTHCK::FocusAfterNumber()
 {
-    YkQuery *q = QueryDBMX;
-    if (!q->Active() || q->IsEmpty())
-        return;
-    const int last = q->RecordCount() - 1;
-    if (blank(q->Value(last, QStringLiteral("YPMC00"))) && blank(q->Value(last, QStringLiteral("QLSL00"))))
-        q->DeleteRow(last);
+    IEdtDCBM->setFocus();
+}
+
+void TfrmYK_YPTHCK::EditStarted()
+{
+    // The save keeps the head's supplier unless the user picks another one.
+    IEdtDCBM->SelectedValues.clear();
+}
+
+void TfrmYK_YPTHCK::NewDocument()
+{
+    TfrmOutboundEntry::NewDocument();
+    IEdtDCBM->setFocus();
+    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && cachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y")) {
+        m_programWrite = true;
+        Lines->SetValue(0, QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
+        m_programWrite = false;
+    }
+}
+
+bool TfrmYK_YPTHCK::IsBlankLastLine(int row) const
+{
+    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPTHCK::chosenSupplier() const
@@ -462,52 +440,36 @@ QVariant TfrmYK_YPTHCK::chosenSupplier() const
     return QVariant();
 }
 
-std::optional<EntryFault> TfrmYK_YPTHCK::ValidateDocument()
+std::optional<EntryFault> TfrmYK_YPTHCK::HeadFault()
 {
     if (IEdtDCBM->text().trimmed().isEmpty())
         return EntryFault{-1, QStringLiteral("IEdtDCBM"), QStringLiteral("退货部门不能为空!")};
-    YkQuery *q = QueryDBMX;
-    const bool batchFirst = BatchFirst();
-    for (int row = 0; row < q->RecordCount(); ++row) {
-        const QString name = q->Value(row, QStringLiteral("YPMC00")).toString().trimmed();
-        if (name.isEmpty())
-            return EntryFault{row, QStringLiteral("YPMC00"), QStringLiteral("药品名称不能为空!")};
-        const QVariant qty = q->Value(row, QStringLiteral("QLSL00"));
-        if (blank(qty))
-            return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量不能为空!")};
-        const double n = qty.toDouble();
-        // A negative quantity would put the drugs back into the batch instead of returning them.
-        if (n > 999999999 || n <= 0)
-            return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量为无效数据!")};
-        const QVariant factor = q->Value(row, QStringLiteral("ZHL000"));
-        const QString shortage = name + QStringLiteral("库存不足无法出库");
-        if (!batchFirst) {
-            if (!IsStoreStockEnough(q->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(n),
-                                    factor.toString(), QString::number(headStore())))
-                return EntryFault{row, QStringLiteral("QLSL00"), shortage};
-            continue;
-        }
-        const QVariant batch = q->Value(row, QStringLiteral("RKPC00"));
-        if (blank(batch))
-            return EntryFault{row, QStringLiteral("SCPH00"), name + QStringLiteral("未选择出库批次")};
-        // A batch that is not one of the store's holds nothing the store can return.
-        const std::optional<double> left = BatchStockLeft(batch, factor.toDouble(), n, lookupStores());
-        if (!left || *left < 0)
+    return std::nullopt;
+}
+
+std::optional<EntryFault> TfrmYK_YPTHCK::StockFault(int row, const QString &name, double quantity) const
+{
+    const QVariant factor = Lines->Value(row, QStringLiteral("ZHL000"));
+    const QString shortage = name + QStringLiteral("库存不足无法出库");
+    if (!BatchFirst()) {
+        if (!IsStoreStockEnough(Lines->Value(row, QStringLiteral("YPNM00")).toString(), DecimalText(quantity),
+                                factor.toString(), QString::number(headStore())))
             return EntryFault{row, QStringLiteral("QLSL00"), shortage};
+        return std::nullopt;
     }
-    if (const int limit = LineLimit(); limit > 0 && q->RecordCount() > limit)
-        return EntryFault{-1, QString(),
-                          QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!")};
+    const QVariant batch = Lines->Value(row, QStringLiteral("RKPC00"));
+    if (blank(batch))
+        return EntryFault{row, QStringLiteral("SCPH00"), name + QStringLiteral("未选择出库批次")};
+    // A batch that is not one of the store's holds nothing the store can return.
+    const std::optional<double> left = BatchStockLeft(batch, factor.toDouble(), quantity, lookupStores());
+    if (!left || *left < 0)
+        return EntryFault{row, QStringLiteral("QLSL00"), shortage};
     return std::nullopt;
 }
 
 void TfrmYK_YPTHCK::ShowFault(const EntryFault &fault)
 {
-    if (fault.row >= 0) {
-        DBGridEh1->setFocus();
-        selectCell(fault.row, fault.field);
-    }
-    ShowWarning(fault.text);
+    TfrmOutboundEntry::ShowFault(fault);
     if (fault.field == QLatin1String("IEdtDCBM"))
         IEdtDCBM->setFocus();
 }
@@ -516,141 +478,71 @@ void TfrmYK_YPTHCK::ComputeDiscountAmount()
 {
     if (!UEdtZKJE->text().trimmed().isEmpty())
         return;
-    YkQuery *q = QueryDBMX;
     // Whole cents per line, half away from zero, as the database rounds.
     qint64 cents = 0;
-    for (int row = 0; row < q->RecordCount(); ++row) {
-        const double rate = q->Value(row, QStringLiteral("KL0000")).toDouble();
-        const double price = q->Value(row, QStringLiteral("GJDJ00")).toDouble();
-        const double qty = q->Value(row, QStringLiteral("QLSL00")).toDouble();
+    for (int row = 0; row < Lines->RecordCount(); ++row) {
+        const double rate = Lines->Value(row, QStringLiteral("KL0000")).toDouble();
+        const double price = Lines->Value(row, QStringLiteral("GJDJ00")).toDouble();
+        const double qty = Lines->Value(row, QStringLiteral("QLSL00")).toDouble();
         cents += qint64(std::llround(RoundMoney((1 - rate) * price * qty) * 100));
     }
     UEdtZKJE->setText(QString::asprintf("%.2f", double(cents) / 100));
 }
 
-bool TfrmYK_YPTHCK::SaveDocument()
+bool TfrmYK_YPTHCK::PrepareHead()
 {
-    YkQuery *q = QueryDBMX;
-    if (q->IsEmpty()) {
-        if (EditMode == Editing) {
-            // Every line gone: the whole return goes.
-            try {
-                DbTransaction tx;
-                DeleteSupplierReturn(CurrentReturnNo);
-                tx.commit();
-            } catch (const StateConflictError &e) {
-                ShowWarning(e.message());
-                return false;
-            } catch (const DbError &e) {
-                ShowErrorDetail(QStringLiteral("错误"), e.message());
-                return false;
-            }
-        }
-        q->CommitUpdates();
-        UMEdtDBDH->clear();
-        CurrentReturnNo.clear();
-        QueryDBDH->Close();
-        LoadReturnLines(QString());
-        SetEditMode(Browsing);
+    m_discount = 0;
+    if (ParamYK_ZRJRCJ != QLatin1String("N"))
         return true;
+    ComputeDiscountAmount();
+    const QString typed = UEdtZKJE->text().trimmed();
+    if (!typed.isEmpty() && !ParseDecimal(typed, m_discount)) {
+        ShowWarning(NotAFloatMessage(typed));
+        UEdtZKJE->setFocus();
+        return false;
     }
+    return true;
+}
+
+SupplierReturnHead TfrmYK_YPTHCK::returnHead() const
+{
     SupplierReturnHead h;
-    if (ParamYK_ZRJRCJ == QLatin1String("N")) {
-        ComputeDiscountAmount();
-        double typed = 0;
-        if (!UEdtZKJE->text().trimmed().isEmpty() && !ParseDecimal(UEdtZKJE->text().trimmed(), typed)) {
-            ShowWarning(NotAFloatMessage(UEdtZKJE->text().trimmed()));
-            UEdtZKJE->setFocus();
-            return false;
-        }
-        h.discount = typed;
-    }
+    h.discount = m_discount;
     h.store = headStore();
     h.supplier = chosenSupplier();
     h.operatorId = SessionEmployeeId;
     if (temporaryStore())
         h.remark = TemporaryReturnRemark;
-    const bool adding = EditMode == Adding;
-    try {
-        DbTransaction tx;
-        if (adding) {
-            // Drawn inside the saving transaction: a failed save hands the number back.
-            h.number = frmDB->SF_YK_GETLSH(QStringLiteral("YKYPQLDH")).trimmed();
-            InsertSupplierReturnHead(h);
-        } else {
-            h.number = CurrentReturnNo;
-            UpdateSupplierReturnHead(h);
-        }
-        ApplySupplierReturnLineUpdates(*q, h.number);
-        tx.commit();
-    } catch (const StateConflictError &e) {
-        ShowWarning(e.message());
-        return false;
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    afterSave(h.number);
-    return true;
+    return h;
 }
 
-void TfrmYK_YPTHCK::afterSave(const QString &number)
+void TfrmYK_YPTHCK::InsertHead(const QString &number)
 {
-    QueryDBMX->CommitUpdates();
-    UMEdtDBDH->setText(number);
-    CurrentReturnNo = number;
-    ShowInfo(QStringLiteral("保存成功!"));
-    SetEditMode(Browsing);
-    LoadReturnHead(number);
-    LoadReturnLines(number);
+    SupplierReturnHead h = returnHead();
+    h.number = number;
+    InsertSupplierReturnHead(h);
 }
 
-void TfrmYK_YPTHCK::CancelEdits()
+void TfrmYK_YPTHCK::UpdateHead()
 {
-    if (!CurrentReturnNo.isEmpty() && UMEdtDBDH->text().trimmed() == CurrentReturnNo)
-        LoadReturnLines(CurrentReturnNo);
-    else
-        LoadReturnLines(QString());
+    SupplierReturnHead h = returnHead();
+    h.number = CurrentReturnNo;
+    UpdateSupplierReturnHead(h);
 }
 
-bool TfrmYK_YPTHCK::CanDeleteDocument()
+void TfrmYK_YPTHCK::SaveLines(const QString &number)
 {
-    if (!QueryDBMX->Active() || QueryDBMX->IsEmpty())
-        return false;
-    if (UMEdtDBDH->text() != CurrentReturnNo) {
-        QueryDBMX->Close();
-        ShowInfo(SupplierReturnMissingText);
-        UMEdtDBDH->setFocus();
-        UMEdtDBDH->selectAll();
-        return false;
-    }
-    return true;
+    ApplySupplierReturnLineUpdates(*Lines, number);
 }
 
-void TfrmYK_YPTHCK::RemoveDocument()
+void TfrmYK_YPTHCK::DeleteDocumentRows(const QString &number)
 {
-    try {
-        DbTransaction tx;
-        DeleteSupplierReturn(CurrentReturnNo);
-        tx.commit();
-    } catch (const StateConflictError &e) {
-        ShowInfo(e.message());
-        return;
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
-    }
-    UMEdtDBDH->clear();
-    IEdtDCBM->clear();
-    IEdtDCBM->SelectedValues.clear();
-    CurrentReturnNo.clear();
-    QueryDBDH->Close();
-    QueryDBMX->Close();
+    DeleteSupplierReturn(number);
 }
 
 void TfrmYK_YPTHCK::PrintDocument()
 {
-    if (!IsSite(Site::S13) || !QueryDBMX->Active() || QueryDBMX->IsEmpty())
+    if (!IsSite(Site::S13) || !Lines->Active() || Lines->IsEmpty())
         return;
     PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品退货单"), QString(), QStringLiteral("药品会计："),
               QStringLiteral("仓管员：           经办人:"), QStringLiteral("退货单位:") + IEdtDCBM->text(),

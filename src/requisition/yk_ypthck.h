@@ -2,31 +2,29 @@
 // The supplier-return entry screen (退货出库): the store enters what it sends back to
 // a supplier, with the supplier's invoice data on every line, saved entered. With
 // YK_YKTHFS "1" every line names the batch it returns (batch first), otherwise the
-// batches are chosen at confirmation. Set-up, the head, saving and opening live in
-// yk_ypthck.cpp; the lines (look-ups, unit switch, keys, amounts) in yk_ypthck_lines.cpp.
-#include "foundation/documententry.h"
+// batches are chosen at confirmation. The number box, the drug look-up, the unit
+// switch and the save are the outgoing entry's; the head, the store box and saving
+// live in yk_ypthck.cpp; the batch and invoice-kind look-ups and the keys in
+// yk_ypthck_lines.cpp.
+#include "requisition/outboundentry.h"
 
 #include <QList>
 #include <QString>
 
 class QLineEdit;
 class TExpandComboBox;
-class TInputEditBDE;
-class TUserMaskEdit;
-class YkGrid;
-class YkQuery;
+struct SupplierReturnHead;
 
-class TfrmYK_YPTHCK : public TfrmDocumentEntry
+class TfrmYK_YPTHCK : public TfrmOutboundEntry
 {
     Q_OBJECT
 public:
     explicit TfrmYK_YPTHCK(QWidget *parent = nullptr);
 
     // --- opening a return (also the way other screens hand one over) ---
-    void UMEdtDBDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
+    void UMEdtDBDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) { NumberBoxKeyDown(key, shift); }
     // The head of an entered return of the store box's store; false when there is none.
     bool LoadReturnHead(const QString &number);
-    void LoadReturnLines(const QString &number);
     QString CurrentReturnNo;
 
     // --- head ---
@@ -42,22 +40,16 @@ public:
     bool BatchFirst() const;
 
     // --- lines ---
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
-    bool DBGridEh1KeyPress(QChar key);
-    bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
-    void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);
-    void IEdtYPMCExit();
-    void ApplyDrugPick();
+    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift) override;
+    bool DBGridEh1KeyPress(QChar key) override;
     void IEdtYPMCPCKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCPCExit();
     void ApplyBatchPick();
     void IEdtFPZLMCKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtFPZLMCExit();
-    // F5: the next unit of the drug's four that differs from the line's.
-    void SwitchUnit();
-    void QueryDBMXCalcFields(int row);
+    void LinesCalcFields(int row) override;
     // The line limit in force; 0 when there is none.
-    int LineLimit() const;
+    int LineLimit() const override;
 
     // The position in the unit cycle, shared by every line and opening for the run of the program.
     static int UnitCycleIndex;
@@ -71,24 +63,38 @@ public:
     TExpandComboBox *ECmbYK;
 
     // Lines.
-    YkGrid *DBGridEh1;
     YkQuery *QueryDBDH;
     YkQuery *QueryDBMX;
-    TInputEditBDE *IEdtYPMC;
     TInputEditBDE *IEdtYPMCPC;
     TInputEditBDE *IEdtFPZLMC;
 
 protected:
-    void NewDocument() override;
-    bool LoadDocument(const QString &number) override;
-    bool CanEditDocument() override;
-    void PrepareSave() override;
-    std::optional<EntryFault> ValidateDocument() override;
+    QString &CurrentNumber() override { return CurrentReturnNo; }
+    int &UnitCycle() override { return UnitCycleIndex; }
+    bool LoadHead(const QString &number) override { return LoadReturnHead(number); }
+    void ClearHead() override;
+    void FocusAfterNumber() override;
+    void EditStarted() override;
+    bool IsBlankLastLine(int row) const override;
+    std::optional<EntryFault> HeadFault() override;
+    bool ChecksStock() const override { return true; }
+    std::optional<EntryFault> StockFault(int row, const QString &name, double quantity) const override;
+    bool RefusesDuplicateDrugs() const override { return false; }
+    bool PrepareHead() override;
+    void InsertHead(const QString &number) override;
+    void UpdateHead() override;
+    void DeleteDocumentRows(const QString &number) override;
+    QStringList LinesSql() const override;
+    void SaveLines(const QString &number) override;
+    QString SaveErrorText() const override { return QString(); }
+    bool EnterInColumn(const QString &) override { return false; }
+    QString AfterLookupField() const override;
+    void DrugLookupLeft() override;
+    void PickedDrug() override;
+    void NextLine() override;
     void ShowFault(const EntryFault &fault) override;
-    bool SaveDocument() override;
-    bool CanDeleteDocument() override;
-    void RemoveDocument() override;
-    void CancelEdits() override;
+    bool LoadDocument(const QString &number) override;
+    void NewDocument() override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
@@ -97,23 +103,16 @@ protected:
 
 private:
     void buildHead();
-    void buildLines();
+    void buildLookups();
     void buildStoreBox();
-    int column(const QString &field) const;
-    void selectCell(int row, const QString &field);
-    void setLine(const QString &field, const QVariant &value);
-    void refuseMissing();
-    void afterSave(const QString &number);
     QVariant chosenSupplier() const;
+    SupplierReturnHead returnHead() const;
     bool temporaryStore() const;
     // The store a new return belongs to, and the stores its drugs and batches come from.
     int headStore() const;
     QList<int> lookupStores() const;
     void setLookupStoreFilter(TInputEditBDE *edit, const QString &before);
-    void appendLineAfter(int row);
-    void clearDrugFields();
-    void warnLineLimit();
 
     bool m_shown = false;
-    bool m_programWrite = false;
+    double m_discount = 0; // the discount a save writes, read by PrepareHead()
 };
