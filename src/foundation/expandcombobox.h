@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QStringList>
 
+class QSqlQuery;
+
 class TExpandComboBox : public QComboBox
 {
     Q_OBJECT
@@ -22,6 +24,9 @@ public:
     // (reading the code with nothing chosen).
     QString ValueAt(int index) const;
     QString CurrentValue() const { return ValueAt(ItemIndex()); }
+    // Refills the box from rows of (code, caption), choosing the caption keep while it is
+    // still there, else the first one; returns how many rows it holds now.
+    int Refill(QSqlQuery &rows, const QString &keep);
 
 private:
     QStringList m_values;

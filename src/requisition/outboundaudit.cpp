@@ -328,19 +328,10 @@ void TOutboundAudit::RefreshChoice()
               storeCondition(params) + QStringLiteral(" and q.CKLXBH='09' and Q.SFSH00='N' order by 1");
     }
     QSqlQuery q = His().exec(sql, params);
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
     m_loading = true;
-    CmbDCBM->clear();
-    CmbDCBM->addItems(captions);
-    CmbDCBM->SetValues(codes);
-    const int i = int(captions.indexOf(remembered));
-    CmbDCBM->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    const bool none = CmbDCBM->Refill(q, remembered) == 0;
     m_loading = false;
-    if (!captions.isEmpty())
+    if (!none)
         LoadDocuments();
     else
         QuerySLDH->Close();

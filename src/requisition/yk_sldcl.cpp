@@ -17,6 +17,7 @@
 #include "foundation/ykquery.h"
 #include "receipt/receiptamounts.h"
 #include "receipt/receiptconfirm.h"
+#include "requisition/batchpanel.h"
 #include "requisition/requisitionissue.h"
 
 #include <QCheckBox>
@@ -196,48 +197,12 @@ void TfrmYK_SLDCL::buildGrids(QVBoxLayout *layout)
     l->setFooterRowCount(1);
     l->columnsChanged();
 
-    auto *batchPanel = new QWidget(Splitter1);
-    auto *bl = new QVBoxLayout(batchPanel);
-    bl->setContentsMargins(0, 0, 0, 0);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(new QLabel(QStringLiteral("药品批次库存"), batchPanel));
-    SpeedButton1 = new QToolButton(batchPanel);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("选择(&S)"));
+    const BatchPanel panel = AddBatchPanel(Splitter1, this);
+    SpeedButton1 = panel.select;
+    QueryPCKC = panel.batches;
+    DBGridEhPCKC = panel.grid;
     connectFramed(SpeedButton1, [this] { SpeedButton1Click(); });
-    titleRow->addWidget(SpeedButton1);
-    titleRow->addStretch(1);
-    bl->addLayout(titleRow);
-    QueryPCKC = new YkQuery(this);
-    QueryPCKC->setObjectName(QStringLiteral("QueryPCKC"));
-    DBGridEhPCKC = new YkGrid(batchPanel);
-    DBGridEhPCKC->setObjectName(QStringLiteral("DBGridEhPCKC"));
-    DBGridEhPCKC->AllowAppend = false;
-    DBGridEhPCKC->AllowInsert = false;
-    DBGridEhPCKC->AllowDelete = false;
-    bl->addWidget(DBGridEhPCKC);
-    // Enter walks down the batches; the batches of a line are the store's, so nothing
-    // here adds or removes one.
-    DBGridEhPCKC->OnKeyDown = [this](QKeyEvent *e) {
-        YkQuery *q = QueryPCKC;
-        const bool rows = q->Active() && !q->IsEmpty();
-        switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (rows && q->RecNo() < q->RecordCount() - 1)
-                q->SetRecNo(q->RecNo() + 1);
-            return true;
-        case Qt::Key_Down:
-            return !rows || q->RecNo() >= q->RecordCount() - 1;
-        case Qt::Key_Delete:
-            return bool(e->modifiers() & Qt::ControlModifier);
-        default:
-            return false;
-        }
-    };
-    DBGridEhPCKC->OnKeyPress = [this](QKeyEvent *) { return !QueryPCKC->Active() || QueryPCKC->IsEmpty(); };
     YkGrid *b = DBGridEhPCKC;
-    b->setDataSet(QueryPCKC);
     QueryPCKC->SetFieldGetText(QStringLiteral("RKRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     QueryPCKC->SetFieldGetText(QStringLiteral("YPSXRQ"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     const Col batches[] = {
@@ -327,19 +292,10 @@ void TfrmYK_SLDCL::RefreshDepartments()
                                             " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'"
                                             " ORDER BY F.BMBH00"),
                              {StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
     m_loading = true;
-    CmbSLDW->clear();
-    CmbSLDW->addItems(captions);
-    CmbSLDW->SetValues(codes);
-    const int i = int(captions.indexOf(remembered));
-    CmbSLDW->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    const bool none = CmbSLDW->Refill(q, remembered) == 0;
     m_loading = false;
-    if (captions.isEmpty()) {
+    if (none) {
         QuerySLDH->Close();
         QuerySLMX->Close();
         QueryPCKC->Close();

@@ -218,19 +218,10 @@ void TfrmYK_SLDSH::RefreshDepartments()
                                             " WHERE Q.QLZT00 IN ('1', '2') AND Q.YKBMBH = ?"
                                             " AND Q.CKLXBH IN ('05', '07') AND Q.SFSH00 = 'N' ORDER BY F.bmbh00"),
                              {StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
     m_loading = true;
-    CmbSLDW->clear();
-    CmbSLDW->addItems(captions);
-    CmbSLDW->SetValues(codes);
-    const int i = int(captions.indexOf(remembered));
-    CmbSLDW->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    const bool none = CmbSLDW->Refill(q, remembered) == 0;
     m_loading = false;
-    if (!captions.isEmpty())
+    if (!none)
         LoadDocuments();
 }
 

@@ -203,17 +203,8 @@ void TfrmYK_YPTHQR::Refresh()
                                             " WHERE q.QLZT00='0'") +
                                  store + QStringLiteral(" AND q.CKLXBH='09' ORDER BY 2"),
                              params);
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString().trimmed();
-        captions << q.value(1).toString().trimmed();
-    }
     m_loading = true;
-    CmbDCBM->clear();
-    CmbDCBM->addItems(captions);
-    CmbDCBM->SetValues(codes);
-    const int i = int(captions.indexOf(remembered));
-    CmbDCBM->SetItemIndex(captions.isEmpty() ? -1 : (i < 0 ? 0 : i));
+    const bool none = CmbDCBM->Refill(q, remembered) == 0;
     m_loading = false;
     loadDocuments();
     DbGridEhFilter1->ClearFilter();

@@ -1,0 +1,54 @@
+#include "requisition/batchpanel.h"
+
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+BatchPanel AddBatchPanel(QSplitter *splitter, QWidget *screen)
+{
+    auto *panel = new QWidget(splitter);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(new QLabel(QStringLiteral("药品批次库存"), panel));
+    auto *select = new QToolButton(panel);
+    select->setObjectName(QStringLiteral("SpeedButton1"));
+    select->setText(QStringLiteral("选择(&S)"));
+    titleRow->addWidget(select);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
+
+    auto *batches = new YkQuery(screen);
+    batches->setObjectName(QStringLiteral("QueryPCKC"));
+    auto *grid = new YkGrid(panel);
+    grid->setObjectName(QStringLiteral("DBGridEhPCKC"));
+    grid->AllowAppend = false;
+    grid->AllowInsert = false;
+    grid->AllowDelete = false;
+    layout->addWidget(grid);
+    grid->OnKeyDown = [batches](QKeyEvent *e) {
+        const bool rows = batches->Active() && !batches->IsEmpty();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (rows && batches->RecNo() < batches->RecordCount() - 1)
+                batches->SetRecNo(batches->RecNo() + 1);
+            return true;
+        case Qt::Key_Down:
+            return !rows || batches->RecNo() >= batches->RecordCount() - 1;
+        case Qt::Key_Delete:
+            return bool(e->modifiers() & Qt::ControlModifier);
+        default:
+            return false;
+        }
+    };
+    grid->OnKeyPress = [batches](QKeyEvent *) { return !batches->Active() || batches->IsEmpty(); };
+    grid->setDataSet(batches);
+    return {select, batches, grid};
+}
