@@ -8,6 +8,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -17,6 +18,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "stocktake/stocktake.h"
+#include "stocktake/yf_yppdpczj.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -57,6 +59,7 @@ TfrmYF_YPPD_TMP::TfrmYF_YPPD_TMP(QWidget *parent) : TStockTakeScreen(parent)
     setWindowTitle(QStringLiteral("输入式药品盘点"));
     TBtnAdd = AddButton(QStringLiteral("TBtnAdd"), QStringLiteral("增加(&A)"), &TfrmYF_YPPD_TMP::TBtnAddClick);
     TBtnEdit = AddButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYF_YPPD_TMP::TBtnEditClick);
+    TBtnInsert = AddButton(QStringLiteral("TBtnInsert"), QStringLiteral("插入(&I)"), &TfrmYF_YPPD_TMP::TBtnInsertClick);
     TBtnSave = AddButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYF_YPPD_TMP::TBtnSaveClick);
     TBtnCancel = AddButton(QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYF_YPPD_TMP::TBtnCancelClick);
     TBtnConfirm =
@@ -149,6 +152,7 @@ void TfrmYF_YPPD_TMP::ScreenShown()
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PFJ000")), wholesale);
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PDDJ00")), !wholesale);
     DBGridEh1->columnsChanged();
+    TBtnInsert->setVisible(pricesSeparately());
 
     // the price look-up offers the drug once per retail price it is held at
     QStringList f;
@@ -191,6 +195,7 @@ void TfrmYF_YPPD_TMP::SetEditMode(int mode)
         b->setEnabled(browse);
     TBtnSave->setEnabled(!browse);
     TBtnCancel->setEnabled(!browse);
+    TBtnInsert->setEnabled(!browse);
     DBGridEh1->setReadOnly(browse);
     DBGridEh1->AllowDelete = !browse;
     ShowStatus(browse ? QStringLiteral("浏览")
@@ -221,6 +226,35 @@ void TfrmYF_YPPD_TMP::TBtnEditClick()
 {
     SetEditMode(2);
     DBGridEh1->setFocus();
+}
+
+void TfrmYF_YPPD_TMP::TBtnInsertClick()
+{
+    if (EditMode == 0 || !QueryLines->Active())
+        return;
+    const int row = QueryLines->RecNo();
+    const auto current = [&](const char *field) {
+        return row < 0 ? QVariant() : QueryLines->Value(row, QLatin1String(field));
+    };
+    TfrmYF_YPPDPCZJ dialog(current("YPNM00").toLongLong(), current("YPMC00").toString().trimmed(), this);
+    ShowModal(&dialog);
+    if (!dialog.Picked)
+        return;
+    const ReceiptPricePick &p = dialog.Pick;
+    const int at = QueryLines->InsertRow(row < 0 ? 0 : row);
+    QueryLines->SetRecNo(at);
+    auto set = [&](const char *field, const QVariant &v) { QueryLines->SetValue(at, QLatin1String(field), v); };
+    set("YPPDPC", TakeNumber());
+    set("YPMC00", p.name);
+    set("YPGG00", p.spec);
+    set("YPNM00", p.drug);
+    set("PDDW00", p.unit);
+    set("ZHL000", p.factor);
+    set("PDDJ00", p.retailPrice);
+    set("GJJ000", p.purchasePrice);
+    set("YPBM00", p.code);
+    DBGridEh1->setFocus();
+    selectCell(at, Quantity);
 }
 
 bool TfrmYF_YPPD_TMP::gridKeyDown(int key)

@@ -14,6 +14,7 @@ public:
 
     void TBtnAddClick();
     void TBtnEditClick();
+    void TBtnInsertClick();
     void TBtnSaveClick();
     void TBtnCancelClick();
     void TBtnConfirmClick();
@@ -27,6 +28,7 @@ public:
 
     QToolButton *TBtnAdd;
     QToolButton *TBtnEdit;
+    QToolButton *TBtnInsert;
     QToolButton *TBtnSave;
     QToolButton *TBtnCancel;
     QToolButton *TBtnConfirm;

@@ -160,6 +160,8 @@ TfrmYK_QBYPPD::TfrmYK_QBYPPD(QWidget *parent) : TStockTakeScreen(parent)
         return c >= 0 && DBGridEh2->column(c).FieldName == QLatin1String("SJSLKC") &&
                (e->text() == QLatin1String("e") || e->text() == QLatin1String("E") || e->text() == QLatin1String("-"));
     };
+    for (YkGrid *g : {DBGridEh1, DBGridEh2})
+        g->OnKeyDown = [this, g](QKeyEvent *e) { return gridKeyDown(g, e); };
     // the batch grid sits under the drug grid
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("Splitter1"));
@@ -214,6 +216,51 @@ void TfrmYK_QBYPPD::LoadBatches()
         " JOIN BM_YD0000 B ON B.YPNM00=P.YPNM00 WHERE P.YPPDPC=? AND P.YPNM00=? ORDER BY P.YPRKPC")};
     QueryBatches->Params = {TakeNumber(), m_drug};
     QueryBatches->Open();
+}
+
+void TfrmYK_QBYPPD::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TStockTakeScreen::FormKeyDown(key, shift);
+    if (shift != Qt::AltModifier)
+        return;
+    if (key == Qt::Key_1 || key == Qt::Key_2) {
+        (key == Qt::Key_1 ? DBGridEh1 : DBGridEh2)->setFocus();
+        key = 0;
+    } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && EditMode == 2) {
+        const int row = QueryLines->RecNo() + (key == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < QueryLines->RecordCount())
+            QueryLines->SetRecNo(row);
+        key = 0;
+    }
+}
+
+bool TfrmYK_QBYPPD::gridKeyDown(YkGrid *grid, QKeyEvent *e)
+{
+    YkQuery *data = grid == DBGridEh1 ? QueryLines : QueryBatches;
+    const int key = e->key();
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    // lines are neither inserted nor removed here
+    if ((key == Qt::Key_Insert && mods == Qt::NoModifier) || (key == Qt::Key_Delete && mods == Qt::ControlModifier))
+        return true;
+    const auto next = [data] {
+        if (data->Active() && data->RecNo() + 1 < data->RecordCount())
+            data->SetRecNo(data->RecNo() + 1);
+        return true;
+    };
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier)
+        return next();
+    if ((key == Qt::Key_Down || key == Qt::Key_Tab) && mods == Qt::NoModifier) {
+        // the last row wholly in view
+        const int height = grid->viewport()->height();
+        int bottom = grid->rowAt(height - 1);
+        if (bottom < 0)
+            bottom = data->RecordCount() - 1;
+        else if (bottom > 0 && grid->rowViewportPosition(bottom) + grid->rowHeight(bottom) > height)
+            --bottom;
+        if (data->RecNo() == bottom)
+            return next();
+    }
+    return false;
 }
 
 // A count typed in stock units; the batch keeps base units.

@@ -24,6 +24,7 @@ public:
     void SetEditMode(int mode);
     // The batches of the current drug line.
     void LoadBatches();
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
     QToolButton *TBtnAdd;
     QToolButton *TBtnEdit;
@@ -44,6 +45,8 @@ private:
     // Writes the batches' counts and the drug's sum; false (with the message shown) when it failed.
     bool saveBatches(bool silent);
     void countTyped(int row);
+    // The keys both grids share; true when the key was used up.
+    bool gridKeyDown(YkGrid *grid, QKeyEvent *e);
     qint64 m_drug = 0; // the drug whose batches are shown
     bool m_writing = false;
 };

@@ -7,6 +7,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -17,6 +18,7 @@
 #include "printing/gridprint.h"
 #include "printing/templatedocs.h"
 #include "printing/templateroute.h"
+#include "stocktake/differenceprint.h"
 #include "stocktake/stocktakescreen.h"
 
 #include <QCheckBox>
@@ -305,6 +307,15 @@ void TfrmYK_YPPDCX::TBtnPrintClick()
 {
     if (QueryResult->IsEmpty())
         return;
+    if (IsSite(Site::S1)) {
+        try {
+            TfrmYK_YPPDDY report(SessionDeptName, number(), edt_PDRQ->text());
+            report.Print(number().toLongLong());
+        } catch (const std::exception &) {
+            ShowErrorBox(QStringLiteral("警告"), QStringLiteral("打印出现故障!请稍后重试!"));
+        }
+        return;
+    }
     if (CustomPrintSlot(19) != QLatin1String("N")) {
         PrintStockTakeByTemplate(number(), false);
         return;

@@ -4,15 +4,19 @@
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/modal.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppd_tmp.h"
+#include "stocktake/yf_yppdpczj.h"
 
 #include <QPointer>
 #include <QSqlQuery>
+#include <QToolButton>
+#include <cmath>
 
 class TestInputStockTake : public QObject
 {
@@ -24,20 +28,29 @@ class TestInputStockTake : public QObject
     // The drug picked in the look-up as the look-up hands its row over.
     void pick(int drug)
     {
-        const QStringList &fields = form->IEdtYPMC->QueryOption().FieldList;
+        choose(form->IEdtYPMC, drug);
+        form->ApplyDrugPick();
+    }
+    void choose(TInputEditBDE *edit, int drug)
+    {
+        const QStringList &fields = edit->QueryOption().FieldList;
         QStringList columns;
         for (qsizetype i = 0; i < fields.size(); i += 4)
             columns << fields.at(i);
-        QSqlQuery q =
-            His().exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                           form->IEdtYPMC->QueryOption().TableName + QStringLiteral(" WHERE YKBMBH=24 AND YPNM00=?"),
-                       {drug});
+        QSqlQuery q = His().exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                                     edit->QueryOption().TableName + QStringLiteral(" WHERE YKBMBH=24 AND YPNM00=?"),
+                                 {drug});
         QVERIFY(q.next());
         QStringList values;
         for (int i = 0; i < columns.size(); ++i)
             values << q.value(i).toString();
-        form->IEdtYPMC->SelectedValues = values;
-        form->ApplyDrugPick();
+        edit->SelectedValues = values;
+    }
+    void reopen()
+    {
+        delete form;
+        form = new TfrmYF_YPPD_TMP;
+        form->FormShow();
     }
     bool type(const QString &field, const QString &text)
     {
@@ -184,6 +197,98 @@ private Q_SLOTS:
         QCOMPARE(line(), QStringLiteral("板|12|24|12|18|3"));
         QTest::keyClick(form->DBGridEh1, Qt::Key_F5);
         QCOMPARE(line(), QStringLiteral("盒|24|48|24|36|3"));
+    }
+
+    void insertShownWithPricesKeptApart_data()
+    {
+        QTest::addColumn<QString>("apart");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("prices kept apart") << "Y" << true;
+        QTest::newRow("one price per drug") << "N" << false;
+    }
+    void insertShownWithPricesKeptApart()
+    {
+        QFETCH(QString, apart);
+        QFETCH(bool, shown);
+        fx.setParam(QStringLiteral("YK_YF_LSJSFDLGL"), apart);
+        reopen();
+        QCOMPARE(!form->TBtnInsert->isHidden(), shown);
+        QVERIFY(!form->TBtnInsert->isEnabled());
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        QVERIFY(form->TBtnInsert->isEnabled());
+    }
+
+    // 插入 offers the drug's receipt retail prices per stock unit, once each; a pick
+    // in the dialog's look-up lists another drug; the chosen price becomes a new line
+    // at the cursor, counted and saved like a typed one.
+    void insertTakesAReceiptPrice()
+    {
+        fx.setParam(QStringLiteral("YK_YF_LSJSFDLGL"), QStringLiteral("Y"));
+        reopen();
+        const QString note = fx.enterReceipt(10102, {{1, 2}, {1, 3}});
+        // both lines in base units at 0.5 a unit: one price of the stock unit
+        fx.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET ZHL000=1, LSDJ00=0.5 WHERE RKDH00=?"), {note});
+        const double factor = fx.number(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=1"));
+        const double price = std::round(0.5 * factor * 10000) / 10000;
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        pick(1);
+        QVERIFY(type(QStringLiteral("SJSL00"), QStringLiteral("4")));
+        const int other = fx.count(QStringLiteral("SELECT min(M.YPNM00) FROM YK_YPRKMX M JOIN YK_YPKCXX K"
+                                                  " ON K.YPNM00=M.YPNM00 AND K.YKBMBH=24 WHERE M.YPNM00<>1"));
+        QVERIFY(other > 0);
+        QStringList listed, otherDrug;
+        QString shownName;
+        SetModalRunner([&](QDialog *d) -> int {
+            auto *dialog = qobject_cast<TfrmYF_YPPDPCZJ *>(d);
+            YkQuery *prices = dialog->QueryPrices;
+            shownName = dialog->IEdtYPMC->text();
+            int row = -1;
+            for (int r = 0; r < prices->RecordCount(); ++r) {
+                listed << QString::number(prices->Value(r, QStringLiteral("LSJ000")).toDouble());
+                if (qFuzzyCompare(prices->Value(r, QStringLiteral("LSJ000")).toDouble(), price))
+                    row = r;
+            }
+            // a drug chosen in the look-up replaces the list, and back
+            choose(dialog->IEdtYPMC, other);
+            QTest::keyClick(dialog->IEdtYPMC, Qt::Key_Return);
+            for (int r = 0; r < prices->RecordCount(); ++r)
+                otherDrug << prices->Value(r, QStringLiteral("YPNM00")).toString();
+            choose(dialog->IEdtYPMC, 1);
+            QTest::keyClick(dialog->IEdtYPMC, Qt::Key_Return);
+            prices->SetRecNo(row);
+            ClickControl(dialog, QStringLiteral("BtnConfirm"));
+            return d->result();
+        });
+        ClickControl(form, QStringLiteral("TBtnInsert"));
+        SetModalRunner({});
+        QCOMPARE(shownName, fx.text(QStringLiteral("SELECT trim(YPMC00) FROM BM_YD0000 WHERE YPNM00=1")));
+        QCOMPARE(listed.count(QString::number(price)), 1);
+        QCOMPARE(listed.removeDuplicates(), 0);
+        QVERIFY(!otherDrug.isEmpty());
+        QCOMPARE(otherDrug.filter(QString::number(other)).size(), otherDrug.size());
+
+        YkQuery *l = form->QueryLines;
+        QCOMPARE(l->RecordCount(), 2);
+        QCOMPARE(l->RecNo(), 0);
+        QCOMPARE(l->Value(1, QStringLiteral("SJSL00")).toDouble(), 4.0);
+        const QString catalogue = fx.text(
+            QStringLiteral("SELECT concat_ws('|', YPMC00, YPGG00, YPBM00, KCDW00, K2J000::float8, GJJ000::float8)"
+                           " FROM BM_YD0000 WHERE YPNM00=1"));
+        QStringList inserted;
+        for (const char *f : {"YPMC00", "YPGG00", "YPBM00", "PDDW00", "ZHL000", "GJJ000"})
+            inserted << (QLatin1String(f) == QLatin1String("ZHL000") || QLatin1String(f) == QLatin1String("GJJ000")
+                             ? QString::number(l->Value(0, QLatin1String(f)).toDouble())
+                             : l->Value(0, QLatin1String(f)).toString().trimmed());
+        QCOMPARE(inserted.join(QLatin1Char('|')), catalogue);
+        QCOMPARE(l->Value(0, QStringLiteral("YPPDPC")).toLongLong(), take);
+        QCOMPARE(form->DBGridEh1->SelectedIndex(), FindColumnIndex(form->DBGridEh1, QStringLiteral("SJSL00")));
+        QVERIFY(type(QStringLiteral("SJSL00"), QStringLiteral("6")));
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws(':', YPNM00, SJSL00::float8), ',' ORDER BY SJSL00)"
+                                        " FROM YK_YPPDMX_TEMP")),
+                 QStringLiteral("1:4,1:6"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT PDDJ00 FROM YK_YPPDMX_TEMP WHERE SJSL00=6")), price);
     }
 
     // The take confirmed meanwhile: neither the save nor the confirmation writes.
