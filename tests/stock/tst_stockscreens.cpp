@@ -172,6 +172,51 @@ private Q_SLOTS:
         delete screen;
     }
 
+    void limitsEnterMovesToTheNextEditableColumn_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("lastRow");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("rowsOn");
+        QTest::newRow("upper to lower limit") << true << false << "KCSX00"
+                                              << "KCXX00" << 0;
+        QTest::newRow("read-only columns skipped") << true << false << "YPBM00"
+                                                   << "KCSX00" << 0;
+        QTest::newRow("check boxes are editable") << true << false << "ZTBZ00"
+                                                  << "CGBZ00" << 0;
+        QTest::newRow("past the last: next row") << true << false << "MRCGSL"
+                                                 << "KCSX00" << 1;
+        QTest::newRow("last row: no row added") << true << true << "MRCGSL"
+                                                << "KCSX00" << 0;
+        QTest::newRow("browsing: nothing moves") << false << false << "KCSX00"
+                                                 << "KCSX00" << 0;
+    }
+
+    void limitsEnterMovesToTheNextEditableColumn()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, lastRow);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, rowsOn);
+        auto *screen = open<TfrmYK_YPKCSXX>();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        YkQuery *q = screen->QueryYD;
+        const int rows = q->RecordCount();
+        QVERIFY(rows >= 2);
+        if (editing)
+            screen->TBtnEditClick();
+        const int start = lastRow ? rows - 1 : 0;
+        q->SetRecNo(start);
+        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, from));
+        QTest::keyClick(screen->DBGridEh1, Qt::Key_Return);
+        QCOMPARE(screen->DBGridEh1->column(screen->DBGridEh1->SelectedIndex()).FieldName, to);
+        QCOMPARE(q->RecNo(), start + rowsOn);
+        QCOMPARE(q->RecordCount(), rows);
+        delete screen;
+    }
+
     void stockQueryListsDrugsAndTheirBatches()
     {
         f.history();
