@@ -70,7 +70,8 @@ LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &w, const 
     // last row, which closes the drug as its summary) and only then looked up in the
     // catalogue, so the drug look-ups and filters cost one probe per drug, not per row.
     // d stays materialised: the row estimate of the window is poor, and inlined the
-    // planner probes the catalogue for every ledger row again.
+    // planner probes the catalogue for every ledger row again. The summary rows join the
+    // window to each drug's last row, so the joined rows are never held a second time.
     s.sql =
         QStringLiteral(
             "WITH w AS (SELECT a.MXZLSH, a.YPNM00, a.YPMC00, a.YPGG00, a.JZRQ00, a.JZSJ00, a.JZXZ00,"
