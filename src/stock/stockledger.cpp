@@ -70,7 +70,8 @@ LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &w, const 
     // last row, which closes the drug as its summary) and only then looked up in the
     // catalogue, so the drug look-ups and filters cost one probe per drug, not per row.
     // d stays materialised: the row estimate of the window is poor, and inlined the
-    // planner probes the catalogue for every ledger row again.
+    // planner probes the catalogue for every ledger row again. The summary rows join the
+    // window to each drug's last row, so the joined rows are never held a second time.
     s.sql =
         QStringLiteral(
             "WITH w AS (SELECT a.MXZLSH, a.YPNM00, a.YPMC00, a.YPGG00, a.JZRQ00, a.JZSJ00, a.JZXZ00,"
@@ -89,43 +90,41 @@ LedgerStatement AllDrugLedger(int store, int drug, const LedgerWindow &w, const 
             " LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = b.ZBQNM0"
             " WHERE b.LBBH00 LIKE ? AND b.YLBH00 LIKE ? AND b.JXBH00 LIKE ?"
             " AND (c.CJYLBH LIKE ? OR ? = '-1')"
-            " AND (? = '-1' OR (? = '0' AND b.TZRQ00 IS NULL) OR (? = '1' AND b.TZRQ00 IS NOT NULL))),"
-            " r AS (SELECT w.*, d.ROWCNT, d.LASTROW, d.YPBM00, d.GHDWMC, d.ZBXH00 AS DRUG_ZBXH00,"
-            " d.ZBQMC0 AS DRUG_ZBQMC0, m.SCCJZW, m.ZBXH00 AS BATCH_ZBXH00, m.FPH000, m.FPRQ00"
-            " FROM w JOIN d ON d.YPNM00 = w.YPNM00 LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC)"
+            " AND (? = '-1' OR (? = '0' AND b.TZRQ00 IS NULL) OR (? = '1' AND b.TZRQ00 IS NOT NULL)))"
             " SELECT X.* FROM ("
-            // summary rows
-            "SELECT r.YPBM00, '2' AS JB0000, r.ROWCNT || '条账目' AS JZRQ00, '' AS JZSJ00, r.MXZLSH,"
+            // summary rows: each drug's last row of the window
+            "SELECT d.YPBM00, '2' AS JB0000, d.ROWCNT || '条账目' AS JZRQ00, '' AS JZSJ00, w.MXZLSH,"
             " '  结余：' AS RCLXMC, '到截止日期库存量:' || %1 AS YPMC00, '金额:' || %2 AS YPGG00,"
             " NULL::text AS SLSL00, NULL::text AS SLGJDJ, NULL::text AS SLDJ00, NULL::text AS GJSLJE,"
             " NULL::text AS SLJE00, NULL::text AS FCSL00, NULL::text AS FCGJDJ, NULL::text AS FCDJ00,"
             " NULL::text AS GJFCJE, NULL::text AS FCJE00, NULL::text AS JCSL00, NULL::text AS JCGJDJ,"
             " NULL::text AS JCDJ00, NULL::text AS JCGJJE, NULL::text AS JCJE00, NULL::text AS JZDW00,"
             " NULL::text AS DJH000, NULL::text AS ZY0000, NULL::text AS SFSH00,"
-            " r.GHDWMC, r.SCCJZW, r.DRUG_ZBQMC0 AS ZBQMC0, r.DRUG_ZBXH00::text AS ZBXH00, r.YPSXRQ::text AS YPSXRQ,"
-            " r.PZWH00, r.SCPH00, r.FPH000 AS RKFPH0, r.FPRQ00::text AS RKFPRQ, r.YPNM00"
-            " FROM r WHERE r.MXZLSH = r.LASTROW"
+            " d.GHDWMC, m.SCCJZW, d.ZBQMC0, d.ZBXH00::text AS ZBXH00, w.YPSXRQ::text AS YPSXRQ,"
+            " w.PZWH00, w.SCPH00, m.FPH000 AS RKFPH0, m.FPRQ00::text AS RKFPRQ, w.YPNM00"
+            " FROM w JOIN d ON d.LASTROW = w.MXZLSH LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC"
             " UNION ALL "
             // detail rows
-            "SELECT r.YPBM00, '1', r.JZRQ00, r.JZSJ00, r.MXZLSH, r.RCLXMC, r.YPMC00, r.YPGG00,"
-            " CASE WHEN r.JZXZ00 = 'R' THEN %3 END, CASE WHEN r.JZXZ00 = 'R' THEN %4 END,"
-            " CASE WHEN r.JZXZ00 = 'R' THEN %5 END, CASE WHEN r.JZXZ00 = 'R' THEN %6 END,"
-            " CASE WHEN r.JZXZ00 = 'R' THEN %7 END,"
-            " CASE WHEN r.JZXZ00 = 'C' THEN %8 END, CASE WHEN r.JZXZ00 = 'C' THEN %4 END,"
-            " CASE WHEN r.JZXZ00 = 'C' THEN %9 END, CASE WHEN r.JZXZ00 = 'C' THEN %10 END,"
-            " CASE WHEN r.JZXZ00 = 'C' THEN %11 END,"
-            " %1, %12, %13, %14, %2, r.JZDW00, r.DJH000, r.ZY0000, r.SFSH00,"
-            " r.GHDWMC, r.SCCJZW, z.ZBQMC0, r.BATCH_ZBXH00::text, r.YPSXRQ::text, r.PZWH00, r.SCPH00,"
-            " r.FPH000, r.FPRQ00::text, r.YPNM00"
-            " FROM r LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = r.ZBQNM0"
+            "SELECT d.YPBM00, '1', w.JZRQ00, w.JZSJ00, w.MXZLSH, w.RCLXMC, w.YPMC00, w.YPGG00,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %3 END, CASE WHEN w.JZXZ00 = 'R' THEN %4 END,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %5 END, CASE WHEN w.JZXZ00 = 'R' THEN %6 END,"
+            " CASE WHEN w.JZXZ00 = 'R' THEN %7 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %8 END, CASE WHEN w.JZXZ00 = 'C' THEN %4 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %9 END, CASE WHEN w.JZXZ00 = 'C' THEN %10 END,"
+            " CASE WHEN w.JZXZ00 = 'C' THEN %11 END,"
+            " %1, %12, %13, %14, %2, w.JZDW00, w.DJH000, w.ZY0000, w.SFSH00,"
+            " d.GHDWMC, m.SCCJZW, z.ZBQMC0, m.ZBXH00::text, w.YPSXRQ::text, w.PZWH00, w.SCPH00,"
+            " m.FPH000, m.FPRQ00::text, w.YPNM00"
+            " FROM w JOIN d ON d.YPNM00 = w.YPNM00 LEFT JOIN YK_YPRKMX m ON m.YPRKPC = w.YPRKPC"
+            " LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = w.ZBQNM0"
             ") X")
-            .arg(qty(QStringLiteral("r.JCSL00")), money(QStringLiteral("r.JCJE00")), qty(QStringLiteral("r.SLSL00")),
-                 price(QStringLiteral("r.GJDJ00")), price(QStringLiteral("r.SLDJ00")),
-                 money(QStringLiteral("r.GJSLJE")), money(QStringLiteral("r.SLJE00")), qty(QStringLiteral("r.FCSL00")),
-                 price(QStringLiteral("r.FCDJ00")))
-            .arg(money(QStringLiteral("r.GJFCJE")), money(QStringLiteral("r.FCJE00")),
-                 price(QStringLiteral("r.JCGJDJ")), price(QStringLiteral("r.JCDJ00")),
-                 money(QStringLiteral("r.JCGJJE")));
+            .arg(qty(QStringLiteral("w.JCSL00")), money(QStringLiteral("w.JCJE00")), qty(QStringLiteral("w.SLSL00")),
+                 price(QStringLiteral("w.GJDJ00")), price(QStringLiteral("w.SLDJ00")),
+                 money(QStringLiteral("w.GJSLJE")), money(QStringLiteral("w.SLJE00")), qty(QStringLiteral("w.FCSL00")),
+                 price(QStringLiteral("w.FCDJ00")))
+            .arg(money(QStringLiteral("w.GJFCJE")), money(QStringLiteral("w.FCJE00")),
+                 price(QStringLiteral("w.JCGJDJ")), price(QStringLiteral("w.JCDJ00")),
+                 money(QStringLiteral("w.JCGJJE")));
     s.order = QStringLiteral(" ORDER BY YPBM00, JB0000, JZRQ00 || JZSJ00, MXZLSH");
     s.params << store << w.startDate << w.endDate << w.st1() << w.st2() << drug << drug
              << filter.classCode + QLatin1Char('%') << filter.pharmRoot + QLatin1Char('%')

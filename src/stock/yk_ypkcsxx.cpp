@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString All = QStringLiteral("<全部>");
@@ -128,6 +130,7 @@ TfrmYK_YPKCSXX::TfrmYK_YPKCSXX(QWidget *parent) : TfrmOperateModel(parent)
                 field == QLatin1String("MRCGSL")) &&
                (text == QLatin1String("e") || text == QLatin1String("E") || text == QLatin1String("-"));
     };
+    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
     page->addWidget(DBGridEh1, 1);
     connect(QueryYD, &YkQuery::fieldChanged, this, [this](int row, int field) {
         const QString name = QueryYD->Field(field).name;
@@ -231,6 +234,28 @@ void TfrmYK_YPKCSXX::TBtnRefreshClick()
                 break;
             }
     KeepYPNM00.clear();
+}
+
+bool TfrmYK_YPKCSXX::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (EditMode != 2 || (key != Qt::Key_Return && key != Qt::Key_Enter) || QueryYD->RecNo() < 0)
+        return false;
+    QList<int> editable;
+    for (int c : DBGridEh1->visibleColumns())
+        if (!DBGridEh1->column(c).ReadOnly)
+            editable << c;
+    if (editable.isEmpty())
+        return false;
+    const auto next = std::upper_bound(editable.begin(), editable.end(), DBGridEh1->SelectedIndex());
+    if (next != editable.end()) {
+        DBGridEh1->setSelectedIndex(*next);
+        return true;
+    }
+    // No row is ever added: on the last row the cursor stays where it is.
+    if (QueryYD->RecNo() + 1 < QueryYD->RecordCount())
+        QueryYD->SetRecNo(QueryYD->RecNo() + 1);
+    DBGridEh1->setSelectedIndex(editable.first());
+    return true;
 }
 
 void TfrmYK_YPKCSXX::TBtnEditClick()

@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 namespace {
 
@@ -172,6 +173,51 @@ private Q_SLOTS:
         delete screen;
     }
 
+    void limitsEnterMovesToTheNextEditableColumn_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("lastRow");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("rowsOn");
+        QTest::newRow("upper to lower limit") << true << false << "KCSX00"
+                                              << "KCXX00" << 0;
+        QTest::newRow("read-only columns skipped") << true << false << "YPBM00"
+                                                   << "KCSX00" << 0;
+        QTest::newRow("check boxes are editable") << true << false << "ZTBZ00"
+                                                  << "CGBZ00" << 0;
+        QTest::newRow("past the last: next row") << true << false << "MRCGSL"
+                                                 << "KCSX00" << 1;
+        QTest::newRow("last row: no row added") << true << true << "MRCGSL"
+                                                << "KCSX00" << 0;
+        QTest::newRow("browsing: nothing moves") << false << false << "KCSX00"
+                                                 << "KCSX00" << 0;
+    }
+
+    void limitsEnterMovesToTheNextEditableColumn()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, lastRow);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, rowsOn);
+        auto *screen = open<TfrmYK_YPKCSXX>();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        YkQuery *q = screen->QueryYD;
+        const int rows = q->RecordCount();
+        QVERIFY(rows >= 2);
+        if (editing)
+            screen->TBtnEditClick();
+        const int start = lastRow ? rows - 1 : 0;
+        q->SetRecNo(start);
+        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, from));
+        QTest::keyClick(screen->DBGridEh1, Qt::Key_Return);
+        QCOMPARE(screen->DBGridEh1->column(screen->DBGridEh1->SelectedIndex()).FieldName, to);
+        QCOMPARE(q->RecNo(), start + rowsOn);
+        QCOMPARE(q->RecordCount(), rows);
+        delete screen;
+    }
+
     void stockQueryListsDrugsAndTheirBatches()
     {
         f.history();
@@ -186,6 +232,43 @@ private Q_SLOTS:
         QVERIFY(screen->PageUpper->tabText(0).startsWith(QStringLiteral("药品总库存          头孢呋辛酯片(")));
         screen->CheckBoxXSLKC->click();
         QCOMPARE(column(screen->QueryYPKCXX, QStringLiteral("YPNM00")), drugs);
+        delete screen;
+    }
+
+    void wheelStepsTheFocusedDrugList_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("step");
+        QTest::newRow("wheel down") << true << -120 << 1;
+        QTest::newRow("no delta counts as down") << true << 0 << 1;
+        QTest::newRow("wheel up") << true << 120 << -1;
+        QTest::newRow("list without the focus") << false << -120 << 0;
+    }
+
+    void wheelStepsTheFocusedDrugList()
+    {
+        QFETCH(bool, focused);
+        QFETCH(int, delta);
+        QFETCH(int, step);
+        f.history();
+        auto *screen = open<TfrmYK_YPKCCX>();
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        YkQuery *q = screen->QueryYPKCXX;
+        QVERIFY(q->RecordCount() >= 3);
+        q->SetRecNo(1);
+        if (focused)
+            screen->DBGridEh1->setFocus();
+        else
+            screen->CheckBoxXSLKC->setFocus();
+        QCOMPARE(screen->DBGridEh1->hasFocus(), focused);
+        const QPoint at(5, 5);
+        QWheelEvent wheel(at, screen->DBGridEh1->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(screen->DBGridEh1->viewport(), &wheel);
+        QCOMPARE(q->RecNo(), 1 + step);
+        // the upper tab names the drug the wheel reached
+        QVERIFY(screen->PageUpper->tabText(0).contains(q->FieldValue(QStringLiteral("YPMC00")).toString()));
         delete screen;
     }
 
