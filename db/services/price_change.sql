@@ -62,8 +62,13 @@ SELECT x.YPTJPC, x.YXBMBH, x.TJMXPC, d.YPBM00, x.YPMC00, x.YPGG00, x.TJDW00, x.Z
   JOIN YK_YPTJ00 t ON t.YPTJPC = x.YPTJPC
   JOIN BM_YD0000 d ON d.YPNM00 = x.YPNM00;
 
+-- What the sheet's report file prints: the lines of one department with its name
+-- and the sheet's execution date.
 CREATE OR REPLACE VIEW VW_YK_TJDDY AS
-SELECT * FROM VW_YK_YPTJDZDYDY;
+SELECT v.*, b.BMMC00, t.QRRQ00
+  FROM VW_YK_YPTJDZDYDY v
+  JOIN YK_YPTJ00 t ON t.YPTJPC = v.YPTJPC
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = v.YXBMBH;
 
 -- Pharmacy lines of a saved sheet ------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "foundation/ykgrid.h"
 
 #include "foundation/decimaltext.h"
+#include "foundation/gridfrozen.h"
 #include "foundation/messages.h"
 
 #include <QApplication>
@@ -1109,4 +1110,154 @@ void YkGrid::placeFooter()
     m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), fh);
     m_footer->show();
     m_footer->update();
+}
+
+// ---------------------------------------------------------------------------
+// Frozen columns: a second view over the grid's model, selection and rows, laid over
+// the left of the grid. It takes no focus, so keys and edits stay with the grid.
+
+namespace {
+
+const char FrozenColsProperty[] = "FrozenCols";
+const QString FrozenViewName = QStringLiteral("FrozenColumns");
+
+class YkGridFrozenView : public QTableView
+{
+public:
+    explicit YkGridFrozenView(YkGrid *grid) : QTableView(grid), g(grid)
+    {
+        setObjectName(FrozenViewName);
+        auto *header = new YkGridHeader(grid);
+        header->setSectionsMovable(false);
+        setHorizontalHeader(header);
+        setModel(grid->model());
+        QItemSelectionModel *own = selectionModel();
+        setSelectionModel(grid->selectionModel());
+        delete own;
+        setItemDelegate(new YkGridDelegate(grid));
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setAutoScroll(false);
+        connect(header, &QHeaderView::sectionClicked, grid,
+                [grid, header](int logical) { grid->clickTitle(logical, header->lastModifiers); });
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
+        connect(grid->verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int row, int, int size) { setRowHeight(row, size); });
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { sync(); });
+        connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { sync(); });
+        // after this view's own reset handling, which shows every column again
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, [this] { sync(); });
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) { uncover(current); });
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+
+    int frozenWidth() const
+    {
+        int width = 0;
+        for (int c : GridFrozenColumns(g))
+            width += g->columnWidth(c);
+        return width;
+    }
+
+    void sync()
+    {
+        const QList<int> frozen = GridFrozenColumns(g);
+        setSelectionBehavior(g->selectionBehavior());
+        setSelectionMode(g->selectionMode());
+        for (int i = 0; i < g->columnCount(); ++i) {
+            const bool shown = frozen.contains(i);
+            if (isColumnHidden(i) == shown)
+                setColumnHidden(i, !shown);
+            if (shown && columnWidth(i) != g->columnWidth(i))
+                setColumnWidth(i, g->columnWidth(i));
+        }
+        const int headerHeight = g->horizontalHeader()->isHidden() ? 0 : g->horizontalHeader()->height();
+        horizontalHeader()->setVisible(headerHeight > 0);
+        horizontalHeader()->setFixedHeight(headerHeight);
+        const QRect vp = g->viewport()->geometry();
+        setGeometry(vp.left(), vp.top() - headerHeight, qMin(frozenWidth(), vp.width()), vp.height() + headerHeight);
+        setVisible(!frozen.isEmpty());
+        verticalScrollBar()->setValue(g->verticalScrollBar()->value());
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::LayoutRequest)
+            sync();
+        return false;
+    }
+    // A click chooses the cell as a click on the grid would.
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        g->setFocus(Qt::MouseFocusReason);
+        m_pressed = indexAt(e->position().toPoint());
+        if (!m_pressed.isValid())
+            return;
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect;
+        if (g->isMultiSelect() && (mods & Qt::ControlModifier))
+            how = QItemSelectionModel::Toggle;
+        else if (g->isMultiSelect() && (mods & Qt::ShiftModifier))
+            how = QItemSelectionModel::SelectCurrent;
+        if (g->isMultiSelect() || g->selectionBehavior() == QAbstractItemView::SelectRows)
+            how |= QItemSelectionModel::Rows;
+        g->selectionModel()->setCurrentIndex(m_pressed, how);
+    }
+    void mouseMoveEvent(QMouseEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (m_pressed.isValid() && indexAt(e->position().toPoint()) == m_pressed)
+            Q_EMIT g->cellClick(m_pressed.row(), m_pressed.column());
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        const QModelIndex index = indexAt(e->position().toPoint());
+        if (index.isValid())
+            Q_EMIT g->cellDblClick(index.row(), index.column());
+    }
+    void wheelEvent(QWheelEvent *e) override { QCoreApplication::sendEvent(g->viewport(), e); }
+
+private:
+    // A cell of a scrolling column is brought out from under the frozen ones.
+    void uncover(const QModelIndex &current)
+    {
+        const QList<int> frozen = GridFrozenColumns(g);
+        if (!g->isVisible() || !current.isValid() || frozen.isEmpty() || frozen.contains(current.column()))
+            return;
+        const int covered = frozenWidth() - g->columnViewportPosition(current.column());
+        if (covered > 0)
+            g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->value() - covered);
+    }
+
+    YkGrid *g;
+    QPersistentModelIndex m_pressed;
+};
+
+} // namespace
+
+void SetGridFrozenCols(YkGrid *grid, int n)
+{
+    grid->setProperty(FrozenColsProperty, qMax(0, n));
+    auto *view = grid->findChild<YkGridFrozenView *>(FrozenViewName, Qt::FindDirectChildrenOnly);
+    if (!view && n > 0) {
+        view = new YkGridFrozenView(grid);
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    }
+    if (view)
+        view->sync();
+}
+
+QList<int> GridFrozenColumns(const YkGrid *grid)
+{
+    const int n = grid->property(FrozenColsProperty).toInt();
+    return n > 0 ? grid->visibleColumns().mid(0, n) : QList<int>{};
 }

@@ -228,9 +228,8 @@ private:
 
 // The fixed-page layout (ten lines a page, thirty at site "6"), with the page head
 // and foot on every page.
-void printFixedPages(const QList<QSqlRecord> &rows, Money discount)
+void printFixedPages(const QList<QSqlRecord> &rows, Money discount, const QString &documentWord, bool site6)
 {
-    const bool site6 = IsSite(Site::S6);
     const int perPage = site6 ? 31 : 11;
     QList<Column> cols{{QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 7, Cell::Date},
                        {QStringLiteral("FPH000"), QStringLiteral("发票号"), 6, Cell::Text},
@@ -259,7 +258,7 @@ void printFixedPages(const QList<QSqlRecord> &rows, Money discount)
         site6 ? QStringList{QStringLiteral("GJJE00"), QStringLiteral("PFJE00"), QStringLiteral("LSJE00"),
                             QStringLiteral("CJ0000"), QStringLiteral("JXCJ00")}
               : QStringList{QStringLiteral("GJJE00"), QStringLiteral("LSJE00"), QStringLiteral("JXCJ00")};
-    const QString title = HospitalShortName + SessionDeptName + QStringLiteral("入库单");
+    const QString title = HospitalShortName + SessionDeptName + documentWord;
     const QString supplier = rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("CRBMMC")).toString();
     const QString today = ServerDate();
     const QList<MergedPageRow> layout = MergedPageLayout(int(rows.size()), perPage, !site6);
@@ -527,6 +526,35 @@ void PrintStockReturnsMerged(const QString &List, bool Direct, int Slot)
     note.PrintOrPreview(QStringLiteral("退库单合并打印"), rows);
 }
 
+// The returns' issued batches as the fixed pages read receipt lines.
+const QString SupplierReturnLinesSql = QStringLiteral(
+    "SELECT B.FPH000, B.YPQLDH AS RKDH00, D.QRRQ00, D.ZKJE00, substr(X.YPMC00, 1, 8) AS YPMC00, X.YPGG00,"
+    " X.CKDW00 AS RKDW00, X.CKSL00 AS RKSL00, X.GJDJ00 AS FPGJDJ, B.KL0000, G.GHDWMC AS CRBMMC, G.GHDWMC,"
+    " X.GJDJ00, X.LSDJ00, ROUND(X.CKSL00 * X.GJDJ00, 2) AS GJJE00, ROUND(X.CKSL00 * X.LSDJ00, 2) AS LSJE00,"
+    " ROUND(ROUND(X.CKSL00 * X.LSDJ00, 2) - ROUND(X.CKSL00 * X.GJDJ00, 2), 2) AS JXCJ00"
+    " FROM YK_YPQLMX B"
+    " JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC AND X.YPNM00 = B.YPNM00"
+    "  AND (B.RKPC00 IS NULL OR B.RKPC00 = X.YPRKPC)"
+    " JOIN YK_YPQLD0 D ON D.YPQLDH = B.YPQLDH"
+    " LEFT JOIN BM_YPGHDW G ON G.GHDWNM = D.CKQXBH"
+    " WHERE B.YPQLDH = ANY(string_to_array(?, ',')) ORDER BY B.YPQLDH, X.YPCKPC");
+
+void PrintSupplierReturnsMerged(const QString &List)
+{
+    const QString numbers = NumbersOfQuotedList(List).join(QLatin1Char(','));
+    if (numbers.isEmpty())
+        return;
+    try {
+        QSqlQuery q = His().exec(SupplierReturnLinesSql, {numbers});
+        const QList<QSqlRecord> rows = ReadRows(q);
+        QSqlQuery d = His().exec(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPQLD0 WHERE YPQLDH") + InList, {numbers});
+        const Money discount = d.next() ? Money::FromVariant(d.value(0)) : Money();
+        printFixedPages(rows, discount, QStringLiteral("退货单"), false);
+    } catch (const std::exception &) {
+        ShowMessageBox(QStringLiteral("警告"), QStringLiteral("打印出现故障!请稍后重试!"), 1);
+    }
+}
+
 QList<MergedPageRow> MergedPageLayout(int dataRows, int rowsPerPage, bool closingSubtotal)
 {
     QList<MergedPageRow> out;
@@ -577,7 +605,8 @@ void PrintReceiptsMerged(const QString &List, bool Reprint, int Kind)
         QSqlQuery q = His().exec(linesSql(false), {numbers});
         const QList<QSqlRecord> rows = ReadRows(q);
         // The heads' discount closes the print (not at site "6", whose layout has none).
-        printFixedPages(rows, IsSite(Site::S6) ? Money() : discountOf(numbers));
+        printFixedPages(rows, IsSite(Site::S6) ? Money() : discountOf(numbers), QStringLiteral("入库单"),
+                        IsSite(Site::S6));
     } catch (const std::exception &) {
         ShowMessageBox(QStringLiteral("警告"), QStringLiteral("打印出现故障!请稍后重试!"), 1);
     }

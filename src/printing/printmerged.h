@@ -15,6 +15,10 @@ void PrintReceiptsMerged(const QString &List, bool Reprint, int Kind);
 // takes them, printed at once when Direct, else previewed. Without numbers nothing prints.
 void PrintStockReturnsMerged(const QString &List, bool Direct, int Slot);
 
+// Several returns to suppliers (their numbers quoted and comma-separated) in the fixed
+// pages of ten lines, titled "退货单", the heads' discount taken off the closing total.
+void PrintSupplierReturnsMerged(const QString &List);
+
 // The rows of the fixed-page layout: data rows in blocks of rowsPerPage - 1 closed by a
 // subtotal; after the data, filler rows up to the block's end, then (closingSubtotal)
 // a subtotal at the block's last-but-one row, and the total row at its last.

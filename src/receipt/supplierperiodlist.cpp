@@ -1,6 +1,7 @@
 #include "receipt/supplierperiodlist.h"
 
 #include "foundation/db.h"
+#include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +59,16 @@ void TSupplierPeriodList::BuildPeriodLists(QVBoxLayout *layout, const QString &f
     pgc1->addTab(returns, returnsTab);
     layout->addWidget(pgc1, 1);
     buildReceiptsGrid();
+    const QList<std::pair<TDbGridEhFilter **, YkGrid *>> filters{{&DbGridEhFilter1, DBGridEhYRKMX},
+                                                                 {&DbGridEhFilter2, DBGridEhDBMX},
+                                                                 {&DbGridEhFilter3, DBGridEhYRKD},
+                                                                 {&DbGridEhFilter4, DBGridEhDBDH}};
+    int n = 0;
+    for (const auto &[filter, grid] : filters) {
+        *filter = new TDbGridEhFilter(this);
+        (*filter)->setObjectName(QStringLiteral("DbGridEhFilter%1").arg(++n));
+        (*filter)->DbGridEh = grid;
+    }
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
 }
 
@@ -121,6 +133,52 @@ void TSupplierPeriodList::buildReceiptsGrid()
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    g->setSortMarking(true, true);
+    connect(g, &YkGrid::sortMarkingChanged, this, [this] { RunHandler([this] { DBGridEhYRKDSortMarkingChanged(); }); });
+}
+
+void TSupplierPeriodList::SetSortDate(const QString &dateField, const QString &timeField)
+{
+    m_sortDate = dateField;
+    m_sortTime = timeField;
+}
+
+void TSupplierPeriodList::DBGridEhYRKDSortMarkingChanged()
+{
+    // Only the number and date titles are sort buttons: a click on another title leaves
+    // the marks as they were.
+    const QList<int> marked = DBGridEhYRKD->sortMarkedColumns();
+    const bool buttonsOnly = std::all_of(marked.begin(), marked.end(), [this](int c) {
+        const QString &field = DBGridEhYRKD->column(c).FieldName;
+        return field == QLatin1String("RKDH00") || field == m_sortDate;
+    });
+    if (!buttonsOnly) {
+        DBGridEhYRKD->clearSortMarks();
+        for (const auto &[column, marker] : std::as_const(m_sortMarks))
+            DBGridEhYRKD->setSortMarker(column, marker);
+        return;
+    }
+    m_sortMarks.clear();
+    for (int c : marked)
+        m_sortMarks.append({c, DBGridEhYRKD->column(c).Marker});
+    QStringList order;
+    for (int c : DBGridEhYRKD->sortMarkedColumns()) {
+        const YkGridColumn &col = DBGridEhYRKD->column(c);
+        const QString desc = col.Marker == SortMarker::Up ? QStringLiteral(" Desc") : QString();
+        const QStringList fields = col.FieldName == m_sortDate
+                                       ? QStringList{m_sortDate, m_sortTime, QStringLiteral("RKDH00")}
+                                       : QStringList{col.FieldName};
+        for (const QString &field : fields)
+            order << field + desc;
+    }
+    const QString clause = order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    SortedByReceiptDate = clause.contains(m_sortDate);
+    // a list emptied by a change of supplier stays empty until the next refresh
+    if (QueryYPRKD->SQL.isEmpty() || !QueryYPRKD->Active())
+        return;
+    QueryYPRKD->SQL.last() = clause;
+    QueryYPRKD->Close();
+    QueryYPRKD->Open();
 }
 
 void TSupplierPeriodList::buildReturnsPage(QWidget *page)
@@ -180,6 +238,12 @@ QString TSupplierPeriodList::SupplierCode() const
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
+QString TSupplierPeriodList::PeriodText() const
+{
+    return StartDate->date().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral("至") +
+           EndDate->date().toString(QStringLiteral("yyyy.MM.dd"));
+}
+
 bool TSupplierPeriodList::ReturnsPageShown() const
 {
     return pgc1->currentIndex() == 1;
@@ -217,6 +281,9 @@ void TSupplierPeriodList::Refresh()
         QStringLiteral(" ORDER BY YPQLDH")};
     QueryDBDH->Params = {StoreDeptId, supplier, from, to};
     QueryDBDH->Open();
+    SortedByReceiptDate = false;
+    for (TDbGridEhFilter *filter : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3, DbGridEhFilter4})
+        filter->ClearFilter();
 }
 
 void TSupplierPeriodList::LoadLines()

@@ -1,13 +1,18 @@
 #include "receipt/yk_dyfktz.h"
 
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
 #include "foundation/messages.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printmerged.h"
 #include "printing/printreceipt.h"
 #include "printing/printsummaries.h"
+#include "printing/templatedocs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
@@ -22,7 +27,8 @@ TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
     auto *bar = new QHBoxLayout;
     TBtnRefresh = AddRefreshButton(bar);
     TBtnPrint = AddPrintButton(bar);
-    TBtnHZDY = AddSummaryButton(bar);
+    TBtnHZDY =
+        AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHZDYClick);
     TBtnHBDY =
         AddListButton(bar, QStringLiteral("TBtnHBDY"), QStringLiteral("合并打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHBDYClick);
     TBtnFKTZS = AddListButton(bar, QStringLiteral("TBtnFKTZS"), QStringLiteral("付款通知打印(&F)"),
@@ -30,6 +36,8 @@ TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
     TBtnHelp->setVisible(false);
     TBtnExit = AddExitButton(bar);
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_DYFKTZ::TBtnLocateClick);
     bar->addStretch(1);
     layout->addLayout(bar);
     BuildPeriodLists(layout, QStringLiteral("进货日期"), QStringLiteral("入库单(&4)"), QStringLiteral("退货单(&5)"));
@@ -47,22 +55,41 @@ void TfrmYK_DYFKTZ::PrintNote(const QString &number)
         PrintReceipt(number, true, 1);
 }
 
-// On the returns page the summary sums the chosen returns.
-void TfrmYK_DYFKTZ::PrintSummary(const QString &quotedNumbers)
+// Each page sums its own list: the returns print even when no receipt is listed.
+void TfrmYK_DYFKTZ::TBtnHZDYClick()
 {
-    if (!ReturnsPageShown()) {
-        TSupplierPeriodList::PrintSummary(quotedNumbers);
+    if (ReturnsPageShown()) {
+        if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
+            PrintReturnSummary(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true));
         return;
     }
-    if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
-        PrintReturnSummary(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true));
+    if (HasNotes())
+        PrintSummary(SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true));
 }
 
 void TfrmYK_DYFKTZ::TBtnHBDYClick()
 {
-    if (ReturnsPageShown() || !HasNotes())
+    if (ReturnsPageShown()) {
+        if (!QueryDBDH->Active() || QueryDBDH->IsEmpty())
+            return;
+        const QString returns = SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true);
+        if (returns.isEmpty()) {
+            ShowInfo(QStringLiteral("请先选择需要打印的退货单号."));
+            return;
+        }
+        if (IsSite(Site::S13))
+            PrintIssueByTemplate(NumbersOfQuotedList(returns), PeriodText(), CmbGHDW->currentText());
+        else
+            PrintSupplierReturnsMerged(returns);
         return;
-    PrintReceiptsMerged(SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true), false, 0);
+    }
+    if (!HasNotes())
+        return;
+    const QString numbers = SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true);
+    if (IsSite(Site::S13))
+        PrintReceiptsMerged(numbers, true, SortedByReceiptDate ? 1 : 0);
+    else
+        PrintReceiptsMerged(numbers, false, 0);
 }
 
 void TfrmYK_DYFKTZ::TBtnFKTZSClick()
@@ -90,4 +117,22 @@ void TfrmYK_DYFKTZ::TBtnFKTZSClick()
     const QString returnNos =
         returns.isEmpty() ? QString() : SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), false);
     PrintPaymentNotice(receipts, returns, className, settlement, SupplierCode(), receiptNos, returnNos);
+}
+
+// The find dialog of whichever list of the page has the focus.
+void TfrmYK_DYFKTZ::TBtnLocateClick()
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool returns = ReturnsPageShown();
+    const QList<std::pair<YkGrid *, TDbGridEhFilter *>> grids =
+        returns ? QList<std::pair<YkGrid *, TDbGridEhFilter *>>{{DBGridEhDBMX, DbGridEhFilter2},
+                                                                {DBGridEhDBDH, DbGridEhFilter4}}
+                : QList<std::pair<YkGrid *, TDbGridEhFilter *>>{{DBGridEhYRKMX, DbGridEhFilter1},
+                                                                {DBGridEhYRKD, DbGridEhFilter3}};
+    for (const auto &[grid, filter] : grids) {
+        if (focus && (focus == grid || grid->isAncestorOf(focus))) {
+            filter->ShowFilterDialog();
+            return;
+        }
+    }
 }

@@ -13,8 +13,10 @@ public:
     explicit TfrmYK_DYFKTZ(QWidget *parent = nullptr);
 
     // Handlers, callable without a mouse.
+    void TBtnHZDYClick();
     void TBtnHBDYClick();
     void TBtnFKTZSClick();
+    void TBtnLocateClick();
 
     QToolButton *TBtnRefresh;
     QToolButton *TBtnPrint;
@@ -23,9 +25,9 @@ public:
     QToolButton *TBtnFKTZS;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
+    QToolButton *TBtnLocate;
 
 protected:
     QString ReceiptStateCondition() const override;
     void PrintNote(const QString &number) override;
-    void PrintSummary(const QString &quotedNumbers) override;
 };

@@ -1,9 +1,15 @@
 #include "receipt/yk_rkdhbdy.h"
 
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printmerged.h"
 #include "printing/printreceipt.h"
+#include "printing/printsummaries.h"
+#include "printing/templatedocs.h"
 #include "printing/templateroute.h"
 
 #include <QCheckBox>
@@ -19,6 +25,8 @@ TfrmYK_RKDHBDY::TfrmYK_RKDHBDY(QWidget *parent) : TSupplierPeriodList(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto *bar = new QHBoxLayout;
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_RKDHBDY::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);
     TBtnPrint = AddPrintButton(bar);
     TBtnHZDY = AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("合并打印(&Z)"),
@@ -38,6 +46,12 @@ TfrmYK_RKDHBDY::TfrmYK_RKDHBDY(QWidget *parent) : TSupplierPeriodList(parent)
     DBGridEhYRKD->column(state).PickList =
         QStringList{QStringLiteral("已审核"), QStringLiteral("已转正"), QStringLiteral("已确认")};
     DBGridEhYRKD->column(state).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    // the notes are listed, shown and sorted by their confirmation date
+    const int confirmed = FindColumnIndex(DBGridEhYRKD, QStringLiteral("JHRQ00"));
+    DBGridEhYRKD->column(confirmed).FieldName = QStringLiteral("QRRQ00");
+    DBGridEhYRKD->column(confirmed).Title = QStringLiteral("确认日期");
+    QueryYPRKD->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetSortDate(QStringLiteral("QRRQ00"), QStringLiteral("QRSJ00"));
     DBGridEhYRKD->columnsChanged();
 }
 
@@ -63,7 +77,19 @@ void TfrmYK_RKDHBDY::PrintNote(const QString &number)
 
 void TfrmYK_RKDHBDY::TBtnHZDYMergedClick()
 {
-    if (ReturnsPageShown() || !HasNotes())
+    if (ReturnsPageShown()) {
+        if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
+            PrintIssueByTemplateAlt(NumbersOfQuotedList(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true)),
+                                    PeriodText(), CmbGHDW->currentText(),
+                                    chkSFYL->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
+        return;
+    }
+    if (!HasNotes())
         return;
     PrintReceiptsMerged(SelectedList(DBGridEhYRKD, QStringLiteral("RKDH00"), true), chkSFYL->isChecked(), 0);
+}
+
+void TfrmYK_RKDHBDY::TBtnLocateClick()
+{
+    DbGridEhFilter1->ShowFilterDialog();
 }

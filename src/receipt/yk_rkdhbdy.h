@@ -15,7 +15,9 @@ public:
 
     // Handlers, callable without a mouse.
     void TBtnHZDYMergedClick();
+    void TBtnLocateClick();
 
+    QToolButton *TBtnLocate;
     QToolButton *TBtnRefresh;
     QToolButton *TBtnPrint;
     QToolButton *TBtnHZDY;

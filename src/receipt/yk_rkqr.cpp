@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridfrozen.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
@@ -152,6 +153,7 @@ void TfrmYK_RKQR::applyColumnSwitches()
     YkGrid *lines = DBGridEhYRKMX;
     YkGrid *notes = DBGridEhYRKD;
     ApplyReceiptLineSwitches(lines);
+    SetGridFrozenCols(lines, IsSite(Site::S13) ? 5 : 0);
     ApplyColumnSwitches(notes, ConfirmationNoteColumnSwitches());
     TbtnEDIT->setVisible(IsSite(Site::S22));
     const bool issueOn = issueOnConfigured();

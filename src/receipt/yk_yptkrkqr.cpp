@@ -1,6 +1,7 @@
 #include "receipt/yk_yptkrkqr.h"
 
 #include "foundation/db.h"
+#include "foundation/gridfrozen.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -68,6 +69,7 @@ TfrmYK_YPTKRKQR::TfrmYK_YPTKRKQR(QWidget *parent) : TfrmDocumentList(parent)
 void TfrmYK_YPTKRKQR::ScreenShown()
 {
     const bool site13 = IsSite(Site::S13);
+    SetGridFrozenCols(DBGridEh2, site13 ? 4 : 0);
     TBtnPrint->setVisible(site13 || (ParamCache && ParamCache->GetCS(QStringLiteral("YK_SLDTKDSFXXDY"),
                                                                      QStringLiteral("N")) == QLatin1String("Y")));
     Refresh();

@@ -1,6 +1,7 @@
 // The data grid and the grid routines over a query of a small table: stacked
 // titles, footers, sorting by titles, cells, editing keys, selection, Tab
 // movement, row colours, sums and column look-ups.
+#include "foundation/gridfrozen.h"
 #include "foundation/gridroutines.h"
 #include "foundation/params.h"
 #include "foundation/ykgrid.h"
@@ -154,6 +155,79 @@ private Q_SLOTS:
         ApplyGridSort(grid);
         QCOMPARE(q->SQL.last(), QString());
         QCOMPARE(q->RecordCount(), 3);
+    }
+
+    // The first shown columns stay where they are while the grid scrolls sideways;
+    // down the rows, and for clicks and selection, they go with the grid.
+    void frozenColumnsStayInPlace_data()
+    {
+        QTest::addColumn<int>("frozen");
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("none") << 0 << -1 << QList<int>{};
+        QTest::newRow("two") << 2 << -1 << QList<int>{0, 1};
+        QTest::newRow("two shown, past a hidden one") << 2 << 1 << QList<int>{0, 2};
+    }
+    void frozenColumnsStayInPlace()
+    {
+        QFETCH(int, frozen);
+        QFETCH(int, hidden);
+        QFETCH(QList<int>, expected);
+        for (int i = 0; i < 60; ++i)
+            q->AppendRow();
+        grid->resize(360, 240);
+        grid->setFooterRowCount(1);
+        if (hidden >= 0)
+            grid->setColumnVisible(hidden, false);
+        SetGridFrozenCols(grid, frozen);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(GridFrozenColumns(grid), expected);
+        auto *part = grid->findChild<QTableView *>(QStringLiteral("FrozenColumns"));
+        if (expected.isEmpty()) {
+            QVERIFY(!part || !part->isVisible());
+            return;
+        }
+        QVERIFY(part && part->isVisible());
+        QList<int> shown;
+        int width = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (part->isColumnHidden(c))
+                continue;
+            shown << c;
+            QCOMPARE(part->columnWidth(c), grid->columnWidth(c));
+            width += grid->columnWidth(c);
+        }
+        QCOMPARE(shown, expected);
+        QCOMPARE(part->width(), width);
+        QCOMPARE(part->horizontalHeader()->height(), grid->horizontalHeader()->height());
+
+        // sideways: the grid scrolls, the frozen part stays at the left
+        QScrollBar *across = grid->horizontalScrollBar();
+        QVERIFY(across->maximum() > 0);
+        across->setValue(across->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(part->geometry().left(), grid->viewport()->geometry().left());
+        QCOMPARE(part->visualRect(part->model()->index(0, expected.first())).left(), 0);
+        // a scrolling column chosen again comes out from under the frozen ones
+        const int next = grid->visibleColumns().at(expected.size());
+        grid->setSelectedIndex(next);
+        QCOMPARE(grid->columnViewportPosition(next), width);
+
+        // down: the same rows side by side
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(part->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
+        const int row = q->RecordCount() - 1;
+        QCOMPARE(part->visualRect(part->model()->index(row, expected.first())).top(),
+                 grid->visualRect(grid->model()->index(row, next)).top());
+
+        // a click on a frozen cell moves the grid's current row
+        grid->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        const QRect cell = part->visualRect(part->model()->index(2, expected.first()));
+        QTest::mouseClick(part->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(q->RecNo(), 2);
     }
 
     void sortingNeedsAQuery()

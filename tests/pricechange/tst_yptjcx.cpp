@@ -7,11 +7,35 @@
 #include "foundation/ykquery.h"
 #include "pricechange/pricechangesheet.h"
 #include "pricechange/yk_yptjcx.h"
+#include "printing/printpreview.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimeEdit>
+
+// The preview window replaced by a PDF file whose text is read back.
+class PdfPreview : public IPrintPreview
+{
+public:
+    explicit PdfPreview(QString path) : m_path(std::move(path)) {}
+    void Preview(const QString &title, const DocumentRenderer &render) override
+    {
+        QPdfWriter writer(m_path);
+        render(writer);
+        titles << title;
+        text = PdfCapture::Text(m_path);
+    }
+    QStringList titles;
+    QString text;
+
+private:
+    QString m_path;
+};
 
 class TestPriceChangeQuery : public QObject
 {
@@ -119,6 +143,51 @@ private Q_SLOTS:
         QCOMPARE(fx.printed->files.size(), 1);
         const QString note = fx.printed->lastText();
         QVERIFY2(note.contains(QStringLiteral("№") + open) && note.contains(QStringLiteral("2.88")), qPrintable(note));
+    }
+    // The report file beside the program prints the store's lines of the sheet, their
+    // gains summed; without the file nothing prints and nothing is said.
+    void printsTheReportFile_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::newRow("the program's own file") << true;
+        QTest::newRow("no file") << false;
+    }
+    void printsTheReportFile()
+    {
+        QFETCH(bool, withFile);
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        if (withFile)
+            QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/药库调价单打印.fr3"),
+                                folder.filePath(QStringLiteral("药库调价单打印.fr3"))));
+        const QString no = sheet(true, QStringLiteral("20240305"), QStringLiteral("12:00:00"));
+        form->StartDate->setDate(QDate(2024, 3, 5));
+        form->EndDate->setDate(QDate(2024, 3, 5));
+        form->TBtnRefreshClick();
+        QCOMPARE(form->CurrentNumber(), no);
+        PdfPreview preview(folder.filePath(QStringLiteral("preview.pdf")));
+        SetPrintPreview(&preview);
+        form->TBtnPrintReportClick();
+        SetPrintPreview(nullptr);
+        QDir::setCurrent(before);
+        QVERIFY(fx.prompter->texts().isEmpty());
+        QVERIFY(fx.printed->files.isEmpty()); // previewed, not printed at once
+        if (!withFile) {
+            QVERIFY(preview.titles.isEmpty());
+            return;
+        }
+        QCOMPARE(preview.titles, QStringList{QStringLiteral("药库调价单打印")});
+        const QString text = preview.text;
+        for (const QString &expected : {QStringLiteral("药库调价单"), no, QStringLiteral("阿莫西林胶囊"),
+                                        QStringLiteral("9.78"), QStringLiteral("10.5"), QStringLiteral("2.88")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
+        // the pharmacy's line of the same sheet stays off the store's report
+        const QString pharmacyGain = fx.text(QStringLiteral("SELECT to_char(C_TJSY, 'FM999990.00') FROM VW_YK_TJDDY"
+                                                            " WHERE YPTJPC = ? AND YXBMBH = 32"),
+                                             {no});
+        QVERIFY(!pharmacyGain.isEmpty() && pharmacyGain != QLatin1String("2.88"));
+        QVERIFY2(!text.contains(pharmacyGain), qPrintable(text));
     }
 };
 

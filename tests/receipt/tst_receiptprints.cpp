@@ -2,7 +2,9 @@
 // with their amounts in figures and capital figures, the merged receipt print in
 // sections and in fixed pages, and the receipt screens' buttons and questions that
 // lead to them.
+#include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -20,7 +22,9 @@
 #include "screenfixture.h"
 #include "tst_rkqr_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -68,6 +72,51 @@ class TestReceiptPrints : public QObject
         for (const MergedPageRow &r : rows)
             s += QStringLiteral("DSFT").at(r.kind);
         return s;
+    }
+
+    // One of the two screens of a supplier's documents, shown and listing the period
+    // of the notes and returns above by their confirmation dates.
+    TSupplierPeriodList *periodScreen(const QString &screen)
+    {
+        TSupplierPeriodList *form = nullptr;
+        if (screen == QLatin1String("DYFKTZ"))
+            form = new TfrmYK_DYFKTZ;
+        else
+            form = new TfrmYK_RKDHBDY;
+        form->FormShow();
+        form->show();
+        QApplication::setActiveWindow(form);
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("the screen did not become active");
+        form->StartDate->setDate(QDate(2025, 1, 1));
+        form->EndDate->setDate(QDate(2025, 1, 2));
+        form->RadBSRRQ->setChecked(true);
+        form->TBtnRefreshClick();
+        return form;
+    }
+    // Three audited notes of one supplier, confirmed the same day at 12:00, 09:00 and 10:00.
+    QStringList threeNotesOfADay()
+    {
+        QStringList numbers;
+        for (const char *time : {"12:00:00", "09:00:00", "10:00:00"}) {
+            const QString no = note(10101, {10}, 0);
+            ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'Y', JHRQ00 = '20250101', JHSJ00 = ?, QRSJ00 = ?"
+                                   " WHERE RKDH00 = ?"),
+                    {QString::fromLatin1(time), QString::fromLatin1(time), no});
+            numbers << no;
+        }
+        ExecSql(QStringLiteral("Commit"));
+        return numbers;
+    }
+    static QStringList listedOf(const TSupplierPeriodList *form, const QStringList &ours)
+    {
+        QStringList listed;
+        for (int r = 0; r < form->QueryYPRKD->RecordCount(); ++r) {
+            const QString no = form->QueryYPRKD->Value(r, QStringLiteral("RKDH00")).toString();
+            if (ours.contains(no))
+                listed << no;
+        }
+        return listed;
     }
 
 private Q_SLOTS:
@@ -511,6 +560,197 @@ private Q_SLOTS:
         const QString t = printedText();
         QVERIFY2(t.contains(QStringLiteral("入库单(补打)")), qPrintable(t));
         QVERIFY2(t.contains(QStringLiteral("合计95.00")), qPrintable(t));
+        delete form;
+    }
+
+    // The date title orders the notes by date, time and number, either way; the number
+    // title by number; other titles are no sort buttons. A refresh lists by number again.
+    void periodScreensSortTheirNotes_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("dateField");
+        QTest::newRow("payment notice, by receipt date") << "DYFKTZ"
+                                                         << "JHRQ00";
+        QTest::newRow("merged print, by confirmation date") << "RKDHBDY"
+                                                            << "QRRQ00";
+    }
+    void periodScreensSortTheirNotes()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, dateField);
+        const QStringList n = threeNotesOfADay();
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        YkGrid *g = form->DBGridEhYRKD;
+        QCOMPARE(listedOf(form, n), n);
+        g->clickTitle(FindColumnIndex(g, dateField));
+        QCOMPARE(listedOf(form, n), (QStringList{n[1], n[2], n[0]}));
+        QVERIFY(form->SortedByReceiptDate);
+        g->clickTitle(FindColumnIndex(g, dateField));
+        QCOMPARE(listedOf(form, n), (QStringList{n[0], n[2], n[1]}));
+        g->clickTitle(FindColumnIndex(g, QStringLiteral("RKDH00")));
+        QCOMPARE(listedOf(form, n), n);
+        QVERIFY(!form->SortedByReceiptDate);
+        g->clickTitle(FindColumnIndex(g, QStringLiteral("ZKJE00")));
+        QCOMPARE(g->sortMarkedColumns(), QList<int>{FindColumnIndex(g, QStringLiteral("RKDH00"))});
+        g->clickTitle(FindColumnIndex(g, dateField));
+        QVERIFY(form->SortedByReceiptDate);
+        form->TBtnRefreshClick();
+        QVERIFY(!form->SortedByReceiptDate);
+        QCOMPARE(listedOf(form, n), n);
+        delete form;
+    }
+
+    // "查找(&L)" filters the list that has the focus (on the merged print screen always
+    // the receipt lines); a refresh takes every filter off.
+    void periodScreensFindInTheirLists_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("filtered"); // empty: no find dialog
+        QTest::newRow("payment notice: receipts") << "DYFKTZ" << 0 << "DBGridEhYRKD"
+                                                  << "DBGridEhYRKD";
+        QTest::newRow("payment notice: receipt lines") << "DYFKTZ" << 0 << "DBGridEhYRKMX"
+                                                       << "DBGridEhYRKMX";
+        QTest::newRow("payment notice: returns") << "DYFKTZ" << 1 << "DBGridEhDBDH"
+                                                 << "DBGridEhDBDH";
+        QTest::newRow("payment notice: return lines") << "DYFKTZ" << 1 << "DBGridEhDBMX"
+                                                      << "DBGridEhDBMX";
+        QTest::newRow("payment notice: no list") << "DYFKTZ" << 0 << "StartDate"
+                                                 << "";
+        QTest::newRow("merged print: the receipt lines") << "RKDHBDY" << 0 << "StartDate"
+                                                         << "DBGridEhYRKMX";
+    }
+    void periodScreensFindInTheirLists()
+    {
+        QFETCH(QString, screen);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        QFETCH(QString, filtered);
+        const QStringList n = threeNotesOfADay();
+        returnToSupplier(n[0]);
+        returnToSupplier(n[1]);
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        form->pgc1->setCurrentIndex(page);
+        QVERIFY(form->QueryDBDH->RecordCount() >= 2);
+        form->findChild<QWidget *>(focused)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        int dialogs = 0;
+        SetModalRunner([&](QDialog *d) {
+            ++dialogs;
+            static_cast<TFrmLookFor_GridEh *>(d)->BtnOKClick(); // the current cell's own value
+            return d->result();
+        });
+        if (screen == QLatin1String("DYFKTZ"))
+            static_cast<TfrmYK_DYFKTZ *>(form.data())->TBtnLocateClick();
+        else
+            static_cast<TfrmYK_RKDHBDY *>(form.data())->TBtnLocateClick();
+        if (filtered.isEmpty()) {
+            QCOMPARE(dialogs, 0);
+            delete form;
+            return;
+        }
+        QCOMPARE(dialogs, 1);
+        auto *grid = form->findChild<YkGrid *>(filtered);
+        const int before = grid->dataSet()->RecordCount();
+        QVERIFY2(!GridFilterText(grid).isEmpty(), qPrintable(filtered));
+        for (YkGrid *other : form->findChildren<YkGrid *>())
+            if (other != grid)
+                QVERIFY2(GridFilterText(other).isEmpty(), qPrintable(other->objectName()));
+        form->TBtnRefreshClick();
+        QVERIFY(GridFilterText(grid).isEmpty());
+        QVERIFY(grid->dataSet()->RecordCount() >= before);
+        delete form;
+    }
+
+    // "汇总打印(&Z)" sums the list of the page shown: the returns even when no receipt is
+    // listed; an empty list prints nothing and says nothing.
+    void paymentNoticeScreenSummaries_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("receipts");
+        QTest::addColumn<bool>("returns");
+        QTest::addColumn<QString>("title"); // empty: nothing printed
+        QTest::newRow("receipts") << 0 << true << true << "入库单汇总表";
+        QTest::newRow("returns") << 1 << true << true << "退货单汇总表";
+        QTest::newRow("returns, no receipt listed") << 1 << false << true << "退货单汇总表";
+        QTest::newRow("no receipt listed") << 0 << false << true << "";
+        QTest::newRow("no return listed") << 1 << true << false << "";
+    }
+    void paymentNoticeScreenSummaries()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, receipts);
+        QFETCH(bool, returns);
+        QFETCH(QString, title);
+        InstallReceiptPrintRoutes();
+        const QStringList n = threeNotesOfADay();
+        if (returns)
+            returnToSupplier(n[0]);
+        if (!receipts) {
+            ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = '20200101'"));
+            ExecSql(QStringLiteral("Commit"));
+        }
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        QCOMPARE(form->HasNotes(), receipts);
+        form->pgc1->setCurrentIndex(page);
+        if (page == 0 && receipts)
+            form->DBGridEhYRKD->selectRowNumber(0);
+        if (page == 1 && returns)
+            form->DBGridEhDBDH->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHZDY"));
+        if (title.isEmpty()) {
+            QVERIFY(fx.printed->files.isEmpty());
+            QVERIFY(fx.prompter->texts().isEmpty());
+        } else {
+            QVERIFY2(printedText().contains(title), qPrintable(printedText()));
+        }
+        delete form;
+    }
+
+    // At site "13" the merged print of the payment notice screen is a reprint.
+    void paymentNoticeMergedPrintAtSite13_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("reprint");
+        QTest::newRow("site 13") << "13" << true;
+        QTest::newRow("elsewhere") << "0" << false;
+    }
+    void paymentNoticeMergedPrintAtSite13()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, reprint);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        threeNotesOfADay();
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        form->DBGridEhYRKD->selectRowNumber(0);
+        ClickControl(form, QStringLiteral("TBtnHBDY"));
+        QCOMPARE(printedText().contains(QStringLiteral("入库单(补打)")), reprint);
+        delete form;
+    }
+
+    // On the returns page the merged print lays the chosen returns out on the fixed
+    // pages of the merged receipt print; none chosen is said.
+    void paymentNoticeMergedReturns()
+    {
+        const QStringList n = threeNotesOfADay();
+        const QString t1 = returnToSupplier(n[0]);
+        const QString t2 = returnToSupplier(n[1]);
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        form->pgc1->setCurrentIndex(1);
+        ClickControl(form, QStringLiteral("TBtnHBDY"));
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("请先选择需要打印的退货单号.")});
+        QVERIFY(fx.printed->files.isEmpty());
+        form->DBGridEhDBDH->selectRowNumber(0);
+        form->DBGridEhDBDH->selectRowNumber(1);
+        ClickControl(form, QStringLiteral("TBtnHBDY"));
+        const QString t = printedText();
+        QVERIFY2(t.contains(QStringLiteral("退货单")) && t.contains(QStringLiteral("供货单位：国药控股澄岭有限公司")),
+                 qPrintable(t));
+        QVERIFY2(t.contains(t1) && t.contains(t2), qPrintable(t));
+        // a box each at 20.00 purchase and 21.00 retail
+        QVERIFY2(t.contains(QStringLiteral("小计40.0042.002.00")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("合计40.0042.002.00")), qPrintable(t));
         delete form;
     }
 

@@ -5,6 +5,7 @@
 // books as they were.
 #include "foundation/documententry.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridfrozen.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
@@ -433,18 +434,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("wholesale");
         QTest::addColumn<QString>("hidden");
         QTest::addColumn<bool>("editShown");
+        QTest::addColumn<int>("frozen"); // lines columns that stay in place
         QTest::newRow("retail prices") << "0"
                                        << "N"
-                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << false;
+                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << false << 0;
         QTest::newRow("wholesale prices") << "0"
                                           << "Y"
-                                          << "FPRQ00,KL0000,LSDJ00,LSJE00,ZBXH00" << false;
+                                          << "FPRQ00,KL0000,LSDJ00,LSJE00,ZBXH00" << false << 0;
         QTest::newRow("site 22 edits") << "22"
                                        << "N"
-                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << true;
+                                       << "FPRQ00,PFDJ00,C_PFJE,ZBXH00" << true << 0;
         QTest::newRow("site 13 shows the invoice date") << "13"
                                                         << "N"
-                                                        << "PFDJ00,C_PFJE,ZBXH00" << false;
+                                                        << "PFDJ00,C_PFJE,ZBXH00" << false << 5;
     }
     void columnsFollowTheParameters()
     {
@@ -452,6 +454,7 @@ private Q_SLOTS:
         QFETCH(QString, wholesale);
         QFETCH(QString, hidden);
         QFETCH(bool, editShown);
+        QFETCH(int, frozen);
         fx.setParam(QStringLiteral("YK_YYGXH"), site);
         fx.setParam(QStringLiteral("YK_SFXSPFJ"), wholesale);
         openScreen();
@@ -462,6 +465,7 @@ private Q_SLOTS:
         QCOMPARE(actual.join(QLatin1Char(',')), hidden);
         QCOMPARE(!form->TbtnEDIT->isHidden(), editShown);
         QVERIFY(form->IEdtLYBM->isHidden());
+        QCOMPARE(GridFrozenColumns(form->DBGridEhYRKMX).size(), frozen);
     }
 };
 

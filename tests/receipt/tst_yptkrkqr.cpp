@@ -1,6 +1,7 @@
 // The return-to-store confirmation and audit screens: what they list, a confirmation
 // that posts or refuses as one whole, the store locks, the print hook after the step,
 // and the audit of several returns (including those left waiting in "3").
+#include "foundation/gridfrozen.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/storereturn.h"
@@ -79,6 +80,28 @@ private slots:
         QCOMPARE(listed(confirmForm->QueryYPRKDSH).size(), 3);
         QCOMPARE(confirmForm->QueryYPRKDSH->Value(0, QStringLiteral("BMMC00")).toString(), QStringLiteral("内科病区"));
         QCOMPARE(confirmForm->QueryYPRKMX->RecordCount(), 1);
+    }
+
+    // At site "13" the drug code, name, form and unit of the lines stay in place.
+    void linesKeepTheirFirstColumnsAtSite13_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("site 13") << "13"
+                                 << QStringList{QStringLiteral("YPBM00"), QStringLiteral("YPMC00"),
+                                                QStringLiteral("YPGG00"), QStringLiteral("RKDW00")};
+        QTest::newRow("elsewhere") << "0" << QStringList{};
+    }
+    void linesKeepTheirFirstColumnsAtSite13()
+    {
+        QFETCH(QString, site);
+        QFETCH(QStringList, fields);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        openConfirmation();
+        QStringList frozen;
+        for (int c : GridFrozenColumns(confirmForm->DBGridEh2))
+            frozen << confirmForm->DBGridEh2->column(c).FieldName.toUpper();
+        QCOMPARE(frozen, fields);
     }
 
     void confirmPostsAndPrintsOnYes()
