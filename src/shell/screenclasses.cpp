@@ -1,6 +1,8 @@
 #include "shell/screenregistry.h"
 
+#include "catalogue/classtreeeditor.h"
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_tsbzybyldy.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -186,8 +188,8 @@ const ScreenClass kByName[] = {
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", nullptr},
     {"TFrmCP_YPFL00", nullptr},
-    {"TFrmYK_TSBZYBYLDY", nullptr},
-    {"TFrmYK_YBYLWH", nullptr},
+    {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
+    {"TFrmYK_YBYLWH", &CreateScreen<TFrmYK_YBYLWH>},
     {"TfrmYK_CGJHQR", &CreateScreen<TfrmYK_CGJHQR>},
 };
 
