@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/classtreeeditor.h"
+#include "catalogue/cp_ypfl00.h"
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_tsbzybyldy.h"
 #include "catalogue/yk_ypbmwh.h"
@@ -187,7 +188,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKDHZ", nullptr},
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", nullptr},
-    {"TFrmCP_YPFL00", nullptr},
+    {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
     {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
     {"TFrmYK_YBYLWH", &CreateScreen<TFrmYK_YBYLWH>},
     {"TfrmYK_CGJHQR", &CreateScreen<TfrmYK_CGJHQR>},
