@@ -2,8 +2,10 @@
 
 #include "catalogue/classtreeeditor.h"
 #include "catalogue/cp_ypfl00.h"
+#include "catalogue/mzsf_ybsfxm.h"
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_tsbzybyldy.h"
+#include "catalogue/yk_ydcx.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -149,8 +151,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", nullptr},
     {"TfrmYK_CRMXTJ", nullptr},
-    {"TfrmYK_YDCX", nullptr},
-    {"TfrmMZSF_YBSFXM", nullptr},
+    {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
+    {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
