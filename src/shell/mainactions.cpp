@@ -128,7 +128,7 @@ const QList<MainActionDef> kActions = {
     {"S_YPDW", "药品单位维护", "", 'M', "基本属性维护", "frmYK_DW", K::Plain},
     {"Action_YBML", "医保目录对比", "", 'M', nullptr, "FrmYK_YBMLDZ", K::Plain},
     {"ActionYK_YPZDYFLWH", "临床路径药品分类维护", "", 'M', nullptr, "FrmCP_YPFL00", K::Plain},
-    {"S_YBYLWH", "医保药理分类维护", "", 'M', nullptr, "FrmYK_YBYLWH", K::Plain},
+    {"S_YBYLWH", "医保药理分类维护", "", 'M', nullptr, "TFrmYK_YBYLWH", K::NewEach},
     {"S_TSBZYBYLDY", "特殊病种医保药理对应", "", 'M', nullptr, "FrmYK_TSBZYBYLDY", K::Plain},
     {"S_XGKL", "修改口令", "Ctrl+P", 'M', nullptr, nullptr, K::Custom},
     {"S_Options", "选项(&O)", "", 'M', nullptr, nullptr, K::Custom},

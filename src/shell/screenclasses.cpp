@@ -1,6 +1,11 @@
 #include "shell/screenregistry.h"
 
+#include "catalogue/classtreeeditor.h"
+#include "catalogue/cp_ypfl00.h"
+#include "catalogue/mzsf_ybsfxm.h"
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_tsbzybyldy.h"
+#include "catalogue/yk_ydcx.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -146,8 +151,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", nullptr},
     {"TfrmYK_CRMXTJ", nullptr},
-    {"TfrmYK_YDCX", nullptr},
-    {"TfrmMZSF_YBSFXM", nullptr},
+    {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
+    {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
@@ -185,9 +190,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKDHZ", nullptr},
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", nullptr},
-    {"TFrmCP_YPFL00", nullptr},
-    {"TFrmYK_TSBZYBYLDY", nullptr},
-    {"TFrmYK_YBYLWH", nullptr},
+    {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
+    {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
+    {"TFrmYK_YBYLWH", &CreateScreen<TFrmYK_YBYLWH>},
     {"TfrmYK_CGJHQR", &CreateScreen<TfrmYK_CGJHQR>},
 };
 
