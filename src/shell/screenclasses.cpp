@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_lsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -151,7 +152,7 @@ const ScreenClass kByName[] = {
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
-    {"TfrmYK_LSYPWH", nullptr},
+    {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
     {"TfrmYK_YPMLDR", nullptr},
