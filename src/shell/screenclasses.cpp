@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
@@ -163,7 +164,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TJLXWH", &CreateScreen<TfrmYK_TJLXWH>},
     {"TfrmYK_CJYLWH", nullptr},
     {"TfrmYK_YPCJYL", nullptr},
-    {"TfrmYK_LSFPCX", nullptr},
+    {"TfrmYK_LSFPCX", &CreateScreen<TfrmYK_LSFPCX>},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
