@@ -3,6 +3,7 @@
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
+#include "catalogue/yk_tsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -120,7 +121,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCK", &CreateScreen<TfrmYK_YPTHCK>},
     {"TfrmYK_YPTHCKSH", &CreateScreen<TfrmYK_YPTHCKSH>},
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
-    {"TfrmYK_TSYPWH", nullptr},
+    {"TfrmYK_TSYPWH", &CreateScreen<TfrmYK_TSYPWH>},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
     {"TfrmYK_YFYPKCCX", nullptr},
