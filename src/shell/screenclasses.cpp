@@ -3,6 +3,7 @@
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
+#include "catalogue/yk_tssxwh.h"
 #include "catalogue/yk_tsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
@@ -138,7 +139,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
-    {"TfrmYK_TSSXWH", nullptr},
+    {"TfrmYK_TSSXWH", &CreateScreen<TfrmYK_TSSXWH>},
     {"TfrmYK_QTSXWH", nullptr},
     {"TfrmYK_ZGDJWH", nullptr},
     {"TfrmYK_YPLBWH", &CreateScreen<TfrmYK_YPLBWH>},
