@@ -3,9 +3,11 @@
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
+#include "catalogue/yk_qtsxwh.h"
 #include "catalogue/yk_tssxwh.h"
 #include "catalogue/yk_tsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_zgdjwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -140,8 +142,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
     {"TfrmYK_TSSXWH", &CreateScreen<TfrmYK_TSSXWH>},
-    {"TfrmYK_QTSXWH", nullptr},
-    {"TfrmYK_ZGDJWH", nullptr},
+    {"TfrmYK_QTSXWH", &CreateScreen<TfrmYK_QTSXWH>},
+    {"TfrmYK_ZGDJWH", &CreateScreen<TfrmYK_ZGDJWH>},
     {"TfrmYK_YPLBWH", &CreateScreen<TfrmYK_YPLBWH>},
     {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
