@@ -6,7 +6,13 @@
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_tsbzybyldy.h"
 #include "catalogue/yk_ydcx.h"
+#include "catalogue/yk_lsfpcx.h"
+#include "catalogue/yk_lsypwh.h"
+#include "catalogue/yk_qtsxwh.h"
+#include "catalogue/yk_tssxwh.h"
+#include "catalogue/yk_tsypwh.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_zgdjwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -123,7 +129,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCK", &CreateScreen<TfrmYK_YPTHCK>},
     {"TfrmYK_YPTHCKSH", &CreateScreen<TfrmYK_YPTHCKSH>},
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
-    {"TfrmYK_TSYPWH", nullptr},
+    {"TfrmYK_TSYPWH", &CreateScreen<TfrmYK_TSYPWH>},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
     {"TfrmYK_YFYPKCCX", nullptr},
@@ -140,9 +146,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
-    {"TfrmYK_TSSXWH", nullptr},
-    {"TfrmYK_QTSXWH", nullptr},
-    {"TfrmYK_ZGDJWH", nullptr},
+    {"TfrmYK_TSSXWH", &CreateScreen<TfrmYK_TSSXWH>},
+    {"TfrmYK_QTSXWH", &CreateScreen<TfrmYK_QTSXWH>},
+    {"TfrmYK_ZGDJWH", &CreateScreen<TfrmYK_ZGDJWH>},
     {"TfrmYK_YPLBWH", &CreateScreen<TfrmYK_YPLBWH>},
     {"TfrmYK_SLDSH", &CreateScreen<TfrmYK_SLDSH>},
     {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
@@ -156,7 +162,7 @@ const ScreenClass kByName[] = {
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
     {"TfrmYK_ZBRKTJ", nullptr},
-    {"TfrmYK_LSYPWH", nullptr},
+    {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
     {"TfrmYK_YPMLDR", nullptr},
@@ -167,7 +173,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TJLXWH", &CreateScreen<TfrmYK_TJLXWH>},
     {"TfrmYK_CJYLWH", nullptr},
     {"TfrmYK_YPCJYL", nullptr},
-    {"TfrmYK_LSFPCX", nullptr},
+    {"TfrmYK_LSFPCX", &CreateScreen<TfrmYK_LSFPCX>},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
