@@ -1,7 +1,9 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_ybmldz.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_ypmldr.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -154,7 +156,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSYPWH", nullptr},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
-    {"TfrmYK_YPMLDR", nullptr},
+    {"TfrmYK_YPMLDR", &CreateScreen<TfrmYK_YPMLDR>},
     {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
     {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},
     {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
@@ -166,7 +168,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
-    {"TFrmYK_YBMLDZ", nullptr},
+    {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
     {"TFrmYK_YBZDDZ", nullptr},
     {"TfrmYK_KSLYFLCX", nullptr},
     {"TfrmYK_ZFYPKHZCX", nullptr},
