@@ -2,6 +2,7 @@
 
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_ybmldz.h"
+#include "catalogue/yk_ybzddz.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "catalogue/yk_ypmldr.h"
 #include "foundation/modal.h"
@@ -169,7 +170,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
-    {"TFrmYK_YBZDDZ", nullptr},
+    {"TFrmYK_YBZDDZ", &CreateScreen<TFrmYK_YBZDDZ>},
     {"TfrmYK_KSLYFLCX", nullptr},
     {"TfrmYK_ZFYPKHZCX", nullptr},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},

@@ -6,6 +6,7 @@
 #include "../requisition/entryfixture.h"
 #include "catalogue/insurancecatalogue.h"
 #include "catalogue/yk_ybmldz.h"
+#include "catalogue/yk_ybzddz.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
@@ -193,6 +194,26 @@ private Q_SLOTS:
         load(rows, headings);
         QCOMPARE(f.prompter->last(), fault);
         QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    // Choosing to load again and then cancelling the file keeps the rows of the last load.
+    void aCancelledLoadKeepsTheStagingRows()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        open();
+        f.prompter->answer({true});
+        chosen.file.clear();
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("是否重新导入数据?"));
+        QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    void theFieldMapIsListedInItsOrder()
+    {
+        TFrmYK_YBZDDZ map;
+        QCOMPARE(map.QueryMap->RecordCount(), 17);
+        QCOMPARE(map.QueryMap->Value(0, QStringLiteral("YNZDMC")).toString(), QStringLiteral("XMBH00"));
+        QCOMPARE(map.QueryMap->Value(16, QStringLiteral("YNZDMC")).toString(), QStringLiteral("BZ0000"));
     }
 
     void withoutACentreNothingIsLoaded()
