@@ -332,13 +332,16 @@ private Q_SLOTS:
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM BM_YD0000 WHERE YPBM00='XD0003'")).toInt(), 1);
     }
 
-    // Two rows share a code; correcting one of them in the grid changes that row only.
+    // Two rows share a code; correcting one of them in the grid changes that row only,
+    // in the buffer (written by a copy button) and in the catalogue.
     void anEditChangesOnlyItsOwnRow()
     {
         buffer(drug(QStringLiteral("XE0001")));
         buffer(with(drug(QStringLiteral("XE0001")), "YPMC00", QStringLiteral("第二行")));
         open();
         screen->QueryBuffer->SetValue(1, QStringLiteral("YPBM00"), QStringLiteral("XE0002"));
+        screen->TBtnGXYLClick();
+        QCOMPARE(bufferCodes(), QStringLiteral("XE0001|XE0002"));
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功！"));
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(YPBM00 || ':' || YPMC00, '|' ORDER BY YPBM00)"
