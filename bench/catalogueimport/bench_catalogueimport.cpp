@@ -193,7 +193,8 @@ QList<QStringList> itemRows()
 
 void generateCentre(TestDb &db)
 {
-    db.admin(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBZXLB, YBMC00) VALUES ('01', 3, '01', '医保中心')"));
+    db.admin(
+        QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBZXLB, YBMC00) VALUES ('01', 3, '01', '医保中心')"));
     db.admin(QStringLiteral("INSERT INTO BM_YBFPXM (BH0000, FBBH00, YBZXLB, XMMC00) VALUES"
                             " ('A1', 3, '01', '西药费'), ('A2', 3, '01', '中成药费')"));
     db.admin(QStringLiteral("INSERT INTO BM_YBSFXM (XMBH00, YBZXLB, FBBH00, XMMC00, SCCJ00, YPJX00, XMDW00, YPGG00,"
@@ -221,7 +222,9 @@ void bareCompare(QSqlDatabase &c, const QList<QStringList> &rows, int &added, in
     copyRows(c, QStringLiteral("BM_YBSFXMTEMP"),
              QStringLiteral("XMBH00, XMMC00, SCCJ00, YPJX00, XMDW00, FPXM00, XMGG00, YPLB00, SFYBXM, ZFBLMC, CKDJ00,"
                             " BZ0000, ZFBL00, YBZXLB"),
-             copyText(rows, [](const QStringList &r) { return r + QStringList{"0", "01"}; }));
+             copyText(rows, [](const QStringList &r) {
+                 return r + QStringList{"0", "01"};
+             }));
     run(c, QStringLiteral("UPDATE BM_YBSFXMTEMP SET ZFBL00 = rtrim(ZFBLMC, '%')::numeric / 100 WHERE YBZXLB='01'"));
     run(c, QStringLiteral("COMMIT"));
     QSqlQuery n(c);
