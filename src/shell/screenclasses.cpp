@@ -4,14 +4,17 @@
 #include "catalogue/cp_ypfl00.h"
 #include "catalogue/mzsf_ybsfxm.h"
 #include "catalogue/yk_dictionaries.h"
-#include "catalogue/yk_tsbzybyldy.h"
-#include "catalogue/yk_ydcx.h"
 #include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
 #include "catalogue/yk_qtsxwh.h"
+#include "catalogue/yk_tsbzybyldy.h"
 #include "catalogue/yk_tssxwh.h"
 #include "catalogue/yk_tsypwh.h"
+#include "catalogue/yk_ybmldz.h"
+#include "catalogue/yk_ybzddz.h"
+#include "catalogue/yk_ydcx.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_ypmldr.h"
 #include "catalogue/yk_zgdjwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -165,7 +168,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
-    {"TfrmYK_YPMLDR", nullptr},
+    {"TfrmYK_YPMLDR", &CreateScreen<TfrmYK_YPMLDR>},
     {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
     {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},
     {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
@@ -177,8 +180,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
-    {"TFrmYK_YBMLDZ", nullptr},
-    {"TFrmYK_YBZDDZ", nullptr},
+    {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
+    {"TFrmYK_YBZDDZ", &CreateScreen<TFrmYK_YBZDDZ>},
     {"TfrmYK_KSLYFLCX", nullptr},
     {"TfrmYK_ZFYPKHZCX", nullptr},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},

@@ -1,0 +1,309 @@
+// An insurance centre's catalogue workbook on the demo hospital: the field map
+// picks the sheet's columns by their headings, a workbook that cannot be taken
+// whole is refused with its row and column and leaves the centre's staging rows,
+// the comparison lists new and changed items, and an apply stops with everything
+// undone or goes on past a refused item.
+#include "../requisition/entryfixture.h"
+#include "catalogue/insurancecatalogue.h"
+#include "catalogue/yk_ybmldz.h"
+#include "catalogue/yk_ybzddz.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/filedialogs.h"
+#include "foundation/ykquery.h"
+#include "workbookfile.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+class ChosenFile : public IFileDialogs
+{
+public:
+    QString file;
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+const QVariantList Headings{QStringLiteral("项目编码"), QStringLiteral("化学名称"), QStringLiteral("生产厂家"),
+                            QStringLiteral("剂型"),     QStringLiteral("单位"),     QStringLiteral("发票项目"),
+                            QStringLiteral("规格"),     QStringLiteral("药品类别"), QStringLiteral("是否医保"),
+                            QStringLiteral("自付比例"), QStringLiteral("参考单价"), QStringLiteral("备注")};
+
+QVariantList item(const QString &code, const QString &invoice, const QString &ratio)
+{
+    return {code,
+            QStringLiteral("药品") + code,
+            QStringLiteral("澄岭制药"),
+            QStringLiteral("片剂"),
+            QStringLiteral("盒"),
+            invoice,
+            QStringLiteral("0.25g*24"),
+            QStringLiteral("甲"),
+            QStringLiteral("1"),
+            ratio,
+            12.5,
+            QString()};
+}
+
+QVariantList with(QVariantList row, int column, const QVariant &value)
+{
+    row[column] = value;
+    return row;
+}
+
+InsuranceFieldMapRow mapRow(const QString &column, const QString &heading, const QString &keyword)
+{
+    return {column, heading, keyword, false};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<QVariantList>)
+Q_DECLARE_METATYPE(InsuranceFieldMapRow)
+
+class TestYbmldz : public QObject
+{
+    Q_OBJECT
+    EntryFixture f;
+    ChosenFile chosen;
+    QTemporaryDir dir;
+    std::unique_ptr<TFrmYK_YBMLDZ> screen;
+
+    void open()
+    {
+        screen = std::make_unique<TFrmYK_YBMLDZ>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        QTest::qWait(0);
+        screen->ExComBox_ybzx->setCurrentIndex(0);
+    }
+
+    void load(const QList<QVariantList> &rows, const QVariantList &headings = Headings)
+    {
+        chosen.file = dir.filePath(QStringLiteral("centre.xlsx"));
+        QVERIFY(WriteWorkbook(chosen.file, QList<QVariantList>{headings} + rows));
+        screen->TBtnInputClick();
+    }
+
+    QString staged()
+    {
+        return f.db
+            ->adminValue(QStringLiteral("SELECT coalesce(string_agg(XMBH00, '|' ORDER BY XMBH00), '')"
+                                        " FROM BM_YBSFXMTEMP WHERE YBZXLB='01'"))
+            .toString();
+    }
+
+    QString current(const QString &code)
+    {
+        return f.db
+            ->adminValue(QStringLiteral("SELECT concat_ws('|', MZFPXM, SFYBXM, ZFBL00, GXXLH0) FROM BM_YBSFXM"
+                                        " WHERE YBZXLB='01' AND XMBH00=?"),
+                         {code})
+            .toString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        SetFileDialogs(&chosen);
+        f.db->admin(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBZXLB, YBMC00) VALUES"
+                                   " ('01', 3, '01', '澄岭市医保中心'), ('0', 3, '01', '自费')"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBFPXM (BH0000, FBBH00, YBZXLB, XMMC00) VALUES"
+                                   " ('A1', 3, '01', '西药费'), ('A2', 3, '01', '中成药费')"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXM (XMBH00, YBZXLB, FBBH00, XMMC00, MZFPXM, SFYBXM, ZFBL00,"
+                                   " GXXLH0) VALUES ('I001', '01', 3, '药品I001', 'A1', '1', 0.1, 5),"
+                                   " ('I002', '01', 3, '药品I002', 'A1', '1', 0.1, 5),"
+                                   " ('I003', '01', 3, '药品I003', 'A1', '1', NULL, 5)"));
+    }
+    void cleanup()
+    {
+        screen.reset();
+        SetFileDialogs(nullptr);
+        f.finish();
+    }
+
+    void headingsAreChosenByTheMap_data()
+    {
+        QTest::addColumn<InsuranceFieldMapRow>("map");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the code's own word beats the keyword")
+            << mapRow("XMBH00", "项目代码", "代码") << QStringList{"序号", "医保编码", "药品代码"}
+            << QStringLiteral("医保编码");
+        QTest::newRow("the name's own word")
+            << mapRow("XMMC00", "名称", "通用名") << QStringList{"化学名", "通用名"} << QStringLiteral("化学名");
+        QTest::newRow("an ordinary column takes the one further right")
+            << mapRow("SCCJ00", "厂家", "厂家") << QStringList{"生产厂家", "厂家简称", "规格"}
+            << QStringLiteral("厂家简称");
+        QTest::newRow("no heading qualifies")
+            << mapRow("SCCJ00", "生产企业", "企业") << QStringList{"名称", "规格"} << QStringLiteral("生产企业");
+        QTest::newRow("an empty keyword never qualifies")
+            << mapRow("ZFBL00", "自付比例值", "") << QStringList{"自付", "比例"} << QStringLiteral("自付比例值");
+        QStringList wide;
+        for (int i = 0; i < 28; ++i)
+            wide << QStringLiteral("列%1").arg(i);
+        QTest::newRow("only the first 28 headings count")
+            << mapRow("BZ0000", "备注", "备注") << (wide << QStringLiteral("备注一")) << QStringLiteral("备注");
+    }
+
+    void headingsAreChosenByTheMap()
+    {
+        QFETCH(InsuranceFieldMapRow, map);
+        QFETCH(QStringList, headings);
+        QFETCH(QString, chosen);
+        QCOMPARE(ChooseInsuranceHeadings({map}, headings), QStringList{chosen});
+    }
+
+    void badWorkbookIsRefusedAndKeepsTheStagingRows_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addColumn<QVariantList>("headings");
+        QTest::addColumn<QString>("fault");
+        const QVariantList a = item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%"));
+        const QVariantList b = item(QStringLiteral("I102"), QStringLiteral("西药费"), QStringLiteral("10%"));
+        QTest::newRow("text in a number cell")
+            << QList<QVariantList>{a, with(b, 10, QStringLiteral("十二元"))} << Headings
+            << QStringLiteral("第3行第K列(参考单价)\"十二元\"不是有效数字!");
+        QTest::newRow("a date in a number cell")
+            << QList<QVariantList>{with(a, 10, QDate(2025, 2, 3))} << Headings
+            << QStringLiteral("第2行第K列(参考单价)\"20250203\"是日期,不是有效数字!");
+        QTest::newRow("the same code twice")
+            << QList<QVariantList>{a, b, a} << Headings << QStringLiteral("第4行第A列(项目编码)项目编码\"I101\"重复!");
+        QTest::newRow("no code") << QList<QVariantList>{with(a, 0, QString())} << Headings
+                                 << QStringLiteral("第2行第A列(项目编码)项目编码不能为空!");
+        QTest::newRow("a name too long") << QList<QVariantList>{with(a, 1, QStringLiteral("药").repeated(101))}
+                                         << Headings << QStringLiteral("第2行第B列(化学名称)超过100个字符!");
+        QTest::newRow("no code column") << QList<QVariantList>{a} << with(Headings, 0, QStringLiteral("序号"))
+                                        << QStringLiteral("第1行: 工作表没有项目编码列\"项目编码\"!");
+    }
+
+    void badWorkbookIsRefusedAndKeepsTheStagingRows()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(QVariantList, headings);
+        QFETCH(QString, fault);
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        f.prompter->answer({true});
+        open();
+        load(rows, headings);
+        QCOMPARE(f.prompter->last(), fault);
+        QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    // Choosing to load again and then cancelling the file keeps the rows of the last load.
+    void aCancelledLoadKeepsTheStagingRows()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        open();
+        f.prompter->answer({true});
+        chosen.file.clear();
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("是否重新导入数据?"));
+        QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    void theFieldMapIsListedInItsOrder()
+    {
+        TFrmYK_YBZDDZ map;
+        QCOMPARE(map.QueryMap->RecordCount(), 17);
+        QCOMPARE(map.QueryMap->Value(0, QStringLiteral("YNZDMC")).toString(), QStringLiteral("XMBH00"));
+        QCOMPARE(map.QueryMap->Value(16, QStringLiteral("YNZDMC")).toString(), QStringLiteral("BZ0000"));
+    }
+
+    void withoutACentreNothingIsLoaded()
+    {
+        open();
+        screen->ExComBox_ybzx->setCurrentIndex(-1);
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("请选择医保中心!"));
+        screen->ToolButton2Click();
+        QCOMPARE(f.prompter->last(), QStringLiteral("请选择医保中心!"));
+    }
+
+    // Load, compare, and apply the new items: stopping undoes the step, going on
+    // past the refused item keeps the others; then the changed items.
+    void loadCompareAndApply()
+    {
+        open();
+        QVERIFY(!screen->ToolButton2->isEnabled());
+        load({item(QStringLiteral("I001"), QStringLiteral("西药费"), QStringLiteral("10%")),
+              item(QStringLiteral("I002"), QStringLiteral("中成药费"), QStringLiteral("10%")),
+              item(QStringLiteral("I003"), QStringLiteral("西药费"), QStringLiteral("20%")),
+              item(QStringLiteral("I004"), QStringLiteral("西药费"), QStringLiteral("0.05")),
+              item(QStringLiteral("I005"), QStringLiteral("挂号费"), QStringLiteral("10%"))});
+        QCOMPARE(screen->LabelNote->text(), QStringLiteral("共5条记录"));
+        QCOMPARE(staged(), QStringLiteral("I001|I002|I003|I004|I005"));
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT ZFBL00::text FROM BM_YBSFXMTEMP WHERE XMBH00='I004'")).toString(),
+            QStringLiteral("0.0500"));
+        QVERIFY(screen->ToolButton2->isEnabled());
+        QVERIFY(!screen->ToolButton3->isEnabled());
+
+        screen->ToolButton2Click();
+        QCOMPARE(screen->QueryNew->RecordCount(), 2);
+        QCOMPARE(screen->QueryChange->RecordCount(), 1);
+        QCOMPARE(screen->QueryChange->Value(0, QStringLiteral("XMBH00")).toString(), QStringLiteral("I002"));
+        QCOMPARE(screen->QueryChange->Value(0, QStringLiteral("OFPXM0")).toString(), QStringLiteral("西药费"));
+        QVERIFY(screen->ToolButton3->isEnabled());
+        QVERIFY(!screen->ToolButton4->isEnabled());
+
+        f.prompter->answer({false});
+        screen->ToolButton3Click();
+        QCOMPARE(f.prompter->records.at(f.prompter->records.size() - 2).caption, QStringLiteral("操作失败"));
+        QCOMPARE(f.prompter->records.at(f.prompter->records.size() - 2).text,
+                 QStringLiteral("项目I005的发票项目\"挂号费\"不存在!"));
+        QCOMPARE(f.prompter->last(), QStringLiteral("是否继续?"));
+        QCOMPARE(current(QStringLiteral("I004")), QString());
+        QVERIFY(!screen->ToolButton3->isEnabled());
+
+        screen->PageControl1->setCurrentIndex(1);
+        QVERIFY(screen->ToolButton4->isEnabled());
+        screen->PageControl1->setCurrentIndex(0);
+        QVERIFY(screen->ToolButton3->isEnabled());
+        f.prompter->answer({true});
+        screen->ToolButton3Click();
+        QCOMPARE(current(QStringLiteral("I004")), QStringLiteral("A1|1|0.0500|6"));
+        QCOMPARE(current(QStringLiteral("I005")), QString());
+
+        screen->PageControl1->setCurrentIndex(1);
+        screen->ToolButton4Click();
+        QCOMPARE(current(QStringLiteral("I002")), QStringLiteral("A2|1|0.1000|7"));
+        QCOMPARE(current(QStringLiteral("I003")), QStringLiteral("A1|1|5"));
+    }
+
+    // Answering No to loading again shows the rows kept from the last load.
+    void keptRowsAreComparedAgain()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB, FPXM00, SFYBXM, ZFBL00) VALUES"
+                                   " ('I009', '01', '西药费', '1', 0)"));
+        open();
+        f.prompter->answer({false});
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("是否重新导入数据?"));
+        QCOMPARE(screen->QueryTemp->RecordCount(), 1);
+        QVERIFY(screen->ToolButton2->isEnabled());
+        screen->ToolButton2Click();
+        QCOMPARE(screen->QueryNew->RecordCount(), 1);
+    }
+
+    // A map shorter than the staging columns leaves the rest empty or 0.
+    void aShortMapLeavesTheRestEmpty()
+    {
+        f.db->admin(QStringLiteral("DELETE FROM BM_YBZDDZ WHERE ZDXH00 > 5"));
+        open();
+        load({item(QStringLiteral("I201"), QStringLiteral("西药费"), QStringLiteral("10%"))});
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT concat_ws('|', XMMC00, SCCJ00, coalesce(FPXM00, '-'),"
+                                                 " CKDJ00, ZFBL00) FROM BM_YBSFXMTEMP WHERE XMBH00='I201'"))
+                     .toString(),
+                 QStringLiteral("药品I201|澄岭制药|-|0.0000|0.0000"));
+    }
+};
+
+QTEST_MAIN(TestYbmldz)
+#include "tst_ybmldz.moc"
