@@ -1,6 +1,7 @@
 #include "shell/screenregistry.h"
 
 #include "catalogue/yk_dictionaries.h"
+#include "catalogue/yk_ydwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -84,7 +85,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPKCCX", &CreateScreen<TfrmYK_YPKCCX>},
     {"TfrmYK_YPYLWH", &CreateScreen<TfrmYK_YPYLWH>},
     {"TfrmYK_YPJXWH", &CreateScreen<TfrmYK_YPJXWH>},
-    {"TfrmYK_YDWH", nullptr},
+    {"TfrmYK_YDWH", &CreateScreen<TfrmYK_YDWH>},
     {"TfrmYK_SCCJ", &CreateScreen<TfrmYK_SCCJ>},
     {"TfrmYK_GHDW", &CreateScreen<TfrmYK_GHDW>},
     {"TfrmYK_CFWZ", &CreateScreen<TfrmYK_CFWZ>},
