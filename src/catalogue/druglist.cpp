@@ -44,9 +44,11 @@ const QList<QPair<QString, QString>> TypedNumbers = {
     {"ZBJ000", "中标价"},     {"KCSX00", "库存上限"},  {"KCXX00", "库存下限"},     {"ZDXL00", "最大限量"},
     {"YYZHL0", "用药转换率"}, {"NSBL00", "浓缩比率"},  {"K2ZJJL", "K/ZJJL转换率"}, {"ZJJL2J", "ZJJL/J转换率"}};
 
+// An empty number column reads as a null value whose text is "0".
 bool blank(const YkQuery &q, int row, const QString &field)
 {
-    return q.Value(row, field).toString().trimmed().isEmpty();
+    const QVariant v = q.Value(row, field);
+    return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
 QVariant orDefault(const YkQuery &q, int row, const QString &field, const QVariant &def)

@@ -841,7 +841,8 @@ void TfrmYK_YDWH::TBtnSaveClick()
     const int n = QueryYD->RecordCount();
     if (n > 0 && QueryYD->State(n - 1) == YkQuery::Inserted &&
         QueryYD->Value(n - 1, QStringLiteral("YPMC00")).toString().trimmed().isEmpty() &&
-        QueryYD->Value(n - 1, QStringLiteral("YKBMBH")).toString().trimmed().isEmpty())
+        (QueryYD->Value(n - 1, QStringLiteral("YKBMBH")).isNull() ||
+         QueryYD->Value(n - 1, QStringLiteral("YKBMBH")).toString().trimmed().isEmpty()))
         QueryYD->DeleteRow(n - 1);
     const QVariant key = QueryYD->FieldValue(QStringLiteral("YPNM00"));
     if (!checkRows())
@@ -1021,7 +1022,8 @@ void TfrmYK_YDWH::nameEntered(int row)
     GetPyWbCode(QueryYD->Value(row, QStringLiteral("YPMC00")).toString(), py, wb);
     QueryYD->SetValue(row, QStringLiteral("PYSM00"), py.left(30));
     QueryYD->SetValue(row, QStringLiteral("WBSM00"), wb.left(30));
-    if (QueryYD->Value(row, QStringLiteral("YPNM00")).toString().isEmpty())
+    if (QueryYD->Value(row, QStringLiteral("YPNM00")).isNull() ||
+        QueryYD->Value(row, QStringLiteral("YPNM00")).toString().isEmpty())
         QueryYD->SetValue(row, QStringLiteral("YPNM00"), NextDrugKey());
 }
 
