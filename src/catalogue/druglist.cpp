@@ -227,17 +227,25 @@ void DrugListStatement(const DrugListFilter &f, QStringList &sql, QVariantList &
     if (f.unmappedOnly)
         mapWhere += QStringLiteral(" and YBXMBH is null");
     params = drugParams + params;
+    // Class names, insurance classes and pathway classes are joined set-wise: called per
+    // row, the database's functions for them cost more than the list itself.
     sql = QStringList{
         QStringLiteral("select C.*,B.FBBH00,B.SFXMID,B.SFYP00,B.YBZXLB,B.YBXMBH,B.XMMC00,B.YBBRLB,B.YBZYFP,B.ZYFPMC,"
                        "B.YBMZFP,B.MZFPMC,B.ZFBL00,B.YBLB00,B.YBLB,B.SFYBXM,B.SFXM00,B.TZBZ00,B.YBPYSM,B.YBWBSM,"),
-        QStringLiteral("(SELECT LBMC00 from BM_YPLB00 WHERE LBBH00=C.LBBH00) L_YPLB,"),
-        QStringLiteral("(SELECT YLMC00 from BM_YPYL00 WHERE LBBH00=C.LBBH00 AND YLBH00=C.YLBH00) L_YPYL,"),
-        QStringLiteral("(SELECT JXMC00 from BM_YPJX00 WHERE LBBH00=C.LBBH00 AND JXBH00=C.JXBH00) L_YPJX,"),
-        QStringLiteral("substr(SF_YK_GetYBYLMC(C.YBYLID),1,120) YBYLMC, '0' YBYLXG,"),
-        QStringLiteral("substr(SF_YK_GetLJYPFL(C.YPNM00),1,120) LJYPFL"),
-        QStringLiteral("from (select A.*,A.xmin::text ROWVER,substr(SF_YK_GetYBYLID(A.YPNM00),1,100) YBYLID"),
-        QStringLiteral(" from bm_yd0000 A left join BM_CJYLBM B on A.CYLLSH=B.LSH000 where 1=1") + drugWhere +
-            QStringLiteral(") C"),
+        QStringLiteral("'0' YBYLXG"),
+        QStringLiteral("from (select A.*,A.xmin::text ROWVER,LB.LBMC00 L_YPLB,YL.YLMC00 L_YPYL,JX.JXMC00 L_YPJX,"),
+        QStringLiteral("substr(P.IDS,1,100) YBYLID,substr(P.NAMES,1,120) YBYLMC,substr(L.NAMES,1,120) LJYPFL"),
+        QStringLiteral(" from bm_yd0000 A left join BM_CJYLBM B on A.CYLLSH=B.LSH000"),
+        QStringLiteral(" left join BM_YPLB00 LB on LB.LBBH00=A.LBBH00"),
+        QStringLiteral(" left join BM_YPYL00 YL on YL.LBBH00=A.LBBH00 and YL.YLBH00=A.YLBH00"),
+        QStringLiteral(" left join BM_YPJX00 JX on JX.LBBH00=A.LBBH00 and JX.JXBH00=A.JXBH00"),
+        QStringLiteral(" left join (select y.YPNM00,string_agg(y.YLID00::text,',' order by y.YLID00) IDS,"
+                       "string_agg(z.YLMC00,'/' order by y.YLID00) NAMES from BM_YDYBYL y"
+                       " left join BM_YBYLZD z on z.YLID00=y.YLID00 group by y.YPNM00) P on P.YPNM00=A.YPNM00"),
+        QStringLiteral(" left join (select m.YPNM00,string_agg(distinct f.FLMC00,'/') NAMES from LJ_YPFLMX m"
+                       " join LJ_YPFL00 f on f.FLID00=m.FLID00 and coalesce(f.SFYP00,'Y')='Y'"
+                       " group by m.YPNM00) L on L.YPNM00=A.YPNM00"),
+        QStringLiteral(" where 1=1") + drugWhere + QStringLiteral(") C"),
         QStringLiteral("left join (select FBBH00,SFXMID,SFYP00,YBZXLB,YBXMBH,XMMC00,YBBRLB,YBZYFP,ZYFPMC,YBMZFP,"
                        "MZFPMC,ZFBL00,YBLB00,TZBZ00,YBPYSM,YBWBSM,SFYBXM,"),
         QStringLiteral("CASE YBLB00 WHEN '4' THEN '甲类药品' WHEN '5' THEN '乙类药品' WHEN '6' THEN '民族药品'"
