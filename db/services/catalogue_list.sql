@@ -1,7 +1,7 @@
 -- The catalogue list: the insurance pharmacology and pathway texts shown beside
 -- each drug, the insurance mapping views, the synchronisation of the catalogue
 -- into the pharmacies, and the guards that keep a drug with stock or documents
--- from being deleted or having its stock units changed.
+-- from being deleted.
 
 -- The insurance pharmacology classes of a drug, ids joined with ",".
 CREATE OR REPLACE FUNCTION SF_YK_GetYBYLID(p_ypnm00 integer) RETURNS text
@@ -155,26 +155,3 @@ $$;
 
 CREATE OR REPLACE TRIGGER TR_BM_YD0000_DELGUARD BEFORE DELETE ON BM_YD0000
     FOR EACH ROW EXECUTE FUNCTION YK_DRUG_DELETE_GUARD();
-
--- Stock and open documents are counted in the stock unit and its factor to the
--- base unit: changing either would silently change what they mean.
-CREATE OR REPLACE FUNCTION YK_DRUG_UNIT_GUARD() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public
-AS $$
-DECLARE
-    v_held text;
-BEGIN
-    IF NEW.KCDW00 IS NOT DISTINCT FROM OLD.KCDW00 AND NEW.JLDW00 IS NOT DISTINCT FROM OLD.JLDW00
-       AND NEW.K2J000 IS NOT DISTINCT FROM OLD.K2J000 THEN
-        RETURN NEW;
-    END IF;
-    v_held := YK_DRUG_HELD_BY(OLD.YPNM00, false);
-    IF v_held IS NOT NULL THEN
-        RAISE EXCEPTION '药品"%"还有%,不能修改库存单位、剂量单位和K/J转换率!', OLD.YPMC00, v_held;
-    END IF;
-    RETURN NEW;
-END;
-$$;
-
-CREATE OR REPLACE TRIGGER TR_BM_YD0000_UNITGUARD BEFORE UPDATE OF KCDW00, JLDW00, K2J000 ON BM_YD0000
-    FOR EACH ROW EXECUTE FUNCTION YK_DRUG_UNIT_GUARD();

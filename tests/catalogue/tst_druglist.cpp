@@ -124,31 +124,6 @@ private Q_SLOTS:
                  refusal.isEmpty() ? 0 : 1);
     }
 
-    void unitsStayWhileStockOrOpenDocumentsCountInThem_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("stock unit of a drug in stock") << 1 << "KCDW00='瓶'" << true;
-        QTest::newRow("factor of a drug in stock") << 1 << "K2J000=12" << true;
-        QTest::newRow("base unit with an open receipt") << 3 << "JLDW00='粒'" << true;
-        QTest::newRow("specification of a drug in stock") << 1 << "YPGG00='0.25g*12粒'" << false;
-        QTest::newRow("units of a drug without stock") << 2 << "KCDW00='瓶',K2J000=24" << false;
-    }
-    void unitsStayWhileStockOrOpenDocumentsCountInThem()
-    {
-        QFETCH(int, key);
-        QFETCH(QString, change);
-        QFETCH(bool, refused);
-        const QString message =
-            tryExec(QStringLiteral("update BM_YD0000 set ") + change + QStringLiteral(" where YPNM00=?"), {key});
-        QCOMPARE(message.contains(QStringLiteral("不能修改库存单位、剂量单位和K/J转换率!")), refused);
-        QCOMPARE(count(QStringLiteral("BM_YD0000"),
-                       QStringLiteral("YPNM00=") + QString::number(key) + QStringLiteral(" AND ") +
-                           QString(change).replace(QLatin1Char(','), QStringLiteral(" AND "))),
-                 refused ? 0 : 1);
-    }
-
     void checkStopsAtTheFirstFaultyRow_data()
     {
         QTest::addColumn<int>("key");
