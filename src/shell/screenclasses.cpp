@@ -13,6 +13,7 @@
 #include "catalogue/yk_ybmldz.h"
 #include "catalogue/yk_ybzddz.h"
 #include "catalogue/yk_ydcx.h"
+#include "catalogue/yk_ydwh.h"
 #include "catalogue/yk_ypbmwh.h"
 #include "catalogue/yk_ypmldr.h"
 #include "catalogue/yk_zgdjwh.h"
@@ -98,7 +99,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPKCCX", &CreateScreen<TfrmYK_YPKCCX>},
     {"TfrmYK_YPYLWH", &CreateScreen<TfrmYK_YPYLWH>},
     {"TfrmYK_YPJXWH", &CreateScreen<TfrmYK_YPJXWH>},
-    {"TfrmYK_YDWH", nullptr},
+    {"TfrmYK_YDWH", &CreateScreen<TfrmYK_YDWH>},
     {"TfrmYK_SCCJ", &CreateScreen<TfrmYK_SCCJ>},
     {"TfrmYK_GHDW", &CreateScreen<TfrmYK_GHDW>},
     {"TfrmYK_CFWZ", &CreateScreen<TfrmYK_CFWZ>},

@@ -1,0 +1,185 @@
+// The drug catalogue on 30,000 drugs of the central store: the list of one
+// category opened with its filters (time until its rows are there to show, with
+// the count beside it), beside the bare SELECT of the same rows; and the
+// synchronisation of the catalogue into 10 pharmacies, beside the bare
+// INSERT ... SELECT of the same rows in the same run. Prints every run and the
+// medians in milliseconds; never fails.
+#include "catalogue/druglist.h"
+#include "foundation/db.h"
+#include "foundation/session.h"
+#include "foundation/transaction.h"
+#include "foundation/ykquery.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int Drugs = 30000;
+const int Pharmacies = 10;
+const int Rounds = 5;
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// The drugs 1001.. (one in ten stopped, one in three with an insurance class) and
+// eight more pharmacies beside the demo's two; generated set-based with the triggers off.
+void generate(TestDb &db)
+{
+    db.admin(QStringLiteral("SET session_replication_role = replica"));
+    db.admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00,"
+                            " YYID00) SELECT 50 + g, '00' || (50 + g), '药房' || g, '2', '1', '1', '0', 10 + g,"
+                            " '770001' FROM generate_series(1, %1) g")
+                 .arg(Pharmacies - 2));
+    db.admin(QStringLiteral(
+                 "INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, YPTYM0, PYSM00, WBSM00, YPGG00, LBBH00,"
+                 " YLBH00, JXBH00, JLDW00, KCDW00, K2J000, MZFYDW, M2J000, ZYFYDW, Z2J000, GJJ000, LSJ000, PFJ000,"
+                 " YPJCL0, PDXH00, QYRQ00, TZRQ00)"
+                 " SELECT 1000 + g, 24, 'B' || lpad(g::text, 6, '0'), '目录药品' || g, '目录药品' || g, 'MLYP' || g,"
+                 " 'HVAK' || g, '10片', '0', lpad((1 + g % 10)::text, 2, '0'), lpad((1 + g % 6)::text, 2, '0'),"
+                 " '片', '盒', 10, '片', 1, '片', 1, 5 + g % 50, 6 + g % 50, 5.5 + g % 50, 0.15, '1', '20250101',"
+                 " CASE WHEN g % 10 = 0 THEN '20250301' END FROM generate_series(1, %1) g")
+                 .arg(Drugs));
+    db.admin(QStringLiteral("INSERT INTO BM_YBYLZD (YLID00, FLID00, CC0000, PXH000, YLMC00)"
+                            " SELECT g, NULL, 1, g, '医保药理' || g FROM generate_series(1, 20) g"));
+    db.admin(QStringLiteral("INSERT INTO BM_YDYBYL (YPNM00, YLID00) SELECT 1000 + g, 1 + g % 20"
+                            " FROM generate_series(1, %1) g WHERE g % 3 = 0")
+                 .arg(Drugs));
+    db.admin(QStringLiteral("SET session_replication_role = origin"));
+    db.admin(QStringLiteral("VACUUM ANALYZE"));
+}
+
+QSqlDatabase openBare(const TestDb &db)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+void run(QSqlDatabase &c, const QString &sql)
+{
+    QSqlQuery q(c);
+    if (!q.exec(sql))
+        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+}
+
+// The list of the western drugs in normal state, as the screen opens it.
+double openList(int &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    DrugListFilter filter;
+    filter.store = 24;
+    filter.category = QStringLiteral("0");
+    YkQuery q;
+    DrugListStatement(filter, q.SQL, q.Params);
+    q.Open();
+    CountDrugs(filter);
+    rows = q.RecordCount();
+    return ms(t);
+}
+
+double bareList(QSqlDatabase &c, int &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM BM_YD0000 WHERE LBBH00 LIKE '0%' AND YLBH00 LIKE '%' AND JXBH00"
+                               " LIKE '%' AND YKBMBH = 24 AND TZRQ00 IS NULL ORDER BY YPBM00")))
+        qFatal("bare SQL failed: %s", qPrintable(q.lastError().text()));
+    rows = 0;
+    while (q.next())
+        ++rows;
+    return ms(t);
+}
+
+double synchronise()
+{
+    QElapsedTimer t;
+    t.start();
+    DbTransaction tx;
+    SynchroniseCatalogue();
+    tx.commit();
+    return ms(t);
+}
+
+double bareSynchronise(QSqlDatabase &c)
+{
+    QElapsedTimer t;
+    t.start();
+    run(c, QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, KCDW00, SJKCSL, YKKCSL, LSDJ00, PDXH00, ZTBZ00)"
+                          " SELECT b.BMBH00, d.YPNM00, d.KCDW00, 0, 0, d.LSJ000, d.PDXH00, '0'"
+                          " FROM BM_BMBM00 b CROSS JOIN BM_YD0000 d"
+                          " WHERE b.BMXZ00 IN ('2', '3') AND d.TZRQ00 IS NULL"));
+    return ms(t);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SystemCode = QStringLiteral("3");
+    SessionEmployeeId = 1002;
+    StoreDeptId = 24;
+    TestDb db(true);
+    QElapsedTimer load;
+    load.start();
+    generate(db);
+    db.connectMain();
+    std::printf("catalogue: %lld drugs (%lld active), %d pharmacies; generated in %.1f s\n",
+                db.adminValue(QStringLiteral("SELECT count(*) FROM BM_YD0000")).toLongLong(),
+                db.adminValue(QStringLiteral("SELECT count(*) FROM BM_YD0000 WHERE TZRQ00 IS NULL")).toLongLong(),
+                Pharmacies, double(load.elapsed()) / 1000.0);
+    QSqlDatabase c = openBare(db);
+
+    QList<double> list, bareSelect;
+    int listRows = 0, bareRows = 0;
+    std::printf("\n%-6s %12s %12s\n", "round", "list open", "bare SELECT");
+    for (int round = 0; round < Rounds; ++round) {
+        list << openList(listRows);
+        bareSelect << bareList(c, bareRows);
+        std::printf("%-6d %12.1f %12.1f\n", round + 1, list.last(), bareSelect.last());
+    }
+    std::printf("rows: list %d, bare %d\n", listRows, bareRows);
+
+    QList<double> sync, bareSync;
+    std::printf("\n%-6s %12s %12s\n", "round", "synchronise", "bare INSERT");
+    for (int round = 0; round < Rounds; ++round) {
+        db.admin(QStringLiteral("DELETE FROM YF_YPKCXX"));
+        db.admin(QStringLiteral("VACUUM ANALYZE YF_YPKCXX"));
+        sync << synchronise();
+        const qint64 rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YF_YPKCXX")).toLongLong();
+        db.admin(QStringLiteral("DELETE FROM YF_YPKCXX"));
+        db.admin(QStringLiteral("VACUUM ANALYZE YF_YPKCXX"));
+        bareSync << bareSynchronise(c);
+        std::printf("%-6d %12.1f %12.1f   (%lld rows)\n", round + 1, sync.last(), bareSync.last(), rows);
+    }
+    c.close();
+    std::printf("30,000 drugs, list of one category with filters, median of %d: %.1f ms (target < 500 ms),"
+                " bare SELECT %.1f ms\n",
+                Rounds, median(list), median(bareSelect));
+    std::printf("synchronise to %d pharmacies, median of %d: %.1f ms, bare INSERT ... SELECT %.1f ms, ratio %.2f"
+                " (target: within 3x)\n",
+                Pharmacies, Rounds, median(sync), median(bareSync), median(sync) / median(bareSync));
+    return 0;
+}
