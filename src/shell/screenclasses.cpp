@@ -1,7 +1,10 @@
 #include "shell/screenregistry.h"
 
+#include "catalogue/yk_brybmlsp.h"
+#include "catalogue/yk_cjylwh.h"
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_ypcjyl.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -160,8 +163,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DHBHGCX", &CreateScreen<TfrmYK_DHBHGCX>},
     {"TfrmYK_YPTHQR", &CreateScreen<TfrmYK_YPTHQR>},
     {"TfrmYK_TJLXWH", &CreateScreen<TfrmYK_TJLXWH>},
-    {"TfrmYK_CJYLWH", nullptr},
-    {"TfrmYK_YPCJYL", nullptr},
+    {"TfrmYK_CJYLWH", &CreateScreen<TfrmYK_CJYLWH>},
+    {"TfrmYK_YPCJYL", &CreateScreen<TfrmYK_YPCJYL>},
     {"TfrmYK_LSFPCX", nullptr},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
@@ -180,7 +183,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPKCCX_KY", nullptr},
     {"TfrmYK_YPRKCX_KY", nullptr},
     {"TfrmYK_YPQLDCX_KY", nullptr},
-    {"TfrmYK_BRYBMLSP", nullptr},
+    {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", nullptr},
     {"TfrmYK_RKDHZ", nullptr},
     {"Tfrm_CFDPGZB", nullptr},
