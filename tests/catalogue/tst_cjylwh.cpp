@@ -166,6 +166,19 @@ private Q_SLOTS:
         QVERIFY(!node(QStringLiteral("0101")));
     }
 
+    // A typed code is compared as text: "0_" takes only itself, not every code "0" and one more.
+    void typedCodeDeletesOnlyItsBranch()
+    {
+        open({{"01", "01", "1"}, {"01", "02", "1"}});
+        f.db->admin(QStringLiteral("UPDATE BM_CJYLBM SET CJYLBH='0_' WHERE CJYLBH='02'"));
+        screen->TBtnRefreshClick();
+        screen->TreeView1->setCurrentItem(node(QStringLiteral("0_")));
+        f.prompter->answer({true});
+        screen->TBtnDeleteClick();
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(CJYLBH, ',') FROM BM_CJYLBM")).toString(),
+                 QStringLiteral("01"));
+    }
+
     void allClassesGiveAnEmptyTree()
     {
         open({{"01", "01", "1"}});
