@@ -9,6 +9,7 @@ CREATE TABLE ZY_BRXXB0 (
     RYRQ00  CHAR(8),                -- admission date
     RYSJ00  CHAR(8),                -- admission time
     YBZXLB  VARCHAR(10),            -- insurance category
+    ZYZT00  CHAR(1), FBBH00 INTEGER, -- state ("0" outpatient, "1" in, "2" other, "3" discharged), fee type
     PRIMARY KEY (ZYID00)
 );
 CREATE INDEX ZY_BRXXB0_BRID00 ON ZY_BRXXB0 (BRID00);

@@ -3,6 +3,8 @@
 #include "catalogue/classtreeeditor.h"
 #include "catalogue/cp_ypfl00.h"
 #include "catalogue/mzsf_ybsfxm.h"
+#include "catalogue/yk_brybmlsp.h"
+#include "catalogue/yk_cjylwh.h"
 #include "catalogue/yk_dictionaries.h"
 #include "catalogue/yk_lsfpcx.h"
 #include "catalogue/yk_lsypwh.h"
@@ -15,6 +17,7 @@
 #include "catalogue/yk_ydcx.h"
 #include "catalogue/yk_ydwh.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "catalogue/yk_ypcjyl.h"
 #include "catalogue/yk_ypmldr.h"
 #include "catalogue/yk_zgdjwh.h"
 #include "foundation/modal.h"
@@ -178,6 +181,9 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CJYLWH", nullptr},
     {"TfrmYK_YPCJYL", nullptr},
     {"TfrmYK_LSFPCX", &CreateScreen<TfrmYK_LSFPCX>},
+    {"TfrmYK_CJYLWH", &CreateScreen<TfrmYK_CJYLWH>},
+    {"TfrmYK_YPCJYL", &CreateScreen<TfrmYK_YPCJYL>},
+    {"TfrmYK_LSFPCX", nullptr},
     {"TfrmYK_TSSXTJ", nullptr},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
@@ -195,7 +201,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPKCCX_KY", nullptr},
     {"TfrmYK_YPRKCX_KY", nullptr},
     {"TfrmYK_YPQLDCX_KY", nullptr},
-    {"TfrmYK_BRYBMLSP", nullptr},
+    {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", nullptr},
     {"TfrmYK_RKDHZ", nullptr},
     {"Tfrm_CFDPGZB", nullptr},
