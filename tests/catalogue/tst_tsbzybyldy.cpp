@@ -17,8 +17,12 @@ class TestTsbzybyldy : public QObject
 
     // Two centres "12" and "13" (a member kind "121" of "12" is no centre), their
     // diseases, and the classes 1 > 2 > 3 and 4.
+    // The centres are the fixture's own: the demo hospital's are taken away.
+    void noCentres() { f.db->admin(QStringLiteral("DELETE FROM IC_YBBRLB")); }
+
     void seed()
     {
+        noCentres();
         f.db->admin(QStringLiteral("INSERT INTO IC_YBBRLB(YBLB00,FBBH00,YBZXLB,YBMC00) VALUES "
                                    "('12',3,'12','市医保'),('13',3,'13','省医保'),('121',3,'12','市职工')"));
         f.db->admin(
@@ -164,6 +168,7 @@ private Q_SLOTS:
 
     void noCentreLeavesTheScreenEmpty()
     {
+        noCentres();
         open();
         QCOMPARE(screen->CmbYBZX->count(), 0);
         QCOMPARE(screen->QueryTSBZ->RecordCount(), 0);

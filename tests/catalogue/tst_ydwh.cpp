@@ -352,8 +352,8 @@ private Q_SLOTS:
         goTo(QStringLiteral("XY0001"));
         screen->TBtnEditClick();
         screen->ChooseInsurancePharmacology();
-        QCOMPARE(shown, (QStringList{"全部", "[1]抗感染药", "[2]青霉素类", "[2]头孢类"}));
-        QCOMPARE(ticked, QStringList{"[2]青霉素类"});
+        QCOMPARE(shown, (QStringList{"全部", "1.抗感染药", "1.1.青霉素类", "1.2.头孢类"}));
+        QCOMPARE(ticked, QStringList{"1.1.青霉素类"});
         QCOMPARE(list()->FieldValue(QStringLiteral("YBYLMC")).toString(), QStringLiteral("头孢类"));
         screen->TBtnSaveClick();
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT SF_YK_GetYBYLID(1)")).toString(), QStringLiteral("3"));
