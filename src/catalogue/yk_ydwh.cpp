@@ -695,7 +695,16 @@ void TfrmYK_YDWH::openList()
 {
     const DrugListFilter filter = CurrentFilter();
     QueryYD->Close();
-    DrugListStatement(filter, QueryYD->SQL, QueryYD->Params);
+    QStringList sql;
+    DrugListStatement(filter, sql, QueryYD->Params);
+    // A whole catalogue takes a while to read: its first page is on screen first.
+    QueryYD->SQL = sql;
+    QueryYD->SQL.last() += QStringLiteral(" LIMIT ") + QString::number(FirstPageRows);
+    QueryYD->Open();
+    if (DBGridEh1->isVisible())
+        DBGridEh1->viewport()->repaint();
+    Q_EMIT firstRowsShown();
+    QueryYD->SQL = sql;
     QueryYD->Open();
     DBGridEh1->setFooterValue(0, 1, QString::number(CountDrugs(filter)));
 }

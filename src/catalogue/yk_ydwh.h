@@ -106,9 +106,14 @@ public:
     QString InsuranceCentreCode;
     QStringList InsuranceCentreCodes;
     QStringList InsuranceCentreNames;
+    // The first page of a list read anew, shown before the rest is read.
+    static constexpr int FirstPageRows = 100;
 
 protected:
     void showEvent(QShowEvent *event) override;
+
+Q_SIGNALS:
+    void firstRowsShown();
 
 private:
     void buildToolBar();
