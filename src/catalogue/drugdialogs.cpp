@@ -26,7 +26,7 @@ void RunEditDrugDialog(const QString &code)
     ShowModal(&dialog);
 }
 
-void RunCommonDosageDialog(qint64 key, const QString &name, const QString &spec, const QString &unit)
+QWidget *RunCommonDosageDialog(qint64 key, const QString &name, const QString &spec, const QString &unit)
 {
     auto *screen = new TfrmYK_CYJLWH;
     screen->LblYPNM->setText(QString::number(key));
@@ -34,6 +34,7 @@ void RunCommonDosageDialog(qint64 key, const QString &name, const QString &spec,
     screen->LblGG->setText(spec);
     screen->LblDW->setText(unit);
     ShowMdiChild(screen);
+    return screen;
 }
 
 bool ChooseInsurancePharmacologyClasses(const QString &ids, QString &chosenIds, QString &chosenNames)

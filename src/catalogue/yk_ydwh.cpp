@@ -322,6 +322,13 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
     grid->AllowInsert = grid->AllowDelete = grid->AllowAppend = false;
     grid->setSortMarking(true, false);
     grid->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
+    if (grid == DBGridEh1 || grid == DBGridEh2)
+        grid->OnKeyUp = [this](QKeyEvent *e) {
+            if (e->key() != Qt::Key_F5 || !QueryYD->Active() || QueryYD->IsEmpty())
+                return false;
+            RunHandler([this] { OpenCommonDosage(); });
+            return true;
+        };
     grid->OnKeyDown = [this, grid](QKeyEvent *e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
             RunHandler([this, grid] { GridEnter(grid); });
@@ -1079,4 +1086,20 @@ void TfrmYK_YDWH::retailPriceEntered(int row)
         ParamYK_SFXSPFJ == QLatin1String("Y") ? QStringLiteral("PFJ000") : QStringLiteral("GJJ000");
     if (const std::optional<double> markup = MarkupFromRetail(retail, number(QueryYD->Value(row, baseField))))
         QueryYD->SetValue(row, QStringLiteral("YPJCL0"), DecimalText(*markup));
+}
+
+void TfrmYK_YDWH::OpenCommonDosage()
+{
+    QWidget *dosage = RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
+                                            QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
+                                            QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),
+                                            QueryYD->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+    // Whatever the dosage screen kept shows in the list once it is closed.
+    connect(dosage, &QObject::destroyed, this, [this] {
+        RunHandler([this] {
+            SetMode(0);
+            TBtnRefreshClick();
+            PageControl1->setCurrentIndex(0);
+        });
+    });
 }

@@ -47,6 +47,8 @@ public:
     void GridEnter(YkGrid *grid);
     // Space on the insurance pharmacology column: the chooser for the current drug.
     void ChooseInsurancePharmacology();
+    // F5 in the first two grids: the common dosage of the current drug.
+    void OpenCommonDosage();
     // The page-3 filters.
     void ExBRFBChange();
     void ExYBJGChange();

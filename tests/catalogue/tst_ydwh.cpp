@@ -3,6 +3,7 @@
 // refusals, the rights of view-only users, stopping, deleting and re-enabling,
 // synchronising, and the insurance pharmacology and mapping of a drug.
 #include "../requisition/entryfixture.h"
+#include "catalogue/yk_cyjlwh.h"
 #include "catalogue/yk_ybylxz.h"
 #include "catalogue/yk_ydwh.h"
 #include "foundation/expandcombobox.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -314,6 +316,34 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPNM00=2 AND TZRQ00 IS NULL")), 1);
         QCOMPARE(count(QStringLiteral("YK_YPKCXX"), QStringLiteral("YPNM00=2 AND YKBMBH=24 AND KCSL00=0")), storeRows);
         QVERIFY(list()->IsEmpty());
+    }
+
+    void f5OpensTheCommonDosage_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::newRow("first grid") << 1;
+        QTest::newRow("second grid") << 2;
+    }
+    // F5 released in either of the first two grids opens the common dosage of the
+    // current drug; closing it refreshes the list.
+    void f5OpensTheCommonDosage()
+    {
+        QFETCH(int, grid);
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        const QString name = list()->FieldValue(QStringLiteral("YPMC00")).toString().trimmed();
+        QTest::keyRelease(grid == 1 ? screen->DBGridEh1 : screen->DBGridEh2, Qt::Key_F5);
+        TfrmYK_CYJLWH *dosage = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmYK_CYJLWH *>(w))
+                dosage = d;
+        QVERIFY(dosage);
+        QCOMPARE(dosage->LblYPMC->text(), name);
+        QCOMPARE(dosage->LblDW->text(), list()->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+        screen->PageControl1->setCurrentIndex(1);
+        dosage->close();
+        QTRY_COMPARE(screen->PageControl1->currentIndex(), 0);
     }
 
     void synchronisingReportsAndKeepsTheRows()
