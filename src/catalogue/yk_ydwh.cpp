@@ -3,6 +3,7 @@
 #include "catalogue/drugdialogdata.h"
 #include "catalogue/drugdialogs.h"
 #include "catalogue/drugrecord.h"
+#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -212,8 +213,10 @@ TfrmYK_YDWH::TfrmYK_YDWH(QWidget *parent) : TfrmOperateModel(parent)
     ChkDRRQ->setVisible(site13);
     DtpFrom->setVisible(site13);
     DtpTo->setVisible(site13);
-    DtpFrom->setDate(QDate::currentDate());
-    DtpTo->setDate(QDate::currentDate());
+    if (QLabel *dateTo = findChild<QLabel *>(QStringLiteral("LblDRRQZ")))
+        dateTo->setVisible(site13);
+    DtpFrom->setDate(WorkstationNow().date());
+    DtpTo->setDate(WorkstationNow().date());
     loadClassSelectors();
     QStringList captions, keys;
     queryPairs(QStringLiteral("Select QZFSMC,QZFSID from BQ_YPQZFS order by QZFSID"), {}, captions, keys);
@@ -300,7 +303,9 @@ void TfrmYK_YDWH::buildFilterBar()
     DtpTo->setObjectName(QStringLiteral("DtpTo"));
     bar->addWidget(ChkDRRQ);
     bar->addWidget(DtpFrom);
-    bar->addWidget(new QLabel(QStringLiteral("至"), this));
+    auto *dateTo = new QLabel(QStringLiteral("至"), this);
+    dateTo->setObjectName(QStringLiteral("LblDRRQZ"));
+    bar->addWidget(dateTo);
     bar->addWidget(DtpTo);
     bar->addStretch(1);
     static_cast<QVBoxLayout *>(layout())->addLayout(bar);
