@@ -275,11 +275,16 @@ void PlaceLookupEdit(TInputEditBDE *edit, QAbstractItemView *grid, const QString
     edit->setFocus();
 }
 
-void StartLookup(TInputEditBDE *edit, QAbstractItemView *grid, const QString &text)
+void ApplyUserLookupOptions(TInputEditBDE *edit)
 {
     edit->QueryOption().RecordNumber = UserHintRows;
     edit->setPPFX(UserMatchMode);
     edit->setInputFieldIndex(UserInputField);
+}
+
+void StartLookup(TInputEditBDE *edit, QAbstractItemView *grid, const QString &text)
+{
+    ApplyUserLookupOptions(edit);
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xE1)); // the tooltip yellow of hints
     edit->setPalette(pal);

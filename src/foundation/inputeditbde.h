@@ -92,6 +92,8 @@ private:
     bool m_dispWinAutoFitColWidth = true;
 };
 
+// The user's look-up options: rows shown, match direction and input field.
+void ApplyUserLookupOptions(TInputEditBDE *edit);
 // Lays the edit over the current cell of a grid that shares its parent, shows it
 // with the text and gives it the focus.
 void PlaceLookupEdit(TInputEditBDE *edit, QAbstractItemView *grid, const QString &text);

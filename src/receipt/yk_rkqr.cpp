@@ -354,9 +354,7 @@ void TfrmYK_RKQR::TbtnEDITClick()
 
 void TfrmYK_RKQR::IEdtLYBMEnter()
 {
-    IEdtLYBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtLYBM->setPPFX(UserMatchMode);
-    IEdtLYBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtLYBM);
 }
 
 void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)

@@ -310,9 +310,7 @@ void TfrmYK_RKSH::CmbGHDWChange()
 
 void TfrmYK_RKSH::edt_GHDWEnter()
 {
-    edt_GHDW->QueryOption().RecordNumber = UserHintRows;
-    edt_GHDW->setPPFX(UserMatchMode);
-    edt_GHDW->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(edt_GHDW);
 }
 
 // A supplier being typed no longer matches the notes shown.

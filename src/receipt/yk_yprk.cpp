@@ -728,16 +728,12 @@ void TfrmYK_YPRK::SBtnGHDWClick()
 
 void TfrmYK_YPRK::IEdtGHDWEnter()
 {
-    IEdtGHDW->QueryOption().RecordNumber = UserHintRows;
-    IEdtGHDW->setPPFX(UserMatchMode);
-    IEdtGHDW->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtGHDW);
 }
 
 void TfrmYK_YPRK::IEdtJLREnter()
 {
-    IEdtJLR->QueryOption().RecordNumber = UserHintRows;
-    IEdtJLR->setPPFX(UserMatchMode);
-    IEdtJLR->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtJLR);
 }
 
 void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)

@@ -220,9 +220,7 @@ void TfrmYK_YPTKRK::TBtnSelectClick()
 
 void TfrmYK_YPTKRK::IEdtGHDWEnter()
 {
-    IEdtGHDW->QueryOption().RecordNumber = UserHintRows;
-    IEdtGHDW->setPPFX(UserMatchMode);
-    IEdtGHDW->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtGHDW);
     IEdtGHDW->QueryOption().FilterStr = QStringLiteral("BMBH00<>?");
     IEdtGHDW->QueryOption().FilterParams = {StoreDeptId};
     if (departmentNumber() != 0) {

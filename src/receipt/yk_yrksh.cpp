@@ -275,7 +275,5 @@ void TfrmYK_YRKSH::dropSupplierWhenDone()
 
 void TfrmYK_YRKSH::IEdtLYBMEnter()
 {
-    IEdtLYBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtLYBM->setPPFX(UserMatchMode);
-    IEdtLYBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtLYBM);
 }

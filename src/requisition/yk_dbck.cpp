@@ -201,9 +201,7 @@ void TfrmYK_DBCK::EditModeChanged(int mode)
 
 void TfrmYK_DBCK::IEdtDCBMEnter()
 {
-    IEdtDCBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtDCBM->setPPFX(UserMatchMode);
-    IEdtDCBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtDCBM);
 }
 
 void TfrmYK_DBCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)

@@ -264,16 +264,12 @@ void TfrmYK_RKDSLCK::FormShow()
 
 void TfrmYK_RKDSLCK::IEdtLYBMEnter()
 {
-    IEdtLYBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtLYBM->setPPFX(UserMatchMode);
-    IEdtLYBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtLYBM);
 }
 
 void TfrmYK_RKDSLCK::IEdtJLREnter()
 {
-    IEdtJLR->QueryOption().RecordNumber = UserHintRows;
-    IEdtJLR->setPPFX(UserMatchMode);
-    IEdtJLR->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtJLR);
 }
 
 void TfrmYK_RKDSLCK::IEdtLYBMExit()

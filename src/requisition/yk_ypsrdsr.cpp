@@ -242,16 +242,12 @@ void TfrmYK_YPSRDSR::EditModeChanged(int mode)
 
 void TfrmYK_YPSRDSR::IEdtLYBMEnter()
 {
-    IEdtLYBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtLYBM->setPPFX(UserMatchMode);
-    IEdtLYBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtLYBM);
 }
 
 void TfrmYK_YPSRDSR::IEdtJLREnter()
 {
-    IEdtJLR->QueryOption().RecordNumber = UserHintRows;
-    IEdtJLR->setPPFX(UserMatchMode);
-    IEdtJLR->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtJLR);
 }
 
 void TfrmYK_YPSRDSR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)

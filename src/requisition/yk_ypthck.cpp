@@ -298,9 +298,7 @@ void TfrmYK_YPTHCK::EditModeChanged(int mode)
 
 void TfrmYK_YPTHCK::IEdtDCBMEnter()
 {
-    IEdtDCBM->QueryOption().RecordNumber = UserHintRows;
-    IEdtDCBM->setPPFX(UserMatchMode);
-    IEdtDCBM->setInputFieldIndex(UserInputField);
+    ApplyUserLookupOptions(IEdtDCBM);
 }
 
 void TfrmYK_YPTHCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
