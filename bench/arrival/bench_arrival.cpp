@@ -7,6 +7,7 @@
 // Prints every round and the medians in milliseconds, the ratio on the last line;
 // never fails.
 #include "arrivalsheet.h"
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
@@ -24,19 +25,10 @@
 
 namespace {
 
+using namespace bench;
+
 const int Rows = 5000;
 const int Rounds = 5;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
-}
 
 // The same rows the import writes, bound one row at a time.
 void bareInsert(const QList<ArrivalImportLine> &lines, qint64 note)

@@ -5,6 +5,7 @@
 // synchronisation of the catalogue into 10 pharmacies, beside the bare
 // INSERT ... SELECT of the same rows in the same run. Prints every run and the
 // medians in milliseconds; never fails.
+#include "benchsql.h"
 #include "catalogue/druglist.h"
 #include "catalogue/yk_ydwh.h"
 #include "foundation/db.h"
@@ -22,20 +23,11 @@
 
 namespace {
 
+using namespace bench;
+
 const int Drugs = 30000;
 const int Pharmacies = 10;
 const int Rounds = 5;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The drugs 1001.. (one in ten stopped, one in three with an insurance class) and
 // eight more pharmacies beside the demo's two; generated set-based with the triggers off.
@@ -62,25 +54,6 @@ void generate(TestDb &db)
                  .arg(Drugs));
     db.admin(QStringLiteral("SET session_replication_role = origin"));
     db.admin(QStringLiteral("VACUUM ANALYZE"));
-}
-
-QSqlDatabase openBare(const TestDb &db)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
-void run(QSqlDatabase &c, const QString &sql)
-{
-    QSqlQuery q(c);
-    if (!q.exec(sql))
-        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
 }
 
 // The list of the western drugs in normal state, as the screen opens it: its first

@@ -2,6 +2,7 @@
 // insurance catalogue workbook with the centre's current 50,000 items, beside the
 // bare SQL that writes the same rows in the same run (COPY into the same tables,
 // the same comparison). Prints every run and the medians in milliseconds; never fails.
+#include "benchsql.h"
 #include "catalogue/catalogueimport.h"
 #include "catalogue/insurancecatalogue.h"
 #include "foundation/db.h"
@@ -22,20 +23,11 @@
 
 namespace {
 
+using namespace bench;
+
 const int Drugs = 10000;
 const int Items = 50000;
 const int Rounds = 5;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The catalogue rows of one round: new codes P<round><number>, a box of 24 capsules.
 QList<QStringList> drugRows(int round)
@@ -95,27 +87,6 @@ void writeBook(const QString &path, const QStringList &headings, const QList<QSt
         }
     if (workbook_close(wb) != LXW_NO_ERROR)
         qFatal("cannot write %s", qPrintable(path));
-}
-
-QSqlDatabase openBare(const TestDb &db)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
-void run(QSqlDatabase &c, const QString &sql)
-{
-    QSqlQuery q(c);
-    if (!q.exec(sql))
-        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-    while (q.next()) {
-    }
 }
 
 // COPY of tab-separated lines into the table's columns on the bare connection.

@@ -4,6 +4,7 @@
 // Runs on a database copied from the test template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // Prints medians and 95th percentiles in milliseconds; never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/inputeditbde.h"
@@ -25,6 +26,8 @@
 #include <libpq-fe.h>
 
 namespace {
+
+using namespace bench;
 
 const int DrugCount = 30000;
 const int Samples = 60;
@@ -56,11 +59,6 @@ double percentile(QList<double> v, double p)
     std::sort(v.begin(), v.end());
     const qsizetype i = qBound<qsizetype>(0, qsizetype(p * double(v.size() - 1) + 0.5), v.size() - 1);
     return v.at(i);
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
 }
 
 QString literal(const QVariant &v)

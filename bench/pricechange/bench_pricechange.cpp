@@ -3,6 +3,7 @@
 // same run (revalued batches, store rows, ledger rows, pharmacy rows, gain rows,
 // catalogue prices, lines and head). Prints every run and the medians in
 // milliseconds; never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
@@ -18,21 +19,12 @@
 
 namespace {
 
+using namespace bench;
+
 const int Drugs = 1000;
 const int BatchesPerDrug = 100;
 const int Pharmacies = 10;
 const int Rounds = 5;
-
-double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // The drugs 1001.. with their store rows and batches, and ten pharmacies keeping
 // every drug; generated set-based with the triggers off.
@@ -100,33 +92,6 @@ QString sheet(double step)
     return no;
 }
 
-QSqlDatabase openBare(const TestDb &db)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
-void run(QSqlDatabase &c, const QString &sql, const QString &no = QString())
-{
-    QSqlQuery q(c);
-    bool ok;
-    if (no.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        q.addBindValue(no);
-        ok = q.exec();
-    }
-    if (!ok)
-        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-}
-
 // The same rows as plain set-based statements with the triggers off, stock rows
 // locked first in key order.
 void bareConfirm(QSqlDatabase &c, const QString &no)
@@ -135,7 +100,7 @@ void bareConfirm(QSqlDatabase &c, const QString &no)
         QStringLiteral("(SELECT YPNM00, XLSDJ0, XPFDJ0 FROM YK_YPTJMX WHERE YPTJPC = ? AND YXBMBH = 24)");
     run(c, QStringLiteral("BEGIN"));
     run(c, QStringLiteral("SET LOCAL session_replication_role = replica"));
-    run(c, QStringLiteral("SELECT 1 FROM YK_YPTJ00 WHERE YPTJPC = ? FOR UPDATE"), no);
+    run(c, QStringLiteral("SELECT 1 FROM YK_YPTJ00 WHERE YPTJPC = ? FOR UPDATE"), {no});
     run(c, QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '5' WHERE BMBH00 = 24 AND FYBZ00 = '0'"));
     run(c, QStringLiteral("SELECT 1 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 > 1000 ORDER BY YPNM00 FOR UPDATE"));
     run(c, QStringLiteral("SELECT 1 FROM YK_YPRKMX WHERE RKDH00 LIKE 'P%' ORDER BY YPRKPC FOR UPDATE"));
@@ -146,7 +111,7 @@ void bareConfirm(QSqlDatabase &c, const QString &no)
                        " round(m.PCKCSL / 10 * l.XPFDJ0, 2) - m.PCGJJE, l.XLSDJ0, l.XPFDJ0"
                        " FROM YK_YPRKMX m JOIN ") +
             line + QStringLiteral(" l ON l.YPNM00 = m.YPNM00"),
-        no);
+        {no});
     run(c, QStringLiteral("UPDATE YK_YPRKMX m SET PCKCJE = PCKCJE + b.gain, PCGJJE = PCGJJE + b.pgain,"
                           " XXLSDJ = b.XLSDJ0, GJDJ00 = b.XPFDJ0 FROM b WHERE m.YPRKPC = b.YPRKPC"));
     run(c, QStringLiteral("UPDATE YK_YPKCXX k SET LSJ000 = s.XLSDJ0, GJJ000 = s.XPFDJ0, KCJE00 = KCJE00 + s.gain,"
@@ -159,18 +124,18 @@ void bareConfirm(QSqlDatabase &c, const QString &no)
                        " k.KCGJJE - s.pgain, k.KCGJJE, s.pgain FROM YK_YPKCXX k JOIN (SELECT YPNM00, sum(gain)"
                        " AS gain, sum(pgain) AS pgain FROM b GROUP BY YPNM00) s ON s.YPNM00 = k.YPNM00"
                        " WHERE k.YKBMBH = 24"),
-        no);
+        {no});
     run(c,
         QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC,"
                        " YPRKPC, SLSL00, SLJE00, GJSLJE, FCSL00, FCJE00, GJFCJE, JCJE00, JCGJJE, ZY0000, SFSH00)"
                        " SELECT 24, b.YPNM00, '20250101', '10:00:00', 'R', ?, 'TJ', '调价', b.YPRKPC, 0, b.gain,"
                        " b.pgain, 0, 0, 0, k.KCJE00, k.KCGJJE, '调价', 'Y' FROM b"
                        " JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = b.YPNM00 ORDER BY b.YPRKPC"),
-        no);
+        {no});
     run(c,
         QStringLiteral("SELECT 1 FROM YF_YPKCXX y JOIN YK_YPTJMX x ON x.YXBMBH = y.YFBMBH AND x.YPNM00 = y.YPNM00"
                        " WHERE x.YPTJPC = ? ORDER BY y.YFBMBH, y.YPNM00 FOR UPDATE OF y"),
-        no);
+        {no});
     run(c,
         QStringLiteral("INSERT INTO YK_YPTJSY (YPTJPC, BMBH00, YPNM00, KCSL00, YLSJE0, XLSJE0, LSSYJE, YGJJE0,"
                        " XGJJE0, GJSYJE) SELECT x.YPTJPC, y.YFBMBH, y.YPNM00, y.SJKCSL / 10,"
@@ -178,24 +143,24 @@ void bareConfirm(QSqlDatabase &c, const QString &no)
                        " round(y.SJKCSL / 10 * x.XLSDJ0, 2) - round(y.SJKCSL / 10 * y.LSDJ00, 2), 0, 0, 0"
                        " FROM YF_YPKCXX y JOIN YK_YPTJMX x ON x.YXBMBH = y.YFBMBH AND x.YPNM00 = y.YPNM00"
                        " WHERE x.YPTJPC = ?"),
-        no);
+        {no});
     run(c,
         QStringLiteral("UPDATE YF_YPKCXX y SET LSDJ00 = x.XLSDJ0 FROM YK_YPTJMX x"
                        " WHERE x.YPTJPC = ? AND x.YXBMBH = y.YFBMBH AND x.YPNM00 = y.YPNM00"),
-        no);
+        {no});
     run(c,
         QStringLiteral("UPDATE BM_YD0000 d SET LSJ000 = l.XLSDJ0, GJJ000 = l.XPFDJ0 FROM ") + line +
             QStringLiteral(" l WHERE d.YPNM00 = l.YPNM00"),
-        no);
+        {no});
     run(c,
         QStringLiteral("UPDATE YK_YPTJMX SET SFQR00 = 'Y', QRRQ00 = '20250101', QRSJ00 = '10:00:00'"
                        " WHERE YPTJPC = ?"),
-        no);
+        {no});
     run(c, QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24 AND FYBZ00 = '5'"));
     run(c,
         QStringLiteral("UPDATE YK_YPTJ00 SET SFQR00 = 'Y', QRRBH0 = 1002, QRRQ00 = '20250101',"
                        " QRSJ00 = '10:00:00' WHERE YPTJPC = ? AND SFQR00 = 'N'"),
-        no);
+        {no});
     run(c, QStringLiteral("COMMIT"));
 }
 

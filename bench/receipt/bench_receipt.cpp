@@ -8,6 +8,7 @@
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // Prints every run and the medians in milliseconds, the ratios on the last line;
 // never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 
 namespace {
+
+using namespace bench;
 
 using namespace receiptvolume;
 
@@ -47,35 +50,6 @@ QString enterNote(int seed)
     return no;
 }
 
-// A connection of its own for the bare SQL, as the administrator (the triggers
-// can be switched off for it).
-QSqlDatabase openBare(const TestDb &db, const QString &name)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
-void run(QSqlDatabase &c, const QString &sql, const QString &no = QString())
-{
-    QSqlQuery q(c);
-    bool ok;
-    if (no.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        q.addBindValue(no);
-        ok = q.exec();
-    }
-    if (!ok)
-        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
-}
-
 // The same stock and ledger rows the database's posting writes, as plain set-based
 // statements with the triggers off.
 void bareSql(QSqlDatabase &c, const QString &no)
@@ -85,19 +59,19 @@ void bareSql(QSqlDatabase &c, const QString &no)
     run(c,
         QStringLiteral("UPDATE YK_YPRKMX SET XXLSDJ = LSDJ00, GJDJ00 = FPGJDJ, PCKCSL = round(RKSL00 * ZHL000, 3),"
                        " PCKCJE = round(RKSL00 * LSDJ00, 2), PCGJJE = GJJE00 WHERE RKDH00 = ?"),
-        no);
+        {no});
     run(c,
         QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'Y', RKZT00 = '1', SHRBH0 = 1002, SHRQ00 = '20250101',"
                        " SHSJ00 = '10:00:00', QRRQ00 = '20250101', QRSJ00 = '10:00:00', QRRBH0 = 1002"
                        " WHERE RKZT00 = '0' AND RKDH00 = ?"),
-        no);
+        {no});
     run(c,
         QStringLiteral("UPDATE YK_YPKCXX k SET JLKCSL = k.JLKCSL + round(m.RKSL00 * m.ZHL000, 3),"
                        " KCSL00 = round((k.JLKCSL + round(m.RKSL00 * m.ZHL000, 3)) / d.K2J000, 3),"
                        " KCJE00 = k.KCJE00 + round(m.RKSL00 * m.LSDJ00, 2), KCGJJE = k.KCGJJE + m.GJJE00"
                        " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
                        " WHERE m.RKDH00 = ? AND k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00"),
-        no);
+        {no});
     run(c,
         QStringLiteral(
             "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC,"
@@ -108,7 +82,7 @@ void bareSql(QSqlDatabase &c, const QString &no)
             " m.GJJE00, 0, 0, 0, 0, m.GJDJ00, k.KCSL00, k.KCJE00, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,"
             " '正式入库 国药控股澄岭有限公司', 'Y', '20250101', '10:00:00', 'N'"
             " FROM YK_YPRKMX m JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ?"),
-        no);
+        {no});
     run(c, QStringLiteral("COMMIT"));
 }
 

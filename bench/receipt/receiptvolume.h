@@ -1,6 +1,7 @@
 #pragma once
 // The store the receipt benchmarks run on: 30,000 drugs whose ledger holds 1,000,000
 // rows, generated set-based with the triggers off, and the timing helpers they share.
+#include "benchsql.h"
 #include "foundation/session.h"
 #include "testdb.h"
 
@@ -17,16 +18,8 @@ inline constexpr int HistoryNotes = 4000; // 50 batches each: 200,000 batches
 inline constexpr int IssuesPerBatch = 4;  // 200,000 receipt rows + 800,000 issue rows = 1,000,000 ledger rows
 inline constexpr int LinesPerNote = 200;
 
-inline double ms(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-inline double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
+using bench::median;
+using bench::ms;
 
 // Set-based history with the triggers off: every batch received 100 boxes of 10
 // (worth 600 at retail, 500 at purchase prices) and issued 4 x 20 boxes, and each

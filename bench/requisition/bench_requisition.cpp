@@ -5,6 +5,7 @@
 //   * eight workstations confirming 50-line requisitions of the same drugs at once:
 //     throughput and the slowest confirmation.
 // Prints every run and the medians in milliseconds; never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using namespace bench;
 
 using namespace receiptvolume;
 
@@ -48,34 +51,6 @@ QString enterRequisition(TestDb &db, int first, int lines, double boxes)
                        " ORDER BY i"),
         {no, boxes, lines, first, DrugCount});
     return no;
-}
-
-QSqlDatabase openBare(const TestDb &db, const QString &name)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
-void run(QSqlDatabase &c, const QString &sql, const QVariantList &params = {})
-{
-    QSqlQuery q(c);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        q.prepare(sql);
-        for (const QVariant &v : params)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok)
-        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
 }
 
 // The rows the issue writes (issued batches, batch and store stock, ledger rows with

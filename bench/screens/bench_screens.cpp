@@ -5,6 +5,7 @@
 // Runs on a database copied from the demo template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // Prints medians in milliseconds; never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -23,13 +24,9 @@
 
 namespace {
 
-const int Runs = 15;
+using namespace bench;
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v.at(v.size() / 2);
-}
+const int Runs = 15;
 
 double timed(const std::function<void()> &work)
 {

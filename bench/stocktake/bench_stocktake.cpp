@@ -4,6 +4,7 @@
 //     counted, half of them more and half less than the book;
 //   * a batch take started (drug and batch lines) and confirmed the same way.
 // Prints every run and the medians in milliseconds; never fails.
+#include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 
 namespace {
+
+using namespace bench;
 
 using receiptvolume::median;
 using receiptvolume::ms;
@@ -63,18 +66,6 @@ void generate(TestDb &db)
                             " WHERE k.YKBMBH = 24 AND k.YPNM00 = s.YPNM00"));
     db.admin(QStringLiteral("SET session_replication_role = origin"));
     db.admin(QStringLiteral("VACUUM ANALYZE"));
-}
-
-QSqlDatabase openBare(const TestDb &db)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
 }
 
 // The statements in one transaction, timed, then undone.

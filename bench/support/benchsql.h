@@ -1,0 +1,60 @@
+#pragma once
+// What the benchmarks share: wall-clock milliseconds, the median of the rounds, and a
+// connection of their own as the administrator for the bare-SQL references (the
+// triggers can be switched off on it).
+#include "testdb.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <algorithm>
+
+namespace bench {
+
+inline double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLiteral("bare"))
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+// One statement of a reference, its rows read to the end; a failure ends the run.
+inline void run(QSqlDatabase &c, const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q(c);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        qFatal("bare SQL failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    while (q.next()) {
+    }
+}
+
+} // namespace bench
