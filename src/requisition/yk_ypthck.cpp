@@ -110,9 +110,7 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(),
     QueryDBDH = new YkQuery(this);
     QueryDBDH->setObjectName(QStringLiteral("QueryDBDH"));
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->setSpacing(4);
+    auto *page = NewPage();
     buildHead();
     buildLookups();
     page->addLayout(ToolBarRow());
@@ -127,21 +125,15 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(),
     page->addWidget(title);
 
     auto *head = new QGridLayout;
-    auto label = [this](const QString &text, QWidget *buddy, const QString &name = QString()) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!name.isEmpty())
-            l->setObjectName(name);
-        return l;
-    };
-    head->addWidget(label(QStringLiteral("退货单号"), UMEdtDBDH), 0, 0);
+    head->addWidget(HeadLabel(QStringLiteral("退货单号"), UMEdtDBDH), 0, 0);
     head->addWidget(UMEdtDBDH, 0, 1);
-    head->addWidget(label(QStringLiteral("退货单位"), IEdtDCBM), 0, 2);
+    head->addWidget(HeadLabel(QStringLiteral("退货单位"), IEdtDCBM), 0, 2);
     head->addWidget(IEdtDCBM, 0, 3);
-    head->addWidget(label(QStringLiteral("折扣金额"), UEdtZKJE), 0, 4);
+    head->addWidget(HeadLabel(QStringLiteral("折扣金额"), UEdtZKJE), 0, 4);
     head->addWidget(UEdtZKJE, 0, 5);
-    head->addWidget(label(QStringLiteral("药库"), ECmbYK, QStringLiteral("LblYK")), 0, 6);
+    QLabel *storeLabel = HeadLabel(QStringLiteral("药库"), ECmbYK);
+    storeLabel->setObjectName(QStringLiteral("LblYK"));
+    head->addWidget(storeLabel, 0, 6);
     head->addWidget(ECmbYK, 0, 7);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 2);
@@ -184,15 +176,6 @@ void TfrmYK_YPTHCK::buildHead()
 
 // ---------------------------------------------------------------------------
 // Showing and keys
-
-void TfrmYK_YPTHCK::showEvent(QShowEvent *event)
-{
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-}
 
 bool TfrmYK_YPTHCK::eventFilter(QObject *watched, QEvent *event)
 {
@@ -237,15 +220,11 @@ void TfrmYK_YPTHCK::buildStoreBox()
 
 void TfrmYK_YPTHCK::FormShow()
 {
-    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const bool invoiceDetails = ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y");
     const bool site13 = IsSite(Site::S13);
     const bool batchFirst = BatchFirst();
     auto show = [this](const char *field, bool on) { DBGridEh1->setColumnVisible(Column(QLatin1String(field)), on); };
-    for (const char *f : {"QLDJ00", "C_QLJE", "C_JXCJ"})
-        show(f, !wholesale);
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        show(f, wholesale);
+    ShowWholesaleColumns({"QLDJ00", "C_QLJE", "C_JXCJ"});
     show("SCPH00", batchFirst);
     show("FPDM00", invoiceDetails);
     show("FPZLMC", invoiceDetails);
@@ -262,9 +241,7 @@ void TfrmYK_YPTHCK::FormShow()
     if (QLabel *l = findChild<QLabel *>(QStringLiteral("LblYK")))
         l->setVisible(storeBox);
     buildStoreBox();
-    UMEdtDBDH->clear();
-    LoadLines(QString());
-    SetEditMode(Browsing);
+    StartBrowsing();
 }
 
 void TfrmYK_YPTHCK::FormActivate()
@@ -277,10 +254,7 @@ void TfrmYK_YPTHCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     TfrmOperateModel::FormKeyDown(key, shift);
     if (EditMode != Adding && EditMode != Editing)
         return;
-    if (DBGridEh1->hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
-    }
+    TabInLines(key, shift);
 }
 
 void TfrmYK_YPTHCK::EditModeChanged(int mode)
@@ -289,11 +263,7 @@ void TfrmYK_YPTHCK::EditModeChanged(int mode)
     const bool browse = mode == Browsing;
     IEdtDCBM->setEnabled(!browse);
     ECmbYK->setEnabled(browse && !IsSite(Site::S15));
-    if (browse)
-        ShowStatus(QStringLiteral("浏览"));
-    else
-        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
-                   QStringLiteral("     F5切换药品单位"));
+    ShowModeStatus(mode, QStringLiteral("     F5切换药品单位"));
 }
 
 void TfrmYK_YPTHCK::IEdtDCBMEnter()
@@ -359,15 +329,8 @@ void TfrmYK_YPTHCK::setLookupStoreFilter(TInputEditBDE *edit, const QString &bef
 bool TfrmYK_YPTHCK::LoadReturnHead(const QString &number)
 {
     const bool site13 = IsSite(Site::S13);
-    QueryDBDH->SQL = QStringList{SupplierReturnHeadSql(site13)};
-    QueryDBDH->Params = {number.trimmed(), site13 ? SessionEmployeeId : headStore()};
-    try {
-        QueryDBDH->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    if (QueryDBDH->IsEmpty())
+    if (!OpenHead(QueryDBDH, SupplierReturnHeadSql(site13),
+                  {number.trimmed(), site13 ? SessionEmployeeId : headStore()}))
         return false;
     const QVariant discount = QueryDBDH->FieldValue(QStringLiteral("ZKJE00"));
     UEdtZKJE->setText(discount.isNull() ? QString() : QString::asprintf("%.2f", discount.toDouble()));
