@@ -1,7 +1,7 @@
 // The transfer entry screen on the demo hospital: entering, saving, reopening, editing
 // and deleting a transfer, the checks before a save, documents of other kinds typed
 // into the number box, and a transfer confirmed meanwhile at another workstation.
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
@@ -14,42 +14,11 @@
 #include <QApplication>
 #include <QToolButton>
 
-class TestDbck : public QObject
+class TestDbck : public QObject, EntryScreenFixture<TfrmYK_DBCK>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_DBCK *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QueryDBMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_DBCK;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
 
     void chooseDestination(int dept) { EntryFixture::choose(screen->IEdtDCBM, QStringLiteral("BMBH00=?"), {dept}); }
-
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
-    }
-
-    void enterOnQuantity()
-    {
-        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
-    }
 
     void enter(int dest, const QList<QPair<int, QString>> &drugs)
     {
@@ -64,12 +33,6 @@ class TestDbck : public QObject
             pickDrug(drugs.at(i).first);
             type(lines()->RecNo(), QStringLiteral("QLSL00"), drugs.at(i).second);
         }
-    }
-
-    void open(const QString &number)
-    {
-        screen->UMEdtDBDH->setText(number);
-        screen->UMEdtDBDHKeyDown(Qt::Key_Return);
     }
 
     QString lineText(const QString &number) const
@@ -106,15 +69,7 @@ private Q_SLOTS:
         TfrmYK_DBCK::UnitCycleIndex = 0;
         show();
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     void theKindsAreTheTransferKinds()
     {

@@ -2,7 +2,7 @@
 // reasons, the reason list, the checks before a save, documents of other kinds typed
 // into the number box, and a loss confirmed meanwhile at another workstation.
 #include "../printing/pdfcapture.h"
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -13,40 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 
-class TestYpbsdj : public QObject
+class TestYpbsdj : public QObject, EntryScreenFixture<TfrmYK_YPBSDJ>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_YPBSDJ *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QueryBSMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_YPBSDJ;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
-
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
-    }
-
-    void enterOnQuantity()
-    {
-        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
-    }
 
     struct Loss {
         int drug;
@@ -63,12 +32,6 @@ class TestYpbsdj : public QObject
             type(lines()->RecNo(), QStringLiteral("BZ0000"), losses.at(i).reason);
             type(lines()->RecNo(), QStringLiteral("QLSL00"), losses.at(i).quantity);
         }
-    }
-
-    void open(const QString &number)
-    {
-        screen->UMEdtBSDH->setText(number);
-        screen->UMEdtBSDHKeyDown(Qt::Key_Return);
     }
 
     QString lineText(const QString &number) const
@@ -100,15 +63,7 @@ private Q_SLOTS:
         TfrmYK_YPBSDJ::UnitCycleIndex = 0;
         show();
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     // A reason typed by hand is kept as typed; a loss may be larger than the stock.
     void savesReopensEditsAndDeletes()

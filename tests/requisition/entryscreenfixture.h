@@ -1,0 +1,66 @@
+#pragma once
+// One outgoing entry screen on the demo hospital, and the ways the entry tests work it:
+// shown and active, a drug handed over as its look-up does, a cell typed into, Enter
+// on the quantity, a number opened from the number box.
+#include "entryfixture.h"
+#include "foundation/gridroutines.h"
+#include "foundation/usermaskedit.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+
+#include <QApplication>
+
+template <class Screen> class EntryScreenFixture
+{
+protected:
+    EntryFixture f;
+    Screen *screen = nullptr;
+
+    YkQuery *lines() const { return screen->Lines; }
+
+    void show()
+    {
+        screen = new Screen;
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        QVERIFY(QTest::qWaitForWindowActive(screen));
+    }
+
+    // Closes the screen without its questions, then stops the fixture.
+    void closeAndFinish()
+    {
+        if (screen) {
+            screen->EditMode = 0;
+            delete screen;
+            screen = nullptr;
+        }
+        f.finish();
+    }
+
+    // The drug as its look-up hands it over, filled into the current line.
+    void pickDrug(int drug)
+    {
+        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
+        screen->ApplyDrugPick();
+    }
+
+    bool type(int row, const QString &field, const QString &text)
+    {
+        lines()->SetRecNo(row);
+        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
+        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
+    }
+
+    // A new line after the current one, as Enter in the quantity column makes it.
+    void enterOnQuantity()
+    {
+        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
+        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
+    }
+
+    void open(const QString &number)
+    {
+        screen->NumberBox->setText(number);
+        screen->NumberBoxKeyDown(Qt::Key_Return);
+    }
+};
