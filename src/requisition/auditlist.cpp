@@ -2,10 +2,13 @@
 
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+
+#include <QLabel>
 
 TInputEditBDE *NewAuditDeptLookup(QWidget *form, const QString &name, const QString &view, const QStringList &fields)
 {
@@ -67,4 +70,17 @@ TDbGridEhFilter *NewNotesFilter(QWidget *form, YkGrid *notes)
     filter->setObjectName(QStringLiteral("DbGridEhFilter1"));
     filter->DbGridEh = notes;
     return filter;
+}
+
+PartyChoice NewPartyChoice(QWidget *form, OutboundFamily family)
+{
+    PartyChoice p;
+    p.label = new QLabel(family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
+                                                                  : QStringLiteral("调出部门(&1)"),
+                         form);
+    p.combo = new TExpandComboBox(form);
+    p.combo->setObjectName(QStringLiteral("CmbDCBM"));
+    p.combo->setMinimumWidth(200);
+    p.label->setBuddy(p.combo);
+    return p;
 }

@@ -1,10 +1,15 @@
 #pragma once
 // What the audit lists of outgoing documents and of requisitions build and read alike:
-// the department look-up of their head, the ticked or selected notes, the notes' find.
+// the department look-up of their head, the ticked or selected notes, the notes' find;
+// and the head's department choice the outgoing audit and confirmation lists share.
+#include "requisition/outboundissue.h"
+
 #include <QString>
 #include <QStringList>
 
+class QLabel;
 class QWidget;
+class TExpandComboBox;
 class TDbGridEhFilter;
 class TInputEditBDE;
 class YkGrid;
@@ -21,3 +26,10 @@ QStringList ChosenNoteNumbers(YkQuery *notes, YkGrid *grid, bool tickMode);
 QString QuotedNumbers(const QStringList &numbers);
 // The find over the notes grid.
 TDbGridEhFilter *NewNotesFilter(QWidget *form, YkGrid *notes);
+
+struct PartyChoice {
+    QLabel *label;
+    TExpandComboBox *combo; // object name CmbDCBM
+};
+// "退货单位(&1)" for a supplier return, else "调出部门(&1)", naming the combo of the parties.
+PartyChoice NewPartyChoice(QWidget *form, OutboundFamily family);

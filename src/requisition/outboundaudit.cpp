@@ -86,13 +86,9 @@ TOutboundAudit::TOutboundAudit(OutboundFamily family, QWidget *parent) : TfrmDoc
     layout->addLayout(bar);
 
     auto *head = new QHBoxLayout;
-    LblDCBM = new QLabel(Family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
-                                                                  : QStringLiteral("调出部门(&1)"),
-                         this);
-    CmbDCBM = new TExpandComboBox(this);
-    CmbDCBM->setObjectName(QStringLiteral("CmbDCBM"));
-    CmbDCBM->setMinimumWidth(200);
-    LblDCBM->setBuddy(CmbDCBM);
+    const PartyChoice party = NewPartyChoice(this, Family);
+    LblDCBM = party.label;
+    CmbDCBM = party.combo;
     head->addWidget(LblDCBM);
     head->addWidget(CmbDCBM);
     if (Family == OutboundFamily::SupplierReturn) {

@@ -1,4 +1,5 @@
 #include "requisition/outboundconfirm.h"
+#include "requisition/auditlist.h"
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
@@ -125,13 +126,9 @@ TOutboundConfirm::TOutboundConfirm(OutboundFamily family, QWidget *parent) : Tfr
     layout->addLayout(bar);
 
     auto *head = new QHBoxLayout;
-    LblDCBM = new QLabel(Family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
-                                                                  : QStringLiteral("调出部门(&1)"),
-                         this);
-    CmbDCBM = new TExpandComboBox(this);
-    CmbDCBM->setObjectName(QStringLiteral("CmbDCBM"));
-    CmbDCBM->setMinimumWidth(200);
-    LblDCBM->setBuddy(CmbDCBM);
+    const PartyChoice party = NewPartyChoice(this, Family);
+    LblDCBM = party.label;
+    CmbDCBM = party.combo;
     LblDCBM->setVisible(Family != OutboundFamily::Loss);
     CmbDCBM->setVisible(Family != OutboundFamily::Loss);
     LblTitle = new QLabel(Family == OutboundFamily::Transfer ? QStringLiteral("药品调拨单")
