@@ -629,9 +629,9 @@ QLabel *TfrmOutboundEntry::HeadLabel(const QString &text, QWidget *buddy)
     return l;
 }
 
-TInputEditBDE *TfrmOutboundEntry::NewDepartmentLookup(const QString &name, const QString &filter)
+TInputEditBDE *NewDepartmentLookup(QWidget *form, const QString &name, const QString &filter)
 {
-    auto *edit = new TInputEditBDE(this);
+    auto *edit = new TInputEditBDE(form);
     edit->setObjectName(name);
     edit->setDataBaseName(QStringLiteral("HIS_DB"));
     QStringList f;

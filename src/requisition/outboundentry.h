@@ -38,6 +38,9 @@ struct OutboundEntrySetup {
     bool decimalWarning = false;
 };
 
+// A look-up of the departments (VW_YK_YPCKFX) within the given filter.
+TInputEditBDE *NewDepartmentLookup(QWidget *form, const QString &name, const QString &filter);
+
 class TfrmOutboundEntry : public TfrmDocumentEntry
 {
     Q_OBJECT
@@ -130,8 +133,6 @@ protected:
     QVBoxLayout *NewPage();
     // A head label, right-aligned, naming the control beside it.
     QLabel *HeadLabel(const QString &text, QWidget *buddy);
-    // A look-up of the departments (VW_YK_YPCKFX) within the given filter.
-    TInputEditBDE *NewDepartmentLookup(const QString &name, const QString &filter);
     // The department picked in the look-up; while editing without a pick, the loaded head's.
     QVariant ChosenDepartment(TInputEditBDE *edit, YkQuery *head) const;
     // Opens a head; false when there is none or the read failed (the user was told).

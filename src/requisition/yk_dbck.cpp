@@ -64,7 +64,7 @@ TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), p
     QueryDBD = new YkQuery(this);
     QueryDBD->setObjectName(QStringLiteral("QueryDBD"));
 
-    IEdtDCBM = NewDepartmentLookup(QStringLiteral("IEdtDCBM"), QStringLiteral("BMXZ00 in('6','7')"));
+    IEdtDCBM = NewDepartmentLookup(this, QStringLiteral("IEdtDCBM"), QStringLiteral("BMXZ00 in('6','7')"));
     connect(IEdtDCBM, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtDCBMKeyDown(key, shift); });
     IEdtDCBM->installEventFilter(this);

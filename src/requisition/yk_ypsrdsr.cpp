@@ -121,7 +121,7 @@ TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmOutboundEntry(requisitionS
 
 void TfrmYK_YPSRDSR::buildHead()
 {
-    IEdtLYBM = NewDepartmentLookup(QStringLiteral("IEdtLYBM"), QStringLiteral("BMXZ00<>'6'"));
+    IEdtLYBM = NewDepartmentLookup(this, QStringLiteral("IEdtLYBM"), QStringLiteral("BMXZ00<>'6'"));
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtLYBMKeyDown(key, shift); });
     connect(IEdtLYBM, &TInputEditBDE::Exit, this, [this] { IEdtLYBMExit(); });
