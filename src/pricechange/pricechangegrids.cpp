@@ -2,6 +2,7 @@
 
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
@@ -9,8 +10,22 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-void AddPriceSheetColumns(YkGrid *g, const QList<PriceChangeColumn> &columns)
+void SetUpPriceSheets(YkQuery *sheets, YkGrid *g, bool withExecution)
 {
+    for (const char *f : {"TJRQ00", "SWRQ00", "QRRQ00", "YYTJRQ", "YYSHRQ", "QXSHRQ"})
+        if (withExecution || QLatin1String(f) != QLatin1String("QRRQ00"))
+            sheets->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    QList<PriceChangeColumn> columns = {
+        {"YPTJPC", QStringLiteral("调价单号"), 130}, {"TJRQ00", QStringLiteral("输入日期"), 80},
+        {"BZ0000", QStringLiteral("调价依据"), 150}, {"ZWXM00", QStringLiteral("操作员"), 70},
+        {"YYTJRQ", QStringLiteral("预约日期"), 80},  {"YYTJSJ", QStringLiteral("预约时间"), 70},
+        {"YYSHY0", QStringLiteral("审核人"), 70},    {"YYSHRQ", QStringLiteral("审核日期"), 80},
+        {"YYSHSJ", QStringLiteral("审核时间"), 70},  {"QXSHY0", QStringLiteral("取消人"), 70},
+        {"QXSHRQ", QStringLiteral("取消日期"), 80},  {"QXSHSJ", QStringLiteral("取消时间"), 70}};
+    if (withExecution) {
+        columns.insert(2, {"QRSJ00", QStringLiteral("执行时间"), 70});
+        columns.insert(2, {"QRRQ00", QStringLiteral("执行日期"), 80});
+    }
     g->setReadOnly(true);
     for (const PriceChangeColumn &c : columns)
         g->addColumn(QLatin1String(c.field), c.title, c.width);

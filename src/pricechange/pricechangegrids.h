@@ -17,8 +17,9 @@ struct PriceChangeColumn {
     int width;
 };
 
-// The sheets' columns, read-only, with the count of sheets under the first two.
-void AddPriceSheetColumns(YkGrid *grid, const QList<PriceChangeColumn> &columns);
+// The sheets' dates shown as dates and their columns, read-only, with the count of
+// sheets under the first two; with the execution date and time when withExecution.
+void SetUpPriceSheets(YkQuery *sheets, YkGrid *grid, bool withExecution);
 
 struct PharmacyLines {
     QLabel *label;

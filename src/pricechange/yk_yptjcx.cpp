@@ -151,16 +151,7 @@ void TfrmYK_YPTJCX::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
-    for (const char *f : {"TJRQ00", "SWRQ00", "QRRQ00", "YYTJRQ", "YYSHRQ", "QXSHRQ"})
-        QueryYPTJD->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    const QList<Col> heads = {{"YPTJPC", QStringLiteral("调价单号"), 130}, {"TJRQ00", QStringLiteral("输入日期"), 80},
-                              {"QRRQ00", QStringLiteral("执行日期"), 80},  {"QRSJ00", QStringLiteral("执行时间"), 70},
-                              {"BZ0000", QStringLiteral("调价依据"), 150}, {"ZWXM00", QStringLiteral("操作员"), 70},
-                              {"YYTJRQ", QStringLiteral("预约日期"), 80},  {"YYTJSJ", QStringLiteral("预约时间"), 70},
-                              {"YYSHY0", QStringLiteral("审核人"), 70},    {"YYSHRQ", QStringLiteral("审核日期"), 80},
-                              {"YYSHSJ", QStringLiteral("审核时间"), 70},  {"QXSHY0", QStringLiteral("取消人"), 70},
-                              {"QXSHRQ", QStringLiteral("取消日期"), 80},  {"QXSHSJ", QStringLiteral("取消时间"), 70}};
-    AddPriceSheetColumns(DBGridEhTJDH, heads);
+    SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, true);
 
     const PharmacyLines pharmacy = AddPharmacyLines(this, layout);
     Label1 = pharmacy.label;

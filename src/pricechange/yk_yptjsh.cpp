@@ -72,16 +72,8 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
-    for (const char *f : {"TJRQ00", "SWRQ00", "YYTJRQ", "YYSHRQ", "QXSHRQ"})
-        QueryYPTJD->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     DBGridEhTJDH->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const QList<Col> heads = {{"YPTJPC", QStringLiteral("调价单号"), 130}, {"TJRQ00", QStringLiteral("输入日期"), 80},
-                              {"BZ0000", QStringLiteral("调价依据"), 150}, {"ZWXM00", QStringLiteral("操作员"), 70},
-                              {"YYTJRQ", QStringLiteral("预约日期"), 80},  {"YYTJSJ", QStringLiteral("预约时间"), 70},
-                              {"YYSHY0", QStringLiteral("审核人"), 70},    {"YYSHRQ", QStringLiteral("审核日期"), 80},
-                              {"YYSHSJ", QStringLiteral("审核时间"), 70},  {"QXSHY0", QStringLiteral("取消人"), 70},
-                              {"QXSHRQ", QStringLiteral("取消日期"), 80},  {"QXSHSJ", QStringLiteral("取消时间"), 70}};
-    AddPriceSheetColumns(DBGridEhTJDH, heads);
+    SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, false);
 
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const QString side = wholesale ? QStringLiteral("批发价|") : QStringLiteral("购进价|");
