@@ -58,6 +58,14 @@ protected:
         screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
     }
 
+    // After a refused save: the screen still editing, the heads and lines as they were.
+    void checkNothingSaved(int heads, int lineRows)
+    {
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+    }
+
     void open(const QString &number)
     {
         screen->NumberBox->setText(number);

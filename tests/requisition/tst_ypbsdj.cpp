@@ -165,9 +165,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), message);
         if (!column.isEmpty())
             QCOMPARE(screen->DBGridEh1->SelectedIndex(), FindColumnIndex(screen->DBGridEh1, column));
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+        checkNothingSaved(heads, lineRows);
     }
 
     void otherDocumentsAreNotOpened_data()

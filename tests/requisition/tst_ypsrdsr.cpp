@@ -162,9 +162,7 @@ private Q_SLOTS:
         f.prompter->clear();
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), message);
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+        checkNothingSaved(heads, lineRows);
     }
 
     void enterStopsAtTheLineLimit()

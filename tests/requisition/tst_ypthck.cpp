@@ -160,9 +160,7 @@ private Q_SLOTS:
         }
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), message);
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineCount);
+        checkNothingSaved(heads, lineCount);
     }
 
     void eachLineIsComparedAloneWithItsBatch()
