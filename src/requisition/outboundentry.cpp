@@ -25,16 +25,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 // The catalogue's unit of each step of the F5 cycle with its factor and the prices per that unit.
 const char *const UnitCycleSql[4] = {
     "SELECT ZYFYDW,Z2J000,round(LSJ000/K2J000*Z2J000,4),round(GJJ000/K2J000*Z2J000,4),"
@@ -207,7 +197,7 @@ void TfrmOutboundEntry::RefuseMissing()
 
 void TfrmOutboundEntry::NumberBoxKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (EditMode == Adding || EditMode == Editing) {
         FocusAfterNumber();
@@ -312,7 +302,7 @@ std::optional<EntryFault> TfrmOutboundEntry::ValidateDocument()
         if (std::optional<EntryFault> fault = LineFault(row))
             return fault;
         const QVariant qty = Lines->Value(row, QStringLiteral("QLSL00"));
-        if (blank(qty))
+        if (IsBlankValue(qty))
             return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量不能为空!")};
         // An outgoing line takes stock away: a negative one could never be issued from a batch.
         const double n = qty.toDouble();
@@ -502,7 +492,7 @@ void TfrmOutboundEntry::NextLine()
 
 bool TfrmOutboundEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !Lines->Active())
+    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !Lines->Active())
         return false;
     const QString field = SelectedField();
     if (field == QLatin1String("YPMC00")) {
@@ -581,7 +571,7 @@ void TfrmOutboundEntry::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers)
     if (key == Qt::Key_Escape) {
         DBGridEh1->setFocus();
         SelectCell(-1, QStringLiteral("YPMC00"));
-    } else if (isEnter(key)) {
+    } else if (IsEnterKey(key)) {
         DBGridEh1->setFocus();
         SelectCell(-1, AfterLookupField());
     }
@@ -714,4 +704,19 @@ void TfrmOutboundEntry::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     FormShow();
+}
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsBlankValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QString CachedParam(const char *name, const char *def)
+{
+    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
 }

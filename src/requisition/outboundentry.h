@@ -38,6 +38,12 @@ struct OutboundEntrySetup {
     bool decimalWarning = false;
 };
 
+bool IsEnterKey(int key);
+// Null or only blanks.
+bool IsBlankValue(const QVariant &v);
+// A parameter read through the parameter cache; the default while there is none.
+QString CachedParam(const char *name, const char *def);
+
 // A look-up of the departments (VW_YK_YPCKFX) within the given filter.
 TInputEditBDE *NewDepartmentLookup(QWidget *form, const QString &name, const QString &filter);
 

@@ -26,11 +26,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 OutboundEntrySetup transferSetup()
 {
     OutboundEntrySetup s;
@@ -114,7 +109,7 @@ bool TfrmYK_DBCK::eventFilter(QObject *watched, QEvent *event)
         IEdtDCBMEnter();
     if (watched == ECmbCKLX && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (isEnter(k->key())) {
+        if (IsEnterKey(k->key())) {
             ECmbCKLXKeyDown(k->key(), k->modifiers());
             return true;
         }
@@ -162,13 +157,13 @@ void TfrmYK_DBCK::IEdtDCBMEnter()
 
 void TfrmYK_DBCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         ECmbCKLX->setFocus();
 }
 
 void TfrmYK_DBCK::ECmbCKLXKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("YPMC00"));

@@ -22,11 +22,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 OutboundEntrySetup lossSetup()
 {
     OutboundEntrySetup s;
@@ -92,7 +87,7 @@ bool TfrmYK_YPBSDJ::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (isEnter(k->key())) {
+        if (IsEnterKey(k->key())) {
             CmbBSYYKeyDown(k->key(), k->modifiers());
             return true;
         }
@@ -153,7 +148,7 @@ void TfrmYK_YPBSDJ::ShowReasonList()
 
 void TfrmYK_YPBSDJ::CmbBSYYKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         DBGridEh1->setFocus();
 }
 

@@ -27,21 +27,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString cachedParam(const char *name, const char *def)
-{
-    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QString limitText(int limit)
 {
     return QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!");
@@ -212,13 +197,13 @@ void TfrmYK_YPSRDSR::IEdtJLREnter()
 
 void TfrmYK_YPSRDSR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         IEdtJLR->setFocus();
 }
 
 void TfrmYK_YPSRDSR::IEdtJLRKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("YPMC00"));
@@ -304,7 +289,8 @@ void TfrmYK_YPSRDSR::NewDocument()
 
 bool TfrmYK_YPSRDSR::IsBlankLastLine(int row) const
 {
-    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
+    return IsBlankValue(Lines->Value(row, QStringLiteral("YPMC00"))) &&
+           IsBlankValue(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPSRDSR::chosenDepartment() const
@@ -323,9 +309,9 @@ QVariant TfrmYK_YPSRDSR::chosenReceiver() const
 
 std::optional<EntryFault> TfrmYK_YPSRDSR::HeadFault()
 {
-    if (IEdtLYBM->text().trimmed().isEmpty() || blank(chosenDepartment()))
+    if (IEdtLYBM->text().trimmed().isEmpty() || IsBlankValue(chosenDepartment()))
         return EntryFault{-1, QStringLiteral("IEdtLYBM"), QStringLiteral("领用部门不能为空!")};
-    if (cachedParam("YK_SLDJLRSFBT", "N") == QLatin1String("Y") && IEdtJLR->text().trimmed().isEmpty())
+    if (CachedParam("YK_SLDJLRSFBT", "N") == QLatin1String("Y") && IEdtJLR->text().trimmed().isEmpty())
         return EntryFault{-1, QStringLiteral("IEdtJLR"), QStringLiteral("经领人不能为空!")};
     return std::nullopt;
 }
@@ -397,14 +383,14 @@ QString TfrmYK_YPSRDSR::SaveErrorText() const
 
 void TfrmYK_YPSRDSR::AfterSaved(const QString &number)
 {
-    if (cachedParam("YK_YPSLDSRSFDY", "N") == QLatin1String("Y") &&
+    if (CachedParam("YK_YPSLDSRSFDY", "N") == QLatin1String("Y") &&
         AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         PrintRequisitionIssue(number, 0);
 }
 
 void TfrmYK_YPSRDSR::PrintDocument()
 {
-    if (!Lines->Active() || Lines->IsEmpty() || cachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
+    if (!Lines->Active() || Lines->IsEmpty() || CachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
         return;
     PrintRequisitionIssue(Lines->Value(0, QStringLiteral("YPQLDH")).toString().trimmed(), 0);
 }

@@ -37,21 +37,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString cachedParam(const char *name, const char *def)
-{
-    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 const QString Temporary = QStringLiteral("临时");
 
 OutboundEntrySetup returnSetup()
@@ -183,7 +168,7 @@ bool TfrmYK_YPTHCK::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() == QEvent::FocusIn && watched == IEdtDCBM)
         IEdtDCBMEnter();
-    if (event->type() == QEvent::KeyPress && watched == ECmbYK && isEnter(static_cast<QKeyEvent *>(event)->key())) {
+    if (event->type() == QEvent::KeyPress && watched == ECmbYK && IsEnterKey(static_cast<QKeyEvent *>(event)->key())) {
         IEdtDCBM->setFocus();
         return true;
     }
@@ -192,7 +177,7 @@ bool TfrmYK_YPTHCK::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmYK_YPTHCK::BatchFirst() const
 {
-    return cachedParam("YK_YKTHFS", "1") == QLatin1String("1");
+    return CachedParam("YK_YKTHFS", "1") == QLatin1String("1");
 }
 
 void TfrmYK_YPTHCK::buildStoreBox()
@@ -273,7 +258,7 @@ void TfrmYK_YPTHCK::IEdtDCBMEnter()
 
 void TfrmYK_YPTHCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("FPH000"));
@@ -379,7 +364,7 @@ void TfrmYK_YPTHCK::NewDocument()
 {
     TfrmOutboundEntry::NewDocument();
     IEdtDCBM->setFocus();
-    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && cachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y")) {
+    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && CachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y")) {
         m_programWrite = true;
         Lines->SetValue(0, QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
         m_programWrite = false;
@@ -388,7 +373,8 @@ void TfrmYK_YPTHCK::NewDocument()
 
 bool TfrmYK_YPTHCK::IsBlankLastLine(int row) const
 {
-    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
+    return IsBlankValue(Lines->Value(row, QStringLiteral("YPMC00"))) &&
+           IsBlankValue(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPTHCK::chosenSupplier() const
@@ -419,7 +405,7 @@ std::optional<EntryFault> TfrmYK_YPTHCK::StockFault(int row, const QString &name
         return std::nullopt;
     }
     const QVariant batch = Lines->Value(row, QStringLiteral("RKPC00"));
-    if (blank(batch))
+    if (IsBlankValue(batch))
         return EntryFault{row, QStringLiteral("SCPH00"), name + QStringLiteral("未选择出库批次")};
     // A batch that is not one of the store's holds nothing the store can return.
     const std::optional<double> left = BatchStockLeft(batch, factor.toDouble(), quantity, lookupStores());
