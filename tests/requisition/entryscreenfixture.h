@@ -58,6 +58,21 @@ protected:
         screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
     }
 
+    // An entered document of the store of that kind and state, to the department, with one
+    // line of 4 of drug 1 carrying the remark (none when empty).
+    QString enteredDocument(const QString &kind, int dest, const QString &state, const QString &remark = QString())
+    {
+        const QString no = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLZT00,QLRQ00,QLSJ00)"
+                                   " VALUES (?,24,?,1002,?,?,'20240101','08:00:00')"),
+                    {no, dest, kind, state});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,ZHL000,QLSL00,QLDJ00,"
+                                   "GJDJ00,PFDJ00,BZ0000) SELECT ?,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,4,LSJ000,GJJ000,"
+                                   "PFJ000,? FROM BM_YD0000 WHERE YPNM00=1"),
+                    {no, remark.isEmpty() ? QVariant() : QVariant(remark)});
+        return no;
+    }
+
     // After a refused save: the screen still editing, the heads and lines as they were.
     void checkNothingSaved(int heads, int lineRows)
     {

@@ -43,17 +43,10 @@ class TestYpbsdj : public QObject, EntryScreenFixture<TfrmYK_YPBSDJ>
             .toString();
     }
 
+    // An entered document of that kind with one line of drug 1 lost as "破损".
     QString document(const QString &kind, int dest, const QString &state = QStringLiteral("0"))
     {
-        const QString no = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLZT00,QLRQ00,QLSJ00)"
-                                   " VALUES (?,24,?,1002,?,?,'20240101','08:00:00')"),
-                    {no, dest, kind, state});
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,ZHL000,QLSL00,QLDJ00,"
-                                   "GJDJ00,PFDJ00,BZ0000) SELECT ?,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,4,LSJ000,GJJ000,"
-                                   "PFJ000,'破损' FROM BM_YD0000 WHERE YPNM00=1"),
-                    {no});
-        return no;
+        return enteredDocument(kind, dest, state, QStringLiteral("破损"));
     }
 
 private Q_SLOTS:
