@@ -12,6 +12,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "pricechange/pricechangegrids.h"
 #include "pricechange/pricechangeprint.h"
 #include "pricechange/pricechangesheet.h"
 #include "printing/frmtpl_preview.h"
@@ -33,11 +34,7 @@ const QString TemplateMasterSql = QStringLiteral(
     "to_char(LOCALTIMESTAMP,'yyyy-mm-dd') AS tbz004,to_char(LOCALTIMESTAMP,'yyyy-mm-dd hh:mi:ss') AS tbz005,"
     "'调价依据' AS tbz006,'打印日期：' AS tbz007");
 
-struct Col {
-    const char *field;
-    QString title;
-    int width;
-};
+using Col = PriceChangeColumn;
 
 } // namespace
 
@@ -75,23 +72,8 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
-    for (const char *f : {"TJRQ00", "SWRQ00", "YYTJRQ", "YYSHRQ", "QXSHRQ"})
-        QueryYPTJD->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    YkGrid *g = DBGridEhTJDH;
-    g->setReadOnly(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const Col heads[] = {{"YPTJPC", QStringLiteral("调价单号"), 130}, {"TJRQ00", QStringLiteral("输入日期"), 80},
-                         {"BZ0000", QStringLiteral("调价依据"), 150}, {"ZWXM00", QStringLiteral("操作员"), 70},
-                         {"YYTJRQ", QStringLiteral("预约日期"), 80},  {"YYTJSJ", QStringLiteral("预约时间"), 70},
-                         {"YYSHY0", QStringLiteral("审核人"), 70},    {"YYSHRQ", QStringLiteral("审核日期"), 80},
-                         {"YYSHSJ", QStringLiteral("审核时间"), 70},  {"QXSHY0", QStringLiteral("取消人"), 70},
-                         {"QXSHRQ", QStringLiteral("取消日期"), 80},  {"QXSHSJ", QStringLiteral("取消时间"), 70}};
-    for (const Col &c : heads)
-        g->addColumn(QLatin1String(c.field), c.title, c.width);
-    g->setFooterRowCount(1);
-    g->column(0).Footers[0] = {YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
-    g->column(1).Footers[0].kind = YkGridFooter::Count;
-    g->columnsChanged();
+    DBGridEhTJDH->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, false);
 
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const QString side = wholesale ? QStringLiteral("批发价|") : QStringLiteral("购进价|");
@@ -116,21 +98,10 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
         {"BZ0000", QStringLiteral("备注"), 100},
         {"YPMLBZ", QStringLiteral("药品目录备注"), 120}};
 
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("影响药房(&1)"), this);
-    ECmbYF = new TExpandComboBox(this);
-    ECmbYF->setObjectName(QStringLiteral("ECmbYF"));
-    label->setBuddy(ECmbYF);
-    row->addWidget(label);
-    row->addWidget(ECmbYF);
-    row->addStretch(1);
-    layout->addLayout(row);
-    QueryTJMX_YF = new YkQuery(this);
-    QueryTJMX_YF->setObjectName(QStringLiteral("QueryTJMX_YF"));
-    DBGridEh2 = new YkGrid(this);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setDataSet(QueryTJMX_YF);
-    layout->addWidget(DBGridEh2, 1);
+    const PharmacyLines pharmacy = AddPharmacyLines(this, layout);
+    ECmbYF = pharmacy.pharmacy;
+    QueryTJMX_YF = pharmacy.query;
+    DBGridEh2 = pharmacy.grid;
 
     for (YkQuery *q : {QueryTJMX, QueryTJMX_YF}) {
         for (const char *f : {"C_GJCJ", "C_LSCJ", "C_GJSY", "C_TJSY"})
@@ -162,21 +133,10 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
                 grid->column(i).Visible = discount;
             if (f == QLatin1String("SJKC00"))
                 grid->column(i).Visible = false;
-            if (f == QLatin1String("C_GJSY") || f == QLatin1String("C_TJSY")) {
-                grid->column(i).DisplayFormat = QStringLiteral("0.00");
-                grid->column(i).Footers = {YkGridFooter{YkGridFooter::Sum, {}, {}, {}, {}}};
-            }
         }
-        grid->setFooterRowCount(1);
-        grid->column(FindColumnIndex(grid, QStringLiteral("YPMC00"))).Footers = {
-            YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
-        grid->column(FindColumnIndex(grid, QStringLiteral("YPGG00"))).Footers = {
-            YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
-        grid->columnsChanged();
+        FinishPriceLinesGrid(grid, QStringLiteral("YPMC00"));
     }
-    const auto colour = [](YkGrid &grid, int r, int, YkCellParams &p) { GridRowColor(&grid, r, p.background); };
-    DBGridEhTJDH->OnGetCellParams = colour;
-    DBGridEhTJMX->OnGetCellParams = colour;
+    ShadePriceChangeRows(DBGridEhTJDH, DBGridEhTJMX);
     connect(ECmbYF, &QComboBox::activated, this, [this] { RunHandler([this] { ECmbYFChange(); }); });
 }
 

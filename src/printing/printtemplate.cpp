@@ -245,26 +245,42 @@ void TPrintTemplate::OpenSql(TemplateDataSet &data, const QString &sql, const QL
     }
 }
 
+namespace {
+
+// What every text element of a template row holds: its name, field, print flag, font,
+// place and size, and whether it shows.
+template <class T> T ReadTextElement(const TableRows &l, int r)
+{
+    T x;
+    x.name = l.text(r, "F_NAMEEG") + QStringLiteral("Design");
+    x.field = l.text(r, "F_FIELD");
+    x.print = l.flag(r, "F_PRINT");
+    x.font = FontOf(l, r, "F_FONTNAME", "F_FONTSIZE", "F_FONTSTYLE", "F_FONTCOLOR");
+    x.left = l.integer(r, "F_LEFT");
+    x.top = l.integer(r, "F_TOP");
+    x.height = l.integer(r, "F_HEIGHT");
+    x.width = l.integer(r, "F_WIDTH");
+    x.visible = l.flag(r, "F_VISUAL");
+    return x;
+}
+
+template <class T> void ReadAlignment(const TableRows &l, int r, T &x)
+{
+    x.hAlign = AlignOf(l.text(r, "F_HALIGN"));
+    x.vAlign = AlignOf(l.text(r, "F_VALIGN"));
+    x.disperse = l.flag(r, "F_DISPERSE");
+}
+
+} // namespace
+
 void TPrintTemplate::ReadElements()
 {
     const Tables &t = *m_tables;
     for (int r = 0; r < t.labels.count(); ++r) {
-        const TableRows &l = t.labels;
-        TxxLabel x;
-        x.name = l.text(r, "F_NAMEEG") + QStringLiteral("Design");
-        x.caption = l.text(r, "F_CAPTION");
-        x.field = l.text(r, "F_FIELD");
-        x.print = l.flag(r, "F_PRINT");
-        x.font = FontOf(l, r, "F_FONTNAME", "F_FONTSIZE", "F_FONTSTYLE", "F_FONTCOLOR");
-        x.hAlign = AlignOf(l.text(r, "F_HALIGN"));
-        x.vAlign = AlignOf(l.text(r, "F_VALIGN"));
-        x.disperse = l.flag(r, "F_DISPERSE");
-        x.mulLine = l.flag(r, "F_MULLINE");
-        x.left = l.integer(r, "F_LEFT");
-        x.top = l.integer(r, "F_TOP");
-        x.height = l.integer(r, "F_HEIGHT");
-        x.width = l.integer(r, "F_WIDTH");
-        x.visible = l.flag(r, "F_VISUAL");
+        auto x = ReadTextElement<TxxLabel>(t.labels, r);
+        x.caption = t.labels.text(r, "F_CAPTION");
+        ReadAlignment(t.labels, r, x);
+        x.mulLine = t.labels.flag(r, "F_MULLINE");
         Labels << x;
     }
     for (int r = 0; r < t.lines.count(); ++r) {
@@ -282,36 +298,14 @@ void TPrintTemplate::ReadElements()
         Lines << x;
     }
     for (int r = 0; r < t.edits.count(); ++r) {
-        const TableRows &l = t.edits;
-        TxxEdit x;
-        x.name = l.text(r, "F_NAMEEG") + QStringLiteral("Design");
-        x.sequence = l.integer(r, "F_SEQUENCE");
-        x.field = l.text(r, "F_FIELD");
-        x.print = l.flag(r, "F_PRINT");
-        x.font = FontOf(l, r, "F_FONTNAME", "F_FONTSIZE", "F_FONTSTYLE", "F_FONTCOLOR");
-        x.hAlign = AlignOf(l.text(r, "F_HALIGN"));
-        x.vAlign = AlignOf(l.text(r, "F_VALIGN"));
-        x.disperse = l.flag(r, "F_DISPERSE");
-        x.left = l.integer(r, "F_LEFT");
-        x.top = l.integer(r, "F_TOP");
-        x.height = l.integer(r, "F_HEIGHT");
-        x.width = l.integer(r, "F_WIDTH");
-        x.visible = l.flag(r, "F_VISUAL");
+        auto x = ReadTextElement<TxxEdit>(t.edits, r);
+        x.sequence = t.edits.integer(r, "F_SEQUENCE");
+        ReadAlignment(t.edits, r, x);
         Edits << x;
     }
     for (int r = 0; r < t.dates.count(); ++r) {
-        const TableRows &l = t.dates;
-        TxxDate x;
-        x.name = l.text(r, "F_NAMEEG") + QStringLiteral("Design");
-        x.sequence = l.integer(r, "F_SEQUENCE");
-        x.field = l.text(r, "F_FIELD");
-        x.print = l.flag(r, "F_PRINT");
-        x.font = FontOf(l, r, "F_FONTNAME", "F_FONTSIZE", "F_FONTSTYLE", "F_FONTCOLOR");
-        x.left = l.integer(r, "F_LEFT");
-        x.top = l.integer(r, "F_TOP");
-        x.height = l.integer(r, "F_HEIGHT");
-        x.width = l.integer(r, "F_WIDTH");
-        x.visible = l.flag(r, "F_VISUAL");
+        auto x = ReadTextElement<TxxDate>(t.dates, r);
+        x.sequence = t.dates.integer(r, "F_SEQUENCE");
         Dates << x;
     }
 }

@@ -2,11 +2,18 @@
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
+#include "foundation/documententry.h"
 #include "foundation/gridroutines.h"
 #include "foundation/lookupsql.h"
+#include "foundation/messages.h"
+#include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "purchase/purchaseplan.h"
+
+#include <QLabel>
+#include <QSqlQuery>
 
 void ConfigurePlanSupplierLookup(TInputEditBDE *edit)
 {
@@ -21,7 +28,7 @@ void ConfigurePlanSupplierLookup(TInputEditBDE *edit)
     edit->setDataBaseName(TfrmDB::HisName);
 }
 
-void ConfigurePlanLineLookups(TInputEditBDE *drug, TInputEditBDE *maker, TInputEditBDE *supplier)
+static void ConfigurePlanLineLookups(TInputEditBDE *drug, TInputEditBDE *maker, TInputEditBDE *supplier)
 {
     QStringList f;
     AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
@@ -88,4 +95,133 @@ void BuildPlanLinesGrid(YkQuery *query, YkGrid *g, const QList<PlanLineColumn> &
     g->column(GridColumnIndex(g, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
     g->column(GridColumnIndex(g, QStringLiteral("C_GJJE"))).Footers[0].kind = YkGridFooter::Sum;
     g->columnsChanged();
+}
+
+void CreatePlanLineLookups(QWidget *owner, TInputEditBDE *&drug, TInputEditBDE *&maker, TInputEditBDE *&supplier)
+{
+    auto make = [owner](TInputEditBDE *&edit, const char *name) {
+        edit = new TInputEditBDE(owner);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDataBaseName(TfrmDB::HisName);
+        edit->setVisible(false);
+    };
+    make(drug, "IEdtYPMC");
+    make(maker, "IEdtCJ");
+    make(supplier, "IEdtGHDWX");
+    ConfigurePlanLineLookups(drug, maker, supplier);
+}
+
+bool StartPlanCellLookup(YkQuery *lines, YkGrid *grid, TInputEditBDE *drug, TInputEditBDE *maker,
+                         TInputEditBDE *supplier, const QString &text)
+{
+    if (lines->RecNo() < 0)
+        lines->SetRecNo(lines->AppendRow());
+    const QString field = grid->column(grid->SelectedIndex()).FieldName;
+    if (field == QLatin1String("YPMC00")) {
+        drug->SelectedValues.clear();
+        StartDrugLookup(drug, grid, text);
+    } else if (field == QLatin1String("SCCJZW")) {
+        maker->SelectedValues.clear();
+        StartLookup(maker, grid, text);
+    } else if (field == QLatin1String("GHDWMC")) {
+        supplier->SelectedValues.clear();
+        StartLookup(supplier, grid, text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TakePlanLineMaker(TInputEditBDE *maker, YkQuery *lines)
+{
+    const int row = lines->RecNo();
+    if (maker->SelectedValues.size() > 3 && row >= 0) {
+        lines->SetValue(row, QStringLiteral("SCCJZW"), maker->text());
+        lines->SetValue(row, QStringLiteral("SCCJBH"), maker->SelectedValues.value(1));
+    }
+    maker->setVisible(false);
+    maker->clear();
+}
+
+void TakePlanLineSupplier(TInputEditBDE *supplier, YkQuery *lines)
+{
+    const int row = lines->RecNo();
+    if (supplier->SelectedValues.size() > 4 && row >= 0) {
+        lines->SetValue(row, QStringLiteral("GHDWMC"), supplier->SelectedValues.value(1));
+        lines->SetValue(row, QStringLiteral("GHDWNM"), supplier->SelectedValues.value(4));
+    }
+    supplier->setVisible(false);
+    supplier->clear();
+}
+
+QString PlanDrugGmp(const QVariant &drug)
+{
+    QSqlQuery gmp = His().exec(QStringLiteral("SELECT count(1) FROM BM_YDTSSX T JOIN BM_YPSX00 S"
+                                              " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
+                               {drug});
+    return gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+QLabel *NewPlanTitle(QWidget *owner)
+{
+    auto *title = new QLabel(QStringLiteral("药品采购计划单"), owner);
+    title->setObjectName(QStringLiteral("Panel4"));
+    QFont big = title->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
+void ShowPlanSupplier(TInputEditBDE *edit, YkQuery *head)
+{
+    edit->setText(head->Value(0, QStringLiteral("GHDWMC")).toString());
+    edit->SelectedValues = QStringList{head->Value(0, QStringLiteral("GHDWMC")).toString(),
+                                       head->Value(0, QStringLiteral("GHDWNM")).toString()};
+}
+
+int PlanSupplierNumber(const TInputEditBDE *edit)
+{
+    return edit->text().trimmed().isEmpty() ? 0 : edit->SelectedValues.value(1).toInt();
+}
+
+void DropUnfilledPlanLines(YkQuery *q)
+{
+    const int last = q->RecordCount() - 1;
+    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+        q->DeleteRow(last);
+    for (int row = 0; row < q->RecordCount();) {
+        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0"))
+            q->DeleteRow(row);
+        else
+            ++row;
+    }
+}
+
+QList<QVariantMap> PlanLinesToInsert(YkQuery *q)
+{
+    QList<QVariantMap> lines;
+    for (int row = 0; row < q->RecordCount(); ++row) {
+        QVariantMap m;
+        for (const QString &column : PlanLineColumns())
+            m.insert(column, q->Value(row, column));
+        lines << m;
+    }
+    return lines;
+}
+
+void ShowPlanFault(const EntryFault &fault, YkQuery *lines, YkGrid *grid)
+{
+    if (fault.row >= 0) {
+        lines->SetRecNo(fault.row);
+        grid->setSelectedIndex(GridColumnIndex(grid, fault.field));
+    }
+    ShowWarning(fault.text);
+}
+
+QString PlanPrintHead(const QString &supplier, const QString &number)
+{
+    return QStringLiteral("药库:") + SessionDeptName + QString(10, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
+           supplier + QString(13, QLatin1Char(' ')) + QStringLiteral("№:") + number;
 }

@@ -13,6 +13,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "printing/templateroute.h"
+#include "purchase/planlookups.h"
 #include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 #include "purchase/yk_cgjh.h"
@@ -53,14 +54,7 @@ TPlanReviewList::TPlanReviewList(bool audit, QWidget *parent) : TfrmDocumentList
     AddNavigator(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
-    title->setObjectName(QStringLiteral("Panel4"));
-    QFont big = title->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    layout->addWidget(NewPlanTitle(this));
     BuildNotesOverLines(layout, QStringLiteral("QueryYPCKD"), QStringLiteral("QueryYPCKMX"),
                         QStringLiteral("DBGridEh2"), QStringLiteral("DBGridEh1"));
     buildGrids();

@@ -20,6 +20,7 @@
 #include "printing/templateroute.h"
 #include "purchase/arrivalimport.h"
 #include "purchase/arrivalnote.h"
+#include "purchase/arrivalscreen.h"
 #include "purchase/storecondition.h"
 
 #include <QDir>
@@ -57,13 +58,7 @@ TfrmYK_CGDDHQR::TfrmYK_CGDDHQR(QWidget *parent) : TfrmDocumentList(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     buildToolBar(layout);
-    LblTitle = new QLabel(QStringLiteral("药品到货单"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = LblTitle->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    LblTitle->setFont(big);
+    LblTitle = NewArrivalTitle(this);
     layout->addWidget(LblTitle);
     BuildNotesOverLines(layout, QStringLiteral("QueryYPCKD"), QStringLiteral("QueryYPCKMX"),
                         QStringLiteral("DBGridEh2"), QStringLiteral("DBGridEh1"));
@@ -201,15 +196,7 @@ void TfrmYK_CGDDHQR::ScreenShown()
 void TfrmYK_CGDDHQR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmDocumentList::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    if (key == Qt::Key_1) {
-        DBGridEh2->setFocus();
-        key = 0;
-    } else if (key == Qt::Key_2) {
-        DBGridEh1->setFocus();
-        key = 0;
-    }
+    FocusArrivalGridByKey(key, shift, DBGridEh2, DBGridEh1);
 }
 
 qint64 TfrmYK_CGDDHQR::currentOrder() const

@@ -11,6 +11,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "purchase/arrivalnote.h"
+#include "purchase/arrivalscreen.h"
 #include "purchase/storecondition.h"
 
 #include <QHBoxLayout>
@@ -45,13 +46,7 @@ TfrmYK_CGDHZRK::TfrmYK_CGDHZRK(QWidget *parent) : TfrmDocumentList(parent)
     AddNavigator(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    LblTitle = new QLabel(QStringLiteral("药品到货单"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = LblTitle->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    LblTitle->setFont(big);
+    LblTitle = NewArrivalTitle(this);
     layout->addWidget(LblTitle);
     BuildNotesOverLines(layout, QStringLiteral("QueryYPCKD"), QStringLiteral("QueryYPCKMX"),
                         QStringLiteral("DBGridEh2"), QStringLiteral("DBGridEh1"));
@@ -101,15 +96,7 @@ void TfrmYK_CGDHZRK::buildGrids()
 void TfrmYK_CGDHZRK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmDocumentList::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    if (key == Qt::Key_1) {
-        DBGridEh2->setFocus();
-        key = 0;
-    } else if (key == Qt::Key_2) {
-        DBGridEh1->setFocus();
-        key = 0;
-    }
+    FocusArrivalGridByKey(key, shift, DBGridEh2, DBGridEh1);
 }
 
 bool TfrmYK_CGDHZRK::DBGridEh1KeyPress(QChar ch)

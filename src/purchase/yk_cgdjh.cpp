@@ -50,14 +50,7 @@ TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
         AddEntryButton(QStringLiteral("TBtnOutput"), QStringLiteral("导出(&T)"), &TfrmYK_CGDJH::TBtnOutputClick);
     layout->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnLocate, TBtnConfirm,
                                   TBtnAllOutPut, TBtnOutput, TBtnPrint, TBtnExit}));
-    auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
-    title->setObjectName(QStringLiteral("Panel4"));
-    QFont big = title->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    layout->addWidget(NewPlanTitle(this));
     auto *head = new QHBoxLayout;
     UMEdtSLDH = new QLineEdit(this);
     UMEdtSLDH->setObjectName(QStringLiteral("UMEdtSLDH"));
@@ -121,16 +114,7 @@ void TfrmYK_CGDJH::buildLines()
 
 void TfrmYK_CGDJH::buildLookups()
 {
-    auto make = [this](TInputEditBDE *&edit, const char *name) {
-        edit = new TInputEditBDE(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setDataBaseName(TfrmDB::HisName);
-        edit->setVisible(false);
-    };
-    make(IEdtYPMC, "IEdtYPMC");
-    make(IEdtCJ, "IEdtCJ");
-    make(IEdtGHDWX, "IEdtGHDWX");
-    ConfigurePlanLineLookups(IEdtYPMC, IEdtCJ, IEdtGHDWX);
+    CreatePlanLineLookups(this, IEdtYPMC, IEdtCJ, IEdtGHDWX);
     for (TInputEditBDE *edit : {IEdtYPMC, IEdtCJ, IEdtGHDWX})
         connect(edit, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -255,9 +239,7 @@ bool TfrmYK_CGDJH::LoadDocument(const QString &number)
     }
     SetEditMode(Browsing);
     MasterPlanNo = UMEdtSLDH->text();
-    IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
-    IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
-                                           QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+    ShowPlanSupplier(IEdtGHDW, QueryYPCGJH);
     LoadMasterPlanLines(MasterPlanNo);
     return true;
 }
@@ -285,21 +267,7 @@ void TfrmYK_CGDJH::gridKey(QKeyEvent *e, bool &handled)
     }
     if (!(ch == QLatin1Char(' ') || ch.isDigit() || (ch.toLatin1() && ch.isLetter())))
         return;
-    if (QueryCGJHMX->RecNo() < 0)
-        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
-    if (field == QLatin1String("YPMC00")) {
-        IEdtYPMC->SelectedValues.clear();
-        StartDrugLookup(IEdtYPMC, DBGridEh1, e->text());
-        handled = true;
-    } else if (field == QLatin1String("SCCJZW")) {
-        IEdtCJ->SelectedValues.clear();
-        StartLookup(IEdtCJ, DBGridEh1, e->text());
-        handled = true;
-    } else if (field == QLatin1String("GHDWMC")) {
-        IEdtGHDWX->SelectedValues.clear();
-        StartLookup(IEdtGHDWX, DBGridEh1, e->text());
-        handled = true;
-    }
+    handled = StartPlanCellLookup(QueryCGJHMX, DBGridEh1, IEdtYPMC, IEdtCJ, IEdtGHDWX, e->text());
 }
 
 void TfrmYK_CGDJH::FillMasterLineFromDrug()
@@ -319,11 +287,7 @@ void TfrmYK_CGDJH::FillMasterLineFromDrug()
             set("CGDW00", drug("KCDW00"));
             set("ZHL000", drug("K2J000"));
             set("GJDJ00", drug("GJJ000"));
-            QSqlQuery gmp =
-                His().exec(QStringLiteral("SELECT count(1) FROM BM_YDTSSX T JOIN BM_YPSX00 S"
-                                          " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
-                           {drug("YPNM00")});
-            set("GMP000", gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+            set("GMP000", PlanDrugGmp(drug("YPNM00")));
         } catch (const std::exception &) {
         }
     }
@@ -332,44 +296,18 @@ void TfrmYK_CGDJH::FillMasterLineFromDrug()
 
 void TfrmYK_CGDJH::IEdtCJExit()
 {
-    const int row = QueryCGJHMX->RecNo();
-    if (IEdtCJ->SelectedValues.size() > 3 && row >= 0) {
-        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJZW"), IEdtCJ->text());
-        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
-    }
-    IEdtCJ->setVisible(false);
-    IEdtCJ->clear();
+    TakePlanLineMaker(IEdtCJ, QueryCGJHMX);
 }
 
 void TfrmYK_CGDJH::IEdtGHDWXExit()
 {
-    const int row = QueryCGJHMX->RecNo();
-    if (IEdtGHDWX->SelectedValues.size() > 4 && row >= 0) {
-        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWMC"), IEdtGHDWX->SelectedValues.value(1));
-        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWNM"), IEdtGHDWX->SelectedValues.value(4));
-    }
-    IEdtGHDWX->setVisible(false);
-    IEdtGHDWX->clear();
-}
-
-int TfrmYK_CGDJH::supplierNumber() const
-{
-    return IEdtGHDW->text().trimmed().isEmpty() ? 0 : IEdtGHDW->SelectedValues.value(1).toInt();
+    TakePlanLineSupplier(IEdtGHDWX, QueryCGJHMX);
 }
 
 void TfrmYK_CGDJH::PrepareSave()
 {
-    YkQuery *q = QueryCGJHMX;
     DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
-    const int last = q->RecordCount() - 1;
-    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
-        q->DeleteRow(last);
-    for (int row = 0; row < q->RecordCount();) {
-        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0"))
-            q->DeleteRow(row);
-        else
-            ++row;
-    }
+    DropUnfilledPlanLines(QueryCGJHMX);
 }
 
 std::optional<EntryFault> TfrmYK_CGDJH::ValidateDocument()
@@ -388,11 +326,7 @@ std::optional<EntryFault> TfrmYK_CGDJH::ValidateDocument()
 
 void TfrmYK_CGDJH::ShowFault(const EntryFault &fault)
 {
-    if (fault.row >= 0) {
-        QueryCGJHMX->SetRecNo(fault.row);
-        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, fault.field));
-    }
-    ShowWarning(fault.text);
+    ShowPlanFault(fault, QueryCGJHMX, DBGridEh1);
 }
 
 bool TfrmYK_CGDJH::SaveDocument()
@@ -410,19 +344,15 @@ bool TfrmYK_CGDJH::SaveDocument()
             return true;
         }
         if (EditMode == Adding) {
-            QList<QVariantMap> lines;
-            for (int row = 0; row < q->RecordCount(); ++row) {
-                QVariantMap m;
-                for (const QString &column : PlanLineColumns())
-                    m.insert(column, q->Value(row, column));
+            QList<QVariantMap> lines = PlanLinesToInsert(q);
+            for (QVariantMap &m : lines) {
                 m.remove(QStringLiteral("YFZSL0"));
                 m.remove(QStringLiteral("KCSL00"));
-                lines << m;
             }
-            MasterPlanNo = InsertMasterPlan({StoreDeptId, SessionEmployeeId, supplierNumber()}, lines);
+            MasterPlanNo = InsertMasterPlan({StoreDeptId, SessionEmployeeId, PlanSupplierNumber(IEdtGHDW)}, lines);
             UMEdtSLDH->setText(MasterPlanNo);
         } else {
-            UpdateMasterPlan(UMEdtSLDH->text().trimmed(), supplierNumber(), *q);
+            UpdateMasterPlan(UMEdtSLDH->text().trimmed(), PlanSupplierNumber(IEdtGHDW), *q);
         }
         tx.commit();
         q->CommitUpdates();
@@ -498,10 +428,8 @@ void TfrmYK_CGDJH::PrintDocument()
         PrintPurchasePlan(number, false);
         return;
     }
-    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"),
-              QStringLiteral("药库:") + SessionDeptName + QString(10, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
-                  IEdtGHDW->text().trimmed() + QString(13, QLatin1Char(' ')) + QStringLiteral("№:") + number,
-              QString(), QString(), QString(), QString());
+    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"), PlanPrintHead(IEdtGHDW->text().trimmed(), number), QString(),
+              QString(), QString(), QString());
 }
 
 void TfrmYK_CGDJH::exportLines(const QString &title, const QString &supplier)

@@ -67,7 +67,6 @@ protected:
 private:
     void buildLines();
     void buildLookups();
-    int supplierNumber() const;
     // The plan's lines, narrowed by the extra condition (bound after the number).
     void loadLines(const QString &number, const QString &extra, const QVariantList &extraParams);
     // The export sheet of the lines on the screen.

@@ -85,14 +85,7 @@ TfrmYK_CGJH::TfrmYK_CGJH(QWidget *parent) : TfrmDocumentEntry(parent)
 
 void TfrmYK_CGJH::buildHead(QVBoxLayout *layout)
 {
-    auto *title = new QLabel(QStringLiteral("药品采购计划单"), this);
-    title->setObjectName(QStringLiteral("Panel4"));
-    QFont big = title->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    layout->addWidget(NewPlanTitle(this));
 
     auto *head = new QHBoxLayout;
     UMEdtSLDH = new QLineEdit(this);
@@ -220,16 +213,7 @@ void TfrmYK_CGJH::buildLines()
 
 void TfrmYK_CGJH::buildLookups()
 {
-    auto make = [this](TInputEditBDE *&edit, const char *name) {
-        edit = new TInputEditBDE(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setDataBaseName(TfrmDB::HisName);
-        edit->setVisible(false);
-    };
-    make(IEdtYPMC, "IEdtYPMC");
-    make(IEdtCJ, "IEdtCJ");
-    make(IEdtGHDWX, "IEdtGHDWX");
-    ConfigurePlanLineLookups(IEdtYPMC, IEdtCJ, IEdtGHDWX);
+    CreatePlanLineLookups(this, IEdtYPMC, IEdtCJ, IEdtGHDWX);
 
     auto backToGrid = [this](int key) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -416,9 +400,7 @@ bool TfrmYK_CGJH::LoadDocument(const QString &number)
     }
     SetEditMode(Browsing);
     CurrentPlanNo = UMEdtSLDH->text();
-    IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
-    IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
-                                           QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+    ShowPlanSupplier(IEdtGHDW, QueryYPCGJH);
     LoadPlanLines(UMEdtSLDH->text());
     return true;
 }
@@ -458,19 +440,7 @@ void TfrmYK_CGJH::gridKey(QKeyEvent *e, bool &handled)
 
 void TfrmYK_CGJH::StartCellLookup(const QString &text)
 {
-    if (QueryCGJHMX->RecNo() < 0)
-        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
-    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
-    if (field == QLatin1String("YPMC00")) {
-        IEdtYPMC->SelectedValues.clear();
-        StartDrugLookup(IEdtYPMC, DBGridEh1, text);
-    } else if (field == QLatin1String("SCCJZW")) {
-        IEdtCJ->SelectedValues.clear();
-        StartLookup(IEdtCJ, DBGridEh1, text);
-    } else if (field == QLatin1String("GHDWMC")) {
-        IEdtGHDWX->SelectedValues.clear();
-        StartLookup(IEdtGHDWX, DBGridEh1, text);
-    }
+    StartPlanCellLookup(QueryCGJHMX, DBGridEh1, IEdtYPMC, IEdtCJ, IEdtGHDWX, text);
 }
 
 void TfrmYK_CGJH::FillLineFromDrug()
@@ -534,10 +504,7 @@ void TfrmYK_CGJH::FillLineFromDrug()
             set("JHCGSL", v);
         }
         set("GJDJ00", drug("GJJ000"));
-        QSqlQuery gmp = His().exec(QStringLiteral("SELECT count(1) FROM BM_YDTSSX T JOIN BM_YPSX00 S"
-                                                  " ON T.SXBH00 = S.SXBH00 WHERE S.SXMC00 = 'GMP' AND T.YPNM00 = ?"),
-                                   {ypnm});
-        set("GMP000", gmp.next() && gmp.value(0).toInt() >= 1 ? QStringLiteral("Y") : QStringLiteral("N"));
+        set("GMP000", PlanDrugGmp(ypnm));
         ShowPharmacyInfo();
     } catch (const std::exception &) {
     }
@@ -710,24 +677,12 @@ void TfrmYK_CGJH::PopupMenu1Popup()
 
 void TfrmYK_CGJH::IEdtCJExit()
 {
-    const int row = QueryCGJHMX->RecNo();
-    if (IEdtCJ->SelectedValues.size() > 3 && row >= 0) {
-        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJZW"), IEdtCJ->text());
-        QueryCGJHMX->SetValue(row, QStringLiteral("SCCJBH"), IEdtCJ->SelectedValues.value(1));
-    }
-    IEdtCJ->setVisible(false);
-    IEdtCJ->clear();
+    TakePlanLineMaker(IEdtCJ, QueryCGJHMX);
 }
 
 void TfrmYK_CGJH::IEdtGHDWXExit()
 {
-    const int row = QueryCGJHMX->RecNo();
-    if (IEdtGHDWX->SelectedValues.size() > 4 && row >= 0) {
-        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWMC"), IEdtGHDWX->SelectedValues.value(1));
-        QueryCGJHMX->SetValue(row, QStringLiteral("GHDWNM"), IEdtGHDWX->SelectedValues.value(4));
-    }
-    IEdtGHDWX->setVisible(false);
-    IEdtGHDWX->clear();
+    TakePlanLineSupplier(IEdtGHDWX, QueryCGJHMX);
 }
 
 QString TfrmYK_CGJH::referenceMonth() const
@@ -736,13 +691,6 @@ QString TfrmYK_CGJH::referenceMonth() const
     if (ParamYK_CGJHSFXSCKSL != QLatin1String("Y") || text.size() != 7 || text.contains(QLatin1Char(' ')))
         return QStringLiteral("999999");
     return text.left(4) + text.mid(5, 2);
-}
-
-int TfrmYK_CGJH::supplierNumber() const
-{
-    if (IEdtGHDW->text().trimmed().isEmpty())
-        return 0;
-    return IEdtGHDW->SelectedValues.value(1).toInt();
 }
 
 int TfrmYK_CGJH::lineCut() const
@@ -757,17 +705,8 @@ bool TfrmYK_CGJH::splitAfterSave() const
 
 void TfrmYK_CGJH::PrepareSave()
 {
-    YkQuery *q = QueryCGJHMX;
     DBGridEh1->setSelectedIndex(0);
-    const int last = q->RecordCount() - 1;
-    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
-        q->DeleteRow(last);
-    for (int row = 0; row < q->RecordCount();) {
-        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0"))
-            q->DeleteRow(row);
-        else
-            ++row;
-    }
+    DropUnfilledPlanLines(QueryCGJHMX);
 }
 
 std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
@@ -806,11 +745,7 @@ std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
 
 void TfrmYK_CGJH::ShowFault(const EntryFault &fault)
 {
-    if (fault.row >= 0) {
-        QueryCGJHMX->SetRecNo(fault.row);
-        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, fault.field));
-    }
-    ShowWarning(fault.text);
+    ShowPlanFault(fault, QueryCGJHMX, DBGridEh1);
 }
 
 bool TfrmYK_CGJH::ValidatePlanLines()
@@ -840,19 +775,14 @@ bool TfrmYK_CGJH::SaveDocument()
         }
         QString message;
         if (EditMode == Adding) {
-            QList<QVariantMap> lines;
-            for (int row = 0; row < q->RecordCount(); ++row) {
-                QVariantMap m;
-                for (const QString &column : PlanLineColumns())
-                    m.insert(column, q->Value(row, column));
-                if (CustomPrintSlot(0) == QLatin1String("N")) {
+            QList<QVariantMap> lines = PlanLinesToInsert(q);
+            if (CustomPrintSlot(0) == QLatin1String("N"))
+                for (QVariantMap &m : lines) {
                     m.remove(QStringLiteral("CGCKSL"));
                     m.remove(QStringLiteral("KCSL00"));
                 }
-                lines << m;
-            }
             const QStringList numbers =
-                InsertPlans({StoreDeptId, SessionEmployeeId, supplierNumber()}, lines, lineCut());
+                InsertPlans({StoreDeptId, SessionEmployeeId, PlanSupplierNumber(IEdtGHDW)}, lines, lineCut());
             // The plan the pick-up wrote is replaced by the plans just saved.
             if (!PickedPlanNo.isEmpty())
                 DeletePlan(PickedPlanNo);
@@ -860,7 +790,7 @@ bool TfrmYK_CGJH::SaveDocument()
             UMEdtSLDH->setText(numbers.first());
             message = SavedPlans + numbers.join(QLatin1Char(','));
         } else {
-            UpdatePlan(box, supplierNumber(), SessionEmployeeId, *q);
+            UpdatePlan(box, PlanSupplierNumber(IEdtGHDW), SessionEmployeeId, *q);
             message = Saved;
         }
         if (splitAfterSave()) {
@@ -927,9 +857,7 @@ void TfrmYK_CGJH::PrintDocument()
         PrintPurchasePlan(number, false);
         return;
     }
-    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"),
-              QStringLiteral("药库:") + SessionDeptName + QString(10, QLatin1Char(' ')) + QStringLiteral("供货单位:") +
-                  IEdtGHDW->text().trimmed() + QString(13, QLatin1Char(' ')) + QStringLiteral("№:") + number,
+    PrintGrid(DBGridEh1, QStringLiteral("药品采购计划单"), PlanPrintHead(IEdtGHDW->text().trimmed(), number),
               QStringLiteral("院领导:        科主管:        采购员:        仓管员:            打印日期:") +
                   ServerDate(),
               QString(), QString(), QString());
@@ -1005,9 +933,7 @@ void TfrmYK_CGJH::showGenerated(const QString &number)
     SetEditMode(CustomPrintSlot(0) == QLatin1String("N") ? Adding : Editing);
     CurrentPlanNo = number;
     if (!QueryYPCGJH->IsEmpty()) {
-        IEdtGHDW->setText(QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString());
-        IEdtGHDW->SelectedValues = QStringList{QueryYPCGJH->Value(0, QStringLiteral("GHDWMC")).toString(),
-                                               QueryYPCGJH->Value(0, QStringLiteral("GHDWNM")).toString()};
+        ShowPlanSupplier(IEdtGHDW, QueryYPCGJH);
     }
     LoadPlanLines(number);
     if (EditMode == Adding)

@@ -102,7 +102,6 @@ private:
     void buildHead(QVBoxLayout *layout);
     void buildLines();
     void buildLookups();
-    int supplierNumber() const;
     int lineCut() const;
     bool splitAfterSave() const;
     QString referenceMonth() const;

@@ -1,7 +1,10 @@
 #include "requisition/batchpanel.h"
 
+#include "foundation/messages.h"
+#include "foundation/session.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptconfirm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,4 +54,45 @@ BatchPanel AddBatchPanel(QSplitter *splitter, QWidget *screen)
     grid->OnKeyPress = [batches](QKeyEvent *) { return !batches->Active() || batches->IsEmpty(); };
     grid->setDataSet(batches);
     return {select, batches, grid};
+}
+
+void WalkConfirmGrids(int &key, Qt::KeyboardModifiers shift, QWidget *notes, QWidget *lines, QWidget *batches,
+                      QWidget *head)
+{
+    QWidget *const order[] = {notes, lines, batches};
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
+        for (int i = 0; i < 3; ++i) {
+            if (!order[i]->hasFocus())
+                continue;
+            if (back && i == 0)
+                head->setFocus();
+            else
+                order[(i + (back ? 2 : 1)) % 3]->setFocus();
+            key = 0;
+            return;
+        }
+    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
+        head->setFocus();
+        key = 0;
+    }
+}
+
+void SelectNoteNumbered(YkQuery *notes, const QString &number)
+{
+    for (int r = 0; r < notes->RecordCount(); ++r)
+        if (notes->Value(r, QStringLiteral("YPQLDH")).toString().trimmed() == number) {
+            notes->SetRecNo(r);
+            break;
+        }
+}
+
+bool StoreOpenForPosting()
+{
+    const QString refusal = StoreLockRefusal(StoreDeptId);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "requisition/outboundaudit.h"
+#include "requisition/auditlist.h"
 
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
@@ -57,14 +58,6 @@ void showField(YkGrid *g, const char *field, bool visible)
         g->setColumnVisible(i, visible);
 }
 
-QString quotedList(const QStringList &numbers)
-{
-    QStringList quoted;
-    for (const QString &n : numbers)
-        quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
-    return quoted.join(QLatin1Char(','));
-}
-
 // The issued batches of a document with the amounts the audit shows.
 const char *const IssuedBatches =
     "SELECT X.YPQLDH, X.BZ0000, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.CKSL00, X.GJDJ00,"
@@ -93,37 +86,20 @@ TOutboundAudit::TOutboundAudit(OutboundFamily family, QWidget *parent) : TfrmDoc
     layout->addLayout(bar);
 
     auto *head = new QHBoxLayout;
-    LblDCBM = new QLabel(Family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
-                                                                  : QStringLiteral("调出部门(&1)"),
-                         this);
-    CmbDCBM = new TExpandComboBox(this);
-    CmbDCBM->setObjectName(QStringLiteral("CmbDCBM"));
-    CmbDCBM->setMinimumWidth(200);
-    LblDCBM->setBuddy(CmbDCBM);
+    const PartyChoice party = NewPartyChoice(this, Family);
+    LblDCBM = party.label;
+    CmbDCBM = party.combo;
     head->addWidget(LblDCBM);
     head->addWidget(CmbDCBM);
     if (Family == OutboundFamily::SupplierReturn) {
-        edt_DCBM = new TInputEditBDE(this);
-        edt_DCBM->setObjectName(QStringLiteral("edt_DCBM"));
-        edt_DCBM->setMinimumWidth(200);
-        TQueryOption o;
-        o.TableName = QStringLiteral("VW_YK_THSHGHDW");
-        o.RecordNumber = 30;
-        o.FieldNumber = 5;
-        o.FieldList = QStringList{
-            QStringLiteral("bmbh00"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
-            QStringLiteral("bmmc00"), QStringLiteral("退货单位名称"), QStringLiteral("180"), QStringLiteral("是"),
-            QStringLiteral("YKBMMC"), QStringLiteral("药库"),         QStringLiteral("90"),  QStringLiteral("是"),
-            QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
-            QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是")};
-        o.InputFieldBM = QStringLiteral("bmbh00");
-        o.InputFieldMC = QStringLiteral("bmmc00");
-        o.InputFieldPYM = QStringLiteral("PYSM00");
-        o.InputFieldWBM = QStringLiteral("WBSM00");
-        edt_DCBM->setQueryOption(o);
-        edt_DCBM->setDataBaseName(TfrmDB::HisName);
-        edt_DCBM->setInputFieldIndex(svPYM);
-        edt_DCBM->setPPFX(pvQHPP);
+        edt_DCBM = NewAuditDeptLookup(
+            this, QStringLiteral("edt_DCBM"), QStringLiteral("VW_YK_THSHGHDW"),
+            QStringList{
+                QStringLiteral("bmbh00"), QStringLiteral("编号"),         QStringLiteral("60"),  QStringLiteral("是"),
+                QStringLiteral("bmmc00"), QStringLiteral("退货单位名称"), QStringLiteral("180"), QStringLiteral("是"),
+                QStringLiteral("YKBMMC"), QStringLiteral("药库"),         QStringLiteral("90"),  QStringLiteral("是"),
+                QStringLiteral("PYSM00"), QStringLiteral("拼音首码"),     QStringLiteral("70"),  QStringLiteral("是"),
+                QStringLiteral("WBSM00"), QStringLiteral("五笔首码"),     QStringLiteral("70"),  QStringLiteral("是")});
         head->addWidget(edt_DCBM);
         connect(edt_DCBM, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { edt_DCBMExit(); }); });
     }
@@ -140,9 +116,7 @@ TOutboundAudit::TOutboundAudit(OutboundFamily family, QWidget *parent) : TfrmDoc
     DBGridEhDBMX = GridLines;
     buildDocumentsGrid();
     buildLinesGrid();
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
-    DbGridEhFilter1->DbGridEh = DBGridEhSLDH;
+    DbGridEhFilter1 = NewNotesFilter(this, DBGridEhSLDH);
 
     connect(CmbDCBM, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -153,13 +127,7 @@ TOutboundAudit::TOutboundAudit(OutboundFamily family, QWidget *parent) : TfrmDoc
 void TOutboundAudit::buildDocumentsGrid()
 {
     YkGrid *g = DBGridEhSLDH;
-    g->setDataSet(QuerySLDH);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpAuditNotesGrid(g, QuerySLDH);
     QList<Col> cols;
     if (Family != OutboundFamily::Loss)
         cols << Col{"FLAG00", "选择", 36, false};
@@ -429,18 +397,9 @@ void TOutboundAudit::LoadLines()
 
 QStringList TOutboundAudit::chosenNumbers() const
 {
-    QStringList numbers;
     if (!HasNotes())
-        return numbers;
-    if (tickMode()) {
-        for (int r = 0; r < QuerySLDH->RecordCount(); ++r)
-            if (QuerySLDH->Value(r, QStringLiteral("FLAG00")).toString().trimmed() == QLatin1String("1"))
-                numbers << QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed();
-        return numbers;
-    }
-    for (int row : DBGridEhSLDH->selectedRowNumbers())
-        numbers << QuerySLDH->Value(row, QStringLiteral("YPQLDH")).toString().trimmed();
-    return numbers;
+        return {};
+    return ChosenNoteNumbers(QuerySLDH, DBGridEhSLDH, tickMode());
 }
 
 void TOutboundAudit::TBtnConfirmClick()
@@ -462,7 +421,7 @@ void TOutboundAudit::audit()
         ShowInfo(QStringLiteral("请选择单据后再审核."));
         return;
     }
-    const QString list = quotedList(numbers);
+    const QString list = QuotedNumbers(numbers);
     const QString question = Family == OutboundFamily::SupplierReturn
                                  ? QStringLiteral("以下单据号将被审核:") + list + QStringLiteral(",是否继续?")
                                  : QStringLiteral("以下单据号将被审核:(") + list + QStringLiteral("),是否继续?");
@@ -549,7 +508,7 @@ void TOutboundAudit::offerPaymentNotice(const QStringList &numbers)
     if (selected.endsWith(QLatin1Char(',')))
         selected.chop(1);
     if (const auto &print = OutboundScreenRoutes().PrintPaymentNotice)
-        print(QString(), quotedList(numbers), className, QString(), supplierCode(), QString(), selected);
+        print(QString(), QuotedNumbers(numbers), className, QString(), supplierCode(), QString(), selected);
 }
 
 void TOutboundAudit::PrintNote(const QString &number)

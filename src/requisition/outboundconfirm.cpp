@@ -1,4 +1,5 @@
 #include "requisition/outboundconfirm.h"
+#include "requisition/auditlist.h"
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
@@ -125,13 +126,9 @@ TOutboundConfirm::TOutboundConfirm(OutboundFamily family, QWidget *parent) : Tfr
     layout->addLayout(bar);
 
     auto *head = new QHBoxLayout;
-    LblDCBM = new QLabel(Family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
-                                                                  : QStringLiteral("调出部门(&1)"),
-                         this);
-    CmbDCBM = new TExpandComboBox(this);
-    CmbDCBM->setObjectName(QStringLiteral("CmbDCBM"));
-    CmbDCBM->setMinimumWidth(200);
-    LblDCBM->setBuddy(CmbDCBM);
+    const PartyChoice party = NewPartyChoice(this, Family);
+    LblDCBM = party.label;
+    CmbDCBM = party.combo;
     LblDCBM->setVisible(Family != OutboundFamily::Loss);
     CmbDCBM->setVisible(Family != OutboundFamily::Loss);
     LblTitle = new QLabel(Family == OutboundFamily::Transfer ? QStringLiteral("药品调拨单")
@@ -399,11 +396,7 @@ void TOutboundConfirm::LoadDocuments()
     }
     m_loading = true;
     QueryDBDH->Open();
-    for (int r = 0; r < QueryDBDH->RecordCount(); ++r)
-        if (QueryDBDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed() == kept) {
-            QueryDBDH->SetRecNo(r);
-            break;
-        }
+    SelectNoteNumbered(QueryDBDH, kept);
     m_loading = false;
     LoadLines();
 }
@@ -538,12 +531,7 @@ bool TOutboundConfirm::checkBeforePosting()
             return false;
         }
     }
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
-    return true;
+    return StoreOpenForPosting();
 }
 
 void TOutboundConfirm::TBtnConfirmClick()
@@ -674,23 +662,7 @@ void TOutboundConfirm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     TfrmDocumentList::FormKeyDown(key, shift);
     if (Family == OutboundFamily::Loss)
         return;
-    QWidget *const order[] = {DBGridEhDBDH, DBGridEhDBMX, DBGridEhPCKC};
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        for (int i = 0; i < 3; ++i) {
-            if (!order[i]->hasFocus())
-                continue;
-            if (back && i == 0)
-                CmbDCBM->setFocus();
-            else
-                order[(i + (back ? 2 : 1)) % 3]->setFocus();
-            key = 0;
-            return;
-        }
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbDCBM->setFocus();
-        key = 0;
-    }
+    WalkConfirmGrids(key, shift, DBGridEhDBDH, DBGridEhDBMX, DBGridEhPCKC, CmbDCBM);
 }
 
 void TOutboundConfirm::closeEvent(QCloseEvent *event)

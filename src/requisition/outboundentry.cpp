@@ -19,19 +19,11 @@
 #include "requisition/requisitiondocument.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSqlQuery>
+#include <QVBoxLayout>
 
 namespace {
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
 
 // The catalogue's unit of each step of the F5 cycle with its factor and the prices per that unit.
 const char *const UnitCycleSql[4] = {
@@ -205,7 +197,7 @@ void TfrmOutboundEntry::RefuseMissing()
 
 void TfrmOutboundEntry::NumberBoxKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (EditMode == Adding || EditMode == Editing) {
         FocusAfterNumber();
@@ -310,7 +302,7 @@ std::optional<EntryFault> TfrmOutboundEntry::ValidateDocument()
         if (std::optional<EntryFault> fault = LineFault(row))
             return fault;
         const QVariant qty = Lines->Value(row, QStringLiteral("QLSL00"));
-        if (blank(qty))
+        if (IsBlankValue(qty))
             return EntryFault{row, QStringLiteral("QLSL00"), QStringLiteral("数量不能为空!")};
         // An outgoing line takes stock away: a negative one could never be issued from a batch.
         const double n = qty.toDouble();
@@ -500,7 +492,7 @@ void TfrmOutboundEntry::NextLine()
 
 bool TfrmOutboundEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !Lines->Active())
+    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !Lines->Active())
         return false;
     const QString field = SelectedField();
     if (field == QLatin1String("YPMC00")) {
@@ -579,7 +571,7 @@ void TfrmOutboundEntry::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers)
     if (key == Qt::Key_Escape) {
         DBGridEh1->setFocus();
         SelectCell(-1, QStringLiteral("YPMC00"));
-    } else if (isEnter(key)) {
+    } else if (IsEnterKey(key)) {
         DBGridEh1->setFocus();
         SelectCell(-1, AfterLookupField());
     }
@@ -609,4 +601,122 @@ void TfrmOutboundEntry::ApplyDrugPick()
     SetLine(QStringLiteral("PFDJ00"), drug("PFJ000").toDouble());
     PickedDrug();
     IEdtYPMC->clear();
+}
+
+QVBoxLayout *TfrmOutboundEntry::NewPage()
+{
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    return page;
+}
+
+QLabel *TfrmOutboundEntry::HeadLabel(const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+TInputEditBDE *NewDepartmentLookup(QWidget *form, const QString &name, const QString &filter)
+{
+    auto *edit = new TInputEditBDE(form);
+    edit->setObjectName(name);
+    edit->setDataBaseName(QStringLiteral("HIS_DB"));
+    QStringList f;
+    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
+    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
+    edit->setQueryOption(
+        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
+    edit->QueryOption().FilterStr = filter;
+    return edit;
+}
+
+QVariant TfrmOutboundEntry::ChosenDepartment(TInputEditBDE *edit, YkQuery *head) const
+{
+    const QString picked = LookupValue(edit, QStringLiteral("BMBH00")).trimmed();
+    if (!picked.isEmpty())
+        return picked.toInt();
+    if (EditMode == Editing && head->Active() && !head->IsEmpty())
+        return head->FieldValue(QStringLiteral("CKQXBH"));
+    return QVariant();
+}
+
+bool TfrmOutboundEntry::OpenHead(YkQuery *head, const QString &sql, const QVariantList &params)
+{
+    head->SQL = QStringList{sql};
+    head->Params = params;
+    try {
+        head->Open();
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        return false;
+    }
+    return !head->IsEmpty();
+}
+
+void TfrmOutboundEntry::ShowWholesaleColumns(std::initializer_list<const char *> otherwise)
+{
+    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    for (const char *f : otherwise)
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
+    for (const char *f : {"PFDJ00", "C_PFJE"})
+        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
+}
+
+void TfrmOutboundEntry::LimitDrugsToStore()
+{
+    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
+    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+}
+
+void TfrmOutboundEntry::StartBrowsing()
+{
+    NumberBox->clear();
+    LoadLines(QString());
+    SetEditMode(Browsing);
+}
+
+void TfrmOutboundEntry::TabInLines(int key, Qt::KeyboardModifiers shift)
+{
+    if (!DBGridEh1->hasFocus() || (key != Qt::Key_Tab && key != Qt::Key_Backtab))
+        return;
+    const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
+    GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
+}
+
+void TfrmOutboundEntry::ShowModeStatus(int mode, const QString &keys)
+{
+    if (mode == Browsing)
+        ShowStatus(QStringLiteral("浏览"));
+    else
+        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) + keys);
+}
+
+void TfrmOutboundEntry::showEvent(QShowEvent *event)
+{
+    TfrmDocumentEntry::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsBlankValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+QString CachedParam(const char *name, const char *def)
+{
+    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+class QLabel;
+class QVBoxLayout;
 class TInputEditBDE;
 class TUserMaskEdit;
 class YkGrid;
@@ -36,6 +38,15 @@ struct OutboundEntrySetup {
     bool decimalWarning = false;
 };
 
+bool IsEnterKey(int key);
+// Null or only blanks.
+bool IsBlankValue(const QVariant &v);
+// A parameter read through the parameter cache; the default while there is none.
+QString CachedParam(const char *name, const char *def);
+
+// A look-up of the departments (VW_YK_YPCKFX) within the given filter.
+TInputEditBDE *NewDepartmentLookup(QWidget *form, const QString &name, const QString &filter);
+
 class TfrmOutboundEntry : public TfrmDocumentEntry
 {
     Q_OBJECT
@@ -55,6 +66,8 @@ public:
     virtual void LinesCalcFields(int row);
     // The line limit in force; 0 when there is none.
     virtual int LineLimit() const = 0;
+    // What the screen sets up when it is first shown.
+    virtual void FormShow() = 0;
 
     TUserMaskEdit *NumberBox;
     YkGrid *DBGridEh1;
@@ -121,6 +134,27 @@ protected:
         return false;
     }
 
+    // --- what the screens build and show alike ---
+    // The screen's page: tool bar, title, head and lines are added to it in turn.
+    QVBoxLayout *NewPage();
+    // A head label, right-aligned, naming the control beside it.
+    QLabel *HeadLabel(const QString &text, QWidget *buddy);
+    // The department picked in the look-up; while editing without a pick, the loaded head's.
+    QVariant ChosenDepartment(TInputEditBDE *edit, YkQuery *head) const;
+    // Opens a head; false when there is none or the read failed (the user was told).
+    bool OpenHead(YkQuery *head, const QString &sql, const QVariantList &params);
+    // Under YK_SFXSPFJ "Y" the wholesale price columns instead of the given ones.
+    void ShowWholesaleColumns(std::initializer_list<const char *> otherwise);
+    // The drug look-up offers the store's drugs only.
+    void LimitDrugsToStore();
+    // No document on the screen, browsing.
+    void StartBrowsing();
+    // Tab and Shift+Tab in the lines move from cell to cell.
+    void TabInLines(int key, Qt::KeyboardModifiers shift);
+    // "浏览" when browsing, else "增加" or "修改" followed by the keys.
+    void ShowModeStatus(int mode, const QString &keys);
+    void showEvent(QShowEvent *event) override;
+
     // The next line: a new one while adding, the following one while editing.
     virtual void NextLine();
     void SelectCell(int row, const QString &field);
@@ -149,4 +183,5 @@ private:
 
     QString m_missingText;
     QString m_afterLookup;
+    bool m_shown = false;
 };

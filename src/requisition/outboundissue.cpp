@@ -3,20 +3,13 @@
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/transaction.h"
+#include "requisition/issuelines.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 
 namespace {
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
 
 QString familyCode(OutboundFamily family)
 {
@@ -89,7 +82,7 @@ void AuditOutbound(OutboundFamily family, const QStringList &numbers, int audito
     if (numbers.isEmpty())
         return;
     RequireTransaction(db);
-    const QString list = placeholders(numbers.size());
+    const QString list = Placeholders(numbers.size());
     QVariantList params{stamp.date, stamp.time, auditor};
     for (const QString &n : numbers)
         params << n.trimmed();

@@ -1,6 +1,6 @@
 #include "requisition/requisitiondocument.h"
 
-#include "foundation/ykquery.h"
+#include "requisition/issuelines.h"
 
 #include <QSqlQuery>
 
@@ -11,32 +11,6 @@ const QStringList LineColumns = {QStringLiteral("YPQLDH"), QStringLiteral("YPNM0
                                  QStringLiteral("YPGG00"), QStringLiteral("QLDW00"), QStringLiteral("QLDJ00"),
                                  QStringLiteral("ZHL000"), QStringLiteral("QLSL00"), QStringLiteral("SFSL00"),
                                  QStringLiteral("GJDJ00"), QStringLiteral("PFDJ00"), QStringLiteral("BZ0000")};
-
-// A blank text is no value at all (the column gets NULL).
-QVariant bindable(const QVariant &v)
-{
-    if (v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return QVariant();
-    return v;
-}
-
-QVariantList lineValues(const YkQuery &lines, int row)
-{
-    QVariantList values;
-    for (const QString &c : LineColumns)
-        values << bindable(lines.Value(row, c));
-    return values;
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
 
 } // namespace
 
@@ -64,7 +38,8 @@ void InsertRequisitionHead(const RequisitionHead &h, SqlSession &db)
         QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,LYRBH0,QLZT00,CKLXBH,RKDH00,QLRQ00,QLSJ00)"
                        " VALUES (?,?,?,?,?,'0','05',?,"
                        "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"),
-        {h.number.trimmed(), h.store, bindable(h.dept), h.operatorId, bindable(h.receiver), bindable(h.receipt)});
+        {h.number.trimmed(), h.store, BlankAsNull(h.dept), h.operatorId, BlankAsNull(h.receiver),
+         BlankAsNull(h.receipt)});
 }
 
 void LockEnteredRequisition(const QString &number, const QString &refusal, SqlSession &db)
@@ -80,46 +55,14 @@ void UpdateRequisitionHead(const RequisitionHead &h, SqlSession &db)
     LockEnteredRequisition(h.number, RequisitionMissingText, db);
     QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET CZYBH0=?,LYRBH0=?,CKQXBH=?,QLZT00='0'"
                                          " WHERE YPQLDH=? AND QLZT00='0'"),
-                          {h.operatorId, bindable(h.receiver), bindable(h.dept), h.number.trimmed()});
+                          {h.operatorId, BlankAsNull(h.receiver), BlankAsNull(h.dept), h.number.trimmed()});
     if (q.numRowsAffected() != 1)
         throw StateConflictError(RequisitionMissingText);
 }
 
 void ApplyRequisitionLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
-    RequireTransaction(db);
-    const QString doc = number.trimmed();
-    const int keyField = lines.FieldIndex(QStringLiteral("YPQLPC"));
-    for (const QVariantList &old : lines.DeletedRows()) {
-        const QVariant key = old.value(keyField);
-        if (!key.isNull())
-            db.exec(QStringLiteral("DELETE FROM YK_YPQLMX WHERE YPQLPC=? AND YPQLDH=?"), {key, doc});
-    }
-    QStringList sets;
-    for (const QString &c : LineColumns)
-        sets << c + QStringLiteral("=?");
-    const QString update =
-        QStringLiteral("UPDATE YK_YPQLMX SET ") + sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE YPQLPC=?");
-    const QString insert = QStringLiteral("INSERT INTO YK_YPQLMX (YPQLPC,") + LineColumns.join(QLatin1Char(',')) +
-                           QStringLiteral(") VALUES (nextval('SQ_YK_YPQLMX_YPQLPC'),") +
-                           placeholders(LineColumns.size()) + QStringLiteral(")");
-    for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.Value(row, QStringLiteral("YPQLDH")).toString() != doc)
-            lines.SetValue(row, QStringLiteral("YPQLDH"), doc);
-        switch (lines.State(row)) {
-        case YkQuery::Inserted:
-            db.exec(insert, lineValues(lines, row));
-            break;
-        case YkQuery::Modified: {
-            QVariantList values = lineValues(lines, row);
-            values << lines.Value(row, keyField);
-            db.exec(update, values);
-            break;
-        }
-        case YkQuery::Unchanged:
-            break;
-        }
-    }
+    ApplyIssueLineUpdates(lines, number, LineColumns, false, db);
 }
 
 void DeleteRequisition(const QString &number, const QString &refusal, SqlSession &db)

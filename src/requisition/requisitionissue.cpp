@@ -3,20 +3,13 @@
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/transaction.h"
+#include "requisition/issuelines.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 
 namespace {
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
 
 // The head is locked before the database touches lines or stock, as every path that
 // changes a document does, and only an entered requisition goes on.
@@ -83,7 +76,7 @@ void AuditRequisitions(const QStringList &numbers, int auditor, const Requisitio
     if (numbers.isEmpty())
         return;
     RequireTransaction(db);
-    const QString list = placeholders(numbers.size());
+    const QString list = Placeholders(numbers.size());
     QVariantList params{stamp.date, stamp.time, auditor};
     for (const QString &n : numbers)
         params << n.trimmed();

@@ -1,6 +1,6 @@
 #include "requisition/supplierreturn.h"
 
-#include "foundation/ykquery.h"
+#include "requisition/issuelines.h"
 
 #include <QSqlQuery>
 
@@ -13,32 +13,6 @@ const QStringList LineColumns = {QStringLiteral("YPQLDH"), QStringLiteral("YPNM0
                                  QStringLiteral("QLSL00"), QStringLiteral("FPH000"), QStringLiteral("KL0000"),
                                  QStringLiteral("BZ0000"), QStringLiteral("FPRQ00"), QStringLiteral("RKPC00"),
                                  QStringLiteral("SCPH00"), QStringLiteral("FPDM00"), QStringLiteral("FPZLMC")};
-
-// A blank text is no value at all (the column gets NULL).
-QVariant bindable(const QVariant &v)
-{
-    if (v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return QVariant();
-    return v;
-}
-
-QVariantList lineValues(const YkQuery &lines, int row)
-{
-    QVariantList values;
-    for (const QString &c : LineColumns)
-        values << bindable(lines.Value(row, c));
-    return values;
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QLatin1Char(','));
-}
 
 } // namespace
 
@@ -65,7 +39,7 @@ void InsertSupplierReturnHead(const SupplierReturnHead &h, SqlSession &db)
     db.exec(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,ZKJE00,BZ0000,QLRQ00,QLSJ00)"
                            " VALUES (?,?,?,?,'09',?,?,"
                            "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"),
-            {h.number.trimmed(), h.store, bindable(h.supplier), h.operatorId, h.discount, bindable(h.remark)});
+            {h.number.trimmed(), h.store, BlankAsNull(h.supplier), h.operatorId, h.discount, BlankAsNull(h.remark)});
 }
 
 void LockEnteredSupplierReturn(const QString &number, SqlSession &db)
@@ -83,46 +57,14 @@ void UpdateSupplierReturnHead(const SupplierReturnHead &h, SqlSession &db)
     LockEnteredSupplierReturn(h.number, db);
     QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET CZYBH0=?,CKQXBH=?,ZKJE00=?"
                                          " WHERE YPQLDH=? AND QLZT00='0' AND CKLXBH='09'"),
-                          {h.operatorId, bindable(h.supplier), h.discount, h.number.trimmed()});
+                          {h.operatorId, BlankAsNull(h.supplier), h.discount, h.number.trimmed()});
     if (q.numRowsAffected() != 1)
         throw StateConflictError(SupplierReturnMissingText);
 }
 
 void ApplySupplierReturnLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
-    RequireTransaction(db);
-    const QString doc = number.trimmed();
-    const int keyField = lines.FieldIndex(QStringLiteral("YPQLPC"));
-    for (const QVariantList &old : lines.DeletedRows()) {
-        const QVariant key = old.value(keyField);
-        if (!key.isNull())
-            db.exec(QStringLiteral("DELETE FROM YK_YPQLMX WHERE YPQLPC=? AND YPQLDH=?"), {key, doc});
-    }
-    QStringList sets;
-    for (const QString &c : LineColumns)
-        sets << c + QStringLiteral("=?");
-    const QString update = QStringLiteral("UPDATE YK_YPQLMX SET ") + sets.join(QLatin1Char(',')) +
-                           QStringLiteral(" WHERE YPQLPC=? AND YPQLDH=?");
-    const QString insert = QStringLiteral("INSERT INTO YK_YPQLMX (YPQLPC,") + LineColumns.join(QLatin1Char(',')) +
-                           QStringLiteral(") VALUES (nextval('SQ_YK_YPQLMX_YPQLPC'),") +
-                           placeholders(LineColumns.size()) + QStringLiteral(")");
-    for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.Value(row, QStringLiteral("YPQLDH")).toString() != doc)
-            lines.SetValue(row, QStringLiteral("YPQLDH"), doc);
-        switch (lines.State(row)) {
-        case YkQuery::Inserted:
-            db.exec(insert, lineValues(lines, row));
-            break;
-        case YkQuery::Modified: {
-            QVariantList values = lineValues(lines, row);
-            values << lines.Value(row, keyField) << doc;
-            db.exec(update, values);
-            break;
-        }
-        case YkQuery::Unchanged:
-            break;
-        }
-    }
+    ApplyIssueLineUpdates(lines, number, LineColumns, true, db);
 }
 
 void DeleteSupplierReturn(const QString &number, SqlSession &db)

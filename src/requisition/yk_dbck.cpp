@@ -26,11 +26,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 OutboundEntrySetup transferSetup()
 {
     OutboundEntrySetup s;
@@ -64,18 +59,7 @@ TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), p
     QueryDBD = new YkQuery(this);
     QueryDBD->setObjectName(QStringLiteral("QueryDBD"));
 
-    IEdtDCBM = new TInputEditBDE(this);
-    IEdtDCBM->setObjectName(QStringLiteral("IEdtDCBM"));
-    IEdtDCBM->setDataBaseName(QStringLiteral("HIS_DB"));
-    QStringList f;
-    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
-    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
-    IEdtDCBM->setQueryOption(
-        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
-    IEdtDCBM->QueryOption().FilterStr = QStringLiteral("BMXZ00 in('6','7')");
+    IEdtDCBM = NewDepartmentLookup(this, QStringLiteral("IEdtDCBM"), QStringLiteral("BMXZ00 in('6','7')"));
     connect(IEdtDCBM, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtDCBMKeyDown(key, shift); });
     IEdtDCBM->installEventFilter(this);
@@ -97,25 +81,17 @@ TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), p
         AddEntryButton(QStringLiteral("TBtnPrePrint"), QStringLiteral("打印(&P)"), &TfrmYK_DBCK::TBtnPrePrintClick);
     TBtnPrint->setVisible(false);
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->setSpacing(4);
+    auto *page = NewPage();
     page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnPrePrint, TBtnExit}));
     auto *title = new QLabel(QStringLiteral("药品调拨单"), this);
     title->setAlignment(Qt::AlignCenter);
     page->addWidget(title);
     auto *head = new QGridLayout;
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    head->addWidget(label(QStringLiteral("调拨单号"), UMEdtDBDH), 0, 0);
+    head->addWidget(HeadLabel(QStringLiteral("调拨单号"), UMEdtDBDH), 0, 0);
     head->addWidget(UMEdtDBDH, 0, 1);
-    head->addWidget(label(QStringLiteral("调向部门"), IEdtDCBM), 0, 2);
+    head->addWidget(HeadLabel(QStringLiteral("调向部门"), IEdtDCBM), 0, 2);
     head->addWidget(IEdtDCBM, 0, 3);
-    head->addWidget(label(QStringLiteral("出库类型(&1)"), ECmbCKLX), 0, 4);
+    head->addWidget(HeadLabel(QStringLiteral("出库类型(&1)"), ECmbCKLX), 0, 4);
     head->addWidget(ECmbCKLX, 0, 5);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 2);
@@ -123,15 +99,6 @@ TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), p
     page->addLayout(head);
     page->addWidget(DBGridEh1, 1);
     resize(1024, 640);
-}
-
-void TfrmYK_DBCK::showEvent(QShowEvent *event)
-{
-    TfrmOutboundEntry::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
 }
 
 bool TfrmYK_DBCK::eventFilter(QObject *watched, QEvent *event)
@@ -142,7 +109,7 @@ bool TfrmYK_DBCK::eventFilter(QObject *watched, QEvent *event)
         IEdtDCBMEnter();
     if (watched == ECmbCKLX && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (isEnter(k->key())) {
+        if (IsEnterKey(k->key())) {
             ECmbCKLXKeyDown(k->key(), k->modifiers());
             return true;
         }
@@ -152,20 +119,13 @@ bool TfrmYK_DBCK::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmYK_DBCK::FormShow()
 {
-    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
-    for (const char *f : {"QLDJ00", "C_QLJE", "C_JXCJ"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
+    ShowWholesaleColumns({"QLDJ00", "C_QLJE", "C_JXCJ"});
     if (IsSite(Site::S15))
         for (const char *f : {"GJDJ00", "C_GJJE"})
             DBGridEh1->setColumnVisible(Column(QLatin1String(f)), false);
-    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
-    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+    LimitDrugsToStore();
     TBtnPrePrint->setVisible(IsSite(Site::S13));
-    UMEdtDBDH->clear();
-    LoadLines(QString());
-    SetEditMode(Browsing);
+    StartBrowsing();
 }
 
 void TfrmYK_DBCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -178,12 +138,7 @@ void TfrmYK_DBCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         return;
     }
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        if (!DBGridEh1->hasFocus())
-            return;
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
-    }
+    TabInLines(key, shift);
 }
 
 void TfrmYK_DBCK::EditModeChanged(int mode)
@@ -192,11 +147,7 @@ void TfrmYK_DBCK::EditModeChanged(int mode)
     const bool browse = mode == Browsing;
     IEdtDCBM->setEnabled(!browse);
     ECmbCKLX->setEnabled(!browse);
-    if (browse)
-        ShowStatus(QStringLiteral("浏览"));
-    else
-        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
-                   QStringLiteral("     F5切换药品单位"));
+    ShowModeStatus(mode, QStringLiteral("     F5切换药品单位"));
 }
 
 void TfrmYK_DBCK::IEdtDCBMEnter()
@@ -206,13 +157,13 @@ void TfrmYK_DBCK::IEdtDCBMEnter()
 
 void TfrmYK_DBCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         ECmbCKLX->setFocus();
 }
 
 void TfrmYK_DBCK::ECmbCKLXKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("YPMC00"));
@@ -225,15 +176,7 @@ void TfrmYK_DBCK::FocusAfterNumber()
 
 bool TfrmYK_DBCK::LoadTransferHead(const QString &number)
 {
-    QueryDBD->SQL = QStringList{TransferHeadSql()};
-    QueryDBD->Params = {number.trimmed(), StoreDeptId};
-    try {
-        QueryDBD->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    return !QueryDBD->IsEmpty();
+    return OpenHead(QueryDBD, TransferHeadSql(), {number.trimmed(), StoreDeptId});
 }
 
 void TfrmYK_DBCK::ShowHead()
@@ -266,12 +209,7 @@ bool TfrmYK_DBCK::IsBlankLastLine(int row) const
 
 QVariant TfrmYK_DBCK::chosenDestination() const
 {
-    const QString picked = LookupValue(IEdtDCBM, QStringLiteral("BMBH00")).trimmed();
-    if (!picked.isEmpty())
-        return picked.toInt();
-    if (EditMode == Editing && QueryDBD->Active() && !QueryDBD->IsEmpty())
-        return QueryDBD->FieldValue(QStringLiteral("CKQXBH"));
-    return QVariant();
+    return ChosenDepartment(IEdtDCBM, QueryDBD);
 }
 
 std::optional<EntryFault> TfrmYK_DBCK::HeadFault()

@@ -15,7 +15,7 @@ public:
     void UMEdtDBDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) { NumberBoxKeyDown(key, shift); }
     // The head of an entered transfer of the store; false when there is none.
     bool LoadTransferHead(const QString &number);
-    void FormShow();
+    void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers shift);
     void ECmbCKLXKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -54,10 +54,8 @@ protected:
     void ShowFault(const EntryFault &fault) override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QVariant chosenDestination() const;
-    bool m_shown = false;
 };

@@ -1,4 +1,5 @@
 #include "requisition/yk_rkdslck.h"
+#include "requisition/outboundentry.h"
 
 #include "foundation/clock.h"
 #include "foundation/frmdisplayinputbde.h"
@@ -79,18 +80,7 @@ TfrmYK_RKDSLCK::TfrmYK_RKDSLCK(QWidget *parent) : TfrmOperateModel(parent)
     head->addWidget(new QLabel(QStringLiteral("至"), this));
     head->addWidget(EndDate);
 
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setDataBaseName(QStringLiteral("HIS_DB"));
-    QStringList f;
-    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
-    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
-    IEdtLYBM->setQueryOption(
-        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
-    IEdtLYBM->QueryOption().FilterStr = QStringLiteral("BMXZ00 in ('2','3')");
+    IEdtLYBM = NewDepartmentLookup(this, QStringLiteral("IEdtLYBM"), QStringLiteral("BMXZ00 in ('2','3')"));
     IEdtJLR = new TInputEditBDE(this);
     IEdtJLR->setObjectName(QStringLiteral("IEdtJLR"));
     IEdtJLR->setDataBaseName(QStringLiteral("HIS_DB"));

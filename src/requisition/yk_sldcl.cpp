@@ -325,11 +325,7 @@ void TfrmYK_SLDCL::LoadDocuments()
     QuerySLDH->Params = {StoreDeptId, departmentCode().toLongLong()};
     m_loading = true;
     QuerySLDH->Open();
-    for (int r = 0; r < QuerySLDH->RecordCount(); ++r)
-        if (QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed() == kept) {
-            QuerySLDH->SetRecNo(r);
-            break;
-        }
+    SelectNoteNumbered(QuerySLDH, kept);
     m_loading = false;
     LoadLines();
 }
@@ -483,12 +479,7 @@ bool TfrmYK_SLDCL::checkBeforePosting()
         !AskYesNo(QStringLiteral("药品:") + zero.join(QLatin1Char(',')) + QStringLiteral("领用数量为0是否继续操作?"),
                   Ask))
         return false;
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
-    return true;
+    return StoreOpenForPosting();
 }
 
 void TfrmYK_SLDCL::TBtnConfirmClick()
@@ -611,23 +602,7 @@ void TfrmYK_SLDCL::sendBack()
 void TfrmYK_SLDCL::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmDocumentList::FormKeyDown(key, shift);
-    QWidget *const order[] = {DBGridEhSLDH, DBGridEhSLMX, DBGridEhPCKC};
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        for (int i = 0; i < 3; ++i) {
-            if (!order[i]->hasFocus())
-                continue;
-            if (back && i == 0)
-                CmbSLDW->setFocus();
-            else
-                order[(i + (back ? 2 : 1)) % 3]->setFocus();
-            key = 0;
-            return;
-        }
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbSLDW->setFocus();
-        key = 0;
-    }
+    WalkConfirmGrids(key, shift, DBGridEhSLDH, DBGridEhSLMX, DBGridEhPCKC, CmbSLDW);
 }
 
 void TfrmYK_SLDCL::TBtnSelectClick()

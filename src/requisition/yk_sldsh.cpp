@@ -1,4 +1,5 @@
 #include "requisition/yk_sldsh.h"
+#include "requisition/auditlist.h"
 
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
@@ -59,35 +60,19 @@ TfrmYK_SLDSH::TfrmYK_SLDSH(QWidget *parent) : TfrmDocumentList(parent)
     CmbSLDW = new TExpandComboBox(this);
     CmbSLDW->setObjectName(QStringLiteral("CmbSLDW"));
     CmbSLDW->setMinimumWidth(200);
-    edt_SLDW = new TInputEditBDE(this);
-    edt_SLDW->setObjectName(QStringLiteral("edt_SLDW"));
-    edt_SLDW->setMinimumWidth(200);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_YPSLDSHDW");
-    o.RecordNumber = 30;
-    o.FieldNumber = 4;
-    o.FieldList =
-        QStringList{QStringLiteral("bmbh00"), QStringLiteral("编号"),     QStringLiteral("60"),  QStringLiteral("是"),
-                    QStringLiteral("bmmc00"), QStringLiteral("名称"),     QStringLiteral("150"), QStringLiteral("是"),
-                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"),  QStringLiteral("是"),
-                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"),  QStringLiteral("是")};
-    o.InputFieldBM = QStringLiteral("bmbh00");
-    o.InputFieldMC = QStringLiteral("bmmc00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
-    edt_SLDW->setQueryOption(o);
-    edt_SLDW->setDataBaseName(TfrmDB::HisName);
-    edt_SLDW->setInputFieldIndex(svPYM);
-    edt_SLDW->setPPFX(pvQHPP);
+    edt_SLDW = NewAuditDeptLookup(
+        this, QStringLiteral("edt_SLDW"), QStringLiteral("VW_YK_YPSLDSHDW"),
+        QStringList{QStringLiteral("bmbh00"), QStringLiteral("编号"), QStringLiteral("60"), QStringLiteral("是"),
+                    QStringLiteral("bmmc00"), QStringLiteral("名称"), QStringLiteral("150"), QStringLiteral("是"),
+                    QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), QStringLiteral("70"), QStringLiteral("是"),
+                    QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), QStringLiteral("70"), QStringLiteral("是")});
     head->addWidget(LblSLDW);
     head->addWidget(CmbSLDW);
     head->addWidget(edt_SLDW);
     head->addStretch(1);
     layout->addLayout(head);
     buildGrids(layout);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
-    DbGridEhFilter1->DbGridEh = DBGridEhSLDH;
+    DbGridEhFilter1 = NewNotesFilter(this, DBGridEhSLDH);
 
     connect(CmbSLDW, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
@@ -106,13 +91,7 @@ void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
     DBGridEhSLMX = GridLines;
 
     YkGrid *g = DBGridEhSLDH;
-    g->setDataSet(QuerySLDH);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpAuditNotesGrid(g, QuerySLDH);
     const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
     g->column(tick).Checkboxes = true;
     g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
@@ -295,16 +274,7 @@ void TfrmYK_SLDSH::LoadLines()
 
 QStringList TfrmYK_SLDSH::chosenNumbers()
 {
-    QStringList numbers;
-    if (tickMode()) {
-        for (int r = 0; r < QuerySLDH->RecordCount(); ++r)
-            if (QuerySLDH->Value(r, QStringLiteral("FLAG00")).toString().trimmed() == QLatin1String("1"))
-                numbers << QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed();
-        return numbers;
-    }
-    for (int row : DBGridEhSLDH->selectedRowNumbers())
-        numbers << QuerySLDH->Value(row, QStringLiteral("YPQLDH")).toString().trimmed();
-    return numbers;
+    return ChosenNoteNumbers(QuerySLDH, DBGridEhSLDH, tickMode());
 }
 
 void TfrmYK_SLDSH::TBtnConfirmClick()
@@ -319,12 +289,7 @@ void TfrmYK_SLDSH::audit()
         ShowInfo(QStringLiteral("请选择单据后再审核."));
         return;
     }
-    QStringList quoted;
-    for (const QString &n : numbers)
-        quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
-    if (!AskYesNo(QStringLiteral("以下单据号将被审核:(") + quoted.join(QLatin1Char(',')) +
-                      QStringLiteral("),是否继续?"),
-                  Ask))
+    if (!AskYesNo(QStringLiteral("以下单据号将被审核:(") + QuotedNumbers(numbers) + QStringLiteral("),是否继续?"), Ask))
         return;
     for (int r = 0; r < QuerySLMX->RecordCount(); ++r)
         if (QuerySLMX->Value(r, QStringLiteral("CKSL00")).isNull()) {

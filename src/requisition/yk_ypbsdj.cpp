@@ -22,11 +22,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 OutboundEntrySetup lossSetup()
 {
     OutboundEntrySetup s;
@@ -68,9 +63,7 @@ TfrmYK_YPBSDJ::TfrmYK_YPBSDJ(QWidget *parent) : TfrmOutboundEntry(lossSetup(), p
     CmbBSYY->installEventFilter(this);
     TBtnPrint->setVisible(false);
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->setSpacing(4);
+    auto *page = NewPage();
     page->addLayout(ToolBarRow({TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnExit}));
     auto *title = new QLabel(QStringLiteral("药品报损单"), this);
     title->setAlignment(Qt::AlignCenter);
@@ -86,15 +79,6 @@ TfrmYK_YPBSDJ::TfrmYK_YPBSDJ(QWidget *parent) : TfrmOutboundEntry(lossSetup(), p
     resize(1024, 640);
 }
 
-void TfrmYK_YPBSDJ::showEvent(QShowEvent *event)
-{
-    TfrmOutboundEntry::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-}
-
 bool TfrmYK_YPBSDJ::eventFilter(QObject *watched, QEvent *event)
 {
     if (TfrmOutboundEntry::eventFilter(watched, event))
@@ -103,7 +87,7 @@ bool TfrmYK_YPBSDJ::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (isEnter(k->key())) {
+        if (IsEnterKey(k->key())) {
             CmbBSYYKeyDown(k->key(), k->modifiers());
             return true;
         }
@@ -115,16 +99,9 @@ bool TfrmYK_YPBSDJ::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmYK_YPBSDJ::FormShow()
 {
-    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
-    for (const char *f : {"GJDJ00", "C_GJJE", "C_JXCJ"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
-    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
-    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
-    UMEdtBSDH->clear();
-    LoadLines(QString());
-    SetEditMode(Browsing);
+    ShowWholesaleColumns({"GJDJ00", "C_GJJE", "C_JXCJ"});
+    LimitDrugsToStore();
+    StartBrowsing();
 }
 
 void TfrmYK_YPBSDJ::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
@@ -132,8 +109,7 @@ void TfrmYK_YPBSDJ::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     TfrmOutboundEntry::FormKeyDown(key, shift);
     // Tab moves from cell to cell in every mode.
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && DBGridEh1->hasFocus()) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
+        TabInLines(key, shift);
         return;
     }
     if (key == Qt::Key_Space && DBGridEh1->hasFocus() && (EditMode == Adding || EditMode == Editing) &&
@@ -172,7 +148,7 @@ void TfrmYK_YPBSDJ::ShowReasonList()
 
 void TfrmYK_YPBSDJ::CmbBSYYKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         DBGridEh1->setFocus();
 }
 

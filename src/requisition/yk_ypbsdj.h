@@ -13,7 +13,7 @@ public:
     explicit TfrmYK_YPBSDJ(QWidget *parent = nullptr);
 
     void UMEdtBSDHKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier) { NumberBoxKeyDown(key, shift); }
-    void FormShow();
+    void FormShow() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     // Space in the reason column: the reasons dropped down over the cell.
     void ShowReasonList();
@@ -46,9 +46,7 @@ protected:
     bool IgnoresQuantityKey(QChar key) const override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    bool m_shown = false;
 };

@@ -27,21 +27,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString cachedParam(const char *name, const char *def)
-{
-    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QString limitText(int limit)
 {
     return QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!");
@@ -100,24 +85,16 @@ TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmOutboundEntry(requisitionS
     QueryYPSLD = new YkQuery(this);
     QueryYPSLD->setObjectName(QStringLiteral("QueryYPSLD"));
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->setSpacing(4);
+    auto *page = NewPage();
     buildHead();
     page->addLayout(ToolBarRow());
 
     auto *head = new QGridLayout;
-    auto label = [this](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    head->addWidget(label(QStringLiteral("申领单号"), UMEdtSLDH), 0, 0);
+    head->addWidget(HeadLabel(QStringLiteral("申领单号"), UMEdtSLDH), 0, 0);
     head->addWidget(UMEdtSLDH, 0, 1);
-    head->addWidget(label(QStringLiteral("领用部门"), IEdtLYBM), 0, 2);
+    head->addWidget(HeadLabel(QStringLiteral("领用部门"), IEdtLYBM), 0, 2);
     head->addWidget(IEdtLYBM, 0, 3);
-    head->addWidget(label(QStringLiteral("经领人(&1)"), IEdtJLR), 0, 4);
+    head->addWidget(HeadLabel(QStringLiteral("经领人(&1)"), IEdtJLR), 0, 4);
     head->addWidget(IEdtJLR, 0, 5);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 2);
@@ -129,18 +106,7 @@ TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmOutboundEntry(requisitionS
 
 void TfrmYK_YPSRDSR::buildHead()
 {
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setDataBaseName(QStringLiteral("HIS_DB"));
-    QStringList f;
-    AddLookupColumn(f, "BMMC00", QStringLiteral("单位名称"), 160, true);
-    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "BMBH00", QStringLiteral("部门"), 40, false);
-    IEdtLYBM->setQueryOption(
-        LookupOption(QStringLiteral("VW_YK_YPCKFX"), f, QStringLiteral("BH0000"), QStringLiteral("BMMC00")));
-    IEdtLYBM->QueryOption().FilterStr = QStringLiteral("BMXZ00<>'6'");
+    IEdtLYBM = NewDepartmentLookup(this, QStringLiteral("IEdtLYBM"), QStringLiteral("BMXZ00<>'6'"));
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this,
             [this](int key, Qt::KeyboardModifiers shift) { IEdtLYBMKeyDown(key, shift); });
     connect(IEdtLYBM, &TInputEditBDE::Exit, this, [this] { IEdtLYBMExit(); });
@@ -165,15 +131,6 @@ void TfrmYK_YPSRDSR::buildHead()
 // ---------------------------------------------------------------------------
 // Showing and keys
 
-void TfrmYK_YPSRDSR::showEvent(QShowEvent *event)
-{
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-}
-
 bool TfrmYK_YPSRDSR::eventFilter(QObject *watched, QEvent *event)
 {
     if (TfrmOperateModel::eventFilter(watched, event))
@@ -190,16 +147,9 @@ bool TfrmYK_YPSRDSR::eventFilter(QObject *watched, QEvent *event)
 void TfrmYK_YPSRDSR::FormShow()
 {
     DBGridEh1->setColumnVisible(Column(QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
-    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
-    for (const char *f : {"GJDJ00", "C_GJJE", "C_JXCJ"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), !wholesale);
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        DBGridEh1->setColumnVisible(Column(QLatin1String(f)), wholesale);
-    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH=?");
-    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
-    UMEdtSLDH->clear();
-    LoadLines(QString());
-    SetEditMode(Browsing);
+    ShowWholesaleColumns({"GJDJ00", "C_GJJE", "C_JXCJ"});
+    LimitDrugsToStore();
+    StartBrowsing();
 }
 
 void TfrmYK_YPSRDSR::FormActivate()
@@ -218,26 +168,21 @@ void TfrmYK_YPSRDSR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         return;
     }
-    if (DBGridEh1->hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        if (back && QuerySLMX->RecNo() <= 0 && DBGridEh1->SelectedIndex() == Column(QStringLiteral("YPMC00"))) {
-            IEdtJLR->setFocus();
-            key = 0;
-            return;
-        }
-        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
+    const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (shift & Qt::ShiftModifier));
+    if (DBGridEh1->hasFocus() && back && QuerySLMX->RecNo() <= 0 &&
+        DBGridEh1->SelectedIndex() == Column(QStringLiteral("YPMC00"))) {
+        IEdtJLR->setFocus();
+        key = 0;
+        return;
     }
+    TabInLines(key, shift);
 }
 
 void TfrmYK_YPSRDSR::EditModeChanged(int mode)
 {
     TfrmOutboundEntry::EditModeChanged(mode);
     IEdtLYBM->setEnabled(mode != Browsing);
-    if (mode == Browsing)
-        ShowStatus(QStringLiteral("浏览"));
-    else
-        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
-                   QStringLiteral("| F5切换药品单位 Ctrl+Del删除一行 Ins 插入一行"));
+    ShowModeStatus(mode, QStringLiteral("| F5切换药品单位 Ctrl+Del删除一行 Ins 插入一行"));
 }
 
 void TfrmYK_YPSRDSR::IEdtLYBMEnter()
@@ -252,13 +197,13 @@ void TfrmYK_YPSRDSR::IEdtJLREnter()
 
 void TfrmYK_YPSRDSR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         IEdtJLR->setFocus();
 }
 
 void TfrmYK_YPSRDSR::IEdtJLRKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("YPMC00"));
@@ -296,15 +241,7 @@ void TfrmYK_YPSRDSR::IEdtJLRExit()
 
 bool TfrmYK_YPSRDSR::LoadRequisitionHead(const QString &number)
 {
-    QueryYPSLD->SQL = QStringList{RequisitionHeadSql()};
-    QueryYPSLD->Params = {number.trimmed(), StoreDeptId};
-    try {
-        QueryYPSLD->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    if (QueryYPSLD->IsEmpty())
+    if (!OpenHead(QueryYPSLD, RequisitionHeadSql(), {number.trimmed(), StoreDeptId}))
         return false;
     IEdtJLR->setText(QueryYPSLD->FieldValue(QStringLiteral("ZWXM00")).toString().trimmed());
     IEdtJLR->SelectedValues.clear();
@@ -352,17 +289,13 @@ void TfrmYK_YPSRDSR::NewDocument()
 
 bool TfrmYK_YPSRDSR::IsBlankLastLine(int row) const
 {
-    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
+    return IsBlankValue(Lines->Value(row, QStringLiteral("YPMC00"))) &&
+           IsBlankValue(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPSRDSR::chosenDepartment() const
 {
-    const QString picked = LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed();
-    if (!picked.isEmpty())
-        return picked.toInt();
-    if (EditMode == Editing && QueryYPSLD->Active() && !QueryYPSLD->IsEmpty())
-        return QueryYPSLD->FieldValue(QStringLiteral("CKQXBH"));
-    return QVariant();
+    return ChosenDepartment(IEdtLYBM, QueryYPSLD);
 }
 
 QVariant TfrmYK_YPSRDSR::chosenReceiver() const
@@ -376,9 +309,9 @@ QVariant TfrmYK_YPSRDSR::chosenReceiver() const
 
 std::optional<EntryFault> TfrmYK_YPSRDSR::HeadFault()
 {
-    if (IEdtLYBM->text().trimmed().isEmpty() || blank(chosenDepartment()))
+    if (IEdtLYBM->text().trimmed().isEmpty() || IsBlankValue(chosenDepartment()))
         return EntryFault{-1, QStringLiteral("IEdtLYBM"), QStringLiteral("领用部门不能为空!")};
-    if (cachedParam("YK_SLDJLRSFBT", "N") == QLatin1String("Y") && IEdtJLR->text().trimmed().isEmpty())
+    if (CachedParam("YK_SLDJLRSFBT", "N") == QLatin1String("Y") && IEdtJLR->text().trimmed().isEmpty())
         return EntryFault{-1, QStringLiteral("IEdtJLR"), QStringLiteral("经领人不能为空!")};
     return std::nullopt;
 }
@@ -450,14 +383,14 @@ QString TfrmYK_YPSRDSR::SaveErrorText() const
 
 void TfrmYK_YPSRDSR::AfterSaved(const QString &number)
 {
-    if (cachedParam("YK_YPSLDSRSFDY", "N") == QLatin1String("Y") &&
+    if (CachedParam("YK_YPSLDSRSFDY", "N") == QLatin1String("Y") &&
         AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         PrintRequisitionIssue(number, 0);
 }
 
 void TfrmYK_YPSRDSR::PrintDocument()
 {
-    if (!Lines->Active() || Lines->IsEmpty() || cachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
+    if (!Lines->Active() || Lines->IsEmpty() || CachedParam("YK_YPSLDSRSFDY", "N") != QLatin1String("Y"))
         return;
     PrintRequisitionIssue(Lines->Value(0, QStringLiteral("YPQLDH")).toString().trimmed(), 0);
 }

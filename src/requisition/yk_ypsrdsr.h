@@ -22,7 +22,7 @@ public:
     QString CurrentRequisitionNo;
 
     // --- head ---
-    void FormShow();
+    void FormShow() override;
     void FormActivate() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -75,12 +75,10 @@ protected:
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHead();
     QVariant chosenDepartment() const;
     QVariant chosenReceiver() const;
-    bool m_shown = false;
 };

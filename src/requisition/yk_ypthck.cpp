@@ -37,21 +37,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-QString cachedParam(const char *name, const char *def)
-{
-    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 const QString Temporary = QStringLiteral("临时");
 
 OutboundEntrySetup returnSetup()
@@ -110,9 +95,7 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(),
     QueryDBDH = new YkQuery(this);
     QueryDBDH->setObjectName(QStringLiteral("QueryDBDH"));
 
-    auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(4, 4, 4, 4);
-    page->setSpacing(4);
+    auto *page = NewPage();
     buildHead();
     buildLookups();
     page->addLayout(ToolBarRow());
@@ -127,21 +110,15 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(),
     page->addWidget(title);
 
     auto *head = new QGridLayout;
-    auto label = [this](const QString &text, QWidget *buddy, const QString &name = QString()) {
-        auto *l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!name.isEmpty())
-            l->setObjectName(name);
-        return l;
-    };
-    head->addWidget(label(QStringLiteral("退货单号"), UMEdtDBDH), 0, 0);
+    head->addWidget(HeadLabel(QStringLiteral("退货单号"), UMEdtDBDH), 0, 0);
     head->addWidget(UMEdtDBDH, 0, 1);
-    head->addWidget(label(QStringLiteral("退货单位"), IEdtDCBM), 0, 2);
+    head->addWidget(HeadLabel(QStringLiteral("退货单位"), IEdtDCBM), 0, 2);
     head->addWidget(IEdtDCBM, 0, 3);
-    head->addWidget(label(QStringLiteral("折扣金额"), UEdtZKJE), 0, 4);
+    head->addWidget(HeadLabel(QStringLiteral("折扣金额"), UEdtZKJE), 0, 4);
     head->addWidget(UEdtZKJE, 0, 5);
-    head->addWidget(label(QStringLiteral("药库"), ECmbYK, QStringLiteral("LblYK")), 0, 6);
+    QLabel *storeLabel = HeadLabel(QStringLiteral("药库"), ECmbYK);
+    storeLabel->setObjectName(QStringLiteral("LblYK"));
+    head->addWidget(storeLabel, 0, 6);
     head->addWidget(ECmbYK, 0, 7);
     head->setColumnStretch(1, 1);
     head->setColumnStretch(3, 2);
@@ -185,22 +162,13 @@ void TfrmYK_YPTHCK::buildHead()
 // ---------------------------------------------------------------------------
 // Showing and keys
 
-void TfrmYK_YPTHCK::showEvent(QShowEvent *event)
-{
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
-}
-
 bool TfrmYK_YPTHCK::eventFilter(QObject *watched, QEvent *event)
 {
     if (TfrmOperateModel::eventFilter(watched, event))
         return true;
     if (event->type() == QEvent::FocusIn && watched == IEdtDCBM)
         IEdtDCBMEnter();
-    if (event->type() == QEvent::KeyPress && watched == ECmbYK && isEnter(static_cast<QKeyEvent *>(event)->key())) {
+    if (event->type() == QEvent::KeyPress && watched == ECmbYK && IsEnterKey(static_cast<QKeyEvent *>(event)->key())) {
         IEdtDCBM->setFocus();
         return true;
     }
@@ -209,7 +177,7 @@ bool TfrmYK_YPTHCK::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmYK_YPTHCK::BatchFirst() const
 {
-    return cachedParam("YK_YKTHFS", "1") == QLatin1String("1");
+    return CachedParam("YK_YKTHFS", "1") == QLatin1String("1");
 }
 
 void TfrmYK_YPTHCK::buildStoreBox()
@@ -237,15 +205,11 @@ void TfrmYK_YPTHCK::buildStoreBox()
 
 void TfrmYK_YPTHCK::FormShow()
 {
-    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const bool invoiceDetails = ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y");
     const bool site13 = IsSite(Site::S13);
     const bool batchFirst = BatchFirst();
     auto show = [this](const char *field, bool on) { DBGridEh1->setColumnVisible(Column(QLatin1String(field)), on); };
-    for (const char *f : {"QLDJ00", "C_QLJE", "C_JXCJ"})
-        show(f, !wholesale);
-    for (const char *f : {"PFDJ00", "C_PFJE"})
-        show(f, wholesale);
+    ShowWholesaleColumns({"QLDJ00", "C_QLJE", "C_JXCJ"});
     show("SCPH00", batchFirst);
     show("FPDM00", invoiceDetails);
     show("FPZLMC", invoiceDetails);
@@ -262,9 +226,7 @@ void TfrmYK_YPTHCK::FormShow()
     if (QLabel *l = findChild<QLabel *>(QStringLiteral("LblYK")))
         l->setVisible(storeBox);
     buildStoreBox();
-    UMEdtDBDH->clear();
-    LoadLines(QString());
-    SetEditMode(Browsing);
+    StartBrowsing();
 }
 
 void TfrmYK_YPTHCK::FormActivate()
@@ -277,10 +239,7 @@ void TfrmYK_YPTHCK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
     TfrmOperateModel::FormKeyDown(key, shift);
     if (EditMode != Adding && EditMode != Editing)
         return;
-    if (DBGridEh1->hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
-        const bool back = key == Qt::Key_Backtab || (shift & Qt::ShiftModifier);
-        GridMoveCell(this, DBGridEh1, key, back ? shift | Qt::ShiftModifier : shift);
-    }
+    TabInLines(key, shift);
 }
 
 void TfrmYK_YPTHCK::EditModeChanged(int mode)
@@ -289,11 +248,7 @@ void TfrmYK_YPTHCK::EditModeChanged(int mode)
     const bool browse = mode == Browsing;
     IEdtDCBM->setEnabled(!browse);
     ECmbYK->setEnabled(browse && !IsSite(Site::S15));
-    if (browse)
-        ShowStatus(QStringLiteral("浏览"));
-    else
-        ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) +
-                   QStringLiteral("     F5切换药品单位"));
+    ShowModeStatus(mode, QStringLiteral("     F5切换药品单位"));
 }
 
 void TfrmYK_YPTHCK::IEdtDCBMEnter()
@@ -303,7 +258,7 @@ void TfrmYK_YPTHCK::IEdtDCBMEnter()
 
 void TfrmYK_YPTHCK::IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     SelectCell(-1, QStringLiteral("FPH000"));
@@ -359,15 +314,8 @@ void TfrmYK_YPTHCK::setLookupStoreFilter(TInputEditBDE *edit, const QString &bef
 bool TfrmYK_YPTHCK::LoadReturnHead(const QString &number)
 {
     const bool site13 = IsSite(Site::S13);
-    QueryDBDH->SQL = QStringList{SupplierReturnHeadSql(site13)};
-    QueryDBDH->Params = {number.trimmed(), site13 ? SessionEmployeeId : headStore()};
-    try {
-        QueryDBDH->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return false;
-    }
-    if (QueryDBDH->IsEmpty())
+    if (!OpenHead(QueryDBDH, SupplierReturnHeadSql(site13),
+                  {number.trimmed(), site13 ? SessionEmployeeId : headStore()}))
         return false;
     const QVariant discount = QueryDBDH->FieldValue(QStringLiteral("ZKJE00"));
     UEdtZKJE->setText(discount.isNull() ? QString() : QString::asprintf("%.2f", discount.toDouble()));
@@ -416,7 +364,7 @@ void TfrmYK_YPTHCK::NewDocument()
 {
     TfrmOutboundEntry::NewDocument();
     IEdtDCBM->setFocus();
-    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && cachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y")) {
+    if (ParamYK_RKDSRSFXSSWSBZD == QLatin1String("Y") && CachedParam("YK_RKFPZLSFMR", "N") == QLatin1String("Y")) {
         m_programWrite = true;
         Lines->SetValue(0, QStringLiteral("FPZLMC"), QStringLiteral("增值税发票"));
         m_programWrite = false;
@@ -425,7 +373,8 @@ void TfrmYK_YPTHCK::NewDocument()
 
 bool TfrmYK_YPTHCK::IsBlankLastLine(int row) const
 {
-    return blank(Lines->Value(row, QStringLiteral("YPMC00"))) && blank(Lines->Value(row, QStringLiteral("QLSL00")));
+    return IsBlankValue(Lines->Value(row, QStringLiteral("YPMC00"))) &&
+           IsBlankValue(Lines->Value(row, QStringLiteral("QLSL00")));
 }
 
 QVariant TfrmYK_YPTHCK::chosenSupplier() const
@@ -456,7 +405,7 @@ std::optional<EntryFault> TfrmYK_YPTHCK::StockFault(int row, const QString &name
         return std::nullopt;
     }
     const QVariant batch = Lines->Value(row, QStringLiteral("RKPC00"));
-    if (blank(batch))
+    if (IsBlankValue(batch))
         return EntryFault{row, QStringLiteral("SCPH00"), name + QStringLiteral("未选择出库批次")};
     // A batch that is not one of the store's holds nothing the store can return.
     const std::optional<double> left = BatchStockLeft(batch, factor.toDouble(), quantity, lookupStores());

@@ -28,7 +28,7 @@ public:
     QString CurrentReturnNo;
 
     // --- head ---
-    void FormShow();
+    void FormShow() override;
     void FormActivate() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void IEdtDCBMKeyDown(int key, Qt::KeyboardModifiers shift);
@@ -98,7 +98,6 @@ protected:
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -113,6 +112,5 @@ private:
     QList<int> lookupStores() const;
     void setLookupStoreFilter(TInputEditBDE *edit, const QString &before);
 
-    bool m_shown = false;
     double m_discount = 0; // the discount a save writes, read by PrepareHead()
 };

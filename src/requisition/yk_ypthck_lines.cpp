@@ -18,11 +18,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 bool printable(QChar key)
 {
     return key == QLatin1Char(' ') || key.isDigit() || (key.unicode() < 128 && key.isLetter());
@@ -144,7 +139,7 @@ void TfrmYK_YPTHCK::NextLine()
 
 bool TfrmYK_YPTHCK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !Lines->Active() || Lines->RecNo() < 0)
+    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !Lines->Active() || Lines->RecNo() < 0)
         return false;
     // Enter walks the line's editable cells that are shown, then goes on to a new line.
     const int from = DBGridEh1->SelectedIndex();
@@ -221,7 +216,7 @@ void TfrmYK_YPTHCK::PickedDrug()
 
 void TfrmYK_YPTHCK::IEdtYPMCPCKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key == Qt::Key_Escape || isEnter(key)) {
+    if (key == Qt::Key_Escape || IsEnterKey(key)) {
         DBGridEh1->setFocus();
         SelectCell(-1, QStringLiteral("SCPH00"));
     }
@@ -255,7 +250,7 @@ void TfrmYK_YPTHCK::ApplyBatchPick()
 
 void TfrmYK_YPTHCK::IEdtFPZLMCKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (key != Qt::Key_Escape && !isEnter(key))
+    if (key != Qt::Key_Escape && !IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     const bool dateShown = DBGridEh1->column(Column(QStringLiteral("FPRQ00"))).Visible;

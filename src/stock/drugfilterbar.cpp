@@ -238,3 +238,8 @@ QString TDrugFilterBar::DosageCaption() const
 {
     return ECmb_YPJX->currentText();
 }
+
+QMap<int, QWidget *> TDrugFilterBar::AltKeys() const
+{
+    return {{Qt::Key_1, ECmb_YPLB}, {Qt::Key_2, TCMB_YPYL}, {Qt::Key_3, ECmb_YPJX}};
+}

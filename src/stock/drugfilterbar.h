@@ -4,6 +4,7 @@
 #include "stock/drugfilter.h"
 
 #include <QComboBox>
+#include <QMap>
 #include <QPersistentModelIndex>
 #include <QString>
 
@@ -59,6 +60,8 @@ public:
     QString TreeText() const;
     QString DosageCaption() const;
     bool Filling() const { return m_filling; }
+    // Alt+1, Alt+2, Alt+3: the class, the pharmacology tree, the dosage form.
+    QMap<int, QWidget *> AltKeys() const;
 
     TExpandComboBox *ECmb_YPLB;
     TPharmacologyTree *TCMB_YPYL;

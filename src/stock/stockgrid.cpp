@@ -1,10 +1,18 @@
 #include "stock/stockgrid.h"
 
+#include "foundation/dbgridehagent.h"
+#include "foundation/dbgridehfilter.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const QList<StockColumn> &columns)
 {
@@ -61,4 +69,48 @@ void OpenPharmacyStock(YkQuery *query, const QVariant &drug, bool onlyListedPhar
 void ShowAsDate(YkQuery *query, const QString &field)
 {
     query->SetFieldGetText(field, [](const QVariant &v) { return YMDFieldText(v.toString()); });
+}
+
+void FinishStockToolBar(QWidget *form, QHBoxLayout *bar, QVBoxLayout *page)
+{
+    AddToolButton(form, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
+    bar->addStretch(1);
+    page->addLayout(bar);
+}
+
+void AttachGridTools(QWidget *form, YkGrid *grid, TDbGridEhFilter *&filter, TDBgridEhAgent *&agent)
+{
+    filter = new TDbGridEhFilter(form);
+    filter->DbGridEh = grid;
+    agent = new TDBgridEhAgent(form);
+    agent->Source = grid;
+    agent->AgentCreate();
+}
+
+void SelectRowWith(YkQuery *query, const QString &field, const QVariant &value)
+{
+    for (int row = 0; value.isValid() && row < query->RecordCount(); ++row)
+        if (query->Value(row, field) == value) {
+            query->SetRecNo(row);
+            break;
+        }
+}
+
+QDateEdit *NewStockDateEdit(QWidget *form, const char *name)
+{
+    auto *d = new QDateEdit(form);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return d;
+}
+
+void FocusOnAltKey(int &key, Qt::KeyboardModifiers shift, const QMap<int, QWidget *> &targets)
+{
+    if (!(shift & Qt::AltModifier))
+        return;
+    if (QWidget *target = targets.value(key)) {
+        target->setFocus();
+        key = 0;
+    }
 }

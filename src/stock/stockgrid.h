@@ -1,9 +1,18 @@
 #pragma once
-// The read-only list grids of the stock screens, built from a table of columns.
+// The read-only list grids of the stock screens, built from a table of columns, and
+// the controls the stock query screens build alike.
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <Qt>
 
+class QDateEdit;
+class QHBoxLayout;
+class QVBoxLayout;
+class QVariant;
 class QWidget;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
 class YkGrid;
 class YkQuery;
 
@@ -24,3 +33,14 @@ void ShowStockColumn(YkGrid *grid, const QString &field, bool visible);
 void OpenPharmacyStock(YkQuery *query, const QVariant &drug, bool onlyListedPharmacies);
 // "YYYYMMDD" shown as a date.
 void ShowAsDate(YkQuery *query, const QString &field);
+
+// The tool bar's disabled help button and stretch; the bar goes onto the page.
+void FinishStockToolBar(QWidget *form, QHBoxLayout *bar, QVBoxLayout *page);
+// The find dialog and the column chooser over the grid.
+void AttachGridTools(QWidget *form, YkGrid *grid, TDbGridEhFilter *&filter, TDBgridEhAgent *&agent);
+// The row whose field holds the value becomes current (after a refresh keeps the user's place).
+void SelectRowWith(YkQuery *query, const QString &field, const QVariant &value);
+// A date box with its pop-up calendar, shown as "yyyy-MM-dd".
+QDateEdit *NewStockDateEdit(QWidget *form, const char *name);
+// Alt with a digit focuses the control the screen gives that key; a key taken is set to 0.
+void FocusOnAltKey(int &key, Qt::KeyboardModifiers shift, const QMap<int, QWidget *> &targets);

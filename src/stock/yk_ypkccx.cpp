@@ -129,9 +129,7 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
     BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
     BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&O)"));
     BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    AddToolButton(this, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
-    bar->addStretch(1);
-    page->addLayout(bar);
+    FinishStockToolBar(this, bar, page);
 
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {false, true, true});
@@ -164,11 +162,7 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
     page->addWidget(PageUpper, 3);
     page->addWidget(PageLower, 2);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    DBgridEhAgent1 = new TDBgridEhAgent(this);
-    DBgridEhAgent1->Source = DBGridEh1;
-    DBgridEhAgent1->AgentCreate();
+    AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
 
     ConnectHandler(TBtnLocate, this, &TfrmYK_YPKCCX::TBtnLocateClick);
     ConnectHandler(TBtnRefresh, this, &TfrmYK_YPKCCX::TBtnRefreshClick);
@@ -366,14 +360,5 @@ void TfrmYK_YPKCCX::BtnOutputClick()
 void TfrmYK_YPKCCX::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmQueryModel::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget *target = key == Qt::Key_1   ? static_cast<QWidget *>(FilterBar->ECmb_YPLB)
-                      : key == Qt::Key_2 ? static_cast<QWidget *>(FilterBar->TCMB_YPYL)
-                      : key == Qt::Key_3 ? static_cast<QWidget *>(FilterBar->ECmb_YPJX)
-                                         : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    FocusOnAltKey(key, shift, FilterBar->AltKeys());
 }

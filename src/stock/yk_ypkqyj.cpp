@@ -29,9 +29,7 @@ TfrmYK_YPKQYJ::TfrmYK_YPKQYJ(QWidget *parent) : TfrmQueryModel(parent)
     BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
     BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
     BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    AddToolButton(this, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
-    bar->addStretch(1);
-    page->addLayout(bar);
+    FinishStockToolBar(this, bar, page);
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {true, false, true});
     filters->addStretch(1);
@@ -63,11 +61,7 @@ TfrmYK_YPKQYJ::TfrmYK_YPKQYJ(QWidget *parent) : TfrmQueryModel(parent)
     lower->addTab(DBGridEh3, QStringLiteral("药房库存信息"));
     page->addWidget(lower, 2);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    DBgridEhAgent1 = new TDBgridEhAgent(this);
-    DBgridEhAgent1->Source = DBGridEh1;
-    DBgridEhAgent1->AgentCreate();
+    AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
 
     ConnectHandler(TBtnLocate, this, &TfrmYK_YPKQYJ::TBtnLocateClick);
     ConnectHandler(TBtnRefresh, this, &TfrmYK_YPKQYJ::TBtnRefreshClick);
@@ -108,11 +102,7 @@ void TfrmYK_YPKQYJ::TBtnRefreshClick()
     QueryDQYPCX->Params = params;
     QueryDQYPCX->Open();
     DbGridEhFilter1->ClearFilter();
-    for (int row = 0; kept.isValid() && row < QueryDQYPCX->RecordCount(); ++row)
-        if (QueryDQYPCX->Value(row, QStringLiteral("YPNM00")) == kept) {
-            QueryDQYPCX->SetRecNo(row);
-            break;
-        }
+    SelectRowWith(QueryDQYPCX, QStringLiteral("YPNM00"), kept);
     OpenPharmacyStock(QueryYFKCXX, QueryDQYPCX->FieldValue(QStringLiteral("YPNM00")), false);
 }
 
@@ -147,14 +137,5 @@ void TfrmYK_YPKQYJ::BtnPrintClick()
 void TfrmYK_YPKQYJ::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmQueryModel::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget *target = key == Qt::Key_1   ? static_cast<QWidget *>(FilterBar->ECmb_YPLB)
-                      : key == Qt::Key_2 ? static_cast<QWidget *>(FilterBar->TCMB_YPYL)
-                      : key == Qt::Key_3 ? static_cast<QWidget *>(FilterBar->ECmb_YPJX)
-                                         : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    FocusOnAltKey(key, shift, FilterBar->AltKeys());
 }

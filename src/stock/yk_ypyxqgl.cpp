@@ -47,20 +47,11 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
     BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
     BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&O)"));
     BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    AddToolButton(this, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
-    bar->addStretch(1);
-    page->addLayout(bar);
+    FinishStockToolBar(this, bar, page);
 
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {false, false, ParamYK_YLJXSFMRQB == QLatin1String("Y")});
-    auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
-    StartDate = date("StartDate");
+    StartDate = NewStockDateEdit(this, "StartDate");
     auto *to = new QLabel(QStringLiteral("到(&4):"), this);
     to->setBuddy(StartDate);
     filters->addWidget(to);
@@ -71,8 +62,8 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
     auto *range = new QHBoxLayout;
     ChkGQSJ = new QCheckBox(QStringLiteral("过期时间:"), this);
     ChkGQSJ->setObjectName(QStringLiteral("ChkGQSJ"));
-    edStartDate = date("edStartDate");
-    edEndDate = date("edEndDate");
+    edStartDate = NewStockDateEdit(this, "edStartDate");
+    edEndDate = NewStockDateEdit(this, "edEndDate");
     range->addWidget(ChkGQSJ);
     range->addWidget(edStartDate);
     range->addWidget(new QLabel(QStringLiteral("--"), this));
@@ -103,11 +94,7 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
                        {"ypmlbz", QStringLiteral("药品目录备注"), 100},
                        {"SCCJZW", QStringLiteral("生产厂家"), 120}});
     page->addWidget(DBGridEh1, 1);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
-    DbGridEhFilter1->DbGridEh = DBGridEh1;
-    DBgridEhAgent1 = new TDBgridEhAgent(this);
-    DBgridEhAgent1->Source = DBGridEh1;
-    DBgridEhAgent1->AgentCreate();
+    AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
 
     ConnectHandler(TBtnLocate, this, &TfrmYK_YPYXQGL::TBtnLocateClick);
     ConnectHandler(TBtnRefresh, this, &TfrmYK_YPYXQGL::TBtnRefreshClick);
@@ -173,11 +160,7 @@ void TfrmYK_YPYXQGL::TBtnRefreshClick()
     QueryYPPCKC->Params = params;
     QueryYPPCKC->Open();
     DbGridEhFilter1->ClearFilter();
-    for (int row = 0; kept.isValid() && row < QueryYPPCKC->RecordCount(); ++row)
-        if (QueryYPPCKC->Value(row, QStringLiteral("YPRKPC")) == kept) {
-            QueryYPPCKC->SetRecNo(row);
-            break;
-        }
+    SelectRowWith(QueryYPPCKC, QStringLiteral("YPRKPC"), kept);
 }
 
 void TfrmYK_YPYXQGL::ECmb_YPLBChange()
@@ -243,15 +226,7 @@ void TfrmYK_YPYXQGL::BtnOutputClick()
 void TfrmYK_YPYXQGL::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmQueryModel::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget *target = key == Qt::Key_1   ? static_cast<QWidget *>(FilterBar->ECmb_YPLB)
-                      : key == Qt::Key_2 ? static_cast<QWidget *>(FilterBar->TCMB_YPYL)
-                      : key == Qt::Key_3 ? static_cast<QWidget *>(FilterBar->ECmb_YPJX)
-                      : key == Qt::Key_4 ? static_cast<QWidget *>(StartDate)
-                                         : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    QMap<int, QWidget *> targets = FilterBar->AltKeys();
+    targets.insert(Qt::Key_4, StartDate);
+    FocusOnAltKey(key, shift, targets);
 }

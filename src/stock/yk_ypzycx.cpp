@@ -66,9 +66,7 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     ToolButton1 = AddToolButton(this, bar, QStringLiteral("ToolButton1"), QStringLiteral("打印测试"));
     TBtnOutput = AddToolButton(this, bar, QStringLiteral("TBtnOutput"), QStringLiteral("输出(&S)"));
     BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    AddToolButton(this, bar, QStringLiteral("BtnHelp"), QStringLiteral("帮助(&H)"))->setEnabled(false);
-    bar->addStretch(1);
-    page->addLayout(bar);
+    FinishStockToolBar(this, bar, page);
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {false, false, ParamYK_YLJXSFMRQB == QLatin1String("Y")});
     ECmb_YPZT = new TExpandComboBox(this);
@@ -80,25 +78,18 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     filters->addStretch(1);
     page->addLayout(filters);
 
-    auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QLatin1String(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
     auto time = [this](const char *name) {
         auto *t = new QTimeEdit(this);
         t->setObjectName(QLatin1String(name));
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         return t;
     };
-    StartDate = date("StartDate");
-    EndDate = date("EndDate");
+    StartDate = NewStockDateEdit(this, "StartDate");
+    EndDate = NewStockDateEdit(this, "EndDate");
     StartTime = time("StartTime");
     EndTime = time("EndTime");
-    DateTimePicker1 = date("DateTimePicker1");
-    DateTimePicker2 = date("DateTimePicker2");
+    DateTimePicker1 = NewStockDateEdit(this, "DateTimePicker1");
+    DateTimePicker2 = NewStockDateEdit(this, "DateTimePicker2");
     DateTimePicker3 = time("DateTimePicker3");
     DateTimePicker4 = time("DateTimePicker4");
 
@@ -411,11 +402,7 @@ void TfrmYK_YPZYCX::RefreshDrugList()
     QueryYPXX->Params = params;
     QueryYPXX->Open();
     DbGridEhFilter1->ClearFilter();
-    for (int row = 0; kept.isValid() && row < QueryYPXX->RecordCount(); ++row)
-        if (QueryYPXX->Value(row, QStringLiteral("YPNM00")) == kept) {
-            QueryYPXX->SetRecNo(row);
-            break;
-        }
+    SelectRowWith(QueryYPXX, QStringLiteral("YPNM00"), kept);
 }
 
 void TfrmYK_YPZYCX::calcDrug(int row)
@@ -662,16 +649,8 @@ void TfrmYK_YPZYCX::TBtnOutputClick()
 void TfrmYK_YPZYCX::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmQueryModel::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget *target = key == Qt::Key_1   ? static_cast<QWidget *>(FilterBar->ECmb_YPLB)
-                      : key == Qt::Key_2 ? static_cast<QWidget *>(FilterBar->TCMB_YPYL)
-                      : key == Qt::Key_3 ? static_cast<QWidget *>(FilterBar->ECmb_YPJX)
-                      : key == Qt::Key_6 ? static_cast<QWidget *>(StartDate)
-                      : key == Qt::Key_7 ? static_cast<QWidget *>(EndDate)
-                                         : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    QMap<int, QWidget *> targets = FilterBar->AltKeys();
+    targets.insert(Qt::Key_6, StartDate);
+    targets.insert(Qt::Key_7, EndDate);
+    FocusOnAltKey(key, shift, targets);
 }

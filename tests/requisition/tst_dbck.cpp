@@ -1,7 +1,7 @@
 // The transfer entry screen on the demo hospital: entering, saving, reopening, editing
 // and deleting a transfer, the checks before a save, documents of other kinds typed
 // into the number box, and a transfer confirmed meanwhile at another workstation.
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
@@ -14,42 +14,11 @@
 #include <QApplication>
 #include <QToolButton>
 
-class TestDbck : public QObject
+class TestDbck : public QObject, EntryScreenFixture<TfrmYK_DBCK>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_DBCK *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QueryDBMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_DBCK;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
 
     void chooseDestination(int dept) { EntryFixture::choose(screen->IEdtDCBM, QStringLiteral("BMBH00=?"), {dept}); }
-
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
-    }
-
-    void enterOnQuantity()
-    {
-        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
-    }
 
     void enter(int dest, const QList<QPair<int, QString>> &drugs)
     {
@@ -66,12 +35,6 @@ class TestDbck : public QObject
         }
     }
 
-    void open(const QString &number)
-    {
-        screen->UMEdtDBDH->setText(number);
-        screen->UMEdtDBDHKeyDown(Qt::Key_Return);
-    }
-
     QString lineText(const QString &number) const
     {
         return f.db
@@ -84,15 +47,7 @@ class TestDbck : public QObject
     // An entered document of the store of that kind, to the department, with one line of drug 1.
     QString document(const QString &kind, int dest, const QString &state = QStringLiteral("0"))
     {
-        const QString no = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLZT00,QLRQ00,QLSJ00)"
-                                   " VALUES (?,24,?,1002,?,?,'20240101','08:00:00')"),
-                    {no, dest, kind, state});
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,ZHL000,QLSL00,QLDJ00,"
-                                   "GJDJ00,PFDJ00) SELECT ?,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,4,LSJ000,GJJ000,PFJ000"
-                                   " FROM BM_YD0000 WHERE YPNM00=1"),
-                    {no});
-        return no;
+        return enteredDocument(kind, dest, state);
     }
 
 private Q_SLOTS:
@@ -106,15 +61,7 @@ private Q_SLOTS:
         TfrmYK_DBCK::UnitCycleIndex = 0;
         show();
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     void theKindsAreTheTransferKinds()
     {
@@ -218,9 +165,7 @@ private Q_SLOTS:
         f.prompter->clear();
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), message);
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+        checkNothingSaved(heads, lineRows);
     }
 
     // The third line comes after the warning all the same; without the limit there is none.

@@ -2,7 +2,7 @@
 // reasons, the reason list, the checks before a save, documents of other kinds typed
 // into the number box, and a loss confirmed meanwhile at another workstation.
 #include "../printing/pdfcapture.h"
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
@@ -13,40 +13,9 @@
 #include <QApplication>
 #include <QComboBox>
 
-class TestYpbsdj : public QObject
+class TestYpbsdj : public QObject, EntryScreenFixture<TfrmYK_YPBSDJ>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_YPBSDJ *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QueryBSMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_YPBSDJ;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
-
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
-    }
-
-    void enterOnQuantity()
-    {
-        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
-    }
 
     struct Loss {
         int drug;
@@ -65,12 +34,6 @@ class TestYpbsdj : public QObject
         }
     }
 
-    void open(const QString &number)
-    {
-        screen->UMEdtBSDH->setText(number);
-        screen->UMEdtBSDHKeyDown(Qt::Key_Return);
-    }
-
     QString lineText(const QString &number) const
     {
         return f.db
@@ -80,17 +43,10 @@ class TestYpbsdj : public QObject
             .toString();
     }
 
+    // An entered document of that kind with one line of drug 1 lost as "破损".
     QString document(const QString &kind, int dest, const QString &state = QStringLiteral("0"))
     {
-        const QString no = f.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,CKLXBH,QLZT00,QLRQ00,QLSJ00)"
-                                   " VALUES (?,24,?,1002,?,?,'20240101','08:00:00')"),
-                    {no, dest, kind, state});
-        f.db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,ZHL000,QLSL00,QLDJ00,"
-                                   "GJDJ00,PFDJ00,BZ0000) SELECT ?,YPNM00,YPMC00,YPGG00,KCDW00,K2J000,4,LSJ000,GJJ000,"
-                                   "PFJ000,'破损' FROM BM_YD0000 WHERE YPNM00=1"),
-                    {no});
-        return no;
+        return enteredDocument(kind, dest, state, QStringLiteral("破损"));
     }
 
 private Q_SLOTS:
@@ -100,15 +56,7 @@ private Q_SLOTS:
         TfrmYK_YPBSDJ::UnitCycleIndex = 0;
         show();
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     // A reason typed by hand is kept as typed; a loss may be larger than the stock.
     void savesReopensEditsAndDeletes()
@@ -210,9 +158,7 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), message);
         if (!column.isEmpty())
             QCOMPARE(screen->DBGridEh1->SelectedIndex(), FindColumnIndex(screen->DBGridEh1, column));
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+        checkNothingSaved(heads, lineRows);
     }
 
     void otherDocumentsAreNotOpened_data()

@@ -2,7 +2,7 @@
 // editing, deleting and printing a requisition, the checks before a save, the
 // unit switch, and what a second workstation's issue does to an open document.
 #include "../printing/pdfcapture.h"
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
@@ -14,47 +14,14 @@
 #include <QApplication>
 #include <QLineEdit>
 
-class TestYpsrdsr : public QObject
+class TestYpsrdsr : public QObject, EntryScreenFixture<TfrmYK_YPSRDSR>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_YPSRDSR *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QuerySLMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_YPSRDSR;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
 
     void chooseDepartment(int dept)
     {
         EntryFixture::choose(screen->IEdtLYBM, QStringLiteral("BMBH00=?"), {dept});
         screen->IEdtLYBMExit();
-    }
-
-    // The drug as its look-up hands it over, filled into the current line.
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
-    }
-
-    // A new line after the current one, as Enter in the quantity column makes it.
-    void enterOnQuantity()
-    {
-        screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
     }
 
     // Add, a department, and lines of (drug, quantity).
@@ -72,12 +39,6 @@ class TestYpsrdsr : public QObject
 
     QString savedNumber() const { return screen->UMEdtSLDH->text().trimmed(); }
 
-    void open(const QString &number)
-    {
-        screen->UMEdtSLDH->setText(number);
-        screen->UMEdtSLDHKeyDown(Qt::Key_Return);
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -85,15 +46,7 @@ private Q_SLOTS:
         TfrmYK_YPSRDSR::UnitCycleIndex = 0;
         show();
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     void savesReopensEditsAndDeletes()
     {
@@ -209,9 +162,7 @@ private Q_SLOTS:
         f.prompter->clear();
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), message);
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineRows);
+        checkNothingSaved(heads, lineRows);
     }
 
     void enterStopsAtTheLineLimit()

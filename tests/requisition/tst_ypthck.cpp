@@ -2,7 +2,7 @@
 // and drug first with the invoice data on its lines, saving, reopening, editing and
 // deleting it, the checks before a save, the discount amount, and what a document of
 // another kind or one confirmed meanwhile does to the screen.
-#include "entryfixture.h"
+#include "entryscreenfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
@@ -17,44 +17,19 @@
 
 using namespace supplierreturnfixture;
 
-class TestYpthck : public QObject
+class TestYpthck : public QObject, EntryScreenFixture<TfrmYK_YPTHCK>
 {
     Q_OBJECT
-    EntryFixture f;
-    TfrmYK_YPTHCK *screen = nullptr;
-
-    YkQuery *lines() const { return screen->QueryDBMX; }
-
-    void show()
-    {
-        screen = new TfrmYK_YPTHCK;
-        screen->show();
-        QApplication::setActiveWindow(screen);
-        QVERIFY(QTest::qWaitForWindowActive(screen));
-    }
 
     void chooseSupplier(int supplier)
     {
         EntryFixture::choose(screen->IEdtDCBM, QStringLiteral("GHDWNM=?"), {supplier});
     }
 
-    void pickDrug(int drug)
-    {
-        EntryFixture::choose(screen->IEdtYPMC, QStringLiteral("YPNM00=? AND YKBMBH=24"), {drug});
-        screen->ApplyDrugPick();
-    }
-
     void pickBatch(qint64 batch)
     {
         EntryFixture::choose(screen->IEdtYPMCPC, QStringLiteral("YPRKPC=?"), {batch});
         screen->ApplyBatchPick();
-    }
-
-    bool type(int row, const QString &field, const QString &text)
-    {
-        lines()->SetRecNo(row);
-        const QModelIndex cell = screen->DBGridEh1->model()->index(row, FindColumnIndex(screen->DBGridEh1, field));
-        return screen->DBGridEh1->model()->setData(cell, text, Qt::EditRole);
     }
 
     // Enter from the last editable cell: a new line that carries on the invoice.
@@ -87,27 +62,13 @@ class TestYpthck : public QObject
 
     QString savedNumber() const { return screen->UMEdtDBDH->text().trimmed(); }
 
-    void open(const QString &number)
-    {
-        screen->UMEdtDBDH->setText(number);
-        screen->UMEdtDBDHKeyDown(Qt::Key_Return);
-    }
-
 private Q_SLOTS:
     void init()
     {
         f.start();
         TfrmYK_YPTHCK::UnitCycleIndex = 0;
     }
-    void cleanup()
-    {
-        if (screen) {
-            screen->EditMode = 0;
-            delete screen;
-            screen = nullptr;
-        }
-        f.finish();
-    }
+    void cleanup() { closeAndFinish(); }
 
     void savesReopensEditsAndDeletesABatchFirstReturn()
     {
@@ -199,9 +160,7 @@ private Q_SLOTS:
         }
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), message);
-        QCOMPARE(screen->EditMode, 1);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
-        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX")), lineCount);
+        checkNothingSaved(heads, lineCount);
     }
 
     void eachLineIsComparedAloneWithItsBatch()
