@@ -416,13 +416,26 @@ void TSupplierPeriodList::LoadReturnLines()
         QueryDBMX->Close();
         return;
     }
-    QueryDBMX->SQL = QStringList{
-        QStringLiteral("SELECT X.YPQLDH, X.YPNM00, X.YPMC00, X.YPGG00, X.CKSL00, X.CKDW00, X.ZHL000, X.CXBZ00,"
-                       " X.GJDJ00, X.LSDJ00, B.FPH000, B.KL0000, B.SCPH00, B.FPRQ00,"
-                       " ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_GJJE, ROUND(X.CKSL00 * X.LSDJ00, 2) AS C_SFJE,"
-                       " ROUND(X.CKSL00 * X.LSDJ00, 2) - ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_JXCJ"
-                       " FROM YK_YPQLMX B JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC"),
-        QStringLiteral(" WHERE B.YPQLDH = ?"), QStringLiteral(" ORDER BY B.YPQLPC")};
+    // The issued batches carry what left the store; the document lines alone what was
+    // asked and priced on the return.
+    const QString lines =
+        ReturnLinesFromDocument()
+            ? QStringLiteral("SELECT B.YPQLDH, B.YPQLPC, B.YPNM00, B.YPMC00, B.YPGG00, B.SFSL00 AS CKSL00,"
+                             " B.QLDW00 AS CKDW00, B.ZHL000, 'Z' AS CXBZ00, B.GJDJ00, B.QLDJ00 AS LSDJ00, B.FPH000,"
+                             " B.KL0000, B.SCPH00, B.FPRQ00 FROM YK_YPQLMX B")
+            : QStringLiteral("SELECT X.YPQLDH, B.YPQLPC, X.YPNM00, X.YPMC00, X.YPGG00, X.CKSL00, X.CKDW00, X.ZHL000,"
+                             " X.CXBZ00, X.GJDJ00, X.LSDJ00, B.FPH000, B.KL0000, B.SCPH00, B.FPRQ00"
+                             " FROM YK_YPQLMX B JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC");
+    // With the rate in the purchase price the purchase amount is taken after the rate.
+    const QString purchase = ParamYK_ZRJRCJ == QLatin1String("Y")
+                                 ? QStringLiteral("ROUND(R.GJDJ00 * COALESCE(R.KL0000, 1) * R.CKSL00, 2)")
+                                 : QStringLiteral("ROUND(R.CKSL00 * R.GJDJ00, 2)");
+    QueryDBMX->SQL = QStringList{QStringLiteral("SELECT R.*, ") + purchase +
+                                     QStringLiteral(" AS C_GJJE, ROUND(R.CKSL00 * R.LSDJ00, 2) AS C_SFJE,"
+                                                    " ROUND(R.CKSL00 * R.LSDJ00, 2) - ") +
+                                     purchase + QStringLiteral(" AS C_JXCJ FROM (") + lines +
+                                     QStringLiteral(" WHERE B.YPQLDH = ?) R"),
+                                 QStringLiteral(" ORDER BY R.YPQLPC")};
     QueryDBMX->Params = {QueryDBDH->FieldValue(QStringLiteral("YPQLDH"))};
     QueryDBMX->Open();
 }

@@ -75,6 +75,8 @@ protected:
     virtual QString ReturnStateCondition() const;
     // Whether the supplier is chosen by the look-up edit rather than the combo box.
     virtual bool UsesSupplierLookup() const = 0;
+    // Whether the return lines are read from the document alone rather than its issued batches.
+    virtual bool ReturnLinesFromDocument() const = 0;
     // The current return on paper.
     virtual void PrintReturn(const QString &number) = 0;
     // The focus left the supplier look-up; its text was changed by typing.

@@ -88,6 +88,11 @@ void TfrmYK_DYFKTZ::PrintNote(const QString &number)
     PrintReceipt(number, true, 1);
 }
 
+bool TfrmYK_DYFKTZ::ReturnLinesFromDocument() const
+{
+    return IsSite(Site::S13);
+}
+
 void TfrmYK_DYFKTZ::PrintReturn(const QString &number)
 {
     if (const auto &print = ReceiptScreenRoutes().PrintSupplierReturn)

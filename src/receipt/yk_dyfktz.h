@@ -33,6 +33,7 @@ protected:
     QString ReturnStateCondition() const override;
     bool UsesSupplierLookup() const override;
     void PrintNote(const QString &number) override;
+    bool ReturnLinesFromDocument() const override;
     void PrintReturn(const QString &number) override;
     void IEdtGHDWExit() override;
 };

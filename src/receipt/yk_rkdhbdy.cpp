@@ -100,6 +100,11 @@ void TfrmYK_RKDHBDY::PrintNote(const QString &number)
     PrintReceipt(number, chkSFYL->isChecked(), 1);
 }
 
+bool TfrmYK_RKDHBDY::ReturnLinesFromDocument() const
+{
+    return true;
+}
+
 void TfrmYK_RKDHBDY::PrintReturn(const QString &number)
 {
     if (const auto &print = ReceiptScreenRoutes().PrintSupplierReturn)

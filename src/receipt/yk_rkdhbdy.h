@@ -32,6 +32,7 @@ protected:
     QString ReceiptStateCondition() const override;
     bool UsesSupplierLookup() const override;
     void PrintNote(const QString &number) override;
+    bool ReturnLinesFromDocument() const override;
     void PrintReturn(const QString &number) override;
     void IEdtGHDWChange() override;
 };

@@ -1067,6 +1067,65 @@ private Q_SLOTS:
         delete form;
     }
 
+    // The return lines come from the issued batches on the payment notice, from the
+    // return's own lines at site "13" and on the merged print; with the rate in the
+    // purchase price the purchase amount is taken after the rate.
+    void periodScreensReturnLines_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("rateInPrice");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amounts"); // purchase, retail, mark-up
+        QTest::newRow("payment notice: issued batches") << "DYFKTZ"
+                                                        << "0"
+                                                        << "N"
+                                                        << "1"
+                                                        << "20.00 21.00 1.00";
+        QTest::newRow("payment notice: after the rate") << "DYFKTZ"
+                                                        << "0"
+                                                        << "Y"
+                                                        << "1"
+                                                        << "18.00 21.00 3.00";
+        QTest::newRow("payment notice at site 13: the return's lines") << "DYFKTZ"
+                                                                       << "13"
+                                                                       << "N"
+                                                                       << "2"
+                                                                       << "40.00 44.00 4.00";
+        QTest::newRow("merged print: the return's lines") << "RKDHBDY"
+                                                          << "0"
+                                                          << "N"
+                                                          << "2"
+                                                          << "40.00 44.00 4.00";
+    }
+    void periodScreensReturnLines()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, site);
+        QFETCH(QString, rateInPrice);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amounts);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.setParam(QStringLiteral("YK_ZRJRCJ"), rateInPrice);
+        const QStringList n = threeNotesOfADay();
+        const QString t = returnToSupplier(n[0]);
+        // the return asked for two at 22.00 and a rate of 0.9; one left the store at 21.00
+        ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 2, QLDJ00 = 22, KL0000 = 0.9 WHERE YPQLDH = ?"), {t});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        chooseSupplier(form, 10101);
+        form->TBtnRefreshClick();
+        QCOMPARE(returnsOf(form), QStringList{t});
+        YkQuery *lines = form->QueryDBMX;
+        QCOMPARE(lines->RecordCount(), 1);
+        QCOMPARE(lines->Value(0, QStringLiteral("CKSL00")).toDouble(), quantity.toDouble());
+        QStringList shown;
+        for (const char *f : {"C_GJJE", "C_SFJE", "C_JXCJ"})
+            shown << QString::number(lines->Value(0, QLatin1String(f)).toDouble(), 'f', 2);
+        QCOMPARE(shown.join(QLatin1Char(' ')), amounts);
+        delete form;
+    }
+
     // The merged print's receipt lines show wholesale or retail prices by YK_SFXSPFJ.
     void mergedPrintShowsWholesaleOrRetail_data()
     {
