@@ -47,7 +47,7 @@ QString param(const QString &name)
 
 } // namespace
 
-TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
+TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TSupplierNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKQR"));
     setWindowTitle(QStringLiteral("入库单确认"));
@@ -56,11 +56,6 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
-    CmbGHDW = new TExpandComboBox(this);
-    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
-    CmbGHDW->setMinimumWidth(260);
-    LblGHDW->setBuddy(CmbGHDW);
     LblTitle = new QLabel(QStringLiteral("入库单确认"), this);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
     QFont big = LblTitle->font();
@@ -73,8 +68,7 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
     IEdtLYBM->setMinimumWidth(180);
     ConfigureIssueDepartmentLookup(IEdtLYBM);
-    head->addWidget(LblGHDW);
-    head->addWidget(CmbGHDW);
+    AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblTitle);
     head->addStretch(1);
@@ -85,7 +79,6 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == IEdtLYBM)
@@ -161,25 +154,9 @@ void TfrmYK_RKQR::applyColumnSwitches()
     IEdtLYBM->setVisible(issueOn);
 }
 
-void TfrmYK_RKQR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TReceiptNoteList::FormKeyDown(key, shift);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbGHDW->setFocus();
-        key = 0;
-    }
-}
-
 bool TfrmYK_RKQR::issueOnConfigured() const
 {
     return param(QStringLiteral("YK_RKQRSFZDCDXZYF")) == QLatin1String("Y");
-}
-
-QString TfrmYK_RKQR::supplierCode() const
-{
-    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
 void TfrmYK_RKQR::RefreshSuppliers()
@@ -192,26 +169,7 @@ void TfrmYK_RKQR::RefreshSuppliers()
                        " AND A.YKBMBH = ? AND COALESCE(A.RKLXBH, '') NOT IN ('02', '06')"
                        " ORDER BY A.GHDWNM"),
         {SessionEmployeeId, StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->clear();
-        CmbGHDW->addItems(captions);
-        CmbGHDW->SetValues(codes);
-        if (!captions.isEmpty())
-            CmbGHDW->SetItemIndex(remembered.isEmpty() ? 0 : int(captions.indexOf(remembered)));
-    }
-    QueryCGY->Open();
-    LoadNotes();
-}
-
-void TfrmYK_RKQR::CmbGHDWChange()
-{
-    LoadNotes();
+    FillSuppliers(q, remembered, false);
 }
 
 void TfrmYK_RKQR::LoadNotes()
@@ -328,20 +286,6 @@ bool TfrmYK_RKQR::printConfirmed(const QString &number)
 void TfrmYK_RKQR::openRequisition(const QString &number)
 {
     OpenDocumentInScreen(QStringLiteral("frmYK_YPSRDSR"), number);
-}
-
-void TfrmYK_RKQR::dropSupplierWhenDone()
-{
-    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
-        return;
-    const int i = CmbGHDW->ItemIndex();
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->removeItem(i);
-        CmbGHDW->Values().removeAt(i);
-        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
-    }
-    LoadNotes();
 }
 
 void TfrmYK_RKQR::TbtnEDITClick()

@@ -41,7 +41,7 @@ QStringList receiptTypeCodes()
 
 } // namespace
 
-TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
+TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TSupplierNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YRKSH"));
     setWindowTitle(QStringLiteral("预入库确认"));
@@ -50,19 +50,13 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
-    CmbGHDW = new TExpandComboBox(this);
-    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
-    CmbGHDW->setMinimumWidth(260);
-    LblGHDW->setBuddy(CmbGHDW);
     LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
     LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
     IEdtLYBM = new TInputEditBDE(this);
     IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
     IEdtLYBM->setMinimumWidth(180);
     ConfigureIssueDepartmentLookup(IEdtLYBM);
-    head->addWidget(LblGHDW);
-    head->addWidget(CmbGHDW);
+    AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblLYBM);
     head->addWidget(IEdtLYBM);
@@ -71,7 +65,6 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
     BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (now == IEdtLYBM)
             IEdtLYBMEnter();
@@ -132,25 +125,9 @@ void TfrmYK_YRKSH::ScreenShown()
     RefreshSuppliers();
 }
 
-void TfrmYK_YRKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TReceiptNoteList::FormKeyDown(key, shift);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbGHDW->setFocus();
-        key = 0;
-    }
-}
-
 bool TfrmYK_YRKSH::issueOnConfigured() const
 {
     return ParamCache && ParamCache->GetCS(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("N")) == "Y";
-}
-
-QString TfrmYK_YRKSH::supplierCode() const
-{
-    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
 void TfrmYK_YRKSH::RefreshSuppliers()
@@ -161,28 +138,7 @@ void TfrmYK_YRKSH::RefreshSuppliers()
                                             " WHERE A.RKZT00 = '0' AND A.YKBMBH = ? AND A.RKLXBH = '02'"
                                             " ORDER BY A.GHDWNM"),
                              {StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->clear();
-        CmbGHDW->addItems(captions);
-        CmbGHDW->SetValues(codes);
-        if (!captions.isEmpty()) {
-            const int i = remembered.isEmpty() ? 0 : int(captions.indexOf(remembered));
-            CmbGHDW->SetItemIndex(i < 0 ? 0 : i);
-        }
-    }
-    QueryCGY->Open();
-    LoadNotes();
-}
-
-void TfrmYK_YRKSH::CmbGHDWChange()
-{
-    LoadNotes();
+    FillSuppliers(q, remembered, true);
 }
 
 void TfrmYK_YRKSH::LoadNotes()
@@ -257,20 +213,6 @@ void TfrmYK_YRKSH::printConfirmed(const QString &number)
     else if (!AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         return;
     PrintReceipt(number, false, 1);
-}
-
-void TfrmYK_YRKSH::dropSupplierWhenDone()
-{
-    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
-        return;
-    const int i = CmbGHDW->ItemIndex();
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->removeItem(i);
-        CmbGHDW->Values().removeAt(i);
-        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
-    }
-    LoadNotes();
 }
 
 void TfrmYK_YRKSH::IEdtLYBMEnter()
