@@ -57,6 +57,26 @@ QStringList PaymentModeCodes()
             QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
 }
 
+int AddPaymentModeColumn(YkGrid *g)
+{
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    return pay;
+}
+
+QStringList ReceiptTypeCaptions()
+{
+    return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),
+            QStringLiteral("捐赠"),     QStringLiteral("退货"),   QStringLiteral("其他"), QStringLiteral("盘盈")};
+}
+
+QStringList ReceiptTypeCodes()
+{
+    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+}
+
 void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
 {
     struct Col {
@@ -228,6 +248,18 @@ void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout 
     DBGridEhYRKD = GridNotes;
     DBGridEhYRKMX = GridLines;
     SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, lines);
+}
+
+void TReceiptNoteList::SetUpNotesGrid(bool multiSelect)
+{
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
+    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setReadOnly(true);
+    if (multiSelect)
+        g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
 void TReceiptNoteList::PrintNote(const QString &number)

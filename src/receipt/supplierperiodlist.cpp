@@ -164,21 +164,14 @@ void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &fir
 
 void TSupplierPeriodList::buildReceiptsGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
     g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
         QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };

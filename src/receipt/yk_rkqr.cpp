@@ -109,14 +109,8 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_RKQR::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("YKBMMC"), QStringLiteral("药库部门"), 110);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
@@ -125,9 +119,7 @@ void TfrmYK_RKQR::buildNotesGrid()
     g->column(discount).DisplayFormat = QStringLiteral("0.00");
     const int payable = g->addColumn(QStringLiteral("SFJE00"), QStringLiteral("实付金额"), 90);
     g->column(payable).DisplayFormat = QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->setColumnVisible(g->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 120), false);
     g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);

@@ -147,9 +147,7 @@ void TfrmYK_RKSH::buildNotesGrid()
     g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
     g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
         QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("CGYXM0"), QStringLiteral("采购员"), 70);
     g->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 120);
     g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);

@@ -25,22 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QStringList receiptTypeCaptions()
-{
-    return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),
-            QStringLiteral("捐赠"),     QStringLiteral("退货"),   QStringLiteral("其他"), QStringLiteral("盘盈")};
-}
-
-QStringList receiptTypeCodes()
-{
-    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
-}
-
-} // namespace
-
 TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TSupplierNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YRKSH"));
@@ -90,24 +74,16 @@ void TfrmYK_YRKSH::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_YRKSH::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
-    g->column(type).PickList = receiptTypeCaptions();
-    g->column(type).KeyList = receiptTypeCodes() << QStringLiteral("09");
+    g->column(type).PickList = ReceiptTypeCaptions();
+    g->column(type).KeyList = ReceiptTypeCodes() << QStringLiteral("09");
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
     const int discount = g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80);
     g->column(discount).DisplayFormat = QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };

@@ -165,24 +165,14 @@ void TfrmYK_YRKZZSRK::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_YRKZZSRK::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpNotesGrid(false);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
-    g->column(type).PickList = QStringList{QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"),
-                                           QStringLiteral("调入"),     QStringLiteral("捐赠"),   QStringLiteral("退货"),
-                                           QStringLiteral("其他"),     QStringLiteral("盘盈")};
-    g->column(type).KeyList =
-        QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                    QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+    g->column(type).PickList = ReceiptTypeCaptions();
+    g->column(type).KeyList = ReceiptTypeCodes();
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
