@@ -3,8 +3,15 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptconfirm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSqlQuery>
@@ -80,4 +87,55 @@ void TSupplierNoteList::dropSupplierWhenDone()
         CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
     }
     LoadNotes();
+}
+
+void TIssuingNoteList::CreateIssueDepartment()
+{
+    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
+    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
+    IEdtLYBM = new TInputEditBDE(this);
+    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
+    IEdtLYBM->setMinimumWidth(180);
+    ConfigureIssueDepartmentLookup(IEdtLYBM);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == IEdtLYBM)
+            IEdtLYBMEnter();
+    });
+}
+
+void TIssuingNoteList::IEdtLYBMEnter()
+{
+    ApplyUserLookupOptions(IEdtLYBM);
+}
+
+bool TIssuingNoteList::issueOnConfigured() const
+{
+    return ParamCache && ParamCache->GetCS(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("N")) == "Y";
+}
+
+void TIssuingNoteList::ShowIssueDepartment()
+{
+    const bool issueOn = issueOnConfigured();
+    LblLYBM->setVisible(issueOn);
+    IEdtLYBM->setVisible(issueOn);
+}
+
+bool TIssuingNoteList::PrepareConfirmation(ReceiptConfirmation &c)
+{
+    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
+        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+        return false;
+    }
+    c.RKDH00 = CurrentNumber();
+    c.issueToDepartment = issueOnConfigured();
+    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
+    c.employee = SessionEmployeeId;
+    c.store = StoreDeptId;
+    c.sessionSerial = SessionLogSerialCopy;
+    const QString refusal = StoreLockRefusal(StoreDeptId);
+    if (!refusal.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
+    }
+    return true;
 }

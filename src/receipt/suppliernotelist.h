@@ -9,7 +9,9 @@
 class QHBoxLayout;
 class QLabel;
 class QSqlQuery;
+struct ReceiptConfirmation;
 class TExpandComboBox;
+class TInputEditBDE;
 
 class TSupplierNoteList : public TReceiptNoteList
 {
@@ -35,4 +37,28 @@ protected:
     // is named); one no longer offered leaves the first chosen when firstWhenGone, else none.
     void FillSuppliers(QSqlQuery &suppliers, const QString &remembered, bool firstWhenGone);
     void dropSupplierWhenDone();
+};
+
+// The confirmation lists that may issue the confirmed drugs straight on to a department
+// (YK_RKQRSFZDCDXZYF): the department's look-up beside the suppliers.
+class TIssuingNoteList : public TSupplierNoteList
+{
+    Q_OBJECT
+public:
+    using TSupplierNoteList::TSupplierNoteList;
+
+    void IEdtLYBMEnter();
+
+    QLabel *LblLYBM = nullptr;
+    TInputEditBDE *IEdtLYBM = nullptr;
+
+protected:
+    // The department's label and look-up, for the screen to lay out.
+    void CreateIssueDepartment();
+    bool issueOnConfigured() const;
+    // The department is asked for only while the confirmation issues on.
+    void ShowIssueDepartment();
+    // The current note, the department and the session of a confirmation; false (the
+    // user told why) while a department is needed and none is chosen, or the store is locked.
+    bool PrepareConfirmation(ReceiptConfirmation &c);
 };

@@ -47,7 +47,7 @@ QString param(const QString &name)
 
 } // namespace
 
-TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TSupplierNoteList(parent)
+TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TIssuingNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKQR"));
     setWindowTitle(QStringLiteral("入库单确认"));
@@ -62,12 +62,7 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TSupplierNoteList(parent)
     big.setPixelSize(20);
     big.setBold(true);
     LblTitle->setFont(big);
-    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
-    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setMinimumWidth(180);
-    ConfigureIssueDepartmentLookup(IEdtLYBM);
+    CreateIssueDepartment();
     AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblTitle);
@@ -80,10 +75,6 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TSupplierNoteList(parent)
     buildNotesGrid();
 
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == IEdtLYBM)
-            IEdtLYBMEnter();
-    });
 }
 
 void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
@@ -141,14 +132,7 @@ void TfrmYK_RKQR::applyColumnSwitches()
     SetGridFrozenCols(lines, IsSite(Site::S13) ? 5 : 0);
     ApplyColumnSwitches(notes, ConfirmationNoteColumnSwitches());
     TbtnEDIT->setVisible(IsSite(Site::S22));
-    const bool issueOn = issueOnConfigured();
-    LblLYBM->setVisible(issueOn);
-    IEdtLYBM->setVisible(issueOn);
-}
-
-bool TfrmYK_RKQR::issueOnConfigured() const
-{
-    return param(QStringLiteral("YK_RKQRSFZDCDXZYF")) == QLatin1String("Y");
+    ShowIssueDepartment();
 }
 
 void TfrmYK_RKQR::RefreshSuppliers()
@@ -221,24 +205,11 @@ void TfrmYK_RKQR::TBtnConfirmClick()
 
 bool TfrmYK_RKQR::confirmCurrent(ReceiptConfirmation &c)
 {
-    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
-        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+    if (!PrepareConfirmation(c))
         return false;
-    }
-    c.RKDH00 = CurrentNumber();
     c.temporary = QueryYPRKD->FieldValue(QStringLiteral("BZ0000")).toString().trimmed() == TemporaryReceiptRemark;
     c.separateAudit = ParamYK_RCKYKSFSH == QLatin1String("Y");
     c.makeRequisition = ParamYK_RKQRSFSCQLD == QLatin1String("Y");
-    c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
-    c.employee = SessionEmployeeId;
-    c.store = StoreDeptId;
-    c.sessionSerial = SessionLogSerialCopy;
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
     ConfirmReceipt(c);
     return true;
 }
@@ -286,11 +257,6 @@ void TfrmYK_RKQR::TbtnEDITClick()
         return;
     OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), CurrentNumber());
     close();
-}
-
-void TfrmYK_RKQR::IEdtLYBMEnter()
-{
-    ApplyUserLookupOptions(IEdtLYBM);
 }
 
 void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)

@@ -19,7 +19,7 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKQR : public TSupplierNoteList
+class TfrmYK_RKQR : public TIssuingNoteList
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
     // Handlers, callable without a mouse (refresh, print, summary print and exit are the list's).
     void TBtnConfirmClick();
     void TbtnEDITClick();
-    void IEdtLYBMEnter();
     void IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers shift);
     void QueryYPRKMXCalcFields(YkQuery &query, int row);
 
@@ -46,8 +45,6 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QLabel *LblLYBM;
-    TInputEditBDE *IEdtLYBM;
     QLabel *LblTitle;
 
 protected:
@@ -62,5 +59,4 @@ private:
     void afterConfirmation(const ReceiptConfirmation &c);
     bool printConfirmed(const QString &number);
     void openRequisition(const QString &number);
-    bool issueOnConfigured() const;
 };

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TSupplierNoteList(parent)
+TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TIssuingNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YRKSH"));
     setWindowTitle(QStringLiteral("预入库确认"));
@@ -34,12 +34,7 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TSupplierNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
-    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setMinimumWidth(180);
-    ConfigureIssueDepartmentLookup(IEdtLYBM);
+    CreateIssueDepartment();
     AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblLYBM);
@@ -48,11 +43,6 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TSupplierNoteList(parent)
 
     BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
-
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == IEdtLYBM)
-            IEdtLYBMEnter();
-    });
 }
 
 void TfrmYK_YRKSH::buildToolBar(QVBoxLayout *layout)
@@ -95,15 +85,8 @@ void TfrmYK_YRKSH::ScreenShown()
     const int code = FindColumnIndex(DBGridEhYRKMX, QStringLiteral("YPBM00"));
     if (code >= 0)
         DBGridEhYRKMX->setColumnVisible(code, false);
-    const bool issueOn = issueOnConfigured();
-    LblLYBM->setVisible(issueOn);
-    IEdtLYBM->setVisible(issueOn);
+    ShowIssueDepartment();
     RefreshSuppliers();
-}
-
-bool TfrmYK_YRKSH::issueOnConfigured() const
-{
-    return ParamCache && ParamCache->GetCS(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("N")) == "Y";
 }
 
 void TfrmYK_YRKSH::RefreshSuppliers()
@@ -162,21 +145,8 @@ void TfrmYK_YRKSH::TBtnConfirmClick()
 
 bool TfrmYK_YRKSH::confirmCurrent(ReceiptConfirmation &c)
 {
-    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
-        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+    if (!PrepareConfirmation(c))
         return false;
-    }
-    c.RKDH00 = CurrentNumber();
-    c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
-    c.employee = SessionEmployeeId;
-    c.store = StoreDeptId;
-    c.sessionSerial = SessionLogSerialCopy;
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
     ConfirmProvisionalReceipt(c);
     return true;
 }
@@ -189,9 +159,4 @@ void TfrmYK_YRKSH::printConfirmed(const QString &number)
     else if (!AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         return;
     PrintReceipt(number, false, 1);
-}
-
-void TfrmYK_YRKSH::IEdtLYBMEnter()
-{
-    ApplyUserLookupOptions(IEdtLYBM);
 }

@@ -14,7 +14,7 @@ class TExpandComboBox;
 class TInputEditBDE;
 class YkQuery;
 
-class TfrmYK_YRKSH : public TSupplierNoteList
+class TfrmYK_YRKSH : public TIssuingNoteList
 {
     Q_OBJECT
 public:
@@ -22,7 +22,6 @@ public:
 
     // Handlers, callable without a mouse (refresh, summary print and exit are the list's).
     void TBtnConfirmClick();
-    void IEdtLYBMEnter();
 
     // Refresh: the suppliers with entered provisional notes, then the notes of the chosen one.
     void RefreshSuppliers();
@@ -35,8 +34,6 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QLabel *LblLYBM;
-    TInputEditBDE *IEdtLYBM;
 
 protected:
     void Refresh() override { RefreshSuppliers(); }
@@ -48,5 +45,4 @@ private:
     void buildNotesGrid();
     bool confirmCurrent(ReceiptConfirmation &c);
     void printConfirmed(const QString &number);
-    bool issueOnConfigured() const;
 };
