@@ -24,7 +24,7 @@ const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能�
 
 } // namespace
 
-TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TfrmDocumentList(parent)
+TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TStoreReturnList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPTKRKSH"));
     setWindowTitle(QStringLiteral("退库单审核"));
@@ -40,23 +40,7 @@ TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TfrmDocumentList(parent)
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = LblTitle->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    LblTitle->setFont(big);
-    layout->addWidget(LblTitle);
-
-    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKDSH"), QStringLiteral("QueryYPRKMX"),
-                        QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"));
-    QueryYPRKDSH = QueryNotes;
-    QueryYPRKMX = QueryLines;
-    DBGridEh1 = GridNotes;
-    DBGridEh2 = GridLines;
-    QueryYPRKDSH->SetFieldGetText(QStringLiteral("QRRQ00"),
-                                  [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    BuildReturnLists(layout, QStringLiteral("QRRQ00"));
     YkGrid *g = DBGridEh1;
     g->setDataSet(QueryYPRKDSH);
     g->setMultiSelect(true);
