@@ -65,6 +65,33 @@ int AddPaymentModeColumn(YkGrid *g)
     return pay;
 }
 
+int AddTickColumn(YkGrid *g, YkQuery *notes)
+{
+    g->setDataSet(notes);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
+    g->column(tick).Checkboxes = true;
+    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    return tick;
+}
+
+void FinishTickedNotesGrid(YkGrid *g, int tick, const QString &countField)
+{
+    // Only the tick can be changed, and only on this copy of the rows.
+    for (int i = 0; i < g->columnCount(); ++i)
+        g->column(i).ReadOnly = i != tick;
+    g->setFooterRowCount(1);
+    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
+    g->column(FindColumnIndex(g, countField)).Footers[0].kind = YkGridFooter::Count;
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
 QStringList ReceiptTypeCaptions()
 {
     return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),

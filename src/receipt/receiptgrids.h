@@ -29,6 +29,11 @@ QStringList PaymentModeCaptions();
 QStringList PaymentModeCodes();
 // The payment mode column ("付款方式", FKFSBH) shown by its captions; its index.
 int AddPaymentModeColumn(YkGrid *grid);
+// A notes grid chosen by selection or by ticks: whole rows, several at a time, no row
+// added or removed, the tick column ("选择", FLAG00) first; its index.
+int AddTickColumn(YkGrid *grid, YkQuery *notes);
+// Only the tick takes typing; the footer counts the notes in countField under "合计".
+void FinishTickedNotesGrid(YkGrid *grid, int tick, const QString &countField);
 // The receipt types as the notes grids show them.
 QStringList ReceiptTypeCaptions();
 QStringList ReceiptTypeCodes();

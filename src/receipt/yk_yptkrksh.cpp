@@ -10,6 +10,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/storereturn.h"
 #include "receipt/storereturnlists.h"
 
@@ -42,27 +43,11 @@ TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TStoreReturnList(parent)
     layout->addLayout(bar);
     BuildReturnLists(layout, QStringLiteral("QRRQ00"));
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QueryYPRKDSH);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
-    g->column(tick).Checkboxes = true;
-    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    const int tick = AddTickColumn(g, QueryYPRKDSH);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
     g->addColumn(QStringLiteral("BMMC00"), QStringLiteral("退库部门"), 160);
-    // Only the tick can be changed, and only on this copy of the rows.
-    for (int i = 0; i < g->columnCount(); ++i)
-        g->column(i).ReadOnly = i != tick;
-    g->setFooterRowCount(1);
-    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
-        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
-    g->column(FindColumnIndex(g, QStringLiteral("QRRQ00"))).Footers[0].kind = YkGridFooter::Count;
-    g->columnsChanged();
-    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    FinishTickedNotesGrid(g, tick, QStringLiteral("QRRQ00"));
     SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, StoreReturnLineLayout::Audit);
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
