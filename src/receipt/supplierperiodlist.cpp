@@ -318,6 +318,16 @@ void TSupplierPeriodList::TBtnPrintPageClick()
         PrintNote(CurrentNumber());
 }
 
+void TSupplierPeriodList::FormClose()
+{
+    TReceiptNoteList::FormClose();
+    // The filters' conditions name this screen's datasets: they go with it.
+    for (TDbGridEhFilter *filter : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3, DbGridEhFilter4})
+        filter->ClearFilter();
+    for (YkQuery *q : {QueryYPRKD, QueryYPRKMX, QueryDBDH, QueryDBMX})
+        q->Close();
+}
+
 void TSupplierPeriodList::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TReceiptNoteList::FormKeyDown(key, shift);

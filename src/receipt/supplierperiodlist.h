@@ -61,6 +61,9 @@ public:
     // The notes are ordered by the date column since the last refresh.
     bool SortedByReceiptDate = false;
 
+    // The lists go empty and their filters off with the screen.
+    void FormClose() override;
+
 protected:
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     // The filter row (the first radio button titled firstDate) and the two pages.

@@ -1126,6 +1126,29 @@ private Q_SLOTS:
         delete form;
     }
 
+    // Closing the screen empties its four lists and takes the filters off.
+    void periodScreensEmptyTheirListsOnClosing()
+    {
+        const QStringList n = threeNotesOfADay();
+        returnToSupplier(n[0]);
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        SetModalRunner([](QDialog *d) {
+            static_cast<TFrmLookFor_GridEh *>(d)->BtnOKClick();
+            return d->result();
+        });
+        form->DBGridEhYRKD->setFocus();
+        static_cast<TfrmYK_DYFKTZ *>(form.data())->TBtnLocateClick();
+        QVERIFY(!GridFilterText(form->DBGridEhYRKD).isEmpty());
+        for (YkQuery *q : {form->QueryYPRKD, form->QueryYPRKMX, form->QueryDBDH, form->QueryDBMX})
+            QVERIFY2(q->Active(), qPrintable(q->objectName()));
+        form->close();
+        QVERIFY(form);
+        QVERIFY(GridFilterText(form->DBGridEhYRKD).isEmpty());
+        for (YkQuery *q : {form->QueryYPRKD, form->QueryYPRKMX, form->QueryDBDH, form->QueryDBMX})
+            QVERIFY2(!q->Active(), qPrintable(q->objectName()));
+        delete form;
+    }
+
     // The merged print's receipt lines show wholesale or retail prices by YK_SFXSPFJ.
     void mergedPrintShowsWholesaleOrRetail_data()
     {
