@@ -169,6 +169,18 @@ QList<ColumnSwitch> ListLineColumnSwitches()
     };
 }
 
+QList<ColumnSwitch> MergedPrintLineColumnSwitches()
+{
+    const SwitchTest wholesale = ParamIs(ParamYK_SFXSPFJ, {"Y"});
+    const SwitchTest retail = ParamIsNot(ParamYK_SFXSPFJ, "Y");
+    return {
+        change({wholesale}, C::Hide, {"LSDJ00", "LSJE00", "JXCJ00"}),
+        change({wholesale}, C::Show, {"PFDJ00", "C_PFJE"}),
+        change({retail}, C::Hide, {"PFDJ00", "C_PFJE"}),
+        change({retail}, C::Show, {"LSDJ00", "LSJE00", "JXCJ00"}),
+    };
+}
+
 QList<ColumnSwitch> ConfirmationNoteColumnSwitches()
 {
     return {

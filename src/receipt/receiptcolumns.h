@@ -51,6 +51,8 @@ QMap<QString, ColumnState> ResolveColumnSwitches(const QList<ColumnSwitch> &tabl
 QList<ColumnSwitch> EntryLineColumnSwitches();
 // The lines grids of the confirmation and audit screens.
 QList<ColumnSwitch> ListLineColumnSwitches();
+// The lines grid of the merged receipt print: wholesale or retail prices, by YK_SFXSPFJ.
+QList<ColumnSwitch> MergedPrintLineColumnSwitches();
 // The notes grid of the confirmation screen and of the audit screen.
 QList<ColumnSwitch> ConfirmationNoteColumnSwitches();
 QList<ColumnSwitch> AuditNoteColumnSwitches();

@@ -57,6 +57,53 @@ QStringList PaymentModeCodes()
             QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06")};
 }
 
+int AddPaymentModeColumn(YkGrid *g)
+{
+    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
+    g->column(pay).PickList = PaymentModeCaptions();
+    g->column(pay).KeyList = PaymentModeCodes();
+    return pay;
+}
+
+int AddTickColumn(YkGrid *g, YkQuery *notes)
+{
+    g->setDataSet(notes);
+    g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->AllowInsert = false;
+    g->AllowDelete = false;
+    g->AllowAppend = false;
+    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
+    g->column(tick).Checkboxes = true;
+    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    return tick;
+}
+
+void FinishTickedNotesGrid(YkGrid *g, int tick, const QString &countField)
+{
+    // Only the tick can be changed, and only on this copy of the rows.
+    for (int i = 0; i < g->columnCount(); ++i)
+        g->column(i).ReadOnly = i != tick;
+    g->setFooterRowCount(1);
+    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
+    g->column(FindColumnIndex(g, countField)).Footers[0].kind = YkGridFooter::Count;
+    g->columnsChanged();
+    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+}
+
+QStringList ReceiptTypeCaptions()
+{
+    return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),
+            QStringLiteral("捐赠"),     QStringLiteral("退货"),   QStringLiteral("其他"), QStringLiteral("盘盈")};
+}
+
+QStringList ReceiptTypeCodes()
+{
+    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
+            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+}
+
 void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
 {
     struct Col {
@@ -228,6 +275,18 @@ void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout 
     DBGridEhYRKD = GridNotes;
     DBGridEhYRKMX = GridLines;
     SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, lines);
+}
+
+void TReceiptNoteList::SetUpNotesGrid(bool multiSelect)
+{
+    AddBuyerNameField(QueryYPRKD, QueryCGY);
+    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    YkGrid *g = DBGridEhYRKD;
+    g->setDataSet(QueryYPRKD);
+    g->setReadOnly(true);
+    if (multiSelect)
+        g->setMultiSelect(true);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
 void TReceiptNoteList::PrintNote(const QString &number)

@@ -27,6 +27,16 @@ void AddBuyerNameField(YkQuery *notes, YkQuery *buyers);
 // The payment modes as the notes grids show them.
 QStringList PaymentModeCaptions();
 QStringList PaymentModeCodes();
+// The payment mode column ("付款方式", FKFSBH) shown by its captions; its index.
+int AddPaymentModeColumn(YkGrid *grid);
+// A notes grid chosen by selection or by ticks: whole rows, several at a time, no row
+// added or removed, the tick column ("选择", FLAG00) first; its index.
+int AddTickColumn(YkGrid *grid, YkQuery *notes);
+// Only the tick takes typing; the footer counts the notes in countField under "合计".
+void FinishTickedNotesGrid(YkGrid *grid, int tick, const QString &countField);
+// The receipt types as the notes grids show them.
+QStringList ReceiptTypeCaptions();
+QStringList ReceiptTypeCodes();
 
 // The receipt lines grid: the columns, formats, footers, row colours and red
 // reversal lines of the confirmation screen; the audit's lines grid drops the drug
@@ -68,6 +78,9 @@ protected:
     QToolButton *AddOutputButton(QHBoxLayout *bar);
     // The purchasers' list and the notes over their lines, the lines grid in the given layout.
     void BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines);
+    // The notes grid over the notes, read-only, whole rows chosen (several when
+    // multiSelect), with the purchaser's name and the purchase date as the notes show them.
+    void SetUpNotesGrid(bool multiSelect);
     QString NumberField() const override { return QStringLiteral("RKDH00"); }
     void PrintNote(const QString &number) override;
     void PrintSummary(const QString &quotedNumbers) override;

@@ -11,6 +11,9 @@
 #include "receipt/receiptconfirm.h"
 #include "receipt/storereturn.h"
 
+#include <QLabel>
+#include <QVBoxLayout>
+
 namespace {
 
 void lineCalcFields(YkQuery &q, int row)
@@ -103,4 +106,23 @@ bool PrintConfirmedReturn(const QString &number, bool askCopies)
     for (int i = 0; i < copies; ++i)
         PrintStockReturn(number, false, 2);
     return true;
+}
+
+void TStoreReturnList::BuildReturnLists(QVBoxLayout *layout, const QString &dateField)
+{
+    LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
+    LblTitle->setObjectName(QStringLiteral("LblTitle"));
+    LblTitle->setAlignment(Qt::AlignCenter);
+    QFont big = LblTitle->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    LblTitle->setFont(big);
+    layout->addWidget(LblTitle);
+    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKDSH"), QStringLiteral("QueryYPRKMX"),
+                        QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"));
+    QueryYPRKDSH = QueryNotes;
+    QueryYPRKMX = QueryLines;
+    DBGridEh1 = GridNotes;
+    DBGridEh2 = GridLines;
+    QueryYPRKDSH->SetFieldGetText(dateField, [](const QVariant &v) { return YMDFieldText(v.toString()); });
 }

@@ -5,19 +5,26 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/lookupsql.h"
+#include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printmerged.h"
 #include "printing/printreceipt.h"
 #include "printing/printsummaries.h"
+#include "receipt/receiptconfirm.h"
 #include "receipt/receiptnote.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSplitter>
@@ -40,6 +47,24 @@ QString selectedList(YkGrid *grid, const QString &field, bool quotedForm)
     if (text.endsWith(QLatin1Char(',')))
         text.chop(1);
     return text;
+}
+
+// The row of the list that holds the value, made current again; a value no longer
+// listed leaves the list where it is.
+void restoreRow(YkQuery *list, const QString &field, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    for (int r = 0; r < list->RecordCount(); ++r)
+        if (list->Value(r, field).toString() == value) {
+            list->SetRecNo(r);
+            return;
+        }
+}
+
+QString currentValue(const YkQuery *list, const QString &field)
+{
+    return list->Active() && !list->IsEmpty() ? list->FieldValue(field).toString() : QString();
 }
 
 } // namespace
@@ -70,6 +95,12 @@ void TSupplierPeriodList::BuildPeriodLists(QVBoxLayout *layout, const QString &f
         (*filter)->DbGridEh = grid;
     }
     connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
+    connect(IEdtGHDW, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWExit(); }); });
+    connect(IEdtGHDW, &QLineEdit::textEdited, this, [this] { RunHandler([this] { IEdtGHDWChange(); }); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now == IEdtGHDW)
+            ApplyUserLookupOptions(IEdtGHDW);
+    });
 }
 
 void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &firstDate)
@@ -80,6 +111,24 @@ void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &fir
     CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
     CmbGHDW->setMinimumWidth(240);
     row->addWidget(CmbGHDW);
+    IEdtGHDW = new TInputEditBDE(this);
+    IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
+    IEdtGHDW->setMinimumWidth(240);
+    QStringList fields;
+    AddLookupColumn(fields, "GHDWMC", QStringLiteral("名称"), 180, true);
+    AddLookupColumn(fields, "GHDWNM", QStringLiteral("内码"), 60, false);
+    AddLookupColumn(fields, "GHDWBH", QStringLiteral("编号"), 60, true);
+    AddLookupColumn(fields, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+    AddLookupColumn(fields, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+    IEdtGHDW->setQueryOption(
+        LookupOption(QStringLiteral("VW_YK_GHDWXZ"), fields, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
+    IEdtGHDW->setDataBaseName(TfrmDB::HisName);
+    IEdtGHDW->setPPFX(pvXHPP);
+    IEdtGHDW->setVisible(false);
+    row->addWidget(IEdtGHDW);
+    m_supplierKey = new QLabel(QStringLiteral("(&1)"), this);
+    m_supplierKey->setBuddy(CmbGHDW);
+    row->addWidget(m_supplierKey);
     StartDate = new QDateEdit(this);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     EndDate = new QDateEdit(this);
@@ -115,21 +164,14 @@ void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &fir
 
 void TSupplierPeriodList::buildReceiptsGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
     g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
         QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
@@ -204,10 +246,12 @@ void TSupplierPeriodList::buildReturnsPage(QWidget *page)
     g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
         QStringLiteral("0.00");
     g->columnsChanged();
+    QueryDBMX->SetFieldGetText(QStringLiteral("FPRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     YkGrid *m = DBGridEhDBMX;
     m->setDataSet(QueryDBMX);
     m->setReadOnly(true);
     for (const auto &[field, title] : {std::pair{"FPH000", "发票号"},
+                                       {"FPRQ00", "发票日期"},
                                        {"YPMC00", "药品名称"},
                                        {"YPGG00", "规格"},
                                        {"CKDW00", "单位"},
@@ -226,7 +270,13 @@ void TSupplierPeriodList::buildReturnsPage(QWidget *page)
 
 void TSupplierPeriodList::ScreenShown()
 {
+    m_lookupMode = UsesSupplierLookup();
+    CmbGHDW->setVisible(!m_lookupMode);
+    IEdtGHDW->setVisible(m_lookupMode);
+    m_supplierKey->setBuddy(m_lookupMode ? static_cast<QWidget *>(IEdtGHDW) : CmbGHDW);
     ApplyReceiptLineSwitches(DBGridEhYRKMX);
+    // Site "13" checks invoices by date.
+    DBGridEhDBMX->setColumnVisible(FindColumnIndex(DBGridEhDBMX, QStringLiteral("FPRQ00")), IsSite(Site::S13));
     const QDate today = QDate::fromString(ServerDate(), QStringLiteral("yyyy.MM.dd"));
     StartDate->setDate(today);
     EndDate->setDate(today);
@@ -235,7 +285,65 @@ void TSupplierPeriodList::ScreenShown()
 
 QString TSupplierPeriodList::SupplierCode() const
 {
+    if (m_lookupMode)
+        return IEdtGHDW->SelectedValues.size() > 3 ? LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed()
+                                                   : QStringLiteral("0");
     return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+}
+
+QString TSupplierPeriodList::SupplierText() const
+{
+    return m_lookupMode ? IEdtGHDW->text() : CmbGHDW->currentText();
+}
+
+QString TSupplierPeriodList::ReturnStateCondition() const
+{
+    return QStringLiteral("QLZT00 NOT IN ('0', '4')");
+}
+
+QToolButton *TSupplierPeriodList::AddPagePrintButton(QHBoxLayout *bar)
+{
+    return AddListButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"),
+                         &TSupplierPeriodList::TBtnPrintPageClick);
+}
+
+void TSupplierPeriodList::TBtnPrintPageClick()
+{
+    if (ReturnsPageShown()) {
+        if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
+            PrintReturn(QueryDBDH->FieldValue(QStringLiteral("YPQLDH")).toString());
+        return;
+    }
+    if (HasNotes())
+        PrintNote(CurrentNumber());
+}
+
+void TSupplierPeriodList::FormClose()
+{
+    TReceiptNoteList::FormClose();
+    // The filters' conditions name this screen's datasets: they go with it.
+    for (TDbGridEhFilter *filter : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3, DbGridEhFilter4})
+        filter->ClearFilter();
+    for (YkQuery *q : {QueryYPRKD, QueryYPRKMX, QueryDBDH, QueryDBMX})
+        q->Close();
+}
+
+void TSupplierPeriodList::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TReceiptNoteList::FormKeyDown(key, shift);
+    if (!(shift & Qt::AltModifier))
+        return;
+    QWidget *target = nullptr;
+    if (key == Qt::Key_1)
+        target = m_lookupMode ? static_cast<QWidget *>(IEdtGHDW) : CmbGHDW;
+    else if (key == Qt::Key_2 && DateKeys)
+        target = StartDate;
+    else if (key == Qt::Key_3 && DateKeys)
+        target = EndDate;
+    if (target) {
+        target->setFocus();
+        key = 0;
+    }
 }
 
 QString TSupplierPeriodList::PeriodText() const
@@ -265,6 +373,8 @@ void TSupplierPeriodList::Refresh()
         std::swap(from, to);
     const QString dateColumn = RadBSHRQ->isChecked() ? QStringLiteral("SHRQ00") : QStringLiteral("QRRQ00");
     const qlonglong supplier = SupplierCode().toLongLong();
+    const QString receipt = currentValue(QueryYPRKD, QStringLiteral("RKDH00"));
+    const QString supplierReturn = currentValue(QueryDBDH, QStringLiteral("YPQLDH"));
     QueryYPRKD->SQL = QStringList{
         QStringLiteral("SELECT A.RKDH00, A.RKLXBH, A.JHRQ00, A.QRRQ00, A.FKFSBH, A.CGYBH0, A.ZKJE00, A.RKZT00,"
                        " (SELECT RKLXMC FROM BM_YKRKLX L WHERE L.RKLXBH = A.RKLXBH) AS RKLXMC FROM YK_YPRKD0 A"),
@@ -274,13 +384,14 @@ void TSupplierPeriodList::Refresh()
     QueryYPRKD->Params = {StoreDeptId, supplier, from, to};
     QueryCGY->Open();
     QueryYPRKD->Open();
-    QueryDBDH->SQL = QStringList{
-        QStringLiteral("SELECT * FROM YK_YPQLD0 WHERE QLZT00 NOT IN ('0', '4') AND YKBMBH = ? AND CKQXBH = ?"
-                       " AND ") +
-            dateColumn + QStringLiteral(" BETWEEN ? AND ? AND CKLXBH = '09'"),
-        QStringLiteral(" ORDER BY YPQLDH")};
+    restoreRow(QueryYPRKD, QStringLiteral("RKDH00"), receipt);
+    QueryDBDH->SQL = QStringList{QStringLiteral("SELECT * FROM YK_YPQLD0 WHERE ") + ReturnStateCondition() +
+                                     QStringLiteral(" AND YKBMBH = ? AND CKQXBH = ? AND ") + dateColumn +
+                                     QStringLiteral(" BETWEEN ? AND ? AND CKLXBH = '09'"),
+                                 QStringLiteral(" ORDER BY YPQLDH")};
     QueryDBDH->Params = {StoreDeptId, supplier, from, to};
     QueryDBDH->Open();
+    restoreRow(QueryDBDH, QStringLiteral("YPQLDH"), supplierReturn);
     SortedByReceiptDate = false;
     for (TDbGridEhFilter *filter : {DbGridEhFilter1, DbGridEhFilter2, DbGridEhFilter3, DbGridEhFilter4})
         filter->ClearFilter();
@@ -288,6 +399,11 @@ void TSupplierPeriodList::Refresh()
 
 void TSupplierPeriodList::LoadLines()
 {
+    // a closed list has no lines to show
+    if (!HasNotes()) {
+        QueryYPRKMX->Close();
+        return;
+    }
     QStringList sql = ReceiptLinesSql();
     sql[0].replace(QStringLiteral("X.FPGJDJ,"), QStringLiteral("COALESCE(X.YGJDJ0,X.FPGJDJ) AS FPGJDJ,"));
     sql[0].replace(QStringLiteral("X.GJJE00,"),
@@ -303,13 +419,26 @@ void TSupplierPeriodList::LoadReturnLines()
         QueryDBMX->Close();
         return;
     }
-    QueryDBMX->SQL = QStringList{
-        QStringLiteral("SELECT X.YPQLDH, X.YPNM00, X.YPMC00, X.YPGG00, X.CKSL00, X.CKDW00, X.ZHL000, X.CXBZ00,"
-                       " X.GJDJ00, X.LSDJ00, B.FPH000, B.KL0000, B.SCPH00, B.FPRQ00,"
-                       " ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_GJJE, ROUND(X.CKSL00 * X.LSDJ00, 2) AS C_SFJE,"
-                       " ROUND(X.CKSL00 * X.LSDJ00, 2) - ROUND(X.CKSL00 * X.GJDJ00, 2) AS C_JXCJ"
-                       " FROM YK_YPQLMX B JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC"),
-        QStringLiteral(" WHERE B.YPQLDH = ?"), QStringLiteral(" ORDER BY B.YPQLPC")};
+    // The issued batches carry what left the store; the document lines alone what was
+    // asked and priced on the return.
+    const QString lines =
+        ReturnLinesFromDocument()
+            ? QStringLiteral("SELECT B.YPQLDH, B.YPQLPC, B.YPNM00, B.YPMC00, B.YPGG00, B.SFSL00 AS CKSL00,"
+                             " B.QLDW00 AS CKDW00, B.ZHL000, 'Z' AS CXBZ00, B.GJDJ00, B.QLDJ00 AS LSDJ00, B.FPH000,"
+                             " B.KL0000, B.SCPH00, B.FPRQ00 FROM YK_YPQLMX B")
+            : QStringLiteral("SELECT X.YPQLDH, B.YPQLPC, X.YPNM00, X.YPMC00, X.YPGG00, X.CKSL00, X.CKDW00, X.ZHL000,"
+                             " X.CXBZ00, X.GJDJ00, X.LSDJ00, B.FPH000, B.KL0000, B.SCPH00, B.FPRQ00"
+                             " FROM YK_YPQLMX B JOIN YK_YPCKMX X ON X.YPQLDH = B.YPQLDH AND X.YPQLPC = B.YPQLPC");
+    // With the rate in the purchase price the purchase amount is taken after the rate.
+    const QString purchase = ParamYK_ZRJRCJ == QLatin1String("Y")
+                                 ? QStringLiteral("ROUND(R.GJDJ00 * COALESCE(R.KL0000, 1) * R.CKSL00, 2)")
+                                 : QStringLiteral("ROUND(R.CKSL00 * R.GJDJ00, 2)");
+    QueryDBMX->SQL = QStringList{QStringLiteral("SELECT R.*, ") + purchase +
+                                     QStringLiteral(" AS C_GJJE, ROUND(R.CKSL00 * R.LSDJ00, 2) AS C_SFJE,"
+                                                    " ROUND(R.CKSL00 * R.LSDJ00, 2) - ") +
+                                     purchase + QStringLiteral(" AS C_JXCJ FROM (") + lines +
+                                     QStringLiteral(" WHERE B.YPQLDH = ?) R"),
+                                 QStringLiteral(" ORDER BY R.YPQLPC")};
     QueryDBMX->Params = {QueryDBDH->FieldValue(QStringLiteral("YPQLDH"))};
     QueryDBMX->Open();
 }

@@ -2,7 +2,9 @@
 
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
+#include "foundation/params.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -11,9 +13,11 @@
 #include "printing/printreceipt.h"
 #include "printing/printsummaries.h"
 #include "printing/templatedocs.h"
+#include "receipt/receiptconfirm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,7 +30,7 @@ TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     auto *bar = new QHBoxLayout;
     TBtnRefresh = AddRefreshButton(bar);
-    TBtnPrint = AddPrintButton(bar);
+    TBtnPrint = AddPagePrintButton(bar);
     TBtnHZDY =
         AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHZDYClick);
     TBtnHBDY =
@@ -41,18 +45,67 @@ TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
     bar->addStretch(1);
     layout->addLayout(bar);
     BuildPeriodLists(layout, QStringLiteral("进货日期"), QStringLiteral("入库单(&4)"), QStringLiteral("退货单(&5)"));
+    DateKeys = true;
+    IEdtGHDW->setInputFieldIndex(svBM);
+    IEdtGHDW->QueryOption().RecordNumber = 30;
 }
 
-// Outside site "13" only audited notes are listed.
+void TfrmYK_DYFKTZ::ScreenShown()
+{
+    TSupplierPeriodList::ScreenShown();
+    if (IsSite(Site::S13))
+        RadBSRRQ->setChecked(true);
+}
+
+bool TfrmYK_DYFKTZ::UsesSupplierLookup() const
+{
+    return IsSite(Site::S13);
+}
+
+// A user of site "13" who works with provisional receipts sees only the notes and
+// returns held in state "4"; everyone else the others, outside site "13" only audited.
+static bool provisionalOnly()
+{
+    return IsSite(Site::S13) && UserYK_SYLSRKD == QLatin1String("Y");
+}
+
 QString TfrmYK_DYFKTZ::ReceiptStateCondition() const
 {
+    if (provisionalOnly())
+        return QStringLiteral("A.RKZT00 = '4'");
+    if (IsSite(Site::S13))
+        return QStringLiteral("A.RKZT00 NOT IN ('0', '4')");
     return QStringLiteral("A.SFSH00 = 'Y' AND A.RKZT00 NOT IN ('0', '4')");
+}
+
+QString TfrmYK_DYFKTZ::ReturnStateCondition() const
+{
+    return provisionalOnly() ? QStringLiteral("QLZT00 = '4'") : TSupplierPeriodList::ReturnStateCondition();
 }
 
 void TfrmYK_DYFKTZ::PrintNote(const QString &number)
 {
-    if (!ReturnsPageShown())
-        PrintReceipt(number, true, 1);
+    PrintReceipt(number, true, 1);
+}
+
+bool TfrmYK_DYFKTZ::ReturnLinesFromDocument() const
+{
+    return IsSite(Site::S13);
+}
+
+void TfrmYK_DYFKTZ::PrintReturn(const QString &number)
+{
+    if (const auto &print = ReceiptScreenRoutes().PrintSupplierReturn)
+        print(number, 1, 6);
+}
+
+// A supplier chosen in the look-up lists its documents at once.
+void TfrmYK_DYFKTZ::IEdtGHDWExit()
+{
+    if (IEdtGHDW->SelectedValues.size() <= 3)
+        return;
+    CmbGHDWChange();
+    Refresh();
 }
 
 // Each page sums its own list: the returns print even when no receipt is listed.
@@ -78,7 +131,7 @@ void TfrmYK_DYFKTZ::TBtnHBDYClick()
             return;
         }
         if (IsSite(Site::S13))
-            PrintIssueByTemplate(NumbersOfQuotedList(returns), PeriodText(), CmbGHDW->currentText());
+            PrintIssueByTemplate(NumbersOfQuotedList(returns), PeriodText(), SupplierText());
         else
             PrintSupplierReturnsMerged(returns);
         return;

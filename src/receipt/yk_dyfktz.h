@@ -28,6 +28,12 @@ public:
     QToolButton *TBtnLocate;
 
 protected:
+    void ScreenShown() override;
     QString ReceiptStateCondition() const override;
+    QString ReturnStateCondition() const override;
+    bool UsesSupplierLookup() const override;
     void PrintNote(const QString &number) override;
+    bool ReturnLinesFromDocument() const override;
+    void PrintReturn(const QString &number) override;
+    void IEdtGHDWExit() override;
 };

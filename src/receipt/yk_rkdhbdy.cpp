@@ -3,6 +3,8 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/params.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -11,6 +13,8 @@
 #include "printing/printsummaries.h"
 #include "printing/templatedocs.h"
 #include "printing/templateroute.h"
+#include "receipt/receiptcolumns.h"
+#include "receipt/receiptconfirm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,7 +32,7 @@ TfrmYK_RKDHBDY::TfrmYK_RKDHBDY(QWidget *parent) : TSupplierPeriodList(parent)
     TBtnLocate =
         AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_RKDHBDY::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);
-    TBtnPrint = AddPrintButton(bar);
+    TBtnPrint = AddPagePrintButton(bar);
     TBtnHZDY = AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("合并打印(&Z)"),
                              &TfrmYK_RKDHBDY::TBtnHZDYMergedClick);
     TBtnHBDY = AddToolButton(this, bar, QStringLiteral("TBtnHBDY"), QStringLiteral("汇总打印(&B)"));
@@ -53,6 +57,7 @@ TfrmYK_RKDHBDY::TfrmYK_RKDHBDY(QWidget *parent) : TSupplierPeriodList(parent)
     QueryYPRKD->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     SetSortDate(QStringLiteral("QRRQ00"), QStringLiteral("QRSJ00"));
     DBGridEhYRKD->columnsChanged();
+    IEdtGHDW->setInputFieldIndex(svPYM);
 }
 
 // Without a receipt template the single prints go out as previews of the built-in layout.
@@ -62,6 +67,22 @@ void TfrmYK_RKDHBDY::ScreenShown()
     const bool templated = CustomPrintSlot(1) != QLatin1String("N");
     chkSFYL->setVisible(templated);
     chkSFYL->setChecked(!templated);
+    ApplyColumnSwitches(DBGridEhYRKMX, MergedPrintLineColumnSwitches());
+    const bool lookup = SupplierLookupShown();
+    DBGridEhYRKMX->setColumnVisible(FindColumnIndex(DBGridEhYRKMX, QStringLiteral("FPRQ00")), lookup);
+    if (lookup) {
+        RadBSRRQ->setChecked(true);
+        IEdtGHDW->setFocus();
+    } else {
+        CmbGHDW->setFocus();
+    }
+}
+
+void TfrmYK_RKDHBDY::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TSupplierPeriodList::FormKeyDown(key, shift);
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
 }
 
 QString TfrmYK_RKDHBDY::ReceiptStateCondition() const
@@ -69,10 +90,32 @@ QString TfrmYK_RKDHBDY::ReceiptStateCondition() const
     return QStringLiteral("A.RKZT00 IN ('1', '2', '3')");
 }
 
+bool TfrmYK_RKDHBDY::UsesSupplierLookup() const
+{
+    return SupplierDisplayFlags.value(2) == QLatin1String("N");
+}
+
 void TfrmYK_RKDHBDY::PrintNote(const QString &number)
 {
-    if (!ReturnsPageShown())
-        PrintReceipt(number, chkSFYL->isChecked(), 1);
+    PrintReceipt(number, chkSFYL->isChecked(), 1);
+}
+
+bool TfrmYK_RKDHBDY::ReturnLinesFromDocument() const
+{
+    return true;
+}
+
+void TfrmYK_RKDHBDY::PrintReturn(const QString &number)
+{
+    if (const auto &print = ReceiptScreenRoutes().PrintSupplierReturn)
+        print(number, chkSFYL->isChecked() ? 1 : 0, 6);
+}
+
+// A supplier being typed no longer matches the notes shown.
+void TfrmYK_RKDHBDY::IEdtGHDWChange()
+{
+    QueryYPRKD->Close();
+    QueryYPRKMX->Close();
 }
 
 void TfrmYK_RKDHBDY::TBtnHZDYMergedClick()
@@ -80,7 +123,7 @@ void TfrmYK_RKDHBDY::TBtnHZDYMergedClick()
     if (ReturnsPageShown()) {
         if (QueryDBDH->Active() && !QueryDBDH->IsEmpty())
             PrintIssueByTemplateAlt(NumbersOfQuotedList(SelectedList(DBGridEhDBDH, QStringLiteral("YPQLDH"), true)),
-                                    PeriodText(), CmbGHDW->currentText(),
+                                    PeriodText(), SupplierText(),
                                     chkSFYL->isChecked() ? QStringLiteral("0") : QStringLiteral("1"));
         return;
     }

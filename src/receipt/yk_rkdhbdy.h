@@ -27,7 +27,12 @@ public:
     QCheckBox *chkSFYL;
 
 protected:
+    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void ScreenShown() override;
     QString ReceiptStateCondition() const override;
+    bool UsesSupplierLookup() const override;
     void PrintNote(const QString &number) override;
+    bool ReturnLinesFromDocument() const override;
+    void PrintReturn(const QString &number) override;
+    void IEdtGHDWChange() override;
 };

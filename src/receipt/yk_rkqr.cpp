@@ -47,7 +47,7 @@ QString param(const QString &name)
 
 } // namespace
 
-TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
+TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TIssuingNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_RKQR"));
     setWindowTitle(QStringLiteral("入库单确认"));
@@ -56,25 +56,14 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
-    CmbGHDW = new TExpandComboBox(this);
-    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
-    CmbGHDW->setMinimumWidth(260);
-    LblGHDW->setBuddy(CmbGHDW);
     LblTitle = new QLabel(QStringLiteral("入库单确认"), this);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
     QFont big = LblTitle->font();
     big.setPixelSize(20);
     big.setBold(true);
     LblTitle->setFont(big);
-    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
-    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setMinimumWidth(180);
-    ConfigureIssueDepartmentLookup(IEdtLYBM);
-    head->addWidget(LblGHDW);
-    head->addWidget(CmbGHDW);
+    CreateIssueDepartment();
+    AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblTitle);
     head->addStretch(1);
@@ -85,12 +74,7 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TReceiptNoteList(parent)
     BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == IEdtLYBM)
-            IEdtLYBMEnter();
-    });
 }
 
 void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
@@ -116,14 +100,8 @@ void TfrmYK_RKQR::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_RKQR::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("YKBMMC"), QStringLiteral("药库部门"), 110);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
@@ -132,9 +110,7 @@ void TfrmYK_RKQR::buildNotesGrid()
     g->column(discount).DisplayFormat = QStringLiteral("0.00");
     const int payable = g->addColumn(QStringLiteral("SFJE00"), QStringLiteral("实付金额"), 90);
     g->column(payable).DisplayFormat = QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->setColumnVisible(g->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 120), false);
     g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);
@@ -156,30 +132,7 @@ void TfrmYK_RKQR::applyColumnSwitches()
     SetGridFrozenCols(lines, IsSite(Site::S13) ? 5 : 0);
     ApplyColumnSwitches(notes, ConfirmationNoteColumnSwitches());
     TbtnEDIT->setVisible(IsSite(Site::S22));
-    const bool issueOn = issueOnConfigured();
-    LblLYBM->setVisible(issueOn);
-    IEdtLYBM->setVisible(issueOn);
-}
-
-void TfrmYK_RKQR::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TReceiptNoteList::FormKeyDown(key, shift);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbGHDW->setFocus();
-        key = 0;
-    }
-}
-
-bool TfrmYK_RKQR::issueOnConfigured() const
-{
-    return param(QStringLiteral("YK_RKQRSFZDCDXZYF")) == QLatin1String("Y");
-}
-
-QString TfrmYK_RKQR::supplierCode() const
-{
-    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
+    ShowIssueDepartment();
 }
 
 void TfrmYK_RKQR::RefreshSuppliers()
@@ -192,26 +145,7 @@ void TfrmYK_RKQR::RefreshSuppliers()
                        " AND A.YKBMBH = ? AND COALESCE(A.RKLXBH, '') NOT IN ('02', '06')"
                        " ORDER BY A.GHDWNM"),
         {SessionEmployeeId, StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->clear();
-        CmbGHDW->addItems(captions);
-        CmbGHDW->SetValues(codes);
-        if (!captions.isEmpty())
-            CmbGHDW->SetItemIndex(remembered.isEmpty() ? 0 : int(captions.indexOf(remembered)));
-    }
-    QueryCGY->Open();
-    LoadNotes();
-}
-
-void TfrmYK_RKQR::CmbGHDWChange()
-{
-    LoadNotes();
+    FillSuppliers(q, remembered, false);
 }
 
 void TfrmYK_RKQR::LoadNotes()
@@ -271,24 +205,11 @@ void TfrmYK_RKQR::TBtnConfirmClick()
 
 bool TfrmYK_RKQR::confirmCurrent(ReceiptConfirmation &c)
 {
-    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
-        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+    if (!PrepareConfirmation(c))
         return false;
-    }
-    c.RKDH00 = CurrentNumber();
     c.temporary = QueryYPRKD->FieldValue(QStringLiteral("BZ0000")).toString().trimmed() == TemporaryReceiptRemark;
     c.separateAudit = ParamYK_RCKYKSFSH == QLatin1String("Y");
     c.makeRequisition = ParamYK_RKQRSFSCQLD == QLatin1String("Y");
-    c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
-    c.employee = SessionEmployeeId;
-    c.store = StoreDeptId;
-    c.sessionSerial = SessionLogSerialCopy;
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
     ConfirmReceipt(c);
     return true;
 }
@@ -330,31 +251,12 @@ void TfrmYK_RKQR::openRequisition(const QString &number)
     OpenDocumentInScreen(QStringLiteral("frmYK_YPSRDSR"), number);
 }
 
-void TfrmYK_RKQR::dropSupplierWhenDone()
-{
-    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
-        return;
-    const int i = CmbGHDW->ItemIndex();
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->removeItem(i);
-        CmbGHDW->Values().removeAt(i);
-        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
-    }
-    LoadNotes();
-}
-
 void TfrmYK_RKQR::TbtnEDITClick()
 {
     if (!HasNotes())
         return;
     OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), CurrentNumber());
     close();
-}
-
-void TfrmYK_RKQR::IEdtLYBMEnter()
-{
-    ApplyUserLookupOptions(IEdtLYBM);
 }
 
 void TfrmYK_RKQR::IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers)

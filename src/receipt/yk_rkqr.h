@@ -3,7 +3,7 @@
 // one supplier at a time; the database then posts their stock and ledger rows. By
 // the parameters the same step copies the note into a requisition and issues the
 // received drugs straight on to a department.
-#include "receipt/receiptgrids.h"
+#include "receipt/suppliernotelist.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,25 +19,22 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-class TfrmYK_RKQR : public TReceiptNoteList
+class TfrmYK_RKQR : public TIssuingNoteList
 {
     Q_OBJECT
 public:
     explicit TfrmYK_RKQR(QWidget *parent = nullptr);
 
     // Handlers, callable without a mouse (refresh, print, summary print and exit are the list's).
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void TBtnConfirmClick();
     void TbtnEDITClick();
-    void CmbGHDWChange();
-    void IEdtLYBMEnter();
     void IEdtLYBMKeyDown(int key, Qt::KeyboardModifiers shift);
     void QueryYPRKMXCalcFields(YkQuery &query, int row);
 
     // Refresh: the suppliers with entered notes, then the notes of the chosen one.
     void RefreshSuppliers();
     // The notes of the supplier chosen in the combo ("0" when none is).
-    void LoadNotes();
+    void LoadNotes() override;
     // The current note's lines.
     void LoadLines() override;
 
@@ -48,10 +45,6 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QLabel *LblGHDW;
-    TExpandComboBox *CmbGHDW;
-    QLabel *LblLYBM;
-    TInputEditBDE *IEdtLYBM;
     QLabel *LblTitle;
 
 protected:
@@ -66,7 +59,4 @@ private:
     void afterConfirmation(const ReceiptConfirmation &c);
     bool printConfirmed(const QString &number);
     void openRequisition(const QString &number);
-    void dropSupplierWhenDone();
-    QString supplierCode() const;
-    bool issueOnConfigured() const;
 };

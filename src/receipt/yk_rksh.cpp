@@ -132,36 +132,18 @@ void TfrmYK_RKSH::buildNotesGrid()
     QueryYPRKD->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
-    g->column(tick).Checkboxes = true;
-    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    const int tick = AddTickColumn(g, QueryYPRKD);
     g->addColumn(QStringLiteral("YKBMMC"), QStringLiteral("药库"), 100);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 80);
     g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
     g->column(g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80)).DisplayFormat =
         QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("CGYXM0"), QStringLiteral("采购员"), 70);
     g->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 120);
     g->addColumn(QStringLiteral("CZYXM0"), QStringLiteral("录入员"), 70);
-    // Only the tick can be changed, and only on this copy of the rows.
-    for (int i = 0; i < g->columnCount(); ++i)
-        g->column(i).ReadOnly = i != tick;
-    g->setFooterRowCount(1);
-    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
-        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
-    g->column(FindColumnIndex(g, QStringLiteral("RKLXMC"))).Footers[0].kind = YkGridFooter::Count;
-    g->columnsChanged();
-    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    FinishTickedNotesGrid(g, tick, QStringLiteral("RKLXMC"));
 }
 
 void TfrmYK_RKSH::ScreenShown()

@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmYK_YPTKRKQR::TfrmYK_YPTKRKQR(QWidget *parent) : TfrmDocumentList(parent)
+TfrmYK_YPTKRKQR::TfrmYK_YPTKRKQR(QWidget *parent) : TStoreReturnList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPTKRKQR"));
     setWindowTitle(QStringLiteral("退库单确认"));
@@ -36,23 +36,7 @@ TfrmYK_YPTKRKQR::TfrmYK_YPTKRKQR(QWidget *parent) : TfrmDocumentList(parent)
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = LblTitle->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    LblTitle->setFont(big);
-    layout->addWidget(LblTitle);
-
-    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKDSH"), QStringLiteral("QueryYPRKMX"),
-                        QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"));
-    QueryYPRKDSH = QueryNotes;
-    QueryYPRKMX = QueryLines;
-    DBGridEh1 = GridNotes;
-    DBGridEh2 = GridLines;
-    QueryYPRKDSH->SetFieldGetText(QStringLiteral("JHRQ00"),
-                                  [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    BuildReturnLists(layout, QStringLiteral("JHRQ00"));
     DBGridEh1->setDataSet(QueryYPRKDSH);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);

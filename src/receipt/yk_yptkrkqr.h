@@ -3,12 +3,11 @@
 // first; confirming one posts the returned drugs into the store and out of the
 // returning pharmacy, and leaves the note waiting for the return audit where the
 // settings ask for it.
-#include "foundation/documentlist.h"
+#include "receipt/storereturnlists.h"
 
-class QLabel;
 class QToolButton;
 
-class TfrmYK_YPTKRKQR : public TfrmDocumentList
+class TfrmYK_YPTKRKQR : public TStoreReturnList
 {
     Q_OBJECT
 public:
@@ -20,14 +19,8 @@ public:
     QToolButton *TBtnRefresh;
     QToolButton *TBtnPrint;
     QToolButton *TBtnExit;
-    QLabel *LblTitle;
-    YkQuery *QueryYPRKDSH = nullptr;
-    YkQuery *QueryYPRKMX = nullptr;
-    YkGrid *DBGridEh1 = nullptr;
-    YkGrid *DBGridEh2 = nullptr;
 
 protected:
-    QString NumberField() const override { return QStringLiteral("RKDH00"); }
     void Refresh() override;
     void LoadLines() override;
     void ScreenShown() override;

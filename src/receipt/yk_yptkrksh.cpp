@@ -10,6 +10,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/receiptgrids.h"
 #include "receipt/storereturn.h"
 #include "receipt/storereturnlists.h"
 
@@ -24,7 +25,7 @@ const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能�
 
 } // namespace
 
-TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TfrmDocumentList(parent)
+TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TStoreReturnList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPTKRKSH"));
     setWindowTitle(QStringLiteral("退库单审核"));
@@ -40,45 +41,13 @@ TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TfrmDocumentList(parent)
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
-    LblTitle->setObjectName(QStringLiteral("LblTitle"));
-    LblTitle->setAlignment(Qt::AlignCenter);
-    QFont big = LblTitle->font();
-    big.setPixelSize(20);
-    big.setBold(true);
-    LblTitle->setFont(big);
-    layout->addWidget(LblTitle);
-
-    BuildNotesOverLines(layout, QStringLiteral("QueryYPRKDSH"), QStringLiteral("QueryYPRKMX"),
-                        QStringLiteral("DBGridEh1"), QStringLiteral("DBGridEh2"));
-    QueryYPRKDSH = QueryNotes;
-    QueryYPRKMX = QueryLines;
-    DBGridEh1 = GridNotes;
-    DBGridEh2 = GridLines;
-    QueryYPRKDSH->SetFieldGetText(QStringLiteral("QRRQ00"),
-                                  [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    BuildReturnLists(layout, QStringLiteral("QRRQ00"));
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QueryYPRKDSH);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
-    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
-    g->column(tick).Checkboxes = true;
-    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
+    const int tick = AddTickColumn(g, QueryYPRKDSH);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
     g->addColumn(QStringLiteral("BMMC00"), QStringLiteral("退库部门"), 160);
-    // Only the tick can be changed, and only on this copy of the rows.
-    for (int i = 0; i < g->columnCount(); ++i)
-        g->column(i).ReadOnly = i != tick;
-    g->setFooterRowCount(1);
-    g->column(FindColumnIndex(g, QStringLiteral("RKDH00"))).Footers[0] = {
-        YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}};
-    g->column(FindColumnIndex(g, QStringLiteral("QRRQ00"))).Footers[0].kind = YkGridFooter::Count;
-    g->columnsChanged();
-    g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    FinishTickedNotesGrid(g, tick, QStringLiteral("QRRQ00"));
     SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, StoreReturnLineLayout::Audit);
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));

@@ -1,15 +1,14 @@
 #pragma once
 // Return-to-store audit (退库单审核): confirmed returns waiting for the return audit,
 // audited several at a time, by selection or by ticks.
-#include "foundation/documentlist.h"
+#include "receipt/storereturnlists.h"
 
 #include <QStringList>
 
-class QLabel;
 class QToolButton;
 class TDbGridEhFilter;
 
-class TfrmYK_YPTKRKSH : public TfrmDocumentList
+class TfrmYK_YPTKRKSH : public TStoreReturnList
 {
     Q_OBJECT
 public:
@@ -22,15 +21,9 @@ public:
     QToolButton *TBtnLocate;
     QToolButton *TBtnRefresh;
     QToolButton *TBtnExit;
-    QLabel *LblTitle;
-    YkQuery *QueryYPRKDSH = nullptr;
-    YkQuery *QueryYPRKMX = nullptr;
-    YkGrid *DBGridEh1 = nullptr;
-    YkGrid *DBGridEh2 = nullptr;
     TDbGridEhFilter *DbGridEhFilter1 = nullptr;
 
 protected:
-    QString NumberField() const override { return QStringLiteral("RKDH00"); }
     void Refresh() override;
     void LoadLines() override;
     void ScreenShown() override;

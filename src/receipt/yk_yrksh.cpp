@@ -25,23 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QStringList receiptTypeCaptions()
-{
-    return {QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"), QStringLiteral("调入"),
-            QStringLiteral("捐赠"),     QStringLiteral("退货"),   QStringLiteral("其他"), QStringLiteral("盘盈")};
-}
-
-QStringList receiptTypeCodes()
-{
-    return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
-}
-
-} // namespace
-
-TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
+TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TIssuingNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YRKSH"));
     setWindowTitle(QStringLiteral("预入库确认"));
@@ -50,19 +34,8 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
-    CmbGHDW = new TExpandComboBox(this);
-    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
-    CmbGHDW->setMinimumWidth(260);
-    LblGHDW->setBuddy(CmbGHDW);
-    LblLYBM = new QLabel(QStringLiteral("发往部门"), this);
-    LblLYBM->setObjectName(QStringLiteral("LblLYBM"));
-    IEdtLYBM = new TInputEditBDE(this);
-    IEdtLYBM->setObjectName(QStringLiteral("IEdtLYBM"));
-    IEdtLYBM->setMinimumWidth(180);
-    ConfigureIssueDepartmentLookup(IEdtLYBM);
-    head->addWidget(LblGHDW);
-    head->addWidget(CmbGHDW);
+    CreateIssueDepartment();
+    AddSupplierCombo(head);
     head->addStretch(1);
     head->addWidget(LblLYBM);
     head->addWidget(IEdtLYBM);
@@ -70,12 +43,6 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TReceiptNoteList(parent)
 
     BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
     buildNotesGrid();
-
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now == IEdtLYBM)
-            IEdtLYBMEnter();
-    });
 }
 
 void TfrmYK_YRKSH::buildToolBar(QVBoxLayout *layout)
@@ -97,24 +64,16 @@ void TfrmYK_YRKSH::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_YRKSH::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-
+    SetUpNotesGrid(true);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
-    g->column(type).PickList = receiptTypeCaptions();
-    g->column(type).KeyList = receiptTypeCodes() << QStringLiteral("09");
+    g->column(type).PickList = ReceiptTypeCaptions();
+    g->column(type).KeyList = ReceiptTypeCodes() << QStringLiteral("09");
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
     const int discount = g->addColumn(QStringLiteral("ZKJE00"), QStringLiteral("折扣金额"), 80);
     g->column(discount).DisplayFormat = QStringLiteral("0.00");
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
@@ -126,31 +85,8 @@ void TfrmYK_YRKSH::ScreenShown()
     const int code = FindColumnIndex(DBGridEhYRKMX, QStringLiteral("YPBM00"));
     if (code >= 0)
         DBGridEhYRKMX->setColumnVisible(code, false);
-    const bool issueOn = issueOnConfigured();
-    LblLYBM->setVisible(issueOn);
-    IEdtLYBM->setVisible(issueOn);
+    ShowIssueDepartment();
     RefreshSuppliers();
-}
-
-void TfrmYK_YRKSH::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TReceiptNoteList::FormKeyDown(key, shift);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbGHDW->setFocus();
-        key = 0;
-    }
-}
-
-bool TfrmYK_YRKSH::issueOnConfigured() const
-{
-    return ParamCache && ParamCache->GetCS(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("N")) == "Y";
-}
-
-QString TfrmYK_YRKSH::supplierCode() const
-{
-    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
 }
 
 void TfrmYK_YRKSH::RefreshSuppliers()
@@ -161,28 +97,7 @@ void TfrmYK_YRKSH::RefreshSuppliers()
                                             " WHERE A.RKZT00 = '0' AND A.YKBMBH = ? AND A.RKLXBH = '02'"
                                             " ORDER BY A.GHDWNM"),
                              {StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->clear();
-        CmbGHDW->addItems(captions);
-        CmbGHDW->SetValues(codes);
-        if (!captions.isEmpty()) {
-            const int i = remembered.isEmpty() ? 0 : int(captions.indexOf(remembered));
-            CmbGHDW->SetItemIndex(i < 0 ? 0 : i);
-        }
-    }
-    QueryCGY->Open();
-    LoadNotes();
-}
-
-void TfrmYK_YRKSH::CmbGHDWChange()
-{
-    LoadNotes();
+    FillSuppliers(q, remembered, true);
 }
 
 void TfrmYK_YRKSH::LoadNotes()
@@ -230,21 +145,8 @@ void TfrmYK_YRKSH::TBtnConfirmClick()
 
 bool TfrmYK_YRKSH::confirmCurrent(ReceiptConfirmation &c)
 {
-    if (issueOnConfigured() && (IEdtLYBM->text().trimmed().isEmpty() || IEdtLYBM->SelectedValues.size() < 5)) {
-        ShowMsg(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！"), 3);
+    if (!PrepareConfirmation(c))
         return false;
-    }
-    c.RKDH00 = CurrentNumber();
-    c.issueToDepartment = issueOnConfigured();
-    c.destination = c.issueToDepartment ? LookupValue(IEdtLYBM, QStringLiteral("BMBH00")).trimmed().toInt() : 0;
-    c.employee = SessionEmployeeId;
-    c.store = StoreDeptId;
-    c.sessionSerial = SessionLogSerialCopy;
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (!refusal.isEmpty()) {
-        ShowInfo(refusal);
-        return false;
-    }
     ConfirmProvisionalReceipt(c);
     return true;
 }
@@ -257,23 +159,4 @@ void TfrmYK_YRKSH::printConfirmed(const QString &number)
     else if (!AskYesNo(QStringLiteral("是否打印?"), QStringLiteral("询问")))
         return;
     PrintReceipt(number, false, 1);
-}
-
-void TfrmYK_YRKSH::dropSupplierWhenDone()
-{
-    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
-        return;
-    const int i = CmbGHDW->ItemIndex();
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->removeItem(i);
-        CmbGHDW->Values().removeAt(i);
-        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
-    }
-    LoadNotes();
-}
-
-void TfrmYK_YRKSH::IEdtLYBMEnter()
-{
-    ApplyUserLookupOptions(IEdtLYBM);
 }

@@ -2,7 +2,7 @@
 // Provisional receipt confirmation (预入库确认): entered provisional notes (type "02"),
 // taken in before their invoices, are confirmed to wait for them; the database posts
 // their stock and ledger, and the drugs may be issued on to a department at once.
-#include "receipt/receiptgrids.h"
+#include "receipt/suppliernotelist.h"
 
 #include <QString>
 
@@ -14,21 +14,18 @@ class TExpandComboBox;
 class TInputEditBDE;
 class YkQuery;
 
-class TfrmYK_YRKSH : public TReceiptNoteList
+class TfrmYK_YRKSH : public TIssuingNoteList
 {
     Q_OBJECT
 public:
     explicit TfrmYK_YRKSH(QWidget *parent = nullptr);
 
     // Handlers, callable without a mouse (refresh, summary print and exit are the list's).
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void TBtnConfirmClick();
-    void CmbGHDWChange();
-    void IEdtLYBMEnter();
 
     // Refresh: the suppliers with entered provisional notes, then the notes of the chosen one.
     void RefreshSuppliers();
-    void LoadNotes();
+    void LoadNotes() override;
     void LoadLines() override;
 
     QToolButton *TBtnConfirm;
@@ -37,10 +34,6 @@ public:
     QToolButton *TBtnHZDY;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QLabel *LblGHDW;
-    TExpandComboBox *CmbGHDW;
-    QLabel *LblLYBM;
-    TInputEditBDE *IEdtLYBM;
 
 protected:
     void Refresh() override { RefreshSuppliers(); }
@@ -52,7 +45,4 @@ private:
     void buildNotesGrid();
     bool confirmCurrent(ReceiptConfirmation &c);
     void printConfirmed(const QString &number);
-    void dropSupplierWhenDone();
-    QString supplierCode() const;
-    bool issueOnConfigured() const;
 };

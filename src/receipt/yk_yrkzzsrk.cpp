@@ -41,7 +41,7 @@ bool normalLinesOnly()
 
 } // namespace
 
-TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
+TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TSupplierNoteList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YRKZZSRK"));
     setWindowTitle(QStringLiteral("预入库转正式入库"));
@@ -50,13 +50,7 @@ TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
     buildToolBar(layout);
 
     auto *head = new QHBoxLayout;
-    LblGHDW = new QLabel(QStringLiteral("供货单位"), this);
-    CmbGHDW = new TExpandComboBox(this);
-    CmbGHDW->setObjectName(QStringLiteral("CmbGHDW"));
-    CmbGHDW->setMinimumWidth(260);
-    LblGHDW->setBuddy(CmbGHDW);
-    head->addWidget(LblGHDW);
-    head->addWidget(CmbGHDW);
+    AddSupplierCombo(head);
     head->addWidget(new QLabel(QStringLiteral("(&1)"), this));
     head->addStretch(1);
     layout->addLayout(head);
@@ -65,7 +59,6 @@ TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TReceiptNoteList(parent)
     buildNotesGrid();
     setUpLinesGrid();
 
-    connect(CmbGHDW, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { CmbGHDWChange(); }); });
     buildInvoiceKindLookup();
     connect(QueryYPRKMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
         if (QueryYPRKMX->Field(field).name.compare(QLatin1String("FPGJDJ"), Qt::CaseInsensitive) == 0)
@@ -172,24 +165,14 @@ void TfrmYK_YRKZZSRK::buildToolBar(QVBoxLayout *layout)
 
 void TfrmYK_YRKZZSRK::buildNotesGrid()
 {
-    AddBuyerNameField(QueryYPRKD, QueryCGY);
-    QueryYPRKD->SetFieldGetText(QStringLiteral("JHRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpNotesGrid(false);
     YkGrid *g = DBGridEhYRKD;
-    g->setDataSet(QueryYPRKD);
-    g->setReadOnly(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
     const int type = g->addColumn(QStringLiteral("RKLXBH"), QStringLiteral("入库类型"), 80);
-    g->column(type).PickList = QStringList{QStringLiteral("正式入库"), QStringLiteral("预入库"), QStringLiteral("自制"),
-                                           QStringLiteral("调入"),     QStringLiteral("捐赠"),   QStringLiteral("退货"),
-                                           QStringLiteral("其他"),     QStringLiteral("盘盈")};
-    g->column(type).KeyList =
-        QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                    QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
+    g->column(type).PickList = ReceiptTypeCaptions();
+    g->column(type).KeyList = ReceiptTypeCodes();
     g->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("进货日期"), 100);
-    const int pay = g->addColumn(QStringLiteral("FKFSBH"), QStringLiteral("付款方式"), 70);
-    g->column(pay).PickList = PaymentModeCaptions();
-    g->column(pay).KeyList = PaymentModeCodes();
+    AddPaymentModeColumn(g);
     g->addColumn(QStringLiteral("L_CGYXM"), QStringLiteral("采购员"), 70);
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
@@ -250,22 +233,6 @@ void TfrmYK_YRKZZSRK::setState(EditState state)
     ShowStatus(browsing ? QStringLiteral("浏览") : QStringLiteral("修改     可修改发票号"));
 }
 
-void TfrmYK_YRKZZSRK::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TReceiptNoteList::FormKeyDown(key, shift);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-        GridMoveCell(this, DBGridEhYRKMX, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : shift);
-    } else if (key == Qt::Key_1 && (shift & Qt::AltModifier)) {
-        CmbGHDW->setFocus();
-        key = 0;
-    }
-}
-
-QString TfrmYK_YRKZZSRK::supplierCode() const
-{
-    return CmbGHDW->ItemIndex() < 0 ? QStringLiteral("0") : CmbGHDW->CurrentValue();
-}
-
 void TfrmYK_YRKZZSRK::RefreshSuppliers()
 {
     const QString normal = normalLinesOnly() ? QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPRKMX M"
@@ -276,25 +243,7 @@ void TfrmYK_YRKZZSRK::RefreshSuppliers()
                                             " WHERE A.RKZT00 = '3' AND A.YKBMBH = ? AND A.RKLXBH = '02'") +
                                  normal + QStringLiteral(" ORDER BY A.GHDWNM"),
                              {StoreDeptId});
-    QStringList captions, codes;
-    while (q.next()) {
-        codes << q.value(0).toString();
-        captions << q.value(1).toString();
-    }
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->clear();
-        CmbGHDW->addItems(captions);
-        CmbGHDW->SetValues(codes);
-        CmbGHDW->SetItemIndex(captions.isEmpty() ? -1 : 0);
-    }
-    QueryCGY->Open();
-    LoadNotes();
-}
-
-void TfrmYK_YRKZZSRK::CmbGHDWChange()
-{
-    LoadNotes();
+    FillSuppliers(q, QString(), true);
 }
 
 void TfrmYK_YRKZZSRK::LoadNotes()
@@ -406,18 +355,4 @@ void TfrmYK_YRKZZSRK::TBtnConfirmClick()
         LoadNotes();
         dropSupplierWhenDone();
     });
-}
-
-void TfrmYK_YRKZZSRK::dropSupplierWhenDone()
-{
-    if (!QueryYPRKD->IsEmpty() || CmbGHDW->ItemIndex() < 0)
-        return;
-    const int i = CmbGHDW->ItemIndex();
-    {
-        const QSignalBlocker block(CmbGHDW);
-        CmbGHDW->removeItem(i);
-        CmbGHDW->Values().removeAt(i);
-        CmbGHDW->SetItemIndex(CmbGHDW->count() > 0 ? 0 : -1);
-    }
-    LoadNotes();
 }

@@ -2,7 +2,7 @@
 // Provisional receipt made formal (预入库转正式入库): confirmed provisional notes get the
 // invoice data of their lines and, once every line has its invoice, become formal
 // notes waiting for the audit.
-#include "receipt/receiptgrids.h"
+#include "receipt/suppliernotelist.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ class TExpandComboBox;
 class TInputEditBDE;
 class QKeyEvent;
 
-class TfrmYK_YRKZZSRK : public TReceiptNoteList
+class TfrmYK_YRKZZSRK : public TSupplierNoteList
 {
     Q_OBJECT
 public:
@@ -22,12 +22,10 @@ public:
     enum EditState { Browsing = 0, Editing = 2 };
 
     // Handlers, callable without a mouse.
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void TBtnEditClick();
     void TBtnCancelClick();
     void TBtnSaveClick();
     void TBtnConfirmClick();
-    void CmbGHDWChange();
     void PurchasePriceSetText(int row);
     // Typing on the invoice kind opens its look-up over the cell.
     bool LinesKeyPress(QKeyEvent *e);
@@ -35,7 +33,7 @@ public:
     void IEdtFPZLMCExit();
 
     void RefreshSuppliers();
-    void LoadNotes();
+    void LoadNotes() override;
     void LoadLines() override;
     EditState State() const { return m_state; }
 
@@ -48,8 +46,6 @@ public:
     QToolButton *TBtnPrint;
     QToolButton *TBtnHelp;
     QToolButton *TBtnExit;
-    QLabel *LblGHDW;
-    TExpandComboBox *CmbGHDW;
     TInputEditBDE *IEdtFPZLMC;
 
 protected:
@@ -63,8 +59,6 @@ private:
     void setUpLinesGrid();
     void buildInvoiceKindLookup();
     void setState(EditState state);
-    void dropSupplierWhenDone();
-    QString supplierCode() const;
 
     EditState m_state = Browsing;
 };

@@ -54,6 +54,7 @@
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
 #include "requisition/supplierreturn.h"
+#include "requisition/supplierreturnnote.h"
 #include "requisition/yk_ckcx.h"
 #include "requisition/yk_ckdhz.h"
 #include "requisition/yk_dbck.h"
@@ -243,6 +244,7 @@ void RegisterMainScreenClasses()
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
     // The receipt screens' summary and payment-notice prints and their copies dialog.
     InstallReceiptPrintRoutes();
+    ReceiptScreenRoutes().PrintSupplierReturn = &PrintSupplierReturn;
     // A supplier return priced apart from its batch prints the price change sheet it made.
     SupplierReturnScreenRoutes().PrintPriceChange = [](const QString &sheet, const QString &dept,
                                                        const QString &deptName, int flag) {

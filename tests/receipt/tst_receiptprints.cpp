@@ -5,7 +5,9 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
+#include "foundation/params.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/frmtpl_preview.h"
@@ -30,6 +32,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 class TestReceiptPrints : public QObject
 {
@@ -108,6 +112,30 @@ class TestReceiptPrints : public QObject
         ExecSql(QStringLiteral("Commit"));
         return numbers;
     }
+    // The supplier chosen as the filter row offers it: a row of the look-up, or the combo's entry.
+    static void chooseSupplier(TSupplierPeriodList *form, int supplier)
+    {
+        if (form->SupplierLookupShown()) {
+            QSqlQuery q = His().exec(
+                QStringLiteral("SELECT GHDWMC, GHDWNM, GHDWBH, PYSM00, WBSM00 FROM VW_YK_GHDWXZ WHERE GHDWNM = ?"),
+                {supplier});
+            QVERIFY(q.next());
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString().trimmed();
+            form->IEdtGHDW->setText(values.first());
+            form->IEdtGHDW->SelectedValues = values;
+        } else {
+            form->CmbGHDW->SetItemIndex(int(form->CmbGHDW->Values().indexOf(QString::number(supplier))));
+        }
+    }
+    static QStringList returnsOf(const TSupplierPeriodList *form)
+    {
+        QStringList listed;
+        for (int r = 0; r < form->QueryDBDH->RecordCount(); ++r)
+            listed << form->QueryDBDH->Value(r, QStringLiteral("YPQLDH")).toString();
+        return listed;
+    }
     static QStringList listedOf(const TSupplierPeriodList *form, const QStringList &ours)
     {
         QStringList listed;
@@ -123,6 +151,8 @@ private Q_SLOTS:
     void init() { fx.setUp(); }
     void cleanup()
     {
+        UserYK_SYLSRKD = QStringLiteral("N");
+        UserHintRows = 10;
         SetModalRunner({});
         ReceiptScreenRoutes() = ReceiptRoutes();
         fx.tearDown();
@@ -723,6 +753,8 @@ private Q_SLOTS:
         fx.setParam(QStringLiteral("YK_YYGXH"), site);
         threeNotesOfADay();
         QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        chooseSupplier(form, 10101); // looked up at site "13"
+        form->TBtnRefreshClick();
         form->DBGridEhYRKD->selectRowNumber(0);
         ClickControl(form, QStringLiteral("TBtnHBDY"));
         QCOMPARE(printedText().contains(QStringLiteral("入库单(补打)")), reprint);
@@ -751,6 +783,392 @@ private Q_SLOTS:
         // a box each at 20.00 purchase and 21.00 retail
         QVERIFY2(t.contains(QStringLiteral("小计40.0042.002.00")), qPrintable(t));
         QVERIFY2(t.contains(QStringLiteral("合计40.0042.002.00")), qPrintable(t));
+        delete form;
+    }
+
+    // The supplier is looked up at site "13" on the payment notice screen and by the third
+    // supplier display flag on the merged print screen; a look-up screen lists by the
+    // confirmation date and shows the invoice dates.
+    void periodScreensChooseTheirSupplierField_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("thirdFlag");
+        QTest::addColumn<bool>("lookup");
+        QTest::addColumn<bool>("receiptInvoiceDates");
+        QTest::addColumn<bool>("returnInvoiceDates");
+        QTest::newRow("payment notice at site 13") << "DYFKTZ"
+                                                   << "13"
+                                                   << "N" << true << true << true;
+        QTest::newRow("payment notice elsewhere") << "DYFKTZ"
+                                                  << "0"
+                                                  << "N" << false << false << false;
+        QTest::newRow("merged print, flag N: look-up") << "RKDHBDY"
+                                                       << "0"
+                                                       << "N" << true << true << false;
+        QTest::newRow("merged print, flag Y: combo box") << "RKDHBDY"
+                                                         << "13"
+                                                         << "Y" << false << false << true;
+    }
+    void periodScreensChooseTheirSupplierField()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, site);
+        QFETCH(QString, thirdFlag);
+        QFETCH(bool, lookup);
+        QFETCH(bool, receiptInvoiceDates);
+        QFETCH(bool, returnInvoiceDates);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        SupplierDisplayFlags = QStringList{QStringLiteral("Y"), QStringLiteral("Y"), thirdFlag};
+        UserHintRows = 7;
+        TSupplierPeriodList *form = screen == QLatin1String("DYFKTZ")
+                                        ? static_cast<TSupplierPeriodList *>(new TfrmYK_DYFKTZ)
+                                        : new TfrmYK_RKDHBDY;
+        QPointer<TSupplierPeriodList> guard = form;
+        form->FormShow();
+        form->show();
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(form->SupplierLookupShown(), lookup);
+        QCOMPARE(form->IEdtGHDW->isHidden(), !lookup);
+        QCOMPARE(form->CmbGHDW->isHidden(), lookup);
+        QCOMPARE(form->RadBSRRQ->isChecked(), lookup);
+        YkGrid *lines = form->DBGridEhYRKMX;
+        QCOMPARE(lines->isColumnVisible(FindColumnIndex(lines, QStringLiteral("FPRQ00"))), receiptInvoiceDates);
+        YkGrid *returnLines = form->DBGridEhDBMX;
+        QCOMPARE(returnLines->isColumnVisible(FindColumnIndex(returnLines, QStringLiteral("FPRQ00"))),
+                 returnInvoiceDates);
+        if (lookup) {
+            // the user's look-up options are taken on entering
+            form->IEdtGHDW->setFocus();
+            QCOMPARE(form->IEdtGHDW->QueryOption().RecordNumber, 7);
+        }
+        delete guard;
+    }
+
+    // Leaving the payment notice's look-up with a supplier chosen lists that supplier's
+    // notes and returns at once; on the merged print screen typing into the look-up
+    // empties the notes until the next refresh.
+    void periodScreensFollowTheSupplierLookup()
+    {
+        fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("13"));
+        const QStringList n = threeNotesOfADay();
+        const QString t = returnToSupplier(n[0]);
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        QVERIFY(listedOf(form, n).isEmpty());
+        form->IEdtGHDW->setFocus();
+        chooseSupplier(form, 10101);
+        form->StartDate->setFocus();
+        QCOMPARE(listedOf(form, n), n);
+        QCOMPARE(returnsOf(form), QStringList{t});
+        delete form;
+
+        SupplierDisplayFlags = QStringList{QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("N")};
+        form = periodScreen(QStringLiteral("RKDHBDY"));
+        chooseSupplier(form, 10101);
+        form->TBtnRefreshClick();
+        QCOMPARE(listedOf(form, n), n);
+        form->StartDate->setFocus(); // leaving it lists nothing anew
+        Q_EMIT form->IEdtGHDW->textEdited(QStringLiteral("国"));
+        QVERIFY(!form->QueryYPRKD->Active() && !form->QueryYPRKMX->Active());
+        QCOMPARE(returnsOf(form), QStringList{t});
+        delete form;
+    }
+
+    // At site "13" the user option for provisional receipts chooses the notes and returns
+    // held in state "4"; without it, or elsewhere, they stay out, and elsewhere only
+    // audited notes are listed.
+    void paymentNoticeListsByTheProvisionalOption_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("notes");   // of audited, unaudited, held
+        QTest::addColumn<QStringList>("returns"); // of confirmed, held
+        QTest::newRow("site 13, provisional receipts") << "13"
+                                                       << "Y" << QStringList{"held"} << QStringList{"held"};
+        QTest::newRow("site 13, no provisional receipts")
+            << "13"
+            << "N" << QStringList{"audited", "unaudited"} << QStringList{"confirmed"};
+        QTest::newRow("elsewhere, provisional receipts") << "0"
+                                                         << "Y" << QStringList{"audited"} << QStringList{"confirmed"};
+        QTest::newRow("elsewhere") << "0"
+                                   << "N" << QStringList{"audited"} << QStringList{"confirmed"};
+    }
+    void paymentNoticeListsByTheProvisionalOption()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, option);
+        QFETCH(QStringList, notes);
+        QFETCH(QStringList, returns);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        UserYK_SYLSRKD = option;
+        const QStringList n = threeNotesOfADay();
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET SFSH00 = 'N' WHERE RKDH00 IN (?, ?)"), {n[1], n[2]});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '4' WHERE RKDH00 = ?"), {n[2]});
+        const QString confirmed = returnToSupplier(n[0]);
+        const QString held = returnToSupplier(n[2]);
+        ExecSql(QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00 = '4' WHERE YPQLDH = ?"), {held});
+        ExecSql(QStringLiteral("Commit"));
+        const QMap<QString, QString> named{{QStringLiteral("audited"), n[0]},
+                                           {QStringLiteral("unaudited"), n[1]},
+                                           {QStringLiteral("held"), n[2]},
+                                           {QStringLiteral("confirmed"), confirmed}};
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        chooseSupplier(form, 10101);
+        form->TBtnRefreshClick();
+        QStringList expectedNotes, expectedReturns;
+        for (const QString &name : notes)
+            expectedNotes << named.value(name);
+        for (const QString &name : returns)
+            expectedReturns << (name == QLatin1String("held") ? held : named.value(name));
+        QCOMPARE(listedOf(form, n), expectedNotes);
+        QCOMPARE(returnsOf(form), expectedReturns);
+        delete form;
+    }
+
+    // "打印(&P)" on the returns page prints the current return as its own screens do:
+    // the payment notice's as a reprint, the merged print's as "单据预览" says; an empty
+    // list prints nothing, not even the current receipt note.
+    void periodScreensPrintTheCurrentReturn_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("withReturns");
+        QTest::addColumn<int>("flag"); // -1: nothing printed
+        QTest::newRow("payment notice") << "DYFKTZ" << true << 1;
+        QTest::newRow("merged print, preview ticked") << "RKDHBDY" << true << 1;
+        QTest::newRow("payment notice, no return listed") << "DYFKTZ" << false << -1;
+    }
+    void periodScreensPrintTheCurrentReturn()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, withReturns);
+        QFETCH(int, flag);
+        QStringList calls;
+        ReceiptScreenRoutes().PrintSupplierReturn = [&](const QString &no, int f, int slot) {
+            calls << QStringLiteral("%1/%2/%3").arg(no).arg(f).arg(slot);
+        };
+        const QStringList n = threeNotesOfADay();
+        QString second;
+        if (withReturns) {
+            returnToSupplier(n[0]);
+            second = returnToSupplier(n[1]);
+        }
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        form->pgc1->setCurrentIndex(1);
+        if (withReturns)
+            form->QueryDBDH->SetRecNo(1);
+        ClickControl(form, QStringLiteral("TBtnPrint"));
+        if (flag < 0)
+            QVERIFY(calls.isEmpty());
+        else
+            QCOMPARE(calls, QStringList{QStringLiteral("%1/%2/6").arg(second).arg(flag)});
+        QVERIFY(fx.printed->files.isEmpty());
+        delete form;
+    }
+
+    // Alt+1 reaches the supplier field shown, Alt+2 and Alt+3 the dates of the payment
+    // notice; in the receipt lines Enter moves to the next line and Down stops at the last.
+    void periodScreensKeys_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("payment notice Alt+1, combo box") << "DYFKTZ"
+                                                         << "0" << int(Qt::Key_1) << "CmbGHDW";
+        QTest::newRow("payment notice Alt+1, look-up") << "DYFKTZ"
+                                                       << "13" << int(Qt::Key_1) << "IEdtGHDW";
+        QTest::newRow("payment notice Alt+2") << "DYFKTZ"
+                                              << "0" << int(Qt::Key_2) << "StartDate";
+        QTest::newRow("payment notice Alt+3") << "DYFKTZ"
+                                              << "0" << int(Qt::Key_3) << "EndDate";
+        QTest::newRow("merged print Alt+1") << "RKDHBDY"
+                                            << "0" << int(Qt::Key_1) << "CmbGHDW";
+        QTest::newRow("merged print Alt+2: no date key") << "RKDHBDY"
+                                                         << "0" << int(Qt::Key_2) << "DBGridEhYRKD";
+    }
+    void periodScreensKeys()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, site);
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        form->DBGridEhYRKD->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        delete form;
+    }
+    void periodScreensReceiptLinesKeys()
+    {
+        const QString a = note(10101, {10, 20, 30}, 0);
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("RKDHBDY"));
+        chooseSupplier(form, 10101);
+        form->TBtnRefreshClick();
+        QVERIFY(form->QueryYPRKD->RecordCount() >= 1);
+        for (int r = 0; r < form->QueryYPRKD->RecordCount(); ++r)
+            if (form->QueryYPRKD->Value(r, QStringLiteral("RKDH00")).toString() == a)
+                form->QueryYPRKD->SetRecNo(r);
+        QCOMPARE(form->CurrentNumber(), a);
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+        YkGrid *lines = form->DBGridEhYRKMX;
+        lines->setFocus();
+        QTest::keyClick(lines, Qt::Key_Return);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), 1);
+        QTest::keyClick(lines, Qt::Key_Enter);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), 2);
+        QTest::keyClick(lines, Qt::Key_Down);
+        QCOMPARE(form->QueryYPRKMX->RecNo(), 2);
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), 3);
+        delete form;
+    }
+
+    // A refresh keeps the current note and return current while they are still listed;
+    // one that is gone leaves the list at its first row.
+    void periodScreensKeepTheirCurrentRows_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("payment notice") << "DYFKTZ" << false;
+        QTest::newRow("merged print") << "RKDHBDY" << false;
+        QTest::newRow("payment notice, rows gone") << "DYFKTZ" << true;
+    }
+    void periodScreensKeepTheirCurrentRows()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, gone);
+        const QStringList n = threeNotesOfADay();
+        returnToSupplier(n[0]);
+        const QString t = returnToSupplier(n[1]);
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        const int last = form->QueryYPRKD->RecordCount() - 1;
+        QVERIFY(last >= 2);
+        form->QueryYPRKD->SetRecNo(last);
+        const QString note = form->CurrentNumber();
+        form->QueryDBDH->SetRecNo(1);
+        QCOMPARE(form->QueryDBDH->FieldValue(QStringLiteral("YPQLDH")).toString(), t);
+        if (gone) {
+            // both moved out of the period
+            ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = '20200101' WHERE RKDH00 = ?"), {note});
+            ExecSql(QStringLiteral("UPDATE YK_YPQLD0 SET QRRQ00 = '20200101' WHERE YPQLDH = ?"), {t});
+            ExecSql(QStringLiteral("Commit"));
+        }
+        form->TBtnRefreshClick();
+        QCOMPARE(fx.prompter->texts(), QStringList());
+        if (gone) {
+            QCOMPARE(form->QueryYPRKD->RecNo(), 0);
+            QCOMPARE(form->QueryDBDH->RecNo(), 0);
+        } else {
+            QCOMPARE(form->CurrentNumber(), note);
+            QCOMPARE(form->QueryDBDH->FieldValue(QStringLiteral("YPQLDH")).toString(), t);
+            QCOMPARE(form->QueryYPRKMX->FieldValue(QStringLiteral("RKDH00")).toString(), note);
+        }
+        delete form;
+    }
+
+    // The return lines come from the issued batches on the payment notice, from the
+    // return's own lines at site "13" and on the merged print; with the rate in the
+    // purchase price the purchase amount is taken after the rate.
+    void periodScreensReturnLines_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("rateInPrice");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amounts"); // purchase, retail, mark-up
+        QTest::newRow("payment notice: issued batches") << "DYFKTZ"
+                                                        << "0"
+                                                        << "N"
+                                                        << "1"
+                                                        << "20.00 21.00 1.00";
+        QTest::newRow("payment notice: after the rate") << "DYFKTZ"
+                                                        << "0"
+                                                        << "Y"
+                                                        << "1"
+                                                        << "18.00 21.00 3.00";
+        QTest::newRow("payment notice at site 13: the return's lines") << "DYFKTZ"
+                                                                       << "13"
+                                                                       << "N"
+                                                                       << "2"
+                                                                       << "40.00 44.00 4.00";
+        QTest::newRow("merged print: the return's lines") << "RKDHBDY"
+                                                          << "0"
+                                                          << "N"
+                                                          << "2"
+                                                          << "40.00 44.00 4.00";
+    }
+    void periodScreensReturnLines()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, site);
+        QFETCH(QString, rateInPrice);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amounts);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        fx.setParam(QStringLiteral("YK_ZRJRCJ"), rateInPrice);
+        const QStringList n = threeNotesOfADay();
+        const QString t = returnToSupplier(n[0]);
+        // the return asked for two at 22.00 and a rate of 0.9; one left the store at 21.00
+        ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 2, QLDJ00 = 22, KL0000 = 0.9 WHERE YPQLDH = ?"), {t});
+        ExecSql(QStringLiteral("Commit"));
+        QPointer<TSupplierPeriodList> form = periodScreen(screen);
+        chooseSupplier(form, 10101);
+        form->TBtnRefreshClick();
+        QCOMPARE(returnsOf(form), QStringList{t});
+        YkQuery *lines = form->QueryDBMX;
+        QCOMPARE(lines->RecordCount(), 1);
+        QCOMPARE(lines->Value(0, QStringLiteral("CKSL00")).toDouble(), quantity.toDouble());
+        QStringList shown;
+        for (const char *f : {"C_GJJE", "C_SFJE", "C_JXCJ"})
+            shown << QString::number(lines->Value(0, QLatin1String(f)).toDouble(), 'f', 2);
+        QCOMPARE(shown.join(QLatin1Char(' ')), amounts);
+        delete form;
+    }
+
+    // Closing the screen empties its four lists and takes the filters off.
+    void periodScreensEmptyTheirListsOnClosing()
+    {
+        const QStringList n = threeNotesOfADay();
+        returnToSupplier(n[0]);
+        QPointer<TSupplierPeriodList> form = periodScreen(QStringLiteral("DYFKTZ"));
+        SetModalRunner([](QDialog *d) {
+            static_cast<TFrmLookFor_GridEh *>(d)->BtnOKClick();
+            return d->result();
+        });
+        form->DBGridEhYRKD->setFocus();
+        static_cast<TfrmYK_DYFKTZ *>(form.data())->TBtnLocateClick();
+        QVERIFY(!GridFilterText(form->DBGridEhYRKD).isEmpty());
+        for (YkQuery *q : {form->QueryYPRKD, form->QueryYPRKMX, form->QueryDBDH, form->QueryDBMX})
+            QVERIFY2(q->Active(), qPrintable(q->objectName()));
+        form->close();
+        QVERIFY(form);
+        QVERIFY(GridFilterText(form->DBGridEhYRKD).isEmpty());
+        for (YkQuery *q : {form->QueryYPRKD, form->QueryYPRKMX, form->QueryDBDH, form->QueryDBMX})
+            QVERIFY2(!q->Active(), qPrintable(q->objectName()));
+        delete form;
+    }
+
+    // The merged print's receipt lines show wholesale or retail prices by YK_SFXSPFJ.
+    void mergedPrintShowsWholesaleOrRetail_data()
+    {
+        QTest::addColumn<QString>("wholesale");
+        QTest::addColumn<bool>("retailShown");
+        QTest::newRow("wholesale prices") << "Y" << false;
+        QTest::newRow("retail prices") << "N" << true;
+    }
+    void mergedPrintShowsWholesaleOrRetail()
+    {
+        QFETCH(QString, wholesale);
+        QFETCH(bool, retailShown);
+        fx.setParam(QStringLiteral("YK_SFXSPFJ"), wholesale);
+        QPointer<TfrmYK_RKDHBDY> form = new TfrmYK_RKDHBDY;
+        form->FormShow();
+        YkGrid *g = form->DBGridEhYRKMX;
+        for (const char *f : {"LSDJ00", "LSJE00", "JXCJ00"})
+            QVERIFY2(g->isColumnVisible(FindColumnIndex(g, QLatin1String(f))) == retailShown, f);
+        for (const char *f : {"PFDJ00", "C_PFJE"})
+            QVERIFY2(g->isColumnVisible(FindColumnIndex(g, QLatin1String(f))) != retailShown, f);
         delete form;
     }
 
