@@ -204,7 +204,7 @@ void TfrmYK_YPTHQR::Refresh()
                                  store + QStringLiteral(" AND q.CKLXBH='09' ORDER BY 2"),
                              params);
     m_loading = true;
-    const bool none = CmbDCBM->Refill(q, remembered) == 0;
+    CmbDCBM->Refill(q, remembered);
     m_loading = false;
     loadDocuments();
     DbGridEhFilter1->ClearFilter();
