@@ -121,6 +121,12 @@ void TClassFilterBar::ReloadClassLists(const QString &categoryCode)
     m_filling = wasFilling;
 }
 
+void TClassFilterBar::SetListsEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, ECmb_YPYL, ECmb_YPJX})
+        w->setEnabled(enabled);
+}
+
 QString TClassFilterBar::CategoryCode() const
 {
     return ECmb_YPLB->ItemIndex() < 0 ? QString() : ECmb_YPLB->CurrentValue();

@@ -27,6 +27,9 @@ public:
     // Where "<全部>" goes in the class lists; takes effect at the next reload.
     void SetClassAllPlace(AllPlace place) { m_classAll = place; }
 
+    // The lists (and the class look-ups) take choices only while enabled: browse mode.
+    void SetListsEnabled(bool enabled);
+
     QString CategoryCode() const;
     QString PharmacologyCode() const;
     QString DosageFormCode() const;

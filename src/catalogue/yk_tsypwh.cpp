@@ -1,8 +1,8 @@
 #include "catalogue/yk_tsypwh.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
 #include "foundation/db.h"
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -88,14 +88,7 @@ TfrmYK_TSYPWH::TfrmYK_TSYPWH(QWidget *parent) : TfrmOperateModel(parent)
     for (int c : {0, 1, 2, 5, 6})
         DBGridEh1->column(c).ReadOnly = true;
     DBGridEh1->column(6).DisplayFormat = QStringLiteral("0.0000");
-    DBGridEh1->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合  计");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    DBGridEh1->column(1).Footers = {total};
-    DBGridEh1->column(2).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh1, 1, 2);
     DBGridEh1->columnsChanged();
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
     DBGridEh1->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
@@ -209,9 +202,9 @@ void TfrmYK_TSYPWH::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{TBtnEdit, TBtnRefresh, TBtnExit, FilterBar->ECmb_YPLB,
-                                                       FilterBar->ECmb_YPYL, FilterBar->ECmb_YPJX})
+    for (QWidget *w : std::initializer_list<QWidget *>{TBtnEdit, TBtnRefresh, TBtnExit})
         w->setEnabled(browse);
+    FilterBar->SetListsEnabled(browse);
     for (QToolButton *b : findChildren<QToolButton *>())
         if (b->objectName().startsWith(QStringLiteral("Nav")))
             b->setEnabled(browse);
@@ -316,10 +309,7 @@ void TfrmYK_TSYPWH::TBtnLocateClick()
 
 void TfrmYK_TSYPWH::TBtnOptionClick()
 {
-    TDBgridEhAgent agent;
-    agent.Source = DBGridEh1;
-    agent.AgentCreate();
-    agent.AgentShow();
+    ShowColumnChooser(DBGridEh1);
     SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
 }
 
