@@ -76,43 +76,22 @@ void TDrugAttributeScreen::buildGrid(const QList<Column> &columns)
     DBGridEh1->setReadOnly(true);
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
     m_layout->addWidget(DBGridEh1, 1);
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            RunHandler([this] { GridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [this] { return EditMode != 0; }, [this] { GridEnter(); });
 }
 
 void TDrugAttributeScreen::returnToRememberedDrug()
 {
-    if (EditMode != 2)
-        return;
-    for (int row = 0; row < QueryDrug->RecordCount(); ++row)
-        if (QueryDrug->Value(row, QStringLiteral("YPNM00")).toInt() == m_rememberedDrug) {
-            QueryDrug->SetRecNo(row);
-            return;
-        }
+    if (EditMode == 2)
+        GoToDrug(QueryDrug, m_rememberedDrug);
 }
 
 void TDrugAttributeScreen::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{TBtnEdit, TBtnOption, TBtnRefresh, TBtnLocate, TBtnExit})
-        w->setEnabled(browse);
+    SetModeControls(this, browse, {TBtnEdit, TBtnOption, TBtnRefresh, TBtnLocate, TBtnExit}, {TBtnSave, TBtnCancel});
     FilterBar->SetListsEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     DBGridEh1->setReadOnly(browse);
     modeChanged(browse);
     if (browse) {
@@ -133,23 +112,7 @@ void TDrugAttributeScreen::TBtnEditClick()
 
 void TDrugAttributeScreen::GridEnter()
 {
-    const QList<int> shown = DBGridEh1->visibleColumns();
-    if (shown.isEmpty())
-        return;
-    const int current = DBGridEh1->SelectedIndex();
-    if (current == shown.first()) {
-        DBGridEh1->setSelectedIndex(m_firstWalkColumn);
-        return;
-    }
-    for (int c : shown)
-        if (c > current && !DBGridEh1->column(c).ReadOnly) {
-            DBGridEh1->setSelectedIndex(c);
-            return;
-        }
-    const int row = QueryDrug->RecNo();
-    if (row + 1 < QueryDrug->RecordCount())
-        QueryDrug->SetRecNo(row + 1);
-    DBGridEh1->setSelectedIndex(m_firstWalkColumn);
+    WalkFromColumn(DBGridEh1, QueryDrug, m_firstWalkColumn, true);
 }
 
 void TDrugAttributeScreen::TBtnSaveClick()
@@ -186,13 +149,9 @@ void TDrugAttributeScreen::TBtnOptionClick()
 
 void TDrugAttributeScreen::TBtnPrintClick()
 {
-    if (QueryDrug->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品信息"),
-              QStringLiteral("药理类别:") + FilterBar->PharmacologyCaption() + QStringLiteral("  剂型:") +
-                  FilterBar->DosageFormCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
+    if (!QueryDrug->IsEmpty())
+        PrintClassGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品信息"), FilterBar->PharmacologyCaption(),
+                       FilterBar->DosageFormCaption());
 }
 
 void TDrugAttributeScreen::TBtnExitClick()

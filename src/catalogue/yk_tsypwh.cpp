@@ -92,18 +92,8 @@ TfrmYK_TSYPWH::TfrmYK_TSYPWH(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1->columnsChanged();
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
     DBGridEh1->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            RunHandler([this] { GridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [this] { return EditMode != 0; }, [this] { GridEnter(); });
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return !keyAccepted(e->text()); };
     layout->addWidget(DBGridEh1, 1);
 
@@ -191,25 +181,15 @@ void TfrmYK_TSYPWH::TBtnRefreshClick()
     QueryDrug->SQL << QStringLiteral(" order by YPBM00 ");
     QueryDrug->Params = FilterBar->ClassFilterParams() << StoreDeptId;
     QueryDrug->Open();
-    for (int row = 0; row < QueryDrug->RecordCount(); ++row)
-        if (QueryDrug->Value(row, QStringLiteral("YPNM00")).toInt() == remembered) {
-            QueryDrug->SetRecNo(row);
-            break;
-        }
+    GoToDrug(QueryDrug, remembered);
 }
 
 void TfrmYK_TSYPWH::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{TBtnEdit, TBtnRefresh, TBtnExit})
-        w->setEnabled(browse);
+    SetModeControls(this, browse, {TBtnEdit, TBtnRefresh, TBtnExit}, {TBtnSave, TBtnCancel});
     FilterBar->SetListsEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     DBGridEh1->setReadOnly(browse);
     if (browse) {
         DBGridEh1->setSelectedIndex(0);
@@ -317,11 +297,8 @@ void TfrmYK_TSYPWH::TBtnPrintClick()
 {
     if (QueryDrug->IsEmpty())
         return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("特殊药品信息"),
-              QStringLiteral("药理类别:") + FilterBar->PharmacologyCaption() + QStringLiteral("  剂型:") +
-                  FilterBar->DosageFormCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
+    PrintClassGrid(DBGridEh1, HospitalFullName + QStringLiteral("特殊药品信息"), FilterBar->PharmacologyCaption(),
+                   FilterBar->DosageFormCaption());
 }
 
 void TfrmYK_TSYPWH::TBtnExportClick()

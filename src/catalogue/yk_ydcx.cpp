@@ -53,9 +53,7 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
     layout->addLayout(bar);
 
     auto *filters = new QHBoxLayout;
-    ECmb_YPLB = AddFilterList(this, filters, QStringLiteral("ECmb_YPLB"), QStringLiteral("类别(&1)"));
-    ECmb_YPYL = AddFilterList(this, filters, QStringLiteral("ECmb_YPYL"), QStringLiteral("药理(&2)"));
-    ECmb_YPJX = AddFilterList(this, filters, QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    AddClassFilterLists(this, filters, ECmb_YPLB, ECmb_YPYL, ECmb_YPJX);
     CbDRRQ = new QCheckBox(QStringLiteral("导入日期"), this);
     CbDRRQ->setObjectName(QStringLiteral("CbDRRQ"));
     DtpFrom = new QDateEdit(this);

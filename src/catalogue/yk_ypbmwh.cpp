@@ -57,9 +57,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     layout->addLayout(bar);
 
     auto *filters = new QHBoxLayout;
-    ECmb_YPLB = AddFilterList(this, filters, QStringLiteral("ECmb_YPLB"), QStringLiteral("类别(&1)"));
-    ECmb_YPYL = AddFilterList(this, filters, QStringLiteral("ECmb_YPYL"), QStringLiteral("药理(&2)"));
-    ECmb_YPJX = AddFilterList(this, filters, QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    AddClassFilterLists(this, filters, ECmb_YPLB, ECmb_YPYL, ECmb_YPJX);
     filters->addStretch(1);
     layout->addLayout(filters);
 
@@ -100,22 +98,10 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     splitter->addWidget(DBGridEh2);
     layout->addWidget(splitter, 1);
 
-    auto tabMoves = [this](YkGrid *grid) {
-        grid->OnKeyDown = [this, grid](QKeyEvent *e) {
-            if (grid == DBGridEh2 && EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                RunHandler([this] { AliasGridEnter(); });
-                return true;
-            }
-            if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-                int key = e->key();
-                GridMoveCell(this, grid, key, e->modifiers());
-                return true;
-            }
-            return false;
-        };
-    };
-    tabMoves(DBGridEh1);
-    tabMoves(DBGridEh2);
+    ConnectGridKeys(
+        this, DBGridEh1, [] { return false; }, [] {});
+    ConnectGridKeys(
+        this, DBGridEh2, [this] { return EditMode != 0; }, [this] { AliasGridEnter(); });
     // Alt+1..3 come with the lists' labels.
     auto *toDrugs = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_4), this);
     connect(toDrugs, &QShortcut::activated, this, [this] {
@@ -232,15 +218,10 @@ void TfrmYK_YPBMWH::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QToolButton *b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnRefresh, TBtnLocate, TBtnExit, TBtnPrint})
-        b->setEnabled(browse);
-    for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, ECmb_YPYL, ECmb_YPJX, DBGridEh1})
-        w->setEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    SetModeControls(this, browse,
+                    {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnRefresh, TBtnLocate, TBtnExit, TBtnPrint, ECmb_YPLB,
+                     ECmb_YPYL, ECmb_YPJX, DBGridEh1},
+                    {TBtnSave, TBtnCancel});
     DBGridEh2->setReadOnly(browse);
     if (browse) {
         ShowStatus(BrowseStatus);
