@@ -92,6 +92,8 @@ TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent)
     });
     ConnectHandler(TBtnExport, this, &TfrmYK_QTSXWH::TBtnExportClick);
 
+    if (IsSite(Site::S13))
+        FilterBar->UseClassLookups();
     FilterBar->FillCategories();
     if (IsSite(Site::S13)) {
         ImportDates->setVisible(true);

@@ -1,5 +1,7 @@
 #include "catalogue/yk_ydwh.h"
 
+#include "catalogue/classfilterbar.h"
+#include "catalogue/classlookups.h"
 #include "catalogue/drugdialogdata.h"
 #include "catalogue/drugdialogs.h"
 #include "catalogue/drugrecord.h"
@@ -11,6 +13,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -210,6 +213,10 @@ TfrmYK_YDWH::TfrmYK_YDWH(QWidget *parent) : TfrmOperateModel(parent)
     ECmb_YPZT->SetValues({QStringLiteral("0"), QStringLiteral("1")});
     ECmb_YPZT->SetItemIndex(0);
     const bool site13 = IsSite(Site::S13);
+    TCMB_YPYL->setVisible(!site13);
+    ECmb_YPJX->setVisible(!site13);
+    IEdtYL->setVisible(site13);
+    IEdtJX->setVisible(site13);
     ChkDRRQ->setVisible(site13);
     DtpFrom->setVisible(site13);
     DtpTo->setVisible(site13);
@@ -229,6 +236,7 @@ TfrmYK_YDWH::TfrmYK_YDWH(QWidget *parent) : TfrmOperateModel(parent)
     connect(ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
     for (TExpandComboBox *c : {TCMB_YPYL, ECmb_YPJX, ECmb_YPZT})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { FilterChange(); }); });
+    connect(m_classLookups, &TClassLookups::Changed, this, [this] { RunHandler([this] { FilterChange(); }); });
     connect(ChkDRRQ, &QCheckBox::toggled, this, [this](bool on) {
         DtpFrom->setEnabled(on);
         DtpTo->setEnabled(on);
@@ -282,18 +290,30 @@ void TfrmYK_YDWH::buildToolBar()
 void TfrmYK_YDWH::buildFilterBar()
 {
     auto *bar = new QHBoxLayout;
-    auto addCombo = [this, bar](const QString &name, const QString &caption) {
+    QLabel *added = nullptr;
+    auto addCombo = [this, bar, &added](const QString &name, const QString &caption) {
         auto *label = new QLabel(caption, this);
         auto *combo = new TExpandComboBox(this);
         combo->setObjectName(name);
         label->setBuddy(combo);
+        added = label;
         bar->addWidget(label);
         bar->addWidget(combo);
         return combo;
     };
     ECmb_YPLB = addCombo(QStringLiteral("ECmb_YPLB"), QStringLiteral("药品类别(&1)"));
+    m_classLookups = new TClassLookups(this);
+    IEdtYL = m_classLookups->IEdtYL;
+    IEdtJX = m_classLookups->IEdtJX;
+    const bool site13 = IsSite(Site::S13);
     TCMB_YPYL = addCombo(QStringLiteral("TCMB_YPYL"), QStringLiteral("药理(&2)"));
+    bar->addWidget(IEdtYL);
+    if (site13)
+        added->setBuddy(IEdtYL);
     ECmb_YPJX = addCombo(QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    bar->addWidget(IEdtJX);
+    if (site13)
+        added->setBuddy(IEdtJX);
     ECmb_YPZT = addCombo(QStringLiteral("ECmb_YPZT"), QStringLiteral("状态"));
     ChkDRRQ = new QCheckBox(QStringLiteral("导入日期"), this);
     ChkDRRQ->setObjectName(QStringLiteral("ChkDRRQ"));
@@ -480,19 +500,14 @@ void TfrmYK_YDWH::fillCategories()
     const QSignalBlocker block(ECmb_YPLB);
     ECmb_YPLB->addItems(names);
     ECmb_YPLB->SetValues(codes);
-    int index = 0;
-    if (SessionDeptName.contains(QStringLiteral("西")))
-        index = 0;
-    else if (SessionDeptName.contains(QStringLiteral("成")))
-        index = 1;
-    else if (SessionDeptName.contains(QStringLiteral("草")) || SessionDeptName.contains(QStringLiteral("中")))
-        index = 2;
+    const int index = TClassFilterBar::CategoryIndexForStore(SessionDeptName);
     ECmb_YPLB->SetItemIndex(index < names.size() - 1 ? index : 0);
 }
 
 void TfrmYK_YDWH::loadClassSelectors()
 {
     const QString category = ECmb_YPLB->CurrentValue();
+    m_classLookups->SetCategory(category);
     {
         const QSignalBlocker block(TCMB_YPYL);
         TCMB_YPYL->clear();
@@ -653,6 +668,7 @@ void TfrmYK_YDWH::SetMode(int mode)
     TBtnCancel->setEnabled(!browse);
     for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, TCMB_YPYL, ECmb_YPJX, ECmb_YPZT, ChkDRRQ, PanelYB})
         w->setEnabled(browse);
+    m_classLookups->SetEnabled(browse);
     for (YkGrid *g : {DBGridEh1, DBGridEh2, DBGridEh4})
         g->setReadOnly(browse);
     if (browse) {
@@ -670,12 +686,31 @@ void TfrmYK_YDWH::SetMode(int mode)
 
 QString TfrmYK_YDWH::pharmacologyCode() const
 {
+    if (IsSite(Site::S13))
+        return m_classLookups->PharmacologyCode();
     return TCMB_YPYL->CurrentValue().section(QLatin1Char('|'), 0, 0);
+}
+
+QString TfrmYK_YDWH::pharmacologyText() const
+{
+    return IsSite(Site::S13) ? IEdtYL->text() : TCMB_YPYL->currentText().trimmed();
 }
 
 QString TfrmYK_YDWH::secondaryCode() const
 {
+    if (IsSite(Site::S13))
+        return QString();
     return TCMB_YPYL->CurrentValue().section(QLatin1Char('|'), 1, 1);
+}
+
+QString TfrmYK_YDWH::dosageFormCode() const
+{
+    return IsSite(Site::S13) ? m_classLookups->DosageFormCode() : ECmb_YPJX->CurrentValue();
+}
+
+QString TfrmYK_YDWH::dosageFormText() const
+{
+    return IsSite(Site::S13) ? IEdtJX->text() : ECmb_YPJX->currentText();
 }
 
 DrugListFilter TfrmYK_YDWH::CurrentFilter() const
@@ -685,7 +720,7 @@ DrugListFilter TfrmYK_YDWH::CurrentFilter() const
     f.category = ECmb_YPLB->CurrentValue();
     f.pharmacology = pharmacologyCode();
     f.secondaryClass = secondaryCode();
-    f.dosageForm = ECmb_YPJX->CurrentValue();
+    f.dosageForm = dosageFormCode();
     f.stopped = ECmb_YPZT->CurrentValue() == QLatin1String("1");
     f.byImportDate = ChkDRRQ->isVisible() && ChkDRRQ->isChecked();
     QDate from = DtpFrom->date(), to = DtpTo->date();
@@ -781,7 +816,7 @@ void TfrmYK_YDWH::TBtnAddClick()
         return;
     }
     if (ParamYK_YDSFDDWH == QLatin1String("Y")) {
-        RunNewDrugDialog(ECmb_YPLB->currentText(), ECmb_YPJX->currentText(), TCMB_YPYL->currentText().trimmed());
+        RunNewDrugDialog(ECmb_YPLB->currentText(), dosageFormText(), pharmacologyText());
         SetMode(0);
         TBtnRefreshClick();
         return;
@@ -791,7 +826,7 @@ void TfrmYK_YDWH::TBtnAddClick()
         DBGridEh1->column(1).ReadOnly = false;
     const int n = QueryYD->RecordCount();
     const QString last = n > 0 ? QueryYD->Value(n - 1, QStringLiteral("YPBM00")).toString() : QString();
-    appendRow(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), ECmb_YPJX->CurrentValue(), last));
+    appendRow(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), dosageFormCode(), last));
 }
 
 void TfrmYK_YDWH::TBtnEditClick()
@@ -1017,11 +1052,11 @@ void TfrmYK_YDWH::nameEntered(int row)
     if (EditMode == 1 && QueryYD->State(row) == YkQuery::Inserted) {
         const QString markup =
             QueryValue(QStringLiteral("SELECT MRJCL0 FROM BM_YPLB00 WHERE LBBH00=?"), {category}).trimmed();
-        const bool tablets = IsSite(Site::S15) && ECmb_YPJX->currentText().contains(QStringLiteral("片剂"));
+        const bool tablets = IsSite(Site::S15) && dosageFormText().contains(QStringLiteral("片剂"));
         const QList<QPair<QString, QVariant>> defaults = {
             {"LBBH00", category},
             {"YLBH00", pharmacologyCode()},
-            {"JXBH00", ECmb_YPJX->CurrentValue()},
+            {"JXBH00", dosageFormCode()},
             {"YKBMBH", StoreDeptId},
             {"YPJCL0", markup},
             {"CFJB00", 0},

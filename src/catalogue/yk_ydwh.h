@@ -16,7 +16,9 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TClassLookups;
 class TExpandComboBox;
+class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
@@ -80,6 +82,9 @@ public:
     TExpandComboBox *ECmb_YPLB;
     TExpandComboBox *TCMB_YPYL; // values "pharmacology code|secondary class code"
     TExpandComboBox *ECmb_YPJX;
+    // In place of TCMB_YPYL and ECmb_YPJX at site 13; hidden elsewhere.
+    TInputEditBDE *IEdtYL;
+    TInputEditBDE *IEdtJX;
     TExpandComboBox *ECmb_YPZT;
     QCheckBox *ChkDRRQ;
     QDateEdit *DtpFrom;
@@ -150,8 +155,12 @@ private:
     // Stopping: the checks of a used drug; false when refused or declined.
     bool mayStopUsedDrug(qint64 key);
     QString pharmacologyCode() const;
+    QString pharmacologyText() const;
+    QString dosageFormCode() const;
+    QString dosageFormText() const;
     QString secondaryCode() const;
 
+    TClassLookups *m_classLookups;
     bool m_shown = false;
     bool m_inRule = false;
     int m_bookmark = -1;

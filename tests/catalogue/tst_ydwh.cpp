@@ -7,7 +7,9 @@
 #include "catalogue/yk_ybylxz.h"
 #include "catalogue/yk_ydwh.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
+#include "foundation/params.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -124,6 +126,33 @@ private Q_SLOTS:
         QCOMPARE(screen->TBtnAdd->isEnabled(), !stopped);
         QCOMPARE(screen->TBtnEdit->isEnabled(), !stopped);
         QCOMPARE(screen->TBtnStop->text(), stopped ? QStringLiteral("启用(&D)") : QStringLiteral("停用(&D)"));
+    }
+
+    // At site 13 the class look-ups stand in for the two lists: locked and empty while
+    // every category is listed, searching the chosen category, Enter moving on, and
+    // the chosen classes narrowing the list.
+    void classLookupsNarrowTheList()
+    {
+        ParamYK_YYGXH = QStringLiteral("13");
+        show();
+        QVERIFY(!screen->TCMB_YPYL->isVisible());
+        QVERIFY(!screen->ECmb_YPJX->isVisible());
+        pick(screen->ECmb_YPLB, QStringLiteral("<全部>"));
+        QVERIFY(screen->IEdtYL->isReadOnly());
+        QVERIFY(screen->IEdtJX->isReadOnly());
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        QVERIFY(!screen->IEdtYL->isReadOnly());
+        QCOMPARE(codes().size(), 26);
+        ChooseInLookup(screen->IEdtYL, QStringLiteral("kwsw"));
+        QCOMPARE(screen->IEdtYL->text(), QStringLiteral("抗微生物药"));
+        QCOMPARE(QApplication::focusWidget(), screen->IEdtJX);
+        QCOMPARE(codes(), (QStringList{"XY0001", "XY0002", "XY0003", "XY0004", "XY0005", "XY0024"}));
+        ChooseInLookup(screen->IEdtJX, QStringLiteral("pj"));
+        QCOMPARE(codes(), (QStringList{"XY0002", "XY0003", "XY0004", "XY0005"}));
+        pick(screen->ECmb_YPLB, QStringLiteral("中成药"));
+        QVERIFY(screen->IEdtYL->text().isEmpty());
+        QVERIFY(screen->IEdtJX->text().isEmpty());
+        QCOMPARE(codes(), (QStringList{"ZC0001", "ZC0002", "ZC0003"}));
     }
 
     // A drug typed into the grid: proposed code, initials, the category's defaults,
