@@ -1130,16 +1130,12 @@ void TfrmYK_YDWH::retailPriceEntered(int row)
 
 void TfrmYK_YDWH::OpenCommonDosage()
 {
-    QWidget *dosage = RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
-                                            QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
-                                            QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),
-                                            QueryYD->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
-    // Whatever the dosage screen kept shows in the list once it is closed.
-    connect(dosage, &QObject::destroyed, this, [this] {
-        RunHandler([this] {
-            SetMode(0);
-            TBtnRefreshClick();
-            PageControl1->setCurrentIndex(0);
-        });
-    });
+    RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
+                          QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
+                          QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),
+                          QueryYD->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+    // Whatever the dosage screen kept shows in the list.
+    SetMode(0);
+    TBtnRefreshClick();
+    PageControl1->setCurrentIndex(0);
 }

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QTest::newRow("second grid") << 2;
     }
     // F5 released in either of the first two grids opens the common dosage of the
-    // current drug; closing it refreshes the list.
+    // current drug, modally; closing it refreshes the list.
     void f5OpensTheCommonDosage()
     {
         QFETCH(int, grid);
@@ -362,17 +363,25 @@ private Q_SLOTS:
         pick(screen->ECmb_YPLB, QStringLiteral("西药"));
         goTo(QStringLiteral("XY0001"));
         const QString name = list()->FieldValue(QStringLiteral("YPMC00")).toString().trimmed();
+        QString shownName, shownUnit;
+        bool shownModally = false;
+        SetModalRunner([&](QDialog *dialog) {
+            auto *dosage = dialog->findChild<TfrmYK_CYJLWH *>();
+            if (!dosage)
+                return 0;
+            shownName = dosage->LblYPMC->text();
+            shownUnit = dosage->LblDW->text();
+            shownModally = true;
+            screen->PageControl1->setCurrentIndex(1);
+            dosage->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog->result();
+        });
         QTest::keyRelease(grid == 1 ? screen->DBGridEh1 : screen->DBGridEh2, Qt::Key_F5);
-        TfrmYK_CYJLWH *dosage = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmYK_CYJLWH *>(w))
-                dosage = d;
-        QVERIFY(dosage);
-        QCOMPARE(dosage->LblYPMC->text(), name);
-        QCOMPARE(dosage->LblDW->text(), list()->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
-        screen->PageControl1->setCurrentIndex(1);
-        dosage->close();
-        QTRY_COMPARE(screen->PageControl1->currentIndex(), 0);
+        QVERIFY(shownModally);
+        QCOMPARE(shownName, name);
+        QCOMPARE(shownUnit, list()->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+        QCOMPARE(screen->PageControl1->currentIndex(), 0);
     }
 
     void synchronisingReportsAndKeepsTheRows()
