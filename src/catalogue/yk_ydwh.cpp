@@ -11,6 +11,7 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
@@ -82,8 +83,8 @@ const QList<ColumnSpec> Page1 = {{"YPBM00", "编码"},
                                  {"PYSM00", "拼音首码", false, true},
                                  {"WBSM00", "五笔首码", false, true},
                                  {"LBBH00", "类别", false},
-                                 {"YLBH00", "药理"},
-                                 {"JXBH00", "剂型"},
+                                 {"L_YPYL", "药理"},
+                                 {"L_YPJX", "剂型"},
                                  {"SFPSYY", "皮试药品", false},
                                  {"DXSYBZ", "大输液", false},
                                  {"ZJBZ00", "制剂"},
@@ -119,8 +120,8 @@ const QList<ColumnSpec> Page2 = {{"PDXH00", "盘点序号"},
                                  {"SFPSYY", "皮试药品"},
                                  {"ZJBZ00", "自制制剂"},
                                  {"LBBH00", "类别", true, true},
-                                 {"YLBH00", "药理"},
-                                 {"JXBH00", "剂型"},
+                                 {"L_YPYL", "药理"},
+                                 {"L_YPJX", "剂型"},
                                  {"YPBM00", "编码", false},
                                  {"YPMC00", "名称", false},
                                  {"YPGG00", "规格", false},
@@ -378,6 +379,8 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
         return usedDrugKeyBlocked(grid, e->key());
     };
     grid->OnKeyPress = [this, grid](QKeyEvent *e) {
+        if (EditMode != 0 && (grid == DBGridEh1 || grid == DBGridEh2) && startCellLookup(grid, e->text()))
+            return true;
         if (EditMode == 0 || grid != DBGridEh1)
             return false;
         // Factors, prices and limits are plain positive numbers.
@@ -388,6 +391,69 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
         return c >= from && c <= to && (t == QLatin1String("e") || t == QLatin1String("E") || t == QLatin1String("-"));
     };
     connect(grid, &YkGrid::sortMarkingChanged, this, [this, grid] { RunHandler([grid] { ApplyGridSort(grid); }); });
+}
+
+TInputEditBDE *TfrmYK_YDWH::makeCellLookup(QWidget *page, const char *name, bool pharmacology)
+{
+    auto *edit = new TInputEditBDE(page);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDataBaseName(QStringLiteral("HIS_DB"));
+    edit->setQueryOption(ClassLookupOption(pharmacology));
+    edit->setVisible(false);
+    connect(edit, &TInputEditBDE::KeyDown, this, [this, edit](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RunHandler([this, edit] { cellLookupEnter(edit); });
+    });
+    connect(edit, &TInputEditBDE::Exit, this, [this, edit] { RunHandler([this, edit] { cellLookupExit(edit); }); });
+    return edit;
+}
+
+bool TfrmYK_YDWH::startCellLookup(YkGrid *grid, const QString &text)
+{
+    if (text.isEmpty() || QueryYD->RecNo() < 0)
+        return false;
+    const QChar c = text.at(0);
+    if (!(c.isLetterOrNumber() || c == QLatin1Char(' ')))
+        return false;
+    const QString field = grid->column(grid->SelectedIndex()).FieldName;
+    const bool page1 = grid == DBGridEh1;
+    TInputEditBDE *edit = field == QLatin1String("L_YPYL")   ? (page1 ? edt_YL : edt_YL2)
+                          : field == QLatin1String("L_YPJX") ? (page1 ? edt_JX : edt_JX2)
+                                                             : nullptr;
+    if (!edit)
+        return false;
+    const QString category = ECmb_YPLB->CurrentValue();
+    edit->QueryOption().FilterStr = category.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral("lbbh00 = ?");
+    edit->QueryOption().FilterParams = category.isEmpty() ? QVariantList() : QVariantList{category};
+    edit->SelectedValues.clear();
+    StartLookup(edit, grid, text);
+    return true;
+}
+
+void TfrmYK_YDWH::cellLookupExit(TInputEditBDE *edit)
+{
+    if (edit->popup() && edit->popup()->isVisible())
+        return;
+    const int row = QueryYD->RecNo();
+    if (row >= 0 && edit->SelectedValues.size() > 1) {
+        const bool pharmacology = edit == edt_YL || edit == edt_YL2;
+        QueryYD->SetValue(row, pharmacology ? QStringLiteral("L_YPYL") : QStringLiteral("L_YPJX"),
+                          edit->SelectedValues.at(0));
+        QueryYD->SetValue(row, pharmacology ? QStringLiteral("YLBH00") : QStringLiteral("JXBH00"),
+                          edit->SelectedValues.at(1).trimmed());
+    }
+    edit->hide();
+    edit->clear();
+    edit->SelectedValues.clear();
+}
+
+void TfrmYK_YDWH::cellLookupEnter(TInputEditBDE *edit)
+{
+    YkGrid *grid = edit == edt_YL || edit == edt_JX ? DBGridEh1 : DBGridEh2;
+    grid->setFocus();
+    const int form = columnOf(grid, QStringLiteral("L_YPJX"));
+    // Page 1 goes on after the dosage form once it is chosen; page 2 stays on it.
+    grid->setSelectedIndex(grid == DBGridEh1 && edit == edt_JX ? form + 1 : form);
 }
 
 void TfrmYK_YDWH::buildPage1()
@@ -417,6 +483,8 @@ void TfrmYK_YDWH::buildPage1()
                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     DBGridEh1->columnsChanged();
     l->addWidget(DBGridEh1);
+    edt_YL = makeCellLookup(TabSheet1, "edt_YL", true);
+    edt_JX = makeCellLookup(TabSheet1, "edt_JX", false);
     PageControl1->addTab(TabSheet1, QStringLiteral("常用信息(&4)"));
 }
 
@@ -438,6 +506,8 @@ void TfrmYK_YDWH::buildPage2()
     setCheckbox(DBGridEh2, QStringLiteral("SFXY00"), QStringLiteral("0"), QStringLiteral("1"));
     DBGridEh2->columnsChanged();
     l->addWidget(DBGridEh2);
+    edt_YL2 = makeCellLookup(TabSheet2, "edt_YL2", true);
+    edt_JX2 = makeCellLookup(TabSheet2, "edt_JX2", false);
     PageControl1->addTab(TabSheet2, QStringLiteral("附加信息(&5)"));
 }
 
@@ -549,26 +619,16 @@ void TfrmYK_YDWH::loadClassSelectors()
     fillClassPickLists();
 }
 
-// The class columns offer the classes of the chosen category (every category's for "<全部>").
+// The category column offers the categories, the unit columns the units.
 void TfrmYK_YDWH::fillClassPickLists()
 {
-    const QString category = ECmb_YPLB->CurrentValue();
-    const QString where =
-        category.isEmpty() ? QStringLiteral(" WHERE ?::text IS NULL") : QStringLiteral(" WHERE LBBH00=?");
-    const QVariant bound = category.isEmpty() ? QVariant() : QVariant(category);
-    QStringList ylNames, ylCodes, jxNames, jxCodes, units, none;
-    queryPairs(QStringLiteral("SELECT YLMC00,YLBH00 FROM BM_YPYL00") + where + QStringLiteral(" ORDER BY YLBH00"),
-               {bound}, ylNames, ylCodes);
-    queryPairs(QStringLiteral("SELECT JXMC00,JXBH00 FROM BM_YPJX00") + where + QStringLiteral(" ORDER BY JXBH00"),
-               {bound}, jxNames, jxCodes);
+    QStringList units, none;
     queryPairs(QStringLiteral("select ypdwmc,ypdwmc from bm_ypdw00 order by CASE WHEN ypdwbh ~ '^[0-9]+$' THEN"
                               " ypdwbh::numeric END, ypdwbh"),
                {}, units, none);
     QStringList catNames, catCodes;
     queryPairs(QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, catNames, catCodes);
     for (YkGrid *g : {DBGridEh1, DBGridEh2}) {
-        setPickList(g, QStringLiteral("YLBH00"), ylNames, ylCodes);
-        setPickList(g, QStringLiteral("JXBH00"), jxNames, jxCodes);
         setPickList(g, QStringLiteral("LBBH00"), catNames, catCodes);
         for (const char *f : {"KCDW00", "JLDW00", "ZYFYDW", "MZFYDW", "MZKFDW", "YYDW00", "ZJJLDW"}) {
             const int c = columnOf(g, QString::fromLatin1(f));

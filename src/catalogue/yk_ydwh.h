@@ -85,6 +85,11 @@ public:
     // In place of TCMB_YPYL and ECmb_YPJX at site 13; hidden elsewhere.
     TInputEditBDE *IEdtYL;
     TInputEditBDE *IEdtJX;
+    // Laid over the class cells of page 1 (edt_YL, edt_JX) and page 2 (edt_YL2, edt_JX2).
+    TInputEditBDE *edt_YL;
+    TInputEditBDE *edt_JX;
+    TInputEditBDE *edt_YL2;
+    TInputEditBDE *edt_JX2;
     TExpandComboBox *ECmb_YPZT;
     QCheckBox *ChkDRRQ;
     QDateEdit *DtpFrom;
@@ -130,6 +135,12 @@ private:
     void buildPage2();
     void buildPage3();
     void connectGrid(YkGrid *grid);
+    TInputEditBDE *makeCellLookup(QWidget *page, const char *name, bool pharmacology);
+    // A letter, digit or blank typed into a class cell: its look-up over the cell.
+    bool startCellLookup(YkGrid *grid, const QString &text);
+    // Leaving a class look-up: the chosen class's name and code into the drug.
+    void cellLookupExit(TInputEditBDE *edit);
+    void cellLookupEnter(TInputEditBDE *edit);
     void fillCategories();
     void loadClassSelectors();
     void fillClassPickLists();

@@ -7,6 +7,7 @@
 #include "catalogue/yk_ybylxz.h"
 #include "catalogue/yk_ydwh.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
@@ -154,6 +155,32 @@ private Q_SLOTS:
         QVERIFY(screen->IEdtYL->text().isEmpty());
         QVERIFY(screen->IEdtJX->text().isEmpty());
         QCOMPARE(codes(), (QStringList{"ZC0001", "ZC0002", "ZC0003"}));
+    }
+
+    // A letter typed into a class cell opens that class's look-up over the cell, with the
+    // letter; the chosen class's name and code go into the drug, Enter returns to the
+    // grid on the dosage form, and Save writes the code.
+    void classCellLookupWritesTheCode()
+    {
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        screen->TBtnEditClick();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->setFocus();
+        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("L_YPYL")));
+        QTest::keyClick(grid, 'x');
+        QCOMPARE(QApplication::focusWidget(), screen->edt_YL);
+        QCOMPARE(screen->edt_YL->text(), QStringLiteral("x"));
+        QCOMPARE(screen->edt_YL->QueryOption().FilterParams, QVariantList{QStringLiteral("0")});
+        ChooseInLookup(screen->edt_YL, QStringLiteral("xgx"));
+        QVERIFY(!screen->edt_YL->isVisible());
+        QCOMPARE(grid->SelectedIndex(), FindColumnIndex(grid, QStringLiteral("L_YPJX")));
+        QCOMPARE(list()->FieldValue(QStringLiteral("L_YPYL")).toString(), QStringLiteral("心血管系统用药"));
+        screen->TBtnSaveClick();
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT YLBH00 FROM BM_YD0000 WHERE YPBM00='XY0001'")).toString(),
+                 QStringLiteral("02"));
     }
 
     // A drug typed into the grid: proposed code, initials, the category's defaults,
