@@ -25,6 +25,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -366,6 +367,8 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
             return true;
         }
         if (e->key() == Qt::Key_Space && !(e->modifiers() & Qt::AltModifier) && EditMode != 0) {
+            if (grid != DBGridEh4 && startUnitList(grid))
+                return true;
             const QString field = grid->column(grid->SelectedIndex()).FieldName;
             if (field == QLatin1String("YBYLMC")) {
                 RunHandler([this] { ChooseInsurancePharmacology(); });
@@ -456,6 +459,54 @@ void TfrmYK_YDWH::cellLookupEnter(TInputEditBDE *edit)
     grid->setSelectedIndex(grid == DBGridEh1 && edit == edt_JX ? form + 1 : form);
 }
 
+bool TfrmYK_YDWH::startUnitList(YkGrid *grid)
+{
+    const QString field = grid->column(grid->SelectedIndex()).FieldName;
+    static const QStringList anyDrug = {QStringLiteral("ZYFYDW"), QStringLiteral("MZFYDW"), QStringLiteral("MZKFDW"),
+                                        QStringLiteral("YYDW00"), QStringLiteral("ZJJLDW")};
+    const bool stockOrBase = field == QLatin1String("KCDW00") || field == QLatin1String("JLDW00");
+    if (QueryYD->RecNo() < 0 || !(anyDrug.contains(field) || (stockOrBase && !usedDrugKeyBlocked(grid, Qt::Key_Space))))
+        return false;
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    CmbDW->setGeometry(QRect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size()));
+    CmbDW->setCurrentIndex(CmbDW->findText(QueryYD->FieldValue(field).toString().trimmed()));
+    m_unitGrid = grid;
+    m_unitField = field;
+    CmbDW->show();
+    CmbDW->raise();
+    CmbDW->setFocus();
+    CmbDW->showPopup();
+    return true;
+}
+
+void TfrmYK_YDWH::unitListExit()
+{
+    if (!m_unitGrid)
+        return;
+    if (QueryYD->RecNo() >= 0 && CmbDW->currentIndex() >= 0)
+        QueryYD->SetFieldValue(m_unitField, CmbDW->currentText());
+    m_unitGrid = nullptr;
+    CmbDW->hide();
+}
+
+bool TfrmYK_YDWH::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CmbDW && m_unitGrid) {
+        // Its own drop-down list takes the focus for a while: that is no leaving.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+            !CmbDW->view()->isVisible())
+            RunHandler([this] { unitListExit(); });
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_unitGrid->setFocus();
+                return true;
+            }
+        }
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
+}
+
 void TfrmYK_YDWH::buildPage1()
 {
     TabSheet1 = new QWidget;
@@ -483,6 +534,14 @@ void TfrmYK_YDWH::buildPage1()
                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     DBGridEh1->columnsChanged();
     l->addWidget(DBGridEh1);
+    CmbDW = new QComboBox(this);
+    CmbDW->setObjectName(QStringLiteral("CmbDW"));
+    CmbDW->setVisible(false);
+    CmbDW->installEventFilter(this);
+    connect(CmbDW, &QComboBox::activated, this, [this] {
+        if (m_unitGrid)
+            m_unitGrid->setFocus();
+    });
     edt_YL = makeCellLookup(TabSheet1, "edt_YL", true);
     edt_JX = makeCellLookup(TabSheet1, "edt_JX", false);
     PageControl1->addTab(TabSheet1, QStringLiteral("常用信息(&4)"));
@@ -619,7 +678,7 @@ void TfrmYK_YDWH::loadClassSelectors()
     fillClassPickLists();
 }
 
-// The category column offers the categories, the unit columns the units.
+// The category column offers the categories, the unit list the units.
 void TfrmYK_YDWH::fillClassPickLists()
 {
     QStringList units, none;
@@ -628,13 +687,10 @@ void TfrmYK_YDWH::fillClassPickLists()
                {}, units, none);
     QStringList catNames, catCodes;
     queryPairs(QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, catNames, catCodes);
+    CmbDW->clear();
+    CmbDW->addItems(units);
     for (YkGrid *g : {DBGridEh1, DBGridEh2}) {
         setPickList(g, QStringLiteral("LBBH00"), catNames, catCodes);
-        for (const char *f : {"KCDW00", "JLDW00", "ZYFYDW", "MZFYDW", "MZKFDW", "YYDW00", "ZJJLDW"}) {
-            const int c = columnOf(g, QString::fromLatin1(f));
-            if (c >= 0)
-                g->column(c).PickList = units;
-        }
         g->columnsChanged();
     }
 }
@@ -953,6 +1009,11 @@ void TfrmYK_YDWH::TBtnSaveClick()
 {
     if (inpybmc->isVisible())
         inpybmc->hide();
+    // A unit chosen in the open unit list belongs to the row being saved.
+    if (m_unitGrid) {
+        m_unitGrid->setFocus();
+        unitListExit();
+    }
     DBGridEh1->setSelectedIndex(1);
     const int n = QueryYD->RecordCount();
     if (n > 0 && QueryYD->State(n - 1) == YkQuery::Inserted &&

@@ -110,6 +110,8 @@ public:
     QCheckBox *ChkTYYP;
     QCheckBox *ChkWDYYP;
     QComboBox *inpybmc;
+    // The units, laid over a unit cell by Space.
+    QComboBox *CmbDW;
 
     // Screen state.
     bool ListFiltered = false;
@@ -141,6 +143,11 @@ private:
     // Leaving a class look-up: the chosen class's name and code into the drug.
     void cellLookupExit(TInputEditBDE *edit);
     void cellLookupEnter(TInputEditBDE *edit);
+    // Space on a unit cell: the unit list over it, dropped down on the cell's unit.
+    bool startUnitList(YkGrid *grid);
+    // Leaving the unit list: its unit into the cell it lay over.
+    void unitListExit();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void fillCategories();
     void loadClassSelectors();
     void fillClassPickLists();
@@ -172,6 +179,8 @@ private:
     QString secondaryCode() const;
 
     TClassLookups *m_classLookups;
+    YkGrid *m_unitGrid = nullptr;
+    QString m_unitField;
     bool m_shown = false;
     bool m_inRule = false;
     int m_bookmark = -1;

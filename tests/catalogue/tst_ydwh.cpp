@@ -183,6 +183,27 @@ private Q_SLOTS:
                  QStringLiteral("02"));
     }
 
+    // Space on a unit cell drops the unit list open on the cell's unit; the unit chosen
+    // there is the one Save writes.
+    void unitListOverTheUnitCell()
+    {
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        screen->TBtnEditClick();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->setFocus();
+        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("MZFYDW")));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QVERIFY(screen->CmbDW->isVisible());
+        QCOMPARE(screen->CmbDW->currentText(), QStringLiteral("粒"));
+        screen->CmbDW->setCurrentIndex(screen->CmbDW->findText(QStringLiteral("盒")));
+        screen->TBtnSaveClick();
+        QVERIFY(!screen->CmbDW->isVisible());
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT MZFYDW FROM BM_YD0000 WHERE YPBM00='XY0001'")).toString(),
+                 QStringLiteral("盒"));
+    }
+
     // A drug typed into the grid: proposed code, initials, the category's defaults,
     // retail from the purchase price and the markup from a typed retail price.
     void drugEnteredInTheGrid()
