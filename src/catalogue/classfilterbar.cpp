@@ -1,7 +1,9 @@
 #include "catalogue/classfilterbar.h"
 
+#include "catalogue/classlookups.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/session.h"
 
 #include <QHBoxLayout>
@@ -57,6 +59,20 @@ TClassFilterBar::TClassFilterBar(QWidget *parent, AllPlace categoryAll, AllPlace
             if (!m_filling)
                 Q_EMIT Changed();
         });
+}
+
+void TClassFilterBar::UseClassLookups()
+{
+    Lookups = new TClassLookups(this);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(ECmb_YPYL) + 1, Lookups->IEdtYL);
+    row->insertWidget(row->indexOf(ECmb_YPJX) + 1, Lookups->IEdtJX);
+    ECmb_YPYL->setVisible(false);
+    ECmb_YPJX->setVisible(false);
+    LblYPYL->setBuddy(Lookups->IEdtYL);
+    LblYPJX->setBuddy(Lookups->IEdtJX);
+    Lookups->SetCategory(CategoryCode());
+    connect(Lookups, &TClassLookups::Changed, this, &TClassFilterBar::Changed);
 }
 
 int TClassFilterBar::CategoryIndexForStore(const QString &storeName)
@@ -118,7 +134,17 @@ void TClassFilterBar::ReloadClassLists(const QString &categoryCode)
          false, m_classAll);
     ECmb_YPYL->SetItemIndex(0);
     ECmb_YPJX->SetItemIndex(0);
+    if (Lookups)
+        Lookups->SetCategory(categoryCode);
     m_filling = wasFilling;
+}
+
+void TClassFilterBar::SetListsEnabled(bool enabled)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, ECmb_YPYL, ECmb_YPJX})
+        w->setEnabled(enabled);
+    if (Lookups)
+        Lookups->SetEnabled(enabled);
 }
 
 QString TClassFilterBar::CategoryCode() const
@@ -128,11 +154,15 @@ QString TClassFilterBar::CategoryCode() const
 
 QString TClassFilterBar::PharmacologyCode() const
 {
+    if (Lookups)
+        return Lookups->PharmacologyCode();
     return ECmb_YPYL->ItemIndex() < 0 ? QString() : ECmb_YPYL->CurrentValue();
 }
 
 QString TClassFilterBar::DosageFormCode() const
 {
+    if (Lookups)
+        return Lookups->DosageFormCode();
     return ECmb_YPJX->ItemIndex() < 0 ? QString() : ECmb_YPJX->CurrentValue();
 }
 
@@ -143,12 +173,12 @@ QString TClassFilterBar::CategoryCaption() const
 
 QString TClassFilterBar::PharmacologyCaption() const
 {
-    return ECmb_YPYL->currentText();
+    return Lookups ? Lookups->IEdtYL->text() : ECmb_YPYL->currentText();
 }
 
 QString TClassFilterBar::DosageFormCaption() const
 {
-    return ECmb_YPJX->currentText();
+    return Lookups ? Lookups->IEdtJX->text() : ECmb_YPJX->currentText();
 }
 
 QString TClassFilterBar::ClassFilter(const QString &prefix) const

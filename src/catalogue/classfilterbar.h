@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class TClassLookups;
 class TExpandComboBox;
 
 class TClassFilterBar : public QWidget
@@ -24,8 +25,13 @@ public:
     void FillCategories();
     // Refills the pharmacology and dosage-form lists for a category, on their first entry.
     void ReloadClassLists(const QString &categoryCode);
+    // The pharmacology and dosage-form look-ups take the place of the two lists.
+    void UseClassLookups();
     // Where "<全部>" goes in the class lists; takes effect at the next reload.
     void SetClassAllPlace(AllPlace place) { m_classAll = place; }
+
+    // The lists (and the class look-ups) take choices only while enabled: browse mode.
+    void SetListsEnabled(bool enabled);
 
     QString CategoryCode() const;
     QString PharmacologyCode() const;
@@ -48,6 +54,7 @@ public:
     TExpandComboBox *ECmb_YPJX;
     QLabel *LblYPYL;
     QLabel *LblYPJX;
+    TClassLookups *Lookups = nullptr; // with UseClassLookups
 
 Q_SIGNALS:
     // A person chose another entry in one of the lists (after the class lists followed).

@@ -1,5 +1,6 @@
 #include "catalogue/codedictionary.h"
 
+#include "catalogue/catalogueforms.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -125,18 +126,8 @@ TfrmCodeDictionary::TfrmCodeDictionary(DictionaryMember member, QWidget *parent)
     DBGridEh1->columnsChanged();
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = m_member.reduced && m_member.insertable;
     DBGridEh1->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            RunHandler([this] { GridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [] { return true; }, [this] { GridEnter(); });
     layout->addWidget(DBGridEh1, 1);
 
     ConnectNoteNavigator(navigator, Query1);

@@ -7,8 +7,10 @@
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 void RunNewDrugDialog(const QString &categoryText, const QString &dosageFormText, const QString &pharmacologyText)
 {
@@ -26,15 +28,23 @@ void RunEditDrugDialog(const QString &code)
     ShowModal(&dialog);
 }
 
-QWidget *RunCommonDosageDialog(qint64 key, const QString &name, const QString &spec, const QString &unit)
+void RunCommonDosageDialog(qint64 key, const QString &name, const QString &spec, const QString &unit)
 {
-    auto *screen = new TfrmYK_CYJLWH;
+    // The dosage screen is an ordinary screen; a dialog around it makes it modal,
+    // and its own closing (its exit button) ends the dialog.
+    QDialog dialog(HostWindow());
+    dialog.setWindowTitle(QStringLiteral("常用剂量维护"));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new TfrmYK_CYJLWH(&dialog);
+    screen->setWindowFlags(Qt::Widget);
     screen->LblYPNM->setText(QString::number(key));
     screen->LblYPMC->setText(name);
     screen->LblGG->setText(spec);
     screen->LblDW->setText(unit);
-    ShowMdiChild(screen);
-    return screen;
+    layout->addWidget(screen);
+    QObject::connect(screen, &QObject::destroyed, &dialog, &QDialog::accept);
+    ShowModal(&dialog);
 }
 
 bool ChooseInsurancePharmacologyClasses(const QString &ids, QString &chosenIds, QString &chosenNames)

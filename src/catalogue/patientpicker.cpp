@@ -1,5 +1,6 @@
 #include "catalogue/patientpicker.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/patientinfo.h"
 #include "foundation/basescreens.h"
 #include "foundation/gridroutines.h"
@@ -59,18 +60,8 @@ TfrmYK_BRXXXZ::TfrmYK_BRXXXZ(const QStringList &sql, const QVariantList &params,
     if (!Query1->IsEmpty())
         Query1->SetRecNo(0);
 
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            RunHandler([this] { ChoosePatient(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [] { return true; }, [this] { ChoosePatient(); });
     connect(DBGridEh1, &YkGrid::cellDblClick, this, [this] { RunHandler([this] { ChoosePatient(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
 }

@@ -2,23 +2,39 @@
 // The ten one-table code dictionaries, each a member of the common dictionary screen.
 #include "catalogue/codedictionary.h"
 
-// Suppliers.
-class TfrmYK_GHDW : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_GHDW(QWidget *parent = nullptr);
+enum class CodeDictionary {
+    Supplier,      // suppliers
+    Pharmacology,  // pharmacology classes of a drug category
+    Manufacturer,  // manufacturers
+    StoragePlace,  // storage places of the current store
+    Unit,          // units
+    TenderPeriod,  // tender periods
+    Attribute,     // special drug attributes
+    StatisticType, // statistic types
+    Category       // the default markup of the drug categories
 };
 
-// Pharmacology classes of a drug category.
-class TfrmYK_YPYLWH : public TfrmCodeDictionary
+// What the dictionary's screen shows and keeps.
+DictionaryMember CodeDictionaryMember(CodeDictionary dictionary);
+
+// One dictionary's screen: the common screen on that dictionary.
+template <CodeDictionary D> class TCodeDictionaryScreen : public TfrmCodeDictionary
 {
-    Q_OBJECT
 public:
-    explicit TfrmYK_YPYLWH(QWidget *parent = nullptr);
+    explicit TCodeDictionaryScreen(QWidget *parent = nullptr) : TfrmCodeDictionary(CodeDictionaryMember(D), parent) {}
 };
 
-// Dosage forms of a drug category.
+using TfrmYK_GHDW = TCodeDictionaryScreen<CodeDictionary::Supplier>;
+using TfrmYK_YPYLWH = TCodeDictionaryScreen<CodeDictionary::Pharmacology>;
+using TfrmYK_SCCJ = TCodeDictionaryScreen<CodeDictionary::Manufacturer>;
+using TfrmYK_CFWZ = TCodeDictionaryScreen<CodeDictionary::StoragePlace>;
+using TfrmYK_DW = TCodeDictionaryScreen<CodeDictionary::Unit>;
+using TfrmYK_ZBQWH = TCodeDictionaryScreen<CodeDictionary::TenderPeriod>;
+using TfrmYK_YPSXWH = TCodeDictionaryScreen<CodeDictionary::Attribute>;
+using TfrmYK_TJLXWH = TCodeDictionaryScreen<CodeDictionary::StatisticType>;
+using TfrmYK_YPLBWH = TCodeDictionaryScreen<CodeDictionary::Category>;
+
+// Dosage forms of a drug category, opened on the category the store's name points to.
 class TfrmYK_YPJXWH : public TfrmCodeDictionary
 {
     Q_OBJECT
@@ -26,60 +42,4 @@ public:
     explicit TfrmYK_YPJXWH(QWidget *parent = nullptr);
     // The category the store's name points to: western, patent, herbal.
     static int CategoryIndexForStore(const QString &storeName);
-};
-
-// Manufacturers.
-class TfrmYK_SCCJ : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_SCCJ(QWidget *parent = nullptr);
-};
-
-// Storage places of the current store.
-class TfrmYK_CFWZ : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_CFWZ(QWidget *parent = nullptr);
-};
-
-// Units.
-class TfrmYK_DW : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_DW(QWidget *parent = nullptr);
-};
-
-// Tender periods.
-class TfrmYK_ZBQWH : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_ZBQWH(QWidget *parent = nullptr);
-};
-
-// Special drug attributes.
-class TfrmYK_YPSXWH : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_YPSXWH(QWidget *parent = nullptr);
-};
-
-// Statistic types.
-class TfrmYK_TJLXWH : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_TJLXWH(QWidget *parent = nullptr);
-};
-
-// The default markup of the drug categories.
-class TfrmYK_YPLBWH : public TfrmCodeDictionary
-{
-    Q_OBJECT
-public:
-    explicit TfrmYK_YPLBWH(QWidget *parent = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "catalogue/yk_lsypwh.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/importdaterow.h"
 #include "catalogue/storemembership.h"
@@ -78,18 +79,8 @@ TfrmYK_LSYPWH::TfrmYK_LSYPWH(QWidget *parent) : TfrmOperateModel(parent)
     splitter->addWidget(DBGridEh2);
     layout->addWidget(splitter, 1);
 
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            RunHandler([this] { UpperGridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [] { return true; }, [this] { UpperGridEnter(); });
     auto *toDrugs = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_4), this);
     connect(toDrugs, &QShortcut::activated, this, [this] { DBGridEh1->setFocus(); });
 
@@ -248,23 +239,7 @@ void TfrmYK_LSYPWH::TBtnLocateClick()
 
 void TfrmYK_LSYPWH::UpperGridEnter()
 {
-    const QList<int> shown = DBGridEh1->visibleColumns();
-    if (shown.isEmpty())
-        return;
-    const int current = DBGridEh1->SelectedIndex();
-    if (current == shown.first()) {
-        DBGridEh1->setSelectedIndex(FirstWalkColumn);
-        return;
-    }
-    for (int c : shown)
-        if (c > current) {
-            DBGridEh1->setSelectedIndex(c);
-            return;
-        }
-    const int row = QueryUpper->RecNo();
-    if (row + 1 < QueryUpper->RecordCount())
-        QueryUpper->SetRecNo(row + 1);
-    DBGridEh1->setSelectedIndex(FirstWalkColumn);
+    WalkFromColumn(DBGridEh1, QueryUpper, FirstWalkColumn, false);
 }
 
 void TfrmYK_LSYPWH::TBtnExitClick()

@@ -48,58 +48,34 @@ bool priceTyped()
 
 } // namespace
 
-TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent) : TfrmOperateModel(parent)
+TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent)
+    : TDrugAttributeScreen(parent, QStringLiteral("frmYK_QTSXWH"), QStringLiteral("其他属性维护"),
+                           QStringLiteral("TBtnExport"), QStringLiteral("导出(&D)"), FirstWalkColumn)
 {
-    setObjectName(QStringLiteral("frmYK_QTSXWH"));
-    setWindowTitle(QStringLiteral("其他属性维护"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto *bar = new QHBoxLayout;
-    TBtnEdit = AddToolButton(this, bar, QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
-    TBtnSave = AddToolButton(this, bar, QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"));
-    TBtnCancel = AddToolButton(this, bar, QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"));
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    TBtnOption = AddToolButton(this, bar, QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"));
-    TBtnPrint = AddToolButton(this, bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"));
-    TBtnExport = AddToolButton(this, bar, QStringLiteral("TBtnExport"), QStringLiteral("导出(&D)"));
-    TBtnExit = AddToolButton(this, bar, QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"));
-    TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));
+    TBtnExport = m_extraButton;
+    TBtnHelp = new QToolButton(this);
+    TBtnHelp->setObjectName(QStringLiteral("TBtnHelp"));
+    TBtnHelp->setText(QStringLiteral("帮助(&H)"));
     TBtnHelp->setVisible(false);
-    const NoteNavigator navigator = AddNoteNavigator(this, bar);
-    bar->addStretch(1);
-    layout->addLayout(bar);
-
-    FilterBar = new TClassFilterBar(this, TClassFilterBar::AllPlace::Last, TClassFilterBar::AllPlace::First, true);
-    layout->addWidget(FilterBar);
     ImportDates = new TImportDateRow(this, QStringLiteral("导入日期"), false);
     ImportDates->setVisible(false);
-    layout->addWidget(ImportDates);
+    m_layout->addWidget(ImportDates);
 
-    QueryDrug = new YkQuery(this);
-    QueryDrug->setObjectName(QStringLiteral("QueryDrug"));
-    DBGridEh1 = new YkGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setDataSet(QueryDrug);
-    const QList<std::pair<const char *, const char *>> columns = {
-        {"YPBM00", "药品编码"},     {"YPMC00", "商品名"},       {"YPTYM0", "通用名"},
-        {"YPGG00", "规格"},         {"PYSM00", "拼音首码"},     {"WBSM00", "五笔首码"},
-        {"ZFZGDJ", "政府最高定价"}, {"KCDW00", "库存单位"},     {"SCCJZW", "生产厂家"},
-        {"GHDWMC", "供货单位"},     {"CDMC00", "产地"},         {"SFYBML", "是否医保目录"},
-        {"EYPTYM", "通用名(英文)"}, {"EYPMC0", "药品名(英文)"}, {"EKCDW0", "库存单位(英文)"},
-        {"EYPGG0", "规格(英文)"},   {"ZBQMC0", "中标期"},       {"ZBXH00", "中标序号"},
-        {"BZ0000", "备注"},         {"PZWH00", "批准文号"},     {"TJLXBH", "统计类型"},
-        {"LBMC00", "类别"},         {"YLMC00", "药理"},         {"JXMC00", "剂型"},
-        {"CPID00", "产品ID"},       {"GHSID0", "供货商ID"},     {"YPMLBZ", "药品目录备注"},
-        {"ypyfmc", "药品用法"}};
-    for (const auto &[field, title] : columns)
-        DBGridEh1->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 90);
+    buildGrid({{"YPBM00", "药品编码"},     {"YPMC00", "商品名"},       {"YPTYM0", "通用名"},
+               {"YPGG00", "规格"},         {"PYSM00", "拼音首码"},     {"WBSM00", "五笔首码"},
+               {"ZFZGDJ", "政府最高定价"}, {"KCDW00", "库存单位"},     {"SCCJZW", "生产厂家"},
+               {"GHDWMC", "供货单位"},     {"CDMC00", "产地"},         {"SFYBML", "是否医保目录"},
+               {"EYPTYM", "通用名(英文)"}, {"EYPMC0", "药品名(英文)"}, {"EKCDW0", "库存单位(英文)"},
+               {"EYPGG0", "规格(英文)"},   {"ZBQMC0", "中标期"},       {"ZBXH00", "中标序号"},
+               {"BZ0000", "备注"},         {"PZWH00", "批准文号"},     {"TJLXBH", "统计类型"},
+               {"LBMC00", "类别"},         {"YLMC00", "药理"},         {"JXMC00", "剂型"},
+               {"CPID00", "产品ID"},       {"GHSID0", "供货商ID"},     {"YPMLBZ", "药品目录备注"},
+               {"ypyfmc", "药品用法"}});
     for (const char *field : {"YPBM00", "YPMC00", "YPGG00", "KCDW00", "PYSM00", "WBSM00"})
         DBGridEh1->column(FindColumnIndex(DBGridEh1, QString::fromLatin1(field))).ReadOnly = true;
     for (const char *field : {"LBMC00", "YLMC00", "JXMC00", "CPID00", "GHSID0"})
         DBGridEh1->column(FindColumnIndex(DBGridEh1, QString::fromLatin1(field))).Visible = false;
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("SFYBML"))).Checkboxes = true;
-    DBGridEh1->setFooterRowCount(1);
     YkGridFooter total;
     total.kind = YkGridFooter::Text;
     total.text = QStringLiteral("合  计");
@@ -107,46 +83,17 @@ TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent) : TfrmOperateModel(parent)
     if (IsSite(Site::S4))
         DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZBXH00"))).Visible = false;
     DBGridEh1->columnsChanged();
-    DBGridEh1->setReadOnly(true);
-    DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
-    layout->addWidget(DBGridEh1, 1);
     buildLookups();
 
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            RunHandler([this] { GridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return EditMode != 0 && startLookup(e->text()); };
-    auto *toDrugs = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_4), this);
-    connect(toDrugs, &QShortcut::activated, this, [this] {
-        if (EditMode == 0)
-            DBGridEh1->setFocus();
-    });
     connect(QueryDrug, &YkQuery::fieldChanged, this, [this](int row, int field) {
         if (!m_inChange && QueryDrug->Field(field).name.compare(QStringLiteral("YPTYM0"), Qt::CaseInsensitive) == 0)
             RunHandler([this, row] { genericNameChanged(row); });
     });
-
-    ConnectNoteNavigator(navigator, QueryDrug);
-    ConnectHandler(TBtnEdit, this, &TfrmYK_QTSXWH::TBtnEditClick);
-    ConnectHandler(TBtnSave, this, &TfrmYK_QTSXWH::TBtnSaveClick);
-    ConnectHandler(TBtnCancel, this, &TfrmYK_QTSXWH::TBtnCancelClick);
-    ConnectHandler(TBtnLocate, this, &TfrmYK_QTSXWH::TBtnLocateClick);
-    ConnectHandler(TBtnRefresh, this, &TfrmYK_QTSXWH::TBtnRefreshClick);
-    ConnectHandler(TBtnOption, this, &TfrmYK_QTSXWH::TBtnOptionClick);
-    ConnectHandler(TBtnPrint, this, &TfrmYK_QTSXWH::TBtnPrintClick);
     ConnectHandler(TBtnExport, this, &TfrmYK_QTSXWH::TBtnExportClick);
-    ConnectHandler(TBtnExit, this, &TfrmYK_QTSXWH::TBtnExitClick);
-    connect(FilterBar, &TClassFilterBar::Changed, this, [this] { RunHandler([this] { TBtnRefreshClick(); }); });
 
+    if (IsSite(Site::S13))
+        FilterBar->UseClassLookups();
     FilterBar->FillCategories();
     if (IsSite(Site::S13)) {
         ImportDates->setVisible(true);
@@ -261,65 +208,13 @@ void TfrmYK_QTSXWH::TBtnRefreshClick()
     QueryDrug->Open();
     QSqlQuery count = His().exec(QStringLiteral("select count(1) count0") + conditions.join(QString()), params);
     DBGridEh1->setFooterValue(0, 3, count.next() ? count.value(0).toString() : QStringLiteral("0"));
-    if (EditMode == 2)
-        for (int row = 0; row < QueryDrug->RecordCount(); ++row)
-            if (QueryDrug->Value(row, QStringLiteral("YPNM00")).toInt() == m_rememberedDrug) {
-                QueryDrug->SetRecNo(row);
-                break;
-            }
+    returnToRememberedDrug();
 }
 
-void TfrmYK_QTSXWH::SetMode(int mode)
+void TfrmYK_QTSXWH::modeChanged(bool browse)
 {
-    EditMode = mode;
-    const bool browse = mode == 0;
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{TBtnEdit, TBtnOption, TBtnRefresh, TBtnLocate, TBtnExit, FilterBar->ECmb_YPLB,
-                                          FilterBar->ECmb_YPYL, FilterBar->ECmb_YPJX})
-        w->setEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    DBGridEh1->setReadOnly(browse);
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("BZ0000"))).ReadOnly = !browse;
     DBGridEh1->columnsChanged();
-    if (browse) {
-        ShowStatus(QStringLiteral("浏览 Alt+4选择药品,Alt+5选择别名"));
-        return;
-    }
-    DBGridEh1->setFocus();
-    ShowStatus(QStringLiteral("修改"));
-}
-
-void TfrmYK_QTSXWH::TBtnEditClick()
-{
-    if (QueryDrug->IsEmpty())
-        return;
-    SetMode(2);
-    m_rememberedDrug = QueryDrug->FieldValue(QStringLiteral("YPNM00")).toInt();
-}
-
-void TfrmYK_QTSXWH::GridEnter()
-{
-    const QList<int> shown = DBGridEh1->visibleColumns();
-    if (shown.isEmpty())
-        return;
-    const int current = DBGridEh1->SelectedIndex();
-    if (current == shown.first()) {
-        DBGridEh1->setSelectedIndex(FirstWalkColumn);
-        return;
-    }
-    for (int c : shown)
-        if (c > current && !DBGridEh1->column(c).ReadOnly) {
-            DBGridEh1->setSelectedIndex(c);
-            return;
-        }
-    const int row = QueryDrug->RecNo();
-    if (row + 1 < QueryDrug->RecordCount())
-        QueryDrug->SetRecNo(row + 1);
-    DBGridEh1->setSelectedIndex(FirstWalkColumn);
 }
 
 bool TfrmYK_QTSXWH::startLookup(const QString &text)
@@ -374,69 +269,32 @@ void TfrmYK_QTSXWH::genericNameChanged(int row)
     m_inChange = false;
 }
 
-void TfrmYK_QTSXWH::TBtnSaveClick()
+QString TfrmYK_QTSXWH::updateStatement() const
 {
-    DBGridEh1->setFocus();
-    if (QueryDrug->IsEmpty())
-        return;
-    try {
-        DbTransaction transaction;
-        QString sql = QStringLiteral("update bm_yd0000 set YPTYM0 = ?, SCCJBH = ?, SFYBML = ?, EYPTYM = ?,"
-                                     " EYPMC0 = ?, EKCDW0 = ?, EYPGG0 = ?, GHDWNM = CAST(? AS integer), ZBXH00 = ?,"
-                                     " PZWH00 = ?, ZBQMC0 = ?, TJLXBH = ?, PYSMTY = ?, CPID00 = ?, GHSID0 = ?,"
-                                     " CDID00 = CAST(? AS integer)");
-        // A price the screen lets the user type is kept, as the maximum-price screen keeps it.
-        if (priceTyped())
-            sql += QStringLiteral(", ZFZGDJ = CAST(? AS numeric)");
-        sql += QStringLiteral(" where YPNM00 = ?");
-        for (int row = 0; row < QueryDrug->RecordCount(); ++row) {
-            if (QueryDrug->State(row) == YkQuery::Unchanged)
-                continue;
-            QVariantList params;
-            for (const QString &field : WrittenFields)
-                params << QueryDrug->Value(row, field);
-            if (priceTyped())
-                params << QueryDrug->Value(row, QStringLiteral("ZFZGDJ"));
-            params << QueryDrug->Value(row, QStringLiteral("YPNM00"));
-            His().exec(sql, params);
-        }
-        transaction.commit();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.message());
-        return;
-    }
-    QueryDrug->CommitUpdates();
-    SetMode(0);
+    QString sql = QStringLiteral("update bm_yd0000 set YPTYM0 = ?, SCCJBH = ?, SFYBML = ?, EYPTYM = ?,"
+                                 " EYPMC0 = ?, EKCDW0 = ?, EYPGG0 = ?, GHDWNM = CAST(? AS integer), ZBXH00 = ?,"
+                                 " PZWH00 = ?, ZBQMC0 = ?, TJLXBH = ?, PYSMTY = ?, CPID00 = ?, GHSID0 = ?,"
+                                 " CDID00 = CAST(? AS integer)");
+    // A price the screen lets the user type is kept, as the maximum-price screen keeps it.
+    if (priceTyped())
+        sql += QStringLiteral(", ZFZGDJ = CAST(? AS numeric)");
+    return sql + QStringLiteral(" where YPNM00 = ?");
+}
+
+QVariantList TfrmYK_QTSXWH::updateParams(int row) const
+{
+    QVariantList params;
+    for (const QString &field : WrittenFields)
+        params << QueryDrug->Value(row, field);
+    if (priceTyped())
+        params << QueryDrug->Value(row, QStringLiteral("ZFZGDJ"));
+    params << QueryDrug->Value(row, QStringLiteral("YPNM00"));
+    return params;
 }
 
 void TfrmYK_QTSXWH::TBtnCancelClick()
 {
     SetMode(0);
-}
-
-void TfrmYK_QTSXWH::TBtnLocateClick()
-{
-    ShowGridFilterDialog(DBGridEh1);
-    m_filtered = !GridFilterText(DBGridEh1).isEmpty();
-}
-
-void TfrmYK_QTSXWH::TBtnOptionClick()
-{
-    TDBgridEhAgent agent;
-    agent.Source = DBGridEh1;
-    agent.AgentCreate();
-    agent.AgentShow();
-}
-
-void TfrmYK_QTSXWH::TBtnPrintClick()
-{
-    if (QueryDrug->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品信息"),
-              QStringLiteral("药理类别:") + FilterBar->PharmacologyCaption() + QStringLiteral("  剂型:") +
-                  FilterBar->DosageFormCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
 }
 
 void TfrmYK_QTSXWH::TBtnExportClick()
@@ -445,9 +303,4 @@ void TfrmYK_QTSXWH::TBtnExportClick()
               QStringLiteral("药理类别:") + FilterBar->PharmacologyCaption() + QStringLiteral("  剂型:") +
                   FilterBar->DosageFormCaption(),
               QString(), QString(), QString(), QString());
-}
-
-void TfrmYK_QTSXWH::TBtnExitClick()
-{
-    close();
 }

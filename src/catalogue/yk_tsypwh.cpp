@@ -1,8 +1,8 @@
 #include "catalogue/yk_tsypwh.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
 #include "foundation/db.h"
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -88,29 +88,12 @@ TfrmYK_TSYPWH::TfrmYK_TSYPWH(QWidget *parent) : TfrmOperateModel(parent)
     for (int c : {0, 1, 2, 5, 6})
         DBGridEh1->column(c).ReadOnly = true;
     DBGridEh1->column(6).DisplayFormat = QStringLiteral("0.0000");
-    DBGridEh1->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合  计");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    DBGridEh1->column(1).Footers = {total};
-    DBGridEh1->column(2).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh1, 1, 2);
     DBGridEh1->columnsChanged();
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
     DBGridEh1->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
-        if (EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-            RunHandler([this] { GridEnter(); });
-            return true;
-        }
-        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-            int key = e->key();
-            GridMoveCell(this, DBGridEh1, key, e->modifiers());
-            return true;
-        }
-        return false;
-    };
+    ConnectGridKeys(
+        this, DBGridEh1, [this] { return EditMode != 0; }, [this] { GridEnter(); });
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return !keyAccepted(e->text()); };
     layout->addWidget(DBGridEh1, 1);
 
@@ -198,25 +181,15 @@ void TfrmYK_TSYPWH::TBtnRefreshClick()
     QueryDrug->SQL << QStringLiteral(" order by YPBM00 ");
     QueryDrug->Params = FilterBar->ClassFilterParams() << StoreDeptId;
     QueryDrug->Open();
-    for (int row = 0; row < QueryDrug->RecordCount(); ++row)
-        if (QueryDrug->Value(row, QStringLiteral("YPNM00")).toInt() == remembered) {
-            QueryDrug->SetRecNo(row);
-            break;
-        }
+    GoToDrug(QueryDrug, remembered);
 }
 
 void TfrmYK_TSYPWH::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{TBtnEdit, TBtnRefresh, TBtnExit, FilterBar->ECmb_YPLB,
-                                                       FilterBar->ECmb_YPYL, FilterBar->ECmb_YPJX})
-        w->setEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    SetModeControls(this, browse, {TBtnEdit, TBtnRefresh, TBtnExit}, {TBtnSave, TBtnCancel});
+    FilterBar->SetListsEnabled(browse);
     DBGridEh1->setReadOnly(browse);
     if (browse) {
         DBGridEh1->setSelectedIndex(0);
@@ -316,10 +289,7 @@ void TfrmYK_TSYPWH::TBtnLocateClick()
 
 void TfrmYK_TSYPWH::TBtnOptionClick()
 {
-    TDBgridEhAgent agent;
-    agent.Source = DBGridEh1;
-    agent.AgentCreate();
-    agent.AgentShow();
+    ShowColumnChooser(DBGridEh1);
     SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
 }
 
@@ -327,11 +297,8 @@ void TfrmYK_TSYPWH::TBtnPrintClick()
 {
     if (QueryDrug->IsEmpty())
         return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("特殊药品信息"),
-              QStringLiteral("药理类别:") + FilterBar->PharmacologyCaption() + QStringLiteral("  剂型:") +
-                  FilterBar->DosageFormCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
+    PrintClassGrid(DBGridEh1, HospitalFullName + QStringLiteral("特殊药品信息"), FilterBar->PharmacologyCaption(),
+                   FilterBar->DosageFormCaption());
 }
 
 void TfrmYK_TSYPWH::TBtnExportClick()

@@ -1,8 +1,9 @@
 #include "catalogue/yk_ydcx.h"
 
+#include "catalogue/catalogueforms.h"
+#include "catalogue/classfilterbar.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -24,53 +25,7 @@
 
 namespace {
 
-const QString All = QStringLiteral("<全部>");
 const QString SystemName = QStringLiteral("药库管理系统");
-
-void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
-{
-    QSqlQuery q = His().exec(sql, params);
-    QStringList names, codes;
-    while (q.next()) {
-        codes << q.value(0).toString().trimmed();
-        names << q.value(1).toString().trimmed();
-    }
-    if (allFirst) {
-        names.prepend(All);
-        codes.prepend(QString());
-    } else {
-        names << All;
-        codes << QString();
-    }
-    box->clear();
-    box->addItems(names);
-    box->SetValues(codes);
-    box->SetItemIndex(allFirst ? 0 : -1);
-}
-
-TExpandComboBox *addList(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, form);
-    bar->addWidget(label);
-    auto *box = new TExpandComboBox(form);
-    box->setObjectName(name);
-    box->setMinimumWidth(120);
-    label->setBuddy(box);
-    bar->addWidget(box);
-    return box;
-}
-
-// The category the store's name points to: western, patent, herbal.
-int categoryIndexForStore(const QString &storeName)
-{
-    if (storeName.contains(QStringLiteral("西")))
-        return 0;
-    if (storeName.contains(QStringLiteral("成")))
-        return 1;
-    if (storeName.contains(QStringLiteral("草")) || storeName.contains(QStringLiteral("中")))
-        return 2;
-    return 0;
-}
 
 QString spaces(int n)
 {
@@ -98,9 +53,7 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
     layout->addLayout(bar);
 
     auto *filters = new QHBoxLayout;
-    ECmb_YPLB = addList(this, filters, QStringLiteral("ECmb_YPLB"), QStringLiteral("类别(&1)"));
-    ECmb_YPYL = addList(this, filters, QStringLiteral("ECmb_YPYL"), QStringLiteral("药理(&2)"));
-    ECmb_YPJX = addList(this, filters, QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    AddClassFilterLists(this, filters, ECmb_YPLB, ECmb_YPYL, ECmb_YPJX);
     CbDRRQ = new QCheckBox(QStringLiteral("导入日期"), this);
     CbDRRQ->setObjectName(QStringLiteral("CbDRRQ"));
     DtpFrom = new QDateEdit(this);
@@ -144,14 +97,7 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1->column(0).KeyList = {QStringLiteral("1"), QStringLiteral("0")};
     for (int c = 1; c < DBGridEh1->columnCount(); ++c)
         DBGridEh1->column(c).ReadOnly = true;
-    DBGridEh1->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合  计");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    DBGridEh1->column(2).Footers = {total};
-    DBGridEh1->column(4).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh1, 2, 4);
     DBGridEh1->columnsChanged();
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
     DBGridEh1->setSortMarking(true, true);
@@ -172,8 +118,9 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
 
     RunHandler([this] {
         m_loading = true;
-        fillList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, false);
-        const int index = categoryIndexForStore(SessionDeptName);
+        FillFilterList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, false);
+        ECmb_YPLB->SetItemIndex(-1);
+        const int index = TClassFilterBar::CategoryIndexForStore(SessionDeptName);
         ECmb_YPLB->SetItemIndex(index < ECmb_YPLB->count() ? index : 0);
         loadClassLists();
         m_loading = false;
@@ -193,10 +140,12 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
 void TfrmYK_YDCX::loadClassLists()
 {
     const QString category = ECmb_YPLB->CurrentValue();
-    fillList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
-             {category}, true);
-    fillList(ECmb_YPJX, QStringLiteral("SELECT JXBH00, JXMC00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"),
-             {category}, true);
+    FillFilterList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
+                   {category}, true);
+    FillFilterList(ECmb_YPJX, QStringLiteral("SELECT JXBH00, JXMC00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"),
+                   {category}, true);
+    ECmb_YPYL->SetItemIndex(0);
+    ECmb_YPJX->SetItemIndex(0);
 }
 
 void TfrmYK_YDCX::CategoryChange()
@@ -276,10 +225,7 @@ void TfrmYK_YDCX::TBtnLocateClick()
 
 void TfrmYK_YDCX::TBtnOptionClick()
 {
-    TDBgridEhAgent agent;
-    agent.Source = DBGridEh1;
-    agent.AgentCreate();
-    agent.AgentShow();
+    ShowColumnChooser(DBGridEh1);
     SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
 }
 

@@ -1,5 +1,7 @@
 #include "catalogue/yk_ydwh.h"
 
+#include "catalogue/classfilterbar.h"
+#include "catalogue/classlookups.h"
 #include "catalogue/drugdialogdata.h"
 #include "catalogue/drugdialogs.h"
 #include "catalogue/drugrecord.h"
@@ -9,8 +11,10 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -21,6 +25,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,8 +84,8 @@ const QList<ColumnSpec> Page1 = {{"YPBM00", "编码"},
                                  {"PYSM00", "拼音首码", false, true},
                                  {"WBSM00", "五笔首码", false, true},
                                  {"LBBH00", "类别", false},
-                                 {"YLBH00", "药理"},
-                                 {"JXBH00", "剂型"},
+                                 {"L_YPYL", "药理"},
+                                 {"L_YPJX", "剂型"},
                                  {"SFPSYY", "皮试药品", false},
                                  {"DXSYBZ", "大输液", false},
                                  {"ZJBZ00", "制剂"},
@@ -116,8 +121,8 @@ const QList<ColumnSpec> Page2 = {{"PDXH00", "盘点序号"},
                                  {"SFPSYY", "皮试药品"},
                                  {"ZJBZ00", "自制制剂"},
                                  {"LBBH00", "类别", true, true},
-                                 {"YLBH00", "药理"},
-                                 {"JXBH00", "剂型"},
+                                 {"L_YPYL", "药理"},
+                                 {"L_YPJX", "剂型"},
                                  {"YPBM00", "编码", false},
                                  {"YPMC00", "名称", false},
                                  {"YPGG00", "规格", false},
@@ -210,6 +215,10 @@ TfrmYK_YDWH::TfrmYK_YDWH(QWidget *parent) : TfrmOperateModel(parent)
     ECmb_YPZT->SetValues({QStringLiteral("0"), QStringLiteral("1")});
     ECmb_YPZT->SetItemIndex(0);
     const bool site13 = IsSite(Site::S13);
+    TCMB_YPYL->setVisible(!site13);
+    ECmb_YPJX->setVisible(!site13);
+    IEdtYL->setVisible(site13);
+    IEdtJX->setVisible(site13);
     ChkDRRQ->setVisible(site13);
     DtpFrom->setVisible(site13);
     DtpTo->setVisible(site13);
@@ -229,6 +238,7 @@ TfrmYK_YDWH::TfrmYK_YDWH(QWidget *parent) : TfrmOperateModel(parent)
     connect(ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
     for (TExpandComboBox *c : {TCMB_YPYL, ECmb_YPJX, ECmb_YPZT})
         connect(c, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { FilterChange(); }); });
+    connect(m_classLookups, &TClassLookups::Changed, this, [this] { RunHandler([this] { FilterChange(); }); });
     connect(ChkDRRQ, &QCheckBox::toggled, this, [this](bool on) {
         DtpFrom->setEnabled(on);
         DtpTo->setEnabled(on);
@@ -282,18 +292,30 @@ void TfrmYK_YDWH::buildToolBar()
 void TfrmYK_YDWH::buildFilterBar()
 {
     auto *bar = new QHBoxLayout;
-    auto addCombo = [this, bar](const QString &name, const QString &caption) {
+    QLabel *added = nullptr;
+    auto addCombo = [this, bar, &added](const QString &name, const QString &caption) {
         auto *label = new QLabel(caption, this);
         auto *combo = new TExpandComboBox(this);
         combo->setObjectName(name);
         label->setBuddy(combo);
+        added = label;
         bar->addWidget(label);
         bar->addWidget(combo);
         return combo;
     };
     ECmb_YPLB = addCombo(QStringLiteral("ECmb_YPLB"), QStringLiteral("药品类别(&1)"));
+    m_classLookups = new TClassLookups(this);
+    IEdtYL = m_classLookups->IEdtYL;
+    IEdtJX = m_classLookups->IEdtJX;
+    const bool site13 = IsSite(Site::S13);
     TCMB_YPYL = addCombo(QStringLiteral("TCMB_YPYL"), QStringLiteral("药理(&2)"));
+    bar->addWidget(IEdtYL);
+    if (site13)
+        added->setBuddy(IEdtYL);
     ECmb_YPJX = addCombo(QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    bar->addWidget(IEdtJX);
+    if (site13)
+        added->setBuddy(IEdtJX);
     ECmb_YPZT = addCombo(QStringLiteral("ECmb_YPZT"), QStringLiteral("状态"));
     ChkDRRQ = new QCheckBox(QStringLiteral("导入日期"), this);
     ChkDRRQ->setObjectName(QStringLiteral("ChkDRRQ"));
@@ -345,6 +367,8 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
             return true;
         }
         if (e->key() == Qt::Key_Space && !(e->modifiers() & Qt::AltModifier) && EditMode != 0) {
+            if (grid != DBGridEh4 && startUnitList(grid))
+                return true;
             const QString field = grid->column(grid->SelectedIndex()).FieldName;
             if (field == QLatin1String("YBYLMC")) {
                 RunHandler([this] { ChooseInsurancePharmacology(); });
@@ -358,6 +382,8 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
         return usedDrugKeyBlocked(grid, e->key());
     };
     grid->OnKeyPress = [this, grid](QKeyEvent *e) {
+        if (EditMode != 0 && (grid == DBGridEh1 || grid == DBGridEh2) && startCellLookup(grid, e->text()))
+            return true;
         if (EditMode == 0 || grid != DBGridEh1)
             return false;
         // Factors, prices and limits are plain positive numbers.
@@ -368,6 +394,117 @@ void TfrmYK_YDWH::connectGrid(YkGrid *grid)
         return c >= from && c <= to && (t == QLatin1String("e") || t == QLatin1String("E") || t == QLatin1String("-"));
     };
     connect(grid, &YkGrid::sortMarkingChanged, this, [this, grid] { RunHandler([grid] { ApplyGridSort(grid); }); });
+}
+
+TInputEditBDE *TfrmYK_YDWH::makeCellLookup(QWidget *page, const char *name, bool pharmacology)
+{
+    auto *edit = new TInputEditBDE(page);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDataBaseName(QStringLiteral("HIS_DB"));
+    edit->setQueryOption(ClassLookupOption(pharmacology));
+    edit->setVisible(false);
+    connect(edit, &TInputEditBDE::KeyDown, this, [this, edit](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            RunHandler([this, edit] { cellLookupEnter(edit); });
+    });
+    connect(edit, &TInputEditBDE::Exit, this, [this, edit] { RunHandler([this, edit] { cellLookupExit(edit); }); });
+    return edit;
+}
+
+bool TfrmYK_YDWH::startCellLookup(YkGrid *grid, const QString &text)
+{
+    if (text.isEmpty() || QueryYD->RecNo() < 0)
+        return false;
+    const QChar c = text.at(0);
+    if (!(c.isLetterOrNumber() || c == QLatin1Char(' ')))
+        return false;
+    const QString field = grid->column(grid->SelectedIndex()).FieldName;
+    const bool page1 = grid == DBGridEh1;
+    TInputEditBDE *edit = field == QLatin1String("L_YPYL")   ? (page1 ? edt_YL : edt_YL2)
+                          : field == QLatin1String("L_YPJX") ? (page1 ? edt_JX : edt_JX2)
+                                                             : nullptr;
+    if (!edit)
+        return false;
+    const QString category = ECmb_YPLB->CurrentValue();
+    edit->QueryOption().FilterStr = category.isEmpty() ? QStringLiteral(" 1=1 ") : QStringLiteral("lbbh00 = ?");
+    edit->QueryOption().FilterParams = category.isEmpty() ? QVariantList() : QVariantList{category};
+    edit->SelectedValues.clear();
+    StartLookup(edit, grid, text);
+    return true;
+}
+
+void TfrmYK_YDWH::cellLookupExit(TInputEditBDE *edit)
+{
+    if (edit->popup() && edit->popup()->isVisible())
+        return;
+    const int row = QueryYD->RecNo();
+    if (row >= 0 && edit->SelectedValues.size() > 1) {
+        const bool pharmacology = edit == edt_YL || edit == edt_YL2;
+        QueryYD->SetValue(row, pharmacology ? QStringLiteral("L_YPYL") : QStringLiteral("L_YPJX"),
+                          edit->SelectedValues.at(0));
+        QueryYD->SetValue(row, pharmacology ? QStringLiteral("YLBH00") : QStringLiteral("JXBH00"),
+                          edit->SelectedValues.at(1).trimmed());
+    }
+    edit->hide();
+    edit->clear();
+    edit->SelectedValues.clear();
+}
+
+void TfrmYK_YDWH::cellLookupEnter(TInputEditBDE *edit)
+{
+    YkGrid *grid = edit == edt_YL || edit == edt_JX ? DBGridEh1 : DBGridEh2;
+    grid->setFocus();
+    const int form = columnOf(grid, QStringLiteral("L_YPJX"));
+    // Page 1 goes on after the dosage form once it is chosen; page 2 stays on it.
+    grid->setSelectedIndex(grid == DBGridEh1 && edit == edt_JX ? form + 1 : form);
+}
+
+bool TfrmYK_YDWH::startUnitList(YkGrid *grid)
+{
+    const QString field = grid->column(grid->SelectedIndex()).FieldName;
+    static const QStringList anyDrug = {QStringLiteral("ZYFYDW"), QStringLiteral("MZFYDW"), QStringLiteral("MZKFDW"),
+                                        QStringLiteral("YYDW00"), QStringLiteral("ZJJLDW")};
+    const bool stockOrBase = field == QLatin1String("KCDW00") || field == QLatin1String("JLDW00");
+    if (QueryYD->RecNo() < 0 || !(anyDrug.contains(field) || (stockOrBase && !usedDrugKeyBlocked(grid, Qt::Key_Space))))
+        return false;
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    CmbDW->setGeometry(QRect(grid->viewport()->mapTo(this, cell.topLeft()), cell.size()));
+    CmbDW->setCurrentIndex(CmbDW->findText(QueryYD->FieldValue(field).toString().trimmed()));
+    m_unitGrid = grid;
+    m_unitField = field;
+    CmbDW->show();
+    CmbDW->raise();
+    CmbDW->setFocus();
+    CmbDW->showPopup();
+    return true;
+}
+
+void TfrmYK_YDWH::unitListExit()
+{
+    if (!m_unitGrid)
+        return;
+    if (QueryYD->RecNo() >= 0 && CmbDW->currentIndex() >= 0)
+        QueryYD->SetFieldValue(m_unitField, CmbDW->currentText());
+    m_unitGrid = nullptr;
+    CmbDW->hide();
+}
+
+bool TfrmYK_YDWH::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == CmbDW && m_unitGrid) {
+        // Its own drop-down list takes the focus for a while: that is no leaving.
+        if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+            !CmbDW->view()->isVisible())
+            RunHandler([this] { unitListExit(); });
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_unitGrid->setFocus();
+                return true;
+            }
+        }
+    }
+    return TfrmOperateModel::eventFilter(watched, event);
 }
 
 void TfrmYK_YDWH::buildPage1()
@@ -397,6 +534,16 @@ void TfrmYK_YDWH::buildPage1()
                 {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     DBGridEh1->columnsChanged();
     l->addWidget(DBGridEh1);
+    CmbDW = new QComboBox(this);
+    CmbDW->setObjectName(QStringLiteral("CmbDW"));
+    CmbDW->setVisible(false);
+    CmbDW->installEventFilter(this);
+    connect(CmbDW, &QComboBox::activated, this, [this] {
+        if (m_unitGrid)
+            m_unitGrid->setFocus();
+    });
+    edt_YL = makeCellLookup(TabSheet1, "edt_YL", true);
+    edt_JX = makeCellLookup(TabSheet1, "edt_JX", false);
     PageControl1->addTab(TabSheet1, QStringLiteral("常用信息(&4)"));
 }
 
@@ -418,6 +565,8 @@ void TfrmYK_YDWH::buildPage2()
     setCheckbox(DBGridEh2, QStringLiteral("SFXY00"), QStringLiteral("0"), QStringLiteral("1"));
     DBGridEh2->columnsChanged();
     l->addWidget(DBGridEh2);
+    edt_YL2 = makeCellLookup(TabSheet2, "edt_YL2", true);
+    edt_JX2 = makeCellLookup(TabSheet2, "edt_JX2", false);
     PageControl1->addTab(TabSheet2, QStringLiteral("附加信息(&5)"));
 }
 
@@ -480,19 +629,14 @@ void TfrmYK_YDWH::fillCategories()
     const QSignalBlocker block(ECmb_YPLB);
     ECmb_YPLB->addItems(names);
     ECmb_YPLB->SetValues(codes);
-    int index = 0;
-    if (SessionDeptName.contains(QStringLiteral("西")))
-        index = 0;
-    else if (SessionDeptName.contains(QStringLiteral("成")))
-        index = 1;
-    else if (SessionDeptName.contains(QStringLiteral("草")) || SessionDeptName.contains(QStringLiteral("中")))
-        index = 2;
+    const int index = TClassFilterBar::CategoryIndexForStore(SessionDeptName);
     ECmb_YPLB->SetItemIndex(index < names.size() - 1 ? index : 0);
 }
 
 void TfrmYK_YDWH::loadClassSelectors()
 {
     const QString category = ECmb_YPLB->CurrentValue();
+    m_classLookups->SetCategory(category);
     {
         const QSignalBlocker block(TCMB_YPYL);
         TCMB_YPYL->clear();
@@ -534,32 +678,19 @@ void TfrmYK_YDWH::loadClassSelectors()
     fillClassPickLists();
 }
 
-// The class columns offer the classes of the chosen category (every category's for "<全部>").
+// The category column offers the categories, the unit list the units.
 void TfrmYK_YDWH::fillClassPickLists()
 {
-    const QString category = ECmb_YPLB->CurrentValue();
-    const QString where =
-        category.isEmpty() ? QStringLiteral(" WHERE ?::text IS NULL") : QStringLiteral(" WHERE LBBH00=?");
-    const QVariant bound = category.isEmpty() ? QVariant() : QVariant(category);
-    QStringList ylNames, ylCodes, jxNames, jxCodes, units, none;
-    queryPairs(QStringLiteral("SELECT YLMC00,YLBH00 FROM BM_YPYL00") + where + QStringLiteral(" ORDER BY YLBH00"),
-               {bound}, ylNames, ylCodes);
-    queryPairs(QStringLiteral("SELECT JXMC00,JXBH00 FROM BM_YPJX00") + where + QStringLiteral(" ORDER BY JXBH00"),
-               {bound}, jxNames, jxCodes);
+    QStringList units, none;
     queryPairs(QStringLiteral("select ypdwmc,ypdwmc from bm_ypdw00 order by CASE WHEN ypdwbh ~ '^[0-9]+$' THEN"
                               " ypdwbh::numeric END, ypdwbh"),
                {}, units, none);
     QStringList catNames, catCodes;
     queryPairs(QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, catNames, catCodes);
+    CmbDW->clear();
+    CmbDW->addItems(units);
     for (YkGrid *g : {DBGridEh1, DBGridEh2}) {
-        setPickList(g, QStringLiteral("YLBH00"), ylNames, ylCodes);
-        setPickList(g, QStringLiteral("JXBH00"), jxNames, jxCodes);
         setPickList(g, QStringLiteral("LBBH00"), catNames, catCodes);
-        for (const char *f : {"KCDW00", "JLDW00", "ZYFYDW", "MZFYDW", "MZKFDW", "YYDW00", "ZJJLDW"}) {
-            const int c = columnOf(g, QString::fromLatin1(f));
-            if (c >= 0)
-                g->column(c).PickList = units;
-        }
         g->columnsChanged();
     }
 }
@@ -653,6 +784,7 @@ void TfrmYK_YDWH::SetMode(int mode)
     TBtnCancel->setEnabled(!browse);
     for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, TCMB_YPYL, ECmb_YPJX, ECmb_YPZT, ChkDRRQ, PanelYB})
         w->setEnabled(browse);
+    m_classLookups->SetEnabled(browse);
     for (YkGrid *g : {DBGridEh1, DBGridEh2, DBGridEh4})
         g->setReadOnly(browse);
     if (browse) {
@@ -670,12 +802,31 @@ void TfrmYK_YDWH::SetMode(int mode)
 
 QString TfrmYK_YDWH::pharmacologyCode() const
 {
+    if (IsSite(Site::S13))
+        return m_classLookups->PharmacologyCode();
     return TCMB_YPYL->CurrentValue().section(QLatin1Char('|'), 0, 0);
+}
+
+QString TfrmYK_YDWH::pharmacologyText() const
+{
+    return IsSite(Site::S13) ? IEdtYL->text() : TCMB_YPYL->currentText().trimmed();
 }
 
 QString TfrmYK_YDWH::secondaryCode() const
 {
+    if (IsSite(Site::S13))
+        return QString();
     return TCMB_YPYL->CurrentValue().section(QLatin1Char('|'), 1, 1);
+}
+
+QString TfrmYK_YDWH::dosageFormCode() const
+{
+    return IsSite(Site::S13) ? m_classLookups->DosageFormCode() : ECmb_YPJX->CurrentValue();
+}
+
+QString TfrmYK_YDWH::dosageFormText() const
+{
+    return IsSite(Site::S13) ? IEdtJX->text() : ECmb_YPJX->currentText();
 }
 
 DrugListFilter TfrmYK_YDWH::CurrentFilter() const
@@ -685,7 +836,7 @@ DrugListFilter TfrmYK_YDWH::CurrentFilter() const
     f.category = ECmb_YPLB->CurrentValue();
     f.pharmacology = pharmacologyCode();
     f.secondaryClass = secondaryCode();
-    f.dosageForm = ECmb_YPJX->CurrentValue();
+    f.dosageForm = dosageFormCode();
     f.stopped = ECmb_YPZT->CurrentValue() == QLatin1String("1");
     f.byImportDate = ChkDRRQ->isVisible() && ChkDRRQ->isChecked();
     QDate from = DtpFrom->date(), to = DtpTo->date();
@@ -781,7 +932,7 @@ void TfrmYK_YDWH::TBtnAddClick()
         return;
     }
     if (ParamYK_YDSFDDWH == QLatin1String("Y")) {
-        RunNewDrugDialog(ECmb_YPLB->currentText(), ECmb_YPJX->currentText(), TCMB_YPYL->currentText().trimmed());
+        RunNewDrugDialog(ECmb_YPLB->currentText(), dosageFormText(), pharmacologyText());
         SetMode(0);
         TBtnRefreshClick();
         return;
@@ -791,7 +942,7 @@ void TfrmYK_YDWH::TBtnAddClick()
         DBGridEh1->column(1).ReadOnly = false;
     const int n = QueryYD->RecordCount();
     const QString last = n > 0 ? QueryYD->Value(n - 1, QStringLiteral("YPBM00")).toString() : QString();
-    appendRow(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), ECmb_YPJX->CurrentValue(), last));
+    appendRow(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), dosageFormCode(), last));
 }
 
 void TfrmYK_YDWH::TBtnEditClick()
@@ -858,6 +1009,11 @@ void TfrmYK_YDWH::TBtnSaveClick()
 {
     if (inpybmc->isVisible())
         inpybmc->hide();
+    // A unit chosen in the open unit list belongs to the row being saved.
+    if (m_unitGrid) {
+        m_unitGrid->setFocus();
+        unitListExit();
+    }
     DBGridEh1->setSelectedIndex(1);
     const int n = QueryYD->RecordCount();
     if (n > 0 && QueryYD->State(n - 1) == YkQuery::Inserted &&
@@ -1017,11 +1173,11 @@ void TfrmYK_YDWH::nameEntered(int row)
     if (EditMode == 1 && QueryYD->State(row) == YkQuery::Inserted) {
         const QString markup =
             QueryValue(QStringLiteral("SELECT MRJCL0 FROM BM_YPLB00 WHERE LBBH00=?"), {category}).trimmed();
-        const bool tablets = IsSite(Site::S15) && ECmb_YPJX->currentText().contains(QStringLiteral("片剂"));
+        const bool tablets = IsSite(Site::S15) && dosageFormText().contains(QStringLiteral("片剂"));
         const QList<QPair<QString, QVariant>> defaults = {
             {"LBBH00", category},
             {"YLBH00", pharmacologyCode()},
-            {"JXBH00", ECmb_YPJX->CurrentValue()},
+            {"JXBH00", dosageFormCode()},
             {"YKBMBH", StoreDeptId},
             {"YPJCL0", markup},
             {"CFJB00", 0},
@@ -1095,16 +1251,12 @@ void TfrmYK_YDWH::retailPriceEntered(int row)
 
 void TfrmYK_YDWH::OpenCommonDosage()
 {
-    QWidget *dosage = RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
-                                            QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
-                                            QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),
-                                            QueryYD->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
-    // Whatever the dosage screen kept shows in the list once it is closed.
-    connect(dosage, &QObject::destroyed, this, [this] {
-        RunHandler([this] {
-            SetMode(0);
-            TBtnRefreshClick();
-            PageControl1->setCurrentIndex(0);
-        });
-    });
+    RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
+                          QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
+                          QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),
+                          QueryYD->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+    // Whatever the dosage screen kept shows in the list.
+    SetMode(0);
+    TBtnRefreshClick();
+    PageControl1->setCurrentIndex(0);
 }

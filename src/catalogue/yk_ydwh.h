@@ -16,7 +16,9 @@ class QLabel;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TClassLookups;
 class TExpandComboBox;
+class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
@@ -80,6 +82,14 @@ public:
     TExpandComboBox *ECmb_YPLB;
     TExpandComboBox *TCMB_YPYL; // values "pharmacology code|secondary class code"
     TExpandComboBox *ECmb_YPJX;
+    // In place of TCMB_YPYL and ECmb_YPJX at site 13; hidden elsewhere.
+    TInputEditBDE *IEdtYL;
+    TInputEditBDE *IEdtJX;
+    // Laid over the class cells of page 1 (edt_YL, edt_JX) and page 2 (edt_YL2, edt_JX2).
+    TInputEditBDE *edt_YL;
+    TInputEditBDE *edt_JX;
+    TInputEditBDE *edt_YL2;
+    TInputEditBDE *edt_JX2;
     TExpandComboBox *ECmb_YPZT;
     QCheckBox *ChkDRRQ;
     QDateEdit *DtpFrom;
@@ -100,6 +110,8 @@ public:
     QCheckBox *ChkTYYP;
     QCheckBox *ChkWDYYP;
     QComboBox *inpybmc;
+    // The units, laid over a unit cell by Space.
+    QComboBox *CmbDW;
 
     // Screen state.
     bool ListFiltered = false;
@@ -125,6 +137,17 @@ private:
     void buildPage2();
     void buildPage3();
     void connectGrid(YkGrid *grid);
+    TInputEditBDE *makeCellLookup(QWidget *page, const char *name, bool pharmacology);
+    // A letter, digit or blank typed into a class cell: its look-up over the cell.
+    bool startCellLookup(YkGrid *grid, const QString &text);
+    // Leaving a class look-up: the chosen class's name and code into the drug.
+    void cellLookupExit(TInputEditBDE *edit);
+    void cellLookupEnter(TInputEditBDE *edit);
+    // Space on a unit cell: the unit list over it, dropped down on the cell's unit.
+    bool startUnitList(YkGrid *grid);
+    // Leaving the unit list: its unit into the cell it lay over.
+    void unitListExit();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void fillCategories();
     void loadClassSelectors();
     void fillClassPickLists();
@@ -150,8 +173,14 @@ private:
     // Stopping: the checks of a used drug; false when refused or declined.
     bool mayStopUsedDrug(qint64 key);
     QString pharmacologyCode() const;
+    QString pharmacologyText() const;
+    QString dosageFormCode() const;
+    QString dosageFormText() const;
     QString secondaryCode() const;
 
+    TClassLookups *m_classLookups;
+    YkGrid *m_unitGrid = nullptr;
+    QString m_unitField;
     bool m_shown = false;
     bool m_inRule = false;
     int m_bookmark = -1;

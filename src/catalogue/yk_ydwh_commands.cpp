@@ -158,8 +158,8 @@ void TfrmYK_YDWH::TBtnPrintClick()
 {
     if (QueryYD->IsEmpty())
         return;
-    const QString subtitle = QStringLiteral("药理类别:") + TCMB_YPYL->currentText().trimmed() + QString(35, ' ') +
-                             QStringLiteral("剂型:") + ECmb_YPJX->currentText() + QString(25, ' ');
+    const QString subtitle = QStringLiteral("药理类别:") + pharmacologyText() + QString(35, ' ') +
+                             QStringLiteral("剂型:") + dosageFormText() + QString(25, ' ');
     const QString footer = QStringLiteral("操作员:") + SessionEmployeeName + QString(51, ' ') +
                            QStringLiteral("打印日期：") + ServerDate();
     PrintGrid(PageControl1->currentIndex() == 0 ? DBGridEh1 : DBGridEh2, QStringLiteral("药品信息"), subtitle, footer,

@@ -1,7 +1,8 @@
 #include "catalogue/yk_ypbmwh.h"
 
+#include "catalogue/catalogueforms.h"
+#include "catalogue/classfilterbar.h"
 #include "foundation/db.h"
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -27,52 +28,7 @@
 
 namespace {
 
-const QString All = QStringLiteral("<全部>");
 const QString BrowseStatus = QStringLiteral("浏览 Alt+4选择药品,Alt+5选择别名");
-
-void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
-{
-    QSqlQuery q = His().exec(sql, params);
-    QStringList names, codes;
-    while (q.next()) {
-        codes << q.value(0).toString().trimmed();
-        names << q.value(1).toString().trimmed();
-    }
-    if (allFirst) {
-        names.prepend(All);
-        codes.prepend(QString());
-    } else {
-        names << All;
-        codes << QString();
-    }
-    box->clear();
-    box->addItems(names);
-    box->SetValues(codes);
-}
-
-TExpandComboBox *addList(QWidget *form, QHBoxLayout *bar, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, form);
-    bar->addWidget(label);
-    auto *box = new TExpandComboBox(form);
-    box->setObjectName(name);
-    box->setMinimumWidth(120);
-    label->setBuddy(box);
-    bar->addWidget(box);
-    return box;
-}
-
-// The category the store's name points to: western, patent, herbal.
-int categoryIndexForStore(const QString &storeName)
-{
-    if (storeName.contains(QStringLiteral("西")))
-        return 0;
-    if (storeName.contains(QStringLiteral("成")))
-        return 1;
-    if (storeName.contains(QStringLiteral("草")) || storeName.contains(QStringLiteral("中")))
-        return 2;
-    return 0;
-}
 
 } // namespace
 
@@ -101,9 +57,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     layout->addLayout(bar);
 
     auto *filters = new QHBoxLayout;
-    ECmb_YPLB = addList(this, filters, QStringLiteral("ECmb_YPLB"), QStringLiteral("类别(&1)"));
-    ECmb_YPYL = addList(this, filters, QStringLiteral("ECmb_YPYL"), QStringLiteral("药理(&2)"));
-    ECmb_YPJX = addList(this, filters, QStringLiteral("ECmb_YPJX"), QStringLiteral("剂型(&3)"));
+    AddClassFilterLists(this, filters, ECmb_YPLB, ECmb_YPYL, ECmb_YPJX);
     filters->addStretch(1);
     layout->addLayout(filters);
 
@@ -120,14 +74,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     for (const auto &[field, title] : drugColumns)
         DBGridEh1->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 80);
     DBGridEh1->column(5).DisplayFormat = QStringLiteral("0.0000");
-    DBGridEh1->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合  计");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    DBGridEh1->column(1).Footers = {total};
-    DBGridEh1->column(2).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh1, 1, 2);
     DBGridEh1->columnsChanged();
     DBGridEh1->setReadOnly(true);
     DBGridEh1->AllowInsert = DBGridEh1->AllowDelete = DBGridEh1->AllowAppend = false;
@@ -141,9 +88,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh2->addColumn(QStringLiteral("BMMC00"), QStringLiteral("别名名称"), 260);
     DBGridEh2->addColumn(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 100);
     DBGridEh2->addColumn(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 100);
-    DBGridEh2->setFooterRowCount(1);
-    DBGridEh2->column(0).Footers = {total};
-    DBGridEh2->column(1).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh2, 0, 1);
     DBGridEh2->columnsChanged();
     DBGridEh2->AllowInsert = DBGridEh2->AllowDelete = DBGridEh2->AllowAppend = false;
     DBGridEh2->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) { GridRowColor(&g, row, p.background); };
@@ -153,22 +98,10 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     splitter->addWidget(DBGridEh2);
     layout->addWidget(splitter, 1);
 
-    auto tabMoves = [this](YkGrid *grid) {
-        grid->OnKeyDown = [this, grid](QKeyEvent *e) {
-            if (grid == DBGridEh2 && EditMode != 0 && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-                RunHandler([this] { AliasGridEnter(); });
-                return true;
-            }
-            if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
-                int key = e->key();
-                GridMoveCell(this, grid, key, e->modifiers());
-                return true;
-            }
-            return false;
-        };
-    };
-    tabMoves(DBGridEh1);
-    tabMoves(DBGridEh2);
+    ConnectGridKeys(
+        this, DBGridEh1, [] { return false; }, [] {});
+    ConnectGridKeys(
+        this, DBGridEh2, [this] { return EditMode != 0; }, [this] { AliasGridEnter(); });
     // Alt+1..3 come with the lists' labels.
     auto *toDrugs = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_4), this);
     connect(toDrugs, &QShortcut::activated, this, [this] {
@@ -203,8 +136,8 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     ConnectHandler(TBtnExit, this, &TfrmYK_YPBMWH::TBtnExitClick);
 
     m_loading = true;
-    fillList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, false);
-    const int index = categoryIndexForStore(SessionDeptName);
+    FillFilterList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, false);
+    const int index = TClassFilterBar::CategoryIndexForStore(SessionDeptName);
     ECmb_YPLB->SetItemIndex(index < ECmb_YPLB->count() ? index : 0);
     loadClassLists();
     m_loading = false;
@@ -224,10 +157,10 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
 void TfrmYK_YPBMWH::loadClassLists()
 {
     const QVariantList category{ECmb_YPLB->CurrentValue()};
-    fillList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"), category,
-             true);
-    fillList(ECmb_YPJX, QStringLiteral("SELECT JXBH00, JXMC00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"), category,
-             true);
+    FillFilterList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
+                   category, true);
+    FillFilterList(ECmb_YPJX, QStringLiteral("SELECT JXBH00, JXMC00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"),
+                   category, true);
     ECmb_YPYL->SetItemIndex(0);
     ECmb_YPJX->SetItemIndex(0);
 }
@@ -285,15 +218,10 @@ void TfrmYK_YPBMWH::SetMode(int mode)
 {
     EditMode = mode;
     const bool browse = mode == 0;
-    for (QToolButton *b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnRefresh, TBtnLocate, TBtnExit, TBtnPrint})
-        b->setEnabled(browse);
-    for (QWidget *w : std::initializer_list<QWidget *>{ECmb_YPLB, ECmb_YPYL, ECmb_YPJX, DBGridEh1})
-        w->setEnabled(browse);
-    for (QToolButton *b : findChildren<QToolButton *>())
-        if (b->objectName().startsWith(QStringLiteral("Nav")))
-            b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    SetModeControls(this, browse,
+                    {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnRefresh, TBtnLocate, TBtnExit, TBtnPrint, ECmb_YPLB,
+                     ECmb_YPYL, ECmb_YPJX, DBGridEh1},
+                    {TBtnSave, TBtnCancel});
     DBGridEh2->setReadOnly(browse);
     if (browse) {
         ShowStatus(BrowseStatus);
@@ -454,10 +382,7 @@ void TfrmYK_YPBMWH::TBtnLocateClick()
 
 void TfrmYK_YPBMWH::TBtnOptionClick()
 {
-    TDBgridEhAgent agent;
-    agent.Source = DBGridEh2;
-    agent.AgentCreate();
-    agent.AgentShow();
+    ShowColumnChooser(DBGridEh2);
 }
 
 void TfrmYK_YPBMWH::TBtnPrintClick()

@@ -16,6 +16,7 @@
 #include "purchase/workbook.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -136,7 +137,9 @@ void TfrmYK_YPMLDR::TBtnInputClick()
     LabelPath->setText(file.trimmed());
     CatalogueSheetRead read;
     try {
-        read = ReadCatalogueSheet(ReadFirstSheet(file.trimmed()));
+        // The sheet named after the file; a workbook renamed since, whose sheet kept
+        // the old name, still imports from its first sheet.
+        read = ReadCatalogueSheet(ReadSheetNamedOrFirst(file.trimmed(), QFileInfo(file.trimmed()).completeBaseName()));
     } catch (const WorkbookError &e) {
         ShowError(e.message());
         return;

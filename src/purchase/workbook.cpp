@@ -21,6 +21,11 @@ WorkbookSheet ReadFirstSheet(const QString &path)
     return ReaderForFile(path).FirstSheet(path);
 }
 
+WorkbookSheet ReadSheetNamedOrFirst(const QString &path, const QString &name)
+{
+    return ReaderForFile(path).SheetNamedOrFirst(path, name);
+}
+
 bool IsDateFormat(int builtinId, const QString &code)
 {
     // The built-in formats that show a date (the Chinese ones included).

@@ -38,7 +38,9 @@ class WorkbookReader
 public:
     virtual ~WorkbookReader() = default;
     // The first sheet of the workbook at path. Throws WorkbookError.
-    virtual WorkbookSheet FirstSheet(const QString &path) const = 0;
+    WorkbookSheet FirstSheet(const QString &path) const { return SheetNamedOrFirst(path, QString()); }
+    // The sheet of that name, or the first sheet when the workbook has none of that name.
+    virtual WorkbookSheet SheetNamedOrFirst(const QString &path, const QString &name) const = 0;
 };
 
 const WorkbookReader &XlsxReader();
@@ -49,6 +51,8 @@ const WorkbookReader &XlsReader();
 const WorkbookReader &ReaderForFile(const QString &path);
 // The first sheet of the workbook at path, read by the reader its content asks for.
 WorkbookSheet ReadFirstSheet(const QString &path);
+// The sheet of that name, else the first sheet, read as ReadFirstSheet reads.
+WorkbookSheet ReadSheetNamedOrFirst(const QString &path, const QString &name);
 
 // True when a number format shows its number as a date: one of the workbook's
 // built-in date formats, or a format code with a day, month or year part.

@@ -64,13 +64,24 @@ WorkbookCell readCell(const void *h, unsigned row, unsigned short col)
 class FreexlReader : public WorkbookReader
 {
 public:
-    WorkbookSheet FirstSheet(const QString &path) const override
+    WorkbookSheet SheetNamedOrFirst(const QString &path, const QString &name) const override
     {
         Handle h(path);
         WorkbookSheet result;
         unsigned int rows = 0;
         unsigned short cols = 0;
-        if (freexl_select_active_worksheet(h.get(), 0) != FREEXL_OK ||
+        unsigned int sheets = 0;
+        unsigned short index = 0;
+        if (!name.isEmpty() && freexl_get_info(h.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
+            for (unsigned short i = 0; i < sheets; ++i) {
+                const char *sheetName = nullptr;
+                if (freexl_get_worksheet_name(h.get(), i, &sheetName) == FREEXL_OK && sheetName &&
+                    QString::fromUtf8(sheetName) == name) {
+                    index = i;
+                    break;
+                }
+            }
+        if (freexl_select_active_worksheet(h.get(), index) != FREEXL_OK ||
             freexl_worksheet_dimensions(h.get(), &rows, &cols) != FREEXL_OK)
             return result;
         for (unsigned r = 0; r < rows; ++r) {

@@ -73,7 +73,7 @@ WorkbookCell readCell(const ss::document &doc, const ss::sheet &sheet, int row, 
 class OrcusXlsxReader : public WorkbookReader
 {
 public:
-    WorkbookSheet FirstSheet(const QString &path) const override
+    WorkbookSheet SheetNamedOrFirst(const QString &path, const QString &name) const override
     {
         ss::document doc(ss::range_size_t{1048576, 16384});
         ss::import_factory factory(doc);
@@ -86,7 +86,15 @@ public:
         WorkbookSheet result;
         if (doc.get_sheet_count() == 0)
             return result;
-        const ss::sheet *sheet = doc.get_sheet(ss::sheet_t(0));
+        ss::sheet_t index = 0;
+        for (ss::sheet_t i = 0; !name.isEmpty() && i < ss::sheet_t(doc.get_sheet_count()); ++i) {
+            const std::string_view sheetName = doc.get_sheet_name(i);
+            if (QString::fromUtf8(sheetName.data(), qsizetype(sheetName.size())) == name) {
+                index = i;
+                break;
+            }
+        }
+        const ss::sheet *sheet = doc.get_sheet(index);
         const ixion::abs_range_t range = sheet->get_data_range();
         if (!range.valid())
             return result;

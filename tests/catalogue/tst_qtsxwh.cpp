@@ -3,12 +3,14 @@
 // and edits written together or not at all.
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
+#include "catalogue/classlookups.h"
 #include "catalogue/importdaterow.h"
 #include "catalogue/yk_qtsxwh.h"
 #include "catalogue/yk_zgdjwh.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -187,6 +189,29 @@ private Q_SLOTS:
         s->TBtnCancelClick();
         QCOMPARE(s->QueryDrug->Value(rowOf(s->QueryDrug, 5), QStringLiteral("BZ0000")).toString(),
                  QStringLiteral("限价"));
+    }
+
+    // At site 13 the class look-ups stand in for the lists: locked while every category
+    // is listed; with a category and no class chosen the whole category is listed.
+    void classLookupsAtSite13()
+    {
+        ParamYK_YYGXH = QStringLiteral("13");
+        auto *s = open<TfrmYK_QTSXWH>();
+        TClassLookups *lookups = s->FilterBar->Lookups;
+        QVERIFY(lookups);
+        QVERIFY(!s->FilterBar->ECmb_YPYL->isVisible());
+        QVERIFY(lookups->IEdtYL->isReadOnly());
+        QVERIFY(lookups->IEdtJX->isReadOnly());
+        s->FilterBar->ECmb_YPLB->SetItemIndex(0);
+        QVERIFY(!lookups->IEdtYL->isReadOnly());
+        QCOMPARE(s->QueryDrug->RecordCount(),
+                 f.count(QStringLiteral("BM_YD0000"), QStringLiteral("LBBH00='0' AND TZRQ00 IS NULL")));
+        ChooseInLookup(lookups->IEdtYL, QStringLiteral("kwsw"));
+        QCOMPARE(listed(s->QueryDrug), (QList<int>{1, 2, 3, 4, 5, 24}));
+        QCOMPARE(s->FilterBar->PharmacologyCaption(), QStringLiteral("抗微生物药"));
+        s->FilterBar->ECmb_YPLB->SetItemIndex(s->FilterBar->ECmb_YPLB->count() - 1);
+        QVERIFY(lookups->IEdtYL->text().isEmpty());
+        QVERIFY(lookups->IEdtYL->isReadOnly());
     }
 
     void importDatesAreSwappedWhenReversed()

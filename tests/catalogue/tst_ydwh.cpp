@@ -7,13 +7,17 @@
 #include "catalogue/yk_ybylxz.h"
 #include "catalogue/yk_ydwh.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
+#include "foundation/params.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -124,6 +128,80 @@ private Q_SLOTS:
         QCOMPARE(screen->TBtnAdd->isEnabled(), !stopped);
         QCOMPARE(screen->TBtnEdit->isEnabled(), !stopped);
         QCOMPARE(screen->TBtnStop->text(), stopped ? QStringLiteral("启用(&D)") : QStringLiteral("停用(&D)"));
+    }
+
+    // At site 13 the class look-ups stand in for the two lists: locked and empty while
+    // every category is listed, searching the chosen category, Enter moving on, and
+    // the chosen classes narrowing the list.
+    void classLookupsNarrowTheList()
+    {
+        ParamYK_YYGXH = QStringLiteral("13");
+        show();
+        QVERIFY(!screen->TCMB_YPYL->isVisible());
+        QVERIFY(!screen->ECmb_YPJX->isVisible());
+        pick(screen->ECmb_YPLB, QStringLiteral("<全部>"));
+        QVERIFY(screen->IEdtYL->isReadOnly());
+        QVERIFY(screen->IEdtJX->isReadOnly());
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        QVERIFY(!screen->IEdtYL->isReadOnly());
+        QCOMPARE(codes().size(), 26);
+        ChooseInLookup(screen->IEdtYL, QStringLiteral("kwsw"));
+        QCOMPARE(screen->IEdtYL->text(), QStringLiteral("抗微生物药"));
+        QCOMPARE(QApplication::focusWidget(), screen->IEdtJX);
+        QCOMPARE(codes(), (QStringList{"XY0001", "XY0002", "XY0003", "XY0004", "XY0005", "XY0024"}));
+        ChooseInLookup(screen->IEdtJX, QStringLiteral("pj"));
+        QCOMPARE(codes(), (QStringList{"XY0002", "XY0003", "XY0004", "XY0005"}));
+        pick(screen->ECmb_YPLB, QStringLiteral("中成药"));
+        QVERIFY(screen->IEdtYL->text().isEmpty());
+        QVERIFY(screen->IEdtJX->text().isEmpty());
+        QCOMPARE(codes(), (QStringList{"ZC0001", "ZC0002", "ZC0003"}));
+    }
+
+    // A letter typed into a class cell opens that class's look-up over the cell, with the
+    // letter; the chosen class's name and code go into the drug, Enter returns to the
+    // grid on the dosage form, and Save writes the code.
+    void classCellLookupWritesTheCode()
+    {
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        screen->TBtnEditClick();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->setFocus();
+        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("L_YPYL")));
+        QTest::keyClick(grid, 'x');
+        QCOMPARE(QApplication::focusWidget(), screen->edt_YL);
+        QCOMPARE(screen->edt_YL->text(), QStringLiteral("x"));
+        QCOMPARE(screen->edt_YL->QueryOption().FilterParams, QVariantList{QStringLiteral("0")});
+        ChooseInLookup(screen->edt_YL, QStringLiteral("xgx"));
+        QVERIFY(!screen->edt_YL->isVisible());
+        QCOMPARE(grid->SelectedIndex(), FindColumnIndex(grid, QStringLiteral("L_YPJX")));
+        QCOMPARE(list()->FieldValue(QStringLiteral("L_YPYL")).toString(), QStringLiteral("心血管系统用药"));
+        screen->TBtnSaveClick();
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT YLBH00 FROM BM_YD0000 WHERE YPBM00='XY0001'")).toString(),
+                 QStringLiteral("02"));
+    }
+
+    // Space on a unit cell drops the unit list open on the cell's unit; the unit chosen
+    // there is the one Save writes.
+    void unitListOverTheUnitCell()
+    {
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        screen->TBtnEditClick();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->setFocus();
+        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("MZFYDW")));
+        QTest::keyClick(grid, Qt::Key_Space);
+        QVERIFY(screen->CmbDW->isVisible());
+        QCOMPARE(screen->CmbDW->currentText(), QStringLiteral("粒"));
+        screen->CmbDW->setCurrentIndex(screen->CmbDW->findText(QStringLiteral("盒")));
+        screen->TBtnSaveClick();
+        QVERIFY(!screen->CmbDW->isVisible());
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT MZFYDW FROM BM_YD0000 WHERE YPBM00='XY0001'")).toString(),
+                 QStringLiteral("盒"));
     }
 
     // A drug typed into the grid: proposed code, initials, the category's defaults,
@@ -325,7 +403,7 @@ private Q_SLOTS:
         QTest::newRow("second grid") << 2;
     }
     // F5 released in either of the first two grids opens the common dosage of the
-    // current drug; closing it refreshes the list.
+    // current drug, modally; closing it refreshes the list.
     void f5OpensTheCommonDosage()
     {
         QFETCH(int, grid);
@@ -333,17 +411,25 @@ private Q_SLOTS:
         pick(screen->ECmb_YPLB, QStringLiteral("西药"));
         goTo(QStringLiteral("XY0001"));
         const QString name = list()->FieldValue(QStringLiteral("YPMC00")).toString().trimmed();
+        QString shownName, shownUnit;
+        bool shownModally = false;
+        SetModalRunner([&](QDialog *dialog) {
+            auto *dosage = dialog->findChild<TfrmYK_CYJLWH *>();
+            if (!dosage)
+                return 0;
+            shownName = dosage->LblYPMC->text();
+            shownUnit = dosage->LblDW->text();
+            shownModally = true;
+            screen->PageControl1->setCurrentIndex(1);
+            dosage->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog->result();
+        });
         QTest::keyRelease(grid == 1 ? screen->DBGridEh1 : screen->DBGridEh2, Qt::Key_F5);
-        TfrmYK_CYJLWH *dosage = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<TfrmYK_CYJLWH *>(w))
-                dosage = d;
-        QVERIFY(dosage);
-        QCOMPARE(dosage->LblYPMC->text(), name);
-        QCOMPARE(dosage->LblDW->text(), list()->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
-        screen->PageControl1->setCurrentIndex(1);
-        dosage->close();
-        QTRY_COMPARE(screen->PageControl1->currentIndex(), 0);
+        QVERIFY(shownModally);
+        QCOMPARE(shownName, name);
+        QCOMPARE(shownUnit, list()->FieldValue(QStringLiteral("JLDW00")).toString().trimmed());
+        QCOMPARE(screen->PageControl1->currentIndex(), 0);
     }
 
     void synchronisingReportsAndKeepsTheRows()

@@ -211,6 +211,28 @@ private Q_SLOTS:
 
     // New codes become drugs with their numbers, supplier and import date; a code in
     // use stays in the buffer; a stopped drug's code is new again.
+    // The sheet named after the file is read, wherever it stands; a renamed file, whose
+    // sheet kept the old name, is read from its first sheet.
+    void sheetNamedAfterTheFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("imported");
+        QTest::newRow("named sheet second") << QStringLiteral("药品目录.xlsx") << QStringLiteral("XA0001");
+        QTest::newRow("renamed file") << QStringLiteral("药品目录2.xlsx") << QStringLiteral("XB0001");
+    }
+    void sheetNamedAfterTheFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, imported);
+        open();
+        chosen.file = dir.filePath(file);
+        QVERIFY(WriteSheets(chosen.file, {{QStringLiteral("Sheet1"), {headings(), drug(QStringLiteral("XB0001"))}},
+                                          {QStringLiteral("药品目录"), {headings(), drug(QStringLiteral("XA0001"))}}}));
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("导入成功!"));
+        QCOMPARE(bufferCodes(), imported);
+    }
+
     void goodWorkbookIsSavedInOneGo()
     {
         const QString inUse = drugInUse();

@@ -7,12 +7,10 @@
 #include <QVariant>
 #include <xlsxwriter.h>
 
-inline bool WriteWorkbook(const QString &path, const QList<QVariantList> &rows)
+#include <utility>
+
+inline void WriteSheetRows(lxw_worksheet *ws, lxw_format *date, const QList<QVariantList> &rows)
 {
-    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows.at(r).size(); ++c) {
             const QVariant &v = rows.at(r).at(c);
@@ -32,5 +30,22 @@ inline bool WriteWorkbook(const QString &path, const QList<QVariantList> &rows)
                 worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
             }
         }
+}
+
+// Sheets in order, each with its name (empty: the writer's default name) and rows.
+inline bool WriteSheets(const QString &path, const QList<std::pair<QString, QList<QVariantList>>> &sheets)
+{
+    lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (const auto &[name, rows] : sheets) {
+        const QByteArray utf8 = name.toUtf8();
+        WriteSheetRows(workbook_add_worksheet(wb, name.isEmpty() ? nullptr : utf8.constData()), date, rows);
+    }
     return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+inline bool WriteWorkbook(const QString &path, const QList<QVariantList> &rows)
+{
+    return WriteSheets(path, {{QString(), rows}});
 }

@@ -3,9 +3,11 @@
 // their captions: tests drive screens through these instead of reaching into the
 // screens' members. A missing control ends the test binary with its name.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
+#include <QTest>
 #include <QtGlobal>
 
 template <class Control = QWidget> Control *FindControl(const QObject *screen, const QString &name)
@@ -28,4 +30,18 @@ inline void TypeInto(const QObject *screen, const QString &name, const QString &
     QLineEdit *edit = FindControl<QLineEdit>(screen, name);
     edit->setFocus();
     edit->setText(text);
+}
+
+// Types the initials into a look-up edit key by key, as a person does (the look-up's
+// list takes the keys after the first), and takes the first row the list offers.
+inline void ChooseInLookup(QLineEdit *edit, const QString &initials)
+{
+    edit->setFocus();
+    for (QChar c : initials) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
