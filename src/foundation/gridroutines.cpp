@@ -145,6 +145,16 @@ void GridMoveCell(QWidget *form, YkGrid *grid, int &key, Qt::KeyboardModifiers s
     }
 }
 
+void SetUpPickList(YkGrid *grid, YkQuery *data)
+{
+    grid->setDataSet(data);
+    grid->setMultiSelect(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->AllowInsert = false;
+    grid->AllowDelete = false;
+    grid->AllowAppend = false;
+}
+
 void GridRowColor(const YkGrid *grid, int row, QColor &color)
 {
     if (!UserRowColors || !grid || !grid->dataSet() || grid->dataSet()->IsEmpty())

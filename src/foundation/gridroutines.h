@@ -32,6 +32,10 @@ void ApplyGridSort(YkGrid *grid);
 // Tab (and Shift+Tab) through the visible cells, wrapping to the next (previous) row. key becomes 0.
 void GridMoveCell(QWidget *form, YkGrid *grid, int &key, Qt::KeyboardModifiers shift);
 
+// A list whose rows the user picks, several at a time with Ctrl or Shift: whole rows
+// selected, no row added or deleted from the grid.
+void SetUpPickList(YkGrid *grid, YkQuery *data);
+
 // Alternating row colours for the screens' cell handler; row from 0.
 void GridRowColor(const YkGrid *grid, int row, QColor &color);
 

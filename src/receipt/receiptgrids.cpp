@@ -67,12 +67,7 @@ int AddPaymentModeColumn(YkGrid *g)
 
 int AddTickColumn(YkGrid *g, YkQuery *notes)
 {
-    g->setDataSet(notes);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
+    SetUpPickList(g, notes);
     const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
     g->column(tick).Checkboxes = true;
     g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};

@@ -135,13 +135,8 @@ TfrmYK_RKCX::TfrmYK_RKCX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QueryYPRKMX);
+    SetUpPickList(g, QueryYPRKMX);
     g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
     struct Col {
         const char *field;
         const char *title;

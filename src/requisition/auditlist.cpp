@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -33,12 +34,7 @@ TInputEditBDE *NewAuditDeptLookup(QWidget *form, const QString &name, const QStr
 
 void SetUpAuditNotesGrid(YkGrid *g, YkQuery *notes)
 {
-    g->setDataSet(notes);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
+    SetUpPickList(g, notes);
     notes->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 }
 

@@ -92,13 +92,8 @@ TfrmYK_CKCX::TfrmYK_CKCX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     YkGrid *g = DBGridEh1;
-    g->setDataSet(QuerySLMX);
+    SetUpPickList(g, QuerySLMX);
     g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->AllowInsert = false;
-    g->AllowDelete = false;
-    g->AllowAppend = false;
     struct Col {
         const char *field;
         const char *title;

@@ -74,6 +74,19 @@ class TestYdwh : public QObject
         return c;
     }
 
+    // The first western drug in edit mode, the cursor on its cell of the field.
+    YkGrid *editWesternDrugCell(const QString &field)
+    {
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        screen->TBtnEditClick();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->setFocus();
+        grid->setSelectedIndex(FindColumnIndex(grid, field));
+        return grid;
+    }
+
 private Q_SLOTS:
     void init() { f.start(); }
     void cleanup()
@@ -162,13 +175,7 @@ private Q_SLOTS:
     // grid on the dosage form, and Save writes the code.
     void classCellLookupWritesTheCode()
     {
-        show();
-        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
-        goTo(QStringLiteral("XY0001"));
-        screen->TBtnEditClick();
-        YkGrid *grid = screen->DBGridEh1;
-        grid->setFocus();
-        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("L_YPYL")));
+        YkGrid *grid = editWesternDrugCell(QStringLiteral("L_YPYL"));
         QTest::keyClick(grid, 'x');
         QCOMPARE(QApplication::focusWidget(), screen->edt_YL);
         QCOMPARE(screen->edt_YL->text(), QStringLiteral("x"));
@@ -187,13 +194,7 @@ private Q_SLOTS:
     // there is the one Save writes.
     void unitListOverTheUnitCell()
     {
-        show();
-        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
-        goTo(QStringLiteral("XY0001"));
-        screen->TBtnEditClick();
-        YkGrid *grid = screen->DBGridEh1;
-        grid->setFocus();
-        grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("MZFYDW")));
+        YkGrid *grid = editWesternDrugCell(QStringLiteral("MZFYDW"));
         QTest::keyClick(grid, Qt::Key_Space);
         QVERIFY(screen->CmbDW->isVisible());
         QCOMPARE(screen->CmbDW->currentText(), QStringLiteral("粒"));

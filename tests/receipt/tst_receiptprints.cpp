@@ -10,6 +10,7 @@
 #include "foundation/params.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "lookupfixture.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/printcopies.h"
 #include "printing/printmerged.h"
@@ -116,15 +117,7 @@ class TestReceiptPrints : public QObject
     static void chooseSupplier(TSupplierPeriodList *form, int supplier)
     {
         if (form->SupplierLookupShown()) {
-            QSqlQuery q = His().exec(
-                QStringLiteral("SELECT GHDWMC, GHDWNM, GHDWBH, PYSM00, WBSM00 FROM VW_YK_GHDWXZ WHERE GHDWNM = ?"),
-                {supplier});
-            QVERIFY(q.next());
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString().trimmed();
-            form->IEdtGHDW->setText(values.first());
-            form->IEdtGHDW->SelectedValues = values;
+            HandOverLookupRow(form->IEdtGHDW, QStringLiteral("GHDWNM = ?"), {supplier});
         } else {
             form->CmbGHDW->SetItemIndex(int(form->CmbGHDW->Values().indexOf(QString::number(supplier))));
         }

@@ -10,6 +10,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "lookupfixture.h"
 #include "receipt/receiptnote.h"
 #include "receipt/storereturn.h"
 #include "receipt/yk_yptkrk.h"
@@ -44,15 +45,7 @@ class TestStoreReturnEntry : public QObject
     // The department as its look-up hands it over.
     void chooseDepartment(int dept)
     {
-        QSqlQuery q = His().exec(
-            QStringLiteral("SELECT BMMC00,BH0000,WBSM00,PYSM00,BMBH00,BMXZ00 FROM VW_YK_YPCKFX WHERE BMBH00=?"),
-            {dept});
-        QVERIFY(q.next());
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString().trimmed();
-        form->IEdtGHDW->setText(values.first());
-        form->IEdtGHDW->SelectedValues = values;
+        HandOverLookupRow(form->IEdtGHDW, QStringLiteral("BMBH00=?"), {dept});
         form->IEdtGHDWKeyDown(Qt::Key_Return, Qt::NoModifier);
     }
     // The drug as its look-up hands it over, filled into the current line.

@@ -7,6 +7,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "lookupfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
@@ -68,19 +69,7 @@ public:
     // The row of a look-up's view as the look-up hands it over: its fields in look-up order.
     static void choose(TInputEditBDE *edit, const QString &where, const QVariantList &params)
     {
-        const QStringList &f = edit->QueryOption().FieldList;
-        QStringList fields;
-        for (qsizetype i = 0; i < f.size(); i += 4)
-            fields << f.at(i);
-        QSqlQuery q = His().exec(QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
-                                     edit->QueryOption().TableName + QStringLiteral(" WHERE ") + where,
-                                 params);
-        QVERIFY2(q.next(), qPrintable(where));
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << LookupValueText(q.value(i)).trimmed();
-        edit->setText(values.first());
-        edit->SelectedValues = values;
+        HandOverLookupRow(edit, where, params);
     }
 
     int count(const QString &table, const QString &where = QString()) const
