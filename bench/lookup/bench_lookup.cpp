@@ -43,7 +43,7 @@ const char *const Syllables[] = {
     "盐", "钠", "钾", "镁", "碳", "氢", "多", "巴", "胺", "肾", "上", "腺", "肝", "肽", "依", "诺", "肼"};
 const char *const Forms[] = {"片", "胶囊", "注射液", "颗粒", "缓释片", "肠溶片", "口服液", "软膏", "滴眼液", "分散片"};
 const char *const Units[] = {"盒", "瓶", "支", "袋", "板"};
-const char *const Makers[] = {"华北制药", "石药集团", "扬子江药业", "恒瑞医药", "齐鲁制药", "白云山", "复星医药"};
+const char *const Makers[] = {"北辰制药", "东岳集团", "青江源药业", "澄岭制药", "南湖制药", "白鹭山", "远山医药"};
 
 struct Stats {
     QList<double> filled;  // keystroke to the rows being in the list

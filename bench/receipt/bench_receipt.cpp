@@ -80,7 +80,7 @@ void bareSql(QSqlDatabase &c, const QString &no)
             " SELECT 24, m.YPNM00, m.YPMC00, m.YPGG00, '20250101', '10:00:00', 'R', m.RKDH00, '01', '正式入库', 10101,"
             " m.YPRKPC, m.SCPH00, m.YPSXRQ, m.RKDW00, m.ZHL000, m.RKSL00, m.LSDJ00, round(m.RKSL00 * m.LSDJ00, 2),"
             " m.GJJE00, 0, 0, 0, 0, m.GJDJ00, k.KCSL00, k.KCJE00, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,"
-            " '正式入库 国药控股澄岭有限公司', 'Y', '20250101', '10:00:00', 'N'"
+            " '正式入库 澄岭康泰医药有限公司', 'Y', '20250101', '10:00:00', 'N'"
             " FROM YK_YPRKMX m JOIN YK_YPKCXX k ON k.YKBMBH = 24 AND k.YPNM00 = m.YPNM00 WHERE m.RKDH00 = ?"),
         {no});
     run(c, QStringLiteral("COMMIT"));

@@ -91,20 +91,19 @@ private Q_SLOTS:
         s->TBtnEditClick();
         grid->setSelectedIndex(FindColumnIndex(grid, QStringLiteral("SCCJZW")));
         grid->setFocus();
-        QTest::keyPress(grid, 's');
+        QTest::keyPress(grid, 'l');
         QCOMPARE(QApplication::focusWidget(), s->IEdtSCCJ);
-        QCOMPARE(s->IEdtSCCJ->text(), QStringLiteral("s"));
+        QCOMPARE(s->IEdtSCCJ->text(), QStringLiteral("l"));
         QCOMPARE(s->QueryDrug->FieldValue(QStringLiteral("SCCJZW")).toString(), QStringLiteral(" "));
-        QTest::keyRelease(QApplication::focusWidget(), 's');
+        QTest::keyRelease(QApplication::focusWidget(), 'l');
         QCoreApplication::processEvents();
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cklyy"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cyy"));
         QCoreApplication::processEvents();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(!s->IEdtSCCJ->isVisible());
-        QCOMPARE(s->QueryDrug->FieldValue(QStringLiteral("SCCJZW")).toString(),
-                 QStringLiteral("四川科伦药业股份有限公司"));
+        QCOMPARE(s->QueryDrug->FieldValue(QStringLiteral("SCCJZW")).toString(), QStringLiteral("蓝川药业股份有限公司"));
         s->TBtnSaveClick();
         QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join('|')));
         QCOMPARE(s->EditMode, 0);

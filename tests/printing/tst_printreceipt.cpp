@@ -156,7 +156,7 @@ private Q_SLOTS:
             " ('T260001', 990001, '阿莫西林胶囊', '0.25g*24', '盒', 10, 10, 10, 100.00, 12, 11, 1, 3.00,"
             "  'B2601', '20280101', 'F001', '华东制药', '备注一', NULL),"
             " ('T260001', 990002, '板蓝根颗粒', '10g*20', '袋', 5, 10, 10, 50.00, 13, 11.5, 0.95, 0,"
-            "  'B2602', '20270630', 'F002', '白云山', '', NULL)"));
+            "  'B2602', '20270630', 'F002', '白鹭山', '', NULL)"));
         ResetSystemParamsForTest();
         CustomPrintFlags = QStringList(26, QStringLiteral("N"));
         HospitalShortName = QStringLiteral("澄岭医院");

@@ -102,7 +102,7 @@ private Q_SLOTS:
             " ('T260001', 990001, '阿莫西林胶囊', '0.25g*24', '盒', 3, 2, 6.00, 2.35, NULL, 'B2601', '20280101',"
             "  'F001', '华东制药'),"
             " ('T260001', 990002, '板蓝根颗粒', '10g*20', '袋', 10, 10, 100.00, 12, 10.125, 'B2602', '20270630',"
-            "  'F002', '白云山')"));
+            "  'F002', '白鹭山')"));
         ResetSystemParamsForTest();
         HospitalFullName = QStringLiteral("澄岭市人民医院");
         SetClockSource([] { return QDateTime(QDate(2026, 3, 5), QTime(10, 0)); });
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(flat.contains(QStringLiteral("No：T260001")));
         QVERIFY(flat.contains(QStringLiteral("发票号品名规格单位数量批号有效日期生产厂家")));
         QVERIFY(flat.contains(QStringLiteral("F001阿莫西林胶囊0.25g*24盒3B260120280101华东制药")));
-        QVERIFY(flat.contains(QStringLiteral("F002板蓝根颗粒10g*20袋10B260220270630白云山")));
+        QVERIFY(flat.contains(QStringLiteral("F002板蓝根颗粒10g*20袋10B260220270630白鹭山")));
         QVERIFY(flat.contains(QStringLiteral("购进金额：107.25")));
         QVERIFY(flat.contains(QStringLiteral("零售金额：127.00")));
         QVERIFY(flat.contains(QStringLiteral("打印日期：2026-03-05")));

@@ -60,7 +60,7 @@ inline QVariantList Line(qint64 order, int drug, double arrived, const QString &
     v[LSJ000] = 15.8;
     v[JHSL00] = 100;
     v[GHDWNM] = supplier;
-    v[GHDWMC] = QStringLiteral("国药控股");
+    v[GHDWMC] = QStringLiteral("澄岭康泰");
     v[DHRQ00] = QStringLiteral("20260105");
     v[FPH000] = QStringLiteral("FP7001");
     v[FPRQ00] = QStringLiteral("20260104");

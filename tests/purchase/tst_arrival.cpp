@@ -598,8 +598,8 @@ private Q_SLOTS:
         fx.prompter->clear();
         q->BtnRefreshClick();
         QCOMPARE(fx.prompter->last(), QStringLiteral("供货单位不能为空!"));
-        q->IEdtGHDW->setText(QStringLiteral("国药控股"));
-        q->IEdtGHDW->SelectedValues = QStringList{QStringLiteral("国药控股"), QStringLiteral("10101")};
+        q->IEdtGHDW->setText(QStringLiteral("澄岭康泰"));
+        q->IEdtGHDW->SelectedValues = QStringList{QStringLiteral("澄岭康泰"), QStringLiteral("10101")};
         const QDate today = QDate::fromString(fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP,'YYYYMMDD')")),
                                               QStringLiteral("yyyyMMdd"));
         q->StartDate->setDate(today.addDays(1));

@@ -308,9 +308,9 @@ private Q_SLOTS:
         const QString tail = QString(25, QLatin1Char(' ')) + QStringLiteral("采购单号:209901000001");
         QCOMPARE(printed.size(), 3);
         QCOMPARE(printed.at(0).title, by);
-        QCOMPARE(printed.at(0).subtitle, store + QStringLiteral("九州通医药澄岭有限公司") + tail);
+        QCOMPARE(printed.at(0).subtitle, store + QStringLiteral("澄岭恒安医药有限公司") + tail);
         QCOMPARE(printed.at(0).rows, 1);
-        QCOMPARE(printed.at(1).subtitle, store + QStringLiteral("国药控股澄岭有限公司") + tail);
+        QCOMPARE(printed.at(1).subtitle, store + QStringLiteral("澄岭康泰医药有限公司") + tail);
         QCOMPARE(printed.at(1).rows, 2);
         QCOMPARE(printed.at(2).subtitle, store + QString(35, QLatin1Char(' ')) + tail);
         QCOMPARE(printed.at(2).rows, 1);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(printed.at(0).rows, 4);
         QCOMPARE(printed.at(1).title, QStringLiteral("药品采购计划单"));
         QCOMPARE(printed.at(1).subtitle, QStringLiteral("药库:中心药库") + QString(10, QLatin1Char(' ')) +
-                                             QStringLiteral("供货单位:国药控股澄岭有限公司") +
+                                             QStringLiteral("供货单位:澄岭康泰医药有限公司") +
                                              QString(13, QLatin1Char(' ')) + QStringLiteral("№:209901000001"));
         printed.clear();
         screen->TBtnPrintClick();
@@ -529,8 +529,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("site");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("site 13") << "13"
-                                 << QStringList{"[ 35 ] 国药控股澄岭有限公司", "[ 12.5 ] 九州通医药澄岭有限公司"};
+        QTest::newRow("site 13") << "13" << QStringList{"[ 35 ] 澄岭康泰医药有限公司", "[ 12.5 ] 澄岭恒安医药有限公司"};
         QTest::newRow("other sites") << "0" << QStringList{};
     }
     void masterPlanMenu()

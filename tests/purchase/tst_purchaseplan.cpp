@@ -199,7 +199,7 @@ private Q_SLOTS:
                                        " WHERE CGDBH0 = ?"),
                         {r.order}),
                  QStringLiteral(
-                     "1:15:15:国药控股澄岭有限公司:胶囊剂:中心药库:0 3:20:20:九州通医药澄岭有限公司:片剂:中心药库:0"));
+                     "1:15:15:澄岭康泰医药有限公司:胶囊剂:中心药库:0 3:20:20:澄岭恒安医药有限公司:片剂:中心药库:0"));
         // the line without a quantity went, and the stock was taken again
         QCOMPARE(planLines(QStringLiteral("CGJHDH = ?"), {no}), QStringLiteral("1:10 1:5 3:20"));
         QCOMPARE(f.number(QStringLiteral("SELECT max(KCSL00) FROM YK_CGJHMX WHERE CGJHDH = ? AND YPNM00 = 1"), {no}),
@@ -313,7 +313,7 @@ private Q_SLOTS:
         const QString text = Squeezed(f.printed->lastText());
         for (const QString &s :
              {QStringLiteral("澄岭医院药品采购计划单"), QStringLiteral("日期:20261205"),
-              QStringLiteral("供货单位:国药控股澄岭有限公司"), QStringLiteral("№") + no, QStringLiteral("阿莫西林胶囊"),
+              QStringLiteral("供货单位:澄岭康泰医药有限公司"), QStringLiteral("№") + no, QStringLiteral("阿莫西林胶囊"),
               QStringLiteral("合计"), QStringLiteral("333.00"), QStringLiteral("院领导:")})
             QVERIFY2(text.contains(Squeezed(s)), qPrintable(s + QStringLiteral(" not in ") + text));
     }

@@ -165,7 +165,7 @@ private Q_SLOTS:
         // purchase 120.00 less 7.50 of discount
         QVERIFY2(t.contains(QStringLiteral("购进总金额：壹佰壹拾贰元伍角整小写：112.50")),
                  qPrintable(fx.printed->lastText()));
-        QVERIFY(t.contains(QStringLiteral("收款单位:国药控股澄岭有限公司")));
+        QVERIFY(t.contains(QStringLiteral("收款单位:澄岭康泰医药有限公司")));
         QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
         QVERIFY(t.contains(QStringLiteral("发票张数：2")));
         QVERIFY2(t.contains(QStringLiteral("零售总金额：壹佰贰拾叁元整小写：123.00")), qPrintable(t));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(t.contains(QStringLiteral("入库单号：") + a + "," + b));
         QVERIFY2(t.contains(pay), qPrintable(t));
         QVERIFY2(t.contains(offset), qPrintable(t));
-        QVERIFY(t.contains(QStringLiteral("收款单位:九州通医药澄岭有限公司")));
+        QVERIFY(t.contains(QStringLiteral("收款单位:澄岭恒安医药有限公司")));
         QVERIFY(t.contains(QStringLiteral("结算方式：转账")));
     }
 
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QVERIFY2(flat.contains(QStringLiteral("大写:壹仟贰佰贰拾玖元伍角")), qPrintable(flat));
         QVERIFY2(flat.contains(QStringLiteral("单号:") + a), qPrintable(flat));
         QVERIFY2(flat.contains(QStringLiteral("发票:FP0,FP1")), qPrintable(flat));
-        QVERIFY2(flat.contains(QStringLiteral("收款:九州通医药澄岭有限公司")), qPrintable(flat));
+        QVERIFY2(flat.contains(QStringLiteral("收款:澄岭恒安医药有限公司")), qPrintable(flat));
         QVERIFY2(flat.contains(QStringLiteral("张数:2")), qPrintable(flat));
         QVERIFY2(flat.contains(QStringLiteral("冲价:0.00")), qPrintable(flat));
     }
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("财务科：以下药品已退货出库，请予以扣减：")));
         QVERIFY(text.contains(QStringLiteral("退货单号：") + quoted({t})));
         QVERIFY2(text.contains(QStringLiteral("购进总金额：贰拾元整小写：20.00")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("供货单位:国药控股澄岭有限公司")));
+        QVERIFY(text.contains(QStringLiteral("供货单位:澄岭康泰医药有限公司")));
         QVERIFY(text.contains(QStringLiteral("差价总金额：壹元整小写：1.00")));
         QVERIFY(text.contains(QStringLiteral("折让总金额：小写：0.00")));
     }
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(fx.printed->files.size(), 1);
         const QStringList lines = SqueezedLines(fx.printed->lastText());
         const QString all = lines.join(QLatin1Char('\n'));
-        QCOMPARE(all.count(QStringLiteral("供货单位:国药控股澄岭有限公司")), 2);
+        QCOMPARE(all.count(QStringLiteral("供货单位:澄岭康泰医药有限公司")), 2);
         QStringList subtotals, fillers;
         for (const QString &l : lines) {
             if (l.startsWith(QStringLiteral("小计")))
@@ -770,7 +770,7 @@ private Q_SLOTS:
         form->DBGridEhDBDH->selectRowNumber(1);
         ClickControl(form, QStringLiteral("TBtnHBDY"));
         const QString t = printedText();
-        QVERIFY2(t.contains(QStringLiteral("退货单")) && t.contains(QStringLiteral("供货单位：国药控股澄岭有限公司")),
+        QVERIFY2(t.contains(QStringLiteral("退货单")) && t.contains(QStringLiteral("供货单位：澄岭康泰医药有限公司")),
                  qPrintable(t));
         QVERIFY2(t.contains(t1) && t.contains(t2), qPrintable(t));
         // a box each at 20.00 purchase and 21.00 retail

@@ -34,7 +34,7 @@ ReceiptAmountRules rulesOf(const QString &spec)
 ReceiptNoteToCheck goodNote()
 {
     ReceiptNoteToCheck note;
-    note.supplierText = QStringLiteral("国药控股澄岭有限公司");
+    note.supplierText = QStringLiteral("澄岭康泰医药有限公司");
     note.supplierChosen = true;
     note.taxNumber = QStringLiteral("913301000000000101");
     note.typeCaption = QStringLiteral("正式入库");

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(form->UMEdtRKDH->text(), confirmed);
         QCOMPARE(form->LoadedNumber(), confirmed);
         QCOMPARE(form->LblRKLX->text(), QStringLiteral("正式入库"));
-        QCOMPARE(form->LblGHDW->text(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(form->LblGHDW->text(), QStringLiteral("澄岭康泰医药有限公司"));
         QCOMPARE(form->LblCGY->text(), QStringLiteral("李采购"));
         QCOMPARE(form->LblJSFS->text(), QStringLiteral("转账"));
         QCOMPARE(form->LblZKJE->text(), QStringLiteral("0.00"));

@@ -86,7 +86,7 @@ private Q_SLOTS:
         fx.enterReceipt(10103, {{5, 1}}, QStringLiteral("06")); // return from a department
         openScreen();
         QCOMPARE(form->CmbGHDW->Values(), (QStringList{QStringLiteral("10101"), QStringLiteral("10102")}));
-        QCOMPARE(form->CmbGHDW->currentText(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(form->CmbGHDW->currentText(), QStringLiteral("澄岭康泰医药有限公司"));
         QCOMPARE(listedNotes(), QStringList{first});
         QCOMPARE(form->QueryYPRKD->FieldValue(QStringLiteral("L_CGYXM")).toString(), QStringLiteral("李采购"));
         // 10 boxes at 8.50 and 2 at 15.30, nothing discounted

@@ -7,6 +7,7 @@
 #include "foundation/sqlroutines.h"
 #include "printing/printacceptance.h"
 #include "printing/printpreview.h"
+#include "screenfixture.h"
 #include "wiretrace.h"
 #include "yprkfixture.h"
 
@@ -322,11 +323,8 @@ private Q_SLOTS:
 
         // The supplier through its look-up: initials, then Enter on the list.
         QCOMPARE(QApplication::focusWidget(), f.screen->IEdtGHDW);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gykg"));
-        QCoreApplication::processEvents();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCoreApplication::processEvents();
-        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("国药控股澄岭有限公司"));
+        ChooseInLookup(f.screen->IEdtGHDW, QStringLiteral("clkt"));
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("澄岭康泰医药有限公司"));
         QCOMPARE(f.screen->EditSWDJH->text(), QStringLiteral("913301000000000101"));
         QCOMPARE(QApplication::focusWidget(), grid);
         QCOMPARE(f.selectedField(), QStringLiteral("FPH000"));
@@ -404,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(same, f.screen);
         QCOMPARE(f.screen->UMEdtRKDH->text(), number);
         QCOMPARE(f.screen->EditMode, 2);
-        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("澄岭康泰医药有限公司"));
         QCOMPARE(f.lines()->RecNo(), 1);
 
         // Edit: more of the first drug, the second line goes, a third drug comes.
@@ -656,7 +654,7 @@ private Q_SLOTS:
         QCOMPARE(f.screen->UMEdtRKDH->text(), entered);
         QCOMPARE(f.screen->NoteNumber(), entered);
         QCOMPARE(f.lines()->RecordCount(), 3);
-        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("九州通医药澄岭有限公司"));
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("澄岭恒安医药有限公司"));
         QCOMPARE(f.screen->ECmbCGY->currentText(), QStringLiteral("李采购"));
         QCOMPARE(f.screen->IEdtJLR->text(), QStringLiteral("王库管"));
         QCOMPARE(f.screen->EditJLRBH->text(), QStringLiteral("1002"));
@@ -695,7 +693,7 @@ private Q_SLOTS:
             f.screen->TBtnCancelClick();
         }
         QCOMPARE(f.screen->NoteNumber(), number);
-        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("九州通医药澄岭有限公司"));
+        QCOMPARE(f.screen->IEdtGHDW->text(), QStringLiteral("澄岭恒安医药有限公司"));
         QCOMPARE(f.screen->EditSWDJH->text(), QString());
     }
 

@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(count(text, QStringLiteral("药品领用单")), 1);
         QCOMPARE(count(text, QStringLiteral("合计")), 1);
         QCOMPARE(count(text, QStringLiteral("---")), 0);
-        QVERIFY(text.contains(QStringLiteral("连花清瘟胶囊")));
+        QVERIFY(text.contains(QStringLiteral("感冒清热胶囊")));
     }
 
     void aDocumentWithoutLinesPrintsItsHead()

@@ -102,7 +102,7 @@ private Q_SLOTS:
         screen->TBtnCancelClick();
         open(number);
         QCOMPARE(lines()->RecordCount(), 2);
-        QCOMPARE(screen->IEdtDCBM->text(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(screen->IEdtDCBM->text(), QStringLiteral("澄岭康泰医药有限公司"));
         QCOMPARE(lines()->Value(0, QStringLiteral("YPBM00")).toString().isEmpty(), false);
 
         // Edited: another supplier and quantity, one line gone.

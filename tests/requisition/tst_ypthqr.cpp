@@ -79,7 +79,7 @@ private Q_SLOTS:
         const double stockA = batchStock(*f.db, a);
         const QString number = enter(*f.db, {{a, 5}, {b, 2}});
         show();
-        QCOMPARE(screen->CmbDCBM->currentText(), QStringLiteral("国药控股澄岭有限公司"));
+        QCOMPARE(screen->CmbDCBM->currentText(), QStringLiteral("澄岭康泰医药有限公司"));
         current(number);
         QCOMPARE(screen->QueryDBMX->RecordCount(), 2);
         f.prompter->answer({true, false});
@@ -342,7 +342,7 @@ private Q_SLOTS:
         const QString text = Squeezed(pdf.lastText());
         QVERIFY2(text.contains(QStringLiteral("中心药库退货单")), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("补打")));
-        QVERIFY(text.contains(QStringLiteral("供货单位:国药控股澄岭有限公司")));
+        QVERIFY(text.contains(QStringLiteral("供货单位:澄岭康泰医药有限公司")));
         QVERIFY(text.contains(QStringLiteral("№") + number));
         const QStringList rows = SqueezedLines(pdf.lastText());
         // 5 boxes at 8.50 purchase (discount rate 1) and 9.78 retail, the invoice first.
@@ -371,7 +371,7 @@ private Q_SLOTS:
         PdfCapture pdf;
         PrintSupplierReturn(number, 0, 6);
         const QString text = Squeezed(pdf.lastText());
-        QVERIFY(text.contains(QStringLiteral("供货单位:国药控股澄岭有限公司")));
+        QVERIFY(text.contains(QStringLiteral("供货单位:澄岭康泰医药有限公司")));
         QCOMPARE(int(text.count(QStringLiteral("---"))), ParamYK_RCKTJDDYHS);
         QVERIFY(text.contains(QStringLiteral("合计")));
     }
