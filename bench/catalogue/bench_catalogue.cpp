@@ -34,10 +34,7 @@ const int Rounds = 5;
 void generate(TestDb &db)
 {
     db.admin(QStringLiteral("SET session_replication_role = replica"));
-    db.admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00,"
-                            " YYID00) SELECT 50 + g, '00' || (50 + g), '药房' || g, '2', '1', '1', '0', 10 + g,"
-                            " '770001' FROM generate_series(1, %1) g")
-                 .arg(Pharmacies - 2));
+    AddPharmacies(db, Pharmacies);
     db.admin(QStringLiteral(
                  "INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, YPTYM0, PYSM00, WBSM00, YPGG00, LBBH00,"
                  " YLBH00, JXBH00, JLDW00, KCDW00, K2J000, MZFYDW, M2J000, ZYFYDW, Z2J000, GJJ000, LSJ000, PFJ000,"

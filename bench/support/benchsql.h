@@ -38,6 +38,15 @@ inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLite
     return c;
 }
 
+// Pharmacies 51.. beside the demo's two, so that the hospital has count of them.
+inline void AddPharmacies(TestDb &db, int count)
+{
+    db.admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00,"
+                            " YYID00) SELECT 50 + g, '00' || (50 + g), '药房' || g, '2', '1', '1', '0', 10 + g,"
+                            " '770001' FROM generate_series(1, %1) g")
+                 .arg(count - 2));
+}
+
 // One statement of a reference, its rows read to the end; a failure ends the run.
 inline void run(QSqlDatabase &c, const QString &sql, const QVariantList &params = {})
 {

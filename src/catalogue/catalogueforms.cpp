@@ -58,12 +58,12 @@ void FillFilterList(TExpandComboBox *box, const QString &sql, const QVariantList
     box->SetValues(codes);
 }
 
-void SetTotalAndCountFooters(YkGrid *grid, int totalColumn, int countColumn)
+void SetTotalAndCountFooters(YkGrid *grid, int totalColumn, int countColumn, const QString &caption)
 {
     grid->setFooterRowCount(1);
     YkGridFooter total;
     total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合  计");
+    total.text = caption;
     YkGridFooter count;
     count.kind = YkGridFooter::Count;
     grid->column(totalColumn).Footers = {total};

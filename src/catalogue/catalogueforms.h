@@ -23,7 +23,8 @@ void AddClassFilterLists(QWidget *form, QHBoxLayout *row, TExpandComboBox *&cate
 // an empty code first or last. Selects nothing.
 void FillFilterList(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst);
 // "合  计" under one column and the number of rows under another.
-void SetTotalAndCountFooters(YkGrid *grid, int totalColumn, int countColumn);
+void SetTotalAndCountFooters(YkGrid *grid, int totalColumn, int countColumn,
+                             const QString &caption = QStringLiteral("合  计"));
 // The column chooser of the grid.
 void ShowColumnChooser(YkGrid *grid);
 // Tab moves cell by cell; Enter runs onEnter (inside the handler frame) while

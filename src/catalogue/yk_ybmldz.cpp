@@ -1,5 +1,6 @@
 #include "catalogue/yk_ybmldz.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/insurancecatalogue.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
@@ -44,14 +45,7 @@ YkGrid *resultGrid(QWidget *parent, const QString &name, YkQuery *query, bool ch
     }
     for (const auto &[field, title] : columns)
         grid->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 90);
-    grid->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("总计");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    grid->column(0).Footers = {total};
-    grid->column(1).Footers = {count};
+    SetTotalAndCountFooters(grid, 0, 1, QStringLiteral("总计"));
     grid->columnsChanged();
     grid->setReadOnly(true);
     return grid;

@@ -1,5 +1,6 @@
 #include "catalogue/yk_ypmldr.h"
 
+#include "catalogue/catalogueforms.h"
 #include "catalogue/catalogueimport.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
@@ -90,14 +91,7 @@ TfrmYK_YPMLDR::TfrmYK_YPMLDR(QWidget *parent) : TfrmOperateModel(parent)
             (field == QLatin1String("CPID00") || field == QLatin1String("GHSID0") || field == QLatin1String("BZGG00")))
             DBGridEh1->column(c).Visible = false;
     }
-    DBGridEh1->setFooterRowCount(1);
-    YkGridFooter total;
-    total.kind = YkGridFooter::Text;
-    total.text = QStringLiteral("合计：");
-    YkGridFooter count;
-    count.kind = YkGridFooter::Count;
-    DBGridEh1->column(0).Footers = {total};
-    DBGridEh1->column(1).Footers = {count};
+    SetTotalAndCountFooters(DBGridEh1, 0, 1, QStringLiteral("合计："));
     DBGridEh1->columnsChanged();
     layout->addWidget(DBGridEh1, 1);
     ConnectNoteNavigator(navigator, QueryBuffer);

@@ -31,7 +31,7 @@ struct PharmacyLines {
 PharmacyLines AddPharmacyLines(QWidget *form, QVBoxLayout *layout);
 
 // After a lines grid's columns: the gains summed as money, "合  计" under the given
-// field and the count of lines under the specification.
+// field and the count of lines under the pack-size column (规格).
 void FinishPriceLinesGrid(YkGrid *grid, const QString &totalField);
 // Every other row shaded, in the sheets and the store lines.
 void ShadePriceChangeRows(YkGrid *sheets, YkGrid *lines);
