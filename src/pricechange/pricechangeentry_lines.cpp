@@ -160,14 +160,8 @@ void TPriceChangeEntry::buildLines()
     AddLookupColumn(f, "GHDWMC", QStringLiteral("供货单位"), 140, true);
     AddLookupColumn(f, "ZFZGDJ", QStringLiteral("ZFZGDJ"), 40, false);
     AddLookupColumn(f, "YPMLBZ", QStringLiteral("药品目录备注"), 120, true);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_YXYPXX");
-    o.FieldList = f;
-    o.FieldNumber = int(f.size() / 4);
-    o.InputFieldBM = QStringLiteral("YPBM00");
-    o.InputFieldMC = QStringLiteral("YPMC00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
+    TQueryOption o =
+        LookupOption(QStringLiteral("VW_YK_YXYPXX"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     IEdtYPMC->setQueryOption(o);
     IEdtYPMC->setDispWinWidth(590);
     connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {

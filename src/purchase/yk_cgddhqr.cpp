@@ -171,14 +171,8 @@ void TfrmYK_CGDDHQR::buildLookup()
     AddLookupColumn(f, "WBSM00", QString(), 0, false);
     AddLookupColumn(f, "YKBMMC", QStringLiteral("药库"), 90, true);
     AddLookupColumn(f, "PZWH00", QString(), 0, false);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_DHDYPXZ");
-    o.FieldList = f;
-    o.FieldNumber = int(f.size() / 4);
-    o.InputFieldBM = QStringLiteral("YPBM00");
-    o.InputFieldMC = QStringLiteral("YPMC00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
+    TQueryOption o =
+        LookupOption(QStringLiteral("VW_YK_DHDYPXZ"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     IEdtYPMC->setQueryOption(o);
     IEdtYPMC->setDataBaseName(TfrmDB::HisName);
     connect(IEdtYPMC, &TInputEditBDE::KeyDown, this,

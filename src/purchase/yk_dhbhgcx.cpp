@@ -58,14 +58,8 @@ TfrmYK_DHBHGCX::TfrmYK_DHBHGCX(QWidget *parent) : TfrmQueryModel(parent)
     AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
     AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
     AddLookupColumn(f, "SFKLYX", QString(), 0, false);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_GHDWXZ");
-    o.FieldList = f;
-    o.FieldNumber = int(f.size() / 4);
-    o.InputFieldBM = QStringLiteral("GHDWBH");
-    o.InputFieldMC = QStringLiteral("GHDWMC");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
+    TQueryOption o =
+        LookupOption(QStringLiteral("VW_YK_GHDWXZ"), f, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC"));
     IEdtGHDW->setQueryOption(o);
     IEdtGHDW->setDataBaseName(TfrmDB::HisName);
     StartDate = dateBox(this, "StartDate");

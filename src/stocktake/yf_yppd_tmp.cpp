@@ -165,14 +165,8 @@ void TfrmYF_YPPD_TMP::ScreenShown()
     AddLookupColumn(f, "KCSL00", QStringLiteral("库存数量"), 70, true);
     for (const char *hidden : {"YPNM00", "KCDW00", "K2J000", "GJJ000", "PFJ000"})
         AddLookupColumn(f, hidden, QLatin1String(hidden), 40, false);
-    TQueryOption o;
-    o.TableName = pricesSeparately() ? QStringLiteral("VW_YK_YPDJPD") : QStringLiteral("VW_YK_YPPD");
-    o.FieldList = f;
-    o.FieldNumber = int(f.size() / 4);
-    o.InputFieldBM = QStringLiteral("YPBM00");
-    o.InputFieldMC = QStringLiteral("YPMC00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
+    TQueryOption o = LookupOption(pricesSeparately() ? QStringLiteral("VW_YK_YPDJPD") : QStringLiteral("VW_YK_YPPD"), f,
+                                  QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     o.FilterStr = QStringLiteral("YKBMBH=?");
     o.FilterParams = {StoreDeptId};
     IEdtYPMC->setQueryOption(o);

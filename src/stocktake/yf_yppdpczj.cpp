@@ -33,14 +33,7 @@ TfrmYF_YPPDPCZJ::TfrmYF_YPPDPCZJ(qint64 drug, const QString &name, QWidget *pare
     AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 70, true);
     AddLookupColumn(f, "KCSL00", QStringLiteral("库存数量"), 70, true);
     AddLookupColumn(f, "YPNM00", QStringLiteral("YPNM00"), 40, false);
-    TQueryOption o;
-    o.TableName = QStringLiteral("VW_YK_YPPD");
-    o.FieldList = f;
-    o.FieldNumber = int(f.size() / 4);
-    o.InputFieldBM = QStringLiteral("YPBM00");
-    o.InputFieldMC = QStringLiteral("YPMC00");
-    o.InputFieldPYM = QStringLiteral("PYSM00");
-    o.InputFieldWBM = QStringLiteral("WBSM00");
+    TQueryOption o = LookupOption(QStringLiteral("VW_YK_YPPD"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     // another store's drugs are not counted here
     o.FilterStr = QStringLiteral("YKBMBH=?");
     o.FilterParams = {StoreDeptId};

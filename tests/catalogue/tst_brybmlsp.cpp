@@ -11,6 +11,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "screenfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,13 +79,7 @@ class TestBrybmlsp : public QObject
 
     int validRecords() { return f.count(QStringLiteral("YK_YBMLSP"), QStringLiteral("ZFRQ00='20991231'")); }
 
-    void open()
-    {
-        screen = std::make_unique<TfrmYK_BRYBMLSP>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
-    }
+    void open() { ShowActiveScreen(screen); }
 
 private Q_SLOTS:
     void init()

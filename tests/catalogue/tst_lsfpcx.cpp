@@ -4,6 +4,7 @@
 #include "catalogue/classfilterbar.h"
 #include "catalogue/importdaterow.h"
 #include "catalogue/yk_lsfpcx.h"
+#include "classfilterfixture.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/ykgrid.h"
@@ -21,19 +22,7 @@ class TestLsfpcx : public QObject
     EntryFixture f;
     std::unique_ptr<TfrmYK_LSFPCX> screen;
 
-    void open()
-    {
-        screen = std::make_unique<TfrmYK_LSFPCX>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
-    }
-
-    void chooseAllCategories()
-    {
-        TExpandComboBox *box = screen->FilterBar->ECmb_YPLB;
-        box->SetItemIndex(box->count() - 1);
-    }
+    void open() { ShowActiveScreen(screen); }
 
     void goTo(int drug)
     {
@@ -71,7 +60,7 @@ private Q_SLOTS:
         open();
         QVERIFY(!screen->QueryDrug->Active());
         QCOMPARE(screen->PageDetails->currentWidget(), screen->TabPharmacy);
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QCOMPARE(screen->QueryDrug->RecordCount(), f.count(QStringLiteral("BM_YD0000")));
         goTo(2);
         QCOMPARE(names(screen->QueryPharmacy), (QStringList{QStringLiteral("住院药房"), QStringLiteral("门诊药房")}));
@@ -91,7 +80,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET DRRQ00='20200101'"));
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET DRRQ00=? WHERE YPNM00 IN (5,7)"), {today});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QVERIFY(!screen->ImportDates->StartDate->isEnabled());
         screen->ImportDates->CheckBox->setChecked(true);
         QVERIFY(screen->ImportDates->StartDate->isEnabled());
@@ -107,7 +96,7 @@ private Q_SLOTS:
     void codeTitleSortsBothWays()
     {
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         YkQuery *q = screen->QueryDrug;
         const QString first = q->Value(0, QStringLiteral("YPBM00")).toString();
         const QString last = q->Value(q->RecordCount() - 1, QStringLiteral("YPBM00")).toString();

@@ -6,6 +6,7 @@
 #include "catalogue/classfilterbar.h"
 #include "catalogue/storemembership.h"
 #include "catalogue/yk_lsypwh.h"
+#include "classfilterfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -22,21 +23,7 @@ class TestLsypwh : public QObject
     EntryFixture f;
     std::unique_ptr<TfrmYK_LSYPWH> screen;
 
-    void open()
-    {
-        screen = std::make_unique<TfrmYK_LSYPWH>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
-    }
-
-    // Every category: "<全部>" is the last entry of the category list here.
-    void chooseAllCategories()
-    {
-        TExpandComboBox *box = screen->FilterBar->ECmb_YPLB;
-        box->SetItemIndex(box->count() - 1);
-        QCOMPARE(box->currentText(), QStringLiteral("<全部>"));
-    }
+    void open() { ShowActiveScreen(screen); }
 
     // Drugs of the central store with no stock and no ledger row, free to detach.
     QList<int> quietDrugs(int n)
@@ -151,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(!listed(screen->QueryLower).contains(6));
         pharmacology->SetItemIndex(pharmacology->Values().indexOf(QStringLiteral("011")));
         QCOMPARE(listed(screen->QueryLower), QList<int>{1});
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QCOMPARE(screen->QueryLower->RecordCount(), f.count(QStringLiteral("YK_YPKCXX"), QStringLiteral("YKBMBH=24")));
         QCOMPARE(screen->DBGridEh2->footerText(0, 1), QString::number(screen->QueryLower->RecordCount()));
     }
@@ -163,7 +150,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00 IN (") + inList(drugs) + ')');
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET KCSX00=50, KCXX00=5 WHERE YPNM00=?"), {drugs.first()});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QCOMPARE(listed(screen->QueryUpper), drugs);
         select(screen->DBGridEh1, drugs);
         screen->TBtnAddClick();
@@ -193,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=?"), {quietDrugs(1).first()});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         const int rows = f.count(QStringLiteral("YK_YPKCXX"));
         attach ? screen->TBtnAddClick() : screen->TBtnRemoveClick();
         QCOMPARE(f.prompter->texts(), QStringList{message});
@@ -220,7 +207,7 @@ private Q_SLOTS:
         const QList<int> drugs = quietDrugs(2);
         f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00=0.001 WHERE YKBMBH=24 AND YPNM00=?"), {drugs.last()});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         select(screen->DBGridEh2, drugs);
         screen->TBtnRemoveClick();
         QCOMPARE(f.prompter->texts(), QStringList{message});
@@ -240,7 +227,7 @@ private Q_SLOTS:
                                    " (24,?,'RK0000000009','入库','N')"),
                     {drugs.first()});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         select(screen->DBGridEh2, drugs);
         screen->TBtnRemoveClick();
         QCOMPARE(f.prompter->texts(),
@@ -254,7 +241,7 @@ private Q_SLOTS:
     {
         const QList<int> drugs = quietDrugs(1);
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         select(screen->DBGridEh2, drugs);
         std::atomic<int> step{0};
         TestDb *db = f.db.get();
@@ -316,7 +303,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00='20250601' WHERE YPNM00=?"), {drugs.last()});
         f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=?"), {drugs.first()});
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QVERIFY(!listed(screen->QueryUpper).contains(drugs.first()));
         QVERIFY(listed(screen->QueryLower).contains(drugs.last()));
         QVERIFY(!listed(screen->QueryUpper).contains(drugs.last()));
@@ -338,7 +325,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00 IN (") + inList(quietDrugs(2)) +
                     ')');
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         YkGrid *grid = screen->DBGridEh1;
         screen->QueryUpper->SetRecNo(0);
         grid->setSelectedIndex(0);

@@ -26,10 +26,7 @@ class TestTssxwh : public QObject
         SetClockSource([this] { return now; });
         f.db->admin(QStringLiteral("INSERT INTO BM_YPSX00 (SXBH00,SXMC00,PYSM00) VALUES ('01','GMP','GMP'),"
                                    "('02','进口','JK'),('03','冷藏','LC')"));
-        screen = std::make_unique<TfrmYK_TSSXWH>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
+        ShowActiveScreen(screen);
         TExpandComboBox *box = screen->FilterBar->ECmb_YPLB;
         QCOMPARE(box->itemText(0), QStringLiteral("<全部>"));
         box->SetItemIndex(0);

@@ -3,6 +3,7 @@
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/yk_tsypwh.h"
+#include "classfilterfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/ykgrid.h"
@@ -19,19 +20,7 @@ class TestTsypwh : public QObject
     EntryFixture f;
     std::unique_ptr<TfrmYK_TSYPWH> screen;
 
-    void open()
-    {
-        screen = std::make_unique<TfrmYK_TSYPWH>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
-    }
-
-    void chooseAllCategories()
-    {
-        TExpandComboBox *box = screen->FilterBar->ECmb_YPLB;
-        box->SetItemIndex(box->count() - 1);
-    }
+    void open() { ShowActiveScreen(screen); }
 
     QList<int> listed() const
     {
@@ -74,7 +63,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET CFJB00=NULL, GZDJ00=NULL, MZDJ00=NULL, SJDJ00=NULL,"
                                    " DPDJ00=NULL WHERE YPNM00=6"));
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         QVERIFY(listed().contains(6));
         screen->CkbTSYP->setChecked(true);
         QCOMPARE(listed(), (QList<int>{3, 5}));
@@ -96,7 +85,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         gradesNone();
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         const int first = listed().first();
         const QString before = levels(first);
         screen->TBtnEditClick();
@@ -116,7 +105,7 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("INSERT INTO BM_TYZD00 (ZDMC00,BH0000,MC0000,YXBZ00) VALUES"
                                    " ('重点监控分类维护','-1','不监控','1'),('重点监控分类维护','1','第一类','1')"));
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         const YkGridColumn &monitoring =
             screen->DBGridEh1->column(FindColumnIndex(screen->DBGridEh1, QStringLiteral("ZDJKDJ")));
         QCOMPARE(monitoring.PickList, QStringList{QStringLiteral("第一类")});
@@ -140,7 +129,7 @@ private Q_SLOTS:
     {
         gradesNone();
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         const QList<int> drugs = listed();
         screen->TBtnEditClick();
         set(0, QStringLiteral("MZDJ00"), QStringLiteral("1"));
@@ -157,7 +146,7 @@ private Q_SLOTS:
     {
         gradesNone();
         open();
-        chooseAllCategories();
+        ChooseAllCategories(screen->FilterBar);
         screen->QueryDrug->SetRecNo(0);
         screen->TBtnEditClick();
         YkGrid *grid = screen->DBGridEh1;

@@ -10,6 +10,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
+#include "screenfixture.h"
 #include "workbookfile.h"
 
 #include <QApplication>
@@ -76,10 +77,7 @@ class TestYbmldz : public QObject
 
     void open()
     {
-        screen = std::make_unique<TFrmYK_YBMLDZ>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
+        ShowActiveScreen(screen);
         screen->ExComBox_ybzx->setCurrentIndex(0);
     }
 

@@ -20,10 +20,7 @@ class TestYpbmwh : public QObject
     // The screen over every category, on its first drug.
     void open()
     {
-        screen = std::make_unique<TfrmYK_YPBMWH>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
+        ShowActiveScreen(screen);
         screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
         QVERIFY(screen->QueryDrug->RecordCount() > 0);
         screen->QueryDrug->SetRecNo(0);

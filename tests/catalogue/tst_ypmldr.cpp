@@ -93,13 +93,7 @@ class TestYpmldr : public QObject
     QTemporaryDir dir;
     std::unique_ptr<TfrmYK_YPMLDR> screen;
 
-    void open()
-    {
-        screen = std::make_unique<TfrmYK_YPMLDR>();
-        screen->show();
-        QApplication::setActiveWindow(screen.get());
-        QTest::qWait(0);
-    }
+    void open() { ShowActiveScreen(screen); }
 
     // Imports the rows under the headings through the screen.
     void import(const QList<QVariantList> &rows, const QString &name = QStringLiteral("drugs.xlsx"))

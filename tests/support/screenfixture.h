@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTest>
 #include <QtGlobal>
+#include <memory>
 
 template <class Control = QWidget> Control *FindControl(const QObject *screen, const QString &name)
 {
@@ -44,4 +45,13 @@ inline void ChooseInLookup(QLineEdit *edit, const QString &initials)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// A new screen of the class, shown as the active window and given its first showing.
+template <class Screen> void ShowActiveScreen(std::unique_ptr<Screen> &screen)
+{
+    screen = std::make_unique<Screen>();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    QTest::qWait(0);
 }
