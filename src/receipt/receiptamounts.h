@@ -6,23 +6,10 @@
 // ROUND does on NUMERIC: an amount shown or printed equals the one the database
 // computes and stores. Every routine throws std::domain_error for a value that
 // is no number or a division by zero; the screens leave the field as it was.
-#include <QList>
+#include "foundation/money.h"
+
 #include <QString>
 #include <optional>
-
-// v rounded half away from zero to the given number of decimals.
-double RoundHalfAway(double v, int places);
-// Money (2 decimals) and unit prices (4 decimals).
-inline double RoundAmount(double v)
-{
-    return RoundHalfAway(v, 2);
-}
-inline double RoundUnitPrice(double v)
-{
-    return RoundHalfAway(v, 4);
-}
-// The exact sum of amounts, rounded to money.
-double SumAmounts(const QList<double> &amounts);
 
 // A line's values as the grid holds them.
 struct ReceiptLineValues {
