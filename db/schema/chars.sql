@@ -8,3 +8,15 @@ CREATE TABLE XT_HZPYWB (
 );
 
 COMMENT ON TABLE XT_HZPYWB IS 'Han character initials for pinyin and wubi codes';
+
+-- Phrases whose pinyin initials differ from what their characters alone give
+-- (人参 RS, not RC).  Generated at schema build time by
+-- db/chars/build-phrasetable from Debian's phrase database; none typed by hand.
+CREATE TABLE XT_HZPYCZ (
+    CZ0000 VARCHAR(8) PRIMARY KEY,
+    PY0000 VARCHAR(8) NOT NULL
+);
+
+COMMENT ON TABLE XT_HZPYCZ IS 'Phrase pinyin initials where the reading follows the word';
+-- A phrase can start only where its first two characters stand.
+CREATE INDEX ix_xt_hzpycz_qz ON XT_HZPYCZ (pg_catalog.substr(CZ0000, 1, 2));

@@ -7,10 +7,11 @@
 -- forms, characters the table lacks) gives nothing.  A NULL or empty text
 -- gives ''.
 --
--- One statement per call: the text is split into characters with their
--- positions and each character is looked up by the primary key.  The
--- look-up is a scalar subquery rather than a join so that it stays an index
--- probe whatever the planner guesses about the number of characters.
+-- Pinyin follows the reading in the word: where a phrase of XT_HZPYCZ starts,
+-- the longest such phrase gives the initials of all its characters (复方丹参
+-- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  Wubi codes
+-- follow the shape, so every character gives its own.
+--
 -- Built-ins are schema-qualified so that orafce on the search path cannot
 -- take them over.
 
@@ -18,14 +19,59 @@ CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
 AS $$
+DECLARE
+    v_n integer := COALESCE(pg_catalog.length(p1), 0);
+    v_pos integer[];
+    v_len integer[];
+    v_py text[];
+    v_out text := '';
+    v_i integer := 1;
+    v_k integer := 1;
+    v_hits integer;
 BEGIN
-    RETURN (
-        SELECT COALESCE(pg_catalog.string_agg(
-                   CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch)
-                        ELSE (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = c.ch)
-                   END, '' ORDER BY c.pos), '')
-        FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)
-    );
+    IF v_n = 0 THEN
+        RETURN '';
+    END IF;
+    -- The longest phrase starting at each position: a phrase is probed only
+    -- where its first two characters stand.
+    SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
+           pg_catalog.array_agg(m.py ORDER BY m.pos)
+      INTO v_pos, v_len, v_py
+      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
+              FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
+              JOIN XT_HZPYCZ p ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+             WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
+             ORDER BY s.pos, pg_catalog.length(p.CZ0000) DESC) m;
+    v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
+    -- Each character's own initial, by the primary key, where no phrase covers it.
+    SELECT pg_catalog.string_agg(x.code, '' ORDER BY x.pos)
+      INTO v_out
+      FROM (SELECT c.pos, CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch)
+                               ELSE (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = c.ch)
+                          END AS code
+              FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)) x
+     WHERE v_hits = 0;
+    IF v_hits = 0 THEN
+        RETURN COALESCE(v_out, '');
+    END IF;
+    v_out := '';
+    WHILE v_i <= v_n LOOP
+        WHILE v_k <= v_hits AND v_pos[v_k] < v_i LOOP
+            v_k := v_k + 1;
+        END LOOP;
+        IF v_k <= v_hits AND v_pos[v_k] = v_i THEN
+            v_out := v_out || v_py[v_k];
+            v_i := v_i + v_len[v_k];
+        ELSE
+            v_out := v_out || CASE WHEN pg_catalog.substr(p1, v_i, 1) ~ '^[A-Za-z0-9]$'
+                                   THEN pg_catalog.upper(pg_catalog.substr(p1, v_i, 1))
+                                   ELSE COALESCE((SELECT h.PY0000 FROM XT_HZPYWB h
+                                                   WHERE h.HZ0000 = pg_catalog.substr(p1, v_i, 1)), '')
+                              END;
+            v_i := v_i + 1;
+        END IF;
+    END LOOP;
+    RETURN v_out;
 END;
 $$;
 
@@ -50,14 +96,51 @@ CREATE OR REPLACE PROCEDURE SP_YK_GETPYWB(p_hz IN text, p_py INOUT text, p_wb IN
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    SELECT COALESCE(pg_catalog.string_agg(
-               CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch) ELSE h.PY0000 END,
-               '' ORDER BY c.pos), ''),
-           COALESCE(pg_catalog.string_agg(
-               CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch) ELSE h.WB0000 END,
-               '' ORDER BY c.pos), '')
-      INTO p_py, p_wb
-      FROM pg_catalog.unnest(pg_catalog.string_to_array(p_hz, NULL)) WITH ORDINALITY AS c(ch, pos)
-      LEFT JOIN LATERAL (SELECT x.PY0000, x.WB0000 FROM XT_HZPYWB x WHERE x.HZ0000 = c.ch) h ON true;
+    p_py := SF_YJ_GETPYSM(p_hz);
+    p_wb := SF_YJ_GETWBSM(p_hz);
 END;
 $$;
+
+-- Every stored initials column drawn from a name (the tables whose rows get
+-- their initials from YK_NAME_INITIALS) is drawn again, for when the
+-- character or phrase tables change.  Table and column names come from the
+-- catalogue, never from a caller.
+CREATE OR REPLACE PROCEDURE SP_XT_CXPYSM()
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    r record;
+    v_name text;
+    v_width integer;
+BEGIN
+    FOR r IN
+        SELECT t.tgrelid::regclass AS tab, t.tgargs
+          FROM pg_catalog.pg_trigger t
+          JOIN pg_catalog.pg_proc f ON f.oid = t.tgfoid
+         WHERE f.proname = 'yk_name_initials' AND NOT t.tgisinternal
+         ORDER BY 1
+    LOOP
+        v_name := pg_catalog.lower(pg_catalog.split_part(pg_catalog.encode(r.tgargs, 'escape'), '\000', 1));
+        v_width := pg_catalog.split_part(pg_catalog.encode(r.tgargs, 'escape'), '\000', 2)::integer;
+        EXECUTE pg_catalog.format(
+            'UPDATE %s SET PYSM00 = pg_catalog.left(SF_YJ_GETPYSM(%I), %s), WBSM00 = pg_catalog.left(SF_YJ_GETWBSM(%I), %s)'
+            ' WHERE PYSM00 IS DISTINCT FROM pg_catalog.left(SF_YJ_GETPYSM(%I), %s)'
+            '    OR WBSM00 IS DISTINCT FROM pg_catalog.left(SF_YJ_GETWBSM(%I), %s)',
+            r.tab, v_name, v_width, v_name, v_width, v_name, v_width, v_name, v_width);
+    END LOOP;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION XT_HZPY_CHANGED() RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    CALL SP_XT_CXPYSM();
+    RETURN NULL;
+END;
+$$;
+
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYWB
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();

@@ -277,6 +277,49 @@ private Q_SLOTS:
         QCOMPARE(wb, QStringLiteral("BASS"));
     }
 
+    // Initials follow the reading in the word, not each character's commonest
+    // reading; the longest phrase at each position wins over its characters.
+    void pinyinFollowsTheWord_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("复方丹参滴丸") << QStringLiteral("复方丹参滴丸") << QStringLiteral("FFDSDW");
+        QTest::newRow("人参") << QStringLiteral("人参") << QStringLiteral("RS");
+        QTest::newRow("党参") << QStringLiteral("党参") << QStringLiteral("DS");
+        QTest::newRow("玄参") << QStringLiteral("玄参") << QStringLiteral("XS");
+        QTest::newRow("太子参") << QStringLiteral("太子参") << QStringLiteral("TZS");
+        QTest::newRow("苦参片") << QStringLiteral("苦参片") << QStringLiteral("KSP");
+        QTest::newRow("重组人胰岛素") << QStringLiteral("重组人胰岛素") << QStringLiteral("CZRYDS");
+        QTest::newRow("重楼") << QStringLiteral("重楼") << QStringLiteral("CL");
+        QTest::newRow("藏红花") << QStringLiteral("藏红花") << QStringLiteral("ZHH");
+        QTest::newRow("蛤蚧") << QStringLiteral("蛤蚧") << QStringLiteral("GJ");
+        QTest::newRow("参 alone") << QStringLiteral("参") << QStringLiteral("C");
+        QTest::newRow("重 alone") << QStringLiteral("重") << QStringLiteral("Z");
+        QTest::newRow("letters, digits, signs") << QStringLiteral("0.9%氯化钠注射液") << QStringLiteral("09LHNZSY");
+        QTest::newRow("latin and Han") << QStringLiteral("Vc银翘片") << QStringLiteral("VCYQP");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void pinyinFollowsTheWord()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QString py = QStringLiteral("?"), wb = QStringLiteral("?");
+        GetPyWbCode(name, py, wb);
+        QCOMPARE(py, initials);
+    }
+
+    // Stored initials are drawn again when the phrase table changes.
+    void storedInitialsFollowThePhraseTable()
+    {
+        db->admin(QStringLiteral("INSERT INTO BM_YPJX00 (LBBH00, JXBH00, JXMC00) VALUES ('1', '98', '参片')"));
+        const QString read = QStringLiteral("SELECT PYSM00 FROM BM_YPJX00 WHERE LBBH00 = '1' AND JXBH00 = '98'");
+        QCOMPARE(db->adminValue(read).toString(), QStringLiteral("CP"));
+        db->admin(QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('参片', 'SP')"));
+        QCOMPARE(db->adminValue(read).toString(), QStringLiteral("SP"));
+        db->admin(QStringLiteral("DELETE FROM XT_HZPYCZ WHERE CZ0000 = '参片'"));
+        QCOMPARE(db->adminValue(read).toString(), QStringLiteral("CP"));
+    }
+
     void serverClock()
     {
         const QString d = ServerDate();
