@@ -294,7 +294,7 @@ void ReplaceCatalogueBuffer(const QList<CatalogueRow> &rows, int store, SqlSessi
             {store, rowsJson(rows)});
 }
 
-int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db)
+int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows)
 {
     RequireTransaction(db);
     if (rows.isEmpty())
@@ -310,7 +310,9 @@ int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db
                        " %9::numeric, %10::numeric, %11, %12::numeric, %13::numeric, %14, %15, %16, %17,"
                        " COALESCE((SELECT g.GHDWNM FROM BM_YPGHDW g WHERE g.GHDWBH = %18 ORDER BY g.GHDWNM LIMIT 1),"
                        " 0), %19, %20, %21, to_char(LOCALTIMESTAMP, 'YYYYMMDD'), %22, %23, %24, %25"
-                       " FROM (SELECT * FROM fresh ORDER BY n) e RETURNING 1),"
+                       " FROM (SELECT * FROM fresh ORDER BY n) e"
+                       " RETURNING YPNM00, YKBMBH, PDXH00, PFJ000, LSJ000, GJJ000, KCSX00, KCXX00),"
+                       "%26"
                        " del AS (DELETE FROM BM_YD0000_BUFFER WHERE YPBM00 IN (SELECT e.v->>0 FROM fresh e))"
                        " SELECT count(*) FROM ins")
             .arg(field("YPBM00"), field("YPMC00"), field("YPGG00"), field("KCDW00"), field("JLDW00"), field("ZYFYDW"),
@@ -318,7 +320,13 @@ int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db
             .arg(field("M2J000"), field("ZBQMC0"), field("LSJ000"), field("GJJ000"), field("LBBH00"), field("YLBH00"),
                  field("JXBH00"), field("SCCJBH"), field("GHDWNM"))
             .arg(field("ZBXH00"), field("PZWH00"), field("QZFS00"), field("CPID00"), field("GHSID0"), field("BZGG00"),
-                 field("YPTYM0"));
+                 field("YPTYM0"),
+                 // Without store membership the new drugs get their empty stock row in the store.
+                 storeRows ? QStringLiteral(" kc AS (INSERT INTO YK_YPKCXX (YPNM00, YKBMBH, PDXH00, PFJ000, LSJ000,"
+                                            " GJJ000, KCSX00, KCXX00, KCSL00, KCJE00, KCGJJE, ZYJCSL, ZYJCJE, ZYGJJE)"
+                                            " SELECT YPNM00, YKBMBH, PDXH00, PFJ000, LSJ000, GJJ000, KCSX00, KCXX00,"
+                                            " 0, 0, 0, 0, 0, 0 FROM ins ON CONFLICT DO NOTHING),")
+                           : QString());
     QSqlQuery q = db.exec(sql, {rowsJson(rows), store});
     return q.next() ? q.value(0).toInt() : 0;
 }

@@ -42,7 +42,7 @@ void ReplaceCatalogueBuffer(const QList<CatalogueRow> &rows, int store, SqlSessi
 // Adds the checked rows whose codes no drug in use holds to the catalogue of the
 // store, in the rows' order, and takes their codes out of the buffer; the number
 // of drugs added. Inside the caller's transaction.
-int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db);
+int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows = false);
 
 // The copy buttons: a column of the buffer rows of the store onto the drugs with
 // their codes. Inside the caller's transaction.

@@ -305,6 +305,24 @@ bool TfrmCodeDictionary::CheckRows()
             ShowWarning(labelOf(field) + QStringLiteral("不能为空!"));
             return false;
         }
+        // A text longer than its column is named here, not left to the database.
+        for (const DictionaryColumn &c : m_member.columns) {
+            const int f = Query1->FieldIndex(c.field);
+            // Trailing blanks are dropped by the column itself.
+            QString value = Query1->Value(row, c.field).toString();
+            while (value.endsWith(QLatin1Char(' ')))
+                value.chop(1);
+            if (f < 0 || Query1->Field(f).kind != FieldKind::String || Query1->Field(f).size <= 0 ||
+                value.size() <= Query1->Field(f).size)
+                continue;
+            Query1->SetRecNo(row);
+            for (int i = 0; i < DBGridEh1->columnCount(); ++i)
+                if (DBGridEh1->column(i).FieldName.compare(c.field, Qt::CaseInsensitive) == 0)
+                    DBGridEh1->setSelectedIndex(i);
+            ShowWarning(c.title + QStringLiteral("长度不能超过") + QString::number(Query1->Field(f).size) +
+                        QStringLiteral("位!"));
+            return false;
+        }
     }
     QStringList codes;
     for (int row = 0; row < n; ++row)

@@ -1,6 +1,7 @@
 #include "catalogue/drugdialogdata.h"
 
 #include "catalogue/drugrecord.h"
+#include "catalogue/storemembership.h"
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/params.h"
@@ -44,6 +45,27 @@ QString ProposeDrugCode(const QString &category, const QString &pharmacology, co
     if (!lastCode.trimmed().isEmpty())
         return IncCode(lastCode.trimmed());
     return category.trimmed() + pharmacology.trimmed() + dosageForm.trimmed() + QStringLiteral("001");
+}
+
+QString FreeDrugCode(const QString &proposed)
+{
+    QString code = proposed.trimmed();
+    const auto taken = [](const QString &c) {
+        QSqlQuery q = His().exec(QStringLiteral("SELECT 1 FROM BM_YD0000 WHERE YPBM00=?"), {c});
+        return q.next();
+    };
+    // Bounded: a category whose every code is taken keeps the last one tried.
+    for (int tries = 0; tries < 10000 && !code.isEmpty() && taken(code); ++tries) {
+        qsizetype digits = code.size();
+        while (digits > 0 && code.at(digits - 1).isDigit() && code.at(digits - 1).unicode() < 128)
+            --digits;
+        if (digits == code.size())
+            break;
+        const QString number = code.mid(digits);
+        code =
+            code.left(digits) + QStringLiteral("%1").arg(number.toLongLong() + 1, number.size(), 10, QLatin1Char('0'));
+    }
+    return code;
 }
 
 double RetailFromBase(double base, double markup, bool purchaseBase)
@@ -176,11 +198,7 @@ qint64 InsertDialogDrug(const DrugDialogInput &in)
     // Without store membership a drug belongs to the store that keeps it: its stock row
     // is what the store's look-ups list.
     if (ParamYK_SFQYLSYP != QLatin1String("Y"))
-        His().exec(QStringLiteral("INSERT INTO YK_YPKCXX (YPNM00,YKBMBH,PDXH00,PFJ000,LSJ000,GJJ000,KCSX00,KCXX00,"
-                                  "KCSL00,KCJE00,KCGJJE,ZYJCSL,ZYJCJE,ZYGJJE)"
-                                  " SELECT YPNM00,YKBMBH,PDXH00,PFJ000,LSJ000,GJJ000,KCSX00,KCXX00,0,0,0,0,0,0"
-                                  " FROM BM_YD0000 WHERE YPNM00=? ON CONFLICT DO NOTHING"),
-                   {key});
+        GiveDrugsTheirStoreRow({int(key)});
     return key;
 }
 

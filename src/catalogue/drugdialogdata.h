@@ -44,6 +44,10 @@ struct DrugDialogCheck {
 // class codes followed by "001".
 QString ProposeDrugCode(const QString &category, const QString &pharmacology, const QString &dosageForm,
                         const QString &lastCode);
+// The proposed code, or the first code after it that no drug of the catalogue has
+// (its trailing digits counted up, keeping their width): Add never offers a code
+// that Save then refuses.
+QString FreeDrugCode(const QString &proposed);
 
 // Retail from a base price and markup with the site variant and the system parameter of this installation.
 double RetailFromBase(double base, double markup, bool purchaseBase);

@@ -1,4 +1,5 @@
 #include "catalogue/druglist.h"
+#include "catalogue/storemembership.h"
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
@@ -290,6 +291,7 @@ void SaveDrugRows(YkQuery &list, const DrugSaveContext &context)
 {
     RequireTransaction(His());
     QList<QPair<int, QString>> versions;
+    QList<int> added;
     for (int row = 0; row < list.RecordCount(); ++row) {
         const YkQuery::RowState state = list.State(row);
         if (state == YkQuery::Unchanged)
@@ -297,12 +299,15 @@ void SaveDrugRows(YkQuery &list, const DrugSaveContext &context)
         writePharmacology(list, row);
         if (state == YkQuery::Inserted) {
             versions << qMakePair(row, insertRow(list, row));
+            if (context.storeRows)
+                added << list.Value(row, QStringLiteral("YPNM00")).toInt();
             continue;
         }
         versions << qMakePair(row, updateRow(list, row));
         if (context.mapping)
             writeMapping(list, row, context);
     }
+    GiveDrugsTheirStoreRow(added);
     for (const auto &[row, version] : versions) {
         list.SetValue(row, QStringLiteral("ROWVER"), version);
         list.SetValue(row, QStringLiteral("YBYLXG"), QStringLiteral("0"));
@@ -312,8 +317,8 @@ void SaveDrugRows(YkQuery &list, const DrugSaveContext &context)
 
 int CountStoresWithStock(qint64 key, bool tinyIsNone)
 {
-    QSqlQuery q = His().exec(QStringLiteral("SELECT COUNT(1) COUNT0 FROM VW_YK_YPKCXX WHERE YPNM00=?") +
-                                 (tinyIsNone ? QStringLiteral(" AND KCSL00>=0.001") : QStringLiteral(" AND KCSL00>0")),
+    QSqlQuery q = His().exec(QStringLiteral("SELECT COUNT(1) COUNT0 FROM YK_YPKCXX WHERE YPNM00=? AND ") +
+                                 StockHeldCondition(tinyIsNone),
                              {key});
     return q.next() ? q.value(0).toInt() : 0;
 }

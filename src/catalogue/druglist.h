@@ -49,6 +49,7 @@ struct DrugSaveContext {
     bool mapping = false; // the insurance page is on: changed rows write their mapping too
     int patientClass = 0;
     QString centre;
+    bool storeRows = false; // new drugs get their empty stock row (GiveDrugsTheirStoreRow)
 };
 // Writes every added and changed row with its insurance pharmacology and mapping, then
 // takes the rows' new versions and forgets their edit states. A row changed meanwhile at
@@ -56,7 +57,7 @@ struct DrugSaveContext {
 void SaveDrugRows(YkQuery &list, const DrugSaveContext &context);
 
 // Stopping and re-enabling.
-// Stores holding stock of the drug (above 0, or at least 0.001 when tiny stock counts as none).
+// Stores holding stock of the drug (StockHeldCondition).
 int CountStoresWithStock(qint64 key, bool tinyIsNone);
 // The first store the drug still belongs to; empty when none.
 QString StoreHoldingDrug(qint64 key);

@@ -25,6 +25,12 @@ bool IsResearchStore(int store, const QString &researchStores)
     return list.contains(QLatin1Char(',') + QString::number(store) + QLatin1Char(','));
 }
 
+QString StockHeldCondition(bool tinyIsNone)
+{
+    return tinyIsNone ? QStringLiteral("(ABS(KCSL00)>=0.001 OR ABS(JLKCSL)>=0.001)")
+                      : QStringLiteral("(KCSL00<>0 OR JLKCSL<>0 OR KCJE00<>0 OR KCGJJE<>0)");
+}
+
 void AttachDrugsToStore(int store, const QList<int> &drugs)
 {
     DbTransaction transaction;
@@ -36,6 +42,19 @@ void AttachDrugsToStore(int store, const QList<int> &drugs)
     transaction.commit();
 }
 
+void GiveDrugsTheirStoreRow(const QList<int> &drugs)
+{
+    RequireTransaction(His());
+    if (drugs.isEmpty())
+        return;
+    His().exec(QStringLiteral("INSERT INTO YK_YPKCXX (YPNM00,YKBMBH,PDXH00,PFJ000,LSJ000,GJJ000,KCSX00,KCXX00,"
+                              "KCSL00,KCJE00,KCGJJE,ZYJCSL,ZYJCJE,ZYGJJE)"
+                              " SELECT YPNM00,YKBMBH,PDXH00,PFJ000,LSJ000,GJJ000,KCSX00,KCXX00,0,0,0,0,0,0"
+                              " FROM BM_YD0000 WHERE YPNM00 = ANY(CAST(? AS integer[])) AND YKBMBH IS NOT NULL"
+                              " ON CONFLICT DO NOTHING"),
+               {drugArray(drugs)});
+}
+
 QString DetachDrugsFromStore(int store, const QList<int> &drugs, bool ignoreBelowThousandth)
 {
     const QVariantList params{store, drugArray(drugs)};
@@ -45,7 +64,7 @@ QString DetachDrugsFromStore(int store, const QList<int> &drugs, bool ignoreBelo
                params);
     QSqlQuery stock = His().exec(
         QStringLiteral("SELECT COUNT(1) COUNT0 FROM YK_YPKCXX WHERE YKBMBH=? AND YPNM00 = ANY(CAST(? AS integer[]))") +
-            (ignoreBelowThousandth ? QStringLiteral(" AND KCSL00>=0.001") : QStringLiteral(" AND KCSL00>0")),
+            QStringLiteral(" AND ") + StockHeldCondition(ignoreBelowThousandth),
         params);
     if (stock.next() && stock.value(0).toInt() > 0)
         return ignoreBelowThousandth

@@ -59,8 +59,8 @@ void TfrmYK_DGYDWH::Prepare()
     const QString category = ECmb_YPLB->CurrentValue();
     const QString pharmacology = ECmb_YPYL->CurrentValue();
     const QString form = ECmb_YPJX->CurrentValue();
-    Edit_BM->setText(ProposeDrugCode(category, pharmacology, form,
-                                     LastDrugCodeInClasses(category, pharmacology, form, StoreDeptId)));
+    Edit_BM->setText(FreeDrugCode(ProposeDrugCode(category, pharmacology, form,
+                                                  LastDrugCodeInClasses(category, pharmacology, form, StoreDeptId))));
     for (QLineEdit *e : {Edit_SPM, Edit_TYMC, Edit_GG, Edit_BZGG, Edit_BZ, Edit_JLXS, Edit_BZXS, Edit_LSJ, Edit_PFJ,
                          Edit_GJJ, Edit_ZBXH})
         e->clear();

@@ -645,8 +645,13 @@ void TfrmYK_YDWH::loadClassSelectors()
         QSqlQuery q = His().exec(QStringLiteral("SELECT YLBH00,YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
                                  {category});
         QStringList codes;
+        // A class without a name shows its code: the tree holds no blank item.
+        const auto caption = [](const QSqlQuery &r) {
+            const QString name = r.value(1).toString().trimmed();
+            return name.isEmpty() ? r.value(0).toString().trimmed() : name;
+        };
         while (q.next()) {
-            names << q.value(1).toString().trimmed();
+            names << caption(q);
             values << q.value(0).toString().trimmed() + QLatin1Char('|');
             codes << q.value(0).toString().trimmed();
             // The secondary classes of this class follow it, indented by their level.
@@ -655,7 +660,7 @@ void TfrmYK_YDWH::loadClassSelectors()
                                      {category, codes.last()});
             while (s.next()) {
                 const QString code = s.value(0).toString().trimmed();
-                names << QString(int(code.size()), QLatin1Char(' ')) + s.value(1).toString().trimmed();
+                names << QString(int(code.size()), QLatin1Char(' ')) + caption(s);
                 values << codes.last() + QLatin1Char('|') + code;
             }
         }
@@ -942,7 +947,7 @@ void TfrmYK_YDWH::TBtnAddClick()
         DBGridEh1->column(1).ReadOnly = false;
     const int n = QueryYD->RecordCount();
     const QString last = n > 0 ? QueryYD->Value(n - 1, QStringLiteral("YPBM00")).toString() : QString();
-    appendRow(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), dosageFormCode(), last));
+    appendRow(FreeDrugCode(ProposeDrugCode(ECmb_YPLB->CurrentValue(), pharmacologyCode(), dosageFormCode(), last)));
 }
 
 void TfrmYK_YDWH::TBtnEditClick()
@@ -994,6 +999,7 @@ bool TfrmYK_YDWH::applyUpdates()
     context.mapping = ParamYK_YDWHXSYBYBDY == QLatin1String("Y");
     context.patientClass = InsurancePatientClass;
     context.centre = InsuranceCentreCode;
+    context.storeRows = ParamYK_SFQYLSYP != QLatin1String("Y");
     try {
         DbTransaction transaction;
         SaveDrugRows(*QueryYD, context);
@@ -1124,7 +1130,7 @@ void TfrmYK_YDWH::finishRowInAddMode(YkGrid *grid)
     if (!checkRows() || !applyUpdates())
         return;
     const QString code = QueryYD->FieldValue(QStringLiteral("YPBM00")).toString();
-    appendRow(IncCode(code));
+    appendRow(FreeDrugCode(IncCode(code)));
 }
 
 bool TfrmYK_YDWH::usedDrugKeyBlocked(YkGrid *grid, int key) const

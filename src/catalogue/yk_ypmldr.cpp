@@ -7,6 +7,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/toolbuttons.h"
@@ -234,7 +235,7 @@ void TfrmYK_YPMLDR::TBtnSaveClick()
     ProgressBar1->setVisible(true);
     try {
         DbTransaction t;
-        SaveCatalogueRows(rows, StoreDeptId, His());
+        SaveCatalogueRows(rows, StoreDeptId, His(), ParamYK_SFQYLSYP != QLatin1String("Y"));
         t.commit();
     } catch (const DbError &e) {
         ProgressBar1->setVisible(false);

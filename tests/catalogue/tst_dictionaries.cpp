@@ -122,6 +122,10 @@ private Q_SLOTS:
         QTest::newRow("code twice, one with a blank") << "01 "
                                                       << "安瓿"
                                                       << "编码\"01\"重复!";
+        // The code Add proposes after the demo units does not fit the two-character column.
+        QTest::newRow("code too long") << "010"
+                                       << "安瓿"
+                                       << "编号长度不能超过2位!";
     }
     void checksStopTheSave()
     {
@@ -149,13 +153,12 @@ private Q_SLOTS:
         QCOMPARE(screen->EditMode, 1);
     }
 
-    // A code another workstation saved after the list was read, or one too long for
-    // the table: the database refuses, nothing is written, the rows stay for another try.
+    // A code another workstation saved after the list was read: the database
+    // refuses, nothing is written, the rows stay for another try.
     void databaseRefusalKeepsTheRows_data()
     {
         QTest::addColumn<QString>("code");
         QTest::newRow("saved meanwhile") << "10";
-        QTest::newRow("too long") << "100";
     }
     void databaseRefusalKeepsTheRows()
     {

@@ -187,32 +187,43 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPKCXX")), rows);
     }
 
-    // Two drugs chosen, one of them still in stock: neither is detached.
+    // Two drugs chosen, one of them still in stock: neither is detached. A row of
+    // 0.000 boxes that still holds tablets, or amounts, holds stock too.
     void stockInTheStoreKeepsEveryChosenDrug_data()
     {
         QTest::addColumn<QString>("ignoreBelowThousandth");
+        QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Y") << QStringLiteral("Y")
-                           << QStringLiteral(
-                                  "药品在药库还有库存,库存数量大于或等于0.001可忽略值,无法移去！请在药库系统库"
-                                  "存查询菜单查询确认！");
-        QTest::newRow("N") << QStringLiteral("N")
-                           << QStringLiteral("药品库存数量大于零，无法移去！请在药库系统库存查询菜单查询确认！");
+        const QString tinyIgnored = QStringLiteral(
+            "药品在药库还有库存,库存数量大于或等于0.001可忽略值,无法移去！请在药库系统库存查询菜单查询确认！");
+        const QString held = QStringLiteral("药品库存数量大于零，无法移去！请在药库系统库存查询菜单查询确认！");
+        QTest::newRow("Y, a thousandth of a box")
+            << QStringLiteral("Y") << QStringLiteral("KCSL00=0.001") << tinyIgnored;
+        QTest::newRow("N, a thousandth of a box") << QStringLiteral("N") << QStringLiteral("KCSL00=0.001") << held;
+        QTest::newRow("Y, two tablets under 0.000 boxes")
+            << QStringLiteral("Y") << QStringLiteral("JLKCSL=2, KCJE00=0.07, KCGJJE=0.05") << tinyIgnored;
+        QTest::newRow("N, two tablets under 0.000 boxes")
+            << QStringLiteral("N") << QStringLiteral("JLKCSL=2, KCJE00=0.07, KCGJJE=0.05") << held;
+        QTest::newRow("N, amounts left") << QStringLiteral("N") << QStringLiteral("KCJE00=-0.01") << held;
     }
     void stockInTheStoreKeepsEveryChosenDrug()
     {
         QFETCH(QString, ignoreBelowThousandth);
+        QFETCH(QString, stock);
         QFETCH(QString, message);
         f.setParam(QStringLiteral("YK_KCTYQFY"), ignoreBelowThousandth);
         const QList<int> drugs = quietDrugs(2);
-        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00=0.001 WHERE YKBMBH=24 AND YPNM00=?"), {drugs.last()});
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET ") + stock + QStringLiteral(" WHERE YKBMBH=24 AND YPNM00=?"),
+                    {drugs.last()});
         open();
         ChooseAllCategories(screen->FilterBar);
         select(screen->DBGridEh2, drugs);
         screen->TBtnRemoveClick();
         QCOMPARE(f.prompter->texts(), QStringList{message});
         QCOMPARE(attached(drugs), 2);
-        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00=0 WHERE YKBMBH=24 AND YPNM00=?"), {drugs.last()});
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00=0, JLKCSL=0, KCJE00=0, KCGJJE=0"
+                                   " WHERE YKBMBH=24 AND YPNM00=?"),
+                    {drugs.last()});
         screen->TBtnRemoveClick();
         QCOMPARE(f.prompter->texts().size(), 1);
         QCOMPARE(attached(drugs), 0);

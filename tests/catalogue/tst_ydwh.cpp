@@ -146,6 +146,21 @@ private Q_SLOTS:
     // At site 13 the class look-ups stand in for the two lists: locked and empty while
     // every category is listed, searching the chosen category, Enter moving on, and
     // the chosen classes narrowing the list.
+    // A class or secondary class saved without a name shows its code.
+    void pharmacologyListHoldsNoBlankItem()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPYL00 (LBBH00, YLBH00, YLMC00) VALUES ('0', '98', NULL)"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPYL00 (LBBH00, YLBH00, YLMC00) VALUES ('0', '99', '  ')"));
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        QStringList items;
+        for (int i = 0; i < screen->TCMB_YPYL->count(); ++i)
+            items << screen->TCMB_YPYL->itemText(i);
+        QVERIFY2(!items.contains(QString()), qPrintable(items.join(QLatin1Char('|'))));
+        QVERIFY(items.contains(QStringLiteral("98")));
+        QVERIFY(items.contains(QStringLiteral("99")));
+    }
+
     void classLookupsNarrowTheList()
     {
         ParamYK_YYGXH = QStringLiteral("13");
@@ -239,6 +254,9 @@ private Q_SLOTS:
                                       " AND MZKFDW='袋' AND F2J000=1 AND GWYPFL='0' AND YZYYP0<>YPNM00"
                                       " AND QZFS00='2' AND SFKYYY='N'")),
                  1);
+        // The store keeps the new drug at once, so its look-ups (the receipt's) find it.
+        QCOMPARE(count(QStringLiteral("VW_YK_YPKCXX"), QStringLiteral("YPBM00='ZC0004' AND YKBMBH=24 AND KCSL00=0")),
+                 1);
     }
 
     void saveRefusesAndWritesNothing_data()
@@ -284,6 +302,8 @@ private Q_SLOTS:
         pick(screen->ECmb_YPLB, QStringLiteral("中草药"));
         screen->TBtnAddClick();
         QCOMPARE(list()->RecordCount(), 2);
+        // The last code of the list (ZY0001) is taken: Add offers the next free one.
+        QCOMPARE(list()->FieldValue(QStringLiteral("YPBM00")).toString(), QStringLiteral("ZY0002"));
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->texts().size(), 1);
         QCOMPARE(screen->EditMode, 0);
@@ -369,6 +389,23 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("BM_YD0000"), where + QStringLiteral(" AND TZRQ00 IS NOT NULL")),
                  after == QLatin1String("stopped") ? 1 : 0);
         QCOMPARE(codes().contains(code), after == QLatin1String("active"));
+    }
+
+    // A store row of 0.000 boxes that still holds tablets and their amounts keeps the drug.
+    void tabletsUnderAThousandthOfABoxKeepTheDrug()
+    {
+        const QString stock = QStringLiteral("KCSL00=0, JLKCSL=3, KCJE00=0.11, KCGJJE=0.09");
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET ") + stock + QStringLiteral(" WHERE YPNM00=2 AND YKBMBH=24"));
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0002"));
+        f.prompter->answers << true;
+        screen->TBtnStopClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("该药品在药库还有库存,不能停用!请在药库系统库存查询菜单查询确认!"));
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPBM00='XY0002' AND TZRQ00 IS NULL")), 1);
+        // The row as the postings left it, for the stock and ledger check.
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCSL00=0, JLKCSL=0, KCJE00=0, KCGJJE=0"
+                                   " WHERE YPNM00=2 AND YKBMBH=24"));
     }
 
     // Re-enabling gives the drug its store row back only when no store holds it.

@@ -258,6 +258,14 @@ private Q_SLOTS:
                                    " 'YYYYMMDD')) FROM BM_YD0000 WHERE YPBM00='XA0001'"))
                 .toString();
         QCOMPARE(added, QStringLiteral("24|阿莫西林胶囊XA0001|24.000|15.8000|none|10102|20250301|阿莫西林|t|t"));
+        // The store keeps the new drugs at once, so its look-ups (the receipt's) find them.
+        QCOMPARE(f.db->adminValue(
+                         QStringLiteral(
+                             "SELECT count(*) FROM YK_YPKCXX k JOIN BM_YD0000 d USING (YPNM00)"
+                             " WHERE k.YKBMBH=24 AND d.YPBM00 IN ('XA0001', ?) AND k.KCSL00=0 AND d.TZRQ00 IS NULL"),
+                         {stopped})
+                     .toInt(),
+                 2);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT GHDWNM FROM BM_YD0000 WHERE YPBM00=? AND TZRQ00 IS NULL"),
                                   {stopped})
                      .toInt(),
