@@ -271,12 +271,16 @@ BEGIN
 END;
 $$;
 
--- Confirms a total take: a drug with a counted line gets as stock the sum of
--- its counted lines and the book quantities of its uncounted ones (lines in
--- their own units, ZHL000 base units each); a drug with no counted line
--- keeps its stock.  A gain goes to the drug's latest batch in the store, a
--- loss comes out of its batches by expiry, earliest first; what no batch
--- holds moves the store row alone.
+-- Confirms a total take.  A drug with a counted line gets as stock its book
+-- quantity plus, for each counted line, the count less that line's book
+-- quantity, both in base units (ZHL000 base units a line unit); a drug with no
+-- counted line keeps its stock.  A count equal to its line's book quantity
+-- moves nothing, also for stock in part boxes, whose stock-unit quantity is
+-- rounded: the line's book in base units is ZMJLSL when the take kept it, else
+-- the store row's stock for a drug of one line, else what the drug's batches
+-- hold at the line's retail price.  A gain goes to the drug's latest batch in
+-- the store, a loss comes out of its batches by expiry, earliest first; what
+-- no batch holds moves the store row alone.
 CREATE OR REPLACE FUNCTION SP_YK_YPZLPD(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -290,20 +294,37 @@ BEGIN
         RAISE EXCEPTION '药品"%"的实存数不能为负.', v_bad.YPMC00;
     END IF;
 
+    PERFORM YK_LOCK_STOCK_ROWS(v_store,
+        ARRAY(SELECT DISTINCT YPNM00 FROM YK_YPPDMX WHERE YPPDPC = p_yppdpc AND SJSL00 IS NOT NULL));
     IF to_regclass('pg_temp.yk_pd_targets') IS NOT NULL THEN
         DROP TABLE pg_temp.yk_pd_targets;
     END IF;
     CREATE TEMP TABLE yk_pd_targets ON COMMIT DROP AS
-    SELECT l.YPNM00, sum(round(COALESCE(l.SJSL00, l.ZMSL00, 0) * COALESCE(l.ZHL000, 1), 3)) AS target
-      FROM YK_YPPDMX l
-     WHERE l.YPPDPC = p_yppdpc
-     GROUP BY l.YPNM00
-    HAVING count(l.SJSL00) > 0;
-    ANALYZE yk_pd_targets;
-
-    PERFORM YK_LOCK_STOCK_ROWS(v_store, ARRAY(SELECT YPNM00 FROM yk_pd_targets));
+    SELECT c.YPNM00, c.JLKCSL + sum(c.delta) AS target
+      FROM (SELECT l.YPNM00, k.JLKCSL,
+                   CASE WHEN l.SJSL00 IS NULL OR l.SJSL00 = COALESCE(l.ZMSL00, 0) THEN 0
+                        ELSE round(l.SJSL00 * COALESCE(l.ZHL000, 1), 3)
+                             - COALESCE(l.ZMJLSL,
+                                        CASE WHEN l.lines = 1 THEN k.JLKCSL END,
+                                        (SELECT sum(m.PCKCSL)
+                                           FROM YK_YPRKMX m
+                                           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+                                           JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+                                          WHERE m.YPNM00 = l.YPNM00 AND m.CXRKPC IS NULL AND m.PCKCSL > 0
+                                            AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
+                                            AND round(COALESCE(m.XXLSDJ, m.LSDJ00) * COALESCE(NULLIF(d.K2J000, 0), 1)
+                                                      / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) = l.PDDJ00),
+                                        round(COALESCE(l.ZMSL00, 0) * COALESCE(l.ZHL000, 1), 3))
+                   END AS delta,
+                   l.SJSL00
+              FROM (SELECT x.*, count(*) OVER (PARTITION BY x.YPNM00) AS lines
+                      FROM YK_YPPDMX x WHERE x.YPPDPC = p_yppdpc) l
+              JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = l.YPNM00) c
+     GROUP BY c.YPNM00, c.JLKCSL
+    HAVING count(c.SJSL00) > 0;
     DELETE FROM yk_pd_targets t USING YK_YPKCXX k
      WHERE k.YKBMBH = v_store AND k.YPNM00 = t.YPNM00 AND k.JLKCSL = t.target;
+    ANALYZE yk_pd_targets;
     PERFORM 1 FROM YK_YPRKMX m
       WHERE m.YPNM00 IN (SELECT YPNM00 FROM yk_pd_targets) AND m.CXRKPC IS NULL
         AND m.RKDH00 IN (SELECT RKDH00 FROM YK_YPRKD0 WHERE YKBMBH = v_store AND RKZT00 <> '0')
@@ -369,8 +390,8 @@ BEGIN
 END;
 $$;
 
--- The base-unit variant: the lines' counts are already compared in base
--- units (ZHL000), so it confirms as the total take does.
+-- The base-unit variant, for takes whose lines keep their book quantity in
+-- base units (ZMJLSL): the confirmation above compares each count with it.
 CREATE OR REPLACE FUNCTION SP_YK_YPZLPD_LN(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$

@@ -1,7 +1,6 @@
 // The stock-take actions and screens as the store keeper uses them: the start
 // actions with their refusals and the scope dialog, the cancel, the total take
 // counted, saved and confirmed, and the batch take counted batch by batch.
-#include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -14,8 +13,10 @@
 #include "stocktake/yk_pdbsc.h"
 #include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_ypzlpd.h"
+#include "stocktakefixture.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -199,6 +200,82 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
         QCOMPARE(fx.storeStock(1), 95.5);
         QVERIFY(!form || !form->isVisible());
+        delete form;
+    }
+
+    // 100 tablets in boxes of 24, received in two batches at different prices (60 at
+    // 0.90 and 40 at 0.95 a tablet): the book shows 4.167 boxes (2.500 and 1.667 per
+    // price). A count typed as the book shows it moves nothing; any other count moves
+    // exactly its boxes in tablets. "book" types what the book column shows; lines of
+    // the drug are taken by price.
+    void partBoxCountsPostExactly_data()
+    {
+        QTest::addColumn<bool>("perPrice");
+        QTest::addColumn<bool>("baseUnits");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<double>("tablets");
+        QTest::addColumn<int>("ledgerRows");
+        QTest::newRow("one line, the book") << false << false << QStringList{"book"} << 100.0 << 0;
+        QTest::newRow("one line, the book, base units") << false << true << QStringList{"book"} << 100.0 << 0;
+        QTest::newRow("one line, 4 boxes") << false << false << QStringList{"4"} << 96.0 << 1;
+        QTest::newRow("one line, 4.5 boxes, base units") << false << true << QStringList{"4.5"} << 108.0 << 1;
+        QTest::newRow("per price, the book") << true << false << QStringList{"book", "book"} << 100.0 << 0;
+        QTest::newRow("per price, the book, base units") << true << true << QStringList{"book", "book"} << 100.0 << 0;
+        QTest::newRow("per price, one line uncounted") << true << false << QStringList{"book", ""} << 100.0 << 0;
+        QTest::newRow("per price, 1 box at the dearer price") << true << false << QStringList{"book", "1"} << 84.0 << 1;
+        QTest::newRow("per price, 2 boxes at the cheaper price, base units")
+            << true << true << QStringList{"2", "book"} << 88.0 << 1;
+    }
+    void partBoxCountsPostExactly()
+    {
+        QFETCH(bool, perPrice);
+        QFETCH(bool, baseUnits);
+        QFETCH(QStringList, typed);
+        QFETCH(double, tablets);
+        QFETCH(int, ledgerRows);
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        QCOMPARE(StockInTablets(fx), 100.0);
+        if (baseUnits)
+            fx.setParam(QStringLiteral("YK_YPZLPDSFYJLDW"), QStringLiteral("Y"));
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Total, {}, TakeOptions{perPrice, baseUnits}, 24, 1002, His());
+            t.commit();
+        }
+        QPointer<TfrmYK_YPZLPD> form = new TfrmYK_YPZLPD;
+        form->FormShow();
+        YkQuery *lines = form->QueryLines;
+        QList<int> rows;
+        for (int r = 0; r < lines->RecordCount(); ++r)
+            if (lines->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                rows << r;
+        std::sort(rows.begin(), rows.end(), [lines](int a, int b) {
+            return lines->Value(a, QStringLiteral("PDDJ00")).toDouble() <
+                   lines->Value(b, QStringLiteral("PDDJ00")).toDouble();
+        });
+        QCOMPARE(rows.size(), typed.size());
+        if (!perPrice)
+            QCOMPARE(lines->Value(rows[0], QStringLiteral("ZMSLKC")).toDouble(), 4.167);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (typed[i].isEmpty())
+                continue;
+            const double book = lines->Value(rows[i], QStringLiteral("ZMSLKC")).toDouble();
+            lines->SetValue(rows[i], QStringLiteral("SJSLKC"),
+                            typed[i] == QLatin1String("book") ? book : typed[i].toDouble());
+            if (typed[i] == QLatin1String("book"))
+                QCOMPARE(lines->Value(rows[i], QStringLiteral("YKSLKC")).toDouble(), 0.0);
+        }
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        fx.prompter->answer({true, true});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
+        QCOMPARE(StockInTablets(fx), tablets);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND YPNM00 = ?"),
+                          {QString::number(take), PartBoxDrug}),
+                 ledgerRows);
         delete form;
     }
 
