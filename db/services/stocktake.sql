@@ -69,20 +69,26 @@ SELECT h.YKBMBH, m.YPRKPC, m.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K
  WHERE h.RKZT00 <> '0' AND m.CXRKPC IS NULL;
 
 -- The result lines of a take in stock units (a batch take holds base units)
--- with their amounts at retail, purchase and wholesale prices.
+-- with their amounts at retail, purchase and wholesale prices.  An uncounted
+-- line shows its book quantity as counted and no difference: the confirmation
+-- leaves it so.  A drug of a batch take is valued batch by batch at the prices
+-- its batches were received at, as the confirmation books its movements.
 CREATE OR REPLACE VIEW VW_YK_YPPDCX AS
 SELECT x.*,
-       round(x.ZMSL00 * x.PDDJ00, 2) AS ZMJE00, round(x.SJSL00 * x.PDDJ00, 2) AS SJJE00,
-       round(x.YKSL00 * x.PDDJ00, 2) AS YKJE00,
-       round(x.ZMSL00 * x.GJJ000, 2) AS ZMGJJE, round(x.SJSL00 * x.GJJ000, 2) AS SJGJJE,
-       round(x.YKSL00 * x.GJJ000, 2) AS YKGJJE,
+       COALESCE(b.ZMJE00, round(x.ZMSL00 * x.PDDJ00, 2)) AS ZMJE00,
+       COALESCE(b.ZMJE00 + b.YKJE00, round(x.SJSL00 * x.PDDJ00, 2)) AS SJJE00,
+       COALESCE(b.YKJE00, round(x.YKSL00 * x.PDDJ00, 2)) AS YKJE00,
+       COALESCE(b.ZMGJJE, round(x.ZMSL00 * x.GJJ000, 2)) AS ZMGJJE,
+       COALESCE(b.ZMGJJE + b.YKGJJE, round(x.SJSL00 * x.GJJ000, 2)) AS SJGJJE,
+       COALESCE(b.YKGJJE, round(x.YKSL00 * x.GJJ000, 2)) AS YKGJJE,
        round(x.ZMSL00 * x.PFJ000, 2) AS ZMPFJE, round(x.SJSL00 * x.PFJ000, 2) AS SJPFJE,
        round(x.YKSL00 * x.PFJ000, 2) AS YKPFJE
   FROM (SELECT l.YPPDPC, h.YKBMBH, l.PDXH00, l.YPNM00, l.YPBM00, l.YPMC00, l.YPGG00, l.PDDW00, l.PDDJ00,
                l.PFJ000, l.GJJ000,
                round(l.ZMSL00 * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS ZMSL00,
-               round(COALESCE(l.SJSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS SJSL00,
-               round(COALESCE(l.YKSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS YKSL00,
+               round(COALESCE(l.SJSL00, l.ZMSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS SJSL00,
+               round(CASE WHEN l.SJSL00 IS NULL THEN 0 ELSE COALESCE(l.YKSL00, l.SJSL00 - COALESCE(l.ZMSL00, 0)) END
+                     * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS YKSL00,
                q.ZWXM00 AS QRRXM0, j.ZWXM00 AS JBRXM0, l.BZ0000, d.YPMLBZ, d.MZFYDW, d.M2J000,
                d.LBBH00 AS YPLBBH,
                h.PDRQ00, h.QRRQ00, h.PDSJ00, h.QRSJ00, h.PDLB00, h.LBBH00, h.YLBH00, h.JXBH00
@@ -90,7 +96,21 @@ SELECT x.*,
           JOIN YK_YPPD00 h ON h.YPPDPC = l.YPPDPC
           LEFT JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00
           LEFT JOIN BM_YGBM00 q ON q.YGBH00 = h.QRRBH0
-          LEFT JOIN BM_YGBM00 j ON j.YGBH00 = h.JBRBH0) x;
+          LEFT JOIN BM_YGBM00 j ON j.YGBH00 = h.JBRBH0) x
+  LEFT JOIN (SELECT p.YPPDPC, p.YPNM00,
+                    sum(round(COALESCE(p.ZMSL00, 0) * COALESCE(m.XXLSDJ, m.LSDJ00, 0)
+                              / COALESCE(NULLIF(m.ZHL000, 0), 1), 2)) AS ZMJE00,
+                    sum(CASE WHEN p.SJSL00 IS NULL THEN 0
+                             ELSE round((p.SJSL00 - COALESCE(p.ZMSL00, 0)) * COALESCE(m.XXLSDJ, m.LSDJ00, 0)
+                                        / COALESCE(NULLIF(m.ZHL000, 0), 1), 2) END) AS YKJE00,
+                    sum(round(COALESCE(p.ZMSL00, 0) * COALESCE(m.GJDJ00, 0)
+                              / COALESCE(NULLIF(m.ZHL000, 0), 1), 2)) AS ZMGJJE,
+                    sum(CASE WHEN p.SJSL00 IS NULL THEN 0
+                             ELSE round((p.SJSL00 - COALESCE(p.ZMSL00, 0)) * COALESCE(m.GJDJ00, 0)
+                                        / COALESCE(NULLIF(m.ZHL000, 0), 1), 2) END) AS YKGJJE
+               FROM YK_YPPCPD p
+               JOIN YK_YPRKMX m ON m.YPRKPC = p.YPRKPC
+              GROUP BY p.YPPDPC, p.YPNM00) b ON b.YPPDPC = x.YPPDPC AND b.YPNM00 = x.YPNM00;
 
 -- The same lines with a subtotal line after each drug class ("小计", its
 -- code the class code followed by "~", so that it sorts after the class's

@@ -279,6 +279,68 @@ private Q_SLOTS:
         delete form;
     }
 
+    // A batch take, drug 2 in two batches (60 tablets at 0.90, 40 at 0.95 a tablet),
+    // every other line counted as the book. The first batch counted as 2 boxes, the
+    // second left uncounted: the drug line, the confirmation and the query agree on 88
+    // tablets, 12 lost at the first batch's prices; the confirmation asks first. A drug
+    // left uncounted shows its book quantity in the query.
+    void anUncountedBatchKeepsItsBook()
+    {
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+            t.commit();
+        }
+        for (const char *table : {"YK_YPPCPD", "YK_YPPDMX"})
+            fx.db->admin(QStringLiteral("UPDATE %1 SET SJSL00 = ZMSL00, YKSL00 = 0 WHERE YPPDPC = ? AND YPNM00 <> ?")
+                             .arg(QLatin1String(table)),
+                         {take, PartBoxDrug});
+        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
+        form->FormShow();
+        YkQuery *drugs = form->QueryLines;
+        for (int r = 0; r < drugs->RecordCount(); ++r)
+            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                drugs->SetRecNo(r);
+        QCOMPARE(form->QueryBatches->RecordCount(), 2);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        form->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2);
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00::float8, YKSL00::float8) FROM YK_YPPDMX"
+                                        " WHERE YPPDPC = ? AND YPNM00 = ?"),
+                         {take, PartBoxDrug}),
+                 QStringLiteral("88|-12"));
+
+        fx.prompter->answer({false});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("还有药品未输完,是否继续确认操作?"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT SFQR00 FROM YK_YPPD00 WHERE YPPDPC = ?"), {take}), QStringLiteral("N"));
+
+        for (const char *table : {"YK_YPPCPD", "YK_YPPDMX"})
+            fx.db->admin(QStringLiteral("UPDATE %1 SET SJSL00 = NULL, YKSL00 = NULL WHERE YPPDPC = ? AND YPNM00 = 9")
+                             .arg(QLatin1String(table)),
+                         {take});
+        fx.prompter->answer({true});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
+        QCOMPARE(StockInTablets(fx), 88.0);
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(PCKCSL::float8::text, '|' ORDER BY YPRKPC) FROM YK_YPRKMX"
+                                        " WHERE YPNM00 = ? AND PCKCSL > 0"),
+                         {PartBoxDrug}),
+                 QStringLiteral("48|40"));
+        const QString figures = QStringLiteral(
+            "SELECT concat_ws('|', ZMSL00::float8, SJSL00::float8, YKSL00::float8, ZMJE00::float8, SJJE00::float8,"
+            " YKJE00::float8, YKGJJE::float8) FROM VW_YK_YPPDCX WHERE YPPDPC = ? AND YPNM00 = ?");
+        QCOMPARE(fx.text(figures, {take, PartBoxDrug}), QStringLiteral("4.167|3.667|-0.5|92|81.2|-10.8|-9"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00 = ZMSL00, YKSL00::float8, SJJE00 = ZMJE00)"
+                                        " FROM VW_YK_YPPDCX WHERE YPPDPC = ? AND YPNM00 = 9"),
+                         {take}),
+                 QStringLiteral("t|0|t"));
+        delete form;
+    }
+
     // The take confirmed meanwhile on another workstation: the save stops with the
     // system's words and writes nothing.
     void aTakeConfirmedElsewhereIsNotSaved()
