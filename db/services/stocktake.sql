@@ -420,10 +420,14 @@ BEGIN
 END;
 $$;
 
--- Turns the typed lines of an input take into the counts of its drug lines:
--- the typed quantities of a drug, in base units, go to its line of the same
--- retail price per stock unit, else to its first line; a drug typed that has
--- no line gets one with book quantity 0; a line with nothing typed counts 0.
+-- Turns the typed lines of an input take into the counts of its drug lines.
+-- A typed line counts on the line of its drug whose retail price it was typed
+-- at: its price per base unit nearest to the line's (a unit switch rounds the
+-- typed price to 4 decimals), the first such line on a tie.  A drug typed that
+-- the take has no line for gets one with its book quantity in the store.  A
+-- line that nothing was typed for stays uncounted, so the confirmation keeps
+-- its book quantity and asks about it first.  A typed total equal to the
+-- line's book quantity in base units counts exactly the book.
 CREATE OR REPLACE FUNCTION SP_YK_SRPDQR(p_yppdpc bigint, p_ykbmbh integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -439,30 +443,43 @@ BEGIN
     PERFORM 1 FROM YK_YPPDMX WHERE YPPDPC = p_yppdpc ORDER BY YPNM00, PDDJ00, GJJ000 FOR UPDATE;
 
     INSERT INTO YK_YPPDMX (YPPDPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, PFJ000, GJJ000, GJPJDJ,
-                           ZHL000, ZMSL00, PDXH00)
-    SELECT DISTINCT ON (t.YPNM00) p_yppdpc, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.LSJ000,
-           d.PFJ000, d.GJJ000, COALESCE(d.GJPJDJ, d.GJJ000), COALESCE(NULLIF(d.K2J000, 0), 1), 0, d.PDXH00
-      FROM YK_YPPDMX_TEMP t JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00
+                           ZHL000, ZMSL00, ZMJLSL, PDXH00)
+    SELECT DISTINCT ON (t.YPNM00) p_yppdpc, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00,
+           COALESCE(v.LSJ000, d.LSJ000), COALESCE(v.PFJ000, d.PFJ000), COALESCE(v.GJJ000, d.GJJ000),
+           COALESCE(v.GJPJDJ, d.GJPJDJ, d.GJJ000), COALESCE(NULLIF(d.K2J000, 0), 1),
+           COALESCE(v.KCSL00, 0), COALESCE(v.KCSLJL, 0), COALESCE(v.PDXH00, d.PDXH00)
+      FROM YK_YPPDMX_TEMP t
+      JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00
+      LEFT JOIN VW_YK_YPPD v ON v.YKBMBH = v_store AND v.YPNM00 = t.YPNM00
      WHERE t.YPPDPC = p_yppdpc
        AND NOT EXISTS (SELECT 1 FROM YK_YPPDMX l WHERE l.YPPDPC = p_yppdpc AND l.YPNM00 = t.YPNM00)
      ORDER BY t.YPNM00;
 
     WITH line AS (
-        SELECT l.ctid AS id, l.YPNM00, l.PDDJ00, l.ZHL000,
+        SELECT l.ctid AS id, l.YPNM00, l.PDDJ00, COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl, l.ZMSL00,
+               COALESCE(l.ZMJLSL,
+                        CASE WHEN count(*) OVER (PARTITION BY l.YPNM00) = 1 THEN k.JLKCSL END,
+                        round(COALESCE(l.ZMSL00, 0) * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS book,
                row_number() OVER (PARTITION BY l.YPNM00 ORDER BY l.PDDJ00, l.GJJ000, l.ctid) AS nr
-          FROM YK_YPPDMX l WHERE l.YPPDPC = p_yppdpc
+          FROM YK_YPPDMX l
+          LEFT JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = l.YPNM00
+         WHERE l.YPPDPC = p_yppdpc
     ),
     typed AS (
         SELECT t.YPNM00, round(t.SJSL00 * t.ZHL000, 3) AS base,
-               COALESCE((SELECT min(x.nr) FROM line x
-                          WHERE x.YPNM00 = t.YPNM00
-                            AND x.PDDJ00 = round(t.PDDJ00 / t.ZHL000 * x.ZHL000, 4)), 1) AS nr
+               (SELECT x.nr FROM line x
+                 WHERE x.YPNM00 = t.YPNM00
+                 ORDER BY abs(COALESCE(x.PDDJ00, 0) / x.zhl - COALESCE(t.PDDJ00, 0) / t.ZHL000), x.nr
+                 LIMIT 1) AS nr
           FROM YK_YPPDMX_TEMP t WHERE t.YPPDPC = p_yppdpc AND t.SJSL00 IS NOT NULL
     ),
     counted AS (
-        SELECT l.id, round(COALESCE((SELECT sum(y.base) FROM typed y WHERE y.YPNM00 = l.YPNM00 AND y.nr = l.nr), 0)
-                           / COALESCE(NULLIF(l.ZHL000, 0), 1), 3) AS qty
+        SELECT l.id, CASE WHEN s.base IS NULL THEN NULL
+                          WHEN s.base = l.book THEN COALESCE(l.ZMSL00, 0)
+                          ELSE round(s.base / l.zhl, 3) END AS qty
           FROM line l
+          LEFT JOIN (SELECT y.YPNM00, y.nr, sum(y.base) AS base FROM typed y GROUP BY y.YPNM00, y.nr) s
+            ON s.YPNM00 = l.YPNM00 AND s.nr = l.nr
     )
     UPDATE YK_YPPDMX m
        SET SJSL00 = c.qty, YKSL00 = c.qty - COALESCE(m.ZMSL00, 0)

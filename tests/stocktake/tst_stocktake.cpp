@@ -239,7 +239,8 @@ private Q_SLOTS:
     }
 
     // Typed lines in other units and at another price become the counts of the take's
-    // lines; a drug typed twice adds up; a drug of the take not typed counts 0.
+    // lines; a drug typed twice adds up; a drug of the take not typed stays uncounted
+    // and keeps its stock.
     void typedLinesBecomeTheCounts()
     {
         const qint64 take = start(TakeKind::Input);
@@ -258,8 +259,11 @@ private Q_SLOTS:
         const double k2j = fx.number(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00 = 1"));
         QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 1"), {take}),
                  std::round((2 * k2j + 36) / k2j * 1000) / 1000);
-        QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"), {take}),
-                 0.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"
+                                         " AND SJSL00 IS NULL"),
+                          {take}),
+                 1);
+        const double book9 = fx.storeStock(9);
         {
             DbTransaction t;
             ConfirmTotalTake(take, 1002, false, His());
@@ -267,7 +271,7 @@ private Q_SLOTS:
         }
         QCOMPARE(fx.number(QStringLiteral("SELECT JLKCSL FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1")),
                  2 * k2j + 36);
-        QCOMPARE(fx.storeStock(9), 0.0);
+        QCOMPARE(fx.storeStock(9), book9);
     }
 
     // Drug 2 in boxes of 24: 100 tablets received in tablets, then 5 boxes in boxes;
