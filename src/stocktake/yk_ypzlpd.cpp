@@ -87,6 +87,7 @@ TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeScreen(parent)
     TBtnOutput = AddButton(QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"), &TfrmYK_YPZLPD::TBtnOutputClick);
     TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPD::TBtnExitClick);
     BuildFrame(true);
+    EnterMovesToNextLine();
     AddTotalTakeAmounts(QueryLines, true);
 
     YkGrid *g = DBGridEh1;

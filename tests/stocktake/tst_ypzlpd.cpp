@@ -13,8 +13,12 @@
 #include "stocktake/yk_pdbsc.h"
 #include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_ypzlpd.h"
+#include "stocktake/yk_ypzlpdsh.h"
 #include "stocktakefixture.h"
 
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 
@@ -338,6 +342,71 @@ private Q_SLOTS:
                                         " FROM VW_YK_YPPDCX WHERE YPPDPC = ? AND YPNM00 = 9"),
                          {take}),
                  QStringLiteral("t|0|t"));
+        delete form;
+    }
+
+    // Enter moves to the next line on the total take and on its audit; on the total
+    // take a count typed in the cell is kept as the lines move on.
+    void enterMovesToTheNextLine_data()
+    {
+        QTest::addColumn<bool>("audit");
+        QTest::newRow("total take") << false;
+        QTest::newRow("audit") << true;
+    }
+    void enterMovesToTheNextLine()
+    {
+        QFETCH(bool, audit);
+        startTotal();
+        QPointer<TStockTakeScreen> form;
+        if (audit)
+            form = new TfrmYK_YPZLPDSH;
+        else
+            form = new TfrmYK_YPZLPD;
+        form->resize(900, 420);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        YkQuery *lines = form->QueryLines;
+        QVERIFY(lines->RecordCount() > 2);
+        YkGrid *g = form->DBGridEh1;
+        g->setFocus();
+        lines->SetRecNo(0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(lines->RecNo(), 1);
+        if (!audit) {
+            ClickControl(form, QStringLiteral("TBtnEdit"));
+            g->setFocus();
+            g->edit(g->currentIndex());
+            auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+            QVERIFY(editor);
+            editor->clear();
+            QTest::keyClicks(editor, QStringLiteral("7"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(lines->Value(1, QStringLiteral("SJSLKC")).toDouble(), 7.0);
+            QCOMPARE(lines->RecNo(), 2);
+        }
+        delete form;
+    }
+
+    // The sheet title reads larger than the screen's own text.
+    void theSheetTitleIsReadable_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("total take") << false;
+        QTest::newRow("batch take") << true;
+    }
+    void theSheetTitleIsReadable()
+    {
+        QFETCH(bool, batch);
+        QPointer<TStockTakeScreen> form;
+        if (batch)
+            form = new TfrmYK_QBYPPD;
+        else
+            form = new TfrmYK_YPZLPD;
+        auto *title = form->findChild<QLabel *>(QStringLiteral("LblTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("药品盘点单"));
+        QVERIFY2(QFontInfo(title->font()).pixelSize() > QFontInfo(form->font()).pixelSize(),
+                 qPrintable(QString::number(QFontInfo(title->font()).pixelSize())));
         delete form;
     }
 
