@@ -427,7 +427,7 @@ private Q_SLOTS:
     }
 
     // Batches counted in stock units; moving to another drug in edit mode saves the
-    // drug's batches and their sum without a word; an uncounted drug gets 0 there.
+    // drug's batches and their sum without a word.
     void aBatchTakeCountedBatchByBatch()
     {
         chooseScope(-1);
