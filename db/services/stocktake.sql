@@ -133,6 +133,13 @@ SELECT c.YPPDPC, min(c.YKBMBH), NULL, NULL, concat(c.YPLBBH, '~'), concat(min(b.
  GROUP BY c.YPPDPC, c.YPLBBH;
 
 -- Confirmation ----------------------------------------------------------------
+--
+-- The confirming functions run with jit off: their statements over a whole
+-- store are estimated dear enough to be compiled, and compiling them took
+-- longer than running them (the first row of a scan of the store's rows came
+-- after 1.5 s).  They sort the store's batches (locks in key order, batches by
+-- expiry), which spill to disk at the server's default work_mem: a larger one
+-- holds for the call only.
 
 -- Locks the open take's head; the take's store.  A take confirmed or
 -- cancelled meanwhile is refused with the screens' own words.
@@ -246,7 +253,7 @@ $$;
 -- A movement is worth its quantity at the batch's own prices, except that
 -- one that empties a batch takes what is left of its value.
 CREATE OR REPLACE FUNCTION SP_YK_YPPD(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET jit = off SET work_mem = '64MB'
 AS $$
 DECLARE
     v_store integer := YK_LOCK_OPEN_TAKE(p_yppdpc);
@@ -302,7 +309,7 @@ $$;
 -- the store, a loss comes out of its batches by expiry, earliest first; what
 -- no batch holds moves the store row alone.
 CREATE OR REPLACE FUNCTION SP_YK_YPZLPD(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET jit = off SET work_mem = '64MB'
 AS $$
 DECLARE
     v_store integer := YK_LOCK_OPEN_TAKE(p_yppdpc);

@@ -116,6 +116,9 @@ qint64 StartStockTake(TakeKind kind, const TakeScope &scope, const TakeOptions &
                       SqlSession &session)
 {
     RequireTransaction(session);
+    // the drugs' latest batches are found by sorting the store's batches, which
+    // spills to disk at the server's default work_mem; this transaction only
+    session.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
     setLock(store, session);
     QSqlQuery seq = session.exec(QStringLiteral("SELECT nextval('SQ_YK_YPPD00_YPPDPC')"));
     seq.next();
