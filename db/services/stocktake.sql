@@ -362,29 +362,29 @@ BEGIN
         SELECT t.YPNM00, t.target - k.JLKCSL AS base
           FROM yk_pd_targets t JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = t.YPNM00
     ),
-    batch AS (
-        SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
-               COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj,
-               sum(m.PCKCSL) OVER (PARTITION BY m.YPNM00 ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
-                                   ROWS UNBOUNDED PRECEDING) AS upto,
-               row_number() OVER (PARTITION BY m.YPNM00 ORDER BY m.YPRKPC DESC) AS newest
-          FROM YK_YPRKMX m
-          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-         WHERE m.YPNM00 IN (SELECT YPNM00 FROM yk_pd_targets) AND m.CXRKPC IS NULL
-           AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
-    ),
     -- losses out of the batches, earliest expiry first
     taken AS (
-        SELECT b.YPRKPC, b.YPNM00, -least(b.PCKCSL, greatest(0, -d.base - (b.upto - b.PCKCSL))) AS base,
+        SELECT b.YPRKPC, b.YPNM00, -least(b.PCKCSL, greatest(0, -b.loss - (b.upto - b.PCKCSL))) AS base,
                b.PCKCSL, b.PCKCJE, b.PCGJJE, b.ZHL000, b.lsdj, b.gjdj
-          FROM batch b JOIN diff d ON d.YPNM00 = b.YPNM00
-         WHERE d.base < 0 AND b.PCKCSL > 0
+          FROM (SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
+                       COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj, d.base AS loss,
+                       sum(m.PCKCSL) OVER (PARTITION BY m.YPNM00 ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
+                                           ROWS UNBOUNDED PRECEDING) AS upto
+                  FROM diff d
+                  JOIN YK_YPRKMX m ON m.YPNM00 = d.YPNM00
+                  JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+                 WHERE d.base < 0 AND m.CXRKPC IS NULL AND h.YKBMBH = v_store AND h.RKZT00 <> '0') b
+         WHERE b.PCKCSL > 0
     ),
     -- gains into the newest batch
     given AS (
-        SELECT b.YPRKPC, b.YPNM00, d.base, b.PCKCSL, b.PCKCJE, b.PCGJJE, b.ZHL000, b.lsdj, b.gjdj
-          FROM batch b JOIN diff d ON d.YPNM00 = b.YPNM00
-         WHERE d.base > 0 AND b.newest = 1
+        SELECT DISTINCT ON (m.YPNM00) m.YPRKPC, m.YPNM00, d.base, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
+               COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj
+          FROM diff d
+          JOIN YK_YPRKMX m ON m.YPNM00 = d.YPNM00
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+         WHERE d.base > 0 AND m.CXRKPC IS NULL AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
+         ORDER BY m.YPNM00, m.YPRKPC DESC
     ),
     batch_moves AS (
         SELECT * FROM taken WHERE base <> 0 UNION ALL SELECT * FROM given
