@@ -345,6 +345,37 @@ private Q_SLOTS:
         delete form;
     }
 
+    // A batch count typed as the book shows it (40 tablets in boxes of 24 show 1.667)
+    // is the book itself: no difference is kept and nothing would be posted.
+    void aBatchCountedAsShownIsItsBook()
+    {
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+            t.commit();
+        }
+        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
+        form->FormShow();
+        YkQuery *drugs = form->QueryLines;
+        for (int r = 0; r < drugs->RecordCount(); ++r)
+            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                drugs->SetRecNo(r);
+        YkQuery *batches = form->QueryBatches;
+        QCOMPARE(batches->Value(1, QStringLiteral("ZMSLKC")).toDouble(), 1.667);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        batches->SetValue(1, QStringLiteral("SJSLKC"), 1.667);
+        QCOMPARE(batches->Value(1, QStringLiteral("YKSLKC")).toDouble(), 0.0);
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00::float8, YKSL00::float8) FROM YK_YPPCPD"
+                                        " WHERE YPPDPC = ? AND YPRKPC = ?"),
+                         {take, batches->Value(1, QStringLiteral("YPRKPC"))}),
+                 QStringLiteral("40|0"));
+        delete form;
+    }
+
     // Enter moves to the next line on the total take and on its audit; on the total
     // take a count typed in the cell is kept as the lines move on.
     void enterMovesToTheNextLine_data()
