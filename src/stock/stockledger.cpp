@@ -148,18 +148,24 @@ LedgerStatement LedgerSheetRows(int store, const LedgerWindow &w, const DrugFilt
 {
     LedgerStatement s;
     s.sql = QStringLiteral(
-        "SELECT YPMC00, YPGG00, DJH000, JZRQ00, RCLXMC, ZY0000, SLSL00,"
-        " CASE WHEN JZXZ00 = 'R' THEN GJDJ00 END AS SLGJDJ,"
+        // quantities and unit prices in the drug's stock unit, as on the ledger pages
+        "SELECT YPMC00, YPGG00, DJH000, JZRQ00, RCLXMC, ZY0000, round(SLSL00 * u.zhl / u.k2j, 3) AS SLSL00,"
+        " CASE WHEN JZXZ00 = 'R' THEN round(GJDJ00 * u.k2j / u.zhl, 4) END AS SLGJDJ,"
         " CASE WHEN JZXZ00 = 'R' THEN CASE WHEN COALESCE(GJDJ00, 0) = 0 THEN 0 ELSE round(SLDJ00 / GJDJ00, 2) END"
-        " END AS KL0000, SLDJ00,"
+        " END AS KL0000, round(SLDJ00 * u.k2j / u.zhl, 4) AS SLDJ00,"
         " CASE WHEN JZXZ00 = 'R' THEN round(SLSL00 * GJDJ00, 2) END AS SLJZJE, SLJE00,"
-        " CASE WHEN JZXZ00 = 'R' THEN SLJE00 - round(SLSL00 * GJDJ00, 2) END AS SLCJ00, FCSL00,"
-        " CASE WHEN JZXZ00 = 'C' THEN GJDJ00 END AS FCGJDJ, FCDJ00,"
+        " CASE WHEN JZXZ00 = 'R' THEN SLJE00 - round(SLSL00 * GJDJ00, 2) END AS SLCJ00,"
+        " round(FCSL00 * u.zhl / u.k2j, 3) AS FCSL00,"
+        " CASE WHEN JZXZ00 = 'C' THEN round(GJDJ00 * u.k2j / u.zhl, 4) END AS FCGJDJ,"
+        " round(FCDJ00 * u.k2j / u.zhl, 4) AS FCDJ00,"
         " CASE WHEN JZXZ00 = 'C' THEN round(GJDJ00 * FCSL00, 2) END AS FCJJJE, FCJE00,"
         " CASE WHEN JZXZ00 = 'C' THEN FCJE00 - round(GJDJ00 * FCSL00, 2) END AS FCCJ00,"
-        " JCSL00, JCGJDJ, JCDJ00, JCGJJE, JCJE00, JCJE00 - JCGJJE AS JCCJ00"
+        " round(JCSL00 * u.zhl / u.k2j, 3) AS JCSL00, round(JCGJDJ * u.k2j / u.zhl, 4) AS JCGJDJ,"
+        " round(JCDJ00 * u.k2j / u.zhl, 4) AS JCDJ00, JCGJJE, JCJE00, JCJE00 - JCGJJE AS JCCJ00"
         // The store's own rows only: another store's rows carry that store's balances.
-        " FROM YK_YPMXZ0 WHERE YKBMBH = ? AND JZRQ00 >= ? AND JZRQ00 <= ? AND JZRQ00 || JZSJ00 >= ?"
+        " FROM YK_YPMXZ0 CROSS JOIN LATERAL (SELECT COALESCE(NULLIF(YK_YPMXZ0.ZHL000, 0), 1) AS zhl,"
+        " COALESCE((SELECT NULLIF(d.K2J000, 0) FROM BM_YD0000 d WHERE d.YPNM00 = YK_YPMXZ0.YPNM00), 1) AS k2j) u"
+        " WHERE YKBMBH = ? AND JZRQ00 >= ? AND JZRQ00 <= ? AND JZRQ00 || JZSJ00 >= ?"
         " AND JZRQ00 || JZSJ00 <= ? AND SFSH00 <> 'J' AND YPNM00 IN (SELECT YPNM00 FROM VW_YK_YPZMCX WHERE 1 = 1");
     s.params << store << w.startDate << w.endDate << w.st1() << w.st2();
     s.sql += DrugFilterConditions(filter, s.params);

@@ -326,6 +326,18 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, (QStringList{"4.167||4.167", "5.00||9.167", "|2.167|7.00", "||"}));
         QCOMPARE(summary, QStringLiteral("到截止日期库存量:7.00"));
+
+        const LedgerStatement sheet = LedgerSheetRows(24, window, DrugFilter{});
+        QSqlQuery sheetRows = His().exec(sheet.text(), sheet.params);
+        QStringList written;
+        while (sheetRows.next())
+            if (sheetRows.value(QStringLiteral("YPMC00")).toString() ==
+                fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {PartBoxDrug}))
+                written << QStringLiteral("%1|%2|%3")
+                               .arg(sheetRows.value(QStringLiteral("SLSL00")).toDouble())
+                               .arg(sheetRows.value(QStringLiteral("FCSL00")).toDouble())
+                               .arg(sheetRows.value(QStringLiteral("JCSL00")).toDouble());
+        QCOMPARE(written, (QStringList{"4.167|0|4.167", "5|0|9.167", "0|2.167|7"}));
     }
 
     // A batch line of another store's batch is refused and nothing is posted.
