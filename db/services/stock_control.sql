@@ -74,26 +74,32 @@ SELECT h.YKBMBH, m.RKDH00, m.YPRKPC, m.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.K
 
 -- One drug's ledger rows with the single-drug page's columns: income and
 -- outgoing amounts as text, the purchase price on its side only, the markup
--- on income rows, and the batch's manufacturer, tender and invoice.
+-- on income rows, and the batch's manufacturer, tender and invoice.  A ledger
+-- row keeps its quantities and unit prices in its own unit (JZDW00, ZHL000
+-- base units each: a receipt or an issue in the document line's unit, a
+-- stock-take in base units); the page shows every row in the drug's stock
+-- unit, so that its columns add up.
 CREATE OR REPLACE VIEW VW_YK_YPFLMXZDYPCX AS
 SELECT a.MXZLSH, a.YKBMBH, a.YPNM00, d.YPBM00, a.YPMC00, a.YPGG00, a.JZRQ00, a.JZSJ00,
-       a.DJH000, a.RCLXBH, a.RCLXMC, a.ZY0000, a.JZXZ00, a.SFSH00, a.JZDW00,
-       CASE WHEN a.JZXZ00 = 'R' THEN a.SLSL00 END AS SLSL00,
-       CASE WHEN a.JZXZ00 = 'R' THEN a.SLDJ00 END AS SLDJ00,
+       a.DJH000, a.RCLXBH, a.RCLXMC, a.ZY0000, a.JZXZ00, a.SFSH00, COALESCE(d.KCDW00, a.JZDW00) AS JZDW00,
+       CASE WHEN a.JZXZ00 = 'R' THEN round(a.SLSL00 * u.zhl / u.k2j, 3) END AS SLSL00,
+       CASE WHEN a.JZXZ00 = 'R' THEN round(a.SLDJ00 * u.k2j / u.zhl, 4) END AS SLDJ00,
        CASE WHEN a.JZXZ00 = 'R' THEN a.SLJE00::text END AS SLJE00,
        CASE WHEN a.JZXZ00 = 'R' THEN a.GJSLJE::text END AS GJSLJE,
-       CASE WHEN a.JZXZ00 = 'R' THEN a.GJDJ00 END AS SLGJDJ,
+       CASE WHEN a.JZXZ00 = 'R' THEN round(a.GJDJ00 * u.k2j / u.zhl, 4) END AS SLGJDJ,
        CASE WHEN a.JZXZ00 = 'R' THEN
             CASE WHEN COALESCE(a.GJDJ00, 0) = 0 THEN 0 ELSE round(a.SLDJ00 / a.GJDJ00, 2) END END AS KL0000,
-       CASE WHEN a.JZXZ00 = 'C' THEN a.FCSL00 END AS FCSL00,
-       CASE WHEN a.JZXZ00 = 'C' THEN a.FCDJ00 END AS FCDJ00,
+       CASE WHEN a.JZXZ00 = 'C' THEN round(a.FCSL00 * u.zhl / u.k2j, 3) END AS FCSL00,
+       CASE WHEN a.JZXZ00 = 'C' THEN round(a.FCDJ00 * u.k2j / u.zhl, 4) END AS FCDJ00,
        CASE WHEN a.JZXZ00 = 'C' THEN a.FCJE00::text END AS FCJE00,
        CASE WHEN a.JZXZ00 = 'C' THEN a.GJFCJE::text END AS GJFCJE,
-       CASE WHEN a.JZXZ00 = 'C' THEN a.GJDJ00 END AS FCGJDJ,
-       a.JCSL00, a.JCDJ00, a.JCJE00, a.JCGJDJ, a.JCGJJE,
+       CASE WHEN a.JZXZ00 = 'C' THEN round(a.GJDJ00 * u.k2j / u.zhl, 4) END AS FCGJDJ,
+       round(a.JCSL00 * u.zhl / u.k2j, 3) AS JCSL00, round(a.JCDJ00 * u.k2j / u.zhl, 4) AS JCDJ00, a.JCJE00,
+       round(a.JCGJDJ * u.k2j / u.zhl, 4) AS JCGJDJ, a.JCGJJE,
        a.SCPH00, a.YPSXRQ, a.PZWH00, m.SCCJZW, m.ZBXH00, z.ZBQMC0,
        m.FPH000 AS RKFPH0, m.FPRQ00 AS RKFPRQ
   FROM YK_YPMXZ0 a
   JOIN BM_YD0000 d ON d.YPNM00 = a.YPNM00
+  CROSS JOIN LATERAL (SELECT COALESCE(NULLIF(a.ZHL000, 0), 1) AS zhl, COALESCE(NULLIF(d.K2J000, 0), 1) AS k2j) u
   LEFT JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC
   LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = a.ZBQNM0;

@@ -69,20 +69,26 @@ SELECT h.YKBMBH, m.YPRKPC, m.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K
  WHERE h.RKZT00 <> '0' AND m.CXRKPC IS NULL;
 
 -- The result lines of a take in stock units (a batch take holds base units)
--- with their amounts at retail, purchase and wholesale prices.
+-- with their amounts at retail, purchase and wholesale prices.  An uncounted
+-- line shows its book quantity as counted and no difference: the confirmation
+-- leaves it so.  A drug of a batch take is valued batch by batch at the prices
+-- its batches were received at, as the confirmation books its movements.
 CREATE OR REPLACE VIEW VW_YK_YPPDCX AS
 SELECT x.*,
-       round(x.ZMSL00 * x.PDDJ00, 2) AS ZMJE00, round(x.SJSL00 * x.PDDJ00, 2) AS SJJE00,
-       round(x.YKSL00 * x.PDDJ00, 2) AS YKJE00,
-       round(x.ZMSL00 * x.GJJ000, 2) AS ZMGJJE, round(x.SJSL00 * x.GJJ000, 2) AS SJGJJE,
-       round(x.YKSL00 * x.GJJ000, 2) AS YKGJJE,
+       COALESCE(b.ZMJE00, round(x.ZMSL00 * x.PDDJ00, 2)) AS ZMJE00,
+       COALESCE(b.ZMJE00 + b.YKJE00, round(x.SJSL00 * x.PDDJ00, 2)) AS SJJE00,
+       COALESCE(b.YKJE00, round(x.YKSL00 * x.PDDJ00, 2)) AS YKJE00,
+       COALESCE(b.ZMGJJE, round(x.ZMSL00 * x.GJJ000, 2)) AS ZMGJJE,
+       COALESCE(b.ZMGJJE + b.YKGJJE, round(x.SJSL00 * x.GJJ000, 2)) AS SJGJJE,
+       COALESCE(b.YKGJJE, round(x.YKSL00 * x.GJJ000, 2)) AS YKGJJE,
        round(x.ZMSL00 * x.PFJ000, 2) AS ZMPFJE, round(x.SJSL00 * x.PFJ000, 2) AS SJPFJE,
        round(x.YKSL00 * x.PFJ000, 2) AS YKPFJE
   FROM (SELECT l.YPPDPC, h.YKBMBH, l.PDXH00, l.YPNM00, l.YPBM00, l.YPMC00, l.YPGG00, l.PDDW00, l.PDDJ00,
                l.PFJ000, l.GJJ000,
                round(l.ZMSL00 * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS ZMSL00,
-               round(COALESCE(l.SJSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS SJSL00,
-               round(COALESCE(l.YKSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS YKSL00,
+               round(COALESCE(l.SJSL00, l.ZMSL00, 0) * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS SJSL00,
+               round(CASE WHEN l.SJSL00 IS NULL THEN 0 ELSE COALESCE(l.YKSL00, l.SJSL00 - COALESCE(l.ZMSL00, 0)) END
+                     * l.ZHL000 / COALESCE(NULLIF(d.K2J000, 0), 1), 3) AS YKSL00,
                q.ZWXM00 AS QRRXM0, j.ZWXM00 AS JBRXM0, l.BZ0000, d.YPMLBZ, d.MZFYDW, d.M2J000,
                d.LBBH00 AS YPLBBH,
                h.PDRQ00, h.QRRQ00, h.PDSJ00, h.QRSJ00, h.PDLB00, h.LBBH00, h.YLBH00, h.JXBH00
@@ -90,7 +96,21 @@ SELECT x.*,
           JOIN YK_YPPD00 h ON h.YPPDPC = l.YPPDPC
           LEFT JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00
           LEFT JOIN BM_YGBM00 q ON q.YGBH00 = h.QRRBH0
-          LEFT JOIN BM_YGBM00 j ON j.YGBH00 = h.JBRBH0) x;
+          LEFT JOIN BM_YGBM00 j ON j.YGBH00 = h.JBRBH0) x
+  LEFT JOIN (SELECT p.YPPDPC, p.YPNM00,
+                    sum(round(COALESCE(p.ZMSL00, 0) * COALESCE(m.XXLSDJ, m.LSDJ00, 0)
+                              / COALESCE(NULLIF(m.ZHL000, 0), 1), 2)) AS ZMJE00,
+                    sum(CASE WHEN p.SJSL00 IS NULL THEN 0
+                             ELSE round((p.SJSL00 - COALESCE(p.ZMSL00, 0)) * COALESCE(m.XXLSDJ, m.LSDJ00, 0)
+                                        / COALESCE(NULLIF(m.ZHL000, 0), 1), 2) END) AS YKJE00,
+                    sum(round(COALESCE(p.ZMSL00, 0) * COALESCE(m.GJDJ00, 0)
+                              / COALESCE(NULLIF(m.ZHL000, 0), 1), 2)) AS ZMGJJE,
+                    sum(CASE WHEN p.SJSL00 IS NULL THEN 0
+                             ELSE round((p.SJSL00 - COALESCE(p.ZMSL00, 0)) * COALESCE(m.GJDJ00, 0)
+                                        / COALESCE(NULLIF(m.ZHL000, 0), 1), 2) END) AS YKGJJE
+               FROM YK_YPPCPD p
+               JOIN YK_YPRKMX m ON m.YPRKPC = p.YPRKPC
+              GROUP BY p.YPPDPC, p.YPNM00) b ON b.YPPDPC = x.YPPDPC AND b.YPNM00 = x.YPNM00;
 
 -- The same lines with a subtotal line after each drug class ("小计", its
 -- code the class code followed by "~", so that it sorts after the class's
@@ -113,6 +133,13 @@ SELECT c.YPPDPC, min(c.YKBMBH), NULL, NULL, concat(c.YPLBBH, '~'), concat(min(b.
  GROUP BY c.YPPDPC, c.YPLBBH;
 
 -- Confirmation ----------------------------------------------------------------
+--
+-- The confirming functions run with jit off: their statements over a whole
+-- store are estimated dear enough to be compiled, and compiling them took
+-- longer than running them (the first row of a scan of the store's rows came
+-- after 1.5 s).  They sort the store's batches (locks in key order, batches by
+-- expiry), which spill to disk at the server's default work_mem: a larger one
+-- holds for the call only.
 
 -- Locks the open take's head; the take's store.  A take confirmed or
 -- cancelled meanwhile is refused with the screens' own words.
@@ -226,7 +253,7 @@ $$;
 -- A movement is worth its quantity at the batch's own prices, except that
 -- one that empties a batch takes what is left of its value.
 CREATE OR REPLACE FUNCTION SP_YK_YPPD(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET jit = off SET work_mem = '64MB'
 AS $$
 DECLARE
     v_store integer := YK_LOCK_OPEN_TAKE(p_yppdpc);
@@ -271,14 +298,18 @@ BEGIN
 END;
 $$;
 
--- Confirms a total take: a drug with a counted line gets as stock the sum of
--- its counted lines and the book quantities of its uncounted ones (lines in
--- their own units, ZHL000 base units each); a drug with no counted line
--- keeps its stock.  A gain goes to the drug's latest batch in the store, a
--- loss comes out of its batches by expiry, earliest first; what no batch
--- holds moves the store row alone.
+-- Confirms a total take.  A drug with a counted line gets as stock its book
+-- quantity plus, for each counted line, the count less that line's book
+-- quantity, both in base units (ZHL000 base units a line unit); a drug with no
+-- counted line keeps its stock.  A count equal to its line's book quantity
+-- moves nothing, also for stock in part boxes, whose stock-unit quantity is
+-- rounded: the line's book in base units is ZMJLSL when the take kept it, else
+-- the store row's stock for a drug of one line, else what the drug's batches
+-- hold at the line's retail price.  A gain goes to the drug's latest batch in
+-- the store, a loss comes out of its batches by expiry, earliest first; what
+-- no batch holds moves the store row alone.
 CREATE OR REPLACE FUNCTION SP_YK_YPZLPD(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET jit = off SET work_mem = '64MB'
 AS $$
 DECLARE
     v_store integer := YK_LOCK_OPEN_TAKE(p_yppdpc);
@@ -290,20 +321,37 @@ BEGIN
         RAISE EXCEPTION '药品"%"的实存数不能为负.', v_bad.YPMC00;
     END IF;
 
+    PERFORM YK_LOCK_STOCK_ROWS(v_store,
+        ARRAY(SELECT DISTINCT YPNM00 FROM YK_YPPDMX WHERE YPPDPC = p_yppdpc AND SJSL00 IS NOT NULL));
     IF to_regclass('pg_temp.yk_pd_targets') IS NOT NULL THEN
         DROP TABLE pg_temp.yk_pd_targets;
     END IF;
     CREATE TEMP TABLE yk_pd_targets ON COMMIT DROP AS
-    SELECT l.YPNM00, sum(round(COALESCE(l.SJSL00, l.ZMSL00, 0) * COALESCE(l.ZHL000, 1), 3)) AS target
-      FROM YK_YPPDMX l
-     WHERE l.YPPDPC = p_yppdpc
-     GROUP BY l.YPNM00
-    HAVING count(l.SJSL00) > 0;
-    ANALYZE yk_pd_targets;
-
-    PERFORM YK_LOCK_STOCK_ROWS(v_store, ARRAY(SELECT YPNM00 FROM yk_pd_targets));
+    SELECT c.YPNM00, c.JLKCSL + sum(c.delta) AS target
+      FROM (SELECT l.YPNM00, k.JLKCSL,
+                   CASE WHEN l.SJSL00 IS NULL OR l.SJSL00 = COALESCE(l.ZMSL00, 0) THEN 0
+                        ELSE round(l.SJSL00 * COALESCE(l.ZHL000, 1), 3)
+                             - COALESCE(l.ZMJLSL,
+                                        CASE WHEN l.lines = 1 THEN k.JLKCSL END,
+                                        (SELECT sum(m.PCKCSL)
+                                           FROM YK_YPRKMX m
+                                           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+                                           JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+                                          WHERE m.YPNM00 = l.YPNM00 AND m.CXRKPC IS NULL AND m.PCKCSL > 0
+                                            AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
+                                            AND round(COALESCE(m.XXLSDJ, m.LSDJ00) * COALESCE(NULLIF(d.K2J000, 0), 1)
+                                                      / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) = l.PDDJ00),
+                                        round(COALESCE(l.ZMSL00, 0) * COALESCE(l.ZHL000, 1), 3))
+                   END AS delta,
+                   l.SJSL00
+              FROM (SELECT x.*, count(*) OVER (PARTITION BY x.YPNM00) AS lines
+                      FROM YK_YPPDMX x WHERE x.YPPDPC = p_yppdpc) l
+              JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = l.YPNM00) c
+     GROUP BY c.YPNM00, c.JLKCSL
+    HAVING count(c.SJSL00) > 0;
     DELETE FROM yk_pd_targets t USING YK_YPKCXX k
      WHERE k.YKBMBH = v_store AND k.YPNM00 = t.YPNM00 AND k.JLKCSL = t.target;
+    ANALYZE yk_pd_targets;
     PERFORM 1 FROM YK_YPRKMX m
       WHERE m.YPNM00 IN (SELECT YPNM00 FROM yk_pd_targets) AND m.CXRKPC IS NULL
         AND m.RKDH00 IN (SELECT RKDH00 FROM YK_YPRKD0 WHERE YKBMBH = v_store AND RKZT00 <> '0')
@@ -314,29 +362,29 @@ BEGIN
         SELECT t.YPNM00, t.target - k.JLKCSL AS base
           FROM yk_pd_targets t JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = t.YPNM00
     ),
-    batch AS (
-        SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
-               COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj,
-               sum(m.PCKCSL) OVER (PARTITION BY m.YPNM00 ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
-                                   ROWS UNBOUNDED PRECEDING) AS upto,
-               row_number() OVER (PARTITION BY m.YPNM00 ORDER BY m.YPRKPC DESC) AS newest
-          FROM YK_YPRKMX m
-          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-         WHERE m.YPNM00 IN (SELECT YPNM00 FROM yk_pd_targets) AND m.CXRKPC IS NULL
-           AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
-    ),
     -- losses out of the batches, earliest expiry first
     taken AS (
-        SELECT b.YPRKPC, b.YPNM00, -least(b.PCKCSL, greatest(0, -d.base - (b.upto - b.PCKCSL))) AS base,
+        SELECT b.YPRKPC, b.YPNM00, -least(b.PCKCSL, greatest(0, -b.loss - (b.upto - b.PCKCSL))) AS base,
                b.PCKCSL, b.PCKCJE, b.PCGJJE, b.ZHL000, b.lsdj, b.gjdj
-          FROM batch b JOIN diff d ON d.YPNM00 = b.YPNM00
-         WHERE d.base < 0 AND b.PCKCSL > 0
+          FROM (SELECT m.YPRKPC, m.YPNM00, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
+                       COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj, d.base AS loss,
+                       sum(m.PCKCSL) OVER (PARTITION BY m.YPNM00 ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
+                                           ROWS UNBOUNDED PRECEDING) AS upto
+                  FROM diff d
+                  JOIN YK_YPRKMX m ON m.YPNM00 = d.YPNM00
+                  JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+                 WHERE d.base < 0 AND m.CXRKPC IS NULL AND h.YKBMBH = v_store AND h.RKZT00 <> '0') b
+         WHERE b.PCKCSL > 0
     ),
     -- gains into the newest batch
     given AS (
-        SELECT b.YPRKPC, b.YPNM00, d.base, b.PCKCSL, b.PCKCJE, b.PCGJJE, b.ZHL000, b.lsdj, b.gjdj
-          FROM batch b JOIN diff d ON d.YPNM00 = b.YPNM00
-         WHERE d.base > 0 AND b.newest = 1
+        SELECT DISTINCT ON (m.YPNM00) m.YPRKPC, m.YPNM00, d.base, m.PCKCSL, m.PCKCJE, m.PCGJJE, m.ZHL000,
+               COALESCE(m.XXLSDJ, m.LSDJ00, 0) AS lsdj, COALESCE(m.GJDJ00, 0) AS gjdj
+          FROM diff d
+          JOIN YK_YPRKMX m ON m.YPNM00 = d.YPNM00
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+         WHERE d.base > 0 AND m.CXRKPC IS NULL AND h.YKBMBH = v_store AND h.RKZT00 <> '0'
+         ORDER BY m.YPNM00, m.YPRKPC DESC
     ),
     batch_moves AS (
         SELECT * FROM taken WHERE base <> 0 UNION ALL SELECT * FROM given
@@ -369,8 +417,8 @@ BEGIN
 END;
 $$;
 
--- The base-unit variant: the lines' counts are already compared in base
--- units (ZHL000), so it confirms as the total take does.
+-- The base-unit variant, for takes whose lines keep their book quantity in
+-- base units (ZMJLSL): the confirmation above compares each count with it.
 CREATE OR REPLACE FUNCTION SP_YK_YPZLPD_LN(p_yppdpc bigint, p_qrrbh0 integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -379,10 +427,14 @@ BEGIN
 END;
 $$;
 
--- Turns the typed lines of an input take into the counts of its drug lines:
--- the typed quantities of a drug, in base units, go to its line of the same
--- retail price per stock unit, else to its first line; a drug typed that has
--- no line gets one with book quantity 0; a line with nothing typed counts 0.
+-- Turns the typed lines of an input take into the counts of its drug lines.
+-- A typed line counts on the line of its drug whose retail price it was typed
+-- at: its price per base unit nearest to the line's (a unit switch rounds the
+-- typed price to 4 decimals), the first such line on a tie.  A drug typed that
+-- the take has no line for gets one with its book quantity in the store.  A
+-- line that nothing was typed for stays uncounted, so the confirmation keeps
+-- its book quantity and asks about it first.  A typed total equal to the
+-- line's book quantity in base units counts exactly the book.
 CREATE OR REPLACE FUNCTION SP_YK_SRPDQR(p_yppdpc bigint, p_ykbmbh integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
@@ -398,30 +450,43 @@ BEGIN
     PERFORM 1 FROM YK_YPPDMX WHERE YPPDPC = p_yppdpc ORDER BY YPNM00, PDDJ00, GJJ000 FOR UPDATE;
 
     INSERT INTO YK_YPPDMX (YPPDPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, PFJ000, GJJ000, GJPJDJ,
-                           ZHL000, ZMSL00, PDXH00)
-    SELECT DISTINCT ON (t.YPNM00) p_yppdpc, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.LSJ000,
-           d.PFJ000, d.GJJ000, COALESCE(d.GJPJDJ, d.GJJ000), COALESCE(NULLIF(d.K2J000, 0), 1), 0, d.PDXH00
-      FROM YK_YPPDMX_TEMP t JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00
+                           ZHL000, ZMSL00, ZMJLSL, PDXH00)
+    SELECT DISTINCT ON (t.YPNM00) p_yppdpc, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00,
+           COALESCE(v.LSJ000, d.LSJ000), COALESCE(v.PFJ000, d.PFJ000), COALESCE(v.GJJ000, d.GJJ000),
+           COALESCE(v.GJPJDJ, d.GJPJDJ, d.GJJ000), COALESCE(NULLIF(d.K2J000, 0), 1),
+           COALESCE(v.KCSL00, 0), COALESCE(v.KCSLJL, 0), COALESCE(v.PDXH00, d.PDXH00)
+      FROM YK_YPPDMX_TEMP t
+      JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00
+      LEFT JOIN VW_YK_YPPD v ON v.YKBMBH = v_store AND v.YPNM00 = t.YPNM00
      WHERE t.YPPDPC = p_yppdpc
        AND NOT EXISTS (SELECT 1 FROM YK_YPPDMX l WHERE l.YPPDPC = p_yppdpc AND l.YPNM00 = t.YPNM00)
      ORDER BY t.YPNM00;
 
     WITH line AS (
-        SELECT l.ctid AS id, l.YPNM00, l.PDDJ00, l.ZHL000,
+        SELECT l.ctid AS id, l.YPNM00, l.PDDJ00, COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl, l.ZMSL00,
+               COALESCE(l.ZMJLSL,
+                        CASE WHEN count(*) OVER (PARTITION BY l.YPNM00) = 1 THEN k.JLKCSL END,
+                        round(COALESCE(l.ZMSL00, 0) * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS book,
                row_number() OVER (PARTITION BY l.YPNM00 ORDER BY l.PDDJ00, l.GJJ000, l.ctid) AS nr
-          FROM YK_YPPDMX l WHERE l.YPPDPC = p_yppdpc
+          FROM YK_YPPDMX l
+          LEFT JOIN YK_YPKCXX k ON k.YKBMBH = v_store AND k.YPNM00 = l.YPNM00
+         WHERE l.YPPDPC = p_yppdpc
     ),
     typed AS (
         SELECT t.YPNM00, round(t.SJSL00 * t.ZHL000, 3) AS base,
-               COALESCE((SELECT min(x.nr) FROM line x
-                          WHERE x.YPNM00 = t.YPNM00
-                            AND x.PDDJ00 = round(t.PDDJ00 / t.ZHL000 * x.ZHL000, 4)), 1) AS nr
+               (SELECT x.nr FROM line x
+                 WHERE x.YPNM00 = t.YPNM00
+                 ORDER BY abs(COALESCE(x.PDDJ00, 0) / x.zhl - COALESCE(t.PDDJ00, 0) / t.ZHL000), x.nr
+                 LIMIT 1) AS nr
           FROM YK_YPPDMX_TEMP t WHERE t.YPPDPC = p_yppdpc AND t.SJSL00 IS NOT NULL
     ),
     counted AS (
-        SELECT l.id, round(COALESCE((SELECT sum(y.base) FROM typed y WHERE y.YPNM00 = l.YPNM00 AND y.nr = l.nr), 0)
-                           / COALESCE(NULLIF(l.ZHL000, 0), 1), 3) AS qty
+        SELECT l.id, CASE WHEN s.base IS NULL THEN NULL
+                          WHEN s.base = l.book THEN COALESCE(l.ZMSL00, 0)
+                          ELSE round(s.base / l.zhl, 3) END AS qty
           FROM line l
+          LEFT JOIN (SELECT y.YPNM00, y.nr, sum(y.base) AS base FROM typed y GROUP BY y.YPNM00, y.nr) s
+            ON s.YPNM00 = l.YPNM00 AND s.nr = l.nr
     )
     UPDATE YK_YPPDMX m
        SET SJSL00 = c.qty, YKSL00 = c.qty - COALESCE(m.ZMSL00, 0)

@@ -116,6 +116,9 @@ qint64 StartStockTake(TakeKind kind, const TakeScope &scope, const TakeOptions &
                       SqlSession &session)
 {
     RequireTransaction(session);
+    // the drugs' latest batches are found by sorting the store's batches, which
+    // spills to disk at the server's default work_mem; this transaction only
+    session.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
     setLock(store, session);
     QSqlQuery seq = session.exec(QStringLiteral("SELECT nextval('SQ_YK_YPPD00_YPPDPC')"));
     seq.next();
@@ -167,6 +170,15 @@ void ProcessInputTake(qint64 take, int store, SqlSession &session)
     session.exec(QStringLiteral("SELECT SP_YK_SRPDQR(?, ?)"), {take, store});
 }
 
+bool HasUncountedLines(qint64 take, SqlSession &session)
+{
+    QSqlQuery q = session.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"
+                                              " AND COALESCE(ZMSL00,0)<>0)"
+                                              " OR EXISTS (SELECT 1 FROM YK_YPPCPD WHERE YPPDPC=? AND SJSL00 IS NULL)"),
+                               {take, take});
+    return q.next() && q.value(0).toBool();
+}
+
 bool HasStockTakeRight(int employee, const QString &systemCode, SqlSession &session)
 {
     QSqlQuery q = session.exec(QStringLiteral("SELECT 1 FROM XT_XTMK00 WHERE XTDM00=? AND MKDM00='386' AND BZ0000<>'0'"
@@ -205,9 +217,12 @@ void SaveBatchCounts(qint64 take, qint64 drug, const QList<TakeLineCount> &batch
     for (const TakeLineCount &b : batches)
         session.exec(QStringLiteral("UPDATE YK_YPPCPD SET SJSL00=?, YKSL00=?, BZ0000=? WHERE YPPDPC=? AND YPRKPC=?"),
                      {b.counted, b.difference, b.remark, take, b.key});
-    session.exec(QStringLiteral("UPDATE YK_YPPDMX M SET SJSL00=S.TOTAL, YKSL00=S.TOTAL-COALESCE(M.ZMSL00,0)"
-                                " FROM (SELECT COALESCE(SUM(SJSL00),0) AS TOTAL FROM YK_YPPCPD"
-                                " WHERE YPPDPC=? AND YPNM00=?) S WHERE M.YPPDPC=? AND M.YPNM00=?"),
+    // the confirmation leaves an uncounted batch at its book quantity, so the drug line
+    // does too; a drug none of whose batches is counted stays uncounted
+    session.exec(QStringLiteral("UPDATE YK_YPPDMX M SET SJSL00=COALESCE(M.ZMSL00,0)+S.MOVED, YKSL00=S.MOVED"
+                                " FROM (SELECT SUM(SJSL00-COALESCE(ZMSL00,0)) AS MOVED FROM YK_YPPCPD"
+                                " WHERE YPPDPC=? AND YPNM00=? AND SJSL00 IS NOT NULL) S"
+                                " WHERE M.YPPDPC=? AND M.YPNM00=?"),
                  {take, drug, take, drug});
 }
 

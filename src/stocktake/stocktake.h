@@ -54,6 +54,10 @@ void ConfirmTotalTake(qint64 take, int employee, bool baseUnits, SqlSession &ses
 // Turns the typed lines of an input take into the counts of its lines.
 void ProcessInputTake(qint64 take, int store, SqlSession &session);
 
+// Whether the take has a line left uncounted: a drug line with stock on the book, or
+// any batch line.
+bool HasUncountedLines(qint64 take, SqlSession &session);
+
 // Whether the employee's groups are granted the stock-take module '386'.
 bool HasStockTakeRight(int employee, const QString &systemCode, SqlSession &session);
 
@@ -70,8 +74,10 @@ struct TakeLineCount {
 // Writes the counts of a total take's drug lines. Refuses with the screens' words
 // when the take was confirmed meanwhile.
 void SaveDrugCounts(qint64 take, const QList<TakeLineCount> &lines, SqlSession &session);
-// Writes the counts of a drug's batch lines, then gives the drug line the sum of its
-// batches' counts (an uncounted batch adds 0).
+// Writes the counts of a drug's batch lines, then gives the drug line its book quantity
+// changed by what its counted batches differ from theirs (an uncounted batch stays at
+// its book quantity, as the confirmation leaves it); a drug with no counted batch stays
+// uncounted.
 void SaveBatchCounts(qint64 take, qint64 drug, const QList<TakeLineCount> &batches, SqlSession &session);
 // The columns of a typed line of an input take that a screen writes (the take's
 // number is given apart).

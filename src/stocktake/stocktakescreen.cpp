@@ -15,6 +15,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -61,8 +62,10 @@ void TStockTakeScreen::BuildFrame(bool withTitle)
         auto *title = new QLabel(QStringLiteral("药品盘点单"), this);
         title->setObjectName(QStringLiteral("LblTitle"));
         title->setAlignment(Qt::AlignCenter);
+        // the screens' font is sized in pixels, so the title is too
         QFont f = title->font();
-        f.setPointSize(f.pointSize() + 6);
+        f.setPixelSize(20);
+        f.setBold(true);
         title->setFont(f);
         layout->addWidget(title);
     }
@@ -99,6 +102,18 @@ void TStockTakeScreen::BuildFrame(bool withTitle)
     DbGridEhFilter1->DbGridEh = DBGridEh1;
     DBgridEhAgent1 = new TDBgridEhAgent(this);
     DBgridEhAgent1->Source = DBGridEh1;
+}
+
+void TStockTakeScreen::EnterMovesToNextLine()
+{
+    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if ((e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) || mods != Qt::NoModifier)
+            return false;
+        if (QueryLines->Active() && QueryLines->RecNo() + 1 < QueryLines->RecordCount())
+            QueryLines->SetRecNo(QueryLines->RecNo() + 1);
+        return true;
+    };
 }
 
 void TStockTakeScreen::showEvent(QShowEvent *event)

@@ -67,6 +67,9 @@ protected:
     }
     // Lays out the tool row (filled by the screen), the head and the grid.
     void BuildFrame(bool withTitle);
+    // Enter in the grid moves the lines on to the next line (a count being typed is
+    // posted first).
+    void EnterMovesToNextLine();
     // The lines' statement for the take (one "?" for the take number).
     virtual QStringList LinesSql() const = 0;
     virtual void ScreenShown() { RefreshTake(); }

@@ -9,6 +9,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -20,11 +21,11 @@
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppdpczj.h"
 
+#include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
-#include <cmath>
 
 namespace {
 
@@ -313,6 +314,12 @@ void TfrmYF_YPPD_TMP::ApplyDrugPick()
 
 void TfrmYF_YPPD_TMP::SwitchUnit()
 {
+    // a count or price still in the cell editor is posted first, so the switch keeps it
+    for (QWidget *editor : DBGridEh1->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible()) {
+            Q_EMIT DBGridEh1->itemDelegate()->commitData(editor);
+            Q_EMIT DBGridEh1->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
     const int row = QueryLines->RecNo();
     if (row < 0 || QueryLines->Value(row, QStringLiteral("YPNM00")).isNull())
         return;
@@ -337,7 +344,7 @@ void TfrmYF_YPPD_TMP::SwitchUnit()
     QueryLines->SetValue(row, QStringLiteral("ZHL000"), factor);
     for (const char *price : {"PDDJ00", "GJJ000", "PFJ000"})
         QueryLines->SetValue(row, QLatin1String(price),
-                             std::round(num(*QueryLines, row, price) / oldFactor * factor * 10000) / 10000);
+                             RoundUnitPrice(num(*QueryLines, row, price) / oldFactor * factor));
 }
 
 bool TfrmYF_YPPD_TMP::validateInputLines()

@@ -7,6 +7,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -272,11 +273,15 @@ void TfrmYK_QBYPPD::countTyped(int row)
         for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
             QueryBatches->SetValue(row, QString::fromLatin1(f), QVariant());
     } else {
-        const double t = typed.toDouble();
-        const double counted = RoundThousandths(t * num(QueryBatches, row, "K2J000"));
-        QueryBatches->SetValue(row, QStringLiteral("SJSL00"), counted);
-        QueryBatches->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryBatches, row, "ZMSL00"));
-        QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), RoundThousandths(t - num(QueryBatches, row, "ZMSLKC")));
+        // the book as shown (rounded to thousandths of a stock unit) is the book itself
+        const Decimal t = DecimalOf(typed.toDouble());
+        const Decimal shown = DecimalOf(num(QueryBatches, row, "ZMSLKC"));
+        const Decimal book = DecimalOf(num(QueryBatches, row, "ZMSL00"));
+        const Decimal counted =
+            (t - shown).mantissa == 0 ? book : Rounded(t * DecimalOf(num(QueryBatches, row, "K2J000")), 3);
+        QueryBatches->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
+        QueryBatches->SetValue(row, QStringLiteral("YKSL00"), DoubleOf(counted - book));
+        QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), DoubleOf(Rounded(t - shown, 3)));
     }
     m_writing = false;
 }
@@ -347,10 +352,7 @@ void TfrmYK_QBYPPD::TBtnConfirmClick()
 {
     if (EditMode != 0 || IsTakeConfirmed())
         return;
-    QSqlQuery open = His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"
-                                               " AND COALESCE(ZMSL00,0)<>0"),
-                                {TakeNumber()});
-    if (open.next() && open.value(0).toLongLong() > 0 &&
+    if (HasUncountedLines(TakeNumber(), His()) &&
         !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), QStringLiteral("询问")))
         return;
     try {

@@ -6,6 +6,7 @@
 #include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -86,6 +87,7 @@ TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeScreen(parent)
     TBtnOutput = AddButton(QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"), &TfrmYK_YPZLPD::TBtnOutputClick);
     TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPD::TBtnExitClick);
     BuildFrame(true);
+    EnterMovesToNextLine();
     AddTotalTakeAmounts(QueryLines, true);
 
     YkGrid *g = DBGridEh1;
@@ -164,13 +166,16 @@ void TfrmYK_YPZLPD::countTyped(int row)
         QueryLines->SetValue(row, QStringLiteral("YKSL00"), QVariant());
         QueryLines->SetValue(row, QStringLiteral("YKSLKC"), QVariant());
     } else {
-        const double t = typed.toDouble();
-        const double k2j = num(QueryLines, row, "K2J000");
+        // in exact decimals, so a count typed as the book shows it equals the book
+        const Decimal t = DecimalOf(typed.toDouble());
         const double zhl = num(QueryLines, row, "ZHL000");
-        const double counted = zhl != 0 ? RoundThousandths(t * k2j / zhl) : t;
-        QueryLines->SetValue(row, QStringLiteral("SJSL00"), counted);
-        QueryLines->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryLines, row, "ZMSL00"));
-        QueryLines->SetValue(row, QStringLiteral("YKSLKC"), RoundThousandths(t - num(QueryLines, row, "ZMSLKC")));
+        const Decimal counted =
+            zhl != 0 ? Rounded(t * DecimalOf(num(QueryLines, row, "K2J000")) / DecimalOf(zhl), 3) : t;
+        QueryLines->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
+        QueryLines->SetValue(row, QStringLiteral("YKSL00"),
+                             DoubleOf(counted - DecimalOf(num(QueryLines, row, "ZMSL00"))));
+        QueryLines->SetValue(row, QStringLiteral("YKSLKC"),
+                             DoubleOf(Rounded(t - DecimalOf(num(QueryLines, row, "ZMSLKC")), 3)));
     }
     m_writing = false;
 }

@@ -47,6 +47,7 @@ TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
     TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPZLPDSH::TBtnPrintClick);
     TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPDSH::TBtnExitClick);
     BuildFrame(false);
+    EnterMovesToNextLine();
 
     for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"})
         QueryLines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);

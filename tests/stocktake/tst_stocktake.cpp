@@ -2,11 +2,12 @@
 // documents or none, nothing posts while it runs, two starts give one take, the
 // cancel frees only its own store, and a confirmed take leaves every batch and drug
 // holding what was counted, as the ledger says.
-#include "../receipt/tst_rkqr_fixture.h"
 #include "../requisition/requisitionfixture.h"
 #include "foundation/transaction.h"
 #include "requisition/requisitionissue.h"
+#include "stock/stockledger.h"
 #include "stocktake/stocktake.h"
+#include "stocktakefixture.h"
 
 #include <vector>
 
@@ -238,7 +239,8 @@ private Q_SLOTS:
     }
 
     // Typed lines in other units and at another price become the counts of the take's
-    // lines; a drug typed twice adds up; a drug of the take not typed counts 0.
+    // lines; a drug typed twice adds up; a drug of the take not typed stays uncounted
+    // and keeps its stock.
     void typedLinesBecomeTheCounts()
     {
         const qint64 take = start(TakeKind::Input);
@@ -257,8 +259,11 @@ private Q_SLOTS:
         const double k2j = fx.number(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00 = 1"));
         QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 1"), {take}),
                  std::round((2 * k2j + 36) / k2j * 1000) / 1000);
-        QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"), {take}),
-                 0.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"
+                                         " AND SJSL00 IS NULL"),
+                          {take}),
+                 1);
+        const double book9 = fx.storeStock(9);
         {
             DbTransaction t;
             ConfirmTotalTake(take, 1002, false, His());
@@ -266,7 +271,73 @@ private Q_SLOTS:
         }
         QCOMPARE(fx.number(QStringLiteral("SELECT JLKCSL FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1")),
                  2 * k2j + 36);
-        QCOMPARE(fx.storeStock(9), 0.0);
+        QCOMPARE(fx.storeStock(9), book9);
+    }
+
+    // Drug 2 in boxes of 24: 100 tablets received in tablets, then 5 boxes in boxes;
+    // a total take counts 7 boxes, a loss of 52 tablets written in tablets. The ledger
+    // page and the all-drug page show every row in boxes: received 9.167, issued
+    // 2.167, and the balance after the last row is the stock, 7 boxes.
+    void theLedgerPagesShowEveryRowInStockUnits()
+    {
+        ReceiveTablets(fx, {{100, 0.9, 0.75}});
+        const QString note = fx.enterReceipt(10101, {{PartBoxDrug, 5}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1', SFSH00='Y' WHERE RKDH00=?"), {note});
+        ExecSql(QStringLiteral("Commit"));
+        const qint64 take = start(TakeKind::Total);
+        fx.db->admin(
+            QStringLiteral("UPDATE YK_YPPDMX SET SJSL00 = 7, YKSL00 = 7 - ZMSL00 WHERE YPPDPC = ? AND YPNM00 = ?"),
+            {take, PartBoxDrug});
+        {
+            DbTransaction t;
+            ConfirmTotalTake(take, 1002, false, His());
+            t.commit();
+        }
+        QCOMPARE(StockInTablets(fx), 168.0);
+        const QString today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        const LedgerWindow window{today, QStringLiteral("00:00:00"), today, QStringLiteral("23:59:59")};
+
+        const LedgerStatement page = SingleDrugLedger(24, PartBoxDrug, window, false);
+        QSqlQuery q = His().exec(page.text(), page.params);
+        double in = 0, out = 0, balance = -1;
+        QStringList units;
+        while (q.next()) {
+            in += q.value(QStringLiteral("SLSL00")).toDouble();
+            out += q.value(QStringLiteral("FCSL00")).toDouble();
+            balance = q.value(QStringLiteral("JCSL00")).toDouble();
+            units << q.value(QStringLiteral("JZDW00")).toString();
+        }
+        QCOMPARE(units, QStringList(3, QStringLiteral("盒")));
+        QCOMPARE(in, 9.167);
+        QCOMPARE(out, 2.167);
+        QCOMPARE(balance, 7.0);
+        QCOMPARE(fx.storeStock(PartBoxDrug), 7.0);
+
+        const LedgerStatement all = AllDrugLedger(24, PartBoxDrug, window, DrugFilter{}, QStringLiteral("-1"));
+        QSqlQuery rows = His().exec(all.text(), all.params);
+        QStringList shown;
+        QString summary;
+        while (rows.next()) {
+            shown << QStringList{rows.value(QStringLiteral("SLSL00")).toString(),
+                                 rows.value(QStringLiteral("FCSL00")).toString(),
+                                 rows.value(QStringLiteral("JCSL00")).toString()}
+                         .join(QLatin1Char('|'));
+            summary = rows.value(QStringLiteral("YPMC00")).toString();
+        }
+        QCOMPARE(shown, (QStringList{"4.167||4.167", "5.00||9.167", "|2.167|7.00", "||"}));
+        QCOMPARE(summary, QStringLiteral("到截止日期库存量:7.00"));
+
+        const LedgerStatement sheet = LedgerSheetRows(24, window, DrugFilter{});
+        QSqlQuery sheetRows = His().exec(sheet.text(), sheet.params);
+        QStringList written;
+        while (sheetRows.next())
+            if (sheetRows.value(QStringLiteral("YPMC00")).toString() ==
+                fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {PartBoxDrug}))
+                written << QStringLiteral("%1|%2|%3")
+                               .arg(sheetRows.value(QStringLiteral("SLSL00")).toDouble())
+                               .arg(sheetRows.value(QStringLiteral("FCSL00")).toDouble())
+                               .arg(sheetRows.value(QStringLiteral("JCSL00")).toDouble());
+        QCOMPARE(written, (QStringList{"4.167|0|4.167", "5|0|9.167", "0|2.167|7"}));
     }
 
     // A batch line of another store's batch is refused and nothing is posted.

@@ -1,7 +1,6 @@
 // The input stock-take as the store keeper uses it: drugs found on the shelves
 // typed with their counts, saved, and handed to the take's drug lines; counts the
 // take cannot hold are refused and nothing is written.
-#include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
@@ -12,7 +11,9 @@
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppd_tmp.h"
 #include "stocktake/yf_yppdpczj.h"
+#include "stocktakefixture.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -197,6 +198,97 @@ private Q_SLOTS:
         QCOMPARE(line(), QStringLiteral("板|12|24|12|18|3"));
         QTest::keyClick(form->DBGridEh1, Qt::Key_F5);
         QCOMPARE(line(), QStringLiteral("盒|24|48|24|36|3"));
+    }
+
+    // A count still in the cell editor when F5 is pressed is posted first and kept
+    // with the new unit.
+    void f5KeepsTheCountBeingTyped()
+    {
+        fx.db->admin(QStringLiteral("UPDATE BM_YD0000 SET ZYFYDW='盒', Z2J000=24, KCDW00='盒', K2J000=24,"
+                                    " JLDW00='粒', MZFYDW='板', M2J000=12 WHERE YPNM00=1"));
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        pick(1);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        YkGrid *g = form->DBGridEh1;
+        g->setFocus();
+        g->setSelectedIndex(FindColumnIndex(g, QStringLiteral("SJSL00")));
+        g->edit(g->currentIndex());
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("36"));
+        QCOMPARE(editor->text(), QStringLiteral("36"));
+        QTest::keyClick(editor, Qt::Key_F5);
+        QVERIFY(form->QueryLines->Value(0, QStringLiteral("PDDW00")).toString() != QStringLiteral("盒"));
+        QCOMPARE(form->QueryLines->Value(0, QStringLiteral("SJSL00")).toDouble(), 36.0);
+    }
+
+    // Prices kept apart; drug 2 (boxes of 24) held as 40 tablets at 0.85 and 2 boxes
+    // at 21.39. Typed: 12 tablets of the 21.39 line after F5 to tablets (its price
+    // then rounds to 0.8913 a tablet), and drug 9 in full although the take has no
+    // line for it. The count lands on the 21.39 line, drug 9 gets its real book and
+    // no difference, and the lines nobody typed stay uncounted; the confirmation
+    // then keeps them at the book.
+    void typedCountsLandOnTheirOwnLines()
+    {
+        {
+            DbTransaction t;
+            QVERIFY(CancelStockTake(24, His()));
+            t.commit();
+        }
+        ReceiveTablets(fx, {{40, 0.85, 0.7}});
+        const QString note = fx.enterReceipt(10101, {{PartBoxDrug, 2}});
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1', SFSH00='Y' WHERE RKDH00=?"), {note});
+        ExecSql(QStringLiteral("Commit"));
+        fx.setParam(QStringLiteral("YK_YF_LSJSFDLGL"), QStringLiteral("Y"));
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Input, {}, TakeOptions{true, false}, 24, 1002, His());
+            t.commit();
+        }
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"), {take});
+        const double book9 = fx.storeStock(9);
+        QVERIFY(book9 > 0);
+        reopen();
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        pick(PartBoxDrug);
+        YkQuery *l = form->QueryLines;
+        l->SetValue(0, QStringLiteral("PDDJ00"), 21.39);
+        form->DBGridEh1->setFocus();
+        for (int i = 0; i < 4 && l->Value(0, QStringLiteral("PDDW00")).toString() != QStringLiteral("片"); ++i)
+            form->SwitchUnit();
+        QCOMPARE(l->Value(0, QStringLiteral("PDDJ00")).toDouble(), 0.8913);
+        QVERIFY(type(QStringLiteral("SJSL00"), QStringLiteral("12")));
+        QTest::keyClick(form->DBGridEh1, Qt::Key_Return);
+        pick(9);
+        QVERIFY(type(QStringLiteral("SJSL00"), QString::number(book9)));
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("确认成功!,请进入\"药品盘点\"进行盘点确认操作."));
+
+        const QString lines = QStringLiteral(
+            "SELECT string_agg(concat_ws(':', PDDJ00::float8, ZMSL00::float8, COALESCE(SJSL00::float8::text, '-'),"
+            " COALESCE(YKSL00::float8::text, '-')), ' ' ORDER BY PDDJ00) FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = "
+            "?");
+        QCOMPARE(fx.text(lines, {take, PartBoxDrug}), QStringLiteral("20.4:1.667:-:- 21.39:2:0.5:-1.5"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws(':', ZMSL00::float8, SJSL00::float8, YKSL00::float8)"
+                                        " FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 9"),
+                         {take}),
+                 QStringLiteral("%1:%1:0").arg(book9));
+        QVERIFY(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC = ? AND SJSL00 IS NULL"
+                                        " AND YPNM00 = 1"),
+                         {take}) == 1);
+        const double book1 = fx.storeStock(1);
+        {
+            DbTransaction t;
+            ConfirmTotalTake(take, 1002, false, His());
+            t.commit();
+        }
+        QCOMPARE(StockInTablets(fx), 52.0);
+        QCOMPARE(fx.storeStock(9), book9);
+        QCOMPARE(fx.storeStock(1), book1);
     }
 
     void insertShownWithPricesKeptApart_data()

@@ -1,7 +1,6 @@
 // The stock-take actions and screens as the store keeper uses them: the start
 // actions with their refusals and the scope dialog, the cancel, the total take
 // counted, saved and confirmed, and the batch take counted batch by batch.
-#include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
@@ -14,8 +13,14 @@
 #include "stocktake/yk_pdbsc.h"
 #include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_ypzlpd.h"
+#include "stocktake/yk_ypzlpdsh.h"
+#include "stocktakefixture.h"
 
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -202,6 +207,240 @@ private Q_SLOTS:
         delete form;
     }
 
+    // 100 tablets in boxes of 24, received in two batches at different prices (60 at
+    // 0.90 and 40 at 0.95 a tablet): the book shows 4.167 boxes (2.500 and 1.667 per
+    // price). A count typed as the book shows it moves nothing; any other count moves
+    // exactly its boxes in tablets. "book" types what the book column shows; lines of
+    // the drug are taken by price.
+    void partBoxCountsPostExactly_data()
+    {
+        QTest::addColumn<bool>("perPrice");
+        QTest::addColumn<bool>("baseUnits");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<double>("tablets");
+        QTest::addColumn<int>("ledgerRows");
+        QTest::newRow("one line, the book") << false << false << QStringList{"book"} << 100.0 << 0;
+        QTest::newRow("one line, the book, base units") << false << true << QStringList{"book"} << 100.0 << 0;
+        QTest::newRow("one line, 4 boxes") << false << false << QStringList{"4"} << 96.0 << 1;
+        QTest::newRow("one line, 4.5 boxes, base units") << false << true << QStringList{"4.5"} << 108.0 << 1;
+        QTest::newRow("per price, the book") << true << false << QStringList{"book", "book"} << 100.0 << 0;
+        QTest::newRow("per price, the book, base units") << true << true << QStringList{"book", "book"} << 100.0 << 0;
+        QTest::newRow("per price, one line uncounted") << true << false << QStringList{"book", ""} << 100.0 << 0;
+        QTest::newRow("per price, 1 box at the dearer price") << true << false << QStringList{"book", "1"} << 84.0 << 1;
+        QTest::newRow("per price, 2 boxes at the cheaper price, base units")
+            << true << true << QStringList{"2", "book"} << 88.0 << 1;
+    }
+    void partBoxCountsPostExactly()
+    {
+        QFETCH(bool, perPrice);
+        QFETCH(bool, baseUnits);
+        QFETCH(QStringList, typed);
+        QFETCH(double, tablets);
+        QFETCH(int, ledgerRows);
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        QCOMPARE(StockInTablets(fx), 100.0);
+        if (baseUnits)
+            fx.setParam(QStringLiteral("YK_YPZLPDSFYJLDW"), QStringLiteral("Y"));
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Total, {}, TakeOptions{perPrice, baseUnits}, 24, 1002, His());
+            t.commit();
+        }
+        QPointer<TfrmYK_YPZLPD> form = new TfrmYK_YPZLPD;
+        form->FormShow();
+        YkQuery *lines = form->QueryLines;
+        QList<int> rows;
+        for (int r = 0; r < lines->RecordCount(); ++r)
+            if (lines->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                rows << r;
+        std::sort(rows.begin(), rows.end(), [lines](int a, int b) {
+            return lines->Value(a, QStringLiteral("PDDJ00")).toDouble() <
+                   lines->Value(b, QStringLiteral("PDDJ00")).toDouble();
+        });
+        QCOMPARE(rows.size(), typed.size());
+        if (!perPrice)
+            QCOMPARE(lines->Value(rows[0], QStringLiteral("ZMSLKC")).toDouble(), 4.167);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        for (int i = 0; i < rows.size(); ++i) {
+            if (typed[i].isEmpty())
+                continue;
+            const double book = lines->Value(rows[i], QStringLiteral("ZMSLKC")).toDouble();
+            lines->SetValue(rows[i], QStringLiteral("SJSLKC"),
+                            typed[i] == QLatin1String("book") ? book : typed[i].toDouble());
+            if (typed[i] == QLatin1String("book"))
+                QCOMPARE(lines->Value(rows[i], QStringLiteral("YKSLKC")).toDouble(), 0.0);
+        }
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        fx.prompter->answer({true, true});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
+        QCOMPARE(StockInTablets(fx), tablets);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND YPNM00 = ?"),
+                          {QString::number(take), PartBoxDrug}),
+                 ledgerRows);
+        delete form;
+    }
+
+    // A batch take, drug 2 in two batches (60 tablets at 0.90, 40 at 0.95 a tablet),
+    // every other line counted as the book. The first batch counted as 2 boxes, the
+    // second left uncounted: the drug line, the confirmation and the query agree on 88
+    // tablets, 12 lost at the first batch's prices; the confirmation asks first. A drug
+    // left uncounted shows its book quantity in the query.
+    void anUncountedBatchKeepsItsBook()
+    {
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+            t.commit();
+        }
+        for (const char *table : {"YK_YPPCPD", "YK_YPPDMX"})
+            fx.db->admin(QStringLiteral("UPDATE %1 SET SJSL00 = ZMSL00, YKSL00 = 0 WHERE YPPDPC = ? AND YPNM00 <> ?")
+                             .arg(QLatin1String(table)),
+                         {take, PartBoxDrug});
+        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
+        form->FormShow();
+        YkQuery *drugs = form->QueryLines;
+        for (int r = 0; r < drugs->RecordCount(); ++r)
+            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                drugs->SetRecNo(r);
+        QCOMPARE(form->QueryBatches->RecordCount(), 2);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        form->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2);
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00::float8, YKSL00::float8) FROM YK_YPPDMX"
+                                        " WHERE YPPDPC = ? AND YPNM00 = ?"),
+                         {take, PartBoxDrug}),
+                 QStringLiteral("88|-12"));
+
+        fx.prompter->answer({false});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("还有药品未输完,是否继续确认操作?"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT SFQR00 FROM YK_YPPD00 WHERE YPPDPC = ?"), {take}), QStringLiteral("N"));
+
+        for (const char *table : {"YK_YPPCPD", "YK_YPPDMX"})
+            fx.db->admin(QStringLiteral("UPDATE %1 SET SJSL00 = NULL, YKSL00 = NULL WHERE YPPDPC = ? AND YPNM00 = 9")
+                             .arg(QLatin1String(table)),
+                         {take});
+        fx.prompter->answer({true});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
+        QCOMPARE(StockInTablets(fx), 88.0);
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(PCKCSL::float8::text, '|' ORDER BY YPRKPC) FROM YK_YPRKMX"
+                                        " WHERE YPNM00 = ? AND PCKCSL > 0"),
+                         {PartBoxDrug}),
+                 QStringLiteral("48|40"));
+        const QString figures = QStringLiteral(
+            "SELECT concat_ws('|', ZMSL00::float8, SJSL00::float8, YKSL00::float8, ZMJE00::float8, SJJE00::float8,"
+            " YKJE00::float8, YKGJJE::float8) FROM VW_YK_YPPDCX WHERE YPPDPC = ? AND YPNM00 = ?");
+        QCOMPARE(fx.text(figures, {take, PartBoxDrug}), QStringLiteral("4.167|3.667|-0.5|92|81.2|-10.8|-9"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00 = ZMSL00, YKSL00::float8, SJJE00 = ZMJE00)"
+                                        " FROM VW_YK_YPPDCX WHERE YPPDPC = ? AND YPNM00 = 9"),
+                         {take}),
+                 QStringLiteral("t|0|t"));
+        delete form;
+    }
+
+    // A batch count typed as the book shows it (40 tablets in boxes of 24 show 1.667)
+    // is the book itself: no difference is kept and nothing would be posted.
+    void aBatchCountedAsShownIsItsBook()
+    {
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        qint64 take = 0;
+        {
+            DbTransaction t;
+            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+            t.commit();
+        }
+        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
+        form->FormShow();
+        YkQuery *drugs = form->QueryLines;
+        for (int r = 0; r < drugs->RecordCount(); ++r)
+            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                drugs->SetRecNo(r);
+        YkQuery *batches = form->QueryBatches;
+        QCOMPARE(batches->Value(1, QStringLiteral("ZMSLKC")).toDouble(), 1.667);
+        ClickControl(form, QStringLiteral("TBtnEdit"));
+        batches->SetValue(1, QStringLiteral("SJSLKC"), 1.667);
+        QCOMPARE(batches->Value(1, QStringLiteral("YKSLKC")).toDouble(), 0.0);
+        ClickControl(form, QStringLiteral("TBtnSave"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('|', SJSL00::float8, YKSL00::float8) FROM YK_YPPCPD"
+                                        " WHERE YPPDPC = ? AND YPRKPC = ?"),
+                         {take, batches->Value(1, QStringLiteral("YPRKPC"))}),
+                 QStringLiteral("40|0"));
+        delete form;
+    }
+
+    // Enter moves to the next line on the total take and on its audit; on the total
+    // take a count typed in the cell is kept as the lines move on.
+    void enterMovesToTheNextLine_data()
+    {
+        QTest::addColumn<bool>("audit");
+        QTest::newRow("total take") << false;
+        QTest::newRow("audit") << true;
+    }
+    void enterMovesToTheNextLine()
+    {
+        QFETCH(bool, audit);
+        startTotal();
+        QPointer<TStockTakeScreen> form;
+        if (audit)
+            form = new TfrmYK_YPZLPDSH;
+        else
+            form = new TfrmYK_YPZLPD;
+        form->resize(900, 420);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        YkQuery *lines = form->QueryLines;
+        QVERIFY(lines->RecordCount() > 2);
+        YkGrid *g = form->DBGridEh1;
+        g->setFocus();
+        lines->SetRecNo(0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(lines->RecNo(), 1);
+        if (!audit) {
+            ClickControl(form, QStringLiteral("TBtnEdit"));
+            g->setFocus();
+            g->edit(g->currentIndex());
+            auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+            QVERIFY(editor);
+            editor->clear();
+            QTest::keyClicks(editor, QStringLiteral("7"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCOMPARE(lines->Value(1, QStringLiteral("SJSLKC")).toDouble(), 7.0);
+            QCOMPARE(lines->RecNo(), 2);
+        }
+        delete form;
+    }
+
+    // The sheet title reads larger than the screen's own text.
+    void theSheetTitleIsReadable_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("total take") << false;
+        QTest::newRow("batch take") << true;
+    }
+    void theSheetTitleIsReadable()
+    {
+        QFETCH(bool, batch);
+        QPointer<TStockTakeScreen> form;
+        if (batch)
+            form = new TfrmYK_QBYPPD;
+        else
+            form = new TfrmYK_YPZLPD;
+        auto *title = form->findChild<QLabel *>(QStringLiteral("LblTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("药品盘点单"));
+        QVERIFY2(QFontInfo(title->font()).pixelSize() > QFontInfo(form->font()).pixelSize(),
+                 qPrintable(QString::number(QFontInfo(title->font()).pixelSize())));
+        delete form;
+    }
+
     // The take confirmed meanwhile on another workstation: the save stops with the
     // system's words and writes nothing.
     void aTakeConfirmedElsewhereIsNotSaved()
@@ -219,7 +458,7 @@ private Q_SLOTS:
     }
 
     // Batches counted in stock units; moving to another drug in edit mode saves the
-    // drug's batches and their sum without a word; an uncounted drug gets 0 there.
+    // drug's batches and their sum without a word.
     void aBatchTakeCountedBatchByBatch()
     {
         chooseScope(-1);
