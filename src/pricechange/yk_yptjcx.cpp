@@ -151,6 +151,7 @@ void TfrmYK_YPTJCX::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, true);
 
     const PharmacyLines pharmacy = AddPharmacyLines(this, layout);

@@ -72,6 +72,7 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     DBGridEhTJDH->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, false);
 
@@ -207,8 +208,9 @@ void TfrmYK_YPTJSH::printFor(const QString &number, int department, const QStrin
 
 void TfrmYK_YPTJSH::TBtnConfirmClick()
 {
-    const QString number = CurrentNumber();
-    if (number.isEmpty())
+    // only the sheet the user sees as current, never one the grid does not show
+    const QString number = ShownSheetNumber(DBGridEhTJDH);
+    if (number.isEmpty() || number != CurrentNumber())
         return;
     const bool done = AskAndCommit(QStringLiteral("该调价单将被确认,是否继续?"), [&] {
         ConfirmPriceChange(number, SessionEmployeeId, StoreDeptId, His());

@@ -13,6 +13,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "pricechange/pricechangegrids.h"
 #include "pricechange/pricechangeprint.h"
 #include "pricechange/pricechangesheet.h"
 
@@ -97,6 +98,7 @@ void TfrmYK_YPTJSH_GD::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     QueryYPTJD->SetFieldGetText(QStringLiteral("TJRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     YkGrid *g = DBGridEhTJDH;
     g->setReadOnly(true);
@@ -314,8 +316,9 @@ void TfrmYK_YPTJSH_GD::TBtnLocateClick()
 
 void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
 {
-    const QString number = CurrentNumber();
-    if (number.isEmpty() || !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), Ask))
+    // only the sheet the user sees as current, never one the grid does not show
+    const QString number = ShownSheetNumber(DBGridEhTJDH);
+    if (number.isEmpty() || number != CurrentNumber() || !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), Ask))
         return;
     // the ticks are written whatever follows
     bool ticked = false;
