@@ -52,13 +52,29 @@ SELECT d.YPNM00, d.YPBM00, d.YPMC00, d.YPMC00 AS SPM000, d.YPGG00, d.PYSM00, d.W
   FROM BM_YD0000 d
   LEFT JOIN BM_YPGHDW g ON g.GHDWNM = d.GHDWNM;
 
+-- The lines of a sheet with the gains to show: a confirmed line carries what its
+-- confirmation booked for its department and drug (YK_YPTJSY: every batch at its
+-- own price, the stock as it stood then, 0 where nothing was in stock); a line not
+-- yet confirmed carries the estimate from its real stock and the sheet's prices.
+CREATE OR REPLACE VIEW VW_YK_YPTJMX_SY AS
+SELECT x.*,
+       CASE WHEN x.SFQR00 = 'Y'
+            THEN COALESCE((SELECT sum(s.GJSYJE) FROM YK_YPTJSY s
+                            WHERE s.YPTJPC = x.YPTJPC AND s.BMBH00 = x.YXBMBH AND s.YPNM00 = x.YPNM00), 0)
+            ELSE round(x.SJKC00 * (x.XPFDJ0 - x.YPFDJ0), 2) END AS SY_GJSY,
+       CASE WHEN x.SFQR00 = 'Y'
+            THEN COALESCE((SELECT sum(s.LSSYJE) FROM YK_YPTJSY s
+                            WHERE s.YPTJPC = x.YPTJPC AND s.BMBH00 = x.YXBMBH AND s.YPNM00 = x.YPNM00), 0)
+            ELSE round(x.SJKC00 * (x.XLSDJ0 - x.YLSDJ0), 2) END AS SY_TJSY,
+       (x.SFQR00 = 'Y') AS SY_BOOKED
+  FROM YK_YPTJMX x;
+
 -- The printable lines of a sheet per department.
 CREATE OR REPLACE VIEW VW_YK_YPTJDZDYDY AS
 SELECT x.YPTJPC, x.YXBMBH, x.TJMXPC, d.YPBM00, x.YPMC00, x.YPGG00, x.TJDW00, x.ZMKC00, x.SJKC00,
        x.YPFDJ0, x.XPFDJ0, x.YLSDJ0, x.XLSDJ0, x.XPFDJ0 - x.YPFDJ0 AS C_GJCJ, x.XLSDJ0 - x.YLSDJ0 AS C_LSCJ,
-       round(x.SJKC00 * (x.XPFDJ0 - x.YPFDJ0), 2) AS C_GJSY,
-       round(x.SJKC00 * (x.XLSDJ0 - x.YLSDJ0), 2) AS C_TJSY, x.BZ0000, t.BZ0000 AS TJYJ00
-  FROM YK_YPTJMX x
+       x.SY_GJSY AS C_GJSY, x.SY_TJSY AS C_TJSY, x.BZ0000, t.BZ0000 AS TJYJ00
+  FROM VW_YK_YPTJMX_SY x
   JOIN YK_YPTJ00 t ON t.YPTJPC = x.YPTJPC
   JOIN BM_YD0000 d ON d.YPNM00 = x.YPNM00;
 
