@@ -213,23 +213,33 @@ BEGIN
            b.KCGJJE, b.KCGJJE + b.purchase_gain, b.purchase_gain, p_date, p_time
       FROM before b;
 
-    -- one ledger row per batch whose value moved, with the drug's balance after the change
+    -- one ledger row per batch whose value moved, in the batch's unit, with the
+    -- drug's balance after that row as a receipt writes it: the store row's value
+    -- before the change plus the batches revalued so far, in key order
     INSERT INTO YK_YPMXZ0 (
         MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC, CRBMBH,
         YPRKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE,
         FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE,
         ZYJCSL, ZYJCJE, ZYGJJE, ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)
-    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), p_store, b.YPNM00, d.YPMC00, d.YPGG00, p_date, p_time, 'R',
-           p_yptjpc, 'TJ', '调价', p_store, b.YPRKPC, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, b.unit, b.zhl,
-           0, b.retail_price, b.gain, b.purchase_gain, 0, 0, 0, 0, b.purchase_price,
-           k.KCSL00, k.LSJ000, k.KCJE00, k.GJJ000, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,
+    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), p_store, r.YPNM00, d.YPMC00, d.YPGG00, p_date, p_time, 'R',
+           p_yptjpc, 'TJ', '调价', p_store, r.YPRKPC, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, r.unit, r.zhl,
+           0, r.retail_price, r.gain, r.purchase_gain, 0, 0, 0, 0, r.purchase_price,
+           r.balance, CASE WHEN r.balance <> 0 THEN round(r.kcje / r.balance, 4) ELSE 0 END, r.kcje,
+           CASE WHEN r.balance <> 0 THEN round(r.kcgjje / r.balance, 4) ELSE 0 END, r.kcgjje,
+           r.balance, r.kcje, r.kcgjje,
            '调价', 'Y', p_date, p_time, 'N'
-      FROM yk_tj_batch b
-      JOIN YK_YPRKMX m ON m.YPRKPC = b.YPRKPC
-      JOIN BM_YD0000 d ON d.YPNM00 = b.YPNM00
-      JOIN YK_YPKCXX k ON k.YKBMBH = p_store AND k.YPNM00 = b.YPNM00
-     WHERE b.gain <> 0 OR b.purchase_gain <> 0
-     ORDER BY b.YPRKPC;
+      FROM (SELECT b.*,
+                   k.KCJE00 - sum(b.gain) OVER drug + sum(b.gain) OVER upto AS kcje,
+                   k.KCGJJE - sum(b.purchase_gain) OVER drug + sum(b.purchase_gain) OVER upto AS kcgjje,
+                   round(COALESCE(k.JLKCSL, 0) / COALESCE(NULLIF(b.zhl, 0), 1), 3) AS balance
+              FROM yk_tj_batch b
+              JOIN YK_YPKCXX k ON k.YKBMBH = p_store AND k.YPNM00 = b.YPNM00
+            WINDOW drug AS (PARTITION BY b.YPNM00),
+                   upto AS (PARTITION BY b.YPNM00 ORDER BY b.YPRKPC ROWS UNBOUNDED PRECEDING)) r
+      JOIN YK_YPRKMX m ON m.YPRKPC = r.YPRKPC
+      JOIN BM_YD0000 d ON d.YPNM00 = r.YPNM00
+     WHERE r.gain <> 0 OR r.purchase_gain <> 0
+     ORDER BY r.YPRKPC;
 END;
 $$;
 

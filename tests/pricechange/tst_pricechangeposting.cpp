@@ -258,6 +258,43 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("SELECT FYBZ00 FROM BM_BMBM00 WHERE BMBH00 = 24")), QStringLiteral("0"));
     }
 
+    // Each ledger row of a change carries the drug's balance after that row, as a
+    // receipt writes it: the stock (which a change leaves as it is) in the row's own
+    // unit, and the value with the batches revalued so far.
+    void ledgerRowsCarryTheRunningBalance()
+    {
+        receiveAt(*db, 1, 3, true, 8.50);
+        receiveAt(*db, 1, 17, false, 8.30);
+        const QString before = text(QStringLiteral("SELECT concat_ws('/', KCJE00, KCGJJE, JLKCSL) FROM YK_YPKCXX"
+                                                   " WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        const QString no = save({line(*db, 1, 12.37, 9.05)});
+        SqlSession main(QStringLiteral("HIS_DB"));
+        QCOMPARE(confirm(no, main), QString());
+        const QStringList old = before.split(QLatin1Char('/'));
+        const QString rows = QStringLiteral(
+            "SELECT x.*, ?::numeric + sum(x.SLJE00) OVER w AS kcje, ?::numeric + sum(x.GJSLJE) OVER w AS kcgjje"
+            " FROM YK_YPMXZ0 x WHERE x.DJH000 = ? AND x.YPNM00 = 1"
+            " WINDOW w AS (ORDER BY x.MXZLSH ROWS UNBOUNDED PRECEDING)");
+        // one row per batch, in boxes and in tablets
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(DISTINCT ZHL000) FROM YK_YPMXZ0 WHERE DJH000 = ? AND YPNM00 = 1"), {no}),
+            2);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM (%1) r").arg(rows), {old.at(0), old.at(1), no}) >= 3);
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(concat_ws('/', MXZLSH, JCSL00, JCJE00, JCGJJE), ';')"
+                                     " FROM (%1) r WHERE JCSL00 <> round(?::numeric / ZHL000, 3)"
+                                     " OR JCJE00 <> kcje OR JCGJJE <> kcgjje"
+                                     " OR JCDJ00 <> round(kcje / JCSL00, 4) OR ZYJCJE <> kcje")
+                          .arg(rows),
+                      {old.at(0), old.at(1), no, old.at(2)}),
+                 QString());
+        // the last row's balance is the store's
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', JCJE00, JCGJJE) FROM YK_YPMXZ0 WHERE DJH000 = ?"
+                                     " AND YPNM00 = 1 ORDER BY MXZLSH DESC LIMIT 1"),
+                      {no}),
+                 text(QStringLiteral("SELECT concat_ws('/', KCJE00, KCGJJE) FROM YK_YPKCXX"
+                                     " WHERE YKBMBH = 24 AND YPNM00 = 1")));
+    }
+
     // An audited scheduled sheet is put into force when its moment has come, not
     // before; one whose moment lies ahead cannot be confirmed by hand either.
     void scheduledChangeWaitsForItsMoment()
