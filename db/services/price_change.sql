@@ -302,14 +302,18 @@ $$;
 -- confirmed, or (p_chosen_only) the lines chosen for confirmation ("T").  A
 -- sheet scheduled for a later moment is refused; a sheet confirmed already is
 -- refused, so a second confirmation changes nothing.
+-- p_now is the moment the change happens: the database clock, or the moment the
+-- scheduled job hands over.
+DROP FUNCTION IF EXISTS YK_APPLY_PRICE_CHANGE(text, integer, integer, boolean);
 CREATE OR REPLACE FUNCTION YK_APPLY_PRICE_CHANGE(p_yptjpc text, p_qrrbh0 integer, p_ykbmbh integer,
-                                                 p_chosen_only boolean) RETURNS void
+                                                 p_chosen_only boolean, p_now timestamp DEFAULT NULL)
+RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     h           YK_YPTJ00%ROWTYPE;
-    v_date      text := YK_DB_DATE();
-    v_time      text := YK_DB_TIME();
+    v_date      text := COALESCE(to_char(p_now, 'YYYYMMDD'), YK_DB_DATE());
+    v_time      text := COALESCE(to_char(p_now, 'HH24:MI:SS'), YK_DB_TIME());
     v_mode      text;
     v_wholesale boolean := YK_PARAM('YK_SFXSPFJ') = 'Y';
     v_stores    integer[];
@@ -425,4 +429,39 @@ AS $$
            QRRBH0 = COALESCE(t.QRRBH0, t.YYSHY0, t.CZYBH0)
      WHERE t.YPTJPC = p_yptjpc AND t.SFQR00 = 'N'
        AND NOT EXISTS (SELECT 1 FROM YK_YPTJMX x WHERE x.YPTJPC = t.YPTJPC AND COALESCE(x.SFQR00, 'N') <> 'Y')
+$$;
+
+-- Scheduled changes --------------------------------------------------------------
+
+-- Puts into force every audited scheduled sheet, of any store, whose moment has
+-- come by p_now: all its open lines, recorded as confirmed by the employee who
+-- audited the schedule, at p_now.  The database's scheduler runs it every minute
+-- (scripts/db schedule); a sheet that cannot be put into force now (a stock-take
+-- holds the store, a price no longer valid) is left open, reported in the server
+-- log, and tried again at the next run.  Returns the sheets put into force.
+CREATE OR REPLACE FUNCTION YK_APPLY_DUE_PRICE_CHANGES(p_now timestamp) RETURNS text[]
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_moment  text := to_char(p_now, 'YYYYMMDDHH24:MI:SS');
+    v_sheet   record;
+    v_applied text[] := '{}';
+BEGIN
+    FOR v_sheet IN
+        SELECT t.YPTJPC, t.YKBMBH, COALESCE(t.YYSHY0, t.CZYBH0) AS auditor
+          FROM YK_YPTJ00 t
+         WHERE t.SFQR00 = 'N' AND btrim(COALESCE(t.YYSHBZ, '')) = 'Y'
+           AND btrim(COALESCE(t.YYTJRQ, '')) <> ''
+           AND btrim(t.YYTJRQ) || COALESCE(NULLIF(btrim(t.YYTJSJ), ''), '00:00:00') <= v_moment
+         ORDER BY btrim(t.YYTJRQ) || COALESCE(NULLIF(btrim(t.YYTJSJ), ''), '00:00:00'), t.YPTJPC
+    LOOP
+        BEGIN
+            PERFORM YK_APPLY_PRICE_CHANGE(v_sheet.YPTJPC, v_sheet.auditor, v_sheet.YKBMBH, false, p_now);
+            v_applied := v_applied || btrim(v_sheet.YPTJPC);
+        EXCEPTION WHEN OTHERS THEN
+            RAISE WARNING '调价单% 未能按预约调价: %', btrim(v_sheet.YPTJPC), SQLERRM;
+        END;
+    END LOOP;
+    RETURN v_applied;
+END;
 $$;

@@ -241,27 +241,6 @@ void ConfirmChosenPriceLines(const QString &number, int employee, int store, Sql
     runStep(QStringLiteral("SP_YK_YPTJZQRBZ_GD"), {number}, db);
 }
 
-QStringList ApplyDuePriceChanges(int store, int employee, const QDateTime &now, SqlSession &db)
-{
-    const QString moment = now.toString(QStringLiteral("yyyyMMddHH:mm:ss"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT YPTJPC FROM YK_YPTJ00 WHERE YKBMBH=? AND SFQR00='N'"
-                                         " AND btrim(COALESCE(YYSHBZ,''))='Y' AND btrim(COALESCE(YYTJRQ,''))<>''"
-                                         " AND btrim(YYTJRQ)||COALESCE(NULLIF(btrim(YYTJSJ),''),'00:00:00')<=?"
-                                         " ORDER BY YPTJPC"),
-                          {store, moment});
-    QStringList due;
-    while (q.next())
-        due << q.value(0).toString().trimmed();
-    QStringList applied;
-    for (const QString &no : due) {
-        DbTransaction t(db);
-        runStep(QStringLiteral("SP_YK_YPTJ"), {no, employee, store}, db);
-        t.commit();
-        applied << no;
-    }
-    return applied;
-}
-
 namespace {
 PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db);
 }

@@ -69,9 +69,6 @@ void DeletePriceChangeDrugs(const QString &number, const QList<int> &drugs, SqlS
 void ConfirmPriceChange(const QString &number, int employee, int store, SqlSession &db);
 // The scheduled audit: the chosen lines only, then closes the sheet once every line is confirmed.
 void ConfirmChosenPriceLines(const QString &number, int employee, int store, SqlSession &db);
-// Confirms every audited scheduled sheet of the store whose moment has come by the
-// given time; returns their numbers. Each in its own transaction.
-QStringList ApplyDuePriceChanges(int store, int employee, const QDateTime &now, SqlSession &db);
 
 // One row of a price import sheet, checked.
 struct PriceImportRow {

@@ -1,6 +1,5 @@
 #include "pricechange/yk_yptjsh.h"
 
-#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -155,7 +154,6 @@ void TfrmYK_YPTJSH::ScreenShown()
 
 void TfrmYK_YPTJSH::Refresh()
 {
-    ApplyDuePriceChanges(StoreDeptId, SessionEmployeeId, WorkstationNow(), His());
     QueryYPTJD->Close();
     QueryYPTJD->SQL = {QStringLiteral(
         "SELECT T.YPTJPC, T.YKBMBH, T.TJDWH0, T.SWRQ00, T.TJRQ00, G.ZWXM00, T.BZ0000, T.YYTJRQ, T.YYTJSJ,"

@@ -7,7 +7,11 @@
 #include "foundation/clock.h"
 #include "pricefixture.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -258,6 +262,52 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("SELECT FYBZ00 FROM BM_BMBM00 WHERE BMBH00 = 24")), QStringLiteral("0"));
     }
 
+    // An audited scheduled sheet is put into force by the database's job when its
+    // moment has come, not before, recorded as confirmed by its auditor at that
+    // moment, also at site 13; one whose moment lies ahead cannot be confirmed by
+    // hand, and a sheet not audited waits.
+    void scheduledChangeWaitsForItsMoment()
+    {
+        db->admin(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YK_YYGXH'"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00)"
+                                 " VALUES ('YK_YYGXH', '13', '0', '999')"));
+        const QString today = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        const QString tomorrow = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 day', 'YYYYMMDD')"));
+        const QString due = save({line(*db, 1, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
+        const QString later = save({line(*db, 9, 20, 15)}, QStringLiteral("N"), tomorrow, QStringLiteral("08:00:00"));
+        const QString unaudited = save({line(*db, 22, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y', YYSHY0 = 1001 WHERE YPTJPC <> ?"), {unaudited});
+        const auto runJob = [&](const QString &day, const QString &time) {
+            return text(QStringLiteral("SELECT array_to_string(YK_APPLY_DUE_PRICE_CHANGES(to_timestamp(?,"
+                                       " 'YYYYMMDDHH24:MI:SS')::timestamp), ',')"),
+                        {day + time});
+        };
+
+        QCOMPARE(runJob(today, QStringLiteral("00:00:00")), QString());
+        QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")), QStringLiteral("9.7800"));
+        QCOMPARE(runJob(today, QStringLiteral("00:00:01")), due);
+        QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")),
+                 QStringLiteral("20.0000"));
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', SFQR00, QRRBH0, QRRQ00, QRSJ00) FROM YK_YPTJ00"
+                                     " WHERE YPTJPC = ?"),
+                      {due}),
+                 QStringLiteral("Y/1001/%1/00:00:01").arg(today));
+
+        SqlSession main(QStringLiteral("HIS_DB"));
+        QCOMPARE(confirm(later, main),
+                 QStringLiteral("调价单%1预约于%2 08:00:00调价,未到调价时间.").arg(later, tomorrow));
+        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {later}), QStringLiteral("N"));
+
+        // the job's moment, not the clock's, decides
+        QCOMPARE(runJob(tomorrow, QStringLiteral("08:00:00")), later);
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', SFQR00, QRRBH0, QRRQ00, QRSJ00) FROM YK_YPTJ00"
+                                     " WHERE YPTJPC = ?"),
+                      {later}),
+                 QStringLiteral("Y/1001/%1/08:00:00").arg(tomorrow));
+        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {unaudited}),
+                 QStringLiteral("N"));
+    }
+
     // Each ledger row of a change carries the drug's balance after that row, as a
     // receipt writes it: the stock (which a change leaves as it is) in the row's own
     // unit, and the value with the batches revalued so far.
@@ -295,27 +345,51 @@ private Q_SLOTS:
                                      " WHERE YKBMBH = 24 AND YPNM00 = 1")));
     }
 
-    // An audited scheduled sheet is put into force when its moment has come, not
-    // before; one whose moment lies ahead cannot be confirmed by hand either.
-    void scheduledChangeWaitsForItsMoment()
+    // A sheet that cannot be put into force now stays open and does not hold up the others.
+    void scheduledJobGoesOnPastARefusedSheet()
     {
         const QString today = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
-        const QString tomorrow = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 day', 'YYYYMMDD')"));
-        const QString due = save({line(*db, 1, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
-        const QString later = save({line(*db, 9, 20, 15)}, QStringLiteral("N"), tomorrow, QStringLiteral("08:00:00"));
-        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y'"));
-        const QDate day = QDate::fromString(today, QStringLiteral("yyyyMMdd"));
+        const QString refused = save({line(*db, 1, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
+        const QString good = save({line(*db, 9, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:02"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y', YYSHY0 = 1001"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJMX SET XLSDJ0 = 0 WHERE YPTJPC = ?"), {refused});
+        QCOMPARE(text(QStringLiteral("SELECT array_to_string(YK_APPLY_DUE_PRICE_CHANGES(LOCALTIMESTAMP), ',')")), good);
+        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {refused}), QStringLiteral("N"));
+    }
 
-        SqlSession main(QStringLiteral("HIS_DB"));
-        QCOMPARE(ApplyDuePriceChanges(24, 1002, QDateTime(day, QTime(0, 0, 0)), main), QStringList());
-        QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")), QStringLiteral("9.7800"));
-        QCOMPARE(ApplyDuePriceChanges(24, 1002, QDateTime(day, QTime(0, 0, 1)), main), QStringList{due});
-        QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")),
-                 QStringLiteral("20.0000"));
-
-        QCOMPARE(confirm(later, main),
-                 QStringLiteral("调价单%1预约于%2 08:00:00调价,未到调价时间.").arg(later, tomorrow));
-        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {later}), QStringLiteral("N"));
+    // scripts/db schedules the job in the server, in the database it is given, as
+    // the main role; only scheduled, never run here (its moments are tested above).
+    void jobIsScheduledInItsDatabase()
+    {
+        const QString host = qEnvironmentVariable("YK_TEST_PGHOST");
+        const QString port = qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
+        QProcess schedule;
+        schedule.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                       {QStringLiteral("schedule"), QFileInfo(host).path(), port, db->name()});
+        QVERIFY(schedule.waitForFinished(60000));
+        QVERIFY2(schedule.exitCode() == 0, schedule.readAllStandardError().constData());
+        {
+            QSqlDatabase cron = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cron"));
+            cron.setHostName(host);
+            cron.setPort(port.toInt());
+            cron.setUserName(QStringLiteral("postgres"));
+            cron.setDatabaseName(QStringLiteral("postgres"));
+            QVERIFY2(cron.open(), qPrintable(cron.lastError().text()));
+            QSqlQuery q(cron);
+            QVERIFY(q.exec(QStringLiteral("SELECT concat_ws('|', schedule, command, database, username, active)"
+                                          " FROM cron.job WHERE jobname = 'yk_price_changes_' || '%1'")
+                               .arg(db->name())));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(),
+                     QStringLiteral("* * * * *|SELECT YK_APPLY_DUE_PRICE_CHANGES(date_trunc('second', LOCALTIMESTAMP))|"
+                                    "%1|%2|t")
+                         .arg(db->name(), TestDb::mainRole()));
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT cron.unschedule(jobid) FROM cron.job"
+                                          " WHERE jobname = 'yk_price_changes_' || '%1'")
+                               .arg(db->name())));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cron"));
     }
 
     void scheduleCheck_data()
