@@ -18,6 +18,7 @@ class TInputEditBDE;
 class TUserMaskEdit;
 class YkGrid;
 class YkQuery;
+struct PriceImportRow;
 struct PriceChangeLine;
 
 class TPriceChangeEntry : public TfrmDocumentEntry
@@ -102,7 +103,7 @@ private:
     void tickAll(const QString &value);
     void buildScheduled();
     int upperDepartment() const;
-    void importRow(int row, int drug, double price);
+    void importRow(int row, const PriceImportRow &line);
 
     QString m_headYYSHBZ;
     bool m_shown = false;
