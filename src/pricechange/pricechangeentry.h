@@ -35,6 +35,7 @@ public:
     void LoadAffectedStores();
     void LoadSchedule();
     void ShowConfirmMode();
+    void ForgetDocument();
     QString CurrentPriceChangeNo;
 
     void TBtnDeleteMXClick();
