@@ -304,7 +304,6 @@ $$;
 -- refused, so a second confirmation changes nothing.
 -- p_now is the moment the change happens: the database clock, or the moment the
 -- scheduled job hands over.
-DROP FUNCTION IF EXISTS YK_APPLY_PRICE_CHANGE(text, integer, integer, boolean);
 CREATE OR REPLACE FUNCTION YK_APPLY_PRICE_CHANGE(p_yptjpc text, p_qrrbh0 integer, p_ykbmbh integer,
                                                  p_chosen_only boolean, p_now timestamp DEFAULT NULL)
 RETURNS void
