@@ -52,13 +52,29 @@ SELECT d.YPNM00, d.YPBM00, d.YPMC00, d.YPMC00 AS SPM000, d.YPGG00, d.PYSM00, d.W
   FROM BM_YD0000 d
   LEFT JOIN BM_YPGHDW g ON g.GHDWNM = d.GHDWNM;
 
+-- The lines of a sheet with the gains to show: a confirmed line carries what its
+-- confirmation booked for its department and drug (YK_YPTJSY: every batch at its
+-- own price, the stock as it stood then, 0 where nothing was in stock); a line not
+-- yet confirmed carries the estimate from its real stock and the sheet's prices.
+CREATE OR REPLACE VIEW VW_YK_YPTJMX_SY AS
+SELECT x.*,
+       CASE WHEN x.SFQR00 = 'Y'
+            THEN COALESCE((SELECT sum(s.GJSYJE) FROM YK_YPTJSY s
+                            WHERE s.YPTJPC = x.YPTJPC AND s.BMBH00 = x.YXBMBH AND s.YPNM00 = x.YPNM00), 0)
+            ELSE round(x.SJKC00 * (x.XPFDJ0 - x.YPFDJ0), 2) END AS SY_GJSY,
+       CASE WHEN x.SFQR00 = 'Y'
+            THEN COALESCE((SELECT sum(s.LSSYJE) FROM YK_YPTJSY s
+                            WHERE s.YPTJPC = x.YPTJPC AND s.BMBH00 = x.YXBMBH AND s.YPNM00 = x.YPNM00), 0)
+            ELSE round(x.SJKC00 * (x.XLSDJ0 - x.YLSDJ0), 2) END AS SY_TJSY,
+       (x.SFQR00 = 'Y') AS SY_BOOKED
+  FROM YK_YPTJMX x;
+
 -- The printable lines of a sheet per department.
 CREATE OR REPLACE VIEW VW_YK_YPTJDZDYDY AS
 SELECT x.YPTJPC, x.YXBMBH, x.TJMXPC, d.YPBM00, x.YPMC00, x.YPGG00, x.TJDW00, x.ZMKC00, x.SJKC00,
        x.YPFDJ0, x.XPFDJ0, x.YLSDJ0, x.XLSDJ0, x.XPFDJ0 - x.YPFDJ0 AS C_GJCJ, x.XLSDJ0 - x.YLSDJ0 AS C_LSCJ,
-       round(x.SJKC00 * (x.XPFDJ0 - x.YPFDJ0), 2) AS C_GJSY,
-       round(x.SJKC00 * (x.XLSDJ0 - x.YLSDJ0), 2) AS C_TJSY, x.BZ0000, t.BZ0000 AS TJYJ00
-  FROM YK_YPTJMX x
+       x.SY_GJSY AS C_GJSY, x.SY_TJSY AS C_TJSY, x.BZ0000, t.BZ0000 AS TJYJ00
+  FROM VW_YK_YPTJMX_SY x
   JOIN YK_YPTJ00 t ON t.YPTJPC = x.YPTJPC
   JOIN BM_YD0000 d ON d.YPNM00 = x.YPNM00;
 
@@ -197,23 +213,33 @@ BEGIN
            b.KCGJJE, b.KCGJJE + b.purchase_gain, b.purchase_gain, p_date, p_time
       FROM before b;
 
-    -- one ledger row per batch whose value moved, with the drug's balance after the change
+    -- one ledger row per batch whose value moved, in the batch's unit, with the
+    -- drug's balance after that row as a receipt writes it: the store row's value
+    -- before the change plus the batches revalued so far, in key order
     INSERT INTO YK_YPMXZ0 (
         MXZLSH, YKBMBH, YPNM00, YPMC00, YPGG00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC, CRBMBH,
         YPRKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE,
         FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE,
         ZYJCSL, ZYJCJE, ZYGJJE, ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)
-    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), p_store, b.YPNM00, d.YPMC00, d.YPGG00, p_date, p_time, 'R',
-           p_yptjpc, 'TJ', '调价', p_store, b.YPRKPC, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, b.unit, b.zhl,
-           0, b.retail_price, b.gain, b.purchase_gain, 0, 0, 0, 0, b.purchase_price,
-           k.KCSL00, k.LSJ000, k.KCJE00, k.GJJ000, k.KCGJJE, k.KCSL00, k.KCJE00, k.KCGJJE,
+    SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), p_store, r.YPNM00, d.YPMC00, d.YPGG00, p_date, p_time, 'R',
+           p_yptjpc, 'TJ', '调价', p_store, r.YPRKPC, m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, r.unit, r.zhl,
+           0, r.retail_price, r.gain, r.purchase_gain, 0, 0, 0, 0, r.purchase_price,
+           r.balance, CASE WHEN r.balance <> 0 THEN round(r.kcje / r.balance, 4) ELSE 0 END, r.kcje,
+           CASE WHEN r.balance <> 0 THEN round(r.kcgjje / r.balance, 4) ELSE 0 END, r.kcgjje,
+           r.balance, r.kcje, r.kcgjje,
            '调价', 'Y', p_date, p_time, 'N'
-      FROM yk_tj_batch b
-      JOIN YK_YPRKMX m ON m.YPRKPC = b.YPRKPC
-      JOIN BM_YD0000 d ON d.YPNM00 = b.YPNM00
-      JOIN YK_YPKCXX k ON k.YKBMBH = p_store AND k.YPNM00 = b.YPNM00
-     WHERE b.gain <> 0 OR b.purchase_gain <> 0
-     ORDER BY b.YPRKPC;
+      FROM (SELECT b.*,
+                   k.KCJE00 - sum(b.gain) OVER drug + sum(b.gain) OVER upto AS kcje,
+                   k.KCGJJE - sum(b.purchase_gain) OVER drug + sum(b.purchase_gain) OVER upto AS kcgjje,
+                   round(COALESCE(k.JLKCSL, 0) / COALESCE(NULLIF(b.zhl, 0), 1), 3) AS balance
+              FROM yk_tj_batch b
+              JOIN YK_YPKCXX k ON k.YKBMBH = p_store AND k.YPNM00 = b.YPNM00
+            WINDOW drug AS (PARTITION BY b.YPNM00),
+                   upto AS (PARTITION BY b.YPNM00 ORDER BY b.YPRKPC ROWS UNBOUNDED PRECEDING)) r
+      JOIN YK_YPRKMX m ON m.YPRKPC = r.YPRKPC
+      JOIN BM_YD0000 d ON d.YPNM00 = r.YPNM00
+     WHERE r.gain <> 0 OR r.purchase_gain <> 0
+     ORDER BY r.YPRKPC;
 END;
 $$;
 
@@ -276,14 +302,17 @@ $$;
 -- confirmed, or (p_chosen_only) the lines chosen for confirmation ("T").  A
 -- sheet scheduled for a later moment is refused; a sheet confirmed already is
 -- refused, so a second confirmation changes nothing.
+-- p_now is the moment the change happens: the database clock, or the moment the
+-- scheduled job hands over.
 CREATE OR REPLACE FUNCTION YK_APPLY_PRICE_CHANGE(p_yptjpc text, p_qrrbh0 integer, p_ykbmbh integer,
-                                                 p_chosen_only boolean) RETURNS void
+                                                 p_chosen_only boolean, p_now timestamp DEFAULT NULL)
+RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     h           YK_YPTJ00%ROWTYPE;
-    v_date      text := YK_DB_DATE();
-    v_time      text := YK_DB_TIME();
+    v_date      text := COALESCE(to_char(p_now, 'YYYYMMDD'), YK_DB_DATE());
+    v_time      text := COALESCE(to_char(p_now, 'HH24:MI:SS'), YK_DB_TIME());
     v_mode      text;
     v_wholesale boolean := YK_PARAM('YK_SFXSPFJ') = 'Y';
     v_stores    integer[];
@@ -399,4 +428,39 @@ AS $$
            QRRBH0 = COALESCE(t.QRRBH0, t.YYSHY0, t.CZYBH0)
      WHERE t.YPTJPC = p_yptjpc AND t.SFQR00 = 'N'
        AND NOT EXISTS (SELECT 1 FROM YK_YPTJMX x WHERE x.YPTJPC = t.YPTJPC AND COALESCE(x.SFQR00, 'N') <> 'Y')
+$$;
+
+-- Scheduled changes --------------------------------------------------------------
+
+-- Puts into force every audited scheduled sheet, of any store, whose moment has
+-- come by p_now: all its open lines, recorded as confirmed by the employee who
+-- audited the schedule, at p_now.  The database's scheduler runs it every minute
+-- (scripts/db schedule); a sheet that cannot be put into force now (a stock-take
+-- holds the store, a price no longer valid) is left open, reported in the server
+-- log, and tried again at the next run.  Returns the sheets put into force.
+CREATE OR REPLACE FUNCTION YK_APPLY_DUE_PRICE_CHANGES(p_now timestamp) RETURNS text[]
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_moment  text := to_char(p_now, 'YYYYMMDDHH24:MI:SS');
+    v_sheet   record;
+    v_applied text[] := '{}';
+BEGIN
+    FOR v_sheet IN
+        SELECT t.YPTJPC, t.YKBMBH, COALESCE(t.YYSHY0, t.CZYBH0) AS auditor
+          FROM YK_YPTJ00 t
+         WHERE t.SFQR00 = 'N' AND btrim(COALESCE(t.YYSHBZ, '')) = 'Y'
+           AND btrim(COALESCE(t.YYTJRQ, '')) <> ''
+           AND btrim(t.YYTJRQ) || COALESCE(NULLIF(btrim(t.YYTJSJ), ''), '00:00:00') <= v_moment
+         ORDER BY btrim(t.YYTJRQ) || COALESCE(NULLIF(btrim(t.YYTJSJ), ''), '00:00:00'), t.YPTJPC
+    LOOP
+        BEGIN
+            PERFORM YK_APPLY_PRICE_CHANGE(v_sheet.YPTJPC, v_sheet.auditor, v_sheet.YKBMBH, false, p_now);
+            v_applied := v_applied || btrim(v_sheet.YPTJPC);
+        EXCEPTION WHEN OTHERS THEN
+            RAISE WARNING '调价单% 未能按预约调价: %', btrim(v_sheet.YPTJPC), SQLERRM;
+        END;
+    END LOOP;
+    RETURN v_applied;
+END;
 $$;

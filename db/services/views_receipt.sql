@@ -116,7 +116,14 @@ SELECT h.YKBMBH, m.RKDH00, m.YPRKPC, m.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.K
        round(COALESCE(m.XXLSDJ, m.LSDJ00) * COALESCE(NULLIF(d.K2J000, 0), 1)
              / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS LSJ000,
        m.YGJDJ0, h.GHDWNM, g.GHDWMC, m.SCCJZW, m.CFWZMC, m.BZ0000,
-       d.LBBH00, d.YLBH00, d.JXBH00, c.CJYLBH
+       d.LBBH00, d.YLBH00, d.JXBH00, c.CJYLBH,
+       -- the price per stock unit the batch was bought at, as its receipt booked it (a
+       -- price change revalues GJDJ00; the batch's first ledger row keeps the receipt's)
+       round(COALESCE(m.YGJDJ0,
+                      (SELECT z.GJDJ00 FROM YK_YPMXZ0 z WHERE z.YPRKPC = m.YPRKPC AND z.RCLXBH <> 'TJ'
+                        ORDER BY z.MXZLSH LIMIT 1),
+                      m.FPGJDJ) * COALESCE(NULLIF(d.K2J000, 0), 1) / COALESCE(NULLIF(m.ZHL000, 0), 1), 4)
+           AS RKGJDJ
   FROM YK_YPRKMX m
   JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
   JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00

@@ -66,6 +66,9 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
                                   &TPriceChangeEntry::TBtnDeleteMXClick);
     TBtnConfirm = AddEntryButton(QStringLiteral("TBtnConfirm"), Confirm, &TPriceChangeEntry::TBtnConfirmClick);
     TBtnConfirm->setVisible(false);
+    // the base's print and help buttons have no place on this screen's tool bar
+    TBtnPrint->setVisible(false);
+    TBtnHelp->setVisible(false);
     TBtnPickup =
         AddEntryButton(QStringLiteral("TBtnPickup"), QStringLiteral("提取(&T)"), &TPriceChangeEntry::TBtnPickupClick);
     TBtnPickup->setVisible(!scheduled);
@@ -216,7 +219,7 @@ void TPriceChangeEntry::UMEdtTJDHKeyDown(int key, Qt::KeyboardModifiers)
 bool TPriceChangeEntry::LoadDocument(const QString &number)
 {
     if (!LoadPriceChangeHead(number)) {
-        LoadPriceChangeLines(QString());
+        ForgetDocument();
         ShowWarning(QStringLiteral("该调价单不存在！"));
         return false;
     }
@@ -260,6 +263,30 @@ bool TPriceChangeEntry::LoadPriceChangeHead(const QString &number)
     }
     ShowConfirmMode();
     return true;
+}
+
+// Nothing of the sheet shown last stays on the screen: its number, basis, schedule,
+// confirmation button, lines and pharmacies; the buttons are those of browsing.
+void TPriceChangeEntry::ForgetDocument()
+{
+    CurrentPriceChangeNo.clear();
+    m_headYYSHBZ.clear();
+    EdtBZ->clear();
+    if (Scheduled) {
+        LoadSchedule();
+        ECmbYK->clear();
+        ECmbYK->Values().clear();
+    } else {
+        CheckYYTJ->setChecked(false);
+        const QDateTime now = WorkstationNow();
+        DateYYTJ->setDate(now.date());
+        TimeYYTJ->setTime(now.time());
+        TBtnConfirm->setText(Confirm);
+        TBtnConfirm->setVisible(false);
+    }
+    SetEditMode(Browsing);
+    LoadPriceChangeLines(QString());
+    LoadAffectedPharmacies();
 }
 
 void TPriceChangeEntry::ShowConfirmMode()
@@ -338,6 +365,7 @@ void TPriceChangeEntry::NewDocument()
         CheckYYTJSJ->setEnabled(true);
     }
     LoadPriceChangeLines(QString());
+    LoadAffectedPharmacies(); // none yet for the sheet being entered
     m_programWrite = true;
     QueryTJMX->SetRecNo(QueryTJMX->AppendRow());
     m_programWrite = false;

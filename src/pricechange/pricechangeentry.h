@@ -18,6 +18,7 @@ class TInputEditBDE;
 class TUserMaskEdit;
 class YkGrid;
 class YkQuery;
+struct PriceImportRow;
 struct PriceChangeLine;
 
 class TPriceChangeEntry : public TfrmDocumentEntry
@@ -34,6 +35,7 @@ public:
     void LoadAffectedStores();
     void LoadSchedule();
     void ShowConfirmMode();
+    void ForgetDocument();
     QString CurrentPriceChangeNo;
 
     void TBtnDeleteMXClick();
@@ -102,7 +104,7 @@ private:
     void tickAll(const QString &value);
     void buildScheduled();
     int upperDepartment() const;
-    void importRow(int row, int drug, double price);
+    void importRow(int row, const PriceImportRow &line);
 
     QString m_headYYSHBZ;
     bool m_shown = false;

@@ -163,36 +163,44 @@ void TPriceChangeEntry::ECmbYKChange()
     LoadPriceChangeLines(CurrentPriceChangeNo);
 }
 
-// A line of an import: the drug as the catalogue gives it, with the new price.
-void TPriceChangeEntry::importRow(int row, int drug, double price)
+// A line of an import: the drug as the catalogue gives it, with the new price; without
+// one the old purchase and retail prices stay, and the user is told so.
+void TPriceChangeEntry::importRow(int row, const PriceImportRow &line)
 {
     QSqlQuery d = His().exec(QStringLiteral("select YPMC00,YPGG00,YPBM00,KCDW00,K2J000,LSJ000,GJJ000,YPJCL0,PFJ000,"
                                             "SPM000,SCCJ00,GHDWMC from VW_YK_YPJBXX where YPNM00=? and SFKYYY='N'"),
-                             {drug});
+                             {line.YPNM00});
     if (!d.next())
         return;
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     auto set = [&](const char *field, const QVariant &v) { QueryTJMX->SetValue(row, QLatin1String(field), v); };
+    const QVariant oldPrice = wholesale ? d.value(8) : d.value(6);
     set("YXBMBH", StoreDeptId);
     set("KL0000", 1);
     set("YPJCL0", d.value(7));
     set("YPMC00", d.value(9));
     set("YPBM00", d.value(2));
     set("YPGG00", d.value(1));
-    set("YPNM00", drug);
+    set("YPNM00", line.YPNM00);
     set("TJDW00", d.value(3));
     set("ZHL000", d.value(4));
     set("YLSDJ0", d.value(5));
     set("XLSDJ0", d.value(5));
     set("GJPJDJ", d.value(6));
-    set("YPFDJ0", wholesale ? d.value(8) : d.value(6));
+    set("YPFDJ0", oldPrice);
     set("SCCJ00", d.value(10));
     set("GHDWMC", d.value(11));
     set("ZMKC00", 0);
     set("SJKC00", 0);
-    // a typed new price brings the retail price along; 0 keeps the old retail price
-    set("XPFDJ0", price);
-    if (price <= 0)
+    if (!line.price) {
+        ShowInfo(line.notice);
+        set("XPFDJ0", oldPrice);
+        set("XLSDJ0", d.value(5));
+        return;
+    }
+    // a new price above 0 brings the retail price along; 0 keeps the old retail price
+    set("XPFDJ0", *line.price);
+    if (*line.price <= 0)
         set("XLSDJ0", d.value(5));
 }
 
@@ -207,6 +215,8 @@ void TPriceChangeEntry::TBtnImportClick()
                                                        QStringLiteral("Doc files (*.xls *.xlsx)"));
     if (file.isEmpty())
         return;
+    const QString advice =
+        QStringLiteral("导入出错,请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息！");
     PriceImportResult read;
     try {
         read = ReadPriceImport(ReadFirstSheet(file), His());
@@ -214,18 +224,26 @@ void TPriceChangeEntry::TBtnImportClick()
         ShowError(e.message());
         return;
     }
-    // the whole sheet is refused at its first fault, so nothing half of it reaches the sheet
+    // a sheet whose columns are not the five is not read at all
     if (!read.fault.isEmpty()) {
-        ShowErrorDetail(QStringLiteral("错误"),
-                        QStringLiteral("导入出错,请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息！"),
-                        read.fault);
+        ShowErrorDetail(QStringLiteral("错误"), advice, read.fault);
         return;
     }
-    for (const PriceImportRow &r : read.rows) {
-        int row = QueryTJMX->RecordCount() - 1;
-        if (row < 0 || !QueryTJMX->Value(row, QStringLiteral("YPNM00")).toString().trimmed().isEmpty())
-            row = QueryTJMX->AppendRow();
-        importRow(row, r.YPNM00, r.price);
+    // the rows go on past a drug left out or a price kept; the lines appended stay
+    try {
+        for (const PriceImportRow &r : read.rows) {
+            if (r.YPNM00 == 0) {
+                ShowInfo(r.notice);
+                continue;
+            }
+            int row = QueryTJMX->RecordCount() - 1;
+            if (row < 0 || !QueryTJMX->Value(row, QStringLiteral("YPNM00")).toString().trimmed().isEmpty())
+                row = QueryTJMX->AppendRow();
+            importRow(row, r);
+        }
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), advice, e.message());
+        return;
     }
     ShowInfo(QStringLiteral("导入成功!"));
 }

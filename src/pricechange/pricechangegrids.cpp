@@ -10,6 +10,24 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+void ShowSheetsAndLines(YkGrid *sheets, YkQuery *sheetQuery, YkGrid *lines, YkQuery *lineQuery)
+{
+    sheets->setDataSet(sheetQuery);
+    lines->setDataSet(lineQuery);
+}
+
+QString ShownSheetNumber(const YkGrid *sheets)
+{
+    const YkQuery *q = sheets->dataSet();
+    if (!q || !q->Active() || q->IsEmpty())
+        return QString();
+    const int row = sheets->currentRow();
+    const int column = FindColumnIndex(sheets, QStringLiteral("YPTJPC"));
+    if (row < 0 || row >= sheets->model()->rowCount() || column < 0 || !sheets->isColumnVisible(column))
+        return QString();
+    return sheets->cellText(row, column).trimmed();
+}
+
 void SetUpPriceSheets(YkQuery *sheets, YkGrid *g, bool withExecution)
 {
     for (const char *f : {"TJRQ00", "SWRQ00", "QRRQ00", "YYTJRQ", "YYSHRQ", "QXSHRQ"})

@@ -17,6 +17,13 @@ struct PriceChangeColumn {
     int width;
 };
 
+// The sheets' grid and the lines' grid show their queries (the grids the list base
+// lays out are bare).
+void ShowSheetsAndLines(YkGrid *sheets, YkQuery *sheetQuery, YkGrid *lines, YkQuery *lineQuery);
+// The number of the sheet the user sees as current in the sheets' grid (the text of its
+// YPTJPC cell), empty when the grid shows none: what a confirmation may act on.
+QString ShownSheetNumber(const YkGrid *sheets);
+
 // The sheets' dates shown as dates and their columns, read-only, with the count of
 // sheets under the first two; with the execution date and time when withExecution.
 void SetUpPriceSheets(YkQuery *sheets, YkGrid *grid, bool withExecution);

@@ -110,11 +110,6 @@ QString cellText(const WorkbookCell &c)
     }
 }
 
-QString at(const QString &what, int row, int column)
-{
-    return QStringLiteral("第%1行第%2列(%3)").arg(row).arg(column).arg(ImportHeadings.at(column - 1)) + what;
-}
-
 } // namespace
 
 std::optional<PriceLineFault> CheckPriceLines(const QList<PriceChangeLine> &lines, int lineLimit)
@@ -241,27 +236,6 @@ void ConfirmChosenPriceLines(const QString &number, int employee, int store, Sql
     runStep(QStringLiteral("SP_YK_YPTJZQRBZ_GD"), {number}, db);
 }
 
-QStringList ApplyDuePriceChanges(int store, int employee, const QDateTime &now, SqlSession &db)
-{
-    const QString moment = now.toString(QStringLiteral("yyyyMMddHH:mm:ss"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT YPTJPC FROM YK_YPTJ00 WHERE YKBMBH=? AND SFQR00='N'"
-                                         " AND btrim(COALESCE(YYSHBZ,''))='Y' AND btrim(COALESCE(YYTJRQ,''))<>''"
-                                         " AND btrim(YYTJRQ)||COALESCE(NULLIF(btrim(YYTJSJ),''),'00:00:00')<=?"
-                                         " ORDER BY YPTJPC"),
-                          {store, moment});
-    QStringList due;
-    while (q.next())
-        due << q.value(0).toString().trimmed();
-    QStringList applied;
-    for (const QString &no : due) {
-        DbTransaction t(db);
-        runStep(QStringLiteral("SP_YK_YPTJ"), {no, employee, store}, db);
-        t.commit();
-        applied << no;
-    }
-    return applied;
-}
-
 namespace {
 PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db);
 }
@@ -302,32 +276,27 @@ PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db)
         p.sheetRow = i + 1;
         p.code = cellText(cell(0));
         p.name = cellText(cell(1));
-        if (p.code.isEmpty()) {
-            r.fault = at(QStringLiteral("不能为空,导入取消!"), p.sheetRow, 1);
-            return r;
-        }
-        const WorkbookCell price = cell(4);
-        bool ok = price.kind == WorkbookCell::Number;
-        p.price = price.number;
-        if (price.kind == WorkbookCell::Text)
-            ok = ParseDecimal(price.text, p.price);
-        if (!ok) {
-            r.fault = at(QStringLiteral("\"%1\"不是有效数字,导入取消!").arg(cellText(price)), p.sheetRow, 5);
-            return r;
-        }
-        if (p.price < 0) {
-            r.fault = at(QStringLiteral("不能为负数,导入取消!"), p.sheetRow, 5);
-            return r;
-        }
         QSqlQuery q =
             db.exec(QStringLiteral("select YPNM00 from VW_YK_YPJBXX where YPBM00=? and SFKYYY='N'"), {p.code});
         if (!q.next()) {
-            r.fault = at(QStringLiteral("编码名称为: %1--%2 的药品依据药品编码未能检索到正确的药品信息,导入取消!")
-                             .arg(p.code, p.name),
-                         p.sheetRow, 1);
-            return r;
+            p.notice = QStringLiteral("编码名称为: %1--%2 的药品依据药品编码未能检索到正确的药品信息,\n\n"
+                                      "导入功能过滤该药品！")
+                           .arg(p.code, p.name);
+            r.rows << p;
+            continue;
         }
         p.YPNM00 = q.value(0).toInt();
+        const WorkbookCell price = cell(4);
+        double value = price.number;
+        bool ok = price.kind == WorkbookCell::Number;
+        if (price.kind == WorkbookCell::Text)
+            ok = ParseDecimal(price.text, value);
+        if (ok && value >= 0)
+            p.price = value;
+        else
+            p.notice = QStringLiteral("excel中编码名称为: %1--%2 的药品新购进价 %3 为非有效数字，默认为原价！\n\n"
+                                      "请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息!")
+                           .arg(p.code, p.name, cellText(price));
         r.rows << p;
     }
     return r;

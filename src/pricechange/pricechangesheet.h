@@ -69,25 +69,24 @@ void DeletePriceChangeDrugs(const QString &number, const QList<int> &drugs, SqlS
 void ConfirmPriceChange(const QString &number, int employee, int store, SqlSession &db);
 // The scheduled audit: the chosen lines only, then closes the sheet once every line is confirmed.
 void ConfirmChosenPriceLines(const QString &number, int employee, int store, SqlSession &db);
-// Confirms every audited scheduled sheet of the store whose moment has come by the
-// given time; returns their numbers. Each in its own transaction.
-QStringList ApplyDuePriceChanges(int store, int employee, const QDateTime &now, SqlSession &db);
 
-// One row of a price import sheet, checked.
+// One row of a price import sheet, as read.
 struct PriceImportRow {
     int sheetRow = 0; // 1-based row of the sheet
     QString code, name;
-    double price = 0;
-    int YPNM00 = 0;
+    std::optional<double> price; // empty: the cell holds no valid price, the old price stays
+    int YPNM00 = 0;              // 0: the catalogue does not know the code, the row is left out
+    QString notice;              // what the user is told about this row, empty when nothing
 };
 
 // Reads a price import sheet (编码、名称、规格、单位、新单价, the first row the headings)
-// and finds each drug in the catalogue. The whole sheet is refused at its first
-// fault, named by row and column: headings other than these five, an empty code, a
-// price cell that is no number or is negative, a code the catalogue does not know.
+// and finds each drug in the catalogue. Headings other than these five refuse the
+// whole sheet; otherwise every row is kept in order with its notice: a code the
+// catalogue does not know is left out, a price cell that holds no valid price (no
+// number, or a negative one) keeps the drug's old prices.
 struct PriceImportResult {
     QList<PriceImportRow> rows;
-    QString fault; // empty when every row is good
+    QString fault; // empty when the sheet can be read
 };
 PriceImportResult ReadPriceImport(const WorkbookSheet &sheet, SqlSession &db);
 

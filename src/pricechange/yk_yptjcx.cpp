@@ -54,6 +54,12 @@ void calc(YkQuery &q, int r, bool store)
     const double lscj = PriceChangeRound(retail, 4, store ? 0.0000449 : 0.0000499);
     q.SetCalcValue(r, QStringLiteral("C_LSCJ"), lscj);
     q.SetCalcValue(r, QStringLiteral("C_GJCJ"), purchase);
+    // a confirmed line shows what its confirmation booked, batch by batch
+    if (q.Value(r, QStringLiteral("SY_BOOKED")).toBool()) {
+        q.SetCalcValue(r, QStringLiteral("C_GJSY"), q.Value(r, QStringLiteral("SY_GJSY")).toDouble());
+        q.SetCalcValue(r, QStringLiteral("C_TJSY"), q.Value(r, QStringLiteral("SY_TJSY")).toDouble());
+        return;
+    }
     q.SetCalcValue(r, QStringLiteral("C_GJSY"), PriceChangeRound(stock * purchase, 2, 0.0000449));
     q.SetCalcValue(r, QStringLiteral("C_TJSY"),
                    store ? PriceChangeRound(stock * lscj, 2, 0.0000449)
@@ -151,6 +157,7 @@ void TfrmYK_YPTJCX::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, true);
 
     const PharmacyLines pharmacy = AddPharmacyLines(this, layout);
@@ -265,7 +272,7 @@ void TfrmYK_YPTJCX::LoadLines()
 {
     // the number is bound as stored: padding it would match nothing in a text column
     QueryTJMX->Close();
-    QueryTJMX->SQL = {QStringLiteral("select a.*,b.ypbm00 from YK_YPTJMX a,BM_YD0000 b where A.YPNM00=B.YPNM00"
+    QueryTJMX->SQL = {QStringLiteral("select a.*,b.ypbm00 from VW_YK_YPTJMX_SY a,BM_YD0000 b where A.YPNM00=B.YPNM00"
                                      " and a.YPTJPC=? and a.YXBMBH=? ORDER BY a.TJMXPC")};
     QueryTJMX->Params = {CurrentNumber(), StoreDeptId};
     QueryTJMX->Open();
@@ -275,7 +282,7 @@ void TfrmYK_YPTJCX::LoadLines()
 void TfrmYK_YPTJCX::ECmbYFChange()
 {
     QueryTJMX_YF->Close();
-    QueryTJMX_YF->SQL = {QStringLiteral("select a.*,b.YPBM00 from YK_YPTJMX a,BM_YD0000 b where A.YPNM00=B.YPNM00"
+    QueryTJMX_YF->SQL = {QStringLiteral("select a.*,b.YPBM00 from VW_YK_YPTJMX_SY a,BM_YD0000 b where A.YPNM00=B.YPNM00"
                                         " and a.YPTJPC=? AND a.YXBMBH=?")};
     QueryTJMX_YF->Params = {CurrentNumber(), ECmbYF->ItemIndex() >= 0 ? ECmbYF->CurrentValue().toInt() : 0};
     QueryTJMX_YF->Open();

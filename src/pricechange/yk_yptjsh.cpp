@@ -1,6 +1,5 @@
 #include "pricechange/yk_yptjsh.h"
 
-#include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -72,6 +71,7 @@ void TfrmYK_YPTJSH::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     DBGridEhTJDH->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetUpPriceSheets(QueryYPTJD, DBGridEhTJDH, false);
 
@@ -154,7 +154,6 @@ void TfrmYK_YPTJSH::ScreenShown()
 
 void TfrmYK_YPTJSH::Refresh()
 {
-    ApplyDuePriceChanges(StoreDeptId, SessionEmployeeId, WorkstationNow(), His());
     QueryYPTJD->Close();
     QueryYPTJD->SQL = {QStringLiteral(
         "SELECT T.YPTJPC, T.YKBMBH, T.TJDWH0, T.SWRQ00, T.TJRQ00, G.ZWXM00, T.BZ0000, T.YYTJRQ, T.YYTJSJ,"
@@ -207,8 +206,9 @@ void TfrmYK_YPTJSH::printFor(const QString &number, int department, const QStrin
 
 void TfrmYK_YPTJSH::TBtnConfirmClick()
 {
-    const QString number = CurrentNumber();
-    if (number.isEmpty())
+    // only the sheet the user sees as current, never one the grid does not show
+    const QString number = ShownSheetNumber(DBGridEhTJDH);
+    if (number.isEmpty() || number != CurrentNumber())
         return;
     const bool done = AskAndCommit(QStringLiteral("该调价单将被确认,是否继续?"), [&] {
         ConfirmPriceChange(number, SessionEmployeeId, StoreDeptId, His());

@@ -1,8 +1,8 @@
 #pragma once
 // The price change audit (调价单审核): the store's open sheets, each with its lines for
 // the store and for a chosen pharmacy; confirming the current sheet puts its prices
-// into force. Audited scheduled sheets whose moment has come are put into force
-// when the list is refreshed.
+// into force. Audited scheduled sheets are put into force at their moment by the
+// database's own scheduled job, not by this screen.
 #include "foundation/documentlist.h"
 
 class TDbGridEhFilter;

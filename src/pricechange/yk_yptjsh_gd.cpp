@@ -13,8 +13,11 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "pricechange/pricechangegrids.h"
 #include "pricechange/pricechangeprint.h"
 #include "pricechange/pricechangesheet.h"
+#include "printing/frmtpl_preview.h"
+#include "printing/templateroute.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -72,7 +75,8 @@ TfrmYK_YPTJSH_GD::TfrmYK_YPTJSH_GD(QWidget *parent) : TfrmDocumentList(parent)
                                &TfrmYK_YPTJSH_GD::TBtnLocateClick);
     TBtnRefresh = AddRefreshButton(bar);
     AddToolButton(this, bar, QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"));
-    TBtnPrint = AddToolButton(this, bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"));
+    TBtnPrint =
+        AddListButton(bar, QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPTJSH_GD::TBtnPrintClick);
     TBtnExit = AddExitButton(bar);
     AddNavigator(bar);
     RadioGroupYK = chooser(this, bar, QStringLiteral("RadioGroupYK"), QStringLiteral("药库药品选择"));
@@ -97,6 +101,7 @@ void TfrmYK_YPTJSH_GD::buildGrids(QVBoxLayout *layout)
     QueryTJMX = QueryLines;
     DBGridEhTJDH = GridNotes;
     DBGridEhTJMX = GridLines;
+    ShowSheetsAndLines(DBGridEhTJDH, QueryYPTJD, DBGridEhTJMX, QueryTJMX);
     QueryYPTJD->SetFieldGetText(QStringLiteral("TJRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     YkGrid *g = DBGridEhTJDH;
     g->setReadOnly(true);
@@ -314,8 +319,9 @@ void TfrmYK_YPTJSH_GD::TBtnLocateClick()
 
 void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
 {
-    const QString number = CurrentNumber();
-    if (number.isEmpty() || !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), Ask))
+    // only the sheet the user sees as current, never one the grid does not show
+    const QString number = ShownSheetNumber(DBGridEhTJDH);
+    if (number.isEmpty() || number != CurrentNumber() || !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), Ask))
         return;
     // the ticks are written whatever follows
     bool ticked = false;
@@ -349,4 +355,25 @@ void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
             PrintPriceChange(number, q.value(0).toString(), q.value(1).toString(), false);
     }
     Refresh();
+}
+
+void TfrmYK_YPTJSH_GD::TBtnPrintClick()
+{
+    const QString slot = CustomPrintSlot(7);
+    const QString number = ShownSheetNumber(DBGridEhTJDH);
+    if (slot == QLatin1String("N") || number.isEmpty())
+        return;
+    // the sheet's head with the store's and the hospital's names, and the store's lines still open
+    PrintByTemplate(
+        QStringLiteral("SELECT T.TJRQ00, T.YPTJPC, B.BMMC00 AS TJBM00,"
+                       " concat(btrim((SELECT YYJC00 FROM XT_YYXX00 ORDER BY YYID00 LIMIT 1)), B.BMMC00) AS YYMC00,"
+                       " Q.ZWXM00 AS QRR000 FROM YK_YPTJ00 T LEFT JOIN BM_BMBM00 B ON B.BMBH00 = T.YKBMBH"
+                       " LEFT JOIN BM_YGBM00 Q ON Q.YGBH00 = T.QRRBH0 WHERE T.YPTJPC = ?"),
+        {number},
+        QStringLiteral("SELECT M.YPTJPC, D.YPBM00, M.YPMC00, M.YPGG00, M.TJDW00, M.GJPJDJ, M.YLSDJ0, M.XLSDJ0,"
+                       " T.BZ0000, D.SCCJZW AS SCCJ00, G.GHDWMC AS GHDW00 FROM YK_YPTJMX M"
+                       " JOIN YK_YPTJ00 T ON T.YPTJPC = M.YPTJPC JOIN BM_YD0000 D ON D.YPNM00 = M.YPNM00"
+                       " LEFT JOIN BM_YPGHDW G ON G.GHDWNM = D.GHDWNM"
+                       " WHERE M.YPTJPC = ? AND M.YXBMBH = ? AND COALESCE(M.SFQR00, 'N') <> 'Y' ORDER BY M.TJMXPC"),
+        {number, StoreDeptId}, QStringLiteral("1"), slot);
 }

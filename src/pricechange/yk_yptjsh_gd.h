@@ -16,6 +16,7 @@ public:
 
     void TBtnConfirmClick();
     void TBtnLocateClick();
+    void TBtnPrintClick();
     void ECmbYFChange();
     void ECmbYKChange();
     // 全选 (true) or 全弃 of the store departments' or the pharmacies' lines.

@@ -3,7 +3,6 @@
 #include "foundation/db.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
-#include "foundation/printdevice.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -69,16 +68,10 @@ QString GroupedFigure(Money amount)
 // reaches the statement's text.
 const QString InList = QStringLiteral(" = ANY(string_to_array(?, ','))");
 
-// One page drawn on the selected printer, or in the preview when there is none.
+// One page shown in the preview, from which the user prints it, also where a printer
+// is at hand: these sheets go to the finance office and are looked at first.
 void PrintPage(const QString &jobName, const std::function<void(TCanvasPrintJob &)> &draw)
 {
-    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(jobName)) {
-        TCanvasPrintJob job(std::move(printer), jobName);
-        job.Begin();
-        draw(job);
-        job.End();
-        return;
-    }
     ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
         TCanvasPrintJob job(device, jobName);
         job.Begin();

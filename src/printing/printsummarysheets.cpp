@@ -3,7 +3,6 @@
 #include "foundation/db.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
-#include "foundation/printdevice.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "printing/canvasjob.h"
@@ -51,16 +50,10 @@ Totals SumOf(const QString &purchaseSum, const QString &retailSum, const QString
     return {Money::FromVariant(q.value(0)), Money::FromVariant(q.value(1))};
 }
 
-// One page on the selected printer, or in the preview when there is none.
+// One page shown in the preview, from which the user prints it, also where a printer
+// is at hand: these sheets go to the finance office and are looked at first.
 void PrintPage(const QString &jobName, const std::function<void(TCanvasPrintJob &)> &draw)
 {
-    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(jobName)) {
-        TCanvasPrintJob job(std::move(printer), jobName);
-        job.Begin();
-        draw(job);
-        job.End();
-        return;
-    }
     ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
         TCanvasPrintJob job(device, jobName);
         job.Begin();

@@ -90,7 +90,8 @@ QList<StockColumn> batchColumns()
             {"YPMC00", QStringLiteral("药品名称"), 0},
             {"YPGG00", QStringLiteral("规格"), 0},
             {"KCDW00", QStringLiteral("单位"), 0},
-            {"YGJDJ0", QStringLiteral("原购进价"), 70},
+            // the price the batch was bought at; YGJDJ0 holds a receipt line's copy price only
+            {"RKGJDJ", QStringLiteral("原购进价"), 70},
             {"GJDJ00", QStringLiteral("购进价"), 70},
             {"LSJ000", QStringLiteral("零售价"), 70, QStringLiteral("0.00")},
             {"RKSL00", QStringLiteral("入库数量"), 70, {}, StockColumn::Sum},

@@ -32,6 +32,25 @@ inline void receiveInBaseUnits(TestDb &db, int drug, double baseUnits)
     db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y' WHERE RKDH00 = ?"), {no});
 }
 
+// A confirmed receipt into the store of one batch of the drug bought at the given
+// price per box: in boxes, or in the base unit (a part box) at that price per unit.
+inline void receiveAt(TestDb &db, int drug, double quantity, bool inBoxes, double boxPrice)
+{
+    const QString no = db.adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')")).toString().trimmed();
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00, LBBH00)"
+                            " VALUES (?, 24, 1002, 10101, '01', '01', 0, '0')"),
+             {no});
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                            " FPGJDJ, KL0000, LSDJ00, SCPH00, YPSXRQ)"
+                            " SELECT ?, YPNM00, YPMC00, YPGG00, CASE WHEN ? THEN KCDW00 ELSE JLDW00 END,"
+                            " CASE WHEN ? THEN K2J000 ELSE 1 END, ?,"
+                            " CASE WHEN ? THEN ?::numeric ELSE round(?::numeric / K2J000, 4) END, 1,"
+                            " CASE WHEN ? THEN LSJ000 ELSE round(LSJ000 / K2J000, 4) END, 'AT' || ?, '20291231'"
+                            " FROM BM_YD0000 WHERE YPNM00 = ?"),
+             {no, inBoxes, inBoxes, quantity, inBoxes, boxPrice, boxPrice, inBoxes, boxPrice, drug});
+    db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y' WHERE RKDH00 = ?"), {no});
+}
+
 // Odd stock everywhere the sheet reaches.
 inline void stockEverywhere(TestDb &db)
 {

@@ -7,7 +7,11 @@
 #include "foundation/clock.h"
 #include "pricefixture.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -258,27 +262,134 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("SELECT FYBZ00 FROM BM_BMBM00 WHERE BMBH00 = 24")), QStringLiteral("0"));
     }
 
-    // An audited scheduled sheet is put into force when its moment has come, not
-    // before; one whose moment lies ahead cannot be confirmed by hand either.
+    // An audited scheduled sheet is put into force by the database's job when its
+    // moment has come, not before, recorded as confirmed by its auditor at that
+    // moment, also at site 13; one whose moment lies ahead cannot be confirmed by
+    // hand, and a sheet not audited waits.
     void scheduledChangeWaitsForItsMoment()
     {
+        db->admin(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = 'YK_YYGXH'"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00)"
+                                 " VALUES ('YK_YYGXH', '13', '0', '999')"));
         const QString today = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
         const QString tomorrow = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 day', 'YYYYMMDD')"));
         const QString due = save({line(*db, 1, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
         const QString later = save({line(*db, 9, 20, 15)}, QStringLiteral("N"), tomorrow, QStringLiteral("08:00:00"));
-        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y'"));
-        const QDate day = QDate::fromString(today, QStringLiteral("yyyyMMdd"));
+        const QString unaudited = save({line(*db, 22, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y', YYSHY0 = 1001 WHERE YPTJPC <> ?"), {unaudited});
+        const auto runJob = [&](const QString &day, const QString &time) {
+            return text(QStringLiteral("SELECT array_to_string(YK_APPLY_DUE_PRICE_CHANGES(to_timestamp(?,"
+                                       " 'YYYYMMDDHH24:MI:SS')::timestamp), ',')"),
+                        {day + time});
+        };
 
-        SqlSession main(QStringLiteral("HIS_DB"));
-        QCOMPARE(ApplyDuePriceChanges(24, 1002, QDateTime(day, QTime(0, 0, 0)), main), QStringList());
+        QCOMPARE(runJob(today, QStringLiteral("00:00:00")), QString());
         QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")), QStringLiteral("9.7800"));
-        QCOMPARE(ApplyDuePriceChanges(24, 1002, QDateTime(day, QTime(0, 0, 1)), main), QStringList{due});
+        QCOMPARE(runJob(today, QStringLiteral("00:00:01")), due);
         QCOMPARE(text(QStringLiteral("SELECT LSJ000::text FROM BM_YD0000 WHERE YPNM00 = 1")),
                  QStringLiteral("20.0000"));
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', SFQR00, QRRBH0, QRRQ00, QRSJ00) FROM YK_YPTJ00"
+                                     " WHERE YPTJPC = ?"),
+                      {due}),
+                 QStringLiteral("Y/1001/%1/00:00:01").arg(today));
 
+        SqlSession main(QStringLiteral("HIS_DB"));
         QCOMPARE(confirm(later, main),
                  QStringLiteral("调价单%1预约于%2 08:00:00调价,未到调价时间.").arg(later, tomorrow));
         QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {later}), QStringLiteral("N"));
+
+        // the job's moment, not the clock's, decides
+        QCOMPARE(runJob(tomorrow, QStringLiteral("08:00:00")), later);
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', SFQR00, QRRBH0, QRRQ00, QRSJ00) FROM YK_YPTJ00"
+                                     " WHERE YPTJPC = ?"),
+                      {later}),
+                 QStringLiteral("Y/1001/%1/08:00:00").arg(tomorrow));
+        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {unaudited}),
+                 QStringLiteral("N"));
+    }
+
+    // Each ledger row of a change carries the drug's balance after that row, as a
+    // receipt writes it: the stock (which a change leaves as it is) in the row's own
+    // unit, and the value with the batches revalued so far.
+    void ledgerRowsCarryTheRunningBalance()
+    {
+        receiveAt(*db, 1, 3, true, 8.50);
+        receiveAt(*db, 1, 17, false, 8.30);
+        const QString before = text(QStringLiteral("SELECT concat_ws('/', KCJE00, KCGJJE, JLKCSL) FROM YK_YPKCXX"
+                                                   " WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        const QString no = save({line(*db, 1, 12.37, 9.05)});
+        SqlSession main(QStringLiteral("HIS_DB"));
+        QCOMPARE(confirm(no, main), QString());
+        const QStringList old = before.split(QLatin1Char('/'));
+        const QString rows = QStringLiteral(
+            "SELECT x.*, ?::numeric + sum(x.SLJE00) OVER w AS kcje, ?::numeric + sum(x.GJSLJE) OVER w AS kcgjje"
+            " FROM YK_YPMXZ0 x WHERE x.DJH000 = ? AND x.YPNM00 = 1"
+            " WINDOW w AS (ORDER BY x.MXZLSH ROWS UNBOUNDED PRECEDING)");
+        // one row per batch, in boxes and in tablets
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(DISTINCT ZHL000) FROM YK_YPMXZ0 WHERE DJH000 = ? AND YPNM00 = 1"), {no}),
+            2);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM (%1) r").arg(rows), {old.at(0), old.at(1), no}) >= 3);
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(concat_ws('/', MXZLSH, JCSL00, JCJE00, JCGJJE), ';')"
+                                     " FROM (%1) r WHERE JCSL00 <> round(?::numeric / ZHL000, 3)"
+                                     " OR JCJE00 <> kcje OR JCGJJE <> kcgjje"
+                                     " OR JCDJ00 <> round(kcje / JCSL00, 4) OR ZYJCJE <> kcje")
+                          .arg(rows),
+                      {old.at(0), old.at(1), no, old.at(2)}),
+                 QString());
+        // the last row's balance is the store's
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('/', JCJE00, JCGJJE) FROM YK_YPMXZ0 WHERE DJH000 = ?"
+                                     " AND YPNM00 = 1 ORDER BY MXZLSH DESC LIMIT 1"),
+                      {no}),
+                 text(QStringLiteral("SELECT concat_ws('/', KCJE00, KCGJJE) FROM YK_YPKCXX"
+                                     " WHERE YKBMBH = 24 AND YPNM00 = 1")));
+    }
+
+    // A sheet that cannot be put into force now stays open and does not hold up the others.
+    void scheduledJobGoesOnPastARefusedSheet()
+    {
+        const QString today = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
+        const QString refused = save({line(*db, 1, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:01"));
+        const QString good = save({line(*db, 9, 20, 15)}, QStringLiteral("N"), today, QStringLiteral("00:00:02"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ = 'Y', YYSHY0 = 1001"));
+        db->admin(QStringLiteral("UPDATE YK_YPTJMX SET XLSDJ0 = 0 WHERE YPTJPC = ?"), {refused});
+        QCOMPARE(text(QStringLiteral("SELECT array_to_string(YK_APPLY_DUE_PRICE_CHANGES(LOCALTIMESTAMP), ',')")), good);
+        QCOMPARE(text(QStringLiteral("SELECT SFQR00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {refused}), QStringLiteral("N"));
+    }
+
+    // scripts/db schedules the job in the server, in the database it is given, as
+    // the main role; only scheduled, never run here (its moments are tested above).
+    void jobIsScheduledInItsDatabase()
+    {
+        const QString host = qEnvironmentVariable("YK_TEST_PGHOST");
+        const QString port = qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
+        QProcess schedule;
+        schedule.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                       {QStringLiteral("schedule"), QFileInfo(host).path(), port, db->name()});
+        QVERIFY(schedule.waitForFinished(60000));
+        QVERIFY2(schedule.exitCode() == 0, schedule.readAllStandardError().constData());
+        {
+            QSqlDatabase cron = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cron"));
+            cron.setHostName(host);
+            cron.setPort(port.toInt());
+            cron.setUserName(QStringLiteral("postgres"));
+            cron.setDatabaseName(QStringLiteral("postgres"));
+            QVERIFY2(cron.open(), qPrintable(cron.lastError().text()));
+            QSqlQuery q(cron);
+            QVERIFY(q.exec(QStringLiteral("SELECT concat_ws('|', schedule, command, database, username, active)"
+                                          " FROM cron.job WHERE jobname = 'yk_price_changes_' || '%1'")
+                               .arg(db->name())));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(),
+                     QStringLiteral("* * * * *|SELECT YK_APPLY_DUE_PRICE_CHANGES(date_trunc('second', LOCALTIMESTAMP))|"
+                                    "%1|%2|t")
+                         .arg(db->name(), TestDb::mainRole()));
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT cron.unschedule(jobid) FROM cron.job"
+                                          " WHERE jobname = 'yk_price_changes_' || '%1'")
+                               .arg(db->name())));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cron"));
     }
 
     void scheduleCheck_data()

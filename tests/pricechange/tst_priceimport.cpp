@@ -1,6 +1,6 @@
 // Reading a price import workbook: a good sheet gives its drugs and prices; wrong
-// columns, a price that is no number or is negative, and an unknown drug refuse the
-// whole sheet, naming the row and the column.
+// columns refuse the whole sheet; a price that is no valid price and an unknown drug
+// are kept as rows with what the user is told about them.
 #include "foundation/db.h"
 #include "pricechange/pricechangesheet.h"
 #include "purchase/workbook.h"
@@ -68,10 +68,11 @@ private Q_SLOTS:
         QCOMPARE(r.fault, QString());
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.rows.at(0).YPNM00, 1);
-        QCOMPARE(r.rows.at(0).price, 10.5);
+        QCOMPARE(r.rows.at(0).price.value_or(-1), 10.5);
+        QCOMPARE(r.rows.at(0).notice, QString());
         QCOMPARE(r.rows.at(1).YPNM00, 2);
         QCOMPARE(r.rows.at(1).sheetRow, 4);
-        QCOMPARE(r.rows.at(1).price, 3.25);
+        QCOMPARE(r.rows.at(1).price.value_or(-1), 3.25);
     }
 
     void badSheetRefused_data()
@@ -86,20 +87,6 @@ private Q_SLOTS:
         QTest::newRow("four columns") << QList<QVariantList>{Headings.mid(0, 4)}
                                       << "第1行第5列应为\"新单价\",导入取消!请确认excel文件依次为  编码、名称、规格、"
                                          "单位、新单价 的五列信息!";
-        QTest::newRow("text in the price")
-            << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), 1.0),
-                                   drugRow(QStringLiteral("XY0002"), QStringLiteral("十元"))}
-            << "第3行第5列(新单价)\"十元\"不是有效数字,导入取消!";
-        QTest::newRow("empty price") << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), QString())}
-                                     << "第2行第5列(新单价)\"\"不是有效数字,导入取消!";
-        QTest::newRow("negative price") << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), -0.01)}
-                                        << "第2行第5列(新单价)不能为负数,导入取消!";
-        QTest::newRow("unknown drug") << QList<QVariantList>{Headings, drugRow(QStringLiteral("NOPE"), 1.0)}
-                                      << "第2行第1列(编码)编码名称为: NOPE--药品NOPE "
-                                         "的药品依据药品编码未能检索到正确的药品信息,导入取消!";
-        QTest::newRow("empty code") << QList<QVariantList>{Headings, QVariantList{QString(), QStringLiteral("x"),
-                                                                                  QString(), QString(), 1.0}}
-                                    << "第2行第1列(编码)不能为空,导入取消!";
     }
     void badSheetRefused()
     {
@@ -111,6 +98,49 @@ private Q_SLOTS:
         const PriceImportResult r = ReadPriceImport(ReadFirstSheet(path), main);
         QCOMPARE(r.fault, fault);
         QVERIFY(r.rows.isEmpty());
+    }
+
+    void rowsThatCannotBeUsedAreSaid_data()
+    {
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<int>("drug");
+        QTest::addColumn<QString>("notice");
+        const QString keeps =
+            QStringLiteral(" 为非有效数字，默认为原价！\n\n请确认excel文件依次为  编码、名称、规格、单位、"
+                           "新单价 的五列信息!");
+        QTest::newRow("text in the price")
+            << drugRow(QStringLiteral("XY0002"), QStringLiteral("十元")) << 2
+            << QStringLiteral("excel中编码名称为: XY0002--药品XY0002 的药品新购进价 十元") + keeps;
+        QTest::newRow("empty price") << drugRow(QStringLiteral("XY0001"), QString()) << 1
+                                     << QStringLiteral("excel中编码名称为: XY0001--药品XY0001 的药品新购进价 ") + keeps;
+        QTest::newRow("negative price") << drugRow(QStringLiteral("XY0001"), -0.01) << 1
+                                        << QStringLiteral(
+                                               "excel中编码名称为: XY0001--药品XY0001 的药品新购进价 -0.01") +
+                                               keeps;
+        QTest::newRow("unknown drug") << drugRow(QStringLiteral("NOPE"), 1.0) << 0
+                                      << QStringLiteral("编码名称为: NOPE--药品NOPE 的药品依据药品编码未能检索到正确的"
+                                                        "药品信息,\n\n导入功能过滤该药品！");
+        QTest::newRow("empty code") << QVariantList{QString(), QStringLiteral("x"), QString(), QString(), 1.0} << 0
+                                    << QStringLiteral("编码名称为: --x 的药品依据药品编码未能检索到正确的药品信息,"
+                                                      "\n\n导入功能过滤该药品！");
+    }
+    void rowsThatCannotBeUsedAreSaid()
+    {
+        QFETCH(QVariantList, row);
+        QFETCH(int, drug);
+        QFETCH(QString, notice);
+        const QString path = dir.filePath(QStringLiteral("%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(writeSheet(path, {Headings, row, drugRow(QStringLiteral("XY0001"), 2.5)}));
+        SqlSession main(QStringLiteral("HIS_DB"));
+        const PriceImportResult r = ReadPriceImport(ReadFirstSheet(path), main);
+        QCOMPARE(r.fault, QString());
+        QCOMPARE(r.rows.size(), 2);
+        QCOMPARE(r.rows.at(0).YPNM00, drug);
+        QVERIFY(!r.rows.at(0).price || drug == 0);
+        QCOMPARE(r.rows.at(0).notice, notice);
+        // the row after it is read as ever
+        QCOMPARE(r.rows.at(1).YPNM00, 1);
+        QCOMPARE(r.rows.at(1).price.value_or(-1), 2.5);
     }
 };
 

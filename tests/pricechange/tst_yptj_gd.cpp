@@ -1,6 +1,6 @@
 // The scheduled price change entry: lines imported from a workbook and saved chosen
-// for confirmation with the departments the change reaches; a bad workbook adds
-// nothing; a scheduled date before today is refused.
+// for confirmation with the departments the change reaches; rows it cannot use are
+// said and passed over; a scheduled date before today is refused.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/clock.h"
 #include "foundation/filedialogs.h"
@@ -95,20 +95,34 @@ private Q_SLOTS:
                  QStringLiteral("24/1/T/0.000;24/9/T/0.000"));
     }
 
-    void badWorkbookAddsNothing()
+    // An unknown code is left out and a price that is no number keeps the old prices,
+    // each said in its turn; the rows after them are still imported.
+    void importGoesOnPastBadRows()
     {
         chosen.file = dir.filePath(QStringLiteral("bad.xlsx"));
-        QVERIFY(writeSheet(chosen.file,
-                           {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), QStringLiteral("九元")}}));
+        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("NOPE"), 3.0},
+                                         {QStringLiteral("XY0009"), QStringLiteral("九元")},
+                                         {QStringLiteral("XY0001"), 9.35}}));
         form->TBtnImportClick();
         QCOMPARE(
             fx.prompter->texts(),
-            QStringList{QStringLiteral("导入出错,请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息！")});
-        QVERIFY(fx.prompter->records.last().details.endsWith(
-            QStringLiteral("第3行第5列(新单价)\"九元\"不是有效数字,导入取消!")));
-        QCOMPARE(form->QueryTJMX->RecordCount(), 1);
-        QVERIFY(form->QueryTJMX->Value(0, QStringLiteral("YPNM00")).isNull());
-        QCOMPARE(heads(), 0);
+            (QStringList{QStringLiteral("编码名称为: NOPE-- 的药品依据药品编码未能检索到正确的药品信息,\n\n"
+                                        "导入功能过滤该药品！"),
+                         QStringLiteral("excel中编码名称为: XY0009-- 的药品新购进价 九元 为非有效数字，默认为原价！"
+                                        "\n\n请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息!"),
+                         QStringLiteral("导入成功!")}));
+        YkQuery *q = form->QueryTJMX;
+        QCOMPARE(q->RecordCount(), 2);
+        QCOMPARE(q->Value(0, QStringLiteral("YPNM00")).toInt(), 9);
+        QCOMPARE(q->Value(0, QStringLiteral("XPFDJ0")).toDouble(),
+                 fx.number(QStringLiteral("SELECT GJJ000 FROM BM_YD0000 WHERE YPNM00 = 9")));
+        QCOMPARE(q->Value(0, QStringLiteral("XLSDJ0")).toDouble(),
+                 fx.number(QStringLiteral("SELECT LSJ000 FROM BM_YD0000 WHERE YPNM00 = 9")));
+        QCOMPARE(q->Value(1, QStringLiteral("YPNM00")).toInt(), 1);
+        QCOMPARE(q->Value(1, QStringLiteral("XPFDJ0")).toDouble(), 9.35);
+        form->TBtnSaveClick();
+        QCOMPARE(fx.prompter->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(heads(), 1);
     }
 
     void scheduleBeforeTodayRefused_data()

@@ -7,6 +7,7 @@
 #include "foundation/ykquery.h"
 #include "pricechange/pricechangesheet.h"
 #include "pricechange/yk_yptjcx.h"
+#include "pricefixture.h"
 #include "printing/printpreview.h"
 
 #include <QDateEdit>
@@ -144,6 +145,53 @@ private Q_SLOTS:
         const QString note = fx.printed->lastText();
         QVERIFY2(note.contains(QStringLiteral("№") + open) && note.contains(QStringLiteral("2.88")), qPrintable(note));
     }
+    // A confirmed sheet shows and prints the gains its confirmation booked, batch by
+    // batch at each batch's own price (bought at 8.50 in boxes and at 8.30 in tablets),
+    // not the estimate from the sheet's old price and stock.
+    void showsTheGainsBooked()
+    {
+        pricefixture::receiveAt(*fx.db, 1, 3, true, 8.50);
+        pricefixture::receiveAt(*fx.db, 1, 17, false, 8.30);
+        PriceChangeLine l = pricefixture::line(*fx.db, 1, 12.37, 9.05);
+        l.SJKC00 = fx.number(QStringLiteral("SELECT KCSL00 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        l.ZMKC00 = *l.SJKC00;
+        const QString no = pricefixture::save({l});
+        {
+            DbTransaction t;
+            ConfirmPriceChange(no, 1002, 24, His());
+            t.commit();
+        }
+        const QString posted = fx.text(QStringLiteral("SELECT concat_ws('/', sum(GJSLJE), sum(SLJE00)) FROM YK_YPMXZ0"
+                                                      " WHERE DJH000 = ? AND YKBMBH = 24"),
+                                       {no});
+        const QString estimate = fx.text(QStringLiteral("SELECT concat_ws('/', round(SJKC00 * (XPFDJ0 - YPFDJ0), 2),"
+                                                        " round(SJKC00 * (XLSDJ0 - YLSDJ0), 2)) FROM YK_YPTJMX"
+                                                        " WHERE YPTJPC = ? AND YXBMBH = 24"),
+                                         {no});
+        QVERIFY2(posted.section(QLatin1Char('/'), 0, 0) != estimate.section(QLatin1Char('/'), 0, 0),
+                 qPrintable(posted + QStringLiteral(" ") + estimate));
+
+        const QString today = fx.text(QStringLiteral("SELECT QRRQ00 FROM YK_YPTJ00 WHERE YPTJPC = ?"), {no});
+        form->StartDate->setDate(QDate::fromString(today, QStringLiteral("yyyyMMdd")));
+        form->EndDate->setDate(QDate::fromString(today, QStringLiteral("yyyyMMdd")));
+        form->StartTime->setTime(QTime(0, 0));
+        form->EndTime->setTime(QTime(23, 59, 59));
+        form->TBtnRefreshClick();
+        QCOMPARE(form->CurrentNumber(), no);
+        QCOMPARE(form->QueryTJMX->RecordCount(), 1);
+        const auto shown = [&](const char *field) {
+            return QString::number(form->QueryTJMX->Value(0, QLatin1String(field)).toDouble(), 'f', 2);
+        };
+        QCOMPARE(shown("C_GJSY") + QLatin1Char('/') + shown("C_TJSY"), posted);
+
+        form->N1Click();
+        QCOMPARE(fx.printed->files.size(), 1);
+        const QString note = Squeezed(fx.printed->lastText());
+        QVERIFY2(note.contains(QStringLiteral("合计") + posted.section(QLatin1Char('/'), 0, 0) +
+                               posted.section(QLatin1Char('/'), 1, 1)),
+                 qPrintable(posted + QStringLiteral("\n") + note));
+    }
+
     // The report file beside the program prints the store's lines of the sheet, their
     // gains summed; without the file nothing prints and nothing is said.
     void printsTheReportFile_data()
@@ -179,14 +227,18 @@ private Q_SLOTS:
         }
         QCOMPARE(preview.titles, QStringList{QStringLiteral("药库调价单打印")});
         const QString text = preview.text;
+        // the gain booked for the store's stock, not the line's estimate from its 4 boxes
+        const QString storeGain = fx.text(QStringLiteral("SELECT to_char(LSSYJE, 'FM999990.00') FROM YK_YPTJSY"
+                                                         " WHERE YPTJPC = ? AND BMBH00 = 24"),
+                                          {no});
         for (const QString &expected : {QStringLiteral("药库调价单"), no, QStringLiteral("阿莫西林胶囊"),
-                                        QStringLiteral("9.78"), QStringLiteral("10.5"), QStringLiteral("2.88")})
+                                        QStringLiteral("9.78"), QStringLiteral("10.5"), storeGain})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
         // the pharmacy's line of the same sheet stays off the store's report
         const QString pharmacyGain = fx.text(QStringLiteral("SELECT to_char(C_TJSY, 'FM999990.00') FROM VW_YK_TJDDY"
                                                             " WHERE YPTJPC = ? AND YXBMBH = 32"),
                                              {no});
-        QVERIFY(!pharmacyGain.isEmpty() && pharmacyGain != QLatin1String("2.88"));
+        QVERIFY(!pharmacyGain.isEmpty() && pharmacyGain != storeGain);
         QVERIFY2(!text.contains(pharmacyGain), qPrintable(text));
     }
 };

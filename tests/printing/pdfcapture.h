@@ -1,6 +1,7 @@
 #pragma once
 // Print jobs caught as PDF files, and their text as pdftotext reads it back.
 #include "foundation/printdevice.h"
+#include "printing/printpreview.h"
 
 #include <QPdfWriter>
 #include <QProcess>
@@ -44,6 +45,22 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The preview window replaced: a previewed document is drawn as a job of the capture,
+// so a test reads it as it reads a printed one; the titles say what was previewed.
+class PreviewCapture : public IPrintPreview
+{
+public:
+    PreviewCapture() { SetPrintPreview(this); }
+    ~PreviewCapture() override { SetPrintPreview(nullptr); }
+    void Preview(const QString &title, const DocumentRenderer &render) override
+    {
+        titles << title;
+        if (std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(title))
+            render(*device);
+    }
+    QStringList titles;
 };
 
 // Text without blanks: cells are compared by content, not by where pdftotext puts spaces.

@@ -1,4 +1,5 @@
-// The summary sheets of chosen documents as they come out of the printer: the totals
+// The summary sheets of chosen documents as they come out of the preview, shown first
+// also where a printer is at hand: the totals
 // in figures and capitals, a negative difference with its sign, the wholesale variant,
 // the captions of each kind, every chosen number listed, and the refusal of an empty
 // choice.
@@ -7,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "pdfcapture.h"
+#include "printing/printsummaries.h"
 #include "printing/printsummarysheets.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -19,6 +21,7 @@ class TestSummarySheets : public QObject
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
     PdfCapture *printed = nullptr;
+    PreviewCapture *previewed = nullptr;
 
     // An issued batch row as the sheet reads it (the sheet only sums these rows, so the
     // posting trigger stays off to keep the amounts exactly as given).
@@ -40,15 +43,56 @@ private Q_SLOTS:
         prompter = new ScriptedPrompter;
         printed = new PdfCapture;
         printed->pageSize = QPageSize(QPageSize::A4);
+        previewed = new PreviewCapture;
         SessionDeptName = QStringLiteral("中心药库");
         ParamYK_SFXSPFJ = QStringLiteral("N");
     }
     void cleanup()
     {
         ParamYK_SFXSPFJ = QStringLiteral("N");
+        delete previewed;
         delete printed;
         delete prompter;
         delete db;
+    }
+
+    // Each summary, the payment notice too, is shown in the preview first although a
+    // printer is there; the user prints from the preview.
+    void previewedAlsoWithAPrinter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("issue summary") << 0 << QStringLiteral("出库单汇总表");
+        QTest::newRow("stock return summary") << 1 << QStringLiteral("退库单汇总表");
+        QTest::newRow("receipt summary") << 2 << QStringLiteral("入库单汇总表");
+        QTest::newRow("return summary") << 3 << QStringLiteral("退货单汇总表");
+        QTest::newRow("payment notice") << 4 << QStringLiteral("付款通知书");
+    }
+    void previewedAlsoWithAPrinter()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        issuedBatch(QStringLiteral("S1"), 3, 10.125, 12.5);
+        switch (kind) {
+        case 0:
+            PrintIssueSummary(QStringLiteral("'S1',"), QStringLiteral("2026.12"), QStringLiteral("门诊药房"), 0);
+            break;
+        case 1:
+            PrintStockReturnSummary(QStringLiteral("'R1',"), QStringLiteral("2026.12"), QStringLiteral("门诊药房"), 0);
+            break;
+        case 2:
+            PrintReceiptSummary(QStringLiteral("'R1'"));
+            break;
+        case 3:
+            PrintReturnSummary(QStringLiteral("'S1'"));
+            break;
+        default:
+            PrintPaymentNotice(QStringLiteral("'R1'"), QString(), QStringLiteral("西药"), QStringLiteral("转账"),
+                               QStringLiteral("0"), QStringLiteral("R1"), QString());
+        }
+        QCOMPARE(previewed->titles.size(), 1);
+        QCOMPARE(printed->files.size(), 1); // drawn once, by the preview
+        QVERIFY2(sheetText().contains(title), qPrintable(sheetText()));
     }
 
     // Retail 1000.00 below purchase 1200.50: the difference is -200.50, in capitals with "-".

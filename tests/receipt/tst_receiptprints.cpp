@@ -40,6 +40,7 @@ class TestReceiptPrints : public QObject
 {
     Q_OBJECT
     ReceiptFixture fx;
+    PreviewCapture previewed; // the summaries are shown in the preview first
 
     // A note confirmed and waiting for the audit, its purchase amounts set by line: the
     // price of a line is its amount over its quantity of one.

@@ -24,6 +24,7 @@ class TestIssueSummaryScreen : public QObject
 {
     Q_OBJECT
     ReceiptFixture fx;
+    PreviewCapture previewed; // the summary sheets are shown in the preview first
     QPointer<TfrmYK_CKDHZ> form;
 
     QString issued(const QList<Ask> &asks, int department = 31)
