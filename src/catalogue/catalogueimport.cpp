@@ -3,7 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/transaction.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

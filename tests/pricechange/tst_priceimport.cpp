@@ -2,8 +2,8 @@
 // columns, a price that is no number or is negative, and an unknown drug refuse the
 // whole sheet, naming the row and the column.
 #include "foundation/db.h"
+#include "platform/workbook.h"
 #include "pricechange/pricechangesheet.h"
-#include "purchase/workbook.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>

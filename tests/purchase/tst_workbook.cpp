@@ -2,8 +2,9 @@
 // kinds, the file that is no workbook, the empty sheet, and every row that must
 // refuse the whole import with its row and column named.
 #include "arrivalsheet.h"
+#include "platform/workbook.h"
 #include "purchase/arrivalimport.h"
-#include "purchase/workbook.h"
+#include "xlsxpackage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -108,6 +109,45 @@ private Q_SLOTS:
         } catch (const WorkbookError &e) {
             QVERIFY2(e.message().contains(refusal), qPrintable(e.message()));
         }
+    }
+
+    // Streaming writers write every text inline and may give the worksheet's part an
+    // absolute target; the lines read are those of the same rows in the usual form.
+    void aWorkbookInTheStreamingFormIsRead()
+    {
+        const QList<QVariantList> rows = {Line(7001, 1, 10, QStringLiteral("B1")),
+                                          Line(7001, 6, 2.5, QStringLiteral("B2"))};
+        QByteArray xml;
+        for (int r = 0; r < rows.size(); ++r) {
+            xml += "<row r=\"" + QByteArray::number(r + 2) + "\">";
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                const QVariant &v = rows.at(r).at(c);
+                const QString ref = WorkbookColumnLetter(c) + QString::number(r + 2);
+                if (v.typeId() != QMetaType::QString)
+                    xml += xlsxpackage::NumberCell(ref, QByteArray::number(v.toDouble()));
+                else if (!v.toString().isEmpty())
+                    xml += xlsxpackage::InlineCell(ref, v.toString());
+            }
+            xml += "</row>";
+        }
+        xlsxpackage::Options o;
+        o.absoluteTargets = true;
+        const QString file = path(QStringLiteral("streamed.xlsx"));
+        QVERIFY(xlsxpackage::Write(
+            file,
+            {{QStringLiteral("到货"),
+              "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("采购单")) + "</row>" + xml}},
+            o));
+        const QList<ArrivalImportLine> streamed = CheckArrivalSheet(ReadFirstSheet(file));
+        QList<ArrivalImportLine> usual;
+        QCOMPARE(check(rows, &usual), QString());
+        QCOMPARE(streamed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(streamed.at(i).values, usual.at(i).values);
+            QCOMPARE(streamed.at(i).sheetRow, i + 2);
+        }
+        QCOMPARE(streamed.at(1).values.value(QStringLiteral("DHSL00")), QStringLiteral("2.5"));
+        QCOMPARE(streamed.at(0).values.value(QStringLiteral("GHDWMC")), QStringLiteral("澄岭康泰"));
     }
 
     void anXlsxNamedXlsIsStillRead()
