@@ -319,6 +319,11 @@ PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db)
             r.fault = at(QStringLiteral("不能为负数,导入取消!"), p.sheetRow, 5);
             return r;
         }
+        // A unit price holds ten whole digits; a larger one is named here, not by the database.
+        if (p.price >= 1e10) {
+            r.fault = at(QStringLiteral("\"%1\"超出范围,最多10位整数,导入取消!").arg(cellText(price)), p.sheetRow, 5);
+            return r;
+        }
         QSqlQuery q =
             db.exec(QStringLiteral("select YPNM00 from VW_YK_YPJBXX where YPBM00=? and SFKYYY='N'"), {p.code});
         if (!q.next()) {

@@ -92,6 +92,9 @@ private Q_SLOTS:
             << "第3行第5列(新单价)\"十元\"不是有效数字,导入取消!";
         QTest::newRow("empty price") << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), QString())}
                                      << "第2行第5列(新单价)\"\"不是有效数字,导入取消!";
+        QTest::newRow("a price too large for the books")
+            << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), 12345678901.5)}
+            << "第2行第5列(新单价)\"12345678901.5\"超出范围,最多10位整数,导入取消!";
         QTest::newRow("negative price") << QList<QVariantList>{Headings, drugRow(QStringLiteral("XY0001"), -0.01)}
                                         << "第2行第5列(新单价)不能为负数,导入取消!";
         QTest::newRow("unknown drug") << QList<QVariantList>{Headings, drugRow(QStringLiteral("NOPE"), 1.0)}
