@@ -11,8 +11,8 @@
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
+#include "platform/workbook.h"
 #include "purchase/arrivalimport.h"
-#include "purchase/workbook.h"
 #include "testdb.h"
 
 #include <QCoreApplication>

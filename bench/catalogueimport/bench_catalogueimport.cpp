@@ -8,7 +8,7 @@
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 #include "testdb.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,13 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/transaction.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace {
 
@@ -87,8 +88,26 @@ bool isBlank(const WorkbookCell &cell)
     return cell.kind == WorkbookCell::Empty || (cell.kind == WorkbookCell::Text && cell.text.trimmed().isEmpty());
 }
 
+// The widths of the buffer's own columns where they are narrower than 50: a text
+// longer than the buffer holds cannot be loaded at all.
+int bufferWidth(int column)
+{
+    const QLatin1String name(Columns[column].name);
+    if (name == QLatin1String("ZBQMC0") || name == QLatin1String("QZFS00"))
+        return 20;
+    if (name == QLatin1String("CPID00") || name == QLatin1String("GHSID0"))
+        return 10;
+    if (name == QLatin1String("BZGG00"))
+        return 30;
+    return 50;
+}
+
 // A cell as the buffer's text: numbers without exponent, dates as the system writes
-// them (YYYYMMDD). Empty with a fault when the cell cannot stand in its column.
+// them (YYYYMMDD; in a number column as YYYY-MM-DD, which the save's checks refuse
+// there by its row and column). Whatever the text says, it is loaded: the checks of
+// the save name what must be corrected in the grid. Only what the buffer cannot hold
+// at all (a formula without its value, a text longer than the buffer's column) is a
+// fault here.
 QString cellValue(const WorkbookCell &cell, int column, int sheetRow, QString &fault)
 {
     const Column &c = Columns[column];
@@ -102,25 +121,14 @@ QString cellValue(const WorkbookCell &cell, int column, int sheetRow, QString &f
     case WorkbookCell::Number:
         return DecimalText(cell.number);
     case WorkbookCell::Date:
-        if (c.kind != Kind::Text) {
-            fault =
-                at(sheetRow, column,
-                   QStringLiteral("\"%1\"是日期,不是有效数字!").arg(cell.date.toString(QStringLiteral("yyyy-MM-dd"))));
-            return QString();
-        }
-        text = cell.date.toString(QStringLiteral("yyyyMMdd"));
+        text = cell.date.toString(c.kind == Kind::Text ? QStringLiteral("yyyyMMdd") : QStringLiteral("yyyy-MM-dd"));
         break;
     case WorkbookCell::Text:
         text = cell.text;
         break;
     }
-    double value = 0;
-    if (c.kind != Kind::Text && !text.trimmed().isEmpty() && !ParseDecimal(text, value)) {
-        fault = at(sheetRow, column, QStringLiteral("\"%1\"不是有效数字!").arg(text.trimmed()));
-        return QString();
-    }
-    if (c.width > 0 && text.trimmed().size() > c.width)
-        fault = at(sheetRow, column, QStringLiteral("超过%1个字符!").arg(c.width));
+    if (text.size() > bufferWidth(column))
+        fault = at(sheetRow, column, QStringLiteral("超过%1个字符!").arg(bufferWidth(column)));
     return text;
 }
 
@@ -153,7 +161,8 @@ CatalogueSheetRead ReadCatalogueSheet(const WorkbookSheet &sheet)
     while (width > 0 && isBlank(heading.at(width - 1)))
         --width;
     if (width < RequiredColumns) {
-        read.fault = at(1, width, QStringLiteral("缺少此列,工作表应依次有药品编码至剂型编号等列!"));
+        read.fault =
+            at(1, width, QStringLiteral("缺少此列,工作表应依次有药品编码至剂型编号等列!") + WorkbookSheetNote(sheet));
         return read;
     }
     for (int i = 1; i < sheet.rows.size(); ++i) {
@@ -191,6 +200,20 @@ CatalogueRowFault fault(int row, const char *column, const QString &message)
     return {row, QLatin1String(column), message};
 }
 
+// A factor or price with more whole digits than the drug's column holds, named by
+// its row and column rather than left to the database's refusal.
+std::optional<CatalogueRowFault> tooLarge(const CatalogueRow &r, int i, const char *column, double number,
+                                          int wholeDigits)
+{
+    if (std::fabs(number) < std::pow(10.0, wholeDigits))
+        return std::nullopt;
+    return fault(i, column,
+                 QStringLiteral("第%1行%2\"%3\"超出范围,最多%4位整数!")
+                     .arg(i + 1)
+                     .arg(CatalogueColumnTitle(QLatin1String(column)), value(r, column))
+                     .arg(wholeDigits));
+}
+
 std::optional<CatalogueRowFault> checkRow(const CatalogueRow &r, int i)
 {
     const std::pair<const char *, const char *> required[] = {
@@ -210,6 +233,8 @@ std::optional<CatalogueRowFault> checkRow(const CatalogueRow &r, int i)
             return fault(i, factors[f].first, NotAFloatMessage(text));
         if (factor[f] <= 0)
             return fault(i, factors[f].first, QString::fromUtf8(factors[f].second));
+        if (auto big = tooLarge(r, i, factors[f].first, factor[f], 11))
+            return big;
     }
     const QString base = value(r, "JLDW00");
     const std::pair<const char *, double> units[] = {
@@ -224,6 +249,8 @@ std::optional<CatalogueRowFault> checkRow(const CatalogueRow &r, int i)
         const QString text = value(r, column);
         if (!text.isEmpty() && !ParseDecimal(text, number))
             return fault(i, column, NotAFloatMessage(text));
+        if (auto big = tooLarge(r, i, column, number, 10))
+            return big;
     }
     const std::pair<const char *, const char *> classes[] = {
         {"LBBH00", "药品类别不能为空!"}, {"YLBH00", "药理不能为空!"}, {"JXBH00", "剂型不能为空!"}};

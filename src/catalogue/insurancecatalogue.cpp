@@ -3,7 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/transaction.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -160,7 +160,10 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
         else if (codes.contains(code))
             read.fault = at(i + 1, source.at(0), QStringLiteral("项目编码\"%1\"重复!").arg(code));
         codes.insert(code);
-        row[RatioColumn] = 0.0;
+        // No ratio until the database reads one from the ratio's name: a name it cannot
+        // read leaves none, so the comparison and 更改 keep the catalogue's ratio
+        // rather than taking 0 for it.
+        row[RatioColumn] = QVariant();
         read.rows << row;
     }
     if (!read.fault.isEmpty())

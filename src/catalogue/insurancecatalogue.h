@@ -28,7 +28,7 @@ QStringList ChooseInsuranceHeadings(const QList<InsuranceFieldMapRow> &map, cons
 // The headings of a sheet's first row, as texts.
 QStringList SheetHeadings(const WorkbookSheet &sheet);
 
-// The staging rows of a sheet (seventeen values each, the self-pay ratio 0), read by
+// The staging rows of a sheet (seventeen values each, the self-pay ratio empty until the database derives it), read by
 // the chosen headings; or the first fault, its row and column named, and no rows.
 struct InsuranceSheetRead {
     QList<QVariantList> rows;

@@ -14,8 +14,8 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "platform/workbook.h"
 #include "printing/gridprint.h"
-#include "purchase/workbook.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,4 +11,10 @@ QString decode(const QByteArray &bytes);
 qsizetype byteLength(const QString &text);
 // The longest prefix of the text that fits into maxBytes GBK bytes without splitting a character.
 QString leftBytes(const QString &text, qsizetype maxBytes);
+// The characters of the text that GBK cannot hold, each once, in their order: those
+// the code page lacks (®, ™, subscripts, rare characters) and the euro sign, which
+// only Windows' extension of the code page puts at byte 0x80.
+QString unrepresentable(const QString &text);
+// The text with each character GBK cannot hold replaced by "?".
+QString withPlaceholders(const QString &text);
 } // namespace gbk

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -105,14 +108,92 @@ TIniFile::TIniFile(QString path, Access access) : m_path(std::move(path)), m_acc
 {
     QByteArray bytes;
     if (readFileBytes(m_path, m_access, bytes))
-        parse(gbk::decode(bytes));
+        parse(decode(bytes));
+}
+
+namespace {
+
+// The text of the bytes in that encoding; false when they are not valid in it.
+bool decodeAs(QStringConverter::Encoding encoding, const QByteArray &bytes, QString &text)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+} // namespace
+
+QString TIniFile::decode(const QByteArray &bytes)
+{
+    QString text;
+    const auto refuseAs = [&](const QString &encoding) {
+        refuse(QStringLiteral("文件%1 的编码是%2，但其中有该编码不允许的字节，不能读取！请用GBK或UTF-8重新保存。")
+                   .arg(m_path, encoding));
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        m_encoding = Encoding::Utf8WithMark;
+        if (!decodeAs(QStringConverter::Utf8, bytes.mid(3), text))
+            refuseAs(QStringLiteral("UTF-8(带BOM)"));
+        return text;
+    }
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.startsWith("\xFF\xFE");
+        m_encoding = little ? Encoding::Utf16LE : Encoding::Utf16BE;
+        if (!decodeAs(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, bytes.mid(2), text))
+            refuseAs(QStringLiteral("UTF-16"));
+        return text;
+    }
+    // Without a mark: GBK as the system writes it, unless the bytes are valid UTF-8
+    // with characters beyond ASCII (Chinese in GBK practically never is).
+    if (!isAscii(bytes) && decodeAs(QStringConverter::Utf8, bytes, text)) {
+        m_encoding = Encoding::Utf8;
+        return text;
+    }
+    m_encoding = Encoding::Gbk;
+    text = gbk::decode(bytes);
+    if (gbk::encode(text) != bytes)
+        refuse(QStringLiteral("文件%1 既不是GBK也不是UTF-8编码，不能读取！请用GBK或UTF-8重新保存。").arg(m_path));
+    return text;
+}
+
+QByteArray TIniFile::encode(const QString &text) const
+{
+    switch (m_encoding) {
+    case Encoding::Gbk:
+        return gbk::encode(text);
+    case Encoding::Utf8:
+        return text.toUtf8();
+    case Encoding::Utf8WithMark:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        const bool little = m_encoding == Encoding::Utf16LE;
+        QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+    }
+    }
+    return gbk::encode(text);
 }
 
 void TIniFile::parse(const QString &text)
 {
+    if (!text.contains(QStringLiteral("\r\n")) && text.contains(QLatin1Char('\n')))
+        m_lineEnd = QStringLiteral("\n");
+    m_lines = text.split(QLatin1Char('\n'));
+    for (QString &l : m_lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    // The last line end leaves an empty last piece, which is the end of the file.
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+        m_lines.removeLast();
     Section *current = nullptr;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
+    for (int i = 0; i < m_lines.size(); ++i) {
+        const QString line = m_lines.at(i).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -122,7 +203,7 @@ void TIniFile::parse(const QString &text)
                 if (s.name.compare(name, Qt::CaseInsensitive) == 0)
                     current = &s;
             if (!current) {
-                m_sections.append(Section{name, {}});
+                m_sections.append(Section{name, {}, i});
                 current = &m_sections.last();
             }
             continue;
@@ -130,7 +211,19 @@ void TIniFile::parse(const QString &text)
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || !current)
             continue;
-        current->entries.append(Entry{line.left(eq).trimmed(), line.mid(eq + 1)});
+        current->entries.append(Entry{line.left(eq).trimmed(), line.mid(eq + 1), i});
+    }
+}
+
+void TIniFile::insertLine(int at, const QString &line)
+{
+    m_lines.insert(at, line);
+    for (Section &s : m_sections) {
+        if (s.line >= at)
+            ++s.line;
+        for (Entry &e : s.entries)
+            if (e.line >= at)
+                ++e.line;
     }
 }
 
@@ -201,31 +294,35 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         if (s.name.compare(section, Qt::CaseInsensitive) == 0)
             sec = &s;
     if (!sec) {
-        m_sections.append(Section{section, {}});
+        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+            m_lines.append(QString());
+        m_lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        m_sections.append(Section{section, {}, int(m_lines.size()) - 1});
         sec = &m_sections.last();
     }
     for (Entry &e : sec->entries)
         if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = value;
+            m_lines[e.line] = e.key + QLatin1Char('=') + value;
             return;
         }
-    sec->entries.append(Entry{key, value});
+    // After the section's last key, or right under its heading.
+    const int at = (sec->entries.isEmpty() ? sec->line : sec->entries.last().line) + 1;
+    insertLine(at, key + QLatin1Char('=') + value);
+    sec->entries.append(Entry{key, value, at});
 }
 
 void TIniFile::UpdateFile() const
 {
     QString text;
-    for (const Section &s : m_sections) {
-        text += QLatin1Char('[') + s.name + QStringLiteral("]\r\n");
-        for (const Entry &e : s.entries)
-            text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
-        text += QStringLiteral("\r\n");
-    }
+    for (const QString &line : m_lines)
+        text += line + m_lineEnd;
+    const QByteArray bytes = encode(text);
     if (m_access == Access::OwnerOnly) {
-        writeOwnerOnly(m_path, gbk::encode(text));
+        writeOwnerOnly(m_path, bytes);
         return;
     }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(gbk::encode(text)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
         cannotWrite(m_path);
 }

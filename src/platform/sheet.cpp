@@ -1,5 +1,9 @@
 #include "platform/sheet.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 Sheet::Sheet(QString name) : m_name(std::move(name))
@@ -43,8 +47,20 @@ QString Sheet::Text(int row, int column) const
     const QVariant v = Value(row, column);
     switch (v.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float:
+    case QMetaType::Float: {
+        // A fixed number of decimals ("0.00", "#,##0.000") shows them all.
+        static const QRegularExpression fixed(QStringLiteral("^[#,]*0(?:\\.(0+))?$"));
+        const QRegularExpressionMatch m = fixed.match(Style(row, column).numberFormat);
+        if (m.hasMatch()) {
+            QString text = QString::number(v.toDouble(), 'f', int(m.capturedLength(1)));
+            if (Style(row, column).numberFormat.contains(QLatin1Char(',')))
+                text = QLocale(QLocale::C).toString(v.toDouble(), 'f', int(m.capturedLength(1)));
+            return text;
+        }
         return QString::number(v.toDouble(), 'g', 15);
+    }
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
     default:
         return v.toString();
     }

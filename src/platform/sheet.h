@@ -26,6 +26,9 @@ struct SheetStyle {
     SheetVAlign vAlign = SheetVAlign::Bottom;
     bool wrap = false;
     bool border = false; // a thin frame on all four sides
+    // How a number or a date shows, in the workbook's own codes ("0.00", "#,##0.00",
+    // "yyyy.mm.dd"); empty: the general form.
+    QString numberFormat;
     friend bool operator==(const SheetStyle &, const SheetStyle &) = default;
 };
 
@@ -59,11 +62,13 @@ public:
     // Grows (never shrinks) the extent, e.g. for rows that are only styled.
     void Extend(int rows, int columns);
 
-    // A text or a number (any numeric variant); a null variant clears the cell.
+    // A text, a number (any numeric variant) or a date (QDate); a null variant clears
+    // the cell. Numbers and dates are written to a workbook as numbers and dates.
     void SetValue(int row, int column, const QVariant &value);
     void SetText(int row, int column, const QString &text) { SetValue(row, column, text); }
     QVariant Value(int row, int column) const;
-    // The value as the sheet shows it: numbers in their shortest form.
+    // The value as the sheet shows it: numbers with the fixed decimals of their
+    // format ("0.00"), else in their shortest form; dates as "yyyy.MM.dd".
     QString Text(int row, int column) const;
 
     const SheetStyle &Style(int row, int column) const;

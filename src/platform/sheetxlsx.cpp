@@ -1,6 +1,7 @@
 // The .xlsx writer of the sheet, on libxlsxwriter.
 #include "platform/sheet.h"
 
+#include <QDate>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -64,6 +65,8 @@ lxw_format *MakeFormat(lxw_workbook *wb, const SheetStyle &s)
         format_set_text_wrap(f);
     if (s.border)
         format_set_border(f, LXW_BORDER_THIN);
+    if (!s.numberFormat.isEmpty())
+        format_set_num_format(f, s.numberFormat.toUtf8().constData());
     return f;
 }
 
@@ -118,6 +121,12 @@ bool WriteCells(lxw_worksheet *ws, const Sheet &sheet, const QVector<lxw_format 
             case QMetaType::Float:
                 CheckResult(worksheet_write_number(ws, r, c, v.toDouble(), f), "number");
                 break;
+            case QMetaType::QDate: {
+                const QDate d = v.toDate();
+                lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
+                CheckResult(worksheet_write_datetime(ws, r, c, &dt, f), "date");
+                break;
+            }
             default:
                 CheckResult(worksheet_write_string(ws, r, c, v.toString().toUtf8().constData(), f), "text");
                 break;

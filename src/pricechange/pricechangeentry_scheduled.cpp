@@ -15,8 +15,8 @@
 #include "foundation/session.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "platform/workbook.h"
 #include "pricechange/pricechangesheet.h"
-#include "purchase/workbook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

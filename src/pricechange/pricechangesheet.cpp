@@ -3,7 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/transaction.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QHash>
 #include <QSet>
@@ -291,7 +291,8 @@ PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db)
         bool ok = price.kind == WorkbookCell::Number;
         if (price.kind == WorkbookCell::Text)
             ok = ParseDecimal(price.text, value);
-        if (ok && value >= 0)
+        // A unit price holds ten whole digits: a larger one is no price either.
+        if (ok && value >= 0 && value < 1e10)
             p.price = value;
         else
             p.notice = QStringLiteral("excel中编码名称为: %1--%2 的药品新购进价 %3 为非有效数字，默认为原价！\n\n"

@@ -1,5 +1,6 @@
 #include "printing/gridprint.h"
 
+#include "foundation/decimaltext.h"
 #include "foundation/filedialogs.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -15,6 +16,8 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDate>
+#include <QDir>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +25,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextOption>
 #include <QVBoxLayout>
@@ -30,8 +34,6 @@ namespace {
 
 // Grid pixels per sheet character of width.
 constexpr double PixelsPerCharacter = 7.0;
-// A hidden column: the sheet takes a width of 0 for its default width.
-constexpr double HiddenWidth = 0.001;
 
 SheetStyle LineStyle(double size, bool bold, SheetHAlign align)
 {
@@ -59,6 +61,68 @@ void WriteLine(Sheet &sheet, int row, int columns, const QString &text, const Sh
     sheet.SetRowHeight(row, lineHeight * lines);
 }
 
+bool isNumberField(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The workbook format a number column shows with: the grid's own fixed pattern
+// ("0.00", "#,##0.00"), else the decimals the field holds (NUMERIC(14,2): "0.00").
+QString numberFormatOf(const YkGridColumn &column, const YkField &field)
+{
+    static const QRegularExpression fixed(QStringLiteral("^[#,]*0(\\.0+)?$"));
+    if (!column.DisplayFormat.isEmpty())
+        return fixed.match(column.DisplayFormat).hasMatch() ? column.DisplayFormat : QString();
+    if ((field.kind == FieldKind::Float || field.kind == FieldKind::Currency) && field.precision > 0 &&
+        field.precision <= 6)
+        return QStringLiteral("0.") + QString(field.precision, QLatin1Char('0'));
+    return QString();
+}
+
+// A date as the grid shows one: "yyyy.MM.dd", or the stored "YYYYMMDD" of a date column.
+QDate shownDate(const QString &text, const QString &field)
+{
+    static const QRegularExpression dotted(QStringLiteral("^\\d{4}[.-]\\d{2}[.-]\\d{2}$"));
+    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
+    if (dotted.match(text).hasMatch())
+        return QDate::fromString(text.left(4) + text.mid(5, 2) + text.mid(8, 2), QStringLiteral("yyyyMMdd"));
+    if (digits.match(text).hasMatch() && field.contains(QLatin1String("RQ"), Qt::CaseInsensitive))
+        return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    return QDate();
+}
+
+// A grid cell as the workbook should hold it: a number (what the grid shows, at its
+// decimals) or a date where the grid shows one, else its text; the format for it.
+QVariant sheetValue(const YkGrid &grid, const QString &text, int column, QString &format)
+{
+    format.clear();
+    const int f = grid.fieldIndexOf(column);
+    const YkQuery *ds = grid.dataSet();
+    if (f < 0 || !ds || text.isEmpty() || !grid.column(column).PickList.isEmpty())
+        return text;
+    const YkField &field = ds->Field(f);
+    double number = 0;
+    if (isNumberField(field.kind) && ParseDecimal(text, number)) {
+        format = numberFormatOf(grid.column(column), field);
+        return number;
+    }
+    const QDate date = shownDate(text, field.name);
+    if (date.isValid()) {
+        format = QStringLiteral("yyyy.mm.dd");
+        return date;
+    }
+    return text;
+}
+
 QString HeadingText(const YkGrid &grid, int column)
 {
     const QStringList parts = grid.titleParts(column);
@@ -70,11 +134,15 @@ QString HeadingText(const YkGrid &grid, int column)
 Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headingRowOut)
 {
     Sheet sheet;
-    const int columns = grid.columnCount();
+    // The columns the grid hides are left out; the others follow one another.
+    QList<int> shown;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.isColumnVisible(c))
+            shown << c;
+    const int columns = int(shown.size());
     double widthTotal = 0;
     for (int c = 0; c < columns; ++c) {
-        // A hidden column keeps its place with no width, so later columns keep their letters.
-        const double width = grid.isColumnVisible(c) ? grid.columnWidthPx(c) / PixelsPerCharacter : HiddenWidth;
+        const double width = grid.columnWidthPx(shown.at(c)) / PixelsPerCharacter;
         sheet.SetColumnWidth(c, width);
         widthTotal += width;
     }
@@ -93,7 +161,7 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
     SheetStyle heading = LineStyle(9, true, SheetHAlign::Centre);
     heading.border = true;
     for (int c = 0; c < columns; ++c) {
-        sheet.SetText(headingRow, c, HeadingText(grid, c));
+        sheet.SetText(headingRow, c, HeadingText(grid, shown.at(c)));
         sheet.SetStyle({headingRow, c, headingRow, c}, heading);
     }
     sheet.SetRowHeight(headingRow, texts.Subtitle.isEmpty() && texts.Heading3.isEmpty() ? 15 : 25);
@@ -105,11 +173,9 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
     const int records = ds && ds->Active() ? ds->RecordCount() : 0;
     for (int r = 0; r < records; ++r, ++row) {
         for (int c = 0; c < columns; ++c) {
-            if (!grid.isColumnVisible(c))
-                continue;
-            const QString text = grid.cellText(r, c).trimmed();
-            sheet.SetText(row, c, text);
+            const QString text = grid.cellText(r, shown.at(c)).trimmed();
             SheetStyle s = cell;
+            sheet.SetValue(row, c, sheetValue(grid, text, shown.at(c), s.numberFormat));
             // Numbers stand to the right, as the grid shows them.
             s.hAlign = IsNumericText(text) ? SheetHAlign::Right : SheetHAlign::Left;
             sheet.SetStyle({row, c, row, c}, s);
@@ -118,10 +184,11 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
     }
     // The grid's footer totals, then the two footer lines.
     for (int f = 0; f < grid.footerRowCount(); ++f, ++row) {
-        SheetStyle s = cell;
-        s.hAlign = SheetHAlign::Right;
         for (int c = 0; c < columns; ++c) {
-            sheet.SetText(row, c, grid.isColumnVisible(c) ? grid.footerText(f, c) : QString());
+            SheetStyle s = cell;
+            s.hAlign = SheetHAlign::Right;
+            const QString text = grid.footerText(f, shown.at(c));
+            sheet.SetValue(row, c, sheetValue(grid, text.trimmed(), shown.at(c), s.numberFormat));
             sheet.SetStyle({row, c, row, c}, s);
         }
     }
@@ -350,20 +417,35 @@ void TfrmPrintGrid::BtnPrintClick()
 
 void TfrmPrintGrid::BtnSaveClick()
 {
-    const QString path = FileDialogs().getSaveFileName(this, QStringLiteral("保存文件"), QString(),
-                                                       QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    QString path = FileDialogs().getSaveFileName(this, QStringLiteral("保存文件"), QString(),
+                                                 QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
+    // A name typed without the extension gets the workbook's.
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
     PrintAborted = false;
-    AbortDialog().Show();
-    struct Hide {
-        ~Hide() { AbortDialog().Hide(); }
-    } hide;
-    SaveSheetAsXlsx(m_sheet, path, [](int done, int total) {
-        AbortDialog().Progress(done, total);
-        AbortDialog().ProcessMessages();
-        return !PrintAborted;
-    });
+    bool saved = false;
+    {
+        AbortDialog().Show();
+        struct Hide {
+            ~Hide() { AbortDialog().Hide(); }
+        } hide;
+        try {
+            saved = SaveSheetAsXlsx(m_sheet, path, [](int done, int total) {
+                AbortDialog().Progress(done, total);
+                AbortDialog().ProcessMessages();
+                return !PrintAborted;
+            });
+        } catch (const std::exception &e) {
+            ShowError(
+                QStringLiteral("文件%1保存失败: %2").arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+            return;
+        }
+    }
+    // Told in the status bar, so that a save needs no extra click.
+    if (saved)
+        SetHostStatusText(2, QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(path)));
 }
 
 void PrintGrid(YkGrid *Grid, const QString &Title, const QString &Subtitle, const QString &Footer1,

@@ -47,7 +47,7 @@ QList<OutField> outFields(const YkQuery &q, int maxText, int maxName)
         if (o.kind == FieldKind::String) {
             qsizetype w = f.size;
             for (int r = 0; r < q.RecordCount(); ++r)
-                w = qMax(w, gbk::byteLength(q.Value(r, i).toString()));
+                w = qMax(w, gbk::byteLength(gbk::withPlaceholders(q.Value(r, i).toString())));
             o.width = int(qBound(qsizetype(1), w, qsizetype(maxText)));
         }
         o.decimals = f.precision >= 0 ? qMin(f.precision, 15) : 4;
@@ -60,7 +60,8 @@ QList<OutField> outFields(const YkQuery &q, int maxText, int maxName)
 
 QByteArray textBytes(const QVariant &v, int width)
 {
-    return gbk::encode(gbk::leftBytes(v.toString(), width));
+    // What the code page cannot hold was shown to the user before the write began.
+    return gbk::encode(gbk::leftBytes(gbk::withPlaceholders(v.toString()), width));
 }
 
 void removeExisting(const QString &path)
@@ -486,12 +487,47 @@ void ExportToParadox(YkGrid *grid, const QString &tableName)
     ExportToParadox(grid ? grid->dataSet() : nullptr, tableName);
 }
 
+namespace {
+
+// The texts of the query that hold characters the table's code page cannot, by row
+// and field ("第3行 YPMC00: ®™"), at most a screenful of them.
+QStringList unrepresentableTexts(const YkQuery &q)
+{
+    constexpr int Shown = 10;
+    QStringList found;
+    int more = 0;
+    for (int r = 0; r < q.RecordCount(); ++r)
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            const YkField &f = q.Field(i);
+            if (f.calculated || (f.kind != FieldKind::String && f.kind != FieldKind::Other))
+                continue;
+            const QString bad = gbk::unrepresentable(q.Value(r, i).toString());
+            if (bad.isEmpty())
+                continue;
+            if (found.size() < Shown)
+                found << QStringLiteral("第%1行 %2: %3").arg(r + 1).arg(f.name, bad);
+            else
+                ++more;
+        }
+    if (more > 0)
+        found << QStringLiteral("…另有%1处").arg(more);
+    return found;
+}
+
+} // namespace
+
 void ExportToParadox(YkQuery *query, const QString &tableName)
 {
     const QString caption = QStringLiteral("提示框");
     try {
         if (!query || !query->Active())
             throw std::runtime_error("Cannot perform this operation on a closed dataset");
+        // Never a silent "?": the user sees which texts lose which characters first.
+        const QStringList lossy = unrepresentableTexts(*query);
+        if (!lossy.isEmpty() && !AskYesNo(QStringLiteral("以下数据含有GBK代码页中没有的字符,导出后将写为\"?\":\n") +
+                                              lossy.join(QLatin1Char('\n')) + QStringLiteral("\n是否继续导出?"),
+                                          caption))
+            return;
         QString path = QDir(ProgramFolder()).filePath(tableName);
         const QString ext = QFileInfo(path).suffix().toLower();
         if (ext == QLatin1String("dbf")) {

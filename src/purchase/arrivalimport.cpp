@@ -19,7 +19,8 @@ enum class Kind { Unused, Text, Whole, Number, Date };
 
 struct SheetColumn {
     const char *name;
-    int width; // the sheet layout's width: longer texts are cut to it
+    const char *title; // what the column holds, as messages name it
+    int width;         // the sheet layout's width: longer texts are cut to it
     Kind kind;
     bool required;
     int integerDigits; // numbers: digits before the point the table column holds
@@ -27,20 +28,20 @@ struct SheetColumn {
 
 // The arrival sheet, in column order (the layout of YK_DHDGDB).
 const SheetColumn Columns[] = {
-    {"CGDBH0", 50, Kind::Whole, true, 18},   {"YPNM00", 50, Kind::Whole, true, 9},
-    {"YPMC00", 50, Kind::Text, false, 0},    {"JXMC00", 20, Kind::Unused, false, 0},
-    {"YPGG00", 20, Kind::Text, false, 0},    {"KCDW00", 50, Kind::Text, false, 0},
-    {"JLDW00", 50, Kind::Unused, false, 0},  {"ZHL000", 50, Kind::Unused, false, 0},
-    {"SCCJBH", 50, Kind::Text, false, 0},    {"SCCJMC", 60, Kind::Text, false, 0},
-    {"YKBMBH", 50, Kind::Whole, true, 9},    {"YKBMMC", 50, Kind::Unused, false, 0},
-    {"ZBJ000", 50, Kind::Text, false, 0},    {"GJJ000", 50, Kind::Number, false, 10},
-    {"LSJ000", 50, Kind::Number, false, 10}, {"JHSL00", 50, Kind::Number, false, 11},
-    {"GHDWNM", 50, Kind::Whole, true, 9},    {"GHDWMC", 60, Kind::Text, false, 0},
-    {"DHRQ00", 50, Kind::Date, false, 0},    {"FPH000", 50, Kind::Text, false, 0},
-    {"FPRQ00", 50, Kind::Date, false, 0},    {"FPJE00", 50, Kind::Unused, false, 0},
-    {"DHSL00", 50, Kind::Number, true, 11},  {"SCPH00", 50, Kind::Text, false, 0},
-    {"YPSXRQ", 50, Kind::Date, false, 0},    {"PZWH00", 20, Kind::Text, false, 0},
-    {"DHBZ00", 20, Kind::Text, false, 0},
+    {"CGDBH0", "采购单", 50, Kind::Whole, true, 18},      {"YPNM00", "药品内码", 50, Kind::Whole, true, 9},
+    {"YPMC00", "药品名称", 50, Kind::Text, false, 0},     {"JXMC00", "剂型", 20, Kind::Unused, false, 0},
+    {"YPGG00", "规格", 20, Kind::Text, false, 0},         {"KCDW00", "库存单位", 50, Kind::Text, false, 0},
+    {"JLDW00", "计量单位", 50, Kind::Unused, false, 0},   {"ZHL000", "转换量", 50, Kind::Unused, false, 0},
+    {"SCCJBH", "厂家编码", 50, Kind::Text, false, 0},     {"SCCJMC", "生产厂家", 60, Kind::Text, false, 0},
+    {"YKBMBH", "药库", 50, Kind::Whole, true, 9},         {"YKBMMC", "药库名称", 50, Kind::Unused, false, 0},
+    {"ZBJ000", "中标价", 50, Kind::Text, false, 0},       {"GJJ000", "购进价", 50, Kind::Number, false, 10},
+    {"LSJ000", "零售价", 50, Kind::Number, false, 10},    {"JHSL00", "计划数", 50, Kind::Number, false, 11},
+    {"GHDWNM", "供货单位内码", 50, Kind::Whole, true, 9}, {"GHDWMC", "供货单位", 60, Kind::Text, false, 0},
+    {"DHRQ00", "到货日期", 50, Kind::Date, false, 0},     {"FPH000", "发票号", 50, Kind::Text, false, 0},
+    {"FPRQ00", "发票日期", 50, Kind::Date, false, 0},     {"FPJE00", "发票金额", 50, Kind::Unused, false, 0},
+    {"DHSL00", "到货数", 50, Kind::Number, true, 11},     {"SCPH00", "生产批号", 50, Kind::Text, false, 0},
+    {"YPSXRQ", "有效期", 50, Kind::Date, false, 0},       {"PZWH00", "批准文号", 20, Kind::Text, false, 0},
+    {"DHBZ00", "备注", 20, Kind::Text, false, 0},
 };
 constexpr int ColumnCount = int(sizeof(Columns) / sizeof(Columns[0]));
 
@@ -57,7 +58,9 @@ int tableWidth(int col)
 
 QString where(int sheetRow, int col)
 {
-    return QStringLiteral("第%1行第%2列(%3)").arg(sheetRow).arg(col + 1).arg(QLatin1String(Columns[col].name));
+    return QStringLiteral("第%1行第%2列(%3)")
+        .arg(sheetRow)
+        .arg(WorkbookColumnLetter(col), QString::fromUtf8(Columns[col].title));
 }
 
 [[noreturn]] void refuse(int sheetRow, int col, const QString &what)
@@ -213,8 +216,10 @@ QList<ArrivalImportLine> CheckArrivalSheet(const WorkbookSheet &sheet)
             continue;
         for (int col = ColumnCount; col < row.size(); ++col)
             if (row.at(col).kind != WorkbookCell::Empty && !cellText(row.at(col)).isEmpty())
-                throw ArrivalImportError(
-                    QStringLiteral("第%1行第%2列: 工作表最多%3列").arg(sheetRow).arg(col + 1).arg(ColumnCount));
+                throw ArrivalImportError(QStringLiteral("第%1行第%2列: 工作表最多%3列")
+                                             .arg(sheetRow)
+                                             .arg(WorkbookColumnLetter(col))
+                                             .arg(ColumnCount));
         ArrivalImportLine line;
         line.sheetRow = sheetRow;
         for (int col = 0; col < ColumnCount; ++col) {
@@ -232,7 +237,7 @@ QList<ArrivalImportLine> CheckArrivalSheet(const WorkbookSheet &sheet)
         lines << line;
     }
     if (lines.isEmpty())
-        throw ArrivalImportError(QStringLiteral("工作表中没有可导入的数据!"));
+        throw ArrivalImportError(QStringLiteral("工作表中没有可导入的数据!") + WorkbookSheetNote(sheet));
     return lines;
 }
 

@@ -3,7 +3,7 @@
 // titles, in the fixed column order of the arrival sheet, becomes one new arrival
 // note. Every cell is checked before anything is written: a row with a cell that is
 // not what its column holds refuses the whole workbook, naming the row and column.
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QList>
 #include <QMap>

@@ -275,6 +275,24 @@ private Q_SLOTS:
         QCOMPARE(current(QStringLiteral("I003")), QStringLiteral("A1|1|5"));
     }
 
+    // A ratio whose name cannot be read is no ratio: the item is not listed for it,
+    // and 更改 for another reason keeps the catalogue's ratio rather than writing 0.
+    void anUnreadableRatioKeepsTheCataloguesRatio()
+    {
+        open();
+        load({item(QStringLiteral("I001"), QStringLiteral("西药费"), QStringLiteral("约一成")),
+              item(QStringLiteral("I002"), QStringLiteral("中成药费"), QStringLiteral("自付一成"))});
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM BM_YBSFXMTEMP WHERE ZFBL00 IS NULL")).toInt(),
+                 2);
+        screen->ToolButton2Click();
+        QCOMPARE(screen->QueryChange->RecordCount(), 1);
+        QCOMPARE(screen->QueryChange->Value(0, QStringLiteral("XMBH00")).toString(), QStringLiteral("I002"));
+        screen->PageControl1->setCurrentIndex(1);
+        screen->ToolButton4Click();
+        QCOMPARE(current(QStringLiteral("I002")), QStringLiteral("A2|1|0.1000|6"));
+        QCOMPARE(current(QStringLiteral("I001")), QStringLiteral("A1|1|0.1000|5"));
+    }
+
     // Answering No to loading again shows the rows kept from the last load.
     void keptRowsAreComparedAgain()
     {
@@ -290,16 +308,18 @@ private Q_SLOTS:
         QCOMPARE(screen->QueryNew->RecordCount(), 1);
     }
 
-    // A map shorter than the staging columns leaves the rest empty or 0.
+    // A map shorter than the staging columns leaves the rest empty or 0, and the
+    // ratio, which no column names, empty.
     void aShortMapLeavesTheRestEmpty()
     {
         f.db->admin(QStringLiteral("DELETE FROM BM_YBZDDZ WHERE ZDXH00 > 5"));
         open();
         load({item(QStringLiteral("I201"), QStringLiteral("西药费"), QStringLiteral("10%"))});
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT concat_ws('|', XMMC00, SCCJ00, coalesce(FPXM00, '-'),"
-                                                 " CKDJ00, ZFBL00) FROM BM_YBSFXMTEMP WHERE XMBH00='I201'"))
+                                                 " CKDJ00, coalesce(ZFBL00::text, '-')) FROM BM_YBSFXMTEMP"
+                                                 " WHERE XMBH00='I201'"))
                      .toString(),
-                 QStringLiteral("药品I201|澄岭制药|-|0.0000|0.0000"));
+                 QStringLiteral("药品I201|澄岭制药|-|0.0000|-"));
     }
 };
 

@@ -148,27 +148,22 @@ private Q_SLOTS:
         f.finish();
     }
 
+    // Only what the buffer cannot hold refuses the workbook and leaves the buffer.
     void badWorkbookIsRefusedAndLeavesTheBuffer_data()
     {
         QTest::addColumn<QList<QVariantList>>("rows");
         QTest::addColumn<QString>("fault");
         const QVariantList good = drug(QStringLiteral("XA0001"));
-        QTest::newRow("text in a number cell")
-            << QList<QVariantList>{good, with(drug(QStringLiteral("XA0002")), "K2J000", QStringLiteral("二十四"))}
-            << QStringLiteral("第3行第H列(库存转剂量)\"二十四\"不是有效数字!");
-        QTest::newRow("a date where a price belongs")
-            << QList<QVariantList>{with(good, "LSJ000", QDate(2025, 1, 2))}
-            << QStringLiteral("第2行第L列(零售价)\"2025-01-02\"是日期,不是有效数字!");
-        QTest::newRow("a code longer than a drug's code")
-            << QList<QVariantList>{with(good, "YPBM00", QStringLiteral("X").repeated(16))}
-            << QStringLiteral("第2行第A列(药品编码)超过15个字符!");
-        QTest::newRow("a name longer than a drug's name")
-            << QList<QVariantList>{with(good, "YPMC00", QStringLiteral("药").repeated(51))}
-            << QStringLiteral("第2行第B列(药品名称)超过50个字符!");
         QTest::newRow("a formula") << QList<QVariantList>{with(good, "LSJ000", QStringLiteral("=2*8"))}
                                    << QStringLiteral("第2行第L列(零售价)是公式单元格,请改为数值后再导入!");
         QTest::newRow("a thirtieth column") << QList<QVariantList>{good, good + QVariantList{QStringLiteral("多")}}
                                             << QStringLiteral("第3行第AD列超出工作表的29列!");
+        QTest::newRow("a text longer than the buffer holds")
+            << QList<QVariantList>{good, with(good, "ZBQMC0", QStringLiteral("期").repeated(21))}
+            << QStringLiteral("第3行第X列(中标期)超过20个字符!");
+        QTest::newRow("a name longer than the buffer holds")
+            << QList<QVariantList>{with(good, "YPMC00", QStringLiteral("药").repeated(51))}
+            << QStringLiteral("第2行第B列(药品名称)超过50个字符!");
     }
 
     void badWorkbookIsRefusedAndLeavesTheBuffer()
@@ -181,6 +176,51 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), fault);
         QCOMPARE(bufferCodes(), QStringLiteral("OLD001"));
         QCOMPARE(screen->QueryBuffer->RecordCount(), 1);
+    }
+
+    // A cell the drug cannot take is loaded into the grid as its text; the save names
+    // its row and column, puts the cursor there, and adds no drug until it is mended.
+    void aBadCellIsLoadedAndNamedBySave_data()
+    {
+        QTest::addColumn<QVariantList>("bad");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");
+        const QVariantList b = drug(QStringLiteral("XA0002"));
+        QTest::newRow("text in a number cell")
+            << with(b, "K2J000", QStringLiteral("二十四")) << "K2J000"
+            << "二十四" << QStringLiteral("'二十四' is not a valid floating point value");
+        QTest::newRow("a date where a price belongs")
+            << with(b, "LSJ000", QDate(2025, 1, 2)) << "LSJ000"
+            << "2025-01-02" << QStringLiteral("'2025-01-02' is not a valid floating point value");
+        QTest::newRow("a code longer than a drug's code")
+            << with(b, "YPBM00", QStringLiteral("X").repeated(16)) << "YPBM00" << QStringLiteral("X").repeated(16)
+            << QStringLiteral("药品编码不能超过15个字符!");
+        QTest::newRow("a price beyond what a drug holds")
+            << with(b, "LSJ000", 12345678901.25) << "LSJ000"
+            << "12345678901.25" << QStringLiteral("第2行零售价\"12345678901.25\"超出范围,最多10位整数!");
+        QTest::newRow("a factor beyond what a drug holds")
+            << with(b, "M2J000", 123456789012.0) << "M2J000"
+            << "123456789012" << QStringLiteral("第2行门诊转剂量\"123456789012\"超出范围,最多11位整数!");
+    }
+    void aBadCellIsLoadedAndNamedBySave()
+    {
+        QFETCH(QVariantList, bad);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        open();
+        const qint64 before = drugCount();
+        import({drug(QStringLiteral("XA0001")), bad});
+        QCOMPARE(f.prompter->last(), QStringLiteral("导入成功!"));
+        QCOMPARE(screen->QueryBuffer->RecordCount(), 2);
+        QCOMPARE(screen->QueryBuffer->Value(1, field).toString(), text);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), warning);
+        QCOMPARE(screen->QueryBuffer->RecNo(), 1);
+        QCOMPARE(gridField(), field);
+        QCOMPARE(drugCount(), before);
+        QCOMPARE(screen->QueryBuffer->RecordCount(), 2);
     }
 
     void missingColumnsAndWrongFilesAreRefused()

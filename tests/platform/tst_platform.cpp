@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -49,6 +50,85 @@ private Q_SLOTS:
         QVERIFY(f.readAll().contains(QByteArray("K=\xd2\xa9\xbf\xe2")));
         QCOMPARE(TIniFile(path).ReadString(QStringLiteral("s"), QStringLiteral("k"), QString()),
                  QStringLiteral("药库"));
+    }
+
+    // The encodings editors save a Login.INI in: each is read as written, and a value
+    // written back leaves the rest of the file (comments, order, line ends, the
+    // encoding and its mark) as it was.
+    void iniKeepsTheEncodingItWasSavedIn_data()
+    {
+        QTest::addColumn<QByteArray>("mark");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<int>("encoding");
+        QTest::newRow("GBK") << QByteArray() << "GBK" << int(TIniFile::Encoding::Gbk);
+        QTest::newRow("UTF-8") << QByteArray() << "UTF-8" << int(TIniFile::Encoding::Utf8);
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF") << "UTF-8" << int(TIniFile::Encoding::Utf8WithMark);
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("\xFF\xFE") << "UTF-16LE" << int(TIniFile::Encoding::Utf16LE);
+    }
+    void iniKeepsTheEncodingItWasSavedIn()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QString, codec);
+        QFETCH(int, encoding);
+        const QString text = QStringLiteral("; 药库的登录设置\r\n[MAIN]\r\nSERVERNAME=药库@host:5432\r\n"
+                                            "; 皮肤\r\nSKIN=蓝色\r\n\r\n[other]\r\nxzdlbm=药房\r\n");
+        const auto bytesOf = [&](const QString &t) {
+            if (codec == QLatin1String("GBK"))
+                return gbk::encode(t);
+            QStringEncoder e(codec.toLatin1().constData());
+            return mark + QByteArray(e.encode(t));
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Login.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytesOf(text));
+        f.close();
+        TIniFile ini(path);
+        QCOMPARE(int(ini.encoding()), encoding);
+        QCOMPARE(ini.ReadString(QStringLiteral("MAIN"), QStringLiteral("SERVERNAME"), QString()),
+                 QStringLiteral("药库@host:5432"));
+        QCOMPARE(ini.ReadString(QStringLiteral("OTHER"), QStringLiteral("XZDLBM"), QString()), QStringLiteral("药房"));
+        ini.WriteString(QStringLiteral("main"), QStringLiteral("SERVERNAME"), QStringLiteral("药房@other:5433"));
+        ini.WriteString(QStringLiteral("MAIN"), QStringLiteral("LASTUSER"), QStringLiteral("赵仓管"));
+        ini.WriteString(QStringLiteral("新节"), QStringLiteral("K"), QStringLiteral("值"));
+        ini.UpdateFile();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        f.close();
+        QCOMPARE(written, bytesOf(QStringLiteral("; 药库的登录设置\r\n[MAIN]\r\nSERVERNAME=药房@other:5433\r\n"
+                                                 "; 皮肤\r\nSKIN=蓝色\r\nLASTUSER=赵仓管\r\n\r\n[other]\r\n"
+                                                 "xzdlbm=药房\r\n\r\n[新节]\r\nK=值\r\n")));
+    }
+
+    void iniInNoKnownEncodingIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a broken UTF-8 file with its mark")
+            << QByteArray("\xEF\xBB\xBF[MAIN]\r\nSERVERNAME=\xE8\x8D\r\n") << "UTF-8(带BOM)";
+        QTest::newRow("neither GBK nor UTF-8")
+            << QByteArray("[MAIN]\r\nSERVERNAME=\x81\x20\xFF\r\n") << "既不是GBK也不是UTF-8";
+    }
+    void iniInNoKnownEncodingIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, named);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Login.INI"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        try {
+            TIniFile ini(path);
+            QFAIL("the file was read");
+        } catch (const IniFileError &e) {
+            const QString message = QString::fromStdString(e.what());
+            QVERIFY2(message.contains(path) && message.contains(named), qPrintable(message));
+        }
     }
 
     // What is not a small regular file is refused at once: a pipe or a device would block start-up.

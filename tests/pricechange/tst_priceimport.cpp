@@ -2,8 +2,8 @@
 // columns refuse the whole sheet; a price that is no valid price and an unknown drug
 // are kept as rows with what the user is told about them.
 #include "foundation/db.h"
+#include "platform/workbook.h"
 #include "pricechange/pricechangesheet.h"
-#include "purchase/workbook.h"
 #include "testdb.h"
 
 #include <QTemporaryDir>
@@ -117,6 +117,9 @@ private Q_SLOTS:
                                         << QStringLiteral(
                                                "excel中编码名称为: XY0001--药品XY0001 的药品新购进价 -0.01") +
                                                keeps;
+        QTest::newRow("a price too large for the books")
+            << drugRow(QStringLiteral("XY0001"), 12345678901.5) << 1
+            << QStringLiteral("excel中编码名称为: XY0001--药品XY0001 的药品新购进价 12345678901.5") + keeps;
         QTest::newRow("unknown drug") << drugRow(QStringLiteral("NOPE"), 1.0) << 0
                                       << QStringLiteral("编码名称为: NOPE--药品NOPE 的药品依据药品编码未能检索到正确的"
                                                         "药品信息,\n\n导入功能过滤该药品！");

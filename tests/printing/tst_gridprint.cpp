@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
 #include "foundation/modal.h"
+#include "foundation/screenhost.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "pdfcapture.h"
@@ -12,8 +13,10 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <zip.h>
 
@@ -162,13 +165,13 @@ private Q_SLOTS:
         const Sheet sheet =
             BuildGridSheet(*grid, {title, subtitle, {}, {}, heading3, QStringLiteral("不排版")}, &heading);
         QCOMPARE(heading + 1, headingRow);
-        QCOMPARE(sheet.Text(heading, 2), QStringLiteral("药品名称"));
-        QCOMPARE(sheet.Text(heading + 1, 2), QStringLiteral("阿莫西林"));
+        QCOMPARE(sheet.Text(heading, 1), QStringLiteral("药品名称"));
+        QCOMPARE(sheet.Text(heading + 1, 1), QStringLiteral("阿莫西林"));
         if (!title.isEmpty()) {
             QCOMPARE(sheet.Text(0, 0), title);
             QVERIFY(sheet.Style(0, 0).font.bold);
             QCOMPARE(sheet.Style(0, 0).font.size, 16.0);
-            QVERIFY(sheet.MergeAt(0, 4));
+            QVERIFY(sheet.MergeAt(0, 3));
         }
         for (int r = 0; r < sheet.RowCount(); ++r)
             for (int c = 0; c < sheet.ColumnCount(); ++c)
@@ -186,20 +189,20 @@ private Q_SLOTS:
                                             {},
                                             {}},
                                            &heading);
-        // A hidden column keeps its place with no width and prints nothing.
-        QVERIFY(sheet.ColumnWidth(1) < 0.01);
-        QVERIFY(sheet.ColumnWidth(2) > 0);
-        QCOMPARE(sheet.Text(heading + 1, 1), QString());
+        // The hidden column is left out: the name follows the code.
+        QCOMPARE(sheet.ColumnCount(), 4);
+        QCOMPARE(sheet.Text(heading, 1), QStringLiteral("药品名称"));
+        QVERIFY(sheet.ColumnWidth(1) > 0);
         const QStringList texts{"12.50", "12,50", "-3", "ABC", ""};
         const QList<SheetHAlign> aligns{SheetHAlign::Right, SheetHAlign::Left, SheetHAlign::Right, SheetHAlign::Left,
                                         SheetHAlign::Right};
         for (int i = 0; i < texts.size(); ++i) {
-            QCOMPARE(sheet.Text(heading + 1 + i, 4), texts.at(i));
-            QCOMPARE(sheet.Style(heading + 1 + i, 4).hAlign, aligns.at(i));
+            QCOMPARE(sheet.Text(heading + 1 + i, 3), texts.at(i));
+            QCOMPARE(sheet.Style(heading + 1 + i, 3).hAlign, aligns.at(i));
         }
         const int totals = heading + 6;
-        QCOMPARE(sheet.Text(totals, 2), QStringLiteral("合计"));
-        QCOMPARE(sheet.Text(totals, 3), QStringLiteral("21.00"));
+        QCOMPARE(sheet.Text(totals, 1), QStringLiteral("合计"));
+        QCOMPARE(sheet.Text(totals, 2), QStringLiteral("21.00"));
         QCOMPARE(sheet.Text(totals + 1, 0), QStringLiteral("页脚一"));
         QCOMPARE(sheet.Text(totals + 2, 0), QStringLiteral("页脚二"));
         QCOMPARE(sheet.RowCount(), totals + 3);
@@ -267,7 +270,51 @@ private Q_SLOTS:
         QVERIFY(strings.contains(QStringLiteral("阿莫西林")));
         QVERIFY(strings.contains(QStringLiteral("合计")));
         QVERIFY(
-            ReadPart(files->path, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<mergeCell ref=\"A1:E1\"/>")));
+            ReadPart(files->path, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
+    }
+
+    // Amounts are numbers in the grid's format (a SUM over them works), dates are
+    // dates, texts that look like numbers stay texts, and the hidden column is not
+    // written at all.
+    void savedCellsKeepTheirKinds()
+    {
+        db->admin(QStringLiteral("ALTER TABLE t_lines ADD COLUMN rq char(8), ADD COLUMN qty numeric(14,3)"));
+        db->admin(QStringLiteral("UPDATE t_lines SET rq = '20261214', qty = -0.5 WHERE code = 'A'"));
+        db->admin(QStringLiteral("UPDATE t_lines SET rq = '20270105', qty = 4.167 WHERE code = 'B'"));
+        q->SQL = {QStringLiteral("select CODE, NAME, AMT, TXT, NOTE, RQ, QTY from t_lines order by CODE")};
+        q->Open();
+        grid->addColumn(QStringLiteral("RQ"), QStringLiteral("日期"), 80);
+        grid->addColumn(QStringLiteral("QTY"), QStringLiteral("数量"), 80);
+        grid->columnsChanged();
+        QTemporaryDir dir;
+        files->path = dir.filePath(QStringLiteral("typed"));
+        QWidget main;
+        MdiScreenHost host(&main, nullptr);
+        InstallScreenHost(&host);
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        ClickControl(&window, QStringLiteral("BtnSave"));
+        InstallScreenHost(nullptr);
+        const QString saved = files->path + QStringLiteral(".xlsx");
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(host.StatusText(2), QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(saved)));
+        const QString xml = ReadPart(saved, "xl/worksheets/sheet1.xml");
+        const QString styles = ReadPart(saved, "xl/styles.xml");
+        const QString strings = ReadPart(saved, "xl/sharedStrings.xml");
+        // Row 3 is the first line (title, headings); C is the amount, D the text, E the date, F the quantity.
+        QVERIFY2(xml.contains(QStringLiteral("<c r=\"C3\" s=\"")) && xml.contains(QStringLiteral("><v>10.5</v></c>")),
+                 qPrintable(xml));
+        QVERIFY2(QRegularExpression(QStringLiteral("<c r=\"D3\" s=\"\\d+\" t=\"s\">")).match(xml).hasMatch(),
+                 qPrintable(xml));
+        QVERIFY(QRegularExpression(QStringLiteral("<c r=\"E3\" s=\"\\d+\"><v>46370</v></c>")).match(xml).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("<c r=\"F3\" s=\"\\d+\"><v>-0.5</v></c>")).match(xml).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("<c r=\"F4\" s=\"\\d+\"><v>4.167</v></c>")).match(xml).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("<c r=\"C8\" s=\"\\d+\"><v>21</v></c>")).match(xml).hasMatch());
+        QVERIFY2(styles.contains(QStringLiteral("formatCode=\"0.00\"")), qPrintable(styles));
+        QVERIFY(styles.contains(QStringLiteral("formatCode=\"0.000\"")));
+        QVERIFY(styles.contains(QStringLiteral("formatCode=\"yyyy.mm.dd\"")));
+        QVERIFY(!strings.contains(QStringLiteral("隐藏一")));
+        QVERIFY(!strings.contains(QStringLiteral("备注")));
+        QVERIFY(strings.contains(QStringLiteral("12.50")));
     }
 
     void noRowsIsSaid()
@@ -276,7 +323,7 @@ private Q_SLOTS:
         openRows(0);
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您要的统计结果！")});
-        QCOMPARE(window.CurrentSheet().Text(1, 2), QStringLiteral("药品名称"));
+        QCOMPARE(window.CurrentSheet().Text(1, 1), QStringLiteral("药品名称"));
     }
 };
 

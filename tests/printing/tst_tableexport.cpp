@@ -172,6 +172,59 @@ private Q_SLOTS:
         QCOMPARE(ReadParadoxTable(QDir(dir->path()).filePath(QStringLiteral("SAME.db"))).rows.size(), 1);
     }
 
+    // Texts with characters GBK lacks are named by row and field before anything is
+    // written; going on writes "?" for them, the euro sign included (never byte 0x80).
+    void charactersTheCodePageLacksAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("dBASE, stopped") << "LOSSY.dbf" << false;
+        QTest::newRow("dBASE, gone on") << "LOSSY.dbf" << true;
+        QTest::newRow("Paradox, stopped") << "LOSSY.db" << false;
+        QTest::newRow("Paradox, gone on") << "LOSSY.db" << true;
+    }
+    void charactersTheCodePageLacksAreAskedAbout()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, goOn);
+        db->admin(QStringLiteral("UPDATE t_exp SET name = ? WHERE seq = 2"), {QStringLiteral("维生素B₂片®")});
+        db->admin(QStringLiteral("UPDATE t_exp SET code = ? WHERE seq = 3"), {QStringLiteral("€12™")});
+        q->Close();
+        q->Open();
+        ScriptedPrompter p;
+        p.answer({goOn});
+        ExportToParadox(q, table);
+        QCOMPARE(p.records.first().caption, QStringLiteral("提示框"));
+        const QString question = p.records.first().text;
+        QVERIFY2(question.contains(QStringLiteral("第2行 NAME: ₂®")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("第3行 CODE: €™")), qPrintable(question));
+        QVERIFY(!question.contains(QStringLiteral("第1行")));
+        const QString path = QDir(dir->path()).filePath(table);
+        if (!goOn) {
+            QCOMPARE(p.records.size(), 1);
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(p.last(), QStringLiteral("数据库转换成功!"));
+        QString name, code;
+        if (table.endsWith(QLatin1String(".dbf"))) {
+            DBFHandle h = DBFOpen(QFile::encodeName(path).constData(), "rb");
+            QVERIFY(h);
+            name = gbk::decode(QByteArray(DBFReadStringAttribute(h, 1, 1)));
+            code = gbk::decode(QByteArray(DBFReadStringAttribute(h, 2, 0)));
+            DBFClose(h);
+        } else {
+            const ParadoxTable t = ReadParadoxTable(path);
+            name = t.rows.at(1).at(1).toString();
+            code = t.rows.at(2).at(0).toString();
+        }
+        QCOMPARE(name, QStringLiteral("维生素B?片?"));
+        QCOMPARE(code, QStringLiteral("?12?"));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().contains("?12?"));
+    }
+
     void failuresAreReported_data()
     {
         QTest::addColumn<bool>("closed");

@@ -322,8 +322,7 @@ private Q_SLOTS:
         s->TBtnInputClick();
         QCOMPARE(fx.prompter->records.last().kind, QStringLiteral("error"));
         QCOMPARE(fx.prompter->records.last().text, QStringLiteral("导入出错"));
-        QVERIFY(
-            fx.prompter->records.last().details.endsWith(QStringLiteral("\r\n第4行第14列(GJJ000): 不是数字: 十二")));
+        QVERIFY(fx.prompter->records.last().details.endsWith(QStringLiteral("\r\n第4行第N列(购进价): 不是数字: 十二")));
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0")), 0);
         // A file that is no workbook says so the same way.
         chosen.file = dir.filePath(QStringLiteral("notes.xlsx"));

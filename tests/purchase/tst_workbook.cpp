@@ -2,8 +2,9 @@
 // kinds, the file that is no workbook, the empty sheet, and every row that must
 // refuse the whole import with its row and column named.
 #include "arrivalsheet.h"
+#include "platform/workbook.h"
 #include "purchase/arrivalimport.h"
-#include "purchase/workbook.h"
+#include "xlsxpackage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,6 +111,78 @@ private Q_SLOTS:
         }
     }
 
+    // The rows as a streaming writer writes them: every text inline, the worksheet's
+    // part at an absolute target, the titles in row 1. A QByteArray cell is a number
+    // cell written with those digits.
+    bool writeStreamed(const QString &file, const QList<QVariantList> &rows)
+    {
+        QByteArray xml = "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("采购单")) + "</row>";
+        for (int r = 0; r < rows.size(); ++r) {
+            xml += "<row r=\"" + QByteArray::number(r + 2) + "\">";
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                const QVariant &v = rows.at(r).at(c);
+                const QString ref = WorkbookColumnLetter(c) + QString::number(r + 2);
+                if (v.typeId() == QMetaType::QByteArray)
+                    xml += xlsxpackage::NumberCell(ref, v.toByteArray());
+                else if (v.typeId() != QMetaType::QString)
+                    xml += xlsxpackage::NumberCell(ref, QByteArray::number(v.toDouble()));
+                else if (!v.toString().isEmpty())
+                    xml += xlsxpackage::InlineCell(ref, v.toString());
+            }
+            xml += "</row>";
+        }
+        xlsxpackage::Options o;
+        o.absoluteTargets = true;
+        return xlsxpackage::Write(file, {{QStringLiteral("到货"), xml}}, o);
+    }
+
+    void aWorkbookInTheStreamingFormIsRead()
+    {
+        const QList<QVariantList> rows = {Line(7001, 1, 10, QStringLiteral("B1")),
+                                          Line(7001, 6, 2.5, QStringLiteral("B2"))};
+        const QString file = path(QStringLiteral("streamed.xlsx"));
+        QVERIFY(writeStreamed(file, rows));
+        const QList<ArrivalImportLine> streamed = CheckArrivalSheet(ReadFirstSheet(file));
+        QList<ArrivalImportLine> usual;
+        QCOMPARE(check(rows, &usual), QString());
+        QCOMPARE(streamed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(streamed.at(i).values, usual.at(i).values);
+            QCOMPARE(streamed.at(i).sheetRow, i + 2);
+        }
+        QCOMPARE(streamed.at(1).values.value(QStringLiteral("DHSL00")), QStringLiteral("2.5"));
+        QCOMPARE(streamed.at(0).values.value(QStringLiteral("GHDWMC")), QStringLiteral("澄岭康泰"));
+    }
+
+    void aNumberCellBeyondRangeIsNamed()
+    {
+        QVariantList row = Line(7001, 1, 10, QStringLiteral("B1"));
+        row[GJJ000] = QByteArray("1e309");
+        const QString file = path(QStringLiteral("beyond.xlsx"));
+        QVERIFY(writeStreamed(file, {row}));
+        try {
+            CheckArrivalSheet(ReadFirstSheet(file));
+            QFAIL("the number was taken");
+        } catch (const ArrivalImportError &e) {
+            QCOMPARE(e.message(), QStringLiteral("第2行第N列(购进价): 不是数字: 1e309"));
+        }
+    }
+
+    void aSheetWithoutDataNamesTheSheetRead()
+    {
+        const QString file = path(QStringLiteral("two sheets.xlsx"));
+        QVERIFY(
+            xlsxpackage::Write(file, {{QStringLiteral("说明"), QByteArray()}, {QStringLiteral("到货"), QByteArray()}}));
+        try {
+            CheckArrivalSheet(ReadFirstSheet(file));
+            QFAIL("an empty sheet was taken");
+        } catch (const ArrivalImportError &e) {
+            QCOMPARE(
+                e.message(),
+                QStringLiteral("工作表中没有可导入的数据!(读取的是工作表\"说明\",工作簿共有2个工作表: 说明、到货)"));
+        }
+    }
+
     void anXlsxNamedXlsIsStillRead()
     {
         const QString file = path(QStringLiteral("really.xlsx"));
@@ -143,26 +216,31 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("text in the price")
-            << int(GJJ000) << QVariant(QStringLiteral("12,5")) << "第3行第14列(GJJ000): 不是数字: 12,5";
+            << int(GJJ000) << QVariant(QStringLiteral("12,5")) << "第3行第N列(购进价): 不是数字: 12,5";
         QTest::newRow("a word the C library reads as a number")
-            << int(DHSL00) << QVariant(QStringLiteral("nan")) << "第3行第23列(DHSL00): 不是数字: nan";
+            << int(DHSL00) << QVariant(QStringLiteral("nan")) << "第3行第W列(到货数): 不是数字: nan";
         QTest::newRow("an exponent") << int(LSJ000) << QVariant(QStringLiteral("1e5"))
-                                     << "第3行第15列(LSJ000): 不是数字: 1e5";
+                                     << "第3行第O列(零售价): 不是数字: 1e5";
+        QTest::newRow("a number beyond what a cell holds")
+            << int(GJJ000) << QVariant(QStringLiteral("1e309")) << "第3行第N列(购进价): 不是数字: 1e309";
+        QTest::newRow("a price too large for the books")
+            << int(GJJ000) << QVariant(12345678901.5) << "第3行第N列(购进价): 超出范围: 12345678901.5";
         QTest::newRow("text in the order number")
-            << int(CGDBH0) << QVariant(QStringLiteral("A7001")) << "第3行第1列(CGDBH0): 不是整数: A7001";
-        QTest::newRow("a fraction as the drug") << int(YPNM00) << QVariant(1.5) << "第3行第2列(YPNM00): 不是整数: 1.5";
-        QTest::newRow("no arrived quantity") << int(DHSL00) << QVariant(QString()) << "第3行第23列(DHSL00): 不能为空";
+            << int(CGDBH0) << QVariant(QStringLiteral("A7001")) << "第3行第A列(采购单): 不是整数: A7001";
+        QTest::newRow("a fraction as the drug")
+            << int(YPNM00) << QVariant(1.5) << "第3行第B列(药品内码): 不是整数: 1.5";
+        QTest::newRow("no arrived quantity") << int(DHSL00) << QVariant(QString()) << "第3行第W列(到货数): 不能为空";
         QTest::newRow("a quantity too large for the books")
-            << int(DHSL00) << QVariant(1e12) << "第3行第23列(DHSL00): 超出范围: 1000000000000";
+            << int(DHSL00) << QVariant(1e12) << "第3行第W列(到货数): 超出范围: 1000000000000";
         QTest::newRow("a unit longer than the line holds")
             << int(KCDW00) << QVariant(QStringLiteral("盒装每盒十支共计一百支"))
-            << "第3行第6列(KCDW00): 超出长度10: 盒装每盒十支共计一百支";
+            << "第3行第F列(库存单位): 超出长度10: 盒装每盒十支共计一百支";
         QTest::newRow("no such day") << int(YPSXRQ) << QVariant(QStringLiteral("20270231"))
-                                     << "第3行第25列(YPSXRQ): 不是日期: 20270231";
+                                     << "第3行第Y列(有效期): 不是日期: 20270231";
         QTest::newRow("no such month") << int(FPRQ00) << QVariant(QStringLiteral("2027-13-01"))
-                                       << "第3行第21列(FPRQ00): 不是日期: 2027-13-01";
+                                       << "第3行第U列(发票日期): 不是日期: 2027-13-01";
         QTest::newRow("a word as a date")
-            << int(DHRQ00) << QVariant(QStringLiteral("下周")) << "第3行第19列(DHRQ00): 不是日期: 下周";
+            << int(DHRQ00) << QVariant(QStringLiteral("下周")) << "第3行第S列(到货日期): 不是日期: 下周";
     }
     void aBadRowRefusesTheWorkbook()
     {
@@ -204,7 +282,7 @@ private Q_SLOTS:
             CheckArrivalSheet(ReadFirstSheet(file));
             QFAIL("the formula was taken");
         } catch (const ArrivalImportError &e) {
-            QCOMPARE(e.message(), QStringLiteral("第2行第23列(DHSL00): 公式单元格,请改为数值后再导入"));
+            QCOMPARE(e.message(), QStringLiteral("第2行第W列(到货数): 公式单元格,请改为数值后再导入"));
         }
     }
 

@@ -9,7 +9,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 #include "screenfixture.h"
 #include "stock/drugfilterbar.h"
 #include "stock/yk_ypkccx.h"

@@ -1,4 +1,4 @@
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QFile>
 #include <cmath>
@@ -60,4 +60,35 @@ bool IsDateFormat(int builtinId, const QString &code)
 QDate SerialToDate(double serial)
 {
     return QDate(1899, 12, 30).addDays(qint64(std::floor(serial)));
+}
+
+WorkbookCell NumberCell(double value, const QString &written)
+{
+    WorkbookCell cell;
+    if (std::isfinite(value)) {
+        cell.kind = WorkbookCell::Number;
+        cell.number = value;
+    } else {
+        cell.kind = WorkbookCell::Text;
+        cell.text = written.trimmed();
+    }
+    return cell;
+}
+
+QString WorkbookColumnLetter(int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters;
+}
+
+QString WorkbookSheetNote(const WorkbookSheet &sheet)
+{
+    if (sheet.sheetNames.size() < 2)
+        return QString();
+    return QStringLiteral("(读取的是工作表\"%1\",工作簿共有%2个工作表: %3)")
+        .arg(sheet.name)
+        .arg(sheet.sheetNames.size())
+        .arg(sheet.sheetNames.join(QStringLiteral("、")));
 }

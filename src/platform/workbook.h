@@ -1,25 +1,33 @@
 #pragma once
-// The cells of a supplier's workbook as the arrival import reads them: the first
-// sheet, row by row, each cell empty, a text, a number or a date. Two readers sit
-// behind one interface, one for .xlsx and one for the older .xls; which one reads a
-// file is decided by the file's first bytes, never by its name.
+// The cells of a workbook as the imports read them (suppliers' arrival sheets, the
+// drug catalogue, price lists, the insurance centre's catalogue): one sheet, row by
+// row, each cell empty, a text, a number or a date. Two readers sit behind one
+// interface, one for .xlsx and one for the older .xls; which one reads a file is
+// decided by the file's first bytes, never by its name.
+//
+// A calculated cell reads as the value the workbook last computed and stored with
+// it; only a calculated cell without a stored value is a Formula cell, which the
+// imports refuse. Rows hold their cells up to the last one that holds a value, so a
+// sheet whose used range reaches far costs what its values cost.
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <stdexcept>
 
 struct WorkbookCell {
-    // Formula: a calculated cell, whose value is only what the workbook last computed.
+    // Formula: a calculated cell whose workbook stored no value for it.
     enum Kind { Empty, Text, Number, Date, Formula };
     Kind kind = Empty;
-    QString text;      // a Text cell
-    double number = 0; // a Number cell
+    QString text;      // a Text cell (a boolean reads as "TRUE" or "FALSE")
+    double number = 0; // a Number cell, always finite
     QDate date;        // a Date cell (a number the workbook formats as a date)
 };
 using WorkbookRow = QList<WorkbookCell>;
 
 struct WorkbookSheet {
-    QList<WorkbookRow> rows; // rows[0] is the sheet's first row
+    QString name;            // the name of the sheet that was read
+    QStringList sheetNames;  // every sheet of the workbook, in order
+    QList<WorkbookRow> rows; // rows[0] is the sheet's first row; a row may be shorter than another
 };
 
 // A file that is no workbook, or one the reader cannot read; the message is shown.
@@ -59,3 +67,12 @@ WorkbookSheet ReadSheetNamedOrFirst(const QString &path, const QString &name);
 bool IsDateFormat(int builtinId, const QString &code);
 // A workbook's day number as a date (days since 1899-12-30, the 1900 date system).
 QDate SerialToDate(double serial);
+// A number cell, or a Text cell with the number's own digits when the number is
+// beyond what a cell can hold ("1e309"), so the import names it as it names any
+// text that is not a number.
+WorkbookCell NumberCell(double value, const QString &written);
+// "A", "B", … "Z", "AA": a column's letter as the workbook shows it (column from 0).
+QString WorkbookColumnLetter(int column);
+// A note for an import that found nothing on the sheet it read, naming that sheet
+// when the workbook has several (the data may be on another one).
+QString WorkbookSheetNote(const WorkbookSheet &sheet);

@@ -1,5 +1,5 @@
 // The .xls reader (the older binary workbooks), on the freexl library.
-#include "purchase/workbook.h"
+#include "platform/workbook.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -72,15 +72,20 @@ public:
         unsigned short cols = 0;
         unsigned int sheets = 0;
         unsigned short index = 0;
-        if (!name.isEmpty() && freexl_get_info(h.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
+        bool found = false;
+        if (freexl_get_info(h.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
             for (unsigned short i = 0; i < sheets; ++i) {
                 const char *sheetName = nullptr;
-                if (freexl_get_worksheet_name(h.get(), i, &sheetName) == FREEXL_OK && sheetName &&
-                    QString::fromUtf8(sheetName) == name) {
+                const QString text = freexl_get_worksheet_name(h.get(), i, &sheetName) == FREEXL_OK && sheetName
+                                         ? QString::fromUtf8(sheetName)
+                                         : QString();
+                result.sheetNames << text;
+                if (!found && !name.isEmpty() && text == name) {
                     index = i;
-                    break;
+                    found = true;
                 }
             }
+        result.name = result.sheetNames.value(index);
         if (freexl_select_active_worksheet(h.get(), index) != FREEXL_OK ||
             freexl_worksheet_dimensions(h.get(), &rows, &cols) != FREEXL_OK)
             return result;
