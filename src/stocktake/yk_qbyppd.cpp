@@ -333,6 +333,9 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
 
 void TfrmYK_QBYPPD::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (saveBatches(false))
         RefreshTake();
 }
