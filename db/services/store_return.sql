@@ -58,6 +58,10 @@ LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     v_short text;
+    l       record;
+    b       record;
+    v_left  numeric;
+    v_take  numeric;
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM BM_BMBM00 WHERE BMBH00 = h.GHDWNM AND BMXZ00 IN ('2', '3')) THEN
         RETURN;
@@ -88,5 +92,44 @@ BEGIN
       FROM (SELECT YPNM00, sum(round(COALESCE(RKSL00, 0) * ZHL000, 3)) AS base
               FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00 GROUP BY YPNM00) r
      WHERE y.YFBMBH = h.GHDWNM AND y.YPNM00 = r.YPNM00;
+
+    -- A pharmacy that keeps its stock per batch for a drug gives the returned
+    -- quantities up from those rows too, so its batches keep adding up to its
+    -- total: each line from the rows of its batch number (those at the line's
+    -- retail price first, then in key order).  The rows are locked in key order
+    -- first; a batch number that holds less than its lines refuses the whole
+    -- confirmation, in the words of the entry screen's own check.
+    PERFORM 1 FROM YF_PCKCMX
+      WHERE YFBMBH = h.GHDWNM
+        AND YPNM00 IN (SELECT YPNM00 FROM YK_YPRKMX WHERE RKDH00 = h.RKDH00)
+      ORDER BY KCLSH0 FOR UPDATE;
+    FOR l IN
+        SELECT m.YPRKPC, m.YPNM00, m.YPMC00, m.SCPH00, round(COALESCE(m.RKSL00, 0) * m.ZHL000, 3) AS base,
+               CASE WHEN COALESCE(m.ZHL000, 0) > 0
+                    THEN round(COALESCE(m.XXLSDJ, m.LSDJ00) / m.ZHL000 * COALESCE(NULLIF(d.K2J000, 0), 1), 2)
+               END AS retail
+          FROM YK_YPRKMX m
+          JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+         WHERE m.RKDH00 = h.RKDH00
+           AND EXISTS (SELECT 1 FROM YF_PCKCMX p WHERE p.YFBMBH = h.GHDWNM AND p.YPNM00 = m.YPNM00)
+         ORDER BY m.YPNM00, m.YPRKPC
+    LOOP
+        v_left := l.base;
+        FOR b IN
+            SELECT p.KCLSH0, COALESCE(p.SJKCSL, 0) AS held
+              FROM YF_PCKCMX p
+             WHERE p.YFBMBH = h.GHDWNM AND p.YPNM00 = l.YPNM00
+               AND p.SCPH00 IS NOT DISTINCT FROM l.SCPH00 AND COALESCE(p.SJKCSL, 0) > 0
+             ORDER BY (round(p.LSDJ00, 2) IS NOT DISTINCT FROM l.retail) DESC, p.KCLSH0
+        LOOP
+            EXIT WHEN v_left <= 0;
+            v_take := least(v_left, b.held);
+            UPDATE YF_PCKCMX SET SJKCSL = SJKCSL - v_take WHERE KCLSH0 = b.KCLSH0;
+            v_left := v_left - v_take;
+        END LOOP;
+        IF v_left > 0 THEN
+            RAISE EXCEPTION '% [%] 批次库存不足无法出库', trim(l.YPMC00), COALESCE(l.SCPH00, '');
+        END IF;
+    END LOOP;
 END;
 $$;

@@ -441,6 +441,9 @@ void TfrmCodeDictionary::GridEnter()
 
 void TfrmCodeDictionary::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     DBGridEh1->setSelectedIndex(1);
     const int n = Query1->RecordCount();
     if (n > 0 && Query1->Value(n - 1, m_member.blankField).toString().trimmed().isEmpty())

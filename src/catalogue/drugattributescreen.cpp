@@ -117,6 +117,9 @@ void TDrugAttributeScreen::GridEnter()
 
 void TDrugAttributeScreen::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     DBGridEh1->setFocus();
     if (QueryDrug->IsEmpty())
         return;

@@ -224,6 +224,9 @@ void TFrmYK_TSBZYBYLDY::BtnCancelClick()
 
 void TFrmYK_TSBZYBYLDY::BtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (QueryTSBZ->IsEmpty())
         return;
     const QString disease = QueryTSBZ->FieldValue(QStringLiteral("BH0000")).toString();

@@ -242,6 +242,9 @@ void TfrmYK_TSSXWH::BtnRemoveClick()
 
 void TfrmYK_TSSXWH::BtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (QueryHeld->IsEmpty())
         return;
     applyHeld();

@@ -256,6 +256,9 @@ bool TfrmYK_TSYPWH::writeLevels()
 
 void TfrmYK_TSYPWH::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     DBGridEh1->setSelectedIndex(1);
     for (int row = 0; row < QueryDrug->RecordCount(); ++row)
         for (const auto &[field, message] : Grades) {

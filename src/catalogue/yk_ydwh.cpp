@@ -1013,6 +1013,9 @@ bool TfrmYK_YDWH::applyUpdates()
 
 void TfrmYK_YDWH::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (inpybmc->isVisible())
         inpybmc->hide();
     // A unit chosen in the open unit list belongs to the row being saved.

@@ -330,6 +330,9 @@ void TfrmYK_YPBMWH::AliasGridEnter()
 
 void TfrmYK_YPBMWH::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (QueryAlias->IsEmpty())
         return;
     const int remembered = QueryAlias->RecNo();

@@ -235,6 +235,9 @@ void TfrmYK_YPCJYL::TBtnRefreshClick()
 
 void TfrmYK_YPCJYL::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     QTreeWidgetItem *node = fcTreeViewBZFL->currentItem();
     if (!node)
         return;

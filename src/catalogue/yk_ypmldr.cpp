@@ -224,6 +224,9 @@ bool TfrmYK_YPMLDR::checkRows(const QList<QStringList> &rows)
 
 void TfrmYK_YPMLDR::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (QueryBuffer->IsEmpty())
         return;
     applyEdits();

@@ -3,6 +3,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/toolbuttons.h"
+#include "foundation/ykgrid.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -80,6 +81,9 @@ void TfrmDocumentEntry::TBtnSaveClick()
     if (EditMode != Adding && EditMode != Editing)
         return;
     RunHandler([this] {
+        // The value still in a cell editor is part of the document.
+        if (!CommitCellEditors(this))
+            return;
         PrepareSave();
         if (const std::optional<EntryFault> fault = ValidateDocument()) {
             ShowFault(*fault);
@@ -125,6 +129,7 @@ void TfrmDocumentEntry::TBtnPrintClick()
 
 void TfrmDocumentEntry::TBtnExitClick()
 {
+    RunHandler([this] { CommitCellEditors(this); });
     close();
 }
 
@@ -142,6 +147,7 @@ bool TfrmDocumentEntry::OpenForEditing(const QString &number)
 {
     // A document being written here is not dropped without asking.
     if (EditMode == Adding || EditMode == Editing) {
+        CommitCellEditors(this);
         if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
             return false;
         TBtnCancelClick();

@@ -152,6 +152,9 @@ void TfrmDocumentList::TBtnExitClick()
 
 bool TfrmDocumentList::AskAndCommit(const QString &question, const std::function<bool()> &work)
 {
+    // What is still in a cell editor is part of what the step acts on.
+    if (!CommitCellEditors(this))
+        return false;
     if (!AskYesNo(question, QStringLiteral("询问")))
         return false;
     DbTransaction tx;

@@ -282,6 +282,7 @@ public:
             auto *cb = new QComboBox(parent);
             cb->setObjectName(QStringLiteral("PickList"));
             cb->addItems(c.PickList);
+            g->m_openEditor = cb;
             return cb;
         }
         auto *e = new QLineEdit(parent);
@@ -289,15 +290,33 @@ public:
         e->setFrame(false);
         if (!c.EditMask.isEmpty())
             e->setInputMask(c.EditMask);
+        g->m_openEditor = e;
         return e;
     }
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override
     {
         const QString text = idx.data(Qt::EditRole).toString();
-        if (auto *cb = qobject_cast<QComboBox *>(editor))
+        if (auto *cb = qobject_cast<QComboBox *>(editor)) {
+            // Set once, when the list opens: afterwards the choice is the user's.
+            if (cb->property("ykLoaded").toBool())
+                return;
             cb->setCurrentIndex(int(cb->findText(text)));
-        else if (auto *e = qobject_cast<QLineEdit *>(editor))
+            cb->setProperty("ykLoaded", true);
+        } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            // The grid is repainted (and its open editor offered the stored value again) while the
+            // user types, e.g. when a screen's key handler changes a column: what the user typed,
+            // and the selection that a typed key replaces, stay as they are.
+            if (e->isModified() || e->text() == text)
+                return;
+            if (!e->inputMask().isEmpty()) {
+                QLineEdit masked;
+                masked.setInputMask(e->inputMask());
+                masked.setText(text);
+                if (masked.text() == e->text())
+                    return;
+            }
             e->setText(text);
+        }
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
     {
@@ -806,6 +825,8 @@ QList<int> YkGrid::sortMarkedColumns() const
 
 void YkGrid::setReadOnly(bool readOnly)
 {
+    if (m_readOnly == readOnly)
+        return;
     m_readOnly = readOnly;
     m_model->refresh();
 }
@@ -877,6 +898,32 @@ bool YkGrid::dispatchEditorKey(QKeyEvent *e)
     return false;
 }
 
+bool YkGrid::commitOpenEditor()
+{
+    QWidget *editor = m_openEditor;
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return true;
+    m_editRefused = false;
+    commitData(editor);
+    if (m_editRefused) {
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->selectAll();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool CommitCellEditors(QWidget *screen)
+{
+    if (!screen)
+        return true;
+    bool all = true;
+    for (YkGrid *grid : screen->findChildren<YkGrid *>())
+        all = grid->commitOpenEditor() && all;
+    return all;
+}
+
 bool YkGrid::event(QEvent *e)
 {
     // Tab normally moves the focus before any key handler sees it; the screens' handlers get it first.
@@ -895,6 +942,11 @@ void YkGrid::keyPressEvent(QKeyEvent *e)
     if (!e->text().isEmpty() && OnKeyPress && OnKeyPress(e))
         return;
     if (grid_own_key(e))
+        return;
+    // Backspace on a cell starts typing there as any other key does: the editor opens with
+    // the value selected and the key clears it (the item view itself ignores Backspace).
+    if (e->key() == Qt::Key_Backspace && e->modifiers() == Qt::NoModifier && state() != EditingState &&
+        edit(currentIndex(), AnyKeyPressed, e))
         return;
     QTableView::keyPressEvent(e);
 }

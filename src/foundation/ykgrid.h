@@ -143,6 +143,11 @@ public:
     // Used by the cell editors: gives an editor's keys to the screen handlers first.
     bool dispatchEditorKey(QKeyEvent *e);
 
+    // Posts the text of an open cell editor into its field and closes the editor, as
+    // Enter would; false when the text was refused (the user has been told, and the
+    // editor stays open for it to be put right). True when no editor was open.
+    bool commitOpenEditor();
+
 Q_SIGNALS:
     void sortMarkingChanged();
     void titleClick(int column);
@@ -192,7 +197,13 @@ private:
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_editRefused = false; // the last text posted from a cell editor was refused
+    QPointer<QWidget> m_openEditor;
 };
+
+// Posts the open cell editor of every grid on the screen; false when a typed value
+// was refused. Saves and every step that leaves a screen call it first, so the value
+// in the cell being edited is never lost.
+bool CommitCellEditors(QWidget *screen);
 
 // The class name the screens give their data grids.
 using TDBGridEh = YkGrid;

@@ -201,9 +201,53 @@ void DeleteArrival(qint64 note, SqlSession &db)
     db.exec(QStringLiteral("DELETE FROM YK_YPDHD0 WHERE DHDBH0=? AND DHDZT0='0'"), {note});
 }
 
+static ConvertedLineRule &convertedLineRule()
+{
+    static ConvertedLineRule rule;
+    return rule;
+}
+
+// The lines a conversion would write, as receipt lines, locked until the conversion
+// ends; the first one the receipt rule refuses is named and nothing is converted.
+static void checkConvertedLines(int store, qint64 note, int supplier, SqlSession &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT a.YPNM00, COALESCE(a.YPMC00, d.YPMC00) YPMC00,"
+                                         " (a.DHSL00 - a.THSL00)::float8 RKSL00, COALESCE(a.GJJ000, d.GJJ000) FPGJDJ,"
+                                         " d.LBBH00, a.SCPH00, a.YPSXRQ, a.FPH000,"
+                                         " to_char(LOCALTIMESTAMP, 'YYYYMMDD') JHRQ00"
+                                         " FROM YK_YPDHD0 a JOIN BM_YD0000 d ON d.YPNM00 = a.YPNM00"
+                                         " WHERE a.DHDBH0 = ? AND a.YKBMBH = ? AND a.GHDWNM = ?"
+                                         " AND a.DHDZT0 = '1' AND a.DHSL00 - a.THSL00 > 0 AND a.RKDH00 IS NULL"
+                                         " ORDER BY a.DHDLSH FOR UPDATE OF a"),
+                          {note, store, supplier});
+    QList<QVariantMap> lines;
+    while (q.next()) {
+        QVariantMap line;
+        for (const char *f : {"YPNM00", "YPMC00", "RKSL00", "FPGJDJ", "LBBH00", "SCPH00", "YPSXRQ", "FPH000", "JHRQ00"})
+            line.insert(QLatin1String(f), q.value(QLatin1String(f)));
+        line.insert(QStringLiteral("KL0000"), 1);
+        lines << line;
+    }
+    const ConvertedLineRule &rule = convertedLineRule();
+    if (!rule || lines.isEmpty())
+        return;
+    const std::optional<ConvertedLineFault> f = rule(lines);
+    if (!f)
+        return;
+    const QString name = lines.value(f->row).value(QStringLiteral("YPMC00")).toString().trimmed();
+    throw DbError(QStringLiteral("到货单%1不能转入库: ").arg(note) +
+                  (name.isEmpty() ? QString() : QStringLiteral("药品\"") + name + QStringLiteral("\"")) + f->text);
+}
+
+void SetConvertedLineRule(ConvertedLineRule rule)
+{
+    convertedLineRule() = std::move(rule);
+}
+
 ArrivalConversion ConvertArrival(int store, qint64 note, qint64 order, int employee, int supplier, SqlSession &db)
 {
     RequireTransaction(db);
+    checkConvertedLines(store, note, supplier, db);
     QSqlQuery q = db.exec(QStringLiteral("SELECT P_RKDH00, P_MESSAGE FROM SP_YK_DHDZRK(?,?,?,?,?)"),
                           {store, note, order, employee, supplier});
     ArrivalConversion c;

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
 
 class SqlSession;
 class YkQuery;
@@ -54,4 +57,16 @@ struct ArrivalConversion {
     QString receiptNumber; // P_RKDH00, trimmed
     QString message;       // P_MESSAGE, trimmed: the receipt numbers, "0" when none was made
 };
+// Refuses the conversion (DbError naming the note, the drug and the rule's text) when
+// the receipt rule installed below refuses one of the lines it would write.
 ArrivalConversion ConvertArrival(int store, qint64 note, qint64 order, int employee, int supplier, SqlSession &db);
+
+// What a receipt line must hold, as the receipt entry checks it: given the lines a
+// conversion would write (by receipt field name), the first refused and why. The
+// program installs the receipt entry's own rule; without one nothing is checked.
+struct ConvertedLineFault {
+    int row = -1;
+    QString text;
+};
+using ConvertedLineRule = std::function<std::optional<ConvertedLineFault>(const QList<QVariantMap> &lines)>;
+void SetConvertedLineRule(ConvertedLineRule rule);

@@ -242,8 +242,12 @@ void TfrmYK_CGDDHQR::LoadLines()
     if (m_loading)
         return;
     // Moving to another order with unsaved lines: the question, and on No the lines are dropped.
-    if (m_modified && AskYesNo(AskSave, Ask))
-        save();
+    // Lines that cannot be saved (the note was confirmed meanwhile; save has said so) are
+    // kept: the list goes back to their order.
+    if (m_modified && AskYesNo(AskSave, Ask) && !save()) {
+        returnToLinesOrder();
+        return;
+    }
     m_modified = false;
     openLines();
 }
@@ -279,8 +283,22 @@ void TfrmYK_CGDDHQR::TBtnConfirmClick()
     RunHandler([this] { save(); });
 }
 
+void TfrmYK_CGDDHQR::returnToLinesOrder()
+{
+    m_loading = true;
+    for (int r = 0; r < QueryYPCKD->RecordCount(); ++r)
+        if (QueryYPCKD->Value(r, QStringLiteral("CGDBH0")).toLongLong() == m_linesOrder) {
+            QueryYPCKD->SetRecNo(r);
+            break;
+        }
+    m_loading = false;
+}
+
 bool TfrmYK_CGDDHQR::save()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return false;
     if (!HasNotes() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
         return false;
     const int last = QueryYPCKMX->RecordCount() - 1;

@@ -60,6 +60,7 @@ private:
     void buildLookup();
     bool save();
     void openLines();
+    void returnToLinesOrder();
     void appendLineAfter(int row);
     qint64 currentOrder() const;
     qint64 currentSupplier() const;

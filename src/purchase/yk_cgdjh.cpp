@@ -75,11 +75,8 @@ TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
     connect(UMEdtSLDH, &QLineEdit::returnPressed, this,
             [this] { RunHandler([this] { UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier); }); });
     connect(IEdtGHDW, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EditMode != Browsing) {
-            QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
-            DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
-            DBGridEh1->setFocus();
-        }
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EditMode != Browsing)
+            RunHandler([this] { startLine(); });
     });
 }
 
@@ -110,15 +107,64 @@ void TfrmYK_CGDJH::buildLines()
         RunHandler([&] { gridKey(e, handled); });
         return handled;
     };
+    g->OnKeyDown = [this](QKeyEvent *e) {
+        bool handled = false;
+        RunHandler([&] { handled = DBGridEh1KeyDown(e->key(), e->modifiers()); });
+        return handled;
+    };
+}
+
+bool TfrmYK_CGDJH::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (EditMode == Browsing || !QueryCGJHMX->Active() || (key != Qt::Key_Return && key != Qt::Key_Enter))
+        return false;
+    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
+    auto go = [this](const char *to) {
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QLatin1String(to)));
+        return true;
+    };
+    auto append = [this] {
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+        return true;
+    };
+    if (field == QLatin1String("YPMC00"))
+        return go("JHCGSL");
+    if (field == QLatin1String("JHCGSL"))
+        return IsSite(Site::S15) ? append() : go("GJDJ00");
+    if (field == QLatin1String("GJDJ00"))
+        return go("SCCJZW");
+    if (field == QLatin1String("SCCJZW"))
+        return go("GHDWMC");
+    if (field == QLatin1String("GHDWMC"))
+        return append();
+    return false;
+}
+
+void TfrmYK_CGDJH::startLine()
+{
+    // A blank last line is the one to type into; otherwise a new one.
+    YkQuery *q = QueryCGJHMX;
+    const int last = q->RecordCount() - 1;
+    if (last >= 0 && q->Value(last, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+        q->SetRecNo(last);
+    else
+        q->SetRecNo(q->AppendRow());
+    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+    DBGridEh1->setFocus();
 }
 
 void TfrmYK_CGDJH::buildLookups()
 {
     CreatePlanLineLookups(this, IEdtYPMC, IEdtCJ, IEdtGHDWX);
     for (TInputEditBDE *edit : {IEdtYPMC, IEdtCJ, IEdtGHDWX})
-        connect(edit, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                DBGridEh1->setFocus();
+        connect(edit, &TInputEditBDE::KeyDown, this, [this, edit](int key, Qt::KeyboardModifiers) {
+            if (key != Qt::Key_Return && key != Qt::Key_Enter)
+                return;
+            DBGridEh1->setFocus();
+            // After the drug, the quantity is typed next.
+            if (edit == IEdtYPMC)
+                DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("JHCGSL")));
         });
     connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { FillMasterLineFromDrug(); }); });
     connect(IEdtCJ, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtCJExit(); }); });
@@ -211,7 +257,9 @@ void TfrmYK_CGDJH::NewDocument()
     LoadMasterPlanLines(QString());
     IEdtGHDW->clear();
     IEdtGHDW->SelectedValues.clear();
-    IEdtGHDW->setFocus();
+    // The first thing typed is the first line's drug: a key there starts the line and its look-up.
+    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
+    DBGridEh1->setFocus();
 }
 
 void TfrmYK_CGDJH::UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers)

@@ -22,6 +22,9 @@ public:
     void TBtnConfirmClick();
     void UMEdtSLDHKeyDown(int key, Qt::KeyboardModifiers shift);
     void FillMasterLineFromDrug();
+    // Enter walks a line drug, quantity, price, maker, supplier, then a new line (site "15":
+    // the quantity appends one); true when the key was taken.
+    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtCJExit();
     void IEdtGHDWXExit();
     void TBtnOutputClick();
@@ -72,5 +75,6 @@ private:
     // The export sheet of the lines on the screen.
     void exportLines(const QString &title, const QString &supplier);
     void gridKey(QKeyEvent *e, bool &handled);
+    void startLine();
     bool m_shown = false;
 };

@@ -706,12 +706,33 @@ bool TfrmYK_CGJH::splitAfterSave() const
 void TfrmYK_CGJH::PrepareSave()
 {
     DBGridEh1->setSelectedIndex(0);
-    DropUnfilledPlanLines(QueryCGJHMX);
+    // Lines of quantity 0 go at the save; a plan whose every typed line has 0 is refused
+    // with its lines kept rather than dropped whole without a word.
+    m_firstZeroLine = -1;
+    YkQuery *q = QueryCGJHMX;
+    int typed = 0;
+    int zero = 0;
+    for (int row = 0; row < q->RecordCount(); ++row) {
+        if (q->Value(row, QStringLiteral("YPMC00")).toString().trimmed().isEmpty())
+            continue;
+        ++typed;
+        if (q->Value(row, QStringLiteral("JHCGSL")).toString().trimmed() == QLatin1String("0")) {
+            ++zero;
+            if (m_firstZeroLine < 0)
+                m_firstZeroLine = row;
+        }
+    }
+    if (typed > 0 && zero == typed)
+        return;
+    m_firstZeroLine = -1;
+    DropUnfilledPlanLines(q);
 }
 
 std::optional<EntryFault> TfrmYK_CGJH::ValidateDocument()
 {
     YkQuery *q = QueryCGJHMX;
+    if (m_firstZeroLine >= 0)
+        return EntryFault{m_firstZeroLine, QStringLiteral("JHCGSL"), BadQuantity};
     const QString rule = ParamYK_CGSLSFMRWL;
     QStringList drugs;
     for (int row = 0; row < q->RecordCount(); ++row) {
@@ -845,6 +866,9 @@ void TfrmYK_CGJH::RemoveDocument()
 void TfrmYK_CGJH::CancelEdits()
 {
     PlanPickedUp = 0;
+    // The pick is abandoned: a later save of another plan no longer touches its plan,
+    // which may have been deleted or confirmed meanwhile.
+    PickedPlanNo.clear();
     RollbackQuietly();
     UMEdtSLDH->clear();
     LoadPlanLines(QString());

@@ -113,4 +113,5 @@ private:
     QVariantList usagePeriod() const;
     QList<bool> m_baseReadOnly;
     bool m_shown = false;
+    int m_firstZeroLine = -1; // the first line of a plan whose every line has quantity 0
 };

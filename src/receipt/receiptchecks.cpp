@@ -142,6 +142,15 @@ QString ReceiptNoteClass(const ReceiptNoteToCheck &note)
     return note.lines.isEmpty() ? QString() : note.lines.first().value(QStringLiteral("LBBH00")).toString().trimmed();
 }
 
+ReceiptFault CheckReceiptLines(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules)
+{
+    const QString noteClass = ReceiptNoteClass(note);
+    for (int row = 0; row < note.lines.size(); ++row)
+        if (const ReceiptFault f = lineFault(note, rules, noteClass, row); f.isFault())
+            return f;
+    return {};
+}
+
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
                               const PurchasePlanLookups &plans)
 {
@@ -150,10 +159,8 @@ ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheck
         return fault(-1, QStringLiteral("GHDWNM"), QStringLiteral("供货单位不能为空!"));
     if (rules.taxInvoice && note.taxNumber.trimmed().isEmpty())
         return fault(-1, QStringLiteral("SWDJH0"), QStringLiteral("税务登记号不能为空!"));
-    const QString noteClass = ReceiptNoteClass(note);
-    for (int row = 0; row < note.lines.size(); ++row)
-        if (const ReceiptFault f = lineFault(note, rules, noteClass, row); f.isFault())
-            return f;
+    if (const ReceiptFault f = CheckReceiptLines(note, rules); f.isFault())
+        return f;
     if (const ReceiptFault f = planFault(note, rules, plans); f.isFault())
         return f;
     if (rules.lineLimitOn && note.lines.size() > rules.lineLimit)

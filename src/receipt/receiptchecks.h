@@ -53,6 +53,10 @@ struct PurchasePlanLookups {
 // The first fault of the note; none (isFault() false) when it may be saved.
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
                               const PurchasePlanLookups &plans = {});
+// The checks of the lines alone (what a line must hold to be received), in the order
+// CheckReceiptNote runs them: the rule a note made elsewhere (an arrival note
+// converted into a receipt) follows too.
+ReceiptFault CheckReceiptLines(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules);
 // The note's drug class: that of its first line.
 QString ReceiptNoteClass(const ReceiptNoteToCheck &note);
 // The rows of a lines dataset as the checks take them.

@@ -11,6 +11,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -439,7 +440,9 @@ bool TfrmYK_YPTKRK::DBGridEh1KeyUp(int key, Qt::KeyboardModifiers)
 }
 
 // The next unit in the cycle whose name differs from the line's; the quantity keeps
-// its number and the purchase amount follows when it is typed again.
+// its number. The prices and the purchase amount follow the new unit at once, as after
+// a batch pick: a line whose batch was picked keeps that batch's prices, rescaled to
+// the new unit; any other line takes the catalogue's prices of the new unit.
 bool TfrmYK_YPTKRK::switchUnit()
 {
     const QVariant drug = QueryYPRKMX->FieldValue(QStringLiteral("YPNM00"));
@@ -451,11 +454,28 @@ bool TfrmYK_YPTKRK::switchUnit()
         g_unitCycle = (g_unitCycle + 1) % 4;
         if (!q.next() || q.value(0).toString().trimmed() == unit || q.value(0).toString().trimmed().isEmpty())
             continue;
+        const double oldFactor = lineNumber(QStringLiteral("ZHL000"));
+        const double newFactor = q.value(1).toDouble();
+        if (newFactor <= 0)
+            continue;
+        const bool batchPrices =
+            oldFactor > 0 && (!QueryYPRKMX->FieldValue(QStringLiteral("YPTHPC")).toString().trimmed().isEmpty() ||
+                              !QueryYPRKMX->FieldValue(QStringLiteral("SCPH00")).toString().trimmed().isEmpty());
+        auto rescaled = [oldFactor, newFactor](double price) { return RoundUnitPrice(price / oldFactor * newFactor); };
+        const double purchase = batchPrices ? rescaled(lineNumber(QStringLiteral("FPGJDJ"))) : q.value(3).toDouble();
+        const double retail = batchPrices ? rescaled(lineNumber(QStringLiteral("LSDJ00"))) : q.value(2).toDouble();
+        const double shownRetail = batchPrices && !QueryYPRKMX->FieldValue(QStringLiteral("XXLSDJ")).isNull()
+                                       ? rescaled(lineNumber(QStringLiteral("XXLSDJ")))
+                                       : retail;
+        const double wholesale = batchPrices ? rescaled(lineNumber(QStringLiteral("PFDJ00"))) : q.value(4).toDouble();
         setLine(QStringLiteral("RKDW00"), q.value(0).toString());
-        setLine(QStringLiteral("ZHL000"), q.value(1).toDouble());
-        setLine(QStringLiteral("FPGJDJ"), q.value(3).toDouble());
-        setLine(QStringLiteral("LSDJ00"), q.value(2).toDouble());
-        setLine(QStringLiteral("PFDJ00"), q.value(4).toDouble());
+        setLine(QStringLiteral("ZHL000"), newFactor);
+        setLine(QStringLiteral("FPGJDJ"), purchase);
+        setLine(QStringLiteral("LSDJ00"), retail);
+        setLine(QStringLiteral("XXLSDJ"), shownRetail);
+        setLine(QStringLiteral("PFDJ00"), wholesale);
+        setLine(QStringLiteral("GJJE00"),
+                RoundAmount(lineNumber(QStringLiteral("KL0000")) * purchase * lineNumber(QStringLiteral("RKSL00"))));
         return true;
     }
     return false;
@@ -544,8 +564,16 @@ void TfrmYK_YPTKRK::IEdtSCPHExit()
     if (choosing(IEdtSCPH))
         return;
     IEdtSCPH->hide();
+    const QString typed = IEdtSCPH->text().trimmed();
+    const bool chosen = IEdtSCPH->SelectedValues.size() > 3;
     FillLineFromRequisitionBatch();
     IEdtSCPH->clear();
+    // A batch typed here must be one the pharmacy received by requisition; one that is not
+    // is not taken, and the user is told why rather than left with an empty cell.
+    if (!chosen && !typed.isEmpty() && QueryYPRKMX->RecNo() >= 0)
+        ShowWarning(QStringLiteral("批号\"") + typed +
+                    QStringLiteral("\"不在该科室的请领记录中,不能按请领单退库!请从列表中选择批号,"
+                                   "或取消\"按请领单退库\"后直接输入批号."));
 }
 
 // The batch's prices are per its issue unit: per base unit, then in the line's unit.

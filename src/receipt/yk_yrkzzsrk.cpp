@@ -259,13 +259,16 @@ void TfrmYK_YRKZZSRK::LoadNotes()
     TBtnEdit->setEnabled(m_state == Browsing && HasNotes());
 }
 
-// The price column shows the line's copy price and its amount where the line has one.
+// The price column shows the line's copy price and its amount where the line has one;
+// site "16" shows (and so saves) the line's own invoice price and amount.
 void TfrmYK_YRKZZSRK::LoadLines()
 {
     QStringList sql = ReceiptLinesSql({.ordinaryOnly = normalLinesOnly()});
-    sql[0].replace(QStringLiteral("X.FPGJDJ,"), QStringLiteral("COALESCE(X.YGJDJ0,X.FPGJDJ) AS FPGJDJ,"));
-    sql[0].replace(QStringLiteral("X.GJJE00,"),
-                   QStringLiteral("COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00,"));
+    if (!normalLinesOnly()) {
+        sql[0].replace(QStringLiteral("X.FPGJDJ,"), QStringLiteral("COALESCE(X.YGJDJ0,X.FPGJDJ) AS FPGJDJ,"));
+        sql[0].replace(QStringLiteral("X.GJJE00,"),
+                       QStringLiteral("COALESCE(ROUND(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00,"));
+    }
     QueryYPRKMX->SQL = sql;
     QueryYPRKMX->Params = {CurrentNumber()};
     try {
@@ -297,6 +300,9 @@ void TfrmYK_YRKZZSRK::TBtnCancelClick()
 
 void TfrmYK_YRKZZSRK::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     YkQuery *q = QueryYPRKMX;
     QList<ProvisionalInvoiceLine> lines;
     for (int r = 0; r < q->RecordCount(); ++r) {

@@ -30,6 +30,7 @@
 #include "pricechange/yk_yptjsh.h"
 #include "pricechange/yk_yptjsh_gd.h"
 #include "printing/frmbb_form.h"
+#include "purchase/arrivalnote.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
 #include "purchase/yk_cgdjh.h"
@@ -38,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
 #include "receipt/yk_dyfktz.h"
@@ -229,9 +231,22 @@ static ArrivalConversionResult RunArrivalConversion()
     return {dialog.Done == 1, dialog.ReceiptNumber, dialog.Message};
 }
 
+// An arrival note becomes a receipt only with lines the receipt entry itself would take.
+static std::optional<ConvertedLineFault> ReceiptEntryLineRule(const QList<QVariantMap> &lines)
+{
+    ReceiptNoteToCheck note;
+    note.typeCaption = QStringLiteral("正式入库"); // the type a conversion writes ("01")
+    note.lines = lines;
+    const ReceiptFault f = CheckReceiptLines(note, ReceiptCheckRules::FromParams());
+    if (!f.isFault())
+        return std::nullopt;
+    return ConvertedLineFault{f.row, f.text};
+}
+
 void RegisterMainScreenClasses()
 {
     SetArrivalConversion(&RunArrivalConversion);
+    SetConvertedLineRule(&ReceiptEntryLineRule);
     // the copies dialog every confirmation screen asks before printing
     for (const ScreenClass &c : kByName)
         if (c.factory)

@@ -287,6 +287,9 @@ void TfrmYK_YPKCSXX::SetLimitText(int row, const QString &field, const QVariant 
 
 void TfrmYK_YPKCSXX::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     DBGridEh1->setSelectedIndex(FindColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
     KeepYPNM00 = QueryYD->FieldValue(QStringLiteral("YPNM00")).toString();
     LimitField field = LimitField::None;

@@ -373,6 +373,9 @@ bool TfrmYF_YPPD_TMP::validateInputLines()
 
 void TfrmYF_YPPD_TMP::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     const int last = QueryLines->RecordCount() - 1;
     if (last >= 0 && QueryLines->Value(last, Name).toString().trimmed().isEmpty())
         QueryLines->DeleteRow(last);

@@ -338,6 +338,9 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
 
 void TfrmYK_QBYPPD::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (saveBatches(false))
         RefreshTake();
 }

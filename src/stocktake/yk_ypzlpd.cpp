@@ -201,6 +201,9 @@ void TfrmYK_YPZLPD::TBtnEditClick()
 
 void TfrmYK_YPZLPD::TBtnSaveClick()
 {
+    // The value still in a cell editor is saved with the rest.
+    if (!CommitCellEditors(this))
+        return;
     if (IsTakeConfirmed())
         return;
     QList<TakeLineCount> lines;

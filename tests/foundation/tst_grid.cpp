@@ -386,6 +386,102 @@ private Q_SLOTS:
         QCOMPARE(q->Value(0, QStringLiteral("CERT")).toString(), QStringLiteral("1"));
     }
 
+    // Typing into a cell that holds a value replaces it, as in every grid: the editor opens
+    // with its text selected, Backspace clears it, and a screen key handler that repaints
+    // the grid on every key (as the plan screens do) changes nothing of what is typed.
+    void typingReplacesTheValue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("keys"); // "\b" stands for Backspace
+        QTest::addColumn<bool>("repaintingHandler");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("number") << 2 << "300" << false << "300";
+        QTest::newRow("number, screen repaints") << 2 << "300" << true << "300";
+        QTest::newRow("number, Backspace first") << 2 << "\b-0.5" << true << "-0.5";
+        QTest::newRow("number, typo mended") << 2 << "37\b4.25" << true << "34.25";
+        QTest::newRow("whole number, screen repaints") << 3 << "24" << true << "24";
+        QTest::newRow("text, screen repaints") << 6 << "ab" << true << "ab";
+        QTest::newRow("date in its mask, screen repaints") << 7 << "20261130" << true << "20261130";
+    }
+    void typingReplacesTheValue()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, keys);
+        QFETCH(bool, repaintingHandler);
+        QFETCH(QString, stored);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        if (repaintingHandler)
+            grid->OnKeyDown = [this](QKeyEvent *) {
+                grid->setReadOnly(false);
+                grid->columnsChanged();
+                return false;
+            };
+        grid->setFocus();
+        grid->setSelectedIndex(column);
+        for (const QChar ch : keys) {
+            QWidget *editor = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+            QWidget *target = editor && editor->isVisible() ? editor : static_cast<QWidget *>(grid);
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(target, QString(ch));
+        }
+        auto *editor = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(prompter->texts(), QStringList{});
+        QCOMPARE(q->Value(0, grid->column(column).FieldName).toString().trimmed(), stored);
+    }
+
+    // A pick-list cell chosen by its first letter keeps the choice while the screen repaints.
+    void pickListChoiceSurvivesARepaint()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        grid->setFocus();
+        grid->setSelectedIndex(5);
+        grid->edit(grid->currentIndex());
+        auto *pick = grid->findChild<QComboBox *>(QStringLiteral("PickList"));
+        QVERIFY(pick);
+        pick->setCurrentIndex(1);
+        grid->columnsChanged();
+        QCOMPARE(pick->currentText(), QStringLiteral("无"));
+        QTest::keyClick(pick, Qt::Key_Return);
+        QCOMPARE(q->Value(0, QStringLiteral("CERT")).toString(), QStringLiteral("1"));
+    }
+
+    // The value still in a cell editor is posted by CommitCellEditors (what saves call first);
+    // a refused text is said and stops the caller.
+    void openEditorsAreCommittedBeforeASave_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("price") << 2 << "-12.345" << true << "-12.345";
+        QTest::newRow("expiry in its mask") << 7 << "20270229" << true << "20270229";
+        QTest::newRow("refused number") << 3 << "2.5" << false << "3";
+    }
+    void openEditorsAreCommittedBeforeASave()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, posted);
+        QFETCH(QString, stored);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(CommitCellEditors(form)); // nothing open
+        grid->setSelectedIndex(column);
+        grid->edit(grid->currentIndex());
+        auto *editor = grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        editor->setText(typed);
+        QCOMPARE(CommitCellEditors(form), posted);
+        QCOMPARE(q->Value(0, grid->column(column).FieldName).toString().trimmed(), stored);
+        QCOMPARE(prompter->texts().size(), posted ? 0 : 1);
+    }
+
     void footerSitsUnderTheRows()
     {
         grid->setFooterRowCount(2);

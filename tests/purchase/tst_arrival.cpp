@@ -22,6 +22,7 @@
 #include "shell/screenregistry.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -165,6 +166,7 @@ private Q_SLOTS:
         SetFileDialogs(nullptr);
         SetModalRunner({});
         SetArrivalConversion({});
+        SetConvertedLineRule({});
         fx.tearDown();
     }
 
@@ -381,6 +383,96 @@ private Q_SLOTS:
 
     // Two workstations on one note: the one that comes second finds it confirmed,
     // and the order counts the goods once.
+    // Saving while the expiry is still being typed in its cell: the typed date is stored.
+    void theExpiryStillInItsCellIsSaved()
+    {
+        const qint64 order = makeOrder(10101, {{1, 100}});
+        auto *s = open<TfrmYK_CGDDHQR>();
+        s->show();
+        QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), order));
+        typeLine(s, order, 1, 10, QStringLiteral("B1"));
+        s->QueryYPCKMX->SetFieldValue(QStringLiteral("YPSXRQ"), QVariant());
+        YkGrid *g = s->DBGridEh1;
+        const QModelIndex cell = g->model()->index(s->QueryYPCKMX->RecNo(), 9);
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("20290228"));
+        fx.prompter->clear();
+        s->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(fx.text(QStringLiteral("SELECT YPSXRQ FROM YK_YPDHD0 WHERE CGDBH0=?"), {order}),
+                 QStringLiteral("20290228"));
+    }
+
+    // Lines typed on a note that another workstation confirmed meanwhile cannot be saved
+    // there: moving to another order says why and keeps them on their order.
+    void linesOfANoteConfirmedElsewhereAreKept()
+    {
+        const qint64 first = makeOrder(10101, {{1, 100}, {6, 50}});
+        const qint64 second = makeOrder(10102, {{6, 50}});
+        const qint64 note = typedNote(first, {{1, 10}});
+        auto *s = open<TfrmYK_CGDDHQR>();
+        QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), first));
+        QCOMPARE(s->NoteNumber(), note);
+        s->DBGridEh1->setSelectedIndex(9);
+        s->DBGridEh1KeyDown(Qt::Key_Return);
+        typeLine(s, first, 6, 4, QStringLiteral("B2"));
+        fx.db->admin(QStringLiteral("UPDATE YK_YPDHD0 SET DHDZT0='1' WHERE DHDBH0=?"), {note});
+        fx.prompter->clear();
+        fx.prompter->answer({true});
+        goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), second);
+        QCOMPARE(fx.prompter->texts(),
+                 (QStringList{QStringLiteral("是否保存已做修改?"), QStringLiteral("当前到货单已确认,不能修改!")}));
+        QCOMPARE(s->QueryYPCKD->FieldValue(QStringLiteral("CGDBH0")).toLongLong(), first);
+        QCOMPARE(s->QueryYPCKMX->RecordCount(), 2);
+        QCOMPARE(s->QueryYPCKMX->Value(1, QStringLiteral("SCPH00")).toString(), QStringLiteral("B2"));
+        QVERIFY(s->Modified());
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0 WHERE DHDBH0=?"), {note}), 1);
+    }
+
+    // A confirmed line the receipt entry would refuse (no expiry, no invoice number) is
+    // not converted: the conversion names it and writes no receipt.
+    void aLineTheReceiptWouldRefuseIsNotConverted_data()
+    {
+        QTest::addColumn<QString>("cleared");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no expiry") << "YPSXRQ"
+                                   << "失效日期不能为空!";
+        QTest::newRow("no invoice number") << "FPH000"
+                                           << "发票号不能为空!";
+        QTest::newRow("no batch") << "SCPH00"
+                                  << "批号不能为空!";
+    }
+    void aLineTheReceiptWouldRefuseIsNotConverted()
+    {
+        QFETCH(QString, cleared);
+        QFETCH(QString, said);
+        RegisterMainScreenClasses(); // installs the receipt entry's line rule
+        const qint64 order = makeOrder(10101, {{1, 100}, {6, 50}});
+        const qint64 note = typedNote(order, {{1, 10}, {6, 5}});
+        confirmationOf(note, {{1, 2}})->TBtnConfirmClick();
+        fx.db->admin(QStringLiteral("UPDATE YK_YPDHD0 SET ") + cleared +
+                         QStringLiteral("=NULL WHERE DHDBH0=? AND YPNM00=6"),
+                     {note});
+        const int receipts = fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0"));
+        auto *d = new TfrmYK_DHDZRK;
+        screens << d;
+        d->BtnRefreshClick();
+        QVERIFY(goTo(d->QueryYPCKD, QStringLiteral("DHDBH0"), note));
+        fx.prompter->clear();
+        d->TBtnConfirmClick();
+        QCOMPARE(d->Done, 0);
+        QVERIFY2(fx.prompter->last().endsWith(said), qPrintable(fx.prompter->last()));
+        QVERIFY2(fx.prompter->last().contains(fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00=6"))),
+                 qPrintable(fx.prompter->last()));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKD0")), receipts);
+        QCOMPARE(
+            fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0 WHERE DHDBH0=? AND RKDH00 IS NOT NULL"), {note}),
+            0);
+    }
+
     void aNoteConfirmedElsewhereIsNotCountedTwice()
     {
         const qint64 order = makeOrder(10101, {{1, 100}});

@@ -5,7 +5,9 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/prompter.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
@@ -16,6 +18,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "screenfixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,7 +26,61 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSqlRecord>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+// Runs work that shows one message box through the program's own QMessageBox prompter,
+// closes the box with its button once it is up, and returns the box's text. A box that
+// never comes up or never returns fails the test instead of hanging it.
+QString ShownThroughRealMessageBox(const std::function<void()> &work)
+{
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fputs("FAIL! the message box hung for 30 seconds\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    QString text;
+    int ticks = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            // a few rounds of the box's own loop first: it must go on serving events
+            if (ticks < 5)
+                return;
+            text = box->text();
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        }
+    });
+    IPrompter *scripted = &Prompter();
+    SetPrompter(nullptr);
+    closer.start();
+    work();
+    closer.stop();
+    SetPrompter(scripted);
+    done = true;
+    watchdog.join();
+    return text;
+}
+
+} // namespace
 
 class TestCgjh : public QObject
 {
@@ -200,13 +257,159 @@ private Q_SLOTS:
     {
         screen->TBtnAddClick();
         addLine(1, QStringLiteral("0"));
+        addLine(3, QStringLiteral("5"));
         lines()->AppendRow();
         f.prompter->clear();
         const int before = plans();
         screen->TBtnSaveClick();
+        const QString no = screen->UMEdtSLDH->text();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!生成如下计划单：") + no});
+        QCOMPARE(plans(), before + 1);
+        QCOMPARE(f.text(QStringLiteral("SELECT string_agg(YPNM00::text, ',') FROM YK_CGJHMX WHERE CGJHDH = ?"), {no}),
+                 QStringLiteral("3"));
+        // every line removed: the stored plan goes, without a word
+        screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        screen->TBtnEditClick();
+        lines()->DeleteRow(0);
+        f.prompter->clear();
+        screen->TBtnSaveClick();
         QCOMPARE(f.prompter->texts(), QStringList{});
         QCOMPARE(plans(), before);
         QCOMPARE(screen->EditMode, 0);
+    }
+
+    // A plan whose every typed line has quantity 0 is not dropped without a word: the
+    // save says why and the lines stay for the user to correct.
+    void aPlanOfZeroQuantitiesSaysWhy_data()
+    {
+        QTest::addColumn<QStringList>("quantities");
+        QTest::newRow("one line") << QStringList{"0"};
+        QTest::newRow("three lines") << QStringList{"0", "0", "0"};
+    }
+    void aPlanOfZeroQuantitiesSaysWhy()
+    {
+        QFETCH(QStringList, quantities);
+        screen->TBtnAddClick();
+        for (int i = 0; i < quantities.size(); ++i)
+            addLine(1 + 2 * i, quantities.at(i));
+        lines()->AppendRow();
+        const int before = plans();
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("计划采购数量无效!")});
+        QCOMPARE(plans(), before);
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(lines()->RecordCount(), int(quantities.size()) + 1);
+        QCOMPARE(currentField(), QStringLiteral("JHCGSL"));
+        QCOMPARE(lines()->RecNo(), 0);
+        // corrected, the plan saves
+        for (int row = 0; row < quantities.size(); ++row)
+            lines()->SetValue(row, QStringLiteral("JHCGSL"), QStringLiteral("50"));
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(plans(), before + 1);
+        QCOMPARE(
+            f.number(QStringLiteral("SELECT sum(JHCGSL) FROM YK_CGJHMX WHERE CGJHDH = ?"), {screen->UMEdtSLDH->text()}),
+            50.0 * quantities.size());
+    }
+
+    // A quantity still in its cell editor when 保存 is pressed is the one saved.
+    void theQuantityStillInItsCellIsSaved()
+    {
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("500"));
+        YkGrid *g = screen->DBGridEh1;
+        const QModelIndex cell = g->model()->index(0, GridColumnIndex(g, QStringLiteral("JHCGSL")));
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("37.5"));
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts().size(), 1);
+        QCOMPARE(f.number(QStringLiteral("SELECT JHCGSL FROM YK_CGJHMX WHERE CGJHDH = ?"), {screen->UMEdtSLDH->text()}),
+                 37.5);
+    }
+
+    // After a pick-up abandoned with 取消, the picked plan may be deleted or confirmed
+    // elsewhere; a new plan typed afterwards still saves.
+    void anAbandonedPickLeavesLaterSavesAlone_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("picked plan deleted") << "DELETE FROM YK_YPCGJH WHERE CGJHDH = ?";
+        QTest::newRow("picked plan confirmed") << "UPDATE YK_YPCGJH SET SFQR00 = 'M' WHERE CGJHDH = ?";
+    }
+    void anAbandonedPickLeavesLaterSavesAlone()
+    {
+        QFETCH(QString, meanwhile);
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = NULL"));
+        f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 150, KCSX00 = 400 WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        SetModalRunner([&](QDialog *d) {
+            if (auto *dialog = qobject_cast<TfrmYK_CGJHSC *>(d)) {
+                dialog->ECmb_YPLB->SetItemIndex(0);
+                dialog->ECmb_YPYL->SetItemIndex(0);
+                dialog->ECmb_YPJX->SetItemIndex(0);
+            }
+            return int(QDialog::Accepted);
+        });
+        screen->TBtnPickupClick();
+        const QString picked = screen->PickedPlanNo;
+        QVERIFY(!picked.isEmpty());
+        screen->TBtnCancelClick();
+        if (meanwhile.startsWith(QLatin1String("DELETE")))
+            f.db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE CGJHDH = ?"), {picked});
+        f.db->admin(meanwhile, {picked});
+        for (int round = 0; round < 2; ++round) {
+            screen->TBtnAddClick();
+            addLine(3, QStringLiteral("7.5"));
+            f.prompter->clear();
+            screen->TBtnSaveClick();
+            QCOMPARE(f.prompter->texts(),
+                     QStringList{QStringLiteral("保存成功!生成如下计划单：") + screen->UMEdtSLDH->text()});
+            QCOMPARE(screen->EditMode, 0);
+        }
+        QCOMPARE(f.count(QStringLiteral("SELECT count(*) FROM YK_YPCGJH WHERE CGJHDH = ?"), {picked}),
+                 meanwhile.startsWith(QLatin1String("DELETE")) ? 0 : 1);
+    }
+
+    // The line limit's warning over the plan screen through the real message box, for a
+    // plan typed by hand and one the pick-up proposed: it answers its button and returns;
+    // a box that hangs fails the test.
+    void theLineLimitWarningShowsThroughTheRealMessageBox_data()
+    {
+        QTest::addColumn<bool>("generated");
+        QTest::newRow("typed") << false;
+        QTest::newRow("proposed by the pick-up") << true;
+    }
+    void theLineLimitWarningShowsThroughTheRealMessageBox()
+    {
+        QFETCH(bool, generated);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        if (generated) {
+            f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 100000, KCSX00 = 200000 WHERE YKBMBH = 24"));
+            SetModalRunner([&](QDialog *d) {
+                if (auto *dialog = qobject_cast<TfrmYK_CGJHSC *>(d)) {
+                    dialog->ECmb_YPLB->SetItemIndex(0);
+                    dialog->ECmb_YPYL->SetItemIndex(-1);
+                    dialog->ECmb_YPJX->SetItemIndex(-1);
+                    dialog->CheckBox1->setChecked(false);
+                }
+                return int(QDialog::Accepted);
+            });
+            screen->TBtnPickupClick();
+            QVERIFY2(lines()->RecordCount() > 10, qPrintable(f.prompter->texts().join('|')));
+            for (int row = 0; row < lines()->RecordCount(); ++row)
+                lines()->SetValue(row, QStringLiteral("JHCGSL"), QStringLiteral("5"));
+        } else {
+            screen->TBtnAddClick();
+            for (int drug = 1; drug <= 11; ++drug)
+                addLine(drug, QStringLiteral("1"));
+        }
+        const int mode = screen->EditMode;
+        const QString text = ShownThroughRealMessageBox([this] { screen->TBtnSaveClick(); });
+        QCOMPARE(text, QStringLiteral("一张单据最多允许输入10条药品!"));
+        QCOMPARE(screen->EditMode, mode);
     }
 
     // The demo's entered plan audited from the audit screen becomes a purchase order.
@@ -274,6 +477,131 @@ private Q_SLOTS:
                  no + QStringLiteral("4 A5 X4"));
         delete master;
     }
+    // The plan's 计划数量 retyped with the keys: the typed number replaces the one there.
+    void aRetypedQuantityReplacesTheOldOne_data()
+    {
+        QTest::addColumn<QString>("keys"); // "\b" stands for Backspace
+        QTest::addColumn<double>("stored");
+        QTest::newRow("300 over 500") << "300" << 300.0;
+        QTest::newRow("Backspace, then 12.5") << "\b12.5" << 12.5;
+        QTest::newRow("a typo mended") << "47\b2" << 42.0;
+    }
+    void aRetypedQuantityReplacesTheOldOne()
+    {
+        QFETCH(QString, keys);
+        QFETCH(double, stored);
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        screen->TBtnAddClick();
+        addLine(1, QStringLiteral("500"));
+        YkGrid *g = screen->DBGridEh1;
+        g->setFocus();
+        g->setSelectedIndex(GridColumnIndex(g, QStringLiteral("JHCGSL")));
+        for (const QChar ch : keys) {
+            QWidget *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+            QWidget *target = editor && editor->isVisible() ? editor : static_cast<QWidget *>(g);
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(target, QString(ch));
+        }
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(lines()->Value(0, QStringLiteral("JHCGSL")).toDouble(), stored);
+        QCOMPARE(currentField(), QStringLiteral("GJDJ00"));
+    }
+
+    // On the master plan 增加 leaves the focus on the drug cell; Enter after the drug's
+    // look-up goes to 计划数量, and the digits typed there are the quantity, not a look-up.
+    void masterPlanDrugThenQuantity()
+    {
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        QVERIFY(QTest::qWaitForWindowExposed(master));
+        master->TBtnAddClick();
+        YkGrid *g = master->DBGridEh1;
+        QCOMPARE(master->focusWidget(), static_cast<QWidget *>(g));
+        QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("YPMC00"));
+        YkQuery *q = master->QueryCGJHMX;
+        QTest::keyClicks(g, QStringLiteral("a"));
+        QVERIFY(master->IEdtYPMC->isVisible());
+        QCOMPARE(q->RecordCount(), 1);
+        QSqlQuery d = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = 3 AND YKBMBH = 24"));
+        QVERIFY(d.next());
+        QStringList values;
+        const QStringList &fields = master->IEdtYPMC->QueryOption().FieldList;
+        for (qsizetype i = 0; i < fields.size(); i += 4)
+            values << LookupValueText(d.value(fields.at(i))).trimmed();
+        master->IEdtYPMC->SelectedValues = values;
+        Q_EMIT master->IEdtYPMC->KeyDown(Qt::Key_Return, Qt::NoModifier);
+        master->FillMasterLineFromDrug();
+        QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("JHCGSL"));
+        const QString name = q->Value(0, QStringLiteral("YPMC00")).toString();
+        QVERIFY(!name.trimmed().isEmpty());
+        QTest::keyClicks(g, QStringLiteral("5"));
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("0.5"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!master->IEdtYPMC->isVisible());
+        QCOMPARE(q->Value(0, QStringLiteral("JHCGSL")).toDouble(), 50.5);
+        QCOMPARE(q->Value(0, QStringLiteral("YPMC00")).toString(), name);
+        QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("GJDJ00"));
+        delete master;
+    }
+
+    // Enter walks a master plan line as it walks a plan line, without a line limit.
+    void masterPlanEnterWalksTheLine_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("linesAfter");
+        QTest::newRow("drug to quantity") << "0"
+                                          << "YPMC00"
+                                          << "JHCGSL" << 11;
+        QTest::newRow("quantity to price") << "0"
+                                           << "JHCGSL"
+                                           << "GJDJ00" << 11;
+        QTest::newRow("price to maker") << "0"
+                                        << "GJDJ00"
+                                        << "SCCJZW" << 11;
+        QTest::newRow("maker to supplier") << "0"
+                                           << "SCCJZW"
+                                           << "GHDWMC" << 11;
+        QTest::newRow("supplier starts a line past any limit") << "0"
+                                                               << "GHDWMC"
+                                                               << "YPMC00" << 12;
+        QTest::newRow("site 15 appends from the quantity") << "15"
+                                                           << "JHCGSL"
+                                                           << "YPMC00" << 12;
+    }
+    void masterPlanEnterWalksTheLine()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, linesAfter);
+        ParamYK_YYGXH = site;
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        master->TBtnAddClick();
+        YkQuery *q = master->QueryCGJHMX;
+        for (int i = 0; i < 11; ++i) {
+            q->SetRecNo(q->AppendRow());
+            q->SetValue(i, QStringLiteral("YPMC00"), QStringLiteral("药%1").arg(i));
+        }
+        YkGrid *g = master->DBGridEh1;
+        g->setSelectedIndex(GridColumnIndex(g, from));
+        f.prompter->clear();
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->column(g->SelectedIndex()).FieldName, to);
+        QCOMPARE(q->RecordCount(), linesAfter);
+        QCOMPARE(q->RecNo(), linesAfter - 1);
+        QCOMPARE(f.prompter->texts(), QStringList{});
+        delete master;
+    }
+
     // Without a print template the plans print as grid sheets; the master plan exports
     // the whole plan, or one sheet per supplier and one for the lines without a supplier,
     // and then shows the whole plan again.

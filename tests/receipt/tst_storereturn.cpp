@@ -209,6 +209,47 @@ private slots:
         QCOMPARE(pharmacyUnits(1), dept == Pharmacy ? 8.0 : 10.0);
     }
 
+    // A pharmacy that keeps its stock per batch gives a confirmed return up from the
+    // returned batch too: its batches keep adding up to its total, per drug and per batch,
+    // the batch row at the line's price first. A batch that holds less refuses it all.
+    void confirmLowersThePharmacysBatches_data()
+    {
+        QTest::addColumn<double>("batchA");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<double>>("left"); // stock units of rows 90, 91 (A) and 92 (B)
+        QTest::newRow("within the batches") << 2.5 << QString() << QList<double>{1, 0.5, 0.75};
+        QTest::newRow("batch A short") << 4.5 << QStringLiteral("[A] 批次库存不足无法出库") << QList<double>{1, 3, 2};
+    }
+    void confirmLowersThePharmacysBatches()
+    {
+        QFETCH(double, batchA);
+        QFETCH(QString, error);
+        QFETCH(QList<double>, left);
+        pharmacyHolds(1, 6);
+        const double k = fx.number(QStringLiteral("SELECT K2J000 FROM BM_YD0000 WHERE YPNM00 = 1"));
+        const double retail = fx.number(QStringLiteral("SELECT LSJ000 FROM BM_YD0000 WHERE YPNM00 = 1"));
+        fx.db->admin(QStringLiteral("INSERT INTO YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, GJDJ00, LSDJ00, SJKCSL)"
+                                    " VALUES ('90', 31, 1, 'A', 8, ? + 1.5, ?), ('91', 31, 1, 'A', 8, ?, ?),"
+                                    " ('92', 31, 1, 'B', 7.5, ?, ?)"),
+                     {retail, 1 * k, retail, 3 * k, retail, 2 * k});
+        const QString no = enterReturn(Pharmacy, {{1, batchA}, {1, 1.25}});
+        fx.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET SCPH00 = CASE WHEN RKSL00 = 1.25 THEN 'B' ELSE 'A' END"
+                                    " WHERE RKDH00 = ?"),
+                     {no});
+        StoreReturnConfirmation c = confirmation(no);
+        const QString said = confirm(c);
+        QVERIFY2(error.isEmpty() ? said.isEmpty() : said.endsWith(error), qPrintable(said));
+        QCOMPARE(fx.state(no), error.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(fx.number(QStringLiteral("SELECT SJKCSL / ? FROM YF_PCKCMX WHERE KCLSH0 = ?"),
+                               {k, QString::number(90 + i)}),
+                     left.at(i));
+        QCOMPARE(pharmacyUnits(1), error.isEmpty() ? 6 - batchA - 1.25 : 6.0);
+        // the batches add up to the drug's total
+        QCOMPARE(fx.number(QStringLiteral("SELECT sum(SJKCSL) FROM YF_PCKCMX WHERE YFBMBH = 31 AND YPNM00 = 1")),
+                 fx.number(QStringLiteral("SELECT SJKCSL FROM YF_YPKCXX WHERE YFBMBH = 31 AND YPNM00 = 1")));
+    }
+
     // The save check: a drug's lines are checked with their sum, or (pharmacy prices)
     // each batch at its price with the lines of that batch and price.
     void saveCheckSumsLines_data()

@@ -255,6 +255,67 @@ private slots:
         QVERIFY(q->FieldValue(QStringLiteral("SCPH00")).isNull());
     }
 
+    // F5 on a line puts its prices, its retail copy and its purchase amount in the new
+    // unit at once: a batch's prices rescaled, the catalogue's otherwise (2 boxes of 24
+    // tablets become 2 tablets worth 2 tablets).
+    void unitSwitchRecomputesPricesAndAmount_data()
+    {
+        QTest::addColumn<bool>("batchPicked");
+        QTest::addColumn<double>("purchase");
+        QTest::addColumn<double>("retail");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("requisition batch, 19.20 a box") << true << 0.8 << 1.2 << 1.6;
+        QTest::newRow("catalogue prices, 8.50 a box") << false << 0.3542 << 0.4075 << 0.71;
+    }
+    void unitSwitchRecomputesPricesAndAmount()
+    {
+        QFETCH(bool, batchPicked);
+        QFETCH(double, purchase);
+        QFETCH(double, retail);
+        QFETCH(double, amount);
+        open();
+        form->TBtnAddClick();
+        chooseDepartment(31);
+        fillDrug(1);
+        type(0, QStringLiteral("RKSL00"), QStringLiteral("2"));
+        YkQuery *q = form->QueryYPRKMX;
+        if (batchPicked) {
+            form->IEdtSCPH->setText(QStringLiteral("P1"));
+            form->IEdtSCPH->SelectedValues = {QStringLiteral("药"),       QStringLiteral("24"),  QStringLiteral("P1"),
+                                              QStringLiteral("20291231"), QStringLiteral("777"), QStringLiteral("C1"),
+                                              QStringLiteral("厂"),       QStringLiteral("QL1"), QStringLiteral("16"),
+                                              QStringLiteral("5"),        QStringLiteral("18"),  QStringLiteral("20")};
+            form->FillLineFromRequisitionBatch();
+            QCOMPARE(q->FieldValue(QStringLiteral("GJJE00")).toDouble(), 38.4);
+        }
+        QCOMPARE(q->FieldValue(QStringLiteral("ZHL000")).toDouble(), 24.0);
+        QVERIFY(form->DBGridEh1KeyUp(Qt::Key_F5, Qt::NoModifier));
+        QCOMPARE(q->FieldValue(QStringLiteral("ZHL000")).toDouble(), 1.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("RKSL00")).toDouble(), 2.0);
+        QCOMPARE(q->FieldValue(QStringLiteral("FPGJDJ")).toDouble(), purchase);
+        QCOMPARE(q->FieldValue(QStringLiteral("LSDJ00")).toDouble(), retail);
+        QCOMPARE(q->FieldValue(QStringLiteral("XXLSDJ")).toDouble(), retail);
+        QCOMPARE(q->FieldValue(QStringLiteral("GJJE00")).toDouble(), amount);
+    }
+
+    // With "按请领单退库" ticked a batch typed into the look-up that finds no requisition
+    // batch is not dropped without a word.
+    void aTypedBatchWithoutRequisitionIsNamed()
+    {
+        open();
+        form->TBtnAddClick();
+        QVERIFY(form->CheBSFQLTK->isChecked());
+        chooseDepartment(31);
+        fillDrug(1);
+        form->IEdtSCPH->setText(QStringLiteral("ZZ-09"));
+        form->IEdtSCPH->SelectedValues.clear();
+        fx.prompter->clear();
+        form->IEdtSCPHExit();
+        QCOMPARE(fx.prompter->texts().size(), 1);
+        QVERIFY2(fx.prompter->last().contains(QStringLiteral("\"ZZ-09\"")), qPrintable(fx.prompter->last()));
+        QVERIFY(form->QueryYPRKMX->FieldValue(QStringLiteral("SCPH00")).isNull());
+    }
+
     void confirmedElsewhereIsNotEdited()
     {
         pharmacyHolds(1, 10);

@@ -303,6 +303,38 @@ private Q_SLOTS:
                  2);
     }
 
+    // Saving the invoices writes the price the screen shows: the copy price where the line
+    // has one, except at site "16", which shows and keeps the line's own invoice price.
+    void theCopyPriceIsWrittenExceptAtSite16_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("saved"); // FPGJDJ/GJJE00 of the bottle line (3 at 12.345, copy 11.875)
+        QTest::newRow("site 16 keeps the invoice price") << "16"
+                                                         << "12.3450/37.04";
+        QTest::newRow("other sites take the copy price") << "0"
+                                                         << "11.8750/35.63";
+    }
+    void theCopyPriceIsWrittenExceptAtSite16()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, saved);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        const QString note = confirmedProvisionalNote();
+        fx.db->admin(QStringLiteral("UPDATE YK_YPRKMX SET FPGJDJ = 12.345, GJJE00 = 37.04, YGJDJ0 = 11.875"
+                                    " WHERE RKDH00 = ? AND YPNM00 = 5"),
+                     {note});
+        openFormal();
+        formal->TBtnEdit->click();
+        typeInvoice(0, QStringLiteral("FP001"));
+        typeInvoice(1, QStringLiteral("FP002"));
+        formal->TBtnSave->click();
+        QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', FPGJDJ, GJJE00) FROM YK_YPRKMX"
+                                        " WHERE RKDH00 = ? AND YPNM00 = 5"),
+                         {note}),
+                 saved);
+    }
+
     // Typing on the invoice kind while editing opens its look-up over the cell; the chosen
     // kind's name goes into the line.
     void theInvoiceKindIsPickedFromItsLookup()
