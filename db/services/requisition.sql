@@ -117,9 +117,11 @@ AS $$
 $$;
 
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
--- when the document does not name one.  Each line's issued quantity becomes
--- what its batch rows take: what the store holds when it holds less than was
--- asked or issued.
+-- when the document does not name one.  A line is spread for the issued
+-- quantity the user typed, or else for the quantity asked.  The lines are not
+-- written: looking at a document while the store holds too little must not
+-- lower what it will issue once stock arrives, and a document not yet issued
+-- shows no issued quantity the user did not type.
 CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
                                             P_CKLXBH text)
 RETURNS void
@@ -145,14 +147,6 @@ BEGIN
                                    l, COALESCE(l.SFSL00, l.QLSL00));
         END LOOP;
     END IF;
-    UPDATE YK_YPQLMX q
-       SET SFSL00 = t.taken
-      FROM (SELECT x.YPQLPC, COALESCE(sum(c.PCLYSL), 0) AS taken
-              FROM YK_YPQLMX x
-              LEFT JOIN YK_YPQLMX_TEMP c ON c.SYSPID = P_SYSPROCESSID AND c.YPQLPC = x.YPQLPC
-             WHERE x.YPQLDH = h.YPQLDH AND COALESCE(x.CXBZ00, 'Z') = 'Z'
-             GROUP BY x.YPQLPC) t
-     WHERE q.YPQLPC = t.YPQLPC AND q.SFSL00 IS DISTINCT FROM t.taken;
 END;
 $$;
 

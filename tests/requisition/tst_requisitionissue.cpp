@@ -210,7 +210,8 @@ private Q_SLOTS:
     {
         const QString no = enter(*db, {{1, 5}, {11, 70}});
         choose(no, 44);
-        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCLYSL) FROM YK_YPQLMX_TEMP WHERE SYSPID = 44 AND YPNM00 = 11")),
+                 60.0);
         {
             DbTransaction t;
             SpreadRequisitionLine(
@@ -226,10 +227,36 @@ private Q_SLOTS:
         QCOMPARE(confirm(no, 44), name + QStringLiteral("库存不足无法出库"));
         QCOMPARE(state(no), QStringLiteral("0"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
-        // choosing again issues what the store holds
+        // the quantity typed stands until another is typed: what the store holds
+        {
+            DbTransaction t;
+            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 60 WHERE YPQLDH = ? AND YPNM00 = 11"), {no});
+            t.commit();
+        }
         choose(no, 44);
         QCOMPARE(confirm(no, 44), QString());
         QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+    }
+
+    // Looking at a requisition while the store holds 60 of the 70 boxes asked writes no
+    // issued quantity (the query shows none) and lowers nothing: once 25 more boxes
+    // arrive, the 70 asked are issued from both batches.
+    void lookingWhileShortLowersNothing()
+    {
+        const QString no = enter(*db, {{11, 70}});
+        choose(no, 46);
+        QVERIFY(value(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).isNull());
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCLYSL) FROM YK_YPQLMX_TEMP WHERE SYSPID = 46")), 60.0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM VW_YK_YPQLDCX WHERE YPQLDH = ? AND SFSL00 IS NOT NULL"), {no}),
+            0);
+        receiveLaterBatches(*db, {{11, 25}});
+        choose(no, 46);
+        QCOMPARE(confirm(no, 46), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), 70.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 2);
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE YPNM00 = 11 AND PCKCSL > 0")),
+                 value(QStringLiteral("SELECT 15 * ZHL000 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toDouble());
     }
 
     void sendingBackOnlyAnEnteredRequisition()
