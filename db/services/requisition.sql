@@ -160,6 +160,7 @@ DECLARE
     h YK_YPQLD0%ROWTYPE;
     l YK_YPQLMX%ROWTYPE;
 BEGIN
+    PERFORM YK_CHECK_NUMBER(P_SFSL00, '实发数');
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO l FROM YK_YPQLMX WHERE YPQLPC = P_YPQLPC AND YPQLDH = btrim(P_YPQLDH);
     IF h.YPQLDH IS NULL OR l.YPQLPC IS NULL OR COALESCE(h.QLZT00, '0') <> '0' THEN
@@ -182,8 +183,8 @@ $$;
 -- rows of the document consumed.  Refused while the store is locked, when
 -- the document is not entered any more (a second workstation issuing it
 -- too), when a line's issued quantity is more than its batch rows take (the
--- store holds less) and when a batch holds less than is taken from it; then
--- nothing of it remains.
+-- store holds less), when a price taken is negative and when a batch holds
+-- less than is taken from it; then nothing of it remains.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -214,6 +215,20 @@ BEGIN
      LIMIT 1;
     IF FOUND THEN
         RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
+    END IF;
+    -- a negative price would value the batch left behind wrongly, and the ledger with it
+    SELECT l.YPMC00,
+           CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
+                WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS fault
+      INTO v_bad
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+     WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
+       AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0 OR l.PFDJ00 < 0)
+     ORDER BY c.YPQLPC, c.RKPC00
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00,
+            CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
     END IF;
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
