@@ -306,19 +306,23 @@ private Q_SLOTS:
                   {first})
                 .toString(),
             QStringLiteral("Y2024030110:11:12"));
-        try {
-            DbTransaction t;
-            AuditRequisitions({second, first}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
-            QFAIL("audited twice");
-        } catch (const StateConflictError &e) {
-            QCOMPARE(e.message(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(first));
-        }
-        QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
-                 QStringLiteral("N"));
+        // the first is skipped and named, the second audited
         {
             DbTransaction t;
-            AuditRequisitions({second}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            QCOMPARE(AuditRequisitions({second, first}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")},
+                                       His()),
+                     QStringList{first});
             t.commit();
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 || SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
+                 QStringLiteral("Y1003"));
+        // nothing left to audit: refused
+        try {
+            DbTransaction t;
+            AuditRequisitions({second}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            QFAIL("audited twice");
+        } catch (const StateConflictError &e) {
+            QCOMPARE(e.message(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(second));
         }
         QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {second})
                      .toString(),
