@@ -233,19 +233,21 @@ BEGIN
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
         ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = h.YPQLDH
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
                WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0));
     PERFORM 1 FROM YK_YPRKMX
       WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
                         WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
       ORDER BY YPRKPC FOR UPDATE;
 
-    -- the identity follows the insert order, so the issued rows keep the lines' order
+    -- the identity follows the insert order, so the issued rows keep the lines' order; the
+    -- choice rows name the line by its key (a row of the document's choice is a row of
+    -- its lines), which lets the planner join by that key alone
     INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
                            GJDJ00, PFDJ00, LSDJ00, CXBZ00)
     SELECT h.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, c.PCLYSL,
            COALESCE(c.GJDJ00, l.GJDJ00), l.PFDJ00, COALESCE(c.QLDJ00, l.QLDJ00), 'Z'
-      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
      WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
      ORDER BY c.YPQLPC, c.RKPC00;
 
