@@ -183,7 +183,8 @@ $$;
 -- rows of the document consumed.  Refused while the store is locked, when
 -- the document is not entered any more (a second workstation issuing it
 -- too), when a line's issued quantity is more than its batch rows take (the
--- store holds less), when a price taken is negative and when a batch holds
+-- store holds less), when the choice of a line that follows its asked quantity
+-- was made for another quantity, when a price taken is negative and when a batch holds
 -- less than is taken from it; then nothing of it remains.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
@@ -215,6 +216,21 @@ BEGIN
      LIMIT 1;
     IF FOUND THEN
         RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
+    END IF;
+    -- a line whose issued quantity follows the asked one takes what a choice made for the
+    -- asked quantity takes; a choice made before the asked quantity changed is not issued
+    SELECT l.YPMC00 INTO v_bad
+      FROM YK_YPQLMX l
+      LEFT JOIN (SELECT c.YPQLPC, sum(c.PCLYSL) AS taken, sum(c.PCKCSL) AS offered
+                   FROM YK_YPQLMX_TEMP c
+                  WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH
+                  GROUP BY c.YPQLPC) t ON t.YPQLPC = l.YPQLPC
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
+       AND COALESCE(t.taken, 0) <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(t.offered, 0))
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.YPMC00;
     END IF;
     -- a negative price would value the batch left behind wrongly, and the ledger with it
     SELECT l.YPMC00,

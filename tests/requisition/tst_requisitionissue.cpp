@@ -259,6 +259,29 @@ private Q_SLOTS:
                  value(QStringLiteral("SELECT 15 * ZHL000 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toDouble());
     }
 
+    // 10 boxes asked and chosen, then the asked quantity changed in the entry before the
+    // choice was made again: refused, nothing issued; chosen again, the new quantity goes.
+    void aChoiceMadeForAnotherAskedQuantity_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::newRow("raised to 50") << 50.0;
+        QTest::newRow("lowered to 4.5") << 4.5;
+    }
+    void aChoiceMadeForAnotherAskedQuantity()
+    {
+        QFETCH(double, asked);
+        const QString no = enter(*db, {{1, 10}});
+        choose(no, 47);
+        db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = ? WHERE YPQLDH = ?"), {asked, no});
+        const QString name = value(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toString();
+        QCOMPARE(confirm(no, 47), QStringLiteral("药品\"%1\"的请领数已修改,请刷新后重新确认.").arg(name));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        choose(no, 47);
+        QCOMPARE(confirm(no, 47), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), asked);
+    }
+
     void sendingBackOnlyAnEnteredRequisition()
     {
         const QString entered = enter(*db, {{1, 2}});
