@@ -147,6 +147,12 @@ BEGIN
                                    l, COALESCE(l.SFSL00, l.QLSL00));
         END LOOP;
     END IF;
+    -- The issue plans its per-line sums by what the planner knows of the choice rows;
+    -- those of a long document, written moments before, are made known to it (a short
+    -- one is quick whatever the plan).
+    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
+        ANALYZE YK_YPQLMX_TEMP;
+    END IF;
 END;
 $$;
 
@@ -209,7 +215,7 @@ BEGIN
     END IF;
     SELECT l.YPMC00 INTO v_bad
       FROM YK_YPQLMX l
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL
        AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
                                  WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
      ORDER BY l.YPQLPC
@@ -219,14 +225,15 @@ BEGIN
     END IF;
     -- a line whose issued quantity follows the asked one takes what a choice made for the
     -- asked quantity takes; a choice made before the asked quantity changed is not issued
+    -- (a sum per line through the index on session and line: the planner knows nothing
+    -- of choice rows written moments before, and a join would be looped over every line)
     SELECT l.YPMC00 INTO v_bad
       FROM YK_YPQLMX l
-      LEFT JOIN (SELECT c.YPQLPC, sum(c.PCLYSL) AS taken, sum(c.PCKCSL) AS offered
-                   FROM YK_YPQLMX_TEMP c
-                  WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH
-                  GROUP BY c.YPQLPC) t ON t.YPQLPC = l.YPQLPC
      WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
-       AND COALESCE(t.taken, 0) <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(t.offered, 0))
+       AND (SELECT COALESCE(sum(c.PCLYSL), 0)
+                   <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0))
+              FROM YK_YPQLMX_TEMP c
+             WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC)
      ORDER BY l.YPQLPC
      LIMIT 1;
     IF FOUND THEN
