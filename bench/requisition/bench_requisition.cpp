@@ -1,10 +1,12 @@
 // Issuing requisitions on the receipt benchmarks' store (30,000 drugs, 200,000
 // batches, 1,000,000 ledger rows), each figure beside the bare set-based SQL that
 // writes the same rows in the same run:
-//   * one 400-line requisition confirmed (the batch choice made before, timed apart);
+//   * requisitions of 50, 400, 1,000 and 5,000 lines confirmed (the batch choice made
+//     before, timed apart), target within 1.5x of the bare SQL at every size;
 //   * eight workstations confirming 50-line requisitions of the same drugs at once:
 //     throughput and the slowest confirmation.
-// Prints every run and the medians in milliseconds; never fails.
+// Prints every run, the medians in milliseconds and the machine's load average beside
+// each size; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -30,7 +33,6 @@ using namespace bench;
 using namespace receiptvolume;
 
 const int Rounds = 5;
-const int BigLines = 400;
 const int SmallLines = 50;
 const int Stations = 8;
 const int PerStation = 5;
@@ -128,20 +130,34 @@ void choose(const QString &no, qint64 session, SqlSession &s)
     t.commit();
 }
 
-void bigRequisition(TestDb &db)
+// The machine's load average over 1, 5 and 15 minutes, as the kernel gives it.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+// One requisition of `lines` lines confirmed per round, beside the bare SQL issuing
+// another of the same size; odd rounds run the bare SQL first.
+void requisitionOf(TestDb &db, int lines, int rounds, int &offset)
 {
     QList<double> chosen, confirmed, bare;
-    std::printf("\n400-line requisition\n%-6s %12s %14s %10s\n", "round", "choice", "confirmation", "bare SQL");
-    for (int round = 0; round < Rounds; ++round) {
-        const QString a = enterRequisition(db, round * 2 * BigLines * 7, BigLines, 30);
-        const QString b = enterRequisition(db, (round * 2 + 1) * BigLines * 7, BigLines, 30);
+    std::printf("\n%d-line requisition (load %s)\n%-6s %12s %14s %10s\n", lines, qPrintable(loadAverage()), "round",
+                "choice", "confirmation", "bare SQL");
+    const int rowsBefore = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
+    for (int round = 0; round < rounds; ++round) {
+        const QString a = enterRequisition(db, offset, lines, 30);
+        const QString b = enterRequisition(db, offset + lines * 7, lines, 30);
+        offset += 2 * lines * 7;
         db.connectMain();
         QElapsedTimer t;
         t.start();
         choose(a, 1, His());
         chosen << ms(t);
         choose(b, 2, His());
-        const QString bareName = QStringLiteral("bare%1").arg(round);
+        const QString bareName = QStringLiteral("bare%1_%2").arg(lines).arg(round);
         {
             QSqlDatabase c = openBare(db, bareName);
             auto program = [&] {
@@ -170,11 +186,21 @@ void bigRequisition(TestDb &db)
         QSqlDatabase::removeDatabase(bareName);
         std::printf("%-6d %12.1f %14.1f %10.1f\n", round + 1, chosen.last(), confirmed.last(), bare.last());
     }
-    const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
-    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (2 * Rounds));
-    std::printf("400 lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, ratio %.2f"
-                " (target: within 3x and under 2000 ms)\n",
-                Rounds, median(chosen), median(confirmed), median(bare), median(confirmed) / median(bare));
+    const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt() - rowsBefore;
+    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (2 * rounds));
+    std::printf("%d lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, ratio %.2f"
+                " (target: within 1.5x), load %s\n",
+                lines, rounds, median(chosen), median(confirmed), median(bare), median(confirmed) / median(bare),
+                qPrintable(loadAverage()));
+}
+
+void requisitionSizes(TestDb &db)
+{
+    int offset = 0;
+    requisitionOf(db, 50, Rounds, offset);
+    requisitionOf(db, 400, Rounds, offset);
+    requisitionOf(db, 1000, 3, offset);
+    requisitionOf(db, 5000, 3, offset);
 }
 
 struct StationRun {
@@ -278,7 +304,7 @@ int main(int argc, char **argv)
     TestDb db(true);
     db.connectMain();
     PrepareStore(db);
-    bigRequisition(db);
+    requisitionSizes(db);
     eightStations(db);
     return 0;
 }

@@ -363,6 +363,8 @@ CREATE TABLE YK_YPQLMX_TEMP (
     PRIMARY KEY (YPQLPC, RKPC00, SYSPID, BHID00)
 );
 CREATE INDEX YK_YPQLMX_TEMP_SYSPID ON YK_YPQLMX_TEMP (SYSPID, YPQLDH);
+-- what a session's choice takes for a line: the sums the issue checks and writes per line
+CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC) INCLUDE (PCLYSL, PCKCSL);
 COMMENT ON TABLE YK_YPQLMX_TEMP IS 'batches allocated to issue lines, per workstation session';
 
 CREATE TABLE YK_YPCKMX (

@@ -86,6 +86,24 @@ AS $$
            END
 $$;
 
+-- A number handed to a posting procedure by its caller (not read from a
+-- stored row, whose columns refuse such values themselves): refused when it
+-- is no finite number ('NaN', 'Infinity'), below p_min (0 unless a negative
+-- value means something there) or beyond what a quantity column holds.  An
+-- empty value passes; the caller decides what it means.
+CREATE OR REPLACE FUNCTION YK_CHECK_NUMBER(p_value numeric, p_what text, p_min numeric DEFAULT 0,
+                                           p_max numeric DEFAULT 99999999999.999) RETURNS void
+LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog
+AS $$
+BEGIN
+    -- 'NaN' sorts above 'Infinity', so the first test refuses it too
+    IF p_value IS NOT NULL AND (NOT (p_value > '-Infinity' AND p_value < 'Infinity')
+                                OR p_value < p_min OR p_value > p_max) THEN
+        RAISE EXCEPTION '%为无效数据!', p_what;
+    END IF;
+END;
+$$;
+
 -- The store lock, read in the posting transaction.  FOR SHARE keeps a
 -- stock-take or price change from setting the lock until this posting has
 -- committed; one that has set it already is seen here and refuses.

@@ -117,9 +117,11 @@ AS $$
 $$;
 
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
--- when the document does not name one.  Each line's issued quantity becomes
--- what its batch rows take: what the store holds when it holds less than was
--- asked or issued.
+-- when the document does not name one.  A line is spread for the issued
+-- quantity the user typed, or else for the quantity asked.  The lines are not
+-- written: looking at a document while the store holds too little must not
+-- lower what it will issue once stock arrives, and a document not yet issued
+-- shows no issued quantity the user did not type.
 CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
                                             P_CKLXBH text)
 RETURNS void
@@ -145,14 +147,12 @@ BEGIN
                                    l, COALESCE(l.SFSL00, l.QLSL00));
         END LOOP;
     END IF;
-    UPDATE YK_YPQLMX q
-       SET SFSL00 = t.taken
-      FROM (SELECT x.YPQLPC, COALESCE(sum(c.PCLYSL), 0) AS taken
-              FROM YK_YPQLMX x
-              LEFT JOIN YK_YPQLMX_TEMP c ON c.SYSPID = P_SYSPROCESSID AND c.YPQLPC = x.YPQLPC
-             WHERE x.YPQLDH = h.YPQLDH AND COALESCE(x.CXBZ00, 'Z') = 'Z'
-             GROUP BY x.YPQLPC) t
-     WHERE q.YPQLPC = t.YPQLPC AND q.SFSL00 IS DISTINCT FROM t.taken;
+    -- The issue plans its per-line sums by what the planner knows of the choice rows;
+    -- those of a long document, written moments before, are made known to it (a short
+    -- one is quick whatever the plan).
+    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
+        ANALYZE YK_YPQLMX_TEMP;
+    END IF;
 END;
 $$;
 
@@ -166,6 +166,7 @@ DECLARE
     h YK_YPQLD0%ROWTYPE;
     l YK_YPQLMX%ROWTYPE;
 BEGIN
+    PERFORM YK_CHECK_NUMBER(P_SFSL00, '实发数');
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO l FROM YK_YPQLMX WHERE YPQLPC = P_YPQLPC AND YPQLDH = btrim(P_YPQLDH);
     IF h.YPQLDH IS NULL OR l.YPQLPC IS NULL OR COALESCE(h.QLZT00, '0') <> '0' THEN
@@ -188,8 +189,9 @@ $$;
 -- rows of the document consumed.  Refused while the store is locked, when
 -- the document is not entered any more (a second workstation issuing it
 -- too), when a line's issued quantity is more than its batch rows take (the
--- store holds less) and when a batch holds less than is taken from it; then
--- nothing of it remains.
+-- store holds less), when the choice of a line that follows its asked quantity
+-- was made for another quantity, when a price taken is negative and when a batch holds
+-- less than is taken from it; then nothing of it remains.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -213,7 +215,7 @@ BEGIN
     END IF;
     SELECT l.YPMC00 INTO v_bad
       FROM YK_YPQLMX l
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL
        AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
                                  WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
      ORDER BY l.YPQLPC
@@ -221,22 +223,54 @@ BEGIN
     IF FOUND THEN
         RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
     END IF;
+    -- a line whose issued quantity follows the asked one takes what a choice made for the
+    -- asked quantity takes; a choice made before the asked quantity changed is not issued
+    -- (a sum per line through the index on session and line: the planner knows nothing
+    -- of choice rows written moments before, and a join would be looped over every line)
+    SELECT l.YPMC00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
+       AND (SELECT COALESCE(sum(c.PCLYSL), 0)
+                   <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0))
+              FROM YK_YPQLMX_TEMP c
+             WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC)
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.YPMC00;
+    END IF;
+    -- a negative price would value the batch left behind wrongly, and the ledger with it
+    SELECT l.YPMC00,
+           CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
+                WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS fault
+      INTO v_bad
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+     WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
+       AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0 OR l.PFDJ00 < 0)
+     ORDER BY c.YPQLPC, c.RKPC00
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00,
+            CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
+    END IF;
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
         ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = h.YPQLDH
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
                WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0));
     PERFORM 1 FROM YK_YPRKMX
       WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
                         WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
       ORDER BY YPRKPC FOR UPDATE;
 
-    -- the identity follows the insert order, so the issued rows keep the lines' order
+    -- the identity follows the insert order, so the issued rows keep the lines' order; the
+    -- choice rows name the line by its key (a row of the document's choice is a row of
+    -- its lines), which lets the planner join by that key alone
     INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
                            GJDJ00, PFDJ00, LSDJ00, CXBZ00)
     SELECT h.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, c.PCLYSL,
            COALESCE(c.GJDJ00, l.GJDJ00), l.PFDJ00, COALESCE(c.QLDJ00, l.QLDJ00), 'Z'
-      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
      WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
      ORDER BY c.YPQLPC, c.RKPC00;
 

@@ -15,7 +15,7 @@
 -- then the store rows and batches in key order.  Refused when the document
 -- is no entered return (a second workstation confirming it too), when a
 -- line names no batch, a batch of another store or drug, a quantity that is
--- not above 0, and when the lines together take more from a batch than it
+-- not above 0, a negative price, and when the lines together take more from a batch than it
 -- holds; then nothing of it remains.
 --
 -- Where a line carries prices other than its batch's current ones (in the
@@ -49,11 +49,15 @@ BEGIN
     SELECT l.YPMC00,
            CASE WHEN l.RKPC00 IS NULL THEN 'batch'
                 WHEN l.QLSL00 IS NULL OR l.QLSL00 <= 0 THEN 'quantity'
-                WHEN l.ZHL000 IS NULL OR l.ZHL000 <= 0 THEN 'factor' END AS fault
+                WHEN l.ZHL000 IS NULL OR l.ZHL000 <= 0 THEN 'factor'
+                WHEN l.GJDJ00 < 0 THEN '购进价'
+                WHEN l.QLDJ00 < 0 THEN '零售价'
+                WHEN l.PFDJ00 < 0 THEN '批发价' END AS fault
       INTO v_bad
       FROM YK_YPQLMX l
      WHERE l.YPQLDH = h.YPQLDH
-       AND (l.RKPC00 IS NULL OR l.QLSL00 IS NULL OR l.QLSL00 <= 0 OR l.ZHL000 IS NULL OR l.ZHL000 <= 0)
+       AND (l.RKPC00 IS NULL OR l.QLSL00 IS NULL OR l.QLSL00 <= 0 OR l.ZHL000 IS NULL OR l.ZHL000 <= 0
+            OR l.GJDJ00 < 0 OR l.QLDJ00 < 0 OR l.PFDJ00 < 0)
      ORDER BY l.YPQLPC
      LIMIT 1;
     IF FOUND THEN
@@ -61,8 +65,11 @@ BEGIN
             RAISE EXCEPTION '%未选择出库批次', btrim(v_bad.YPMC00);
         ELSIF v_bad.fault = 'quantity' THEN
             RAISE EXCEPTION '%数量为无效数据!', btrim(v_bad.YPMC00);
+        ELSIF v_bad.fault = 'factor' THEN
+            RAISE EXCEPTION '药品"%"的换算率必须大于0.', v_bad.YPMC00;
         END IF;
-        RAISE EXCEPTION '药品"%"的换算率必须大于0.', v_bad.YPMC00;
+        -- a negative price would value the batch left behind wrongly, and the ledger with it
+        RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00, v_bad.fault;
     END IF;
 
     PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH, ARRAY(SELECT DISTINCT YPNM00 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH));

@@ -20,6 +20,11 @@ QString Placeholders(qsizetype n)
     return marks.join(QLatin1Char(','));
 }
 
+QString AlreadyAuditedText(const QStringList &numbers)
+{
+    return QStringLiteral("出库单%1已审核,不能重复审核.").arg(numbers.join(QLatin1Char(',')));
+}
+
 void ApplyIssueLineUpdates(YkQuery &lines, const QString &number, const QStringList &columns, bool changedOfDocument,
                            SqlSession &db)
 {

@@ -13,6 +13,8 @@ class YkQuery;
 QVariant BlankAsNull(const QVariant &v);
 // n "?" marks separated by commas.
 QString Placeholders(qsizetype n);
+// What an audit says of documents that another workstation audited first.
+QString AlreadyAuditedText(const QStringList &numbers);
 
 // Writes the cached line edits of the given columns (the document number first): new lines
 // keyed from SQ_YK_YPQLMX_YPQLPC, changed and deleted lines addressed by their old key, a

@@ -17,6 +17,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
+#include "requisition/issuelines.h"
 #include "requisition/outboundconfirm.h"
 
 #include <QHBoxLayout>
@@ -439,12 +440,13 @@ void TOutboundAudit::audit()
         return;
     }
     try {
+        QStringList skipped;
         {
             DbTransaction t;
-            AuditOutbound(Family, numbers, SessionEmployeeId, WorkstationOutboundStamp(), His());
+            skipped = AuditOutbound(Family, numbers, SessionEmployeeId, WorkstationOutboundStamp(), His());
             t.commit();
         }
-        afterAudit(numbers);
+        afterAudit(numbers, skipped);
     } catch (const DbError &e) {
         RollbackQuietly();
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -457,9 +459,11 @@ void TOutboundAudit::audit()
     }
 }
 
-void TOutboundAudit::afterAudit(const QStringList &numbers)
+void TOutboundAudit::afterAudit(const QStringList &numbers, const QStringList &skipped)
 {
     ShowInfo(ConfirmedText);
+    if (!skipped.isEmpty())
+        ShowInfo(AlreadyAuditedText(skipped));
     const QString current = CurrentNumber();
     const QString option = Family == OutboundFamily::Transfer         ? UserYK_SFDYCKD
                            : Family == OutboundFamily::SupplierReturn ? UserYK_SFDYRKD

@@ -60,7 +60,7 @@ private:
     void buildDocumentsGrid();
     void buildLinesGrid();
     void audit();
-    void afterAudit(const QStringList &numbers);
+    void afterAudit(const QStringList &numbers, const QStringList &skipped);
     void offerPaymentNotice(const QStringList &numbers);
     QStringList chosenNumbers() const;
     QString supplierCode() const;

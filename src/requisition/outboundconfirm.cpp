@@ -418,13 +418,21 @@ void TOutboundConfirm::LoadLines()
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
+    // A line shows the issued quantity the user chose, or else what its batch rows take;
+    // the lines keep no quantity the user did not choose.
+    const QString lineColumns = QStringLiteral(
+        "select x.YPQLPC,x.YPQLDH,x.YPNM00,x.YPMC00,x.YPGG00,x.QLDW00,x.ZHL000,x.QLSL00,"
+        "COALESCE(x.SFSL00,(SELECT SUM(T.PCLYSL) FROM YK_YPQLMX_TEMP T WHERE T.SYSPID=? AND T.YPQLPC=x.YPQLPC),0)"
+        " AS SFSL00,x.QLDJ00,x.GJDJ00,x.PFDJ00,x.KL0000,x.RKPC00,x.SCPH00,x.FPH000,x.FPDM00,x.FPRQ00,x.FPZLMC,"
+        "x.CXBZ00,x.BHID00,x.BH0000,x.BZ0000");
     if (Family == OutboundFamily::SupplierReturn)
-        QueryDBMX->SQL = {QStringLiteral("select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz"
-                                         " from YK_YPQLMX x where x.YPQLDH=?"),
+        QueryDBMX->SQL = {lineColumns + QStringLiteral(",(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz"
+                                                       " from YK_YPQLMX x where x.YPQLDH=?"),
                           QStringLiteral(" order by x.YPQLPC")};
     else
-        QueryDBMX->SQL = {QStringLiteral("select * from YK_YPQLMX where YPQLDH=?"), QStringLiteral(" order by YPQLPC")};
-    QueryDBMX->Params = {number};
+        QueryDBMX->SQL = {lineColumns + QStringLiteral(" from YK_YPQLMX x where x.YPQLDH=?"),
+                          QStringLiteral(" order by x.YPQLPC")};
+    QueryDBMX->Params = {SessionLogSerialCopy, number};
     m_loading = true;
     QueryDBMX->Open();
     m_loading = false;
@@ -495,11 +503,17 @@ bool TOutboundConfirm::applyBatchChoice()
                                        " AND SYSPID = ?"),
                         {taken.at(r), line, batch, SessionLogSerialCopy});
         }
-        // A document issued meanwhile elsewhere keeps the lines as they were issued.
-        ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
-                               " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
-                               " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
-                {SessionLogSerialCopy, line, line, document, document});
+        // The line keeps an issued quantity only once the user edited its batch rows;
+        // until then it follows the quantity asked. A document issued meanwhile
+        // elsewhere keeps the lines as they were issued.
+        bool chosen = false;
+        for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
+            chosen = QueryPCKC->State(r) == YkQuery::Modified;
+        if (chosen)
+            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
+                                   " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
+                                   " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
+                    {SessionLogSerialCopy, line, line, document, document});
         t.commit();
     }
     const int current = QueryDBMX->RecNo();

@@ -552,7 +552,9 @@ void TfrmOutboundEntry::SwitchUnit()
         for (int reads = 0; reads < 5; ++reads) {
             QSqlQuery q = His().exec(QLatin1String(UnitCycleSql[index]), {drug});
             index = (index + 1) % 4;
-            if (!q.next() || q.value(0).toString().trimmed() == unit)
+            // a unit the catalogue leaves blank, or one without a factor, is no unit to count in
+            if (!q.next() || q.value(0).toString().trimmed() == unit || q.value(0).toString().trimmed().isEmpty() ||
+                !(q.value(1).toDouble() > 0))
                 continue;
             SetLine(QStringLiteral("QLDW00"), q.value(0).toString().trimmed());
             SetLine(QStringLiteral("ZHL000"), q.value(1).toDouble());

@@ -76,20 +76,20 @@ OutboundAuditStamp WorkstationOutboundStamp()
     return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
 }
 
-void AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor, const OutboundAuditStamp &stamp,
-                   SqlSession &db)
+QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor,
+                          const OutboundAuditStamp &stamp, SqlSession &db)
 {
     if (numbers.isEmpty())
-        return;
+        return {};
     RequireTransaction(db);
-    const QString list = Placeholders(numbers.size());
     QVariantList params{stamp.date, stamp.time, auditor};
     for (const QString &n : numbers)
         params << n.trimmed();
+    const QString all = Placeholders(numbers.size());
     // Only issued documents are audited, each once: a second workstation finds nothing left.
     QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
                                              " WHERE YPQLDH IN (") +
-                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
+                                  all + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
                               params);
     QSet<QString> audited;
     while (heads.next())
@@ -98,9 +98,13 @@ void AuditOutbound(OutboundFamily family, const QStringList &numbers, int audito
     for (const QString &n : numbers)
         if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
             gone << n.trimmed();
-    if (!gone.isEmpty())
-        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
-    params.removeAt(2);
+    // Those audited meanwhile elsewhere are skipped and named; the others are audited.
+    if (audited.isEmpty())
+        throw StateConflictError(AlreadyAuditedText(gone));
+    const QString list = Placeholders(int(audited.size()));
+    params = {stamp.date, stamp.time};
+    for (const QString &n : audited)
+        params << n;
     // A receipt's ledger rows carry its number too, and receipt and issue numbers come
     // from counters of the same form: the document's own rows are its issue rows in
     // its store under its kind.
@@ -112,4 +116,5 @@ void AuditOutbound(OutboundFamily family, const QStringList &numbers, int audito
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 Z SET SFSH00='Y',SHRQ00=?,SHSJ00=? WHERE DJH000 IN (") + list +
                 QStringLiteral(")") + waiting + own,
             params);
+    return gone;
 }

@@ -39,7 +39,8 @@ OutboundAuditStamp WorkstationOutboundStamp();
 // Marks issued documents of the family and their issue ledger rows audited. Transfers
 // and returns leave ledger rows with the counterpart "77777" and rows audited before
 // as they are; a loss stamps every issue row of its own. Only the documents' own rows
-// are stamped, never those of another document that shares the number. Throws
-// StateConflictError naming the documents that no longer await the audit.
-void AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor, const OutboundAuditStamp &stamp,
-                   SqlSession &db);
+// are stamped, never those of another document that shares the number. Documents that
+// no longer await the audit are skipped and returned; when none is left to audit,
+// throws StateConflictError naming them.
+QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor,
+                          const OutboundAuditStamp &stamp, SqlSession &db);

@@ -93,10 +93,12 @@ QString CreateRequisitionFromReceipt(const ReceiptRequisition &r, SqlSession &db
     h.receiver = r.receiver;
     h.receipt = r.receipt.trimmed();
     InsertRequisitionHead(h, db);
+    // No issued quantity yet: until the store keeper types one, the confirmation issues
+    // what was received.
     db.exec(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLPC,YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,QLDJ00,ZHL000,QLSL00,"
                            "SFSL00,GJDJ00,PFDJ00,RKPC00)"
                            " SELECT nextval('SQ_YK_YPQLMX_YPQLPC'),?,A.YPNM00,A.YPMC00,A.YPGG00,A.RKDW00,A.LSDJ00,"
-                           "A.ZHL000,A.RKSL00,0,") +
+                           "A.ZHL000,A.RKSL00,NULL,") +
                 PurchasePrice + QLatin1Char(',') + WholesalePrice +
                 QStringLiteral(",A.YPRKPC FROM YK_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
                                " WHERE A.RKDH00=? ORDER BY A.YPRKPC"),

@@ -71,19 +71,20 @@ RequisitionAuditStamp WorkstationRequisitionStamp()
     return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
 }
 
-void AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp, SqlSession &db)
+QStringList AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp,
+                              SqlSession &db)
 {
     if (numbers.isEmpty())
-        return;
+        return {};
     RequireTransaction(db);
-    const QString list = Placeholders(numbers.size());
     QVariantList params{stamp.date, stamp.time, auditor};
     for (const QString &n : numbers)
         params << n.trimmed();
+    const QString all = Placeholders(numbers.size());
     // Only issued documents are audited, each once: a second workstation finds nothing left.
     QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
                                              " WHERE YPQLDH IN (") +
-                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
+                                  all + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
                               params);
     QSet<QString> audited;
     while (heads.next())
@@ -92,13 +93,18 @@ void AuditRequisitions(const QStringList &numbers, int auditor, const Requisitio
     for (const QString &n : numbers)
         if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
             gone << n.trimmed();
-    if (!gone.isEmpty())
-        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
-    params.removeAt(2);
+    // Those audited meanwhile elsewhere are skipped and named; the others are audited.
+    if (audited.isEmpty())
+        throw StateConflictError(AlreadyAuditedText(gone));
+    const QString list = Placeholders(int(audited.size()));
+    params = {stamp.date, stamp.time};
+    for (const QString &n : audited)
+        params << n;
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
                            " WHERE CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N' AND JZXZ00='C' AND DJH000 IN (") +
                 list + QStringLiteral(")"),
             params);
+    return gone;
 }
 
 RequisitionRoutes &RequisitionScreenRoutes()

@@ -39,9 +39,11 @@ struct RequisitionAuditStamp {
 RequisitionAuditStamp WorkstationRequisitionStamp();
 
 // Marks issued requisitions and their issue ledger rows audited (rows whose
-// counterpart is "77777" excepted). Throws StateConflictError naming the documents
-// that no longer await the audit; nothing is kept once the caller rolls back.
-void AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp, SqlSession &db);
+// counterpart is "77777" excepted). Documents that no longer await the audit (audited
+// meanwhile at another workstation) are skipped and returned; when none is left to
+// audit, throws StateConflictError naming them.
+QStringList AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp,
+                              SqlSession &db);
 
 // The issue note prints of the document printing, installed by the printing side
 // when it has them; until then a confirmed requisition prints nothing.

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSet>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QTimer>
@@ -352,7 +353,9 @@ void TfrmYK_SLDCL::LoadLines()
                                            " AND Y.YPNM00 = A.YPNM00), 0) / COALESCE(NULLIF(B.K2J000, 0), 1), 3)");
     QuerySLMX->SQL = {
         QStringLiteral("SELECT A.YPQLPC, A.YPQLDH, A.YPNM00, A.YPMC00, A.YPGG00, B.YPTYM0, A.QLDW00, A.ZHL000,"
-                       " A.QLSL00, A.SFSL00, A.QLDJ00, A.GJDJ00, A.PFDJ00, A.BZ0000, B.YPBM00, B.PDXH00, B.YPMLBZ,"
+                       " A.QLSL00, COALESCE(A.SFSL00, (SELECT SUM(T.PCLYSL) FROM YK_YPQLMX_TEMP T WHERE T.SYSPID = ?"
+                       " AND T.YPQLPC = A.YPQLPC), 0) AS SFSL00, A.QLDJ00, A.GJDJ00, A.PFDJ00, A.BZ0000, B.YPBM00, "
+                       "B.PDXH00, B.YPMLBZ,"
                        " COALESCE((SELECT SUM(T.PCKCSL) FROM YK_YPQLMX_TEMP T WHERE T.SYSPID = ?"
                        " AND T.YPQLPC = A.YPQLPC), 0) AS XYKC00, ") +
             stockOf.arg(QStringLiteral("C.CKQXBH")) + QStringLiteral(" AS YFKC00, ") +
@@ -361,7 +364,7 @@ void TfrmYK_SLDCL::LoadLines()
         QStringLiteral(" FROM YK_YPQLMX A JOIN BM_YD0000 B ON B.YPNM00 = A.YPNM00"
                        " JOIN YK_YPQLD0 C ON C.YPQLDH = A.YPQLDH WHERE A.YPQLDH = ?"),
         QStringLiteral(" ORDER BY A.YPQLPC")};
-    QuerySLMX->Params = {SessionLogSerialCopy, number};
+    QuerySLMX->Params = {SessionLogSerialCopy, SessionLogSerialCopy, number};
     m_loading = true;
     QuerySLMX->Open();
     m_loading = false;
@@ -420,6 +423,11 @@ bool TfrmYK_SLDCL::applyBatchChoice()
     }
     const QString number = CurrentNumber();
     const qint64 line = QuerySLMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong();
+    // The line keeps an issued quantity only once the user chose one, by typing it or by
+    // editing its batch rows; until then it follows the quantity asked.
+    bool chosen = QuerySLMX->State(QuerySLMX->RecNo()) == YkQuery::Modified;
+    for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
+        chosen = QueryPCKC->State(r) == YkQuery::Modified;
     try {
         DbTransaction t;
         for (int r = 0; r < QueryPCKC->RecordCount(); ++r)
@@ -432,13 +440,13 @@ bool TfrmYK_SLDCL::applyBatchChoice()
         for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
             const qint64 key = QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong();
             double typed = 0;
-            if (key == line)
+            if (key == line && chosen)
                 ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0)"
                                        " FROM YK_YPQLMX_TEMP WHERE SYSPID = ? AND YPQLPC = ?)"
                                        " WHERE YPQLPC = ? AND YPQLDH = ?") +
                             entered,
                         {SessionLogSerialCopy, key, key, number, number});
-            else if (QuerySLMX->State(r) == YkQuery::Modified)
+            else if (key != line && QuerySLMX->State(r) == YkQuery::Modified)
                 ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = ? WHERE YPQLPC = ? AND YPQLDH = ?") + entered,
                         {::number(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed) ? QVariant(typed) : QVariant(),
                          key, number, number});
@@ -448,9 +456,20 @@ bool TfrmYK_SLDCL::applyBatchChoice()
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("选择出错.*"), e.message());
         return false;
     }
+    // A quantity the user emptied stays empty on the screen (the lines store no quantity
+    // then), so that the confirmation asks for one.
+    QSet<qint64> emptied;
+    for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
+        double typed = 0;
+        if (QuerySLMX->State(r) == YkQuery::Modified && !::number(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed))
+            emptied.insert(QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong());
+    }
     const int current = QuerySLMX->RecNo();
     m_loading = true;
     QuerySLMX->Open();
+    for (int r = 0; r < QuerySLMX->RecordCount(); ++r)
+        if (emptied.contains(QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong()))
+            QuerySLMX->SetValue(r, QStringLiteral("SFSL00"), QVariant());
     QuerySLMX->SetRecNo(current);
     m_loading = false;
     LoadBatches();

@@ -17,6 +17,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
+#include "requisition/issuelines.h"
 #include "requisition/requisitionissue.h"
 
 #include <QHBoxLayout>
@@ -301,12 +302,15 @@ void TfrmYK_SLDSH::audit()
         return;
     }
     const QString current = CurrentNumber();
+    QStringList skipped;
     {
         DbTransaction t;
-        AuditRequisitions(numbers, SessionEmployeeId, WorkstationRequisitionStamp(), His());
+        skipped = AuditRequisitions(numbers, SessionEmployeeId, WorkstationRequisitionStamp(), His());
         t.commit();
     }
     ShowInfo(ConfirmedText);
+    if (!skipped.isEmpty())
+        ShowInfo(AlreadyAuditedText(skipped));
     if (UserYK_SFDYCKD == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
         PrintNote(current);

@@ -256,26 +256,25 @@ private Q_SLOTS:
         QCOMPARE(issueRows(no), 0);
     }
 
-    void anEmptyIssuedQuantityStopsTheConfirmation_data()
-    {
-        QTest::addColumn<OutboundFamily>("family");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("transfer") << OutboundFamily::Transfer << QStringLiteral("请输入审核数量,再确认.");
-        QTest::newRow("loss") << OutboundFamily::Loss << QStringLiteral("请输入审批数量,再确认.");
-        QTest::newRow("supplier return") << OutboundFamily::SupplierReturn << QStringLiteral("请输入审核数量,再确认.");
-    }
-    void anEmptyIssuedQuantityStopsTheConfirmation()
+    // The line grid cannot be typed into: a line's issued quantity is what its batch
+    // rows take, and a quantity the screen once showed does not outlive a later edit of
+    // the document (5 raised to 7 after the screen showed and applied it).
+    void anIssuedQuantityFollowsTheAskedOne_data() { families(); }
+    void anIssuedQuantityFollowsTheAskedOne()
     {
         QFETCH(OutboundFamily, family);
-        QFETCH(QString, message);
-        const QString no = enter(family, {{1, 5}, {9, 4}});
+        const QString no = enter(family, {{1, 5}});
         openScreen(family);
-        // the second line lost its issued quantity (its choice was never made)
-        fx.db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = NULL WHERE YPQLDH = ? AND YPNM00 = 9"), {no});
-        answer(family, {});
+        QCOMPARE(form->QueryDBMX->Value(0, QStringLiteral("SFSL00")).toDouble(), 5.0);
+        form->SpeedButton1Click();
+        fx.db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = 7 WHERE YPQLDH = ?"), {no});
+        form->TBtnRefreshClick();
+        QCOMPARE(form->QueryDBMX->Value(0, QStringLiteral("SFSL00")).toDouble(), 7.0);
+        answer(family, {false});
         form->TBtnConfirmClick();
-        QCOMPARE(fx.prompter->last(), message);
-        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), 7.0);
+        QCOMPARE(fx.storeStock(1), 93.0);
     }
 
     void theStoreLockStopsTheConfirmation_data()

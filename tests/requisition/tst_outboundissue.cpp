@@ -289,6 +289,21 @@ private Q_SLOTS:
         QCOMPARE(confirm(OutboundFamily::Transfer, no, 51), QString());
         QCOMPARE(audit(OutboundFamily::Transfer, {no}), QString());
         QCOMPARE(audit(OutboundFamily::Transfer, {no}), QStringLiteral("出库单%1已审核,不能重复审核.").arg(no));
+        // with another awaiting the audit, the audited one is skipped and named
+        const QString other = enter(OutboundFamily::Transfer, {{9, 2}});
+        choose(OutboundFamily::Transfer, other, 52);
+        QCOMPARE(confirm(OutboundFamily::Transfer, other, 52), QString());
+        {
+            DbTransaction t;
+            QCOMPARE(AuditOutbound(OutboundFamily::Transfer, {no, other}, 1003,
+                                   {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His()),
+                     QStringList{no});
+            t.commit();
+        }
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat(SFSH00, SHRQ00) FROM YK_YPQLD0 WHERE YPQLDH = ?"), {other}),
+                 QStringLiteral("Y20240302"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT SHRQ00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
+                 QStringLiteral("20240301"));
     }
 };
 

@@ -210,7 +210,8 @@ private Q_SLOTS:
     {
         const QString no = enter(*db, {{1, 5}, {11, 70}});
         choose(no, 44);
-        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCLYSL) FROM YK_YPQLMX_TEMP WHERE SYSPID = 44 AND YPNM00 = 11")),
+                 60.0);
         {
             DbTransaction t;
             SpreadRequisitionLine(
@@ -226,10 +227,59 @@ private Q_SLOTS:
         QCOMPARE(confirm(no, 44), name + QStringLiteral("库存不足无法出库"));
         QCOMPARE(state(no), QStringLiteral("0"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
-        // choosing again issues what the store holds
+        // the quantity typed stands until another is typed: what the store holds
+        {
+            DbTransaction t;
+            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 60 WHERE YPQLDH = ? AND YPNM00 = 11"), {no});
+            t.commit();
+        }
         choose(no, 44);
         QCOMPARE(confirm(no, 44), QString());
         QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}), 60.0);
+    }
+
+    // Looking at a requisition while the store holds 60 of the 70 boxes asked writes no
+    // issued quantity (the query shows none) and lowers nothing: once 25 more boxes
+    // arrive, the 70 asked are issued from both batches.
+    void lookingWhileShortLowersNothing()
+    {
+        const QString no = enter(*db, {{11, 70}});
+        choose(no, 46);
+        QVERIFY(value(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).isNull());
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCLYSL) FROM YK_YPQLMX_TEMP WHERE SYSPID = 46")), 60.0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM VW_YK_YPQLDCX WHERE YPQLDH = ? AND SFSL00 IS NOT NULL"), {no}),
+            0);
+        receiveLaterBatches(*db, {{11, 25}});
+        choose(no, 46);
+        QCOMPARE(confirm(no, 46), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), 70.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 2);
+        QCOMPARE(number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE YPNM00 = 11 AND PCKCSL > 0")),
+                 value(QStringLiteral("SELECT 15 * ZHL000 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toDouble());
+    }
+
+    // 10 boxes asked and chosen, then the asked quantity changed in the entry before the
+    // choice was made again: refused, nothing issued; chosen again, the new quantity goes.
+    void aChoiceMadeForAnotherAskedQuantity_data()
+    {
+        QTest::addColumn<double>("asked");
+        QTest::newRow("raised to 50") << 50.0;
+        QTest::newRow("lowered to 4.5") << 4.5;
+    }
+    void aChoiceMadeForAnotherAskedQuantity()
+    {
+        QFETCH(double, asked);
+        const QString no = enter(*db, {{1, 10}});
+        choose(no, 47);
+        db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = ? WHERE YPQLDH = ?"), {asked, no});
+        const QString name = value(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toString();
+        QCOMPARE(confirm(no, 47), QStringLiteral("药品\"%1\"的请领数已修改,请刷新后重新确认.").arg(name));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        choose(no, 47);
+        QCOMPARE(confirm(no, 47), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), asked);
     }
 
     void sendingBackOnlyAnEnteredRequisition()
@@ -279,19 +329,23 @@ private Q_SLOTS:
                   {first})
                 .toString(),
             QStringLiteral("Y2024030110:11:12"));
-        try {
-            DbTransaction t;
-            AuditRequisitions({second, first}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
-            QFAIL("audited twice");
-        } catch (const StateConflictError &e) {
-            QCOMPARE(e.message(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(first));
-        }
-        QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
-                 QStringLiteral("N"));
+        // the first is skipped and named, the second audited
         {
             DbTransaction t;
-            AuditRequisitions({second}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            QCOMPARE(AuditRequisitions({second, first}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")},
+                                       His()),
+                     QStringList{first});
             t.commit();
+        }
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 || SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {second}).toString(),
+                 QStringLiteral("Y1003"));
+        // nothing left to audit: refused
+        try {
+            DbTransaction t;
+            AuditRequisitions({second}, 1003, {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His());
+            QFAIL("audited twice");
+        } catch (const StateConflictError &e) {
+            QCOMPARE(e.message(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(second));
         }
         QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {second})
                      .toString(),

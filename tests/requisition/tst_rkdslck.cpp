@@ -89,7 +89,7 @@ private Q_SLOTS:
         // Each line bound to its batch, the quantities and retail prices of the receipt.
         QCOMPARE(f.count(QStringLiteral("YK_YPQLMX X JOIN YK_YPRKMX R ON R.YPRKPC=X.RKPC00"),
                          QStringLiteral("X.YPQLDH='") + number +
-                             QStringLiteral("' AND X.QLSL00=R.RKSL00 AND X.QLDJ00=R.LSDJ00 AND X.SFSL00=0")),
+                             QStringLiteral("' AND X.QLSL00=R.RKSL00 AND X.QLDJ00=R.LSDJ00 AND X.SFSL00 IS NULL")),
                  5);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKZT00 FROM YK_YPRKD0 WHERE RKDH00=?"), {receipt}).toString(),
                  QStringLiteral("1"));
@@ -103,6 +103,32 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), QStringLiteral("申领单删除成功!"));
         QCOMPARE(f.count(QStringLiteral("YK_YPQLD0"), QStringLiteral("RKDH00='") + receipt + QLatin1Char('\'')), 0);
         QCOMPARE(screen->QueryYRKD->RecordCount(), 1);
+    }
+
+    // Issued without a quantity typed: every received batch goes to the pharmacy whole,
+    // in the receipt's units, and the batches are left empty.
+    void aRequisitionFromAReceiptIssuesWhatWasReceived()
+    {
+        show();
+        addFromReceipt(32);
+        const QString number = made();
+        const QString received = QStringLiteral("SELECT string_agg(concat(YPRKPC, ':', round(RKSL00 * ZHL000, 3)), ','"
+                                                " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?");
+        const QString expected = f.db->adminValue(received, {receipt}).toString();
+        issue(number);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH=?"), {number}).toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat(YPRKPC, ':', round(CKSL00 * ZHL000, 3)),"
+                                                 " ',' ORDER BY YPRKPC) FROM YK_YPCKMX WHERE YPQLDH=?"),
+                                  {number})
+                     .toString(),
+                 expected);
+        QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"),
+                         QStringLiteral("RKDH00='") + receipt + QStringLiteral("' AND PCKCSL<>0")),
+                 0);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLMX"),
+                         QStringLiteral("YPQLDH='") + number + QStringLiteral("' AND SFSL00 IS DISTINCT FROM QLSL00")),
+                 0);
     }
 
     void changesPharmacyAndReceiver()

@@ -199,6 +199,35 @@ private Q_SLOTS:
         QCOMPARE(fx.storeStock(1), 30.0);
     }
 
+    // 10 asked, shown and applied in the confirmation, then raised to 50 in the entry:
+    // the 50 are issued, unless the store keeper typed an issued quantity (8).
+    void anIssuedQuantityFollowsTheAskedOneUntilTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("issued");
+        QTest::newRow("only shown") << QString() << 50.0;
+        QTest::newRow("typed") << QStringLiteral("8") << 8.0;
+    }
+    void anIssuedQuantityFollowsTheAskedOneUntilTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, issued);
+        const QString no = enter({{1, 10}});
+        openScreen();
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("SFSL00")).toDouble(), 10.0);
+        if (!typed.isEmpty())
+            form->QuerySLMX->SetValue(0, QStringLiteral("SFSL00"), typed);
+        form->SpeedButton1Click();
+        fx.db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = 50 WHERE YPQLDH = ?"), {no});
+        form->RefreshDepartments();
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("SFSL00")).toDouble(), issued);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(fx.number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), issued);
+        QCOMPARE(fx.storeStock(1), 100.0 - issued);
+    }
+
     void anEmptyIssuedQuantityStopsTheConfirmation()
     {
         const QString no = enter({{1, 5}, {9, 4}});

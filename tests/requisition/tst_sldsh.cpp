@@ -3,6 +3,7 @@
 // their issue ledger rows marked, the current document printed, the price-change
 // lock refusing and a stock-take not.
 #include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
@@ -129,25 +130,50 @@ private Q_SLOTS:
             QCOMPARE(fx.prompter->last(), QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
     }
 
-    // Audited meanwhile at another workstation: refused, nothing marked twice, no success.
-    void aDocumentAuditedElsewhereIsNotAuditedAgain()
+    // One of two selected documents audited meanwhile at another workstation: the other
+    // is audited, the one skipped is named and keeps its first audit; when none is left
+    // the audit is refused without a success.
+    void aDocumentAuditedElsewhereIsSkipped_data()
     {
+        QTest::addColumn<bool>("both");
+        QTest::newRow("one of two") << false;
+        QTest::newRow("both") << true;
+    }
+    void aDocumentAuditedElsewhereIsSkipped()
+    {
+        QFETCH(bool, both);
         const QString a = issued(1, 2);
         const QString b = issued(9, 3);
         openScreen();
+        const QStringList elsewhere = both ? QStringList{a, b} : QStringList{a};
         {
-            DbTransaction t;
-            AuditRequisitions({a}, 1003, {QStringLiteral("20240101"), QStringLiteral("08:00:00")}, His());
-            t.commit();
+            QSqlDatabase c = OpenConnection(QStringLiteral("ws_other"), fx.db->serverName(), TestDb::mainRole(),
+                                            TestDb::mainPassword());
+            {
+                SqlSession other(QStringLiteral("ws_other"));
+                other.StartTransaction();
+                AuditRequisitions(elsewhere, 1003, {QStringLiteral("20240101"), QStringLiteral("08:00:00")}, other);
+                other.exec(QStringLiteral("Commit"));
+            }
+            c.close();
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("ws_other"));
         form->DBGridEhSLDH->selectRowNumber(rowOf(a));
         form->DBGridEhSLDH->selectRowNumber(rowOf(b));
-        fx.prompter->answer({true, true});
+        fx.prompter->answer({true, false});
         form->TBtnConfirmClick();
-        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
-        QCOMPARE(fx.prompter->last(), QStringLiteral("出库单%1已审核,不能重复审核.").arg(a));
-        QCOMPARE(audited(b), QStringLiteral("NN"));
-        QCOMPARE(fx.text(QStringLiteral("SELECT SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {a}), QStringLiteral("1003"));
+        QCOMPARE(fx.prompter->shown(QStringLiteral("确认成功!")), !both);
+        if (both) {
+            QVERIFY(fx.prompter->last().endsWith(QStringLiteral("已审核,不能重复审核.")));
+            QVERIFY(fx.prompter->last().contains(a) && fx.prompter->last().contains(b));
+        } else {
+            QVERIFY(fx.prompter->shown(QStringLiteral("出库单%1已审核,不能重复审核.").arg(a)));
+            QCOMPARE(audited(b), QStringLiteral("YY"));
+            QCOMPARE(fx.text(QStringLiteral("SELECT SHRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {b}),
+                     QString::number(SessionEmployeeId));
+        }
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat(SHRBH0, SHRQ00) FROM YK_YPQLD0 WHERE YPQLDH = ?"), {a}),
+                 QStringLiteral("100320240101"));
     }
 
     // The number and the two dates sort by a click on their titles, a second click the

@@ -227,6 +227,36 @@ private Q_SLOTS:
         QCOMPARE(TfrmYK_YPSRDSR::UnitCycleIndex, 0);
     }
 
+    // The inpatient unit the catalogue gives drug 1 is no unit to count in: F5 passes it
+    // and the stock unit (the line's own) and takes the base unit. The transfer and loss
+    // entries share this switch.
+    void unitSwitchSkipsAUnitWithoutAFactor_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("factor");
+        QTest::newRow("blank, factor 0") << QStringLiteral(" ") << QStringLiteral("0");
+        QTest::newRow("none at all") << QString() << QString();
+        QTest::newRow("named, factor 0") << QStringLiteral("袋") << QStringLiteral("0");
+        QTest::newRow("named, negative half") << QStringLiteral("袋") << QStringLiteral("-0.5");
+    }
+    void unitSwitchSkipsAUnitWithoutAFactor()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, factor);
+        // a row kept from before the catalogue checked its factors
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER USER"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET ZYFYDW = ?, Z2J000 = ?::numeric WHERE YPNM00 = 1"),
+                    {unit.isNull() ? QVariant() : QVariant(unit), factor.isNull() ? QVariant() : QVariant(factor)});
+        f.db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER USER"));
+        enter(31, {{1, QStringLiteral("2")}});
+        lines()->SetRecNo(0);
+        screen->SwitchUnit();
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDW00")).toString(), QStringLiteral("粒"));
+        QCOMPARE(lines()->Value(0, QStringLiteral("ZHL000")).toDouble(), 1.0);
+        QCOMPARE(lines()->Value(0, QStringLiteral("QLDJ00")).toDouble(), 0.4075); // 9.78 / 24
+        QCOMPARE(TfrmYK_YPSRDSR::UnitCycleIndex, 3);
+    }
+
     void aFailedSaveWritesNothing()
     {
         const int heads = f.count(QStringLiteral("YK_YPQLD0"));
