@@ -215,7 +215,7 @@ bool TfrmYK_YPRK::SaveDocument()
     } catch (const std::domain_error &) {
         // No amount at all: the database refuses it when the note is saved.
     }
-    UEdtZKJE->setText(QString::asprintf("%.2f", discount));
+    UEdtZKJE->setText(MoneyText(discount));
     return saveNote();
 }
 

@@ -209,7 +209,7 @@ void TOutboundConfirm::buildLinesGrid()
         double issued = 0;
         if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
             issued = 0;
-        const auto amount = [&](double price) { return RoundAmount(issued * price); };
+        const auto amount = [&](double price) { return AmountOf(issued, price); };
         const double retail = amount(q.Value(row, QStringLiteral("QLDJ00")).toDouble());
         double purchasePrice = q.Value(row, QStringLiteral("GJDJ00")).toDouble();
         if (ret && param(QStringLiteral("YK_ZRJRCJ"), QStringLiteral("Y")) != QLatin1String("Y")) {

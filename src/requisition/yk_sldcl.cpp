@@ -51,7 +51,7 @@ void lineAmounts(YkQuery &q, int row)
     double issued = 0;
     if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
         issued = 0;
-    const auto amount = [&](const QString &price) { return RoundAmount(issued * q.Value(row, price).toDouble()); };
+    const auto amount = [&](const QString &price) { return AmountOf(issued, q.Value(row, price).toDouble()); };
     const double retail = amount(QStringLiteral("QLDJ00"));
     const double purchase = amount(QStringLiteral("GJDJ00"));
     q.SetCalcValue(row, QStringLiteral("C_SFJE"), retail);

@@ -7,6 +7,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -45,9 +47,9 @@ void addAmounts(YkQuery *q)
         q->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
     q->OnCalcFields = [](YkQuery &d, int row) {
         const double price = ParamYK_SFXSPFJ != QLatin1String("N") ? num(&d, row, "PFJ000") : num(&d, row, "PDDJ00");
-        d.SetCalcValue(row, QStringLiteral("C_ZMJE"), RoundCents(num(&d, row, "ZMSLKC") * price));
-        d.SetCalcValue(row, QStringLiteral("C_SJJE"), RoundCents(num(&d, row, "SJSLKC") * price));
-        d.SetCalcValue(row, QStringLiteral("C_YKJE"), RoundCents(num(&d, row, "YKSLKC") * price));
+        d.SetCalcValue(row, QStringLiteral("C_ZMJE"), AmountOf(num(&d, row, "ZMSLKC"), price));
+        d.SetCalcValue(row, QStringLiteral("C_SJJE"), AmountOf(num(&d, row, "SJSLKC"), price));
+        d.SetCalcValue(row, QStringLiteral("C_YKJE"), AmountOf(num(&d, row, "YKSLKC"), price));
     };
 }
 
@@ -272,11 +274,17 @@ void TfrmYK_QBYPPD::countTyped(int row)
         for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
             QueryBatches->SetValue(row, QString::fromLatin1(f), QVariant());
     } else {
-        const double t = typed.toDouble();
-        const double counted = RoundThousandths(t * num(QueryBatches, row, "K2J000"));
-        QueryBatches->SetValue(row, QStringLiteral("SJSL00"), counted);
-        QueryBatches->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryBatches, row, "ZMSL00"));
-        QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), RoundThousandths(t - num(QueryBatches, row, "ZMSLKC")));
+        try {
+            const double t = typed.toDouble();
+            const double counted = RoundQuantity(t * num(QueryBatches, row, "K2J000"));
+            QueryBatches->SetValue(row, QStringLiteral("SJSL00"), counted);
+            QueryBatches->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryBatches, row, "ZMSL00"));
+            QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), RoundQuantity(t - num(QueryBatches, row, "ZMSLKC")));
+        } catch (const std::domain_error &) {
+            // A count out of range converts to nothing; the database refuses the typed count on saving.
+            for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
+                QueryBatches->SetValue(row, QString::fromLatin1(f), QVariant());
+        }
     }
     m_writing = false;
 }

@@ -6,6 +6,7 @@
 #include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace {
 
@@ -59,8 +61,8 @@ void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
         const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
         for (int i = 0; i < 3; ++i) {
             const double quantity = num(&q, row, quantities[i]);
-            const double r = RoundCents(quantity * price);
-            const double p = RoundCents(quantity * purchase);
+            const double r = AmountOf(quantity, price);
+            const double p = AmountOf(quantity, purchase);
             q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
             q.SetCalcValue(row, QString::fromLatin1(bought[i]), p);
             if (withDifferences)
@@ -164,13 +166,19 @@ void TfrmYK_YPZLPD::countTyped(int row)
         QueryLines->SetValue(row, QStringLiteral("YKSL00"), QVariant());
         QueryLines->SetValue(row, QStringLiteral("YKSLKC"), QVariant());
     } else {
-        const double t = typed.toDouble();
-        const double k2j = num(QueryLines, row, "K2J000");
-        const double zhl = num(QueryLines, row, "ZHL000");
-        const double counted = zhl != 0 ? RoundThousandths(t * k2j / zhl) : t;
-        QueryLines->SetValue(row, QStringLiteral("SJSL00"), counted);
-        QueryLines->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryLines, row, "ZMSL00"));
-        QueryLines->SetValue(row, QStringLiteral("YKSLKC"), RoundThousandths(t - num(QueryLines, row, "ZMSLKC")));
+        try {
+            const double t = typed.toDouble();
+            const double k2j = num(QueryLines, row, "K2J000");
+            const double zhl = num(QueryLines, row, "ZHL000");
+            const double counted = zhl != 0 ? RoundQuantity(t * k2j / zhl) : t;
+            QueryLines->SetValue(row, QStringLiteral("SJSL00"), counted);
+            QueryLines->SetValue(row, QStringLiteral("YKSL00"), counted - num(QueryLines, row, "ZMSL00"));
+            QueryLines->SetValue(row, QStringLiteral("YKSLKC"), RoundQuantity(t - num(QueryLines, row, "ZMSLKC")));
+        } catch (const std::domain_error &) {
+            // A count out of range converts to nothing; the database refuses the typed count on saving.
+            for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
+                QueryLines->SetValue(row, QString::fromLatin1(f), QVariant());
+        }
     }
     m_writing = false;
 }
