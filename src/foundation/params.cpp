@@ -65,8 +65,10 @@ void LoadSystemParams()
     } catch (...) {
     }
 
-    QSqlQuery q = His().exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 like 'YK\\_%' or NAME00 "
-                                            "like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
+    // One row per name, chosen by the same rule as the database's own reads (YK_PARAM).
+    QSqlQuery q =
+        His().exec(QStringLiteral("select NAME00, VALUE0 from YK_PARAM_ROWS where NAME00 like 'YK\\_%' or NAME00 "
+                                  "like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
         const QString raw = q.value(1).toString();
