@@ -16,8 +16,6 @@
 #include "foundation/ykquery.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/printsummaries.h"
-#include "receipt/receiptamounts.h"
-#include "receipt/receiptconfirm.h"
 #include "requisition/batchpanel.h"
 #include "requisition/outboundnotes.h"
 #include "requisition/supplierreturnnote.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "requisition/issuelines.h"
 
@@ -47,12 +48,9 @@ void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employe
     RequireTransaction(db);
     const int store = lockEnteredRequisition(number, db);
     // Read on the caller's connection: another workstation's confirmation runs on its own.
-    QSqlQuery lock = db.exec(QStringLiteral("Select FYBZ00 from BM_BMBM00 where BMBH00=?"), {store});
-    const QString flag = lock.next() ? lock.value(0).toString().trimmed() : QString();
-    if (flag == QLatin1String("3"))
-        throw DbError(QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
-    if (flag == QLatin1String("5"))
-        throw DbError(QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
+    const QString refusal = StoreLockText(StoreLockOf(store, db));
+    if (!refusal.isEmpty())
+        throw DbError(refusal);
     db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {number, sessionSerial, employee});
 }
 
