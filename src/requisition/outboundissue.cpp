@@ -72,8 +72,7 @@ void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessio
 
 OutboundAuditStamp WorkstationOutboundStamp()
 {
-    const QDateTime now = WorkstationNow();
-    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+    return WorkstationIssueAuditStamp();
 }
 
 void AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor, const OutboundAuditStamp &stamp,
@@ -82,25 +81,11 @@ void AuditOutbound(OutboundFamily family, const QStringList &numbers, int audito
     if (numbers.isEmpty())
         return;
     RequireTransaction(db);
+    AuditIssuedHeads(numbers, auditor, stamp, db);
     const QString list = Placeholders(numbers.size());
-    QVariantList params{stamp.date, stamp.time, auditor};
+    QVariantList params{stamp.date, stamp.time};
     for (const QString &n : numbers)
         params << n.trimmed();
-    // Only issued documents are audited, each once: a second workstation finds nothing left.
-    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
-                                             " WHERE YPQLDH IN (") +
-                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
-                              params);
-    QSet<QString> audited;
-    while (heads.next())
-        audited.insert(heads.value(0).toString().trimmed());
-    QStringList gone;
-    for (const QString &n : numbers)
-        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
-            gone << n.trimmed();
-    if (!gone.isEmpty())
-        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
-    params.removeAt(2);
     // A receipt's ledger rows carry its number too, and receipt and issue numbers come
     // from counters of the same form: the document's own rows are its issue rows in
     // its store under its kind.

@@ -65,8 +65,7 @@ void SendBackRequisition(const QString &number, SqlSession &db)
 
 RequisitionAuditStamp WorkstationRequisitionStamp()
 {
-    const QDateTime now = WorkstationNow();
-    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+    return WorkstationIssueAuditStamp();
 }
 
 void AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp, SqlSession &db)
@@ -74,25 +73,11 @@ void AuditRequisitions(const QStringList &numbers, int auditor, const Requisitio
     if (numbers.isEmpty())
         return;
     RequireTransaction(db);
+    AuditIssuedHeads(numbers, auditor, stamp, db);
     const QString list = Placeholders(numbers.size());
-    QVariantList params{stamp.date, stamp.time, auditor};
+    QVariantList params{stamp.date, stamp.time};
     for (const QString &n : numbers)
         params << n.trimmed();
-    // Only issued documents are audited, each once: a second workstation finds nothing left.
-    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
-                                             " WHERE YPQLDH IN (") +
-                                  list + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
-                              params);
-    QSet<QString> audited;
-    while (heads.next())
-        audited.insert(heads.value(0).toString().trimmed());
-    QStringList gone;
-    for (const QString &n : numbers)
-        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
-            gone << n.trimmed();
-    if (!gone.isEmpty())
-        throw StateConflictError(QStringLiteral("出库单%1已审核,不能重复审核.").arg(gone.join(QLatin1Char(','))));
-    params.removeAt(2);
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
                            " WHERE CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N' AND JZXZ00='C' AND DJH000 IN (") +
                 list + QStringLiteral(")"),
