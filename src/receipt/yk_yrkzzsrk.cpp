@@ -10,6 +10,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -17,7 +18,6 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 #include "receipt/receiptprovisional.h"
 

@@ -8,6 +8,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
