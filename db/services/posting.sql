@@ -49,16 +49,30 @@ CREATE OR REPLACE FUNCTION YK_DB_TIME() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$ SELECT to_char(LOCALTIMESTAMP, 'HH24:MI:SS') $$;
 
--- A system parameter of XT_XTCS00 by name (the first non-blank value of that
--- name), trimmed; else its built-in default, the client's own
--- (YK_PARAM_DEFAULT, generated from the client's table).
+-- The row of each system parameter of XT_XTCS00 that counts, for the client's
+-- session copies (LoadSystemParams reads this view) and for YK_PARAM alike: of
+-- the rows of one name, whatever their hospital or systems, a row with a value
+-- before a blank one, then the greatest hospital, systems and value. The name
+-- is trimmed, the value as stored.
+CREATE OR REPLACE VIEW YK_PARAM_ROWS AS
+SELECT NAME00, VALUE0
+  FROM (SELECT btrim(NAME00) AS NAME00, VALUE0,
+               row_number() OVER (PARTITION BY btrim(NAME00)
+                                  ORDER BY btrim(COALESCE(VALUE0, '')) <> '' DESC,
+                                           COALESCE(YYID00, '') DESC, COALESCE(SYXT00, '') DESC,
+                                           COALESCE(VALUE0, '') DESC) AS RANK00
+          FROM XT_XTCS00) r
+ WHERE RANK00 = 1;
+
+-- A system parameter by name as the client holds it: the trimmed value of the
+-- row that counts (blank stays blank, as in the client's copy); without a row
+-- its built-in default, the client's own (YK_PARAM_DEFAULT, generated from the
+-- client's table).
 CREATE OR REPLACE FUNCTION YK_PARAM(p_name text) RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$
     SELECT COALESCE(
-        (SELECT btrim(VALUE0) FROM XT_XTCS00
-          WHERE NAME00 = p_name AND btrim(COALESCE(VALUE0, '')) <> ''
-          LIMIT 1),
+        (SELECT COALESCE(btrim(VALUE0), '') FROM YK_PARAM_ROWS WHERE NAME00 = p_name),
         YK_PARAM_DEFAULT(p_name))
 $$;
 

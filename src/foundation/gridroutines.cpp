@@ -4,6 +4,7 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/ykgrid.h"
@@ -165,7 +166,7 @@ void GridRowColor(const YkGrid *grid, int row, QColor &color)
 
 double SumField(YkQuery *query, const QString &fieldName)
 {
-    double sum = 0;
+    Decimal sum;
     try {
         if (!query || !query->Active())
             throw std::runtime_error("Cannot perform this operation on a closed dataset");
@@ -187,12 +188,12 @@ double SumField(YkQuery *query, const QString &fieldName)
             }
             if (!ok)
                 throw std::runtime_error("not a number");
-            sum += d;
+            sum = sum + DecimalOf(d);
         }
     } catch (const std::exception &) {
         ShowError(QStringLiteral("计算合计金额时出错!"));
     }
-    return sum;
+    return DoubleOf(sum);
 }
 
 qint64 CountRecords(YkQuery *query)

@@ -179,6 +179,11 @@ double SumAmounts(const QList<double> &amounts)
     return DoubleOf(Rounded(sum, 2));
 }
 
+double AmountOf(double quantity, double price, int places)
+{
+    return DoubleOf(Rounded(DecimalOf(quantity) * DecimalOf(price), places));
+}
+
 QString MoneyText(double v, int places)
 {
     if (!std::isfinite(v))

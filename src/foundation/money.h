@@ -43,6 +43,8 @@ inline double RoundQuantity(double v)
 }
 // The exact sum of amounts, rounded to money.
 double SumAmounts(const QList<double> &amounts);
+// A quantity times a price, exactly, rounded once to the given decimals (money by default).
+double AmountOf(double quantity, double price, int places = 2);
 // An amount as text with its fixed decimals (1207.50), never with float noise;
 // empty for a value that is no number.
 QString MoneyText(double v, int places = 2);

@@ -1,7 +1,9 @@
 #include "foundation/params.h"
 
 #include "foundation/db.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 
 #include <QMessageBox>
 #include <QSqlRecord>
@@ -65,8 +67,10 @@ void LoadSystemParams()
     } catch (...) {
     }
 
-    QSqlQuery q = His().exec(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 like 'YK\\_%' or NAME00 "
-                                            "like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
+    // One row per name, chosen by the same rule as the database's own reads (YK_PARAM).
+    QSqlQuery q =
+        His().exec(QStringLiteral("select NAME00, VALUE0 from YK_PARAM_ROWS where NAME00 like 'YK\\_%' or NAME00 "
+                                  "like 'YF\\_%' or NAME00 like 'ZS\\_%'"));
     while (q.next()) {
         const QString name = q.value(0).toString().trimmed();
         const QString raw = q.value(1).toString();
@@ -151,4 +155,18 @@ void ResetSystemParamsForTest()
     for (QString *s : {&UserYK_RKTJ_XY, &UserYK_RKTJ_ZCY, &UserYK_RKTJ_CY, &UserYK_CKTJ_XY, &UserYK_CKTJ_ZCY,
                        &UserYK_CKTJ_CY, &UserYK_RCKTJ_XY, &UserYK_RCKTJ_ZCY, &UserYK_RCKTJ_CY})
         *s = QStringLiteral("Y");
+}
+
+// The amount rules of a receipt line under the parameters in force.
+ReceiptAmountRules ReceiptAmountRules::FromParams()
+{
+    ReceiptAmountRules r;
+    r.rateInPurchase = ParamYK_ZRJRCJ == QLatin1String("Y");
+    r.perUnitRounding = ParamYK_RKZKJESFXSSWR == QLatin1String("Y");
+    r.supplierChoosesRounding = IsSite(Site::S2);
+    r.retailFollowsPurchase = ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
+    r.retailFromLineMarkup = IsSite(Site::S2);
+    r.retailRule = ParamYK_RKLSJSF;
+    r.retailPlaces = IsSite(Site::S18) ? 4 : 2;
+    return r;
 }

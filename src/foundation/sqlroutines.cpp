@@ -270,12 +270,3 @@ void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame,
     y += 2 * PrinterDpiY10;
     painter.setFont(saved);
 }
-
-double RoundMoney(double v)
-{
-    return std::round(v * 100.0 + 0.0000499) / 100.0;
-}
-double RoundPrice(double v)
-{
-    return std::round(v * 10000.0 + 0.0000499) / 10000.0;
-}

@@ -52,7 +52,3 @@ void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame,
                    int left);
 // Set while a print job is being cancelled: PrintRowCells then draws nothing.
 inline bool PrintAborted = false;
-
-// Money rounded half up with the guard the program uses everywhere.
-double RoundMoney(double v);
-double RoundPrice(double v);

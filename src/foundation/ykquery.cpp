@@ -1,5 +1,7 @@
 #include "foundation/ykquery.h"
 
+#include "foundation/money.h"
+
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 
@@ -56,7 +58,10 @@ QString FormatFloat(const QString &pattern, double value)
     const int maxFrac = minFrac + int(fracPart.count(QLatin1Char('#')));
     const int minInt = int(intPart.count(QLatin1Char('0')));
     const bool grouping = intPart.contains(QLatin1Char(','));
+    // Rounded as the database rounds (1.005 shows 1.01), not as printf rounds the binary fraction.
     QString s = QString::number(std::fabs(value), 'f', maxFrac);
+    if (std::isfinite(value) && std::fabs(value) < 1e15)
+        s = QString::number(std::fabs(RoundHalfAway(value, maxFrac)), 'f', maxFrac);
     if (maxFrac > minFrac) {
         while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')) &&
                s.size() - s.indexOf(QLatin1Char('.')) - 1 > minFrac)
@@ -412,7 +417,8 @@ double YkQuery::Sum(const QString &field) const
     const int f = FieldIndex(field);
     if (f < 0)
         throw std::runtime_error(("Field '" + field + "' not found").toStdString());
-    double sum = 0;
+    // Summed exactly, so that a column of amounts totals without float noise.
+    Decimal sum;
     for (int row = 0; row < m_visible.size(); ++row) {
         const QVariant v = Value(row, f);
         if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
@@ -425,9 +431,9 @@ double YkQuery::Sum(const QString &field) const
             d = v.toDouble(&ok);
         if (!ok)
             throw std::runtime_error(NotAFloatMessage(v.toString()).toStdString());
-        sum += d;
+        sum = sum + DecimalOf(d);
     }
-    return sum;
+    return DoubleOf(sum);
 }
 
 int YkQuery::rowCount(const QModelIndex &parent) const

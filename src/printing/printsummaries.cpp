@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -31,7 +32,7 @@ QString Capitals(Money amount, bool withSign)
 
 QString Figure(Money amount)
 {
-    return QString::asprintf("%.2f", amount.ToDouble());
+    return MoneyText(amount.ToDouble());
 }
 
 Money MoneyOf(const QString &sql, const QVariantList &params)
@@ -58,7 +59,7 @@ QStringList TextsOf(const QString &sql, const QVariantList &params)
 // "#,##0.00"
 QString GroupedFigure(Money amount)
 {
-    QString digits = QString::asprintf("%.2f", std::abs(amount.ToDouble()));
+    QString digits = MoneyText(std::abs(amount.ToDouble()));
     for (int i = digits.indexOf(QLatin1Char('.')) - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
     return amount.Units() < 0 ? QStringLiteral("-") + digits : digits;

@@ -3,10 +3,12 @@
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/session.h"
 
 #include <QSqlRecord>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -604,12 +606,17 @@ QString ExprNumberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-double RoundTo2(double v)
-{
-    return std::nearbyint(v * 100) / 100;
-}
-
 namespace {
+
+// Money as the database rounds it; a value beyond any amount stays as it is.
+double Cents(double v)
+{
+    try {
+        return RoundAmount(v);
+    } catch (const std::domain_error &) {
+        return v;
+    }
+}
 
 struct Operator {
     QString op;
@@ -630,7 +637,7 @@ Operator SplitExpr(const QString &expr)
 QString Evaluate(const QString &expr, const std::function<bool(const QString &, QString &)> &lookup, bool totals)
 {
     const Operator e = SplitExpr(expr);
-    const auto round = [totals](double v) { return totals ? RoundTo2(v) : v; };
+    const auto round = [totals](double v) { return totals ? Cents(v) : v; };
     QString text;
     if (e.op == u"+" || e.op == u"-") {
         double r = 0;
@@ -661,7 +668,7 @@ QString Evaluate(const QString &expr, const std::function<bool(const QString &, 
             }
             const double d = ExprNumber(text, 1);
             if (d != 0)
-                r = RoundTo2(r / d);
+                r = Cents(r / d);
         }
         return ExprNumberText(round(r));
     }

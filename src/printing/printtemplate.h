@@ -254,4 +254,3 @@ QString TotalValue(const TxxGridCol &column, TotalSetKind set);
 // Number conversions of both languages.
 double ExprNumber(const QString &text, double def, bool *ok = nullptr);
 QString ExprNumberText(double v);
-double RoundTo2(double v);

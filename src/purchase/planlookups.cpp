@@ -6,6 +6,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/lookupsql.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -80,7 +81,7 @@ void BuildPlanLinesGrid(YkQuery *query, YkGrid *g, const QList<PlanLineColumn> &
         const auto quantity = PlanNumber(q.Value(row, QStringLiteral("JHCGSL")));
         const auto price = PlanNumber(q.Value(row, QStringLiteral("GJDJ00")));
         if (quantity && price)
-            q.SetCalcValue(row, QStringLiteral("C_GJJE"), RoundMoney(*quantity * *price));
+            q.SetCalcValue(row, QStringLiteral("C_GJJE"), AmountOf(*quantity, *price));
     };
     g->setDataSet(query);
     for (const PlanLineColumn &c : columns) {

@@ -10,9 +10,6 @@
 
 namespace {
 
-const QString StockTakeLock = QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
-const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
-
 // "?,?,?" for n values: only the count comes from the program, the values are bound.
 QString placeholders(qsizetype n)
 {
@@ -100,17 +97,6 @@ void issueToDepartment(ReceiptConfirmation &c, SqlSession &db)
 }
 
 } // namespace
-
-QString StoreLockRefusal(int store)
-{
-    QSqlQuery q = His().exec(QStringLiteral("Select FYBZ00 from BM_BMBM00 where BMBH00=?"), {store});
-    const QString flag = q.next() ? q.value(0).toString().trimmed() : QString();
-    if (flag == QLatin1String("3"))
-        return StockTakeLock;
-    if (flag == QLatin1String("5"))
-        return PriceChangeLock;
-    return QString();
-}
 
 void ConfirmReceipt(ReceiptConfirmation &c)
 {

@@ -12,9 +12,6 @@ class SqlSession;
 
 inline const QString TemporaryReceiptRemark = QStringLiteral("临时入库单");
 
-// The store lock's refusal text for the store, empty while the store is free.
-QString StoreLockRefusal(int store);
-
 // One confirmation: what the screen chose and the parameters that shape it, and
 // the numbers of the documents it created.
 struct ReceiptConfirmation {

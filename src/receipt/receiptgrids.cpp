@@ -6,6 +6,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -13,7 +14,6 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "printing/printreceipt.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
 

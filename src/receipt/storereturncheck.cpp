@@ -1,15 +1,21 @@
 #include "receipt/storereturncheck.h"
 
+#include "foundation/money.h"
 #include "foundation/stockchecks.h"
 
 #include <QMap>
-#include <cmath>
+#include <stdexcept>
 
 namespace {
 
-double round2(double v)
+// A price per base unit to the cent; a value that is no price keys as empty.
+QString baseUnitPrice(double price, double factor)
 {
-    return std::round(v * 100) / 100;
+    try {
+        return MoneyText(DoubleOf(DecimalOf(price) / DecimalOf(factor)));
+    } catch (const std::domain_error &) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -29,9 +35,8 @@ std::optional<ReturnShortage> FindReturnShortage(const QList<ReturnedLine> &line
         const double factor = l.factor > 0 ? l.factor : 1;
         QString key = l.drug.trimmed();
         if (batchPrices)
-            key += QLatin1Char('|') + l.batch.trimmed() + QLatin1Char('|') +
-                   QString::number(round2(l.retail / factor), 'f', 2) + QLatin1Char('|') +
-                   QString::number(round2(l.purchase / factor), 'f', 2);
+            key += QLatin1Char('|') + l.batch.trimmed() + QLatin1Char('|') + baseUnitPrice(l.retail, factor) +
+                   QLatin1Char('|') + baseUnitPrice(l.purchase, factor);
         auto it = index.find(key);
         if (it == index.end()) {
             it = index.insert(key, int(groups.size()));

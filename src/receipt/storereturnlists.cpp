@@ -3,11 +3,11 @@
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/storereturn.h"
 

@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/storelock.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
 

@@ -9,13 +9,13 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptnote.h"
 
@@ -215,7 +215,7 @@ bool TfrmYK_YPRK::SaveDocument()
     } catch (const std::domain_error &) {
         // No amount at all: the database refuses it when the note is saved.
     }
-    UEdtZKJE->setText(QString::asprintf("%.2f", discount));
+    UEdtZKJE->setText(MoneyText(discount));
     return saveNote();
 }
 

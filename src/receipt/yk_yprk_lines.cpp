@@ -12,12 +12,12 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 
 #include <QCheckBox>

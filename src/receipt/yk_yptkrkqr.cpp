@@ -9,6 +9,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/storelock.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"

@@ -7,6 +7,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/storelock.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptconfirm.h"
@@ -19,11 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
-
-} // namespace
+namespace {} // namespace
 
 TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TStoreReturnList(parent)
 {
@@ -126,8 +123,8 @@ void TfrmYK_YPTKRKSH::TBtnConfirmClick()
         const QString current = CurrentNumber();
         // The stock-take lock does not stop an audit: only the price change does.
         if (!AskAndCommit(question, [&] {
-                if (StoreLockRefusal(StoreDeptId) == PriceChangeLock) {
-                    ShowInfo(PriceChangeLock);
+                if (StoreLockOf(StoreDeptId) == StoreLock::PriceChange) {
+                    ShowInfo(PriceChangeLockText);
                     return false;
                 }
                 AuditReceipts(numbers, SessionEmployeeId, WorkstationAuditStamp());

@@ -10,6 +10,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -17,7 +18,6 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printreceipt.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptnote.h"
 #include "receipt/receiptprovisional.h"
 
@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -136,8 +137,13 @@ void TfrmYK_YRKZZSRK::PurchasePriceSetText(int row)
     bool okQty = false, okPrice = false;
     const double quantity = QueryYPRKMX->Value(row, QStringLiteral("RKSL00")).toDouble(&okQty);
     const double price = QueryYPRKMX->Value(row, QStringLiteral("FPGJDJ")).toDouble(&okPrice);
-    if (okQty && okPrice)
-        QueryYPRKMX->SetValue(row, QStringLiteral("GJJE00"), RoundAmount(quantity * price));
+    if (!okQty || !okPrice)
+        return;
+    try {
+        QueryYPRKMX->SetValue(row, QStringLiteral("GJJE00"), AmountOf(quantity, price));
+    } catch (const std::domain_error &) {
+        // No amount follows from a value that is none; the database refuses the line on saving.
+    }
 }
 
 void TfrmYK_YRKZZSRK::buildToolBar(QVBoxLayout *layout)

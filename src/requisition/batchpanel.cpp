@@ -2,9 +2,9 @@
 
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "foundation/storelock.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptconfirm.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -13,10 +13,10 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptconfirm.h"
 #include "requisition/issuelines.h"
 #include "requisition/outboundconfirm.h"
 
@@ -29,7 +29,6 @@
 namespace {
 
 const QString Ask = QStringLiteral("询问");
-const QString PriceChangeLock = QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
 
 struct Col {
     const char *field;
@@ -434,8 +433,9 @@ void TOutboundAudit::audit()
             ShowError(loss ? QStringLiteral("请输入审批数量,再确认.") : QStringLiteral("请输入审核数量,再确认."));
             return;
         }
-    const QString refusal = StoreLockRefusal(StoreDeptId);
-    if (refusal == PriceChangeLock || (loss && !refusal.isEmpty())) {
+    const StoreLock lock = StoreLockOf(StoreDeptId);
+    const QString refusal = StoreLockText(lock);
+    if (lock == StoreLock::PriceChange || (loss && lock != StoreLock::Free)) {
         ShowInfo(refusal);
         return;
     }

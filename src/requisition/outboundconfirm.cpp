@@ -8,6 +8,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -16,8 +17,6 @@
 #include "foundation/ykquery.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/printsummaries.h"
-#include "receipt/receiptamounts.h"
-#include "receipt/receiptconfirm.h"
 #include "requisition/batchpanel.h"
 #include "requisition/outboundnotes.h"
 #include "requisition/supplierreturnnote.h"
@@ -209,7 +208,7 @@ void TOutboundConfirm::buildLinesGrid()
         double issued = 0;
         if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
             issued = 0;
-        const auto amount = [&](double price) { return RoundAmount(issued * price); };
+        const auto amount = [&](double price) { return AmountOf(issued, price); };
         const double retail = amount(q.Value(row, QStringLiteral("QLDJ00")).toDouble());
         double purchasePrice = q.Value(row, QStringLiteral("GJDJ00")).toDouble();
         if (ret && param(QStringLiteral("YK_ZRJRCJ"), QStringLiteral("Y")) != QLatin1String("Y")) {

@@ -8,6 +8,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -167,14 +168,14 @@ void TfrmOutboundEntry::LinesCalcFields(int row)
 {
     const double quantity = Lines->Value(row, QStringLiteral("QLSL00")).toDouble();
     auto amount = [&](const char *price) {
-        return RoundMoney(quantity * Lines->Value(row, QLatin1String(price)).toDouble());
+        return AmountOf(quantity, Lines->Value(row, QLatin1String(price)).toDouble());
     };
     const double retail = amount("QLDJ00");
     const double purchase = amount("GJDJ00");
     Lines->SetCalcValue(row, QStringLiteral("C_QLJE"), retail);
     Lines->SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
     Lines->SetCalcValue(row, QStringLiteral("C_PFJE"), amount("PFDJ00"));
-    Lines->SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+    Lines->SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
 }
 
 void TfrmOutboundEntry::WarnLineLimit()

@@ -72,8 +72,7 @@ void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessio
 
 OutboundAuditStamp WorkstationOutboundStamp()
 {
-    const QDateTime now = WorkstationNow();
-    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+    return WorkstationIssueAuditStamp();
 }
 
 QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor,
@@ -82,27 +81,13 @@ QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int
     if (numbers.isEmpty())
         return {};
     RequireTransaction(db);
-    QVariantList params{stamp.date, stamp.time, auditor};
+    const QStringList gone = AuditIssuedHeads(numbers, auditor, stamp, db);
+    QStringList audited;
     for (const QString &n : numbers)
-        params << n.trimmed();
-    const QString all = Placeholders(numbers.size());
-    // Only issued documents are audited, each once: a second workstation finds nothing left.
-    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
-                                             " WHERE YPQLDH IN (") +
-                                  all + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
-                              params);
-    QSet<QString> audited;
-    while (heads.next())
-        audited.insert(heads.value(0).toString().trimmed());
-    QStringList gone;
-    for (const QString &n : numbers)
-        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
-            gone << n.trimmed();
-    // Those audited meanwhile elsewhere are skipped and named; the others are audited.
-    if (audited.isEmpty())
-        throw StateConflictError(AlreadyAuditedText(gone));
+        if (!gone.contains(n.trimmed()) && !audited.contains(n.trimmed()))
+            audited << n.trimmed();
     const QString list = Placeholders(int(audited.size()));
-    params = {stamp.date, stamp.time};
+    QVariantList params{stamp.date, stamp.time};
     for (const QString &n : audited)
         params << n;
     // A receipt's ledger rows carry its number too, and receipt and issue numbers come

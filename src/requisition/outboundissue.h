@@ -4,6 +4,8 @@
 // transaction and leaves committing or undoing it to the caller, which also reports
 // failures. The batch choice and the posting of stock and ledger belong to the
 // database; these routines call its procedures and guard the documents' state.
+#include "requisition/issueaudit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +32,7 @@ void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession 
 void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessionSerial, int employee, SqlSession &db);
 
 // The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.
-struct OutboundAuditStamp {
-    QString date;
-    QString time;
-};
+using OutboundAuditStamp = IssueAuditStamp;
 OutboundAuditStamp WorkstationOutboundStamp();
 
 // Marks issued documents of the family and their issue ledger rows audited. Transfers

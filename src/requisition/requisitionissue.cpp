@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "requisition/issuelines.h"
 
@@ -47,12 +48,9 @@ void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employe
     RequireTransaction(db);
     const int store = lockEnteredRequisition(number, db);
     // Read on the caller's connection: another workstation's confirmation runs on its own.
-    QSqlQuery lock = db.exec(QStringLiteral("Select FYBZ00 from BM_BMBM00 where BMBH00=?"), {store});
-    const QString flag = lock.next() ? lock.value(0).toString().trimmed() : QString();
-    if (flag == QLatin1String("3"))
-        throw DbError(QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
-    if (flag == QLatin1String("5"))
-        throw DbError(QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
+    const QString refusal = StoreLockText(StoreLockOf(store, db));
+    if (!refusal.isEmpty())
+        throw DbError(refusal);
     db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {number, sessionSerial, employee});
 }
 
@@ -67,8 +65,7 @@ void SendBackRequisition(const QString &number, SqlSession &db)
 
 RequisitionAuditStamp WorkstationRequisitionStamp()
 {
-    const QDateTime now = WorkstationNow();
-    return {now.toString(QStringLiteral("yyyyMMdd")), now.toString(QStringLiteral("HH:mm:ss"))};
+    return WorkstationIssueAuditStamp();
 }
 
 QStringList AuditRequisitions(const QStringList &numbers, int auditor, const RequisitionAuditStamp &stamp,
@@ -77,27 +74,13 @@ QStringList AuditRequisitions(const QStringList &numbers, int auditor, const Req
     if (numbers.isEmpty())
         return {};
     RequireTransaction(db);
-    QVariantList params{stamp.date, stamp.time, auditor};
+    const QStringList gone = AuditIssuedHeads(numbers, auditor, stamp, db);
+    QStringList audited;
     for (const QString &n : numbers)
-        params << n.trimmed();
-    const QString all = Placeholders(numbers.size());
-    // Only issued documents are audited, each once: a second workstation finds nothing left.
-    QSqlQuery heads = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?,SHRBH0=?"
-                                             " WHERE YPQLDH IN (") +
-                                  all + QStringLiteral(") AND SFSH00='N' AND QLZT00 IN ('1','2') RETURNING YPQLDH"),
-                              params);
-    QSet<QString> audited;
-    while (heads.next())
-        audited.insert(heads.value(0).toString().trimmed());
-    QStringList gone;
-    for (const QString &n : numbers)
-        if (!audited.contains(n.trimmed()) && !gone.contains(n.trimmed()))
-            gone << n.trimmed();
-    // Those audited meanwhile elsewhere are skipped and named; the others are audited.
-    if (audited.isEmpty())
-        throw StateConflictError(AlreadyAuditedText(gone));
+        if (!gone.contains(n.trimmed()) && !audited.contains(n.trimmed()))
+            audited << n.trimmed();
     const QString list = Placeholders(int(audited.size()));
-    params = {stamp.date, stamp.time};
+    QVariantList params{stamp.date, stamp.time};
     for (const QString &n : audited)
         params << n;
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"

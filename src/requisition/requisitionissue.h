@@ -4,6 +4,8 @@
 // transaction and leaves committing or undoing it to the caller, which also
 // reports failures. The batch choice and the posting of stock and ledger belong to
 // the database; these routines call its procedures and guard the document's state.
+#include "requisition/issueaudit.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,10 +34,7 @@ void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employe
 void SendBackRequisition(const QString &number, SqlSession &db);
 
 // The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.
-struct RequisitionAuditStamp {
-    QString date;
-    QString time;
-};
+using RequisitionAuditStamp = IssueAuditStamp;
 RequisitionAuditStamp WorkstationRequisitionStamp();
 
 // Marks issued requisitions and their issue ledger rows audited (rows whose

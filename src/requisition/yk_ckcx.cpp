@@ -4,6 +4,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/printdevice.h"
 #include "foundation/session.h"
@@ -207,11 +208,11 @@ void TfrmYK_CKCX::showHead()
 void TfrmYK_CKCX::QuerySLMXCalcFields(YkQuery &q, int row)
 {
     const double issued = q.Value(row, QStringLiteral("SFSL00")).toDouble();
-    const double purchase = RoundMoney(issued * q.Value(row, QStringLiteral("GJDJ00")).toDouble());
-    const double retail = RoundMoney(issued * q.Value(row, QStringLiteral("QLDJ00")).toDouble());
+    const double purchase = AmountOf(issued, q.Value(row, QStringLiteral("GJDJ00")).toDouble());
+    const double retail = AmountOf(issued, q.Value(row, QStringLiteral("QLDJ00")).toDouble());
     q.SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
     q.SetCalcValue(row, QStringLiteral("C_QLJE"), retail);
-    q.SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+    q.SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
 }
 
 void TfrmYK_CKCX::TBtnCXClick()

@@ -7,6 +7,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -107,7 +108,7 @@ void dateText(YkQuery *q, const char *field)
 // Amounts of a line, each rounded once to cents.
 double amount(YkQuery &q, int row, const char *quantity, const char *price)
 {
-    return RoundMoney(q.Value(row, QLatin1String(quantity)).toDouble() * q.Value(row, QLatin1String(price)).toDouble());
+    return AmountOf(q.Value(row, QLatin1String(quantity)).toDouble(), q.Value(row, QLatin1String(price)).toDouble());
 }
 
 QString quotedSelection(YkGrid *grid, const QString &field)
@@ -205,7 +206,7 @@ void TfrmYK_CKDHZ::buildIssuePage(QWidget *page)
         q.SetCalcValue(row, QStringLiteral("C_SFJE"), retail);
         q.SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
         q.SetCalcValue(row, QStringLiteral("C_PFJE"), amount(q, row, "SFSL00", "PFDJ00"));
-        q.SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+        q.SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
     };
 
     DBGridEhYCKD = new YkGrid(split);
@@ -255,7 +256,8 @@ void TfrmYK_CKDHZ::buildReturnPage(QWidget *page)
         const double retail = amount(q, row, "RKSL00", "LSDJ00");
         q.SetCalcValue(row, QStringLiteral("LSJE00"), retail);
         q.SetCalcValue(row, QStringLiteral("C_PFJE"), amount(q, row, "RKSL00", "PFDJ00"));
-        q.SetCalcValue(row, QStringLiteral("JXCJ00"), retail - q.Value(row, QStringLiteral("GJJE00")).toDouble());
+        q.SetCalcValue(row, QStringLiteral("JXCJ00"),
+                       SumAmounts({retail, -q.Value(row, QStringLiteral("GJJE00")).toDouble()}));
     };
 
     DBGridEh1 = new YkGrid(split);
@@ -522,11 +524,11 @@ void TfrmYK_CKDHZ::summaryByReportFile(bool returns, const QString &numbers)
     report.SetMemoText(QStringLiteral("Memo6"), PeriodText());
     report.SetMemoText(QStringLiteral("Memo8"), CmbGHDW->currentText());
     report.SetMemoText(QStringLiteral("Memo10"), capitals(retail));
-    report.SetMemoText(QStringLiteral("Memo12"), QString::asprintf("%.2f", retail.ToDouble()));
+    report.SetMemoText(QStringLiteral("Memo12"), MoneyText(retail.ToDouble()));
     report.SetMemoText(QStringLiteral("Memo14"), capitals(purchase));
-    report.SetMemoText(QStringLiteral("Memo16"), QString::asprintf("%.2f", purchase.ToDouble()));
+    report.SetMemoText(QStringLiteral("Memo16"), MoneyText(purchase.ToDouble()));
     report.SetMemoText(QStringLiteral("Memo18"), capitals(difference));
-    report.SetMemoText(QStringLiteral("Memo20"), QString::asprintf("%.2f", difference.ToDouble()));
+    report.SetMemoText(QStringLiteral("Memo20"), MoneyText(difference.ToDouble()));
     report.SetMemoText(returns ? QStringLiteral("Memo27") : QStringLiteral("Memo26"), ServerDate());
     const QString field = returns ? QStringLiteral("RKDH00") : QStringLiteral("YPQLDH");
     QSqlQuery rows = His().exec(QStringLiteral("SELECT x AS ") + field +

@@ -9,6 +9,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/printdevice.h"
 #include "foundation/session.h"
@@ -355,15 +356,13 @@ void TfrmYK_RKDSLCK::QueryLinesCalcFields(int row)
 {
     YkQuery *q = QueryLines;
     const double quantity = q->Value(row, QStringLiteral("QLSL00")).toDouble();
-    auto amount = [&](const char *price) {
-        return RoundMoney(quantity * q->Value(row, QLatin1String(price)).toDouble());
-    };
+    auto amount = [&](const char *price) { return AmountOf(quantity, q->Value(row, QLatin1String(price)).toDouble()); };
     const double retail = amount("QLDJ00");
     const double purchase = amount("GJDJ00");
     q->SetCalcValue(row, QStringLiteral("C_QLJE"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
     q->SetCalcValue(row, QStringLiteral("C_PFJE"), amount("PFDJ00"));
-    q->SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+    q->SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
 }
 
 // ---------------------------------------------------------------------------

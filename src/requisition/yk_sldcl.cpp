@@ -9,13 +9,13 @@
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptamounts.h"
 #include "receipt/receiptconfirm.h"
 #include "requisition/batchpanel.h"
 #include "requisition/requisitionissue.h"
@@ -52,7 +52,7 @@ void lineAmounts(YkQuery &q, int row)
     double issued = 0;
     if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
         issued = 0;
-    const auto amount = [&](const QString &price) { return RoundAmount(issued * q.Value(row, price).toDouble()); };
+    const auto amount = [&](const QString &price) { return AmountOf(issued, q.Value(row, price).toDouble()); };
     const double retail = amount(QStringLiteral("QLDJ00"));
     const double purchase = amount(QStringLiteral("GJDJ00"));
     q.SetCalcValue(row, QStringLiteral("C_SFJE"), retail);

@@ -13,10 +13,10 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptconfirm.h"
 #include "requisition/issuelines.h"
 #include "requisition/requisitionissue.h"
 
@@ -297,8 +297,8 @@ void TfrmYK_SLDSH::audit()
             ShowError(QStringLiteral("实发数不能为空,请输入领用数量,再确认."));
             return;
         }
-    if (StoreLockRefusal(StoreDeptId) == QStringLiteral("药库正在调价状态,不能进行任何出入库操作.")) {
-        ShowInfo(StoreLockRefusal(StoreDeptId));
+    if (StoreLockOf(StoreDeptId) == StoreLock::PriceChange) {
+        ShowInfo(PriceChangeLockText);
         return;
     }
     const QString current = CurrentNumber();

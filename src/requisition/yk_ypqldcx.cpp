@@ -9,6 +9,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
@@ -389,15 +390,13 @@ void TfrmYK_YPQLDCX::QueryYPCKCXCalcFields(int row)
 {
     YkQuery *q = QueryYPCKCX;
     const double issued = q->Value(row, QStringLiteral("SFSL00")).toDouble();
-    auto amount = [&](const char *price) {
-        return RoundMoney(issued * q->Value(row, QLatin1String(price)).toDouble());
-    };
+    auto amount = [&](const char *price) { return AmountOf(issued, q->Value(row, QLatin1String(price)).toDouble()); };
     const double retail = amount("QLDJ00");
     const double purchase = amount("GJDJ00");
     q->SetCalcValue(row, QStringLiteral("C_SCJE"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
     q->SetCalcValue(row, QStringLiteral("C_PFJE"), amount("PFDJ00"));
-    q->SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+    q->SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
 }
 
 void TfrmYK_YPQLDCX::TBtnEditClick()

@@ -13,6 +13,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -318,7 +320,7 @@ bool TfrmYK_YPTHCK::LoadReturnHead(const QString &number)
                   {number.trimmed(), site13 ? SessionEmployeeId : headStore()}))
         return false;
     const QVariant discount = QueryDBDH->FieldValue(QStringLiteral("ZKJE00"));
-    UEdtZKJE->setText(discount.isNull() ? QString() : QString::asprintf("%.2f", discount.toDouble()));
+    UEdtZKJE->setText(discount.isNull() ? QString() : MoneyText(discount.toDouble()));
     IEdtDCBM->setText(QueryDBDH->FieldValue(QStringLiteral("BMMC00")).toString().trimmed());
     IEdtDCBM->SelectedValues.clear();
     const bool temporary =
@@ -425,15 +427,19 @@ void TfrmYK_YPTHCK::ComputeDiscountAmount()
 {
     if (!UEdtZKJE->text().trimmed().isEmpty())
         return;
-    // Whole cents per line, half away from zero, as the database rounds.
-    qint64 cents = 0;
-    for (int row = 0; row < Lines->RecordCount(); ++row) {
-        const double rate = Lines->Value(row, QStringLiteral("KL0000")).toDouble();
-        const double price = Lines->Value(row, QStringLiteral("GJDJ00")).toDouble();
-        const double qty = Lines->Value(row, QStringLiteral("QLSL00")).toDouble();
-        cents += qint64(std::llround(RoundMoney((1 - rate) * price * qty) * 100));
+    // Each line's discount rounded to the cent, as the database rounds, then summed.
+    try {
+        Decimal total;
+        for (int row = 0; row < Lines->RecordCount(); ++row) {
+            const Decimal rate = DecimalOf(Lines->Value(row, QStringLiteral("KL0000")).toDouble());
+            const Decimal price = DecimalOf(Lines->Value(row, QStringLiteral("GJDJ00")).toDouble());
+            const Decimal qty = DecimalOf(Lines->Value(row, QStringLiteral("QLSL00")).toDouble());
+            total = total + Rounded((Decimal{1, 0} - rate) * price * qty, 2);
+        }
+        UEdtZKJE->setText(MoneyText(DoubleOf(total)));
+    } catch (const std::domain_error &) {
+        // A line without a usable amount: the field stays empty and the database refuses the line.
     }
-    UEdtZKJE->setText(QString::asprintf("%.2f", double(cents) / 100));
 }
 
 bool TfrmYK_YPTHCK::PrepareHead()

@@ -9,6 +9,7 @@
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -96,17 +97,18 @@ void TfrmYK_YPTHCK::LinesCalcFields(int row)
 {
     const double quantity = Lines->Value(row, QStringLiteral("QLSL00")).toDouble();
     auto amount = [&](const char *price) {
-        return RoundMoney(quantity * Lines->Value(row, QLatin1String(price)).toDouble());
+        return AmountOf(quantity, Lines->Value(row, QLatin1String(price)).toDouble());
     };
     const double retail = amount("QLDJ00");
     // The discount counts in the purchase amount only where it is not in the price already.
     const double rate =
         ParamYK_ZRJRCJ == QLatin1String("Y") ? 1.0 : Lines->Value(row, QStringLiteral("KL0000")).toDouble();
-    const double purchase = RoundMoney(rate * Lines->Value(row, QStringLiteral("GJDJ00")).toDouble() * quantity);
+    const double purchase = DoubleOf(Rounded(
+        DecimalOf(rate) * DecimalOf(Lines->Value(row, QStringLiteral("GJDJ00")).toDouble()) * DecimalOf(quantity), 2));
     Lines->SetCalcValue(row, QStringLiteral("C_QLJE"), retail);
     Lines->SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
     Lines->SetCalcValue(row, QStringLiteral("C_PFJE"), amount("PFDJ00"));
-    Lines->SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - purchase);
+    Lines->SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -purchase}));
 }
 
 int TfrmYK_YPTHCK::LineLimit() const

@@ -10,6 +10,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -271,9 +272,8 @@ void TfrmYK_YPTHQR::confirm()
     if (!AskYesNo(QStringLiteral("以下单据号将被审核:") + numbers.join(QLatin1Char(',')) + QStringLiteral(",是否继续?"),
                   Ask))
         return;
-    QSqlQuery lock = His().exec(QStringLiteral("SELECT FYBZ00 FROM BM_BMBM00 WHERE BMBH00=?"), {StoreDeptId});
-    if (lock.next() && lock.value(0).toString().trimmed() == QLatin1String("5")) {
-        ShowInfo(QStringLiteral("药库正在调价状态,不能进行任何出入库操作."));
+    if (StoreLockOf(StoreDeptId) == StoreLock::PriceChange) {
+        ShowInfo(PriceChangeLockText);
         return;
     }
     const QString current = CurrentNumber();

@@ -9,6 +9,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
+#include "foundation/storelock.h"
 #include "shell/frmmain.h"
 
 #include <QAction>
@@ -189,12 +190,6 @@ QString cs(const QString &name, const QString &def)
     return ParamCache ? ParamCache->GetCS(name, def) : def;
 }
 
-QString storeLock()
-{
-    QSqlQuery q = His().exec(QStringLiteral("select FYBZ00 from BM_BMBM00 where BMBH00=?"), {StoreDeptId});
-    return q.next() ? q.value(0).toString().trimmed() : QString();
-}
-
 } // namespace
 
 const QList<MainActionDef> &MainActionDefs()
@@ -364,13 +359,13 @@ void TfrmMain::runHandler(const QString &name)
             return;
         ShowChildForm(kPendingChecks[name].research ? researchVariant(target) : target);
     } else if (name == QLatin1String("J_YPTJSH")) {
-        if (storeLock() == QLatin1String("3")) {
-            ShowInfo(QStringLiteral("药库正在盘点状态,不能进行调价操作."));
+        if (StoreLockOf(StoreDeptId) == StoreLock::StockTake) {
+            ShowInfo(StockTakeRunningText);
             return;
         }
         ShowChildForm(IsSite(Site::S13) ? QStringLiteral("frmYK_YPTJSH_GD") : QStringLiteral("frmYK_YPTJSH"));
     } else if (name == QLatin1String("K_YPZLPDSH")) {
-        if (storeLock() != QLatin1String("3")) {
+        if (StoreLockOf(StoreDeptId) != StoreLock::StockTake) {
             ShowInfo(QStringLiteral("非盘点状态!无须审核."));
             return;
         }

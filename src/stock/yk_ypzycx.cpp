@@ -11,6 +11,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -410,12 +411,11 @@ void TfrmYK_YPZYCX::calcDrug(int row)
     YkQuery *q = QueryYPXX;
     const double stock = num(q->Value(row, QStringLiteral("KCSL00")));
     const double purchase = num(q->Value(row, QStringLiteral("KCGJJE")));
-    q->SetCalcValue(row, QStringLiteral("C_KCCJ"), num(q->Value(row, QStringLiteral("KCJE00"))) - purchase);
-    // The average purchase price of the stock, rounded half away from zero.
-    const double average =
-        stock == 0
-            ? num(q->Value(row, QStringLiteral("GJDJ00")))
-            : std::copysign(std::round(std::fabs(purchase / stock) * 10000.0 + 0.0000499) / 10000.0, purchase / stock);
+    q->SetCalcValue(row, QStringLiteral("C_KCCJ"),
+                    SumAmounts({num(q->Value(row, QStringLiteral("KCJE00"))), -purchase}));
+    // The average purchase price of the stock, rounded as the database rounds a price.
+    const double average = stock == 0 ? num(q->Value(row, QStringLiteral("GJDJ00")))
+                                      : DoubleOf(Rounded(DecimalOf(purchase) / DecimalOf(stock), 4));
     q->SetCalcValue(row, QStringLiteral("GJJ000"), average);
 }
 
@@ -462,15 +462,15 @@ void TfrmYK_YPZYCX::calcSingle(int row)
         if (filled(v("GJSLJE")))
             q->SetCalcValue(row, QStringLiteral("C_SLJJ"), purchase);
         if (filled(v("SLJE00")))
-            q->SetCalcValue(row, QStringLiteral("C_SLCJ"), num(v("SLJE00")) - purchase);
+            q->SetCalcValue(row, QStringLiteral("C_SLCJ"), SumAmounts({num(v("SLJE00")), -purchase}));
     } else {
         const double purchase = filled(v("GJFCJE")) ? num(v("GJFCJE")) : 0;
         if (filled(v("GJFCJE")))
             q->SetCalcValue(row, QStringLiteral("C_FCJJ"), purchase);
         if (filled(v("FCJE00")))
-            q->SetCalcValue(row, QStringLiteral("C_FCCJ"), num(v("FCJE00")) - purchase);
+            q->SetCalcValue(row, QStringLiteral("C_FCCJ"), SumAmounts({num(v("FCJE00")), -purchase}));
     }
-    q->SetCalcValue(row, QStringLiteral("C_JCCJ"), num(v("JCJE00")) - num(v("JCGJJE")));
+    q->SetCalcValue(row, QStringLiteral("C_JCCJ"), SumAmounts({num(v("JCJE00")), -num(v("JCGJJE"))}));
 }
 
 void TfrmYK_YPZYCX::RefreshAllDrugs()

@@ -27,9 +27,8 @@ void setLock(int store, SqlSession &db)
                           {store});
     if (q.numRowsAffected() == 1)
         return;
-    const QString flag = StoreLockFlag(store, db);
-    throw StateConflictError(flag == QLatin1String("5") ? PriceChangeRunningText
-                                                        : QStringLiteral("药库正在盘点状态,不能进行任何出入库操作."));
+    throw StateConflictError(StoreLockOf(store, db) == StoreLock::PriceChange ? PriceChangeRunningText
+                                                                              : StockTakeLockText);
 }
 
 void insertHead(qint64 take, const TakeScope &scope, int store, int employee, SqlSession &db)
@@ -83,13 +82,6 @@ void insertTotalLines(qint64 take, TakeKind kind, const TakeScope &scope, const 
 }
 
 } // namespace
-
-QString StoreLockFlag(int store, SqlSession &session)
-{
-    QSqlQuery q = session.exec(QStringLiteral("SELECT FYBZ00 FROM BM_BMBM00 WHERE BMBH00=?"), {store});
-    const QString flag = q.next() ? q.value(0).toString().trimmed() : QString();
-    return flag.isEmpty() ? QStringLiteral("0") : flag;
-}
 
 bool HasOpenBatchTake(int store, SqlSession &session)
 {

@@ -2,6 +2,8 @@
 // A store's stock-take: the lock that freezes the store, the take's lines copied
 // from the book at the moment the lock is set, and the steps that confirm it. The
 // routines run inside their caller's transaction and never end it.
+#include "foundation/storelock.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,10 +21,7 @@ struct TakeScope {
 };
 
 inline const QString TakeConfirmedText = QStringLiteral("该盘点单已经被确认了,不能再修改.");
-inline const QString PriceChangeRunningText = QStringLiteral("药库正在调价状态,不能进行盘点操作.");
 
-// The store's lock flag, trimmed ("0" when empty).
-QString StoreLockFlag(int store, SqlSession &session);
 // Whether the store has an open take with batch lines (a batch take).
 bool HasOpenBatchTake(int store, SqlSession &session);
 // The store's open take; 0 when there is none.

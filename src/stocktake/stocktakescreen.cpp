@@ -23,17 +23,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-// The workstation rounds to the nearest even neighbour; the guard makes an exact half go up.
-double RoundCents(double x)
-{
-    return std::nearbyint(x * 100 + 0.0000499) / 100;
-}
-
-double RoundThousandths(double x)
-{
-    return std::nearbyint(x * 1000 + 0.0000499) / 1000;
-}
-
 TStockTakeScreen::TStockTakeScreen(QWidget *parent) : TfrmOperateModel(parent)
 {
     QueryHead = new YkQuery(this);

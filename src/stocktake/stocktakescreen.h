@@ -15,10 +15,6 @@ class TDbGridEhFilter;
 class YkGrid;
 class YkQuery;
 
-// R2 and R3 of the screens: x rounded to cents (or thousandths), an exact half up.
-double RoundCents(double x);
-double RoundThousandths(double x);
-
 class TStockTakeScreen : public TfrmOperateModel
 {
     Q_OBJECT

@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <cmath>
+#include <stdexcept>
 
 namespace {
 
@@ -77,11 +79,11 @@ TfrmYF_YPPD_TMP::TfrmYF_YPPD_TMP(QWidget *parent) : TStockTakeScreen(parent)
     QueryLines->OnCalcFields = [](YkQuery &q, int row) {
         const double price = UserYK_SFPFJPD != QLatin1String("N") ? num(q, row, "PFJ000") : num(q, row, "PDDJ00");
         const double quantity = num(q, row, "SJSL00");
-        const double retail = RoundCents(quantity * price);
-        const double bought = RoundCents(quantity * num(q, row, "GJJ000"));
+        const double retail = AmountOf(quantity, price);
+        const double bought = AmountOf(quantity, num(q, row, "GJJ000"));
         q.SetCalcValue(row, QStringLiteral("C_SJJE"), retail);
         q.SetCalcValue(row, QStringLiteral("C_GJJE"), bought);
-        q.SetCalcValue(row, QStringLiteral("C_JXCJ"), retail - bought);
+        q.SetCalcValue(row, QStringLiteral("C_JXCJ"), SumAmounts({retail, -bought}));
     };
 
     YkGrid *g = DBGridEh1;
@@ -342,9 +344,14 @@ void TfrmYF_YPPD_TMP::SwitchUnit()
         return;
     QueryLines->SetValue(row, QStringLiteral("PDDW00"), q.value(LastOfferedUnit * 2).toString().trimmed());
     QueryLines->SetValue(row, QStringLiteral("ZHL000"), factor);
-    for (const char *price : {"PDDJ00", "GJJ000", "PFJ000"})
-        QueryLines->SetValue(row, QLatin1String(price),
-                             RoundUnitPrice(num(*QueryLines, row, price) / oldFactor * factor));
+    for (const char *price : {"PDDJ00", "GJJ000", "PFJ000"}) {
+        try {
+            const Decimal p = DecimalOf(num(*QueryLines, row, price)) / DecimalOf(oldFactor) * DecimalOf(factor);
+            QueryLines->SetValue(row, QLatin1String(price), DoubleOf(Rounded(p, 4)));
+        } catch (const std::domain_error &) {
+            // A price out of range keeps its value; the database refuses it when the take is saved.
+        }
+    }
 }
 
 bool TfrmYF_YPPD_TMP::validateInputLines()

@@ -25,6 +25,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -46,9 +47,9 @@ void addAmounts(YkQuery *q)
         q->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
     q->OnCalcFields = [](YkQuery &d, int row) {
         const double price = ParamYK_SFXSPFJ != QLatin1String("N") ? num(&d, row, "PFJ000") : num(&d, row, "PDDJ00");
-        d.SetCalcValue(row, QStringLiteral("C_ZMJE"), RoundCents(num(&d, row, "ZMSLKC") * price));
-        d.SetCalcValue(row, QStringLiteral("C_SJJE"), RoundCents(num(&d, row, "SJSLKC") * price));
-        d.SetCalcValue(row, QStringLiteral("C_YKJE"), RoundCents(num(&d, row, "YKSLKC") * price));
+        d.SetCalcValue(row, QStringLiteral("C_ZMJE"), AmountOf(num(&d, row, "ZMSLKC"), price));
+        d.SetCalcValue(row, QStringLiteral("C_SJJE"), AmountOf(num(&d, row, "SJSLKC"), price));
+        d.SetCalcValue(row, QStringLiteral("C_YKJE"), AmountOf(num(&d, row, "YKSLKC"), price));
     };
 }
 
@@ -273,15 +274,21 @@ void TfrmYK_QBYPPD::countTyped(int row)
         for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
             QueryBatches->SetValue(row, QString::fromLatin1(f), QVariant());
     } else {
-        // the book as shown (rounded to thousandths of a stock unit) is the book itself
-        const Decimal t = DecimalOf(typed.toDouble());
-        const Decimal shown = DecimalOf(num(QueryBatches, row, "ZMSLKC"));
-        const Decimal book = DecimalOf(num(QueryBatches, row, "ZMSL00"));
-        const Decimal counted =
-            (t - shown).mantissa == 0 ? book : Rounded(t * DecimalOf(num(QueryBatches, row, "K2J000")), 3);
-        QueryBatches->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
-        QueryBatches->SetValue(row, QStringLiteral("YKSL00"), DoubleOf(counted - book));
-        QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), DoubleOf(Rounded(t - shown, 3)));
+        try {
+            // the book as shown (rounded to thousandths of a stock unit) is the book itself
+            const Decimal t = DecimalOf(typed.toDouble());
+            const Decimal shown = DecimalOf(num(QueryBatches, row, "ZMSLKC"));
+            const Decimal book = DecimalOf(num(QueryBatches, row, "ZMSL00"));
+            const Decimal counted =
+                (t - shown).mantissa == 0 ? book : Rounded(t * DecimalOf(num(QueryBatches, row, "K2J000")), 3);
+            QueryBatches->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
+            QueryBatches->SetValue(row, QStringLiteral("YKSL00"), DoubleOf(counted - book));
+            QueryBatches->SetValue(row, QStringLiteral("YKSLKC"), DoubleOf(Rounded(t - shown, 3)));
+        } catch (const std::domain_error &) {
+            // A count out of range converts to nothing; the database refuses the typed count on saving.
+            for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
+                QueryBatches->SetValue(row, QString::fromLatin1(f), QVariant());
+        }
     }
     m_writing = false;
 }

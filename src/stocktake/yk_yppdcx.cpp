@@ -8,6 +8,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -109,9 +110,9 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
         QueryResult->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
     QueryResult->OnCalcFields = [](YkQuery &q, int row) {
         const auto v = [&](const char *f) { return q.Value(row, QString::fromLatin1(f)).toDouble(); };
-        q.SetCalcValue(row, QStringLiteral("C_ZMCJ"), RoundCents(v("ZMJE00") - v("ZMGJJE")));
-        q.SetCalcValue(row, QStringLiteral("C_SJCJ"), RoundCents(v("SJJE00") - v("SJGJJE")));
-        q.SetCalcValue(row, QStringLiteral("C_YKCJ"), RoundCents(v("YKJE00") - v("YKGJJE")));
+        q.SetCalcValue(row, QStringLiteral("C_ZMCJ"), RoundAmount(v("ZMJE00") - v("ZMGJJE")));
+        q.SetCalcValue(row, QStringLiteral("C_SJCJ"), RoundAmount(v("SJJE00") - v("SJGJJE")));
+        q.SetCalcValue(row, QStringLiteral("C_YKCJ"), RoundAmount(v("YKJE00") - v("YKGJJE")));
     };
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));

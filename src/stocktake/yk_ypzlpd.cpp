@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace {
 
@@ -60,8 +61,8 @@ void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
         const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
         for (int i = 0; i < 3; ++i) {
             const double quantity = num(&q, row, quantities[i]);
-            const double r = RoundCents(quantity * price);
-            const double p = RoundCents(quantity * purchase);
+            const double r = AmountOf(quantity, price);
+            const double p = AmountOf(quantity, purchase);
             q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
             q.SetCalcValue(row, QString::fromLatin1(bought[i]), p);
             if (withDifferences)
@@ -166,16 +167,22 @@ void TfrmYK_YPZLPD::countTyped(int row)
         QueryLines->SetValue(row, QStringLiteral("YKSL00"), QVariant());
         QueryLines->SetValue(row, QStringLiteral("YKSLKC"), QVariant());
     } else {
-        // in exact decimals, so a count typed as the book shows it equals the book
-        const Decimal t = DecimalOf(typed.toDouble());
-        const double zhl = num(QueryLines, row, "ZHL000");
-        const Decimal counted =
-            zhl != 0 ? Rounded(t * DecimalOf(num(QueryLines, row, "K2J000")) / DecimalOf(zhl), 3) : t;
-        QueryLines->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
-        QueryLines->SetValue(row, QStringLiteral("YKSL00"),
-                             DoubleOf(counted - DecimalOf(num(QueryLines, row, "ZMSL00"))));
-        QueryLines->SetValue(row, QStringLiteral("YKSLKC"),
-                             DoubleOf(Rounded(t - DecimalOf(num(QueryLines, row, "ZMSLKC")), 3)));
+        try {
+            // in exact decimals, so a count typed as the book shows it equals the book
+            const Decimal t = DecimalOf(typed.toDouble());
+            const double zhl = num(QueryLines, row, "ZHL000");
+            const Decimal counted =
+                zhl != 0 ? Rounded(t * DecimalOf(num(QueryLines, row, "K2J000")) / DecimalOf(zhl), 3) : t;
+            QueryLines->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
+            QueryLines->SetValue(row, QStringLiteral("YKSL00"),
+                                 DoubleOf(counted - DecimalOf(num(QueryLines, row, "ZMSL00"))));
+            QueryLines->SetValue(row, QStringLiteral("YKSLKC"),
+                                 DoubleOf(Rounded(t - DecimalOf(num(QueryLines, row, "ZMSLKC")), 3)));
+        } catch (const std::domain_error &) {
+            // A count out of range converts to nothing; the database refuses the typed count on saving.
+            for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
+                QueryLines->SetValue(row, QString::fromLatin1(f), QVariant());
+        }
     }
     m_writing = false;
 }

@@ -5,6 +5,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -59,10 +60,10 @@ TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
         const char *bought[] = {"GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"};
         for (int i = 0; i < 3; ++i) {
             const double quantity = num(q, row, quantities[i]);
-            q.SetCalcValue(row, QString::fromLatin1(retail[i]), RoundCents(quantity * price));
+            q.SetCalcValue(row, QString::fromLatin1(retail[i]), AmountOf(quantity, price));
             // the purchase amounts only with the wholesale option on
             q.SetCalcValue(row, QString::fromLatin1(bought[i]),
-                           wholesale ? QVariant(RoundCents(quantity * num(q, row, "GJJ000"))) : QVariant());
+                           wholesale ? QVariant(AmountOf(quantity, num(q, row, "GJJ000"))) : QVariant());
         }
     };
 

@@ -417,6 +417,39 @@ private Q_SLOTS:
         QCOMPARE(UserYK_SFDYRKD, QStringLiteral("Y"));
     }
 
+    // The session's copy of a parameter and the database's own read of it (YK_PARAM) take
+    // the same row of several of one name, whatever order they were stored in, and read
+    // a blank value alike; only without any row does the built-in default ("Y") count.
+    void clientAndDatabaseReadAParameterAlike_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // value, hospital, systems
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no row") << QStringList() << "Y";
+        QTest::newRow("blank") << QStringList{QStringLiteral("  |0|999")} << "";
+        QTest::newRow("blank, then a value")
+            << QStringList{QStringLiteral("|770001|3"), QStringLiteral("N|770002|1")} << "N";
+        QTest::newRow("a value, then blank")
+            << QStringList{QStringLiteral("N|770002|1"), QStringLiteral(" |770001|3")} << "N";
+        QTest::newRow("two values") << QStringList{QStringLiteral("N|0|999"), QStringLiteral(" Y |770001|3")} << "Y";
+        QTest::newRow("two values stored the other way")
+            << QStringList{QStringLiteral(" Y |770001|3"), QStringLiteral("N|0|999")} << "Y";
+    }
+    void clientAndDatabaseReadAParameterAlike()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, expected);
+        for (const QString &row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            db->admin(
+                QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES ('YK_ZRJRCJ', ?, ?, ?)"),
+                {f.at(0), f.at(1), f.at(2)});
+        }
+        ResetSystemParamsForTest();
+        LoadSystemParams();
+        QCOMPARE(ParamYK_ZRJRCJ, expected);
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT YK_PARAM('YK_ZRJRCJ')")).toString(), expected);
+    }
+
     void nonNumericIntegerParameterStopsTheLoad()
     {
         ResetSystemParamsForTest();

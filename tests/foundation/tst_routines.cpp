@@ -1,6 +1,7 @@
 // The text, date and money routines and the error-summary rule.
 #include "foundation/logini.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
 #include "foundation/sqlroutines.h"
 #include "scriptedprompter.h"
 
@@ -260,9 +261,9 @@ private Q_SLOTS:
 
     void rounding()
     {
-        QCOMPARE(RoundMoney(2.345), 2.35);
-        QCOMPARE(RoundMoney(1.005), 1.01);
-        QCOMPARE(RoundPrice(0.12345), 0.1235);
+        QCOMPARE(RoundAmount(2.345), 2.35);
+        QCOMPARE(RoundAmount(1.005), 1.01);
+        QCOMPARE(RoundUnitPrice(0.12345), 0.1235);
     }
 };
 

@@ -74,7 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("product to even cent") << "A*B" << 1.25 << 1.25 << "1.56";
         QTest::newRow("quotient") << "A/B" << 10.0 << 3.0 << "3.33";
-        QTest::newRow("sum rounded") << "A+B" << 0.005 << 0.0 << "0";
+        QTest::newRow("sum rounded half away from zero") << "A+B" << 0.005 << 0.0 << "0.01";
+        QTest::newRow("negative half away from zero") << "A-B" << 0.0 << 1.005 << "-1.01";
         QTest::newRow("difference") << "A-B" << 10.0 << 2.5 << "7.5";
     }
     void totalExpressions()

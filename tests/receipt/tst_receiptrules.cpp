@@ -2,7 +2,7 @@
 // database's rounding, the save checks of a note and the grids' column switches.
 #include "foundation/db.h"
 #include "foundation/params.h"
-#include "receipt/receiptamounts.h"
+#include "foundation/receiptamounts.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptcolumns.h"
 #include "testdb.h"

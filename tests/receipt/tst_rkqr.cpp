@@ -10,6 +10,7 @@
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
+#include "foundation/storelock.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"

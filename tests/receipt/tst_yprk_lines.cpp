@@ -1,6 +1,7 @@
 // Typing a receipt note's lines: amounts and prices that follow what is typed,
 // the unit switch, Enter through the columns, the characters a number cell
 // refuses, the expiry completion, the line limit and the batch stock panel.
+#include "foundation/money.h"
 #include "foundation/sqlroutines.h"
 #include "yprkfixture.h"
 
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(f.selectedField(), QStringLiteral("RKSL00"));
         f.type(0, QStringLiteral("RKSL00"), quantity);
         QCOMPARE(f.number(0, QStringLiteral("GJJE00")), purchase);
-        QCOMPARE(f.number(0, QStringLiteral("LSJE00")), RoundMoney(quantity.toDouble() * retail));
+        QCOMPARE(f.number(0, QStringLiteral("LSJE00")), AmountOf(quantity.toDouble(), retail));
     }
 
     void f5OnlyOnSite15()

@@ -3,6 +3,7 @@
 // counted, saved and confirmed, and the batch take counted batch by batch.
 #include "foundation/expandcombobox.h"
 #include "foundation/modal.h"
+#include "foundation/money.h"
 #include "foundation/screenhost.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
@@ -194,7 +195,7 @@ private Q_SLOTS:
         ClickControl(form, QStringLiteral("TBtnEdit"));
         lines->SetValue(row, QStringLiteral("SJSLKC"), 95.5);
         QCOMPARE(lines->Value(row, QStringLiteral("YKSLKC")).toDouble(),
-                 RoundThousandths(95.5 - lines->Value(row, QStringLiteral("ZMSLKC")).toDouble()));
+                 RoundQuantity(95.5 - lines->Value(row, QStringLiteral("ZMSLKC")).toDouble()));
         ClickControl(form, QStringLiteral("TBtnSave"));
         QCOMPARE(fx.prompter->last(), QStringLiteral("保存成功!"));
         QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 1"), {take}),
@@ -480,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(fx.prompter->texts(), QStringList());
         const qint64 take = form->TakeNumber();
         QCOMPARE(fx.number(QStringLiteral("SELECT SJSL00 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = 1"), {take}),
-                 RoundThousandths(2.5 * k2j));
+                 RoundQuantity(2.5 * k2j));
         fx.prompter->answer({true});
         ClickControl(form, QStringLiteral("TBtnCancel"));
         ClickControl(form, QStringLiteral("TBtnConfirm"));
@@ -489,7 +490,7 @@ private Q_SLOTS:
             fx.value(QStringLiteral("SELECT min(YPRKPC) FROM YK_YPPCPD WHERE YPPDPC = ? AND YPNM00 = 1"), {take})
                 .toLongLong();
         QCOMPARE(fx.number(QStringLiteral("SELECT PCKCSL FROM YK_YPRKMX WHERE YPRKPC = ?"), {batch}),
-                 RoundThousandths(2.5 * k2j));
+                 RoundQuantity(2.5 * k2j));
         delete form;
     }
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The amounts and derived prices of a receipt line, computed in one place for
-// every screen. Each value is taken as the decimal it stands for (a price of
-// 1.005 is 1.005, not the binary fraction below it), the arithmetic is exact
+// every screen: the receipts' own and those that issue what a receipt brought
+// in. Each value is taken as the decimal it stands for (a price of 1.005 is
+// 1.005, not the binary fraction below it), the arithmetic is exact
 // decimal arithmetic, and rounding is half away from zero, as the database's
 // ROUND does on NUMERIC: an amount shown or printed equals the one the database
 // computes and stores. Every routine throws std::domain_error for a value that
@@ -34,7 +35,8 @@ struct ReceiptAmountRules {
     QString retailRule;                   // YK_RKLSJSF: "1" P x M, "2" P x K x (M + 1 - K)
     int retailPlaces = 2;                 // the entry screen's retail amount: 4 decimals on site "18"
 
-    // The rules of the parameters in force (the session's copies).
+    // The rules of the parameters in force (the session's copies); defined beside
+    // the parameters, so that this unit stays free of them.
     static ReceiptAmountRules FromParams();
 };
 

@@ -1,7 +1,4 @@
-#include "receipt/receiptamounts.h"
-
-#include "foundation/params.h"
-#include "foundation/site.h"
+#include "foundation/receiptamounts.h"
 
 namespace {
 
@@ -33,19 +30,6 @@ double discountedPurchase(const ReceiptLineValues &l, bool perUnit)
 }
 
 } // namespace
-
-ReceiptAmountRules ReceiptAmountRules::FromParams()
-{
-    ReceiptAmountRules r;
-    r.rateInPurchase = ParamYK_ZRJRCJ == QLatin1String("Y");
-    r.perUnitRounding = ParamYK_RKZKJESFXSSWR == QLatin1String("Y");
-    r.supplierChoosesRounding = IsSite(Site::S2);
-    r.retailFollowsPurchase = ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
-    r.retailFromLineMarkup = IsSite(Site::S2);
-    r.retailRule = ParamYK_RKLSJSF;
-    r.retailPlaces = IsSite(Site::S18) ? 4 : 2;
-    return r;
-}
 
 TypedLineAmounts AmountsAfterTyping(const ReceiptAmountRules &rules, const ReceiptLineValues &l, LineEntry typed)
 {
