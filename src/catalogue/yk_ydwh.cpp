@@ -746,8 +746,8 @@ void TfrmYK_YDWH::FormShow()
     PageControl1->setCurrentIndex(0);
     PageControl1->setTabVisible(2, false);
     SetMode(0);
-    if (IsSite(Site::S15))
-        TBtnRefreshClick();
+    // The list opens with its rows, not empty until 刷新.
+    TBtnRefreshClick();
     if (ParamYK_YDWHXSYBYBDY == QLatin1String("Y")) {
         PageControl1->setTabVisible(2, true);
         fillPatientClasses();

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 namespace {
@@ -103,6 +104,13 @@ private Q_SLOTS:
         delete host;
         delete main;
         f.finish();
+    }
+
+    void opensMaximisedInTheMainWindow()
+    {
+        screen = new TfrmYK_YPQLDCX;
+        host->AddScreen(screen);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(screen->parentWidget())->isMaximized());
     }
 
     void classStartsByTheStoresName_data()

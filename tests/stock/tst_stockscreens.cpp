@@ -272,6 +272,15 @@ private Q_SLOTS:
         delete screen;
     }
 
+    // The drug list is there when the ledger opens, before any 刷新.
+    void ledgerOpensWithItsDrugList()
+    {
+        auto *screen = open<TfrmYK_YPZYCX>();
+        QCOMPARE(screen->PageControl1->currentIndex(), 0);
+        QVERIFY(screen->QueryYPXX->RecordCount() > 0);
+        delete screen;
+    }
+
     void ledgerPagesAndSpreadsheet()
     {
         f.history();
