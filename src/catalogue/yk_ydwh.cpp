@@ -6,6 +6,7 @@
 #include "catalogue/drugdialogs.h"
 #include "catalogue/drugrecord.h"
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -323,6 +324,8 @@ void TfrmYK_YDWH::buildFilterBar()
     DtpFrom->setObjectName(QStringLiteral("DtpFrom"));
     DtpTo = new QDateEdit(this);
     DtpTo->setObjectName(QStringLiteral("DtpTo"));
+    FitDateEdit(DtpFrom);
+    FitDateEdit(DtpTo);
     bar->addWidget(ChkDRRQ);
     bar->addWidget(DtpFrom);
     auto *dateTo = new QLabel(QStringLiteral("至"), this);

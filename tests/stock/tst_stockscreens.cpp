@@ -232,6 +232,11 @@ private Q_SLOTS:
         QVERIFY(screen->PageUpper->tabText(0).startsWith(QStringLiteral("药品总库存          头孢呋辛酯片(")));
         screen->CheckBoxXSLKC->click();
         QCOMPARE(column(screen->QueryYPKCXX, QStringLiteral("YPNM00")), drugs);
+        // quantities and amounts are summed, unit prices are not
+        YkGrid *grid = screen->DBGridEh1;
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("LSJ000"))), QString());
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("KCJE00"))),
+                 FormatFloat(QStringLiteral("0.00"), screen->QueryYPKCXX->Sum(QStringLiteral("KCJE00"))));
         delete screen;
     }
 
