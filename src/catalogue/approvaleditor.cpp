@@ -3,6 +3,7 @@
 #include "catalogue/patientinfo.h"
 #include "foundation/basescreens.h"
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -54,7 +55,7 @@ TfrmYK_BRYBMLSPBJ::TfrmYK_BRYBMLSPBJ(const QString &serial, QWidget *parent) : Q
     auto makeDate = [this](const char *name) {
         auto *d = new QDateEdit(this);
         d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
         return d;
     };

@@ -1,6 +1,7 @@
 #include "catalogue/importdaterow.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,7 +21,7 @@ TImportDateRow::TImportDateRow(QWidget *parent, const QString &caption, bool dat
     EndDate = new QDateEdit(this);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     for (QDateEdit *d : {StartDate, EndDate}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
     }
     row->addWidget(CheckBox);

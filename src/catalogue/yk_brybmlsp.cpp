@@ -5,6 +5,7 @@
 #include "catalogue/patientpicker.h"
 #include "foundation/cardread.h"
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -89,7 +90,7 @@ TfrmYK_BRYBMLSP::TfrmYK_BRYBMLSP(QWidget *parent) : TfrmOperateModel(parent)
         filters->addWidget(new QLabel(caption, this));
         auto *date = new QDateEdit(WorkstationNow().date(), this);
         date->setObjectName(QString::fromLatin1(name));
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(date);
         date->setCalendarPopup(true);
         filters->addWidget(date);
         return date;

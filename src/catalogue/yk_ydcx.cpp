@@ -3,6 +3,7 @@
 #include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -61,7 +62,7 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
     DtpTo = new QDateEdit(this);
     DtpTo->setObjectName(QStringLiteral("DtpTo"));
     for (QDateEdit *d : {DtpFrom, DtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
         d->setEnabled(false);
     }

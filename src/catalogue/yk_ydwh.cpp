@@ -6,6 +6,7 @@
 #include "catalogue/drugdialogs.h"
 #include "catalogue/drugrecord.h"
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -323,6 +324,8 @@ void TfrmYK_YDWH::buildFilterBar()
     DtpFrom->setObjectName(QStringLiteral("DtpFrom"));
     DtpTo = new QDateEdit(this);
     DtpTo->setObjectName(QStringLiteral("DtpTo"));
+    FitDateEdit(DtpFrom);
+    FitDateEdit(DtpTo);
     bar->addWidget(ChkDRRQ);
     bar->addWidget(DtpFrom);
     auto *dateTo = new QLabel(QStringLiteral("至"), this);
@@ -751,8 +754,8 @@ void TfrmYK_YDWH::FormShow()
     PageControl1->setCurrentIndex(0);
     PageControl1->setTabVisible(2, false);
     SetMode(0);
-    if (IsSite(Site::S15))
-        TBtnRefreshClick();
+    // The list opens with its rows, not empty until 刷新.
+    TBtnRefreshClick();
     if (ParamYK_YDWHXSYBYBDY == QLatin1String("Y")) {
         PageControl1->setTabVisible(2, true);
         fillPatientClasses();

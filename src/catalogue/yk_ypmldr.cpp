@@ -8,6 +8,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/toolbuttons.h"
@@ -131,12 +132,30 @@ void TfrmYK_YPMLDR::TBtnInputClick()
         return;
     LabelPath->setText(file.trimmed());
     CatalogueSheetRead read;
-    try {
-        // The sheet named after the file; a workbook renamed since, whose sheet kept
-        // the old name, still imports from its first sheet.
-        read = ReadCatalogueSheet(ReadSheetNamedOrFirst(file.trimmed(), QFileInfo(file.trimmed()).completeBaseName()));
-    } catch (const WorkbookError &e) {
-        ShowError(e.message());
+    QString unreadable;
+    {
+        ProgressScope progress(QStringLiteral("导入药品目录"), 2);
+        try {
+            // The sheet named after the file; a workbook renamed since, whose sheet kept
+            // the old name, still imports from its first sheet.
+            read =
+                ReadCatalogueSheet(ReadSheetNamedOrFirst(file.trimmed(), QFileInfo(file.trimmed()).completeBaseName()));
+        } catch (const WorkbookError &e) {
+            unreadable = e.message();
+        }
+        // cancelled while only reading: the buffer stays as it was
+        if (progress.Step(1, QStringLiteral("已读取%1行").arg(read.rows.size())))
+            return;
+        if (unreadable.isEmpty() && read.fault.isEmpty()) {
+            progress.Writing();
+            DbTransaction t;
+            ReplaceCatalogueBuffer(read.rows, StoreDeptId, His());
+            t.commit();
+            progress.Step(2);
+        }
+    }
+    if (!unreadable.isEmpty()) {
+        ShowError(unreadable);
         return;
     }
     // a refused workbook leaves the buffer as it was
@@ -144,9 +163,6 @@ void TfrmYK_YPMLDR::TBtnInputClick()
         ShowWarning(read.fault);
         return;
     }
-    DbTransaction t;
-    ReplaceCatalogueBuffer(read.rows, StoreDeptId, His());
-    t.commit();
     ClearGridFilter(DBGridEh1);
     openBuffer();
     ShowInfo(QStringLiteral("导入成功!"));

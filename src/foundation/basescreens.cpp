@@ -7,7 +7,9 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QTextDocument>
 
 CopyDataChannel &CopyDataChannel::instance()
 {
@@ -52,8 +54,32 @@ TfrmRootModel::TfrmRootModel(QWidget *parent) : QWidget(parent)
 
 void TfrmRootModel::FormKeyDown(int &, Qt::KeyboardModifiers) {}
 
+// A label's "&" marks its key letter; a label without a buddy would print the "&" itself
+// ("领用部门(&1)"): such labels show their caption without it ("领用部门(1)"); the screen's
+// own key handler takes the key.
+static void HideUnboundLabelMarks(QWidget *form)
+{
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        if (label->buddy() || !text.contains(QLatin1Char('&')) || Qt::mightBeRichText(text))
+            continue;
+        QString shown;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                shown += text.at(i);
+            else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+                shown += text.at(++i);
+        }
+        label->setText(shown);
+    }
+}
+
 bool TfrmRootModel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched == this && !property("yk_labelsShown").toBool()) {
+        setProperty("yk_labelsShown", true);
+        HideUnboundLabelMarks(this);
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto *w = static_cast<QWidget *>(watched);
@@ -81,6 +107,7 @@ void TfrmRootModel::closeEvent(QCloseEvent *event)
 
 void ShowMdiChild(TfrmRootModel *screen)
 {
+    HideUnboundLabelMarks(screen);
     if (ScreenHost *host = CurrentScreenHost())
         host->AddScreen(screen);
     else

@@ -65,12 +65,27 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
     return db;
 }
 
+// A value too large for its column (SQLSTATE 22003 numeric, 22001 text) in the system's
+// words, naming the column where the server names it; empty for any other state.
+static QString ValueTooLargeText(const QByteArray &sqlState, const QString &column)
+{
+    const QString field = column.toUpper();
+    if (sqlState == "22003")
+        return (field.isEmpty() ? QStringLiteral("数值") : field) + QStringLiteral("超过有效范围!");
+    if (sqlState == "22001")
+        return (field.isEmpty() ? QStringLiteral("输入内容") : field) + QStringLiteral("超过有效长度!");
+    return QString();
+}
+
 // The server's primary message, as the screens show it: without the severity
 // prefix and the CONTEXT/DETAIL lines PostgreSQL appends.
 static QString errorText(const QSqlError &e)
 {
     if (e.nativeErrorCode() == QLatin1String("40P01") || e.nativeErrorCode() == QLatin1String("40001"))
         return QStringLiteral("数据正被其他用户修改，请稍后重试！");
+    const QString tooLarge = ValueTooLargeText(e.nativeErrorCode().toLatin1(), QString());
+    if (!tooLarge.isEmpty())
+        return tooLarge;
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         return e.text().trimmed();
@@ -126,6 +141,12 @@ QString primaryMessage(PGconn *c, const PGresult *r)
     const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     if (state && isContention(QByteArray(state)))
         return ContentionText;
+    if (state) {
+        const char *column = PQresultErrorField(r, PG_DIAG_COLUMN_NAME);
+        const QString tooLarge = ValueTooLargeText(QByteArray(state), QString::fromUtf8(column ? column : ""));
+        if (!tooLarge.isEmpty())
+            return tooLarge;
+    }
     const char *primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     QString t = QString::fromUtf8(primary ? primary : PQerrorMessage(c)).trimmed();
     const qsizetype nl = t.indexOf(QLatin1Char('\n'));

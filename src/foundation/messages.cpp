@@ -1,4 +1,6 @@
 #include "foundation/messages.h"
+
+#include "foundation/modal.h"
 #include "foundation/screenhost.h"
 
 #include "foundation/clock.h"
@@ -12,10 +14,13 @@
 #include "foundation/ykquery.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -23,6 +28,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +62,18 @@ void nameButtonsInChinese(QMessageBox &box)
     }
 }
 
+// A box as wide as its caption: a short text ("保存成功!") under a long caption gave a box
+// whose title bar cut the caption off. Room is left for the title bar's buttons.
+void fitCaption(QMessageBox &box)
+{
+    const int caption = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box.windowTitle());
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(caption + 140, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 class WidgetPrompter : public IPrompter
 {
 public:
@@ -70,13 +88,15 @@ public:
             icon = QMessageBox::Information;
         QMessageBox box(icon, caption, text, QMessageBox::Ok, HostWindow());
         nameButtonsInChinese(box);
-        box.exec();
+        fitCaption(box);
+        ShowModal(&box);
     }
     bool askYesNo(const QString &caption, const QString &text) override
     {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, HostWindow());
         nameButtonsInChinese(box);
-        return box.exec() == QMessageBox::Yes;
+        fitCaption(box);
+        return ShowModal(&box) == QMessageBox::Yes;
     }
     void errorDetail(const QString &caption, const QString &summary, const QString &details, bool showDetails) override
     {

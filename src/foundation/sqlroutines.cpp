@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
+#include "foundation/textfit.h"
 
 #include <QPainter>
 #include <QSqlRecord>
@@ -255,7 +256,11 @@ void PrintRowCells(QPainter &painter, const QList<PrintCell> &cells, bool frame,
             const QRect r(x, y, right - x, height);
             painter.save();
             painter.setClipRect(r);
-            painter.drawText(QRect(x + 4, y + 5, right - x - 4, height - 5), Qt::AlignLeft | Qt::AlignTop, c.text);
+            // A text wider than its box shrinks to fit, and past the least size ends in "…":
+            // never cut off unseen ("№2026120") nor run into the next box ("A24060120270531").
+            const FittedText fitted = FitTextToWidth(c.text, font, right - x - 4, painter.device());
+            painter.setFont(fitted.font);
+            painter.drawText(QRect(x + 4, y + 5, right - x - 4, height - 5), Qt::AlignLeft | Qt::AlignTop, fitted.text);
             painter.restore();
             if (frame) {
                 painter.save();

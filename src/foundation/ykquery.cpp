@@ -282,6 +282,9 @@ QString YkQuery::DisplayText(int row, int field) const
     switch (f.kind) {
     case FieldKind::Float:
     case FieldKind::Currency:
+        // A money column (two decimals) shows both of them: 1207.50, not 1207.5.
+        if (f.precision == 2)
+            return MoneyText(v.toDouble(), 2);
         return QString::number(v.toDouble(), 'g', 15);
     case FieldKind::Date:
         return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));

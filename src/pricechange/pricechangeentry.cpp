@@ -3,6 +3,7 @@
 #include "pricechange/pricechangeentry.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -101,7 +102,7 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
     CheckYYTJ->setObjectName(QStringLiteral("CheckYYTJ"));
     DateYYTJ = new QDateEdit(this);
     DateYYTJ->setObjectName(QStringLiteral("DateYYTJ"));
-    DateYYTJ->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    FitDateEdit(DateYYTJ);
     TimeYYTJ = new QTimeEdit(this);
     TimeYYTJ->setObjectName(QStringLiteral("TimeYYTJ"));
     TimeYYTJ->setDisplayFormat(QStringLiteral("HH:mm:ss"));

@@ -1,6 +1,7 @@
 #include "pricechange/yk_yptjcx.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -110,7 +111,7 @@ TfrmYK_YPTJCX::TfrmYK_YPTJCX(QWidget *parent) : TfrmDocumentList(parent)
     EndTime = new QTimeEdit(this);
     EndTime->setObjectName(QStringLiteral("EndTime"));
     for (QDateEdit *d : {StartDate, EndDate})
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        FitDateEdit(d);
     for (QTimeEdit *t : {StartTime, EndTime})
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     ECmb_DJZT = new TExpandComboBox(this);

@@ -1,6 +1,7 @@
 #include "printing/frmbb_form.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -140,7 +141,7 @@ void TFrmBB_FORM::LoadReport(int reportId)
             control = new QLineEdit(GroupBox1);
         } else if (p.controlKind == 3) {
             auto *date = new QDateEdit(WorkstationNow().date(), GroupBox1);
-            date->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+            FitDateEdit(date);
             date->setCalendarPopup(true);
             control = date;
         } else if (p.controlKind == 4 || p.controlKind == 5) {

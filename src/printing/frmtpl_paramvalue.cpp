@@ -1,6 +1,7 @@
 #include "printing/frmtpl_paramvalue.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/messages.h"
@@ -152,7 +153,7 @@ QWidget *TFrm_Tpl_ParamValue::BuildControl(const TSqlParam &p, int templateId)
     case 4: {
         auto *d = new QDateEdit(DefaultParamDate(SystemCode, templateId), PnlCtrl);
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         w = d;
         break;
     }
@@ -163,7 +164,7 @@ QWidget *TFrm_Tpl_ParamValue::BuildControl(const TSqlParam &p, int templateId)
         auto *d = new QDateEdit(DefaultParamDate(SystemCode, templateId), panel);
         d->setObjectName(p.name + QStringLiteral("_Date"));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         auto *t = new QTimeEdit(QTime(0, 0), panel);
         t->setObjectName(p.name + QStringLiteral("_Time"));
         t->setDisplayFormat(QStringLiteral("HH:mm:ss"));

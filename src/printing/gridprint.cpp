@@ -205,17 +205,42 @@ namespace {
 struct SheetGeometry {
     QList<double> x; // left edge of each column, one more for the right edge
     double scale = 1;
+    // The columns on the page being drawn: a merged cell (a title) centres on them.
+    double bandLeft = 0;
+    double bandRight = 1e12;
 };
+
+// The least print size of a glyph: a wide list is not shrunk below it.
+constexpr double ReadablePoints = 7.0;
+
+double NaturalWidth(const Sheet &sheet, double dpi)
+{
+    double total = 0;
+    for (int c = 0; c < sheet.ColumnCount(); ++c)
+        total += sheet.ColumnWidth(c) * dpi * 7.0 / 96.0;
+    return total;
+}
+
+// The least scale at which the sheet's smallest text still prints at a readable size.
+double ReadableScale(const Sheet &sheet)
+{
+    double smallest = 0;
+    for (int r = 0; r < sheet.RowCount(); ++r)
+        for (int c = 0; c < sheet.ColumnCount(); ++c)
+            if (!sheet.Text(r, c).isEmpty() && sheet.Style(r, c).font.size > 0 &&
+                (smallest == 0 || sheet.Style(r, c).font.size < smallest))
+                smallest = sheet.Style(r, c).font.size;
+    return smallest > 0 ? std::min(1.0, ReadablePoints / smallest) : 1.0;
+}
 
 SheetGeometry Geometry(const Sheet &sheet, double pageWidth, double dpi)
 {
     SheetGeometry g;
     const double pxPerChar = dpi * 7.0 / 96.0;
-    double total = 0;
-    for (int c = 0; c < sheet.ColumnCount(); ++c)
-        total += sheet.ColumnWidth(c) * pxPerChar;
-    // Fit to the page width, never enlarge.
-    g.scale = total > pageWidth && total > 0 ? pageWidth / total : 1;
+    const double total = NaturalWidth(sheet, dpi);
+    // Fit to the page width, never enlarge, and never below a readable size: what is still
+    // too wide then prints in bands of columns, one after the other.
+    g.scale = total > pageWidth && total > 0 ? std::max(pageWidth / total, ReadableScale(sheet)) : 1;
     double x = 0;
     for (int c = 0; c < sheet.ColumnCount(); ++c) {
         g.x << x;
@@ -232,7 +257,9 @@ void DrawRow(QPainter &p, const Sheet &sheet, int row, double y, double height, 
         if (merge && (merge->left != c || merge->top != row))
             continue;
         const int right = merge ? merge->right : c;
-        const QRectF r(g.x.at(c), y, g.x.at(right + 1) - g.x.at(c), height);
+        QRectF r(g.x.at(c), y, g.x.at(right + 1) - g.x.at(c), height);
+        if (merge)
+            r = r.intersected(QRectF(g.bandLeft, y, g.bandRight - g.bandLeft, height));
         if (r.width() < 1)
             continue;
         const SheetStyle &style = sheet.Style(row, c);
@@ -265,6 +292,29 @@ void DrawRow(QPainter &p, const Sheet &sheet, int row, double y, double height, 
 
 } // namespace
 
+// Turns a portrait page to landscape when the sheet is wider than the page.
+static void FitPageToSheet(const Sheet &sheet, QPagedPaintDevice &device)
+{
+    const double dpi = device.logicalDpiX();
+    if (NaturalWidth(sheet, dpi) <= device.width())
+        return;
+    const QPageLayout layout = device.pageLayout();
+    if (layout.orientation() == QPageLayout::Portrait)
+        device.setPageOrientation(QPageLayout::Landscape);
+}
+
+// The bands of columns that each fit the page width: the first column of each, and the end.
+static QList<int> ColumnBands(const SheetGeometry &g, double pageWidth)
+{
+    QList<int> starts{0};
+    const int columns = int(g.x.size()) - 1;
+    for (int c = 0; c < columns; ++c)
+        if (g.x.at(c + 1) - g.x.at(starts.last()) > pageWidth + 0.5 && c > starts.last())
+            starts << c;
+    starts << columns;
+    return starts;
+}
+
 void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog)
 {
     QPainter p;
@@ -288,37 +338,61 @@ void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bo
     } finish{p, withAbortDialog};
     const double dpi = device.logicalDpiY();
     const double pageHeight = device.height();
-    const SheetGeometry g = Geometry(sheet, device.width(), dpi);
+    SheetGeometry g = Geometry(sheet, device.width(), dpi);
     auto heightOf = [&](int row) { return sheet.RowHeight(row) * dpi / 72.0 * std::max(g.scale, 0.5); };
     const double footer = dpi / 3;
+    const double pageWidth = device.width();
+    const QList<int> bands = ColumnBands(g, pageWidth);
     int page = 1;
     double y = 0;
     auto pageNumber = [&] {
+        p.save();
+        p.resetTransform();
+        p.setClipping(false);
         p.setFont(PrintFont(QString(), 9));
-        p.drawText(QRectF(0, pageHeight - footer, device.width(), footer), Qt::AlignCenter,
+        p.drawText(QRectF(0, pageHeight - footer, pageWidth, footer), Qt::AlignCenter,
                    QStringLiteral("第%1页").arg(page));
+        p.restore();
     };
-    for (int row = 0; row < sheet.RowCount(); ++row) {
-        const double h = heightOf(row);
-        if (y + h > pageHeight - footer && y > 0) {
-            pageNumber();
-            if (withAbortDialog) {
-                AbortDialog().Progress(row, sheet.RowCount());
-                AbortDialog().ProcessMessages();
-            }
-            if (PrintAborted)
-                return;
-            device.newPage();
-            ++page;
-            y = 0;
-            // The column headings head every page.
-            if (row > headingRow) {
-                DrawRow(p, sheet, headingRow, y, heightOf(headingRow), g, dpi);
-                y += heightOf(headingRow);
-            }
+    auto nextPage = [&](int row) {
+        pageNumber();
+        if (withAbortDialog) {
+            AbortDialog().Progress(row, sheet.RowCount());
+            AbortDialog().ProcessMessages();
         }
-        DrawRow(p, sheet, row, y, h, g, dpi);
-        y += h;
+        if (PrintAborted)
+            return false;
+        device.newPage();
+        ++page;
+        y = 0;
+        return true;
+    };
+    for (int band = 0; band + 1 < bands.size(); ++band) {
+        // A band shows its own columns: the others are moved off the page and clipped.
+        const double left = g.x.at(bands.at(band));
+        const double right = g.x.at(bands.at(band + 1));
+        g.bandLeft = left;
+        g.bandRight = right;
+        if (band > 0 && !nextPage(0))
+            return;
+        p.resetTransform();
+        p.translate(-left, 0);
+        p.setClipRect(QRectF(left, 0, right - left, pageHeight - footer));
+        for (int row = 0; row < sheet.RowCount(); ++row) {
+            const double h = heightOf(row);
+            if (y + h > pageHeight - footer && y > 0) {
+                if (!nextPage(row))
+                    return;
+                p.setClipRect(QRectF(left, 0, right - left, pageHeight - footer));
+                // The column headings head every page.
+                if (row > headingRow) {
+                    DrawRow(p, sheet, headingRow, y, heightOf(headingRow), g, dpi);
+                    y += heightOf(headingRow);
+                }
+            }
+            DrawRow(p, sheet, row, y, h, g, dpi);
+            y += h;
+        }
     }
     pageNumber();
 }
@@ -409,10 +483,17 @@ void TfrmPrintGrid::BtnPrintClick()
 {
     const QString job = m_texts.Title.isEmpty() ? QStringLiteral("打印") : m_texts.Title;
     if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(job)) {
+        // A list wider than the page is offered in landscape; the user still chooses.
+        FitPageToSheet(m_sheet, *printer);
+        if (!ChoosePrinter(*printer, job))
+            return;
         DrawSheet(m_sheet, m_headingRow, *printer, true);
         return;
     }
-    ShowPrintPreview(job, [this](QPagedPaintDevice &device) { DrawSheet(m_sheet, m_headingRow, device, false); });
+    ShowPrintPreview(job, [this](QPagedPaintDevice &device) {
+        FitPageToSheet(m_sheet, device);
+        DrawSheet(m_sheet, m_headingRow, device, false);
+    });
 }
 
 void TfrmPrintGrid::BtnSaveClick()

@@ -1,6 +1,7 @@
 #include "purchase/yk_cgjh.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
@@ -120,7 +121,7 @@ void TfrmYK_CGJH::buildHead(QVBoxLayout *layout)
     EndDate->setObjectName(QStringLiteral("EndDate"));
     for (QDateEdit *d : {StartDate, EndDate}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
     }
     head->addWidget(period);
     head->addWidget(StartDate);

@@ -1,6 +1,7 @@
 #include "purchase/yk_dhdzrk.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/gridroutines.h"
@@ -30,7 +31,7 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
 {
     auto *d = new QDateEdit(WorkstationNow().date(), parent);
     d->setObjectName(QLatin1String(name));
-    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    FitDateEdit(d);
     d->setCalendarPopup(true);
     return d;
 }

@@ -1,5 +1,6 @@
 #include "receipt/supplierperiodlist.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -134,7 +135,7 @@ void TSupplierPeriodList::buildFilterRow(QVBoxLayout *layout, const QString &fir
     EndDate = new QDateEdit(this);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     for (QDateEdit *d : {StartDate, EndDate}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
     }
     row->addWidget(StartDate);

@@ -1,6 +1,7 @@
 #include "requisition/yk_ckdhz.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -152,7 +153,7 @@ TfrmYK_CKDHZ::TfrmYK_CKDHZ(QWidget *parent) : TfrmOperateModel(parent)
     EndDate = new QDateEdit(this);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     for (QDateEdit *d : {StartDate, EndDate}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
     }
     filter->addWidget(StartDate);

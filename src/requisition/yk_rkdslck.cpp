@@ -2,6 +2,7 @@
 #include "requisition/outboundentry.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
@@ -71,7 +72,7 @@ TfrmYK_RKDSLCK::TfrmYK_RKDSLCK(QWidget *parent) : TfrmOperateModel(parent)
         auto *d = new QDateEdit(this);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         return d;
     };
     StartDate = dateEdit("StartDate");

@@ -1,6 +1,7 @@
 #include "requisition/yk_ypqldcx.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -114,7 +115,7 @@ TfrmYK_YPQLDCX::TfrmYK_YPQLDCX(QWidget *parent) : TfrmQueryModel(parent)
         auto *d = new QDateEdit(this);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        FitDateEdit(d);
         return d;
     };
     StartDate = dateEdit("StartDate");

@@ -28,6 +28,7 @@ public:
     void FormCreate();
     void FormShow();
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
+    bool ShowsMaximized() const override { return true; }
     void BtnRefreshClick();
     void BtnSelectClick();
     void TBtnLocateClick();

@@ -19,6 +19,7 @@
 #include "shell/logout.h"
 #include "shell/mainactions.h"
 #include "shell/mainhost.h"
+#include "shell/screenkeys.h"
 #include "shell/screenregistry.h"
 #include "shell/sessionlog.h"
 
@@ -150,6 +151,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             });
     // The mouse wheel over grids and the idle observer see every event of the program.
     qApp->installEventFilter(this);
+    qApp->installEventFilter(new TScreenKeysFirst(MdiArea, this));
 }
 
 TfrmMain::~TfrmMain()

@@ -38,6 +38,7 @@ TfrmLock::TfrmLock(QWidget *parent) : QDialog(parent)
     edtUser->installEventFilter(this);
     edtPasswd->installEventFilter(this);
     edtPasswd->setFocus();
+    connect(edtPasswd, &QLineEdit::textEdited, this, [this] { m_refused = false; });
 }
 
 bool TfrmLock::PasswordIsUsers()
@@ -47,11 +48,18 @@ bool TfrmLock::PasswordIsUsers()
 
 void TfrmLock::edtPasswdEnter()
 {
+    // The Enter that closes "密码错误！" (or a held key) must not send the refused password
+    // again and bring the message straight back: only a changed password is checked.
+    if (m_refused) {
+        edtPasswd->selectAll();
+        return;
+    }
     if (PasswordIsUsers()) {
         m_unlocked = true;
         accept();
         return;
     }
+    m_refused = true;
     ShowError(QStringLiteral("密码错误！"));
     edtPasswd->selectAll();
 }
@@ -84,8 +92,11 @@ void TfrmLock::closeEvent(QCloseEvent *e)
 bool TfrmLock::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
+        const auto *ke = static_cast<QKeyEvent *>(e);
+        const int key = ke->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (ke->isAutoRepeat())
+                return true;
             if (watched == edtUser)
                 edtPasswd->setFocus();
             else

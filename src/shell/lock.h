@@ -29,6 +29,8 @@ protected:
 
 private:
     bool m_unlocked = false;
+    // The password in the box was refused and has not been changed since.
+    bool m_refused = false;
 };
 
 void ShowLockScreen();

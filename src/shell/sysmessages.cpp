@@ -1,6 +1,7 @@
 #include "shell/sysmessages.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
@@ -211,11 +212,11 @@ TFrmXT_Message::TFrmXT_Message(QWidget *parent) : QDialog(parent)
     StartDate = new QDateEdit(this);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->setCalendarPopup(true);
-    StartDate->setDisplayFormat(ShortDateFormat);
+    FitDateEdit(StartDate);
     EndDate = new QDateEdit(this);
     EndDate->setObjectName(QStringLiteral("EndDate"));
     EndDate->setCalendarPopup(true);
-    EndDate->setDisplayFormat(ShortDateFormat);
+    FitDateEdit(EndDate);
     dates->addWidget(StartDate);
     dates->addWidget(new QLabel(QStringLiteral("--"), this));
     dates->addWidget(EndDate);

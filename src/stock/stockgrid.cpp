@@ -1,5 +1,6 @@
 #include "stock/stockgrid.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/gridroutines.h"
@@ -101,7 +102,7 @@ QDateEdit *NewStockDateEdit(QWidget *form, const char *name)
     auto *d = new QDateEdit(form);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    FitDateEdit(d);
     return d;
 }
 

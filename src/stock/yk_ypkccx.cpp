@@ -62,7 +62,7 @@ QList<StockColumn> drugColumns()
             {"GJJ000", QStringLiteral("购进价"), 70},
             {"ZXGJDJ", QStringLiteral("最新购进价"), 70},
             {"PFJ000", QStringLiteral("批发价"), 70},
-            {"LSJ000", QStringLiteral("零售价"), 70, {}, StockColumn::Sum},
+            {"LSJ000", QStringLiteral("零售价"), 70},
             {"KCSL00", QStringLiteral("库存数量"), 70, {}, StockColumn::Sum},
             {"GJJE00", QStringLiteral("购进金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
             {"PFJE00", QStringLiteral("批发金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
@@ -206,8 +206,7 @@ void TfrmYK_YPKCCX::FormShow()
     const bool perBatch = ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
     for (const char *f : {"GJJ000", "ZXGJDJ", "GJJE00"})
         ShowStockColumn(DBGridEh1, QLatin1String(f), perBatch);
-    YkGridColumn &retail = DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("LSJ000")));
-    retail.Footers[0].kind = perBatch ? YkGridFooter::None : YkGridFooter::Sum;
+    // A sum of unit retail prices means nothing: the retail column has no footer in either mode.
     DBGridEh1->columnsChanged();
     PageLower->setCurrentIndex(0);
     PageLower->setTabVisible(1, ParamYK_SFZJCXYFKC == QLatin1String("Y"));

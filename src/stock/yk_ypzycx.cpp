@@ -325,6 +325,8 @@ void TfrmYK_YPZYCX::FormShow()
     ShowStockColumn(DBGridEh2, QStringLiteral("C_SLCJJE"),
                     ParamCache &&
                         ParamCache->GetCS(QStringLiteral("YK_CJJESFDLGL"), QStringLiteral("N")) == QLatin1String("Y"));
+    // The drug list opens with its rows, not empty until 刷新.
+    RefreshDrugList();
 }
 
 bool TfrmYK_YPZYCX::showOpening() const

@@ -5,6 +5,7 @@
 #include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -80,6 +81,8 @@ void start(TakeKind kind)
     }
     const TakeOptions options{ParamYK_YF_LSJSFDLGL == QLatin1String("Y"), ParamYK_YPZLPDSFYJLDW == QLatin1String("Y")};
     try {
+        ProgressScope progress(QStringLiteral("开始盘点"), 1);
+        progress.Writing();
         DbTransaction t;
         StartStockTake(kind, scope, options, StoreDeptId, SessionEmployeeId, His());
         t.commit();

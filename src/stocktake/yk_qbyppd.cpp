@@ -9,6 +9,7 @@
 #include "foundation/modal.h"
 #include "foundation/money.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
@@ -366,6 +367,8 @@ void TfrmYK_QBYPPD::TBtnConfirmClick()
         !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), QStringLiteral("询问")))
         return;
     try {
+        ProgressScope progress(QStringLiteral("盘点确认"), 1);
+        progress.Writing();
         DbTransaction t;
         ConfirmBatchTake(TakeNumber(), SessionEmployeeId, His());
         t.commit();

@@ -1,6 +1,7 @@
 #include "stocktake/yk_yppdcx.h"
 
 #include "foundation/clock.h"
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -73,7 +74,7 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     DtpTo = new QDateEdit(this);
     DtpTo->setObjectName(QStringLiteral("DtpTo"));
     for (QDateEdit *d : {DtpFrom, DtpTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        FitDateEdit(d);
         d->setCalendarPopup(true);
     }
     CmbPDPC = new TExpandComboBox(this);

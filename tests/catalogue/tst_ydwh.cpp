@@ -97,6 +97,13 @@ private Q_SLOTS:
         f.finish();
     }
 
+    // The catalogue opens with its rows, before any 刷新.
+    void opensWithItsRows()
+    {
+        show();
+        QVERIFY(list()->RecordCount() > 0);
+    }
+
     void filtersNarrowTheList_data()
     {
         QTest::addColumn<QString>("category");

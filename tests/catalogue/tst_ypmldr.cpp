@@ -7,6 +7,7 @@
 #include "catalogue/yk_ypmldr.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/filedialogs.h"
+#include "foundation/progress.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -265,6 +266,42 @@ private Q_SLOTS:
         screen->TBtnInputClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("导入成功!"));
         QCOMPARE(bufferCodes(), imported);
+    }
+
+    // The import shows its progress, and cancelled while it only reads it leaves the buffer
+    // as it was; the cancel is no longer offered once it writes.
+    void importShowsProgressAndCancelsBeforeWriting_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("runs through") << -1 << "XA0001" << QStringList{"导入药品目录", "1", "写入", "2", "完"};
+        QTest::newRow("cancelled after reading") << 1 << "OLD001" << QStringList{"导入药品目录", "1", "完"};
+    }
+    void importShowsProgressAndCancelsBeforeWriting()
+    {
+        QFETCH(int, cancelAt);
+        struct Recorder : IProgressReporter {
+            int cancelAt = -1;
+            QStringList steps;
+            void Begin(const QString &title, int) override { steps << title; }
+            bool Step(int done, const QString &) override
+            {
+                steps << QString::number(done);
+                return done == cancelAt;
+            }
+            void Writing() override { steps << QStringLiteral("写入"); }
+            void End() override { steps << QStringLiteral("完"); }
+        } recorder;
+        recorder.cancelAt = cancelAt;
+        SetProgressReporter(&recorder);
+        buffer(drug(QStringLiteral("OLD001")));
+        open();
+        import({drug(QStringLiteral("XA0001"))});
+        SetProgressReporter(nullptr);
+        QTEST(recorder.steps, "steps");
+        QTEST(bufferCodes(), "codes");
+        QCOMPARE(f.prompter->texts().contains(QStringLiteral("导入成功!")), cancelAt < 0);
     }
 
     void goodWorkbookIsSavedInOneGo()

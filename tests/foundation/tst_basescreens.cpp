@@ -1,14 +1,21 @@
 // The base screens as children of a main window: what they tell it when activated
 // and closed, the status text, closing with unsaved edits, and key preview.
 #include "foundation/basescreens.h"
+#include "foundation/messages.h"
+#include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "scriptedprompter.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -80,6 +87,61 @@ private Q_SLOTS:
         InstallScreenHost(nullptr);
         delete m_main;
         delete m_host;
+    }
+
+    // A label's key mark is never printed as text; a label bound to a box keeps its key.
+    void labelsShowNoKeyMarkAsText_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("bound");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("unbound") << "领用部门(&1)" << false << "领用部门(1)";
+        QTest::newRow("unbound, only the mark") << "(&1)" << false << "(1)";
+        QTest::newRow("doubled ampersand") << "进&&出" << false << "进&出";
+        QTest::newRow("bound to a box") << "日期(&2)" << true << "日期(&2)";
+    }
+    void labelsShowNoKeyMarkAsText()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, bound);
+        auto *screen = new KeyScreen;
+        auto *label = new QLabel(caption, screen);
+        if (bound)
+            label->setBuddy(screen->edit);
+        ShowMdiChild(screen);
+        QTEST(label->text(), "shown");
+        screen->close();
+    }
+
+    // A message box is at least as wide as its caption, with room for the title bar's buttons.
+    void messageBoxIsWideEnoughForItsCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("message") << "入库单审核错误提示信息，请与系统管理员联系" << false;
+        QTest::newRow("question") << "还未保存的调价单将被放弃，您真的要退出吗" << true;
+    }
+    void messageBoxIsWideEnoughForItsCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, question);
+        int width = 0;
+        QString title;
+        SetModalRunner([&](QDialog *d) {
+            d->show();
+            width = d->width();
+            title = d->windowTitle();
+            d->hide();
+            return int(QMessageBox::Yes);
+        });
+        if (question)
+            AskYesNo(QStringLiteral("好"), caption);
+        else
+            ShowMessageBox(caption, QStringLiteral("好"), 2);
+        SetModalRunner({});
+        QCOMPARE(title, caption);
+        const int needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(caption) + 100;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
     void documentScreenTellsTheMainWindow()

@@ -38,6 +38,37 @@ private Q_SLOTS:
         db = nullptr;
     }
 
+    // A value too large for its column is refused in the system's words, never the server's English.
+    void valueTooLargeForItsColumn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("amount of 13 digits")
+            << "update t_money set je=?::numeric" << QVariantList{"1234567890123.5"} << "数值超过有效范围!";
+        QTest::newRow("negative amount") << "insert into t_money values (?::numeric)" << QVariantList{"-1e12"}
+                                         << "数值超过有效范围!";
+        QTest::newRow("text too long") << "insert into t_probe values (?, ?)"
+                                       << QVariantList{7, QStringLiteral("阿莫西林胶囊0.25g*24粒")}
+                                       << "输入内容超过有效长度!";
+    }
+    void valueTooLargeForItsColumn()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        QFETCH(QString, message);
+        db->admin(QStringLiteral("CREATE TABLE t_money (je numeric(14,2))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_money TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("INSERT INTO t_money VALUES (1207.50)"));
+        QString shown;
+        try {
+            ExecSql(sql, params);
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QCOMPARE(shown, message);
+    }
+
     // The cluster the tests run on is set up as every local cluster of the scripts.
     void superuserAndPasswordsStayWithTheOwner()
     {

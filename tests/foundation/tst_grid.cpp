@@ -327,6 +327,44 @@ private Q_SLOTS:
         QCOMPARE(q->Value(0, QStringLiteral("AMT")).toDouble(), 12.0);
     }
 
+    // An amount shows its two decimals in any grid; a quantity keeps its own digits.
+    void moneyShowsItsFixedDecimals_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amountText");
+        QTest::addColumn<QString>("quantityText");
+        QTest::newRow("half") << "1207.5"
+                              << "4.167"
+                              << "1207.50"
+                              << "4.167";
+        QTest::newRow("whole") << "7"
+                               << "100"
+                               << "7.00"
+                               << "100";
+        QTest::newRow("negative half") << "-0.5"
+                                       << "-2.5"
+                                       << "-0.50"
+                                       << "-2.5";
+        QTest::newRow("rounded by the column") << "0.125"
+                                               << "0.0005"
+                                               << "0.13"
+                                               << "0.001";
+    }
+    void moneyShowsItsFixedDecimals()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, quantity);
+        db->admin(QStringLiteral("ALTER TABLE t_lines ADD COLUMN sl numeric(14,3)"));
+        db->admin(QStringLiteral("UPDATE t_lines SET amt=?::numeric, sl=?::numeric WHERE code='B'"),
+                  {amount, quantity});
+        YkQuery lines;
+        lines.SQL = {QStringLiteral("select AMT, SL from t_lines where code='B'")};
+        lines.Open();
+        QTEST(lines.DisplayText(0, lines.FieldIndex(QStringLiteral("AMT"))), "amountText");
+        QTEST(lines.DisplayText(0, lines.FieldIndex(QStringLiteral("SL"))), "quantityText");
+    }
+
     // Columns grow to show their titles and texts whole, and never shrink below the width given them.
     void columnsFitTheirTitlesAndTexts()
     {

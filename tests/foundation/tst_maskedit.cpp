@@ -1,10 +1,16 @@
 // The masked edit's kinds of characters and date box, and the code combo box.
+#include "foundation/dateedits.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/usermaskedit.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <stdexcept>
 
@@ -40,6 +46,43 @@ class TestMaskEdit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A date box squeezed by its row still shows every digit of the system's date form.
+    void dateBoxShowsAllItsDigits_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("12 px") << 12;
+        QTest::newRow("15 px, the forms' font") << 15;
+        QTest::newRow("20 px") << 20;
+    }
+    void dateBoxShowsAllItsDigits()
+    {
+        QFETCH(int, pixels);
+        QWidget form;
+        QFont font(QStringLiteral("宋体"));
+        font.setPixelSize(pixels);
+        form.setFont(font);
+        auto *row = new QHBoxLayout(&form);
+        QDateEdit *date = NewDateEdit(&form, QStringLiteral("StartDate"), QDate(2026, 12, 14));
+        row->addWidget(date);
+        auto *rest = new QLineEdit(&form);
+        rest->setMinimumWidth(400);
+        row->addWidget(rest);
+        form.resize(60, 40);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(date->text(), QStringLiteral("2026.12.14"));
+        QStyleOptionComboBox option;
+        option.initFrom(date);
+        option.editable = true;
+        option.frame = true;
+        const QRect field =
+            date->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, date);
+        QVERIFY2(
+            field.width() >= date->fontMetrics().horizontalAdvance(date->text()) + 2,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(field.width()).arg(date->fontMetrics().horizontalAdvance(date->text()))));
+    }
+
     void normalisesTheKinds_data()
     {
         QTest::addColumn<TUserMaskValues>("before");

@@ -91,6 +91,43 @@ private Q_SLOTS:
         QCOMPARE(PrinterDpiY10, 60);
     }
 
+    // A text wider than its box shrinks to fit and stays apart from the next box; one that
+    // cannot fit even at the least size ends visibly in "…".
+    void textFitsItsBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("tenths");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("fits as it is") << "A240601" << 10 << true;
+        QTest::newRow("batch beside the expiry") << "A240601" << 4 << true;
+        QTest::newRow("document number") << "№2026120000123" << 7 << true;
+        QTest::newRow("strength beside the unit") << "0.25g*24粒" << 5 << true;
+        QTest::newRow("far too long") << "复方丹参滴丸复方丹参滴丸复方丹参滴丸复方丹参滴丸" << 5 << false;
+    }
+    void textFitsItsBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, tenths);
+        QFETCH(bool, whole);
+        PdfCapture pdf;
+        TCanvasPrintJob job(QStringLiteral("适应"));
+        job.Begin();
+        job.PrintRow({{text, tenths}, {QStringLiteral("20270531"), 10}}, true, job.BodyFont);
+        job.End();
+        QString line;
+        for (const QString &l : pdf.lastText().split(QLatin1Char('\n')))
+            if (l.contains(QStringLiteral("20270531")))
+                line = l;
+        const QString next = QStringLiteral("\\s+20270531");
+        if (whole) {
+            QVERIFY2(line.contains(QRegularExpression(QRegularExpression::escape(text) + next)), qPrintable(line));
+        } else {
+            QVERIFY2(line.contains(QRegularExpression(QStringLiteral("…") + next)), qPrintable(line));
+            QVERIFY(line.startsWith(QStringLiteral("复方丹参")) ||
+                    line.trimmed().startsWith(QStringLiteral("复方丹参")));
+        }
+    }
+
     void previewDrawsOnThePreviewNotThePrinter()
     {
         PdfCapture printer;

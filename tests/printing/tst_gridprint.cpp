@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
 #include "foundation/modal.h"
+#include "foundation/printdevice.h"
 #include "foundation/screenhost.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -15,12 +16,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <zip.h>
 
 namespace {
+
+// The height in points of the smallest word on the pages, as pdftotext boxes it.
+double SmallestWordHeight(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return 0;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"[^\"]+\" yMin=\"([^\"]+)\" xMax=\"[^\"]+\" "
+                                                        "yMax=\"([^\"]+)\">"));
+    double smallest = 1e9;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        smallest = std::min(smallest, m.captured(2).toDouble() - m.captured(1).toDouble());
+    }
+    return smallest;
+}
 
 class SaveAs : public IFileDialogs
 {
@@ -245,6 +268,44 @@ private Q_SLOTS:
         }
         QVERIFY(Squeezed(text).contains(QStringLiteral("X150药品150")));
         QCOMPARE(Squeezed(text).count(QStringLiteral("药品入库单")), 1);
+    }
+
+    // A list wider than the page: the printer dialog is offered in landscape, the user may
+    // cancel it, and what prints is never smaller than 7 points, the columns that do not fit
+    // running on in a further band of pages.
+    void wideListPrintsLandscapeAndReadable_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("printer chosen") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+    void wideListPrintsLandscapeAndReadable()
+    {
+        QFETCH(bool, chosen);
+        for (int c = 1; c <= 29; ++c)
+            grid->addColumn(QStringLiteral("NAME"), QStringLiteral("列%1").arg(c), 80);
+        grid->columnsChanged();
+        QStringList asked;
+        SetPrinterChooser([&](QPagedPaintDevice &device, const QString &job) {
+            asked << job + (device.pageLayout().orientation() == QPageLayout::Landscape ? QStringLiteral(" 横向")
+                                                                                        : QStringLiteral(" 纵向"));
+            return chosen;
+        });
+        TfrmPrintGrid window(grid, {QStringLiteral("药品总库存信息"), {}, {}, {}, {}, {}});
+        window.BtnPrintClick();
+        SetPrinterChooser({});
+        QCOMPARE(asked, QStringList{QStringLiteral("药品总库存信息 横向")});
+        if (!chosen) {
+            QVERIFY(pdf->files.size() <= 1);
+            QVERIFY(pdf->files.isEmpty() || QFileInfo(pdf->files.last()).size() == 0);
+            return;
+        }
+        const QString text = Squeezed(pdf->lastText());
+        for (int c = 1; c <= 29; ++c)
+            QVERIFY2(text.contains(QStringLiteral("列%1").arg(c)), qPrintable(QString::number(c)));
+        QVERIFY(text.contains(QStringLiteral("阿莫西林")));
+        const double smallest = SmallestWordHeight(pdf->files.last());
+        QVERIFY2(smallest >= 6.5, qPrintable(QString::number(smallest)));
     }
 
     void printCanBeCancelled()

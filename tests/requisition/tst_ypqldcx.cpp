@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -103,6 +105,22 @@ private Q_SLOTS:
         delete host;
         delete main;
         f.finish();
+    }
+
+    void opensMaximisedInTheMainWindow()
+    {
+        screen = new TfrmYK_YPQLDCX;
+        host->AddScreen(screen);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(screen->parentWidget())->isMaximized());
+    }
+
+    // The period boxes show the system's date form, as the list's dates do.
+    void periodShowsTheSystemsDateForm()
+    {
+        show();
+        screen->StartDate->setDate(QDate(2026, 12, 14));
+        QCOMPARE(screen->StartDate->text(), QStringLiteral("2026.12.14"));
+        QVERIFY(screen->EndDate->text().contains(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"))));
     }
 
     void classStartsByTheStoresName_data()

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +105,28 @@ private Q_SLOTS:
         QCOMPARE(SessionEmployeeId, 1001);
         QCOMPARE(SessionLogSerial, serial);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM XT_XTRZ00")), QStringLiteral("1"));
+    }
+
+    // The Enter that closes "密码错误！", or a held Enter, does not send the refused
+    // password again; a changed password is checked again.
+    void lockDoesNotResendARefusedPassword()
+    {
+        TfrmLock f;
+        QTest::keyClicks(f.edtPasswd, QStringLiteral("4321"));
+        QTest::keyClick(f.edtPasswd, Qt::Key_Return);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("密码错误！")});
+        QTest::keyClick(f.edtPasswd, Qt::Key_Return);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(f.edtPasswd, &held);
+        QCOMPARE(prompter->records.size(), 1);
+        QTest::keyClick(f.edtPasswd, Qt::Key_Backspace);
+        QTest::keyClick(f.edtPasswd, Qt::Key_Return);
+        QCOMPARE(prompter->records.size(), 2);
+        f.edtPasswd->selectAll();
+        QTest::keyClicks(f.edtPasswd, QStringLiteral("1234"));
+        QTest::keyClick(f.edtPasswd, Qt::Key_Return);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(prompter->records.size(), 2);
     }
 
     void lockModeIsLeftOnlyByLoggingIn()

@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
+#include "foundation/toolbuttons.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "shell/mainhost.h"
@@ -18,8 +19,11 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -29,6 +33,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
@@ -40,6 +46,32 @@ class TstEntry : public TfrmOperateModel
 };
 class TstQuery : public TfrmQueryModel
 {
+};
+// A screen with the usual tool buttons, a box to type in and an editable grid.
+class TstKeys : public TfrmOperateModel
+{
+public:
+    TstKeys()
+    {
+        auto *bar = new QHBoxLayout;
+        for (const char *caption : {"导入(&I)", "打印(&P)", "退出(&X)"}) {
+            QToolButton *b = AddToolButton(this, bar, QString(), QString::fromUtf8(caption));
+            connect(b, &QToolButton::clicked, this, [this, b] { clicked << b->text(); });
+        }
+        auto *layout = new QVBoxLayout(this);
+        layout->addLayout(bar);
+        edit = new QLineEdit(this);
+        layout->addWidget(edit);
+        model.setRowCount(2);
+        model.setColumnCount(2);
+        grid = new QTableView(this);
+        grid->setModel(&model);
+        layout->addWidget(grid);
+    }
+    QStringList clicked;
+    QLineEdit *edit;
+    QTableView *grid;
+    QStandardItemModel model;
 };
 // A screen whose construction fails, as one does when its opening statement is refused.
 class TstBroken : public TfrmOperateModel
@@ -125,6 +157,19 @@ class TestMainWindow : public QObject
         return main->MMenu->findChild<QMenu *>(QString::fromLatin1(objectName))->menuAction();
     }
     int children() const { return int(main->MdiArea->subWindowList().size()); }
+    // The key test screen, open and focused in the shown, active main window.
+    TstKeys *openKeysScreen()
+    {
+        RegisterScreenClass(QStringLiteral("TfrmTstKeys"), &CreateScreen<TstKeys>);
+        main->ShowChildForm(QStringLiteral("frmTstKeys"));
+        main->show();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main))
+            return nullptr;
+        auto *screen = static_cast<TstKeys *>(main->MdiArea->subWindowList().first()->widget());
+        screen->edit->setFocus();
+        return screen;
+    }
     QString status() const { return main->SBar->panelText(2); }
     // The session of a user with these modules, shown for the first time.
     void startAs(int employee, const QStringList &actions)
@@ -163,8 +208,8 @@ private Q_SLOTS:
         main = nullptr;
         MainSessionHooks() = savedHooks;
         SetClockSource({});
-        for (const char *c :
-             {"TfrmTstEntry", "TfrmTstOther", "TfrmTstQuery", "TfrmTstBroken", "TfrmYK_YPKCCX", "TfrmYK_RKTJ"})
+        for (const char *c : {"TfrmTstEntry", "TfrmTstOther", "TfrmTstKeys", "TfrmTstQuery", "TfrmTstBroken",
+                              "TfrmYK_YPKCCX", "TfrmYK_RKTJ"})
             UnregisterScreenClass(QString::fromLatin1(c));
         delete ParamCache;
         ParamCache = nullptr;
@@ -850,6 +895,56 @@ private Q_SLOTS:
         main->ExecuteAction(action);
         SetModalRunner({});
         QCOMPARE(shown, QStringList{dialog});
+    }
+
+    // The active screen's mnemonics win over the tool bar's 改密(&P) and the menu 入库管理(&I).
+    void screenMnemonicsWinOverTheMainWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Alt+P") << int(Qt::Key_P) << "打印(&P)";
+        QTest::newRow("Alt+I") << int(Qt::Key_I) << "导入(&I)";
+    }
+    void screenMnemonicsWinOverTheMainWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        startAs(1002, {QStringLiteral("R_YPRK"), QStringLiteral("S_XGKL")});
+        QStringList dialogs;
+        SetModalRunner([&](QDialog *d) {
+            dialogs << QString::fromLatin1(d->metaObject()->className());
+            return int(QDialog::Rejected);
+        });
+        TstKeys *screen = openKeysScreen();
+        QVERIFY(screen);
+        QTest::keyClick(screen->edit, Qt::Key(key), Qt::AltModifier);
+        QTRY_COMPARE(screen->clicked, QStringList{button});
+        SetModalRunner({});
+        QCOMPARE(dialogs, QStringList());
+        QCOMPARE(children(), 1);
+        QCOMPARE(screen->edit->text(), QString());
+    }
+
+    // F2 in a grid edits the cell; it does not open the receipt entry.
+    void f2InAGridEditsTheCell()
+    {
+        setParam(QStringLiteral("YK_SFQYHHCGGN"), QStringLiteral("N"));
+        startAs(1002, {QStringLiteral("R_YPRK")});
+        QVERIFY(act("R_YPRK")->isEnabled());
+        TstKeys *screen = openKeysScreen();
+        QVERIFY(screen);
+        screen->grid->setFocus();
+        screen->grid->setCurrentIndex(screen->model.index(1, 1));
+        QTest::keyClick(screen->grid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit *>(editor));
+        QVERIFY(screen->grid->isAncestorOf(editor));
+        QCOMPARE(children(), 1);
+        // Outside a grid F2 is still the main window's key.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        screen->edit->setFocus();
+        QTest::keyClick(screen->edit, Qt::Key_F2);
+        QCOMPARE(children(), 2);
     }
 
     void wheelOverAGridMovesItsRow()

@@ -232,6 +232,11 @@ private Q_SLOTS:
         QVERIFY(screen->PageUpper->tabText(0).startsWith(QStringLiteral("药品总库存          头孢呋辛酯片(")));
         screen->CheckBoxXSLKC->click();
         QCOMPARE(column(screen->QueryYPKCXX, QStringLiteral("YPNM00")), drugs);
+        // quantities and amounts are summed, unit prices are not
+        YkGrid *grid = screen->DBGridEh1;
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("LSJ000"))), QString());
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("KCJE00"))),
+                 FormatFloat(QStringLiteral("0.00"), screen->QueryYPKCXX->Sum(QStringLiteral("KCJE00"))));
         delete screen;
     }
 
@@ -269,6 +274,15 @@ private Q_SLOTS:
         QCOMPARE(q->RecNo(), 1 + step);
         // the upper tab names the drug the wheel reached
         QVERIFY(screen->PageUpper->tabText(0).contains(q->FieldValue(QStringLiteral("YPMC00")).toString()));
+        delete screen;
+    }
+
+    // The drug list is there when the ledger opens, before any 刷新.
+    void ledgerOpensWithItsDrugList()
+    {
+        auto *screen = open<TfrmYK_YPZYCX>();
+        QCOMPARE(screen->PageControl1->currentIndex(), 0);
+        QVERIFY(screen->QueryYPXX->RecordCount() > 0);
         delete screen;
     }
 

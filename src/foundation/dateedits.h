@@ -1,0 +1,13 @@
+#pragma once
+// Date boxes in the system's one date form (yyyy.MM.dd), wide enough to show every digit.
+#include <QString>
+
+class QDate;
+class QDateEdit;
+class QWidget;
+
+// Gives an existing date box the system's date form, its calendar and the width of all its digits.
+void FitDateEdit(QDateEdit *edit);
+// A new date box as FitDateEdit leaves it, named for tests and people.
+QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
+QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date);
