@@ -141,7 +141,7 @@ int main(int argc, char **argv)
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), rounds);
     std::printf("%-6s %28s %28s %30s %12s\n", "round", "login form wall/CPU ms", "bare Qt form wall/CPU ms",
                 "password to main wall/CPU ms", "psql ms");
-    QList<double> loginWall, loginCpu, bareWall, bareCpu, mainWall, mainCpu, psqlWall;
+    QList<double> loginWall, loginCpu, bareWall, bareCpu, mainWall, mainCpu, psqlWall, loadWall, loadCpu;
     int loginObjects = 0, bareObjects = 0, mainObjects = 0;
     for (int round = 0; round < rounds; ++round) {
         const Run b = runProgram(bare, {}, env);
@@ -152,10 +152,13 @@ int main(int argc, char **argv)
                         qPrintable(b.errors));
             continue;
         }
+        const Stamp start = r.stamps.value(QStringLiteral("start"));
         const Stamp login = r.stamps.value(QStringLiteral("login"));
         const Stamp password = r.stamps.value(QStringLiteral("password"));
         const Stamp main = r.stamps.value(QStringLiteral("main"));
         const Stamp form = b.stamps.value(QStringLiteral("form"));
+        loadWall << start.wall;
+        loadCpu << start.cpu;
         loginWall << login.wall;
         loginCpu << login.cpu;
         bareWall << form.wall;
@@ -179,6 +182,8 @@ int main(int argc, char **argv)
     std::printf("start to login form, median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; bare Qt form wall %.1f "
                 "ms, CPU %.1f ms; ratio %.2f\n",
                 int(loginWall.size()), lw, LoginGoalMs, median(loginCpu), bw, median(bareCpu), bw > 0 ? lw / bw : 0.0);
+    std::printf("  of which loading the libraries before main(): wall %.1f ms, CPU %.1f ms\n", median(loadWall),
+                median(loadCpu));
     std::printf("password to main window, median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; psql -c 'select 1' "
                 "wall %.1f ms; ratio %.2f\n",
                 int(mainWall.size()), mw, MainGoalMs, median(mainCpu), pw, pw > 0 ? mw / pw : 0.0);

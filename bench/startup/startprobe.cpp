@@ -1,6 +1,7 @@
 // The program's own start, measured: the same libraries and the same start-up routine
 // as the program, with a modal runner that signs in as the first user once the login
 // form has been painted. Prints, on stdout:
+//   start <wall ms> <cpu ms> <objects>     main() entered (the libraries loaded and relocated)
 //   login <wall ms> <cpu ms> <objects>     the login form painted
 //   password <wall ms> <cpu ms>            the password confirmed
 //   main <wall ms> <cpu ms> <objects>      the main window painted
@@ -82,6 +83,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    FirstPaint::stamp("start");
     TApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s FOLDER USER PASSWORD\n", argv[0]);
