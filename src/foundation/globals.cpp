@@ -1,12 +1,9 @@
-// The process-wide set-up (declared with the session): it reads the default printer,
-// so it lives with the widgets rather than with the data units.
+// The process-wide set-up (declared with the session).
 #include "foundation/session.h"
 
 #include "platform/filesweep.h"
 
 #include <QCoreApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 void InitGlobals()
 {
@@ -18,13 +15,8 @@ void InitGlobals()
     DateSeparator = QLatin1Char('.');
     TimeSeparator = QLatin1Char(':');
     ShortTimeFormat = QStringLiteral("HH:mm:ss");
-    // No printer installed leaves both at 0.
+    // The printer resolution is read by each print job from the device it draws on, so
+    // the printing system is not loaded before the login form.
     PrinterDpiX = 0;
     PrinterDpiY10 = 0;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull()) {
-        QPrinter printer(info, QPrinter::HighResolution);
-        PrinterDpiX = printer.logicalDpiX();
-        PrinterDpiY10 = printer.logicalDpiY() / 10;
-    }
 }
