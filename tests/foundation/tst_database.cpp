@@ -324,6 +324,8 @@ private Q_SLOTS:
         QTest::newRow("重楼") << QStringLiteral("重楼") << QStringLiteral("CL");
         QTest::newRow("藏红花") << QStringLiteral("藏红花") << QStringLiteral("ZHH");
         QTest::newRow("蛤蚧") << QStringLiteral("蛤蚧") << QStringLiteral("GJ");
+        QTest::newRow("阿奇霉素片: equally frequent readings leave it to the characters")
+            << QStringLiteral("阿奇霉素片") << QStringLiteral("AQMSP");
         QTest::newRow("参 alone") << QStringLiteral("参") << QStringLiteral("C");
         QTest::newRow("重 alone") << QStringLiteral("重") << QStringLiteral("Z");
         QTest::newRow("letters, digits, signs") << QStringLiteral("0.9%氯化钠注射液") << QStringLiteral("09LHNZSY");

@@ -398,6 +398,8 @@ private Q_SLOTS:
                 return int(QDialog::Accepted);
             });
             screen->TBtnPickupClick();
+            // The message box below opens through the same seam: it must really show.
+            SetModalRunner({});
             QVERIFY2(lines()->RecordCount() > 10, qPrintable(f.prompter->texts().join('|')));
             for (int row = 0; row < lines()->RecordCount(); ++row)
                 lines()->SetValue(row, QStringLiteral("JHCGSL"), QStringLiteral("5"));
