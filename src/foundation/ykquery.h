@@ -26,6 +26,21 @@ enum class FieldKind {
     Other
 };
 
+// Whether values of the kind are numbers (the grid aligns, formats and sums them).
+inline bool IsNumberKind(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::SmallInt:
+    case FieldKind::Integer:
+    case FieldKind::LargeInt:
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct YkField {
     QString name;
     FieldKind kind = FieldKind::String;

@@ -61,20 +61,6 @@ void WriteLine(Sheet &sheet, int row, int columns, const QString &text, const Sh
     sheet.SetRowHeight(row, lineHeight * lines);
 }
 
-bool isNumberField(FieldKind kind)
-{
-    switch (kind) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Float:
-    case FieldKind::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The workbook format a number column shows with: the grid's own fixed pattern
 // ("0.00", "#,##0.00"), else the decimals the field holds (NUMERIC(14,2): "0.00").
 QString numberFormatOf(const YkGridColumn &column, const YkField &field)
@@ -111,7 +97,7 @@ QVariant sheetValue(const YkGrid &grid, const QString &text, int column, QString
         return text;
     const YkField &field = ds->Field(f);
     double number = 0;
-    if (isNumberField(field.kind) && ParseDecimal(text, number)) {
+    if (IsNumberKind(field.kind) && ParseDecimal(text, number)) {
         format = numberFormatOf(grid.column(column), field);
         return number;
     }

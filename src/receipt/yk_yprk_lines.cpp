@@ -60,20 +60,6 @@ ReceiptLineValues currentLine(const YkQuery *q, double markupFactor, const QStri
     return l;
 }
 
-bool isNumericKind(FieldKind k)
-{
-    switch (k) {
-    case FieldKind::SmallInt:
-    case FieldKind::Integer:
-    case FieldKind::LargeInt:
-    case FieldKind::Float:
-    case FieldKind::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct LineColumn {
     const char *field;
     QString title;
@@ -282,7 +268,7 @@ void TfrmYK_YPRK::setLine(const QString &field, const QVariant &value)
         return;
     QVariant v = value;
     const FieldKind kind = QueryYPRKMX->Field(f).kind;
-    if (isNumericKind(kind) && v.typeId() == QMetaType::QString) {
+    if (IsNumberKind(kind) && v.typeId() == QMetaType::QString) {
         double d = 0;
         const QString text = v.toString().trimmed();
         if (!text.isEmpty() && !ParseDecimal(text, d)) {
@@ -292,7 +278,7 @@ void TfrmYK_YPRK::setLine(const QString &field, const QVariant &value)
         }
         v = text.isEmpty() ? QVariant() : QVariant(d);
     }
-    if (isNumericKind(kind) && v.isValid() && kind != FieldKind::Float && kind != FieldKind::Currency &&
+    if (IsNumberKind(kind) && v.isValid() && kind != FieldKind::Float && kind != FieldKind::Currency &&
         v.typeId() == QMetaType::Double)
         v = qint64(std::llround(v.toDouble()));
     const bool was = m_programWrite;

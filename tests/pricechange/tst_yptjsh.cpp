@@ -1,6 +1,6 @@
 // The price change audit: the open sheets of the store are listed in the grid, and
 // 确认 puts into force only the sheet the user sees as current there.
-#include "../receipt/tst_rkqr_fixture.h"
+#include "catalogueline.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -16,18 +16,7 @@ class TestPriceAudit : public QObject
     QPointer<TfrmYK_YPTJSH> form;
     QStringList sheets;
 
-    PriceChangeLine line(int drug, double retail)
-    {
-        PriceChangeLine l;
-        l.YPNM00 = drug;
-        l.YPMC00 = fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.YLSDJ0 = fx.number(QStringLiteral("SELECT LSJ000 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.YPFDJ0 = fx.number(QStringLiteral("SELECT GJJ000 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.XPFDJ0 = l.YPFDJ0;
-        l.XLSDJ0 = retail;
-        l.SJKC00 = 0;
-        return l;
-    }
+    PriceChangeLine line(int drug, double retail) { return CatalogueLine(fx, drug, retail); }
     QString save(const QList<PriceChangeLine> &lines)
     {
         PriceChangeHead head;

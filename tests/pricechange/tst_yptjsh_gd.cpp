@@ -1,7 +1,7 @@
 // The scheduled price change audit: ticks reset when the screen opens, a pass with
 // nothing ticked refused, a drug ticked for one pharmacy confirmed in every pharmacy
 // and nowhere else, and the sheet closed once its last lines are confirmed.
-#include "../receipt/tst_rkqr_fixture.h"
+#include "catalogueline.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/transaction.h"
 #include "foundation/ykquery.h"
@@ -17,18 +17,7 @@ class TestScheduledPriceAudit : public QObject
     QPointer<TfrmYK_YPTJSH_GD> form;
     QString no;
 
-    PriceChangeLine line(int drug, double retail)
-    {
-        PriceChangeLine l;
-        l.YPNM00 = drug;
-        l.YPMC00 = fx.text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.YLSDJ0 = fx.number(QStringLiteral("SELECT LSJ000 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.YPFDJ0 = fx.number(QStringLiteral("SELECT GJJ000 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
-        l.XPFDJ0 = l.YPFDJ0;
-        l.XLSDJ0 = retail;
-        l.SJKC00 = 0;
-        return l;
-    }
+    PriceChangeLine line(int drug, double retail) { return CatalogueLine(fx, drug, retail); }
     QString states()
     {
         return fx.text(QStringLiteral("SELECT string_agg(concat(YXBMBH, '/', YPNM00, SFQR00), ';' ORDER BY YXBMBH,"
