@@ -67,17 +67,9 @@ int indexOf(const QString &name)
     return -1;
 }
 
-QString columnLetter(int column)
-{
-    QString letter;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letter.prepend(QChar(u'A' + (n - 1) % 26));
-    return letter;
-}
-
 QString at(int sheetRow, int column, const QString &what)
 {
-    QString place = QStringLiteral("第%1行第%2列").arg(sheetRow).arg(columnLetter(column));
+    QString place = QStringLiteral("第%1行第%2列").arg(sheetRow).arg(WorkbookColumnLetter(column));
     if (column < ColumnCount)
         place += QStringLiteral("(%1)").arg(CatalogueColumnTitle(QLatin1String(Columns[column].name)));
     return place + what;

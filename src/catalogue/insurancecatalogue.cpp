@@ -28,14 +28,6 @@ constexpr int RatioColumn = 13;
 // Only so many sheet headings are offered to the field map.
 constexpr int HeadingLimit = 28;
 
-QString columnLetter(int column)
-{
-    QString letter;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letter.prepend(QChar(u'A' + (n - 1) % 26));
-    return letter;
-}
-
 QString cellText(const WorkbookCell &cell)
 {
     switch (cell.kind) {
@@ -126,7 +118,11 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
         return read;
     }
     auto at = [&](int row, int column, const QString &what) {
-        return QStringLiteral("第%1行第%2列(%3)").arg(row).arg(columnLetter(column)).arg(headings.value(column)) + what;
+        return QStringLiteral("第%1行第%2列(%3)")
+                   .arg(row)
+                   .arg(WorkbookColumnLetter(column))
+                   .arg(headings.value(column)) +
+               what;
     };
     QSet<QString> codes;
     for (int i = 1; i < sheet.rows.size() && read.fault.isEmpty(); ++i) {

@@ -89,14 +89,22 @@ class TestCgjh : public QObject
     TfrmYK_CGJH *screen = nullptr;
 
     YkQuery *lines() const { return screen->QueryCGJHMX; }
-    void fillDrug(int drug)
+    // The values the drug look-up hands over for the drug's row; empty when none.
+    static QStringList drugLookupRow(TInputEditBDE *edit, int drug)
     {
         QSqlQuery q = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = ? AND YKBMBH = 24"), {drug});
-        QVERIFY(q.next());
         QStringList values;
-        const QStringList &fields = screen->IEdtYPMC->QueryOption().FieldList;
+        if (!q.next())
+            return values;
+        const QStringList &fields = edit->QueryOption().FieldList;
         for (qsizetype i = 0; i < fields.size(); i += 4)
             values << LookupValueText(q.value(fields.at(i))).trimmed();
+        return values;
+    }
+    void fillDrug(int drug)
+    {
+        const QStringList values = drugLookupRow(screen->IEdtYPMC, drug);
+        QVERIFY(!values.isEmpty());
         screen->IEdtYPMC->setText(values.first());
         screen->IEdtYPMC->SelectedValues = values;
         screen->FillLineFromDrug();
@@ -447,12 +455,8 @@ private Q_SLOTS:
         master->TBtnAddClick();
         YkQuery *q = master->QueryCGJHMX;
         q->SetRecNo(q->AppendRow());
-        QSqlQuery d = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = 1 AND YKBMBH = 24"));
-        QVERIFY(d.next());
-        QStringList values;
-        const QStringList &fields = master->IEdtYPMC->QueryOption().FieldList;
-        for (qsizetype i = 0; i < fields.size(); i += 4)
-            values << LookupValueText(d.value(fields.at(i))).trimmed();
+        const QStringList values = drugLookupRow(master->IEdtYPMC, 1);
+        QVERIFY(!values.isEmpty());
         master->IEdtYPMC->SelectedValues = values;
         master->FillMasterLineFromDrug();
         q->SetValue(q->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("120"));
@@ -528,12 +532,8 @@ private Q_SLOTS:
         QTest::keyClicks(g, QStringLiteral("a"));
         QVERIFY(master->IEdtYPMC->isVisible());
         QCOMPARE(q->RecordCount(), 1);
-        QSqlQuery d = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = 3 AND YKBMBH = 24"));
-        QVERIFY(d.next());
-        QStringList values;
-        const QStringList &fields = master->IEdtYPMC->QueryOption().FieldList;
-        for (qsizetype i = 0; i < fields.size(); i += 4)
-            values << LookupValueText(d.value(fields.at(i))).trimmed();
+        const QStringList values = drugLookupRow(master->IEdtYPMC, 3);
+        QVERIFY(!values.isEmpty());
         master->IEdtYPMC->SelectedValues = values;
         Q_EMIT master->IEdtYPMC->KeyDown(Qt::Key_Return, Qt::NoModifier);
         master->FillMasterLineFromDrug();

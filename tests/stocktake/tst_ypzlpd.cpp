@@ -71,6 +71,28 @@ class TestStockTakeScreens : public QObject
         return take;
     }
 
+    // Drug 2 received in two batches (60 tablets at 0.90, 40 at 0.95 a tablet), then a
+    // batch take of the store started.
+    qint64 startBatchTakeOfTwoBatches()
+    {
+        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
+        DbTransaction t;
+        const qint64 take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+        t.commit();
+        return take;
+    }
+    // The batch take screen with drug 2 current, its batches listed.
+    TfrmYK_QBYPPD *batchTakeOnThePartBoxDrug()
+    {
+        auto *form = new TfrmYK_QBYPPD;
+        form->FormShow();
+        YkQuery *drugs = form->QueryLines;
+        for (int r = 0; r < drugs->RecordCount(); ++r)
+            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
+                drugs->SetRecNo(r);
+        return form;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -291,23 +313,12 @@ private Q_SLOTS:
     // left uncounted shows its book quantity in the query.
     void anUncountedBatchKeepsItsBook()
     {
-        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
-        qint64 take = 0;
-        {
-            DbTransaction t;
-            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
-            t.commit();
-        }
+        const qint64 take = startBatchTakeOfTwoBatches();
         for (const char *table : {"YK_YPPCPD", "YK_YPPDMX"})
             fx.db->admin(QStringLiteral("UPDATE %1 SET SJSL00 = ZMSL00, YKSL00 = 0 WHERE YPPDPC = ? AND YPNM00 <> ?")
                              .arg(QLatin1String(table)),
                          {take, PartBoxDrug});
-        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
-        form->FormShow();
-        YkQuery *drugs = form->QueryLines;
-        for (int r = 0; r < drugs->RecordCount(); ++r)
-            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
-                drugs->SetRecNo(r);
+        QPointer<TfrmYK_QBYPPD> form = batchTakeOnThePartBoxDrug();
         QCOMPARE(form->QueryBatches->RecordCount(), 2);
         ClickControl(form, QStringLiteral("TBtnEdit"));
         form->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2);
@@ -350,19 +361,8 @@ private Q_SLOTS:
     // is the book itself: no difference is kept and nothing would be posted.
     void aBatchCountedAsShownIsItsBook()
     {
-        ReceiveTablets(fx, {{60, 0.9, 0.75}, {40, 0.95, 0.8}});
-        qint64 take = 0;
-        {
-            DbTransaction t;
-            take = StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
-            t.commit();
-        }
-        QPointer<TfrmYK_QBYPPD> form = new TfrmYK_QBYPPD;
-        form->FormShow();
-        YkQuery *drugs = form->QueryLines;
-        for (int r = 0; r < drugs->RecordCount(); ++r)
-            if (drugs->Value(r, QStringLiteral("YPNM00")).toInt() == PartBoxDrug)
-                drugs->SetRecNo(r);
+        const qint64 take = startBatchTakeOfTwoBatches();
+        QPointer<TfrmYK_QBYPPD> form = batchTakeOnThePartBoxDrug();
         YkQuery *batches = form->QueryBatches;
         QCOMPARE(batches->Value(1, QStringLiteral("ZMSLKC")).toDouble(), 1.667);
         ClickControl(form, QStringLiteral("TBtnEdit"));
