@@ -1,8 +1,9 @@
 // Reading workbooks in the forms other programs write them: shared and inline
 // strings, absolute and relative part targets, cached formula results, dates,
 // booleans, numbers kept as text, a used range that reaches the last cell, and
-// files cut short.
+// files cut short; and the results older .xls workbooks stored with their formulas.
 #include "platform/workbook.h"
+#include "xlspackage.h"
 #include "xlsxpackage.h"
 
 #include <QFile>
@@ -141,6 +142,92 @@ private Q_SLOTS:
         if (kind == WorkbookCell::Number)
             QCOMPARE(c.number, number);
         QCOMPARE(c.date, date);
+    }
+
+    // A .xls formula reads as the result the workbook stored with it, as a .xlsx one
+    // does; a text result whose STRING record is missing is a formula without its
+    // value. The formula stands in B2, between a title and a plain number.
+    void xlsFormulaCellsReadTheirStoredResults_data()
+    {
+        using namespace xlspackage;
+        QTest::addColumn<QByteArray>("formula");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QDate>("date");
+        const QDate none;
+        const QString longName = QStringLiteral("阿莫西林胶囊") + QString(40, QLatin1Char('x'));
+        QTest::newRow("a number") << Formula(1, 1, NumberResult(-1207.5)) << int(WorkbookCell::Number) << "" << -1207.5
+                                  << none;
+        QTest::newRow("a number in the built-in date format")
+            << Formula(1, 1, NumberResult(46538), BuiltinDate) << int(WorkbookCell::Date) << "" << 46538.0
+            << QDate(2027, 5, 31);
+        QTest::newRow("a number in the workbook's date format")
+            << Formula(1, 1, NumberResult(46538.75), OwnDate) << int(WorkbookCell::Date) << "" << 46538.75
+            << QDate(2027, 5, 31);
+        QTest::newRow("a text") << Formula(1, 1, SpecialResult(0)) + StringResult(QStringLiteral("阿莫西林胶囊"))
+                                << int(WorkbookCell::Text) << "阿莫西林胶囊" << 0.0 << none;
+        QTest::newRow("a text after its shared formula")
+            << Formula(1, 1, SpecialResult(0)) + Record(0x04BC, QByteArray(10, '\0')) +
+                   StringResult(QStringLiteral("0.25g*24粒"))
+            << int(WorkbookCell::Text) << "0.25g*24粒" << 0.0 << none;
+        QTest::newRow("a long text continued in one-byte characters")
+            << Formula(1, 1, SpecialResult(0)) + StringResult(longName, 6) << int(WorkbookCell::Text) << longName << 0.0
+            << none;
+        QTest::newRow("a long text continued in two-byte characters")
+            << Formula(1, 1, SpecialResult(0)) + StringResult(longName, 3) << int(WorkbookCell::Text) << longName << 0.0
+            << none;
+        QTest::newRow("true") << Formula(1, 1, SpecialResult(1, 1)) << int(WorkbookCell::Text) << "TRUE" << 0.0 << none;
+        QTest::newRow("false") << Formula(1, 1, SpecialResult(1, 0)) << int(WorkbookCell::Text) << "FALSE" << 0.0
+                               << none;
+        QTest::newRow("an error") << Formula(1, 1, SpecialResult(2, 0x07)) << int(WorkbookCell::Text) << "#DIV/0!"
+                                  << 0.0 << none;
+        QTest::newRow("an empty text") << Formula(1, 1, SpecialResult(3)) << int(WorkbookCell::Text) << "" << 0.0
+                                       << none;
+        QTest::newRow("a text result without its text")
+            << Formula(1, 1, SpecialResult(0)) << int(WorkbookCell::Formula) << "" << 0.0 << none;
+        QTest::newRow("a result of no known kind")
+            << Formula(1, 1, SpecialResult(9)) << int(WorkbookCell::Formula) << "" << 0.0 << none;
+    }
+    void xlsFormulaCellsReadTheirStoredResults()
+    {
+        QFETCH(QByteArray, formula);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QFETCH(QDate, date);
+        xlspackage::Book book;
+        const QString file = dir.filePath(QStringLiteral("book.xls"));
+        const QByteArray cells = book.Text(0, 0, QStringLiteral("药品编码")) + formula + xlspackage::Number(1, 2, 12.5);
+        QVERIFY(book.Write(file, {{QStringLiteral("Sheet1"), 2, 3, cells}}));
+        const WorkbookSheet s = ReadFirstSheet(file);
+        QCOMPARE(s.rows.size(), 2);
+        QCOMPARE(s.rows.at(0).value(0).text, QStringLiteral("药品编码"));
+        const WorkbookCell c = s.rows.at(1).value(1);
+        QCOMPARE(int(c.kind), kind);
+        QCOMPARE(c.text, text);
+        if (kind == WorkbookCell::Number)
+            QCOMPARE(c.number, number);
+        QCOMPARE(c.date, date);
+        QCOMPARE(s.rows.at(1).value(2).number, 12.5);
+    }
+
+    // Each sheet reads its own formulas: the second sheet's, not the first one's.
+    void xlsFormulasAreReadFromTheSheetRead()
+    {
+        using namespace xlspackage;
+        Book book;
+        const QString file = dir.filePath(QStringLiteral("sheets.xls"));
+        QVERIFY(book.Write(file, {{QStringLiteral("说明"), 1, 1, Formula(0, 0, NumberResult(1))},
+                                  {QStringLiteral("药品目录"), 3, 1,
+                                   Formula(2, 0, SpecialResult(0)) + StringResult(QStringLiteral("布洛芬"))}}));
+        const WorkbookSheet first = ReadFirstSheet(file);
+        QCOMPARE(first.rows.value(0).value(0).number, 1.0);
+        QCOMPARE(first.rows.size(), 1);
+        const WorkbookSheet named = ReadSheetNamedOrFirst(file, QStringLiteral("药品目录"));
+        QCOMPARE(named.rows.size(), 3);
+        QCOMPARE(named.rows.at(0).value(0).kind, WorkbookCell::Empty);
+        QCOMPARE(named.rows.at(2).value(0).text, QStringLiteral("布洛芬"));
     }
 
     void aWorkbookToRecalculateHasNoFormulaValues()

@@ -4,6 +4,7 @@
 #include "arrivalsheet.h"
 #include "platform/workbook.h"
 #include "purchase/arrivalimport.h"
+#include "xlspackage.h"
 #include "xlsxpackage.h"
 
 #include <QFile>
@@ -283,6 +284,54 @@ private Q_SLOTS:
             QFAIL("the formula was taken");
         } catch (const ArrivalImportError &e) {
             QCOMPARE(e.message(), QStringLiteral("第2行第W列(到货数): 公式单元格,请改为数值后再导入"));
+        }
+    }
+
+    // The same line in a .xls, its arrived quantity a formula: the result the workbook
+    // stored is taken; without one the import refuses it as it refuses the .xlsx above.
+    void anXlsFormulaIsTakenOrRefusedAsInAnXlsx_data()
+    {
+        using namespace xlspackage;
+        QTest::addColumn<QByteArray>("formula");
+        QTest::addColumn<QString>("arrived");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a stored number") << Formula(1, DHSL00, NumberResult(10)) << "10"
+                                         << "";
+        QTest::newRow("a stored half") << Formula(1, DHSL00, NumberResult(2.5)) << "2.5"
+                                       << "";
+        QTest::newRow("a stored text") << Formula(1, DHSL00, SpecialResult(0)) + StringResult(QStringLiteral("12"))
+                                       << "12"
+                                       << "";
+        QTest::newRow("no stored value") << Formula(1, DHSL00, SpecialResult(0)) << ""
+                                         << "第2行第W列(到货数): 公式单元格,请改为数值后再导入";
+    }
+    void anXlsFormulaIsTakenOrRefusedAsInAnXlsx()
+    {
+        QFETCH(QByteArray, formula);
+        QFETCH(QString, arrived);
+        QFETCH(QString, refusal);
+        xlspackage::Book book;
+        QByteArray cells;
+        for (int c = 0; c < Count; ++c)
+            cells += book.Text(0, quint16(c), QStringLiteral("列%1").arg(c + 1));
+        const QVariantList l = Line(7001, 1, 10, QStringLiteral("B1"));
+        for (int c = 0; c < Count; ++c) {
+            if (c == DHSL00)
+                cells += formula;
+            else if (l.at(c).typeId() == QMetaType::QString && !l.at(c).toString().isEmpty())
+                cells += book.Text(1, quint16(c), l.at(c).toString());
+            else if (l.at(c).typeId() != QMetaType::QString)
+                cells += xlspackage::Number(1, quint16(c), l.at(c).toDouble());
+        }
+        const QString file = path(QStringLiteral("formula.xls"));
+        QVERIFY(book.Write(file, {{QStringLiteral("Sheet1"), 2, quint16(Count), cells}}));
+        try {
+            const QList<ArrivalImportLine> lines = CheckArrivalSheet(ReadFirstSheet(file));
+            QVERIFY2(refusal.isEmpty(), "the formula without its value was taken");
+            QCOMPARE(lines.size(), 1);
+            QCOMPARE(lines.at(0).values.value(QStringLiteral("DHSL00")), arrived);
+        } catch (const ArrivalImportError &e) {
+            QCOMPARE(e.message(), refusal);
         }
     }
 
