@@ -5,6 +5,8 @@
 #include "foundation/sqlroutines.h"
 #include "yprkfixture.h"
 
+#include "foundation/frmdisplayinputbde.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
@@ -245,6 +247,39 @@ private Q_SLOTS:
         f.grid()->setSelectedIndex(maker);
         QCOMPARE(f.screen->DBGridEh1KeyPress(QLatin1Char('g')), lookup);
         QCOMPARE(f.value(0, QStringLiteral("SCCJZW")).toString() == QLatin1String(" "), lookup);
+    }
+
+    // A drug code typed into the drug cell finds its row; the line shows the drug's
+    // name, as when the row is picked from the list by its initials.
+    void aDrugFoundByItsCodeShowsItsName_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("by code") << int(svBM) << "XY0014";
+        QTest::newRow("by code, lower case") << int(svBM) << "xy0014";
+        QTest::newRow("by any field") << int(svALL) << "XY0014";
+        QTest::newRow("by initials") << int(svPYM) << "BLFHSJN";
+    }
+    void aDrugFoundByItsCodeShowsItsName()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        UserInputField = TSRMValue(field);
+        f.show();
+        f.screen->TBtnAddClick();
+        f.chooseSupplier(10101);
+        f.grid()->setFocus();
+        f.grid()->setSelectedIndex(FindColumnIndex(f.grid(), QStringLiteral("YPMC00")));
+        QVERIFY(f.screen->DBGridEh1KeyPress(typed.at(0)));
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key(typed.at(0).toUpper().unicode()));
+        QVERIFY(QTest::qWaitFor([this] { return f.screen->IEdtYPMC->popup()->isVisible(); }));
+        QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([this] { return f.grid()->hasFocus(); }));
+        QCOMPARE(f.value(0, QStringLiteral("YPMC00")).toString(), QStringLiteral("布洛芬缓释胶囊"));
+        QCOMPARE(f.value(0, QStringLiteral("YPBM00")).toString(), QStringLiteral("XY0014"));
+        QCOMPARE(f.value(0, QStringLiteral("YPGG00")).toString(), QStringLiteral("0.3g*20粒"));
+        QCOMPARE(f.selectedField(), QStringLiteral("RKSL00"));
     }
 
     void lineLimit()
