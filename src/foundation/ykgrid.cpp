@@ -1,5 +1,7 @@
 #include "foundation/ykgrid.h"
 
+#include "foundation/editlimits.h"
+
 #include "foundation/decimaltext.h"
 #include "foundation/gridfrozen.h"
 #include "foundation/messages.h"
@@ -290,6 +292,11 @@ public:
         e->setFrame(false);
         if (!c.EditMask.isEmpty())
             e->setInputMask(c.EditMask);
+        // The cell takes no more than its field's column holds.
+        if (const YkQuery *ds = g->dataSet(); ds && ds->FieldIndex(c.FieldName) >= 0) {
+            const YkField &f = ds->Field(ds->FieldIndex(c.FieldName));
+            ApplyColumnLimit(e, FieldColumnLimit(f.kind, f.size, f.precision));
+        }
         g->m_openEditor = e;
         return e;
     }

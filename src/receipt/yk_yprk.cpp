@@ -3,6 +3,8 @@
 // the two prints and the head's keys and look-ups.
 #include "receipt/yk_yprk.h"
 
+#include "foundation/editlimits.h"
+
 #include "foundation/dbgridehagent.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
@@ -276,6 +278,7 @@ void TfrmYK_YPRK::buildHead()
     UEdtZKJE = new TUserMaskEdit(this);
     UEdtZKJE->setObjectName(QStringLiteral("UEdtZKJE"));
     UEdtZKJE->SetUserMaskType(uvFloat);
+    LimitEditToColumn(UEdtZKJE, QStringLiteral("YK_YPRKD0"), QStringLiteral("ZKJE00"));
     IEdtJLR = new TInputEditBDE(this);
     IEdtJLR->setObjectName(QStringLiteral("IEdtJLR"));
     connect(IEdtJLR, &TInputEditBDE::Exit, this, [this] { IEdtJLRExit(); });

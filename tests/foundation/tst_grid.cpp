@@ -1,6 +1,7 @@
 // The data grid and the grid routines over a query of a small table: stacked
 // titles, footers, sorting by titles, cells, editing keys, selection, Tab
 // movement, row colours, sums and column look-ups.
+#include "foundation/editlimits.h"
 #include "foundation/gridfrozen.h"
 #include "foundation/gridroutines.h"
 #include "foundation/params.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -43,6 +45,20 @@ class TestGrid : public QObject
         for (int r = 0; r < q->RecordCount(); ++r)
             out << q->Value(r, QStringLiteral("CODE")).toString();
         return out;
+    }
+
+    // Keys for Latin text; Chinese text comes committed by the input method, a character at a time.
+    static void typeInto(QWidget *edit, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(edit, QString(c));
+            } else {
+                QInputMethodEvent e;
+                e.setCommitString(QString(c));
+                QApplication::sendEvent(edit, &e);
+            }
+        }
     }
 
 private Q_SLOTS:
@@ -518,6 +534,140 @@ private Q_SLOTS:
         QCOMPARE(CommitCellEditors(form), posted);
         QCOMPARE(q->Value(0, grid->column(column).FieldName).toString().trimmed(), stored);
         QCOMPARE(prompter->texts().size(), posted ? 0 : 1);
+    }
+
+    // A cell takes no more than its column holds: a text no more characters, a number no
+    // more digits each side of the point (NUMERIC(14,3) eleven and three). A field the
+    // statement computes has no column and no limit; what is no number at all is still
+    // named by the parser when it is posted.
+    void cellsTakeWhatTheirColumnsHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("code of six") << "CODE"
+                                     << "ZY00012"
+                                     << "ZY0001"
+                                     << "";
+        QTest::newRow("Chinese name of eight") << "NAME"
+                                               << "复方丹参滴丸薄膜衣片"
+                                               << "复方丹参滴丸薄膜"
+                                               << "";
+        QTest::newRow("quantity, three decimals") << "QTY"
+                                                  << "100.2504"
+                                                  << "100.25"
+                                                  << "";
+        QTest::newRow("quantity, eleven whole digits") << "QTY"
+                                                       << "123456789012"
+                                                       << "12345678901"
+                                                       << "";
+        QTest::newRow("negative half a quantity") << "QTY"
+                                                  << "-0.5"
+                                                  << "-0.5"
+                                                  << "";
+        QTest::newRow("price, four decimals") << "PRICE"
+                                              << "0.416666"
+                                              << "0.4166"
+                                              << "";
+        QTest::newRow("amount, two decimals") << "AMT"
+                                              << "-1207.505"
+                                              << "-1207.5"
+                                              << "";
+        QTest::newRow("amount, twelve whole digits") << "AMT"
+                                                     << "9999999999999.99"
+                                                     << "999999999999.99"
+                                                     << "";
+        QTest::newRow("a computed field") << "TWICE"
+                                          << "1.23456"
+                                          << "1.23456"
+                                          << "";
+        QTest::newRow("letters left to the parser") << "AMT"
+                                                    << "12abc"
+                                                    << ""
+                                                    << "'12abc' is not a valid floating point value";
+    }
+    void cellsTakeWhatTheirColumnsHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        QFETCH(QString, stored);
+        QFETCH(QString, said);
+        db->admin(QStringLiteral("CREATE TABLE t_limits (code varchar(6), name varchar(8), qty numeric(14,3),"
+                                 " price numeric(14,4), amt numeric(14,2))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_limits TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("INSERT INTO t_limits VALUES (NULL, NULL, NULL, NULL, NULL)"));
+        auto *lines = new YkQuery(form);
+        lines->SQL = {QStringLiteral("select CODE, NAME, QTY, PRICE, AMT, QTY * 2 AS TWICE from t_limits")};
+        lines->Open();
+        auto *g = new YkGrid(form);
+        g->setObjectName(QStringLiteral("DBGridEh2"));
+        g->setGeometry(0, 0, 880, 200);
+        g->setDataSet(lines);
+        for (const char *f : {"CODE", "NAME", "QTY", "PRICE", "AMT", "TWICE"})
+            g->addColumn(QLatin1String(f), QLatin1String(f));
+        g->columnsChanged();
+        form->show();
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        g->setFocus();
+        g->setSelectedIndex(FindColumnIndex(g, field));
+        g->edit(g->currentIndex());
+        auto *editor = g->findChild<QLineEdit *>(QStringLiteral("InplaceEdit"));
+        QVERIFY(editor);
+        typeInto(editor, keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(prompter->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        if (said.isEmpty())
+            QCOMPARE(lines->Value(0, field).toString(), stored);
+    }
+
+    // A plain edit bound to a column by its table and name takes the same limits; a
+    // column of no limited type, or none at all, leaves the edit as it was.
+    void plainEditsTakeTheirColumnsLimits_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a note's remark") << "YK_YPRKD0"
+                                         << "BZ0000" << QString(210, QLatin1Char('x'))
+                                         << QString(200, QLatin1Char('x'));
+        QTest::newRow("a date of eight") << "YK_YPRKD0"
+                                         << "JHRQ00"
+                                         << "2026121412"
+                                         << "20261214";
+        QTest::newRow("a discount amount") << "YK_YPRKD0"
+                                           << "ZKJE00"
+                                           << "-1207.505"
+                                           << "-1207.50";
+        QTest::newRow("a quantity") << "YK_YPRKMX"
+                                    << "RKSL00"
+                                    << "100.25049"
+                                    << "100.250";
+        QTest::newRow("a column through a view, upper case") << "VW_YK_YPSRTS"
+                                                             << "GJJ000"
+                                                             << "8.123456"
+                                                             << "8.1234";
+        QTest::newRow("an integer column") << "YK_YPRKD0"
+                                           << "GHDWNM"
+                                           << "12345678901234"
+                                           << "12345678901234";
+        QTest::newRow("no such column") << "YK_YPRKD0"
+                                        << "NOSUCH"
+                                        << "123.456789"
+                                        << "123.456789";
+    }
+    void plainEditsTakeTheirColumnsLimits()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QLineEdit edit;
+        LimitEditToColumn(&edit, table, column);
+        typeInto(&edit, keys);
+        QCOMPARE(edit.text(), shown);
     }
 
     void footerSitsUnderTheRows()

@@ -253,6 +253,7 @@ private Q_SLOTS:
         QTest::newRow("typed discount of 0 gives the lines' sum") << "discount 0" << 2 << 9.27 << "";
         QTest::newRow("typed discount is kept") << "discount 3.5" << 2 << 3.5 << "";
         QTest::newRow("typed discount to the cent, as the database rounds") << "discount 1.005" << 2 << 1.01 << "";
+        QTest::newRow("a typed discount takes the two decimals of its column") << "discount typed" << 2 << 1207.5 << "";
         QTest::newRow("temporary note") << "temporary" << 2 << 0.0 << "临时入库单";
     }
     void savedNotes()
@@ -294,6 +295,9 @@ private Q_SLOTS:
             f.screen->UEdtZKJE->setText(QStringLiteral("3.5"));
         } else if (variant == QLatin1String("discount 1.005")) {
             f.screen->UEdtZKJE->setText(QStringLiteral("1.005"));
+        } else if (variant == QLatin1String("discount typed")) {
+            QTest::keyClicks(f.screen->UEdtZKJE, QStringLiteral("1207.505"));
+            QCOMPARE(f.screen->UEdtZKJE->text(), QStringLiteral("1207.50"));
         }
         f.screen->TBtnSaveClick();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
