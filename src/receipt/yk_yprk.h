@@ -101,6 +101,7 @@ public:
     void ImgNextClick();
     void ImgCloseClick();
     void FillLineFromDrug();
+    void tellIfDrugNotAttached();
     void StartMakerLookup(const QString &text);
     void StartOriginLookup(const QString &text);
     void StartInvoiceKindLookup(const QString &text);

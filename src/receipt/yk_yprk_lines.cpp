@@ -19,6 +19,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "receipt/receiptnote.h"
+#include "receipt/unattacheddrugs.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -724,8 +725,29 @@ void TfrmYK_YPRK::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift)
         DBGridEh1->setFocus();
         selectCell(-1, QStringLiteral("YPMC00"));
     } else if (isEnter(key)) {
+        tellIfDrugNotAttached();
         DBGridEh1->setFocus();
         selectCell(-1, QStringLiteral("RKSL00"));
+    }
+}
+
+// The list was confirmed without a row (given up with Esc it keeps no values at all):
+// with store membership on, the drug typed may be in the catalogue but not attached.
+void TfrmYK_YPRK::tellIfDrugNotAttached()
+{
+    if (ParamYK_SFQYLSYP != QLatin1String("Y") || IEdtYPMC->SelectedValues.isEmpty() ||
+        !LookupValue(IEdtYPMC, QStringLiteral("YPNM00")).isEmpty() || !IEdtYPMC->popup())
+        return;
+    const QString typed = IEdtYPMC->popup()->EditInput->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    try {
+        const QStringList drugs =
+            UnattachedDrugsMatching(IEdtYPMC->QueryOption(), IEdtYPMC->settings(), typed, noteStore());
+        if (!drugs.isEmpty())
+            ShowInfo(UnattachedDrugsMessage(drugs));
+    } catch (const DbError &e) {
+        ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
 }
 

@@ -282,6 +282,65 @@ private Q_SLOTS:
         QCOMPARE(f.selectedField(), QStringLiteral("RKSL00"));
     }
 
+    // With store membership on, a drug of the catalogue that this store has not attached
+    // is not in the look-up's list; confirming the empty list says why. Without
+    // membership, for a text found nowhere, or when the list is given up, nothing is said.
+    void aDrugNotAttachedToTheStoreIsNamed_data()
+    {
+        QTest::addColumn<QString>("membership"); // YK_SFQYLSYP
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("closingKey");
+        QTest::addColumn<QString>("said");
+        const QString told = QStringLiteral("药品复方新药胶囊(XY9001)未隶属本药库,请先在药库系统隶属药品维护菜单添加!");
+        QTest::newRow("by code") << "Y" << int(svBM) << "XY9001" << int(Qt::Key_Return) << told;
+        QTest::newRow("by initials") << "Y" << int(svPYM) << "FFXYJN" << int(Qt::Key_Return) << told;
+        QTest::newRow("two not attached")
+            << "Y" << int(svBM) << "XY900" << int(Qt::Key_Return)
+            << "药品复方新药胶囊(XY9001)、复方新药片(XY9002)未隶属本药库,请先在药库系统隶属药品维护菜单添加!";
+        QTest::newRow("membership off") << "N" << int(svBM) << "XY9001" << int(Qt::Key_Return) << "";
+        QTest::newRow("found nowhere") << "Y" << int(svBM) << "ZZ0001" << int(Qt::Key_Return) << "";
+        QTest::newRow("stopped drug") << "Y" << int(svBM) << "XY9003" << int(Qt::Key_Return) << "";
+        QTest::newRow("list given up") << "Y" << int(svBM) << "XY9001" << int(Qt::Key_Escape) << "";
+    }
+    void aDrugNotAttachedToTheStoreIsNamed()
+    {
+        QFETCH(QString, membership);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(int, closingKey);
+        QFETCH(QString, said);
+        // Catalogue drugs like 阿莫西林胶囊 with no stock row in any store; the last one stopped.
+        const QStringList names{QStringLiteral("复方新药胶囊"), QStringLiteral("复方新药片"),
+                                QStringLiteral("停用新药")};
+        for (int i = 0; i < names.size(); ++i)
+            f.db->admin(QStringLiteral("INSERT INTO BM_YD0000 SELECT * FROM jsonb_populate_record(NULL::BM_YD0000,"
+                                       " (SELECT to_jsonb(d) || jsonb_build_object('ypnm00', ?::int, 'ypbm00', ?::text,"
+                                       " 'ypmc00', ?::text, 'yptym0', ?::text, 'tzrq00', ?::text)"
+                                       " FROM BM_YD0000 d WHERE YPNM00 = 1))"),
+                        {9001 + i, QStringLiteral("XY900%1").arg(i + 1), names.at(i), names.at(i),
+                         i == 2 ? QVariant(QStringLiteral("20250101")) : QVariant(QString())});
+        ParamYK_SFQYLSYP = membership;
+        UserInputField = TSRMValue(field);
+        f.show();
+        f.screen->TBtnAddClick();
+        f.chooseSupplier(10101);
+        f.prompter->clear();
+        f.grid()->setFocus();
+        f.grid()->setSelectedIndex(FindColumnIndex(f.grid(), QStringLiteral("YPMC00")));
+        QVERIFY(f.screen->DBGridEh1KeyPress(typed.at(0)));
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key(typed.at(0).toUpper().unicode()));
+        QVERIFY(QTest::qWaitFor([this] { return f.screen->IEdtYPMC->popup()->isVisible(); }));
+        QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+        QCOMPARE(f.screen->IEdtYPMC->popup()->Rows->rowCount(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(closingKey));
+        QVERIFY(QTest::qWaitFor([this] { return f.grid()->hasFocus(); }));
+        QCOMPARE(f.prompter->texts(), said.isEmpty() ? QStringList() : QStringList{said});
+        if (!said.isEmpty())
+            QCOMPARE(f.prompter->records.last().kind, QStringLiteral("message"));
+        QCOMPARE(f.value(0, QStringLiteral("YPNM00")).toString(), QString());
+    }
+
     void lineLimit()
     {
         ParamYK_RCKTJDDYHS = 2;
