@@ -171,7 +171,7 @@ QList<PlacedCell> formulaResults(const QList<Record> &records, const Globals &g)
             awaitingText = -1;
             continue;
         }
-        if (r.id == 0x04BC || r.id == 0x0221 || r.id == 0x0236)
+        if (r.id == 0x04BC || r.id == 0x0221 || r.id == 0x0236 || r.id == 0x003C)
             continue;
         awaitingText = -1;
         if (r.id != 0x0006 || r.data.size() < 14)
