@@ -12,6 +12,7 @@
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 #include "workbookfile.h"
+#include "xlsxpackage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -191,6 +192,25 @@ private Q_SLOTS:
         open();
         load(rows, headings);
         QCOMPARE(f.prompter->last(), fault);
+        QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    // A workbook whose catalogue is on its second sheet: the message names the sheet read.
+    void theSheetReadIsNamed()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        f.prompter->answer({true});
+        open();
+        chosen.file = dir.filePath(QStringLiteral("centre.xlsx"));
+        const QByteArray note =
+            "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("见医保目录")) + "</row>";
+        const QByteArray items = "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("项目编码")) +
+                                 "</row><row r=\"2\">" + xlsxpackage::InlineCell("A2", QStringLiteral("I101")) +
+                                 "</row>";
+        QVERIFY(xlsxpackage::Write(chosen.file, {{QStringLiteral("说明"), note}, {QStringLiteral("医保目录"), items}}));
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("第1行: 工作表没有项目编码列\"项目编码\"!"
+                                                    "(读取的是工作表\"说明\",工作簿共有2个工作表: 说明、医保目录)"));
         QCOMPARE(staged(), QStringLiteral("OLD"));
     }
 
