@@ -6,6 +6,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
 #include "pricechange/yk_yptj_gd.h"
+#include "progressrecorder.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -93,6 +94,34 @@ private Q_SLOTS:
         QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws('/', YXBMBH, YPNM00, SFQR00, ZMKC00), ';'"
                                         " ORDER BY YPNM00) FROM YK_YPTJMX")),
                  QStringLiteral("24/1/T/0.000;24/9/T/0.000"));
+    }
+
+    // The import shows its progress: reading may be cancelled, and then the note gets no
+    // line; the lines are then added counted, without a cancel.
+    void importShowsProgressAndCancelsBeforeAddingLines_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("runs through") << -1 << 2
+                                      << QStringList{"导入调价单", "1", "完", "导入调价单", "写入", "1", "2", "完"};
+        QTest::newRow("cancelled after reading") << 1 << 0 << QStringList{"导入调价单", "1", "完"};
+    }
+    void importShowsProgressAndCancelsBeforeAddingLines()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(int, lines);
+        chosen.file = dir.filePath(QStringLiteral("good.xlsx"));
+        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
+        ProgressRecorder progress;
+        progress.cancelAt = cancelAt;
+        form->TBtnImportClick();
+        QTEST(progress.steps, "steps");
+        int filled = 0;
+        for (int r = 0; r < form->QueryTJMX->RecordCount(); ++r)
+            filled += form->QueryTJMX->Value(r, QStringLiteral("YPNM00")).toInt() > 0 ? 1 : 0;
+        QCOMPARE(filled, lines);
+        QCOMPARE(fx.prompter->texts().contains(QStringLiteral("导入成功!")), cancelAt < 0);
     }
 
     // An unknown code is left out and a price that is no number keeps the old prices,
