@@ -12,8 +12,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <xlsxwriter.h>
 
 namespace {
@@ -178,6 +180,28 @@ private Q_SLOTS:
         if (days == 0)
             QCOMPARE(fx.text(QStringLiteral("SELECT YYTJRQ || YYTJSJ FROM YK_YPTJ00")),
                      QStringLiteral("2026052010:00:00"));
+    }
+    // The scheduled time typed into its box is the time saved.
+    void typedScheduleTimeIsSaved()
+    {
+        const QDateTime now(QDate(2026, 5, 20), QTime(10, 30, 0));
+        SetClockSource([now] { return now; });
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        chosen.file = dir.filePath(QStringLiteral("one.xlsx"));
+        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
+        form->TBtnImportClick();
+        form->CheckYYTJ->click();
+        auto *time = form->findChild<QTimeEdit *>(QStringLiteral("dtp_yysj"));
+        QVERIFY(time && time->isEnabled());
+        QCOMPARE(time->time(), QTime(10, 0, 0));
+        auto *line = time->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {},
+                          QPoint(line->fontMetrics().horizontalAdvance(QLatin1Char('1')) + 2, line->height() / 2));
+        QTest::keyClicks(time, QStringLiteral("14:35"));
+        form->TBtnSaveClick();
+        QCOMPARE(fx.prompter->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT YYTJRQ || YYTJSJ FROM YK_YPTJ00")), QStringLiteral("2026052014:35:00"));
     }
 };
 
