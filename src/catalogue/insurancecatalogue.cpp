@@ -114,7 +114,8 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
                        ? int(headings.indexOf(chosenHeadings.at(c)))
                        : -1);
     if (source.at(0) < 0) {
-        read.fault = QStringLiteral("第1行: 工作表没有项目编码列\"%1\"!").arg(chosenHeadings.value(0));
+        read.fault = QStringLiteral("第1行: 工作表没有项目编码列\"%1\"!").arg(chosenHeadings.value(0)) +
+                     WorkbookSheetNote(sheet);
         return read;
     }
     auto at = [&](int row, int column, const QString &what) {

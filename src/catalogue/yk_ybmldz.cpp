@@ -8,6 +8,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/toolbuttons.h"
 #include "foundation/transaction.h"
@@ -195,25 +196,45 @@ void TFrmYK_YBMLDZ::TBtnInputClick()
         return;
     LabelPath->setText(file.trimmed());
     WorkbookSheet sheet;
-    try {
-        sheet = ReadFirstSheet(file.trimmed());
-    } catch (const WorkbookError &e) {
-        ShowError(e.message());
+    QString unreadable;
+    QStringList titles;
+    InsuranceSheetRead read;
+    QString loadFault;
+    {
+        ProgressScope progress(QStringLiteral("导入医保目录"), 2);
+        try {
+            sheet = ReadFirstSheet(file.trimmed());
+            titles = ChooseInsuranceHeadings(LoadInsuranceFieldMap(His()), SheetHeadings(sheet));
+            read = ReadInsuranceSheet(sheet, titles);
+        } catch (const WorkbookError &e) {
+            unreadable = e.message();
+        }
+        // cancelled while only reading: the centre's staging rows stay as they were
+        if (progress.Step(1, QStringLiteral("已读取%1行").arg(read.rows.size())))
+            return;
+        if (unreadable.isEmpty() && read.fault.isEmpty()) {
+            progress.Writing();
+            try {
+                DbTransaction t;
+                LoadInsuranceStaging(read.rows, centre, His());
+                t.commit();
+            } catch (const DbError &e) {
+                loadFault = e.message();
+            }
+            progress.Step(2);
+        }
+    }
+    if (!unreadable.isEmpty()) {
+        ShowError(unreadable);
         return;
     }
-    const QStringList titles = ChooseInsuranceHeadings(LoadInsuranceFieldMap(His()), SheetHeadings(sheet));
-    const InsuranceSheetRead read = ReadInsuranceSheet(sheet, titles);
     // a refused workbook leaves the centre's staging rows as they were
     if (!read.fault.isEmpty()) {
         ShowWarning(read.fault);
         return;
     }
-    try {
-        DbTransaction t;
-        LoadInsuranceStaging(read.rows, centre, His());
-        t.commit();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("导入中间表失败!"), e.message());
+    if (!loadFault.isEmpty()) {
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("导入中间表失败!"), loadFault);
         return;
     }
     buildStagingColumns(titles);

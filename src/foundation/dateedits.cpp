@@ -5,8 +5,60 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimeEdit>
+
+namespace {
+
+class TimeTyping : public QObject
+{
+public:
+    explicit TimeTyping(QTimeEdit *edit) : QObject(edit), m_edit(edit), m_line(edit->findChild<QLineEdit *>())
+    {
+        m_edit->installEventFilter(this);
+        if (m_line)
+            m_line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_edit && event->type() == QEvent::KeyPress)
+            return KeyPress(static_cast<QKeyEvent *>(event)->text());
+        // A click leaves the cursor inside a part, where a digit cannot go: select the part.
+        if (watched == m_line && event->type() == QEvent::MouseButtonRelease && !m_line->hasSelectedText())
+            m_edit->setSelectedSection(m_edit->currentSection());
+        return false;
+    }
+
+private:
+    // True to swallow the key.
+    bool KeyPress(const QString &text)
+    {
+        const int digitSection = m_digitSection;
+        m_digitSection = -1;
+        if (text.size() != 1)
+            return false;
+        const QChar c = text.at(0);
+        if (c.isDigit()) {
+            m_digitSection = m_edit->currentSectionIndex();
+            return false;
+        }
+        // The digit before filled its part and the box moved on by itself: this separator
+        // only confirms that move.
+        return !c.isLetterOrNumber() && !c.isSpace() && digitSection >= 0 &&
+               m_edit->currentSectionIndex() != digitSection;
+    }
+
+    QTimeEdit *m_edit;
+    QLineEdit *m_line;
+    int m_digitSection = -1; // the part the last key, a digit, was typed into
+};
+
+} // namespace
 
 void FitDateEdit(QDateEdit *edit)
 {
@@ -39,4 +91,9 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date)
     QDateEdit *edit = NewDateEdit(parent, name);
     edit->setDate(date);
     return edit;
+}
+
+void FitTimeEdit(QTimeEdit *edit)
+{
+    new TimeTyping(edit);
 }

@@ -4,6 +4,7 @@
 
 class QDate;
 class QDateEdit;
+class QTimeEdit;
 class QWidget;
 
 // Gives an existing date box the system's date form, its calendar and the width of all its digits.
@@ -11,3 +12,8 @@ void FitDateEdit(QDateEdit *edit);
 // A new date box as FitDateEdit leaves it, named for tests and people.
 QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
 QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date);
+
+// A time box takes a time typed as "14:35": a click selects the part under the cursor, so
+// the digits typed replace it, and the ":" typed after two digits that already moved the
+// box on to the minutes is not taken as a second move (to the seconds).
+void FitTimeEdit(QTimeEdit *edit);

@@ -100,6 +100,8 @@ struct ReportDataSet {
     QString name;
     QStringList fields;
     QList<QVariantList> rows;
+    // Per field, the digits after the point of a number field (its scale); -1 when unknown.
+    QList<int> decimals;
     int FieldIndex(const QString &field) const;
 };
 

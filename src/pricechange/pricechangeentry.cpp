@@ -106,6 +106,7 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
     TimeYYTJ = new QTimeEdit(this);
     TimeYYTJ->setObjectName(QStringLiteral("TimeYYTJ"));
     TimeYYTJ->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    FitTimeEdit(TimeYYTJ);
     DateYYTJ->setEnabled(false);
     TimeYYTJ->setEnabled(false);
     connect(CheckYYTJ, &QCheckBox::toggled, this, [this](bool on) {

@@ -12,6 +12,7 @@
 #include "foundation/lookupsql.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -218,10 +219,20 @@ void TPriceChangeEntry::TBtnImportClick()
     const QString advice =
         QStringLiteral("导入出错,请确认excel文件依次为  编码、名称、规格、单位、新单价 的五列信息！");
     PriceImportResult read;
-    try {
-        read = ReadPriceImport(ReadFirstSheet(file), His());
-    } catch (const WorkbookError &e) {
-        ShowError(e.message());
+    QString unreadable;
+    {
+        ProgressScope progress(QStringLiteral("导入调价单"), 1);
+        try {
+            read = ReadPriceImport(ReadFirstSheet(file), His());
+        } catch (const WorkbookError &e) {
+            unreadable = e.message();
+        }
+        // cancelled while only reading: the note gets no line
+        if (progress.Step(1, QStringLiteral("已读取%1行").arg(read.rows.size())))
+            return;
+    }
+    if (!unreadable.isEmpty()) {
+        ShowError(unreadable);
         return;
     }
     // a sheet whose columns are not the five is not read at all
@@ -229,9 +240,14 @@ void TPriceChangeEntry::TBtnImportClick()
         ShowErrorDetail(QStringLiteral("错误"), advice, read.fault);
         return;
     }
-    // the rows go on past a drug left out or a price kept; the lines appended stay
+    // the rows go on past a drug left out or a price kept; the lines appended stay, so
+    // adding them is not cancelled half way
     try {
+        ProgressScope progress(QStringLiteral("导入调价单"), int(read.rows.size()));
+        progress.Writing();
+        int done = 0;
         for (const PriceImportRow &r : read.rows) {
+            progress.Step(++done);
             if (r.YPNM00 == 0) {
                 ShowInfo(r.notice);
                 continue;

@@ -11,6 +11,7 @@
 #include "foundation/sqlroutines.h"
 #include "platform/sheet.h"
 #include "printing/abortform.h"
+#include "printing/exportcells.h"
 #include "printing/reportprint.h"
 
 #include <QDateEdit>
@@ -297,9 +298,12 @@ void TFrmBB_FORM::BtnExportClick()
         Sheet sheet(m_report->name.left(31));
         for (int c = 0; c < data.fields.size(); ++c)
             sheet.SetText(0, c, data.fields.at(c));
+        QList<ExportColumn> kinds;
+        for (int c = 0; c < data.fields.size(); ++c)
+            kinds << ExportColumn{false, DecimalsFormat(data.decimals.value(c, -1)), data.fields.at(c)};
         for (int r = 0; r < data.rows.size(); ++r)
             for (int c = 0; c < data.fields.size(); ++c)
-                sheet.SetValue(r + 1, c, data.rows.at(r).value(c));
+                WriteExportCell(sheet, r + 1, c, data.rows.at(r).value(c), kinds.at(c), SheetStyle());
         PrintAborted = false;
         AbortDialog().Show();
         struct HideDialog {

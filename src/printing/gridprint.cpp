@@ -1,6 +1,5 @@
 #include "printing/gridprint.h"
 
-#include "foundation/decimaltext.h"
 #include "foundation/filedialogs.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -11,6 +10,7 @@
 #include "foundation/ykgrid.h"
 #include "printing/abortform.h"
 #include "printing/canvasjob.h"
+#include "printing/exportcells.h"
 #include "printing/printfonts.h"
 #include "printing/printpreview.h"
 
@@ -68,45 +68,26 @@ QString numberFormatOf(const YkGridColumn &column, const YkField &field)
     static const QRegularExpression fixed(QStringLiteral("^[#,]*0(\\.0+)?$"));
     if (!column.DisplayFormat.isEmpty())
         return fixed.match(column.DisplayFormat).hasMatch() ? column.DisplayFormat : QString();
-    if ((field.kind == FieldKind::Float || field.kind == FieldKind::Currency) && field.precision > 0 &&
-        field.precision <= 6)
-        return QStringLiteral("0.") + QString(field.precision, QLatin1Char('0'));
+    if ((field.kind == FieldKind::Float || field.kind == FieldKind::Currency) && field.precision > 0)
+        return DecimalsFormat(field.precision);
     return QString();
 }
 
-// A date as the grid shows one: "yyyy.MM.dd", or the stored "YYYYMMDD" of a date column.
-QDate shownDate(const QString &text, const QString &field)
+// How the workbook holds a grid column: a number field's values as numbers in the
+// column's format; a pick-list column shows texts, whatever its field holds.
+ExportColumn exportColumnOf(const YkGrid &grid, int column)
 {
-    static const QRegularExpression dotted(QStringLiteral("^\\d{4}[.-]\\d{2}[.-]\\d{2}$"));
-    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
-    if (dotted.match(text).hasMatch())
-        return QDate::fromString(text.left(4) + text.mid(5, 2) + text.mid(8, 2), QStringLiteral("yyyyMMdd"));
-    if (digits.match(text).hasMatch() && field.contains(QLatin1String("RQ"), Qt::CaseInsensitive))
-        return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
-    return QDate();
-}
-
-// A grid cell as the workbook should hold it: a number (what the grid shows, at its
-// decimals) or a date where the grid shows one, else its text; the format for it.
-QVariant sheetValue(const YkGrid &grid, const QString &text, int column, QString &format)
-{
-    format.clear();
+    ExportColumn kind;
     const int f = grid.fieldIndexOf(column);
     const YkQuery *ds = grid.dataSet();
-    if (f < 0 || !ds || text.isEmpty() || !grid.column(column).PickList.isEmpty())
-        return text;
+    if (f < 0 || !ds || !grid.column(column).PickList.isEmpty())
+        return kind;
     const YkField &field = ds->Field(f);
-    double number = 0;
-    if (IsNumberKind(field.kind) && ParseDecimal(text, number)) {
-        format = numberFormatOf(grid.column(column), field);
-        return number;
-    }
-    const QDate date = shownDate(text, field.name);
-    if (date.isValid()) {
-        format = QStringLiteral("yyyy.mm.dd");
-        return date;
-    }
-    return text;
+    kind.field = field.name;
+    kind.number = IsNumberKind(field.kind);
+    if (kind.number)
+        kind.format = numberFormatOf(grid.column(column), field);
+    return kind;
 }
 
 QString HeadingText(const YkGrid &grid, int column)
@@ -157,14 +138,16 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
     cell.border = true;
     const YkQuery *ds = grid.dataSet();
     const int records = ds && ds->Active() ? ds->RecordCount() : 0;
+    QList<ExportColumn> kinds;
+    for (int c = 0; c < columns; ++c)
+        kinds << exportColumnOf(grid, shown.at(c));
     for (int r = 0; r < records; ++r, ++row) {
         for (int c = 0; c < columns; ++c) {
             const QString text = grid.cellText(r, shown.at(c)).trimmed();
             SheetStyle s = cell;
-            sheet.SetValue(row, c, sheetValue(grid, text, shown.at(c), s.numberFormat));
             // Numbers stand to the right, as the grid shows them.
             s.hAlign = IsNumericText(text) ? SheetHAlign::Right : SheetHAlign::Left;
-            sheet.SetStyle({row, c, row, c}, s);
+            WriteExportCell(sheet, row, c, text, kinds.at(c), s);
         }
         sheet.SetRowHeight(row, 15);
     }
@@ -173,9 +156,7 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
         for (int c = 0; c < columns; ++c) {
             SheetStyle s = cell;
             s.hAlign = SheetHAlign::Right;
-            const QString text = grid.footerText(f, shown.at(c));
-            sheet.SetValue(row, c, sheetValue(grid, text.trimmed(), shown.at(c), s.numberFormat));
-            sheet.SetStyle({row, c, row, c}, s);
+            WriteExportCell(sheet, row, c, grid.footerText(f, shown.at(c)), kinds.at(c), s);
         }
     }
     if (!texts.Footer1.trimmed().isEmpty())

@@ -13,6 +13,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextOption>
@@ -300,8 +301,10 @@ ReportDataSet ReadReportDataSet(const QString &name, QSqlQuery &query, bool with
     ReportDataSet ds;
     ds.name = name;
     const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
+    for (int i = 0; i < record.count(); ++i) {
         ds.fields << record.fieldName(i);
+        ds.decimals << (record.field(i).metaType().id() == QMetaType::Double ? record.field(i).precision() : -1);
+    }
     const int total = query.size();
     PrintAborted = false;
     if (withAbortDialog)

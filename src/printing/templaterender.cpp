@@ -627,7 +627,7 @@ bool TTemplateRenderer::DrawTotalRow(QPoint origin, int &y, TotalSetKind set)
         for (int lx : lines)
             AddLine(QPoint(lx, y), QPoint(lx, y + g.detailHeight), g.lineColor, 1);
     }
-    MirrorRow(texts, g.detailHeight);
+    MirrorRow(texts, g.detailHeight, true);
     y += g.detailHeight;
     if (g.printHLine)
         AddLine(QPoint(g.left + origin.x(), y), QPoint(x, y), g.lineColor, 1);
@@ -666,7 +666,7 @@ void TTemplateRenderer::DrawFittedText(const QString &text, QRect box, const Txx
     m_page->items.append(item);
 }
 
-void TTemplateRenderer::MirrorRow(const QStringList &texts, int height)
+void TTemplateRenderer::MirrorRow(const QStringList &texts, int height, bool totals)
 {
     if (!m_sheet || !m_headerMirrored)
         return;
@@ -680,13 +680,25 @@ void TTemplateRenderer::MirrorRow(const QStringList &texts, int height)
     for (int c = 0; c < g.cols.size() && i < texts.size(); ++c) {
         if (!Shown(c))
             continue;
-        style.hAlign = SheetAlignOf(g.cols.at(c).align);
-        m_sheet->SetText(m_sheetRow, i, texts.at(i));
-        m_sheet->SetStyle({m_sheetRow, i, m_sheetRow, i}, style);
+        const TxxGridCol &col = g.cols.at(c);
+        style.hAlign = SheetAlignOf(col.align);
+        WriteExportCell(*m_sheet, m_sheetRow, i, texts.at(i), MirrorColumn(col, totals), style);
         ++i;
     }
     m_sheet->SetRowHeight(m_sheetRow, SheetRowHeight(height));
     ++m_sheetRow;
+}
+
+ExportColumn TTemplateRenderer::MirrorColumn(const TxxGridCol &column, bool totals) const
+{
+    // A column that shows a number field of the grid's rows or sums them holds numbers,
+    // and a count is one in the totals rows.
+    ExportColumn kind;
+    kind.field = column.field;
+    const TemplateDataSet *data = m_tpl.GridData();
+    const int f = data ? data->FieldIndex(column.field) : -1;
+    kind.number = column.valueKind == 2 || (totals && column.valueKind == 1) || (f >= 0 && !data->IsTextField(f));
+    return kind;
 }
 
 void TTemplateRenderer::WriteTitleRow(const TitleLine &title)

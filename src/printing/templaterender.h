@@ -4,6 +4,7 @@
 // several records per page for label sheets, and a spreadsheet copy of the
 // report for its export.
 #include "platform/sheet.h"
+#include "printing/exportcells.h"
 #include "printing/templatepages.h"
 
 #include <QPoint>
@@ -74,7 +75,9 @@ private:
     QSize CellSize() const;
 
     // The spreadsheet copy.
-    void MirrorRow(const QStringList &texts, int height);
+    // A row of the exported sheet; totals: a row of page or report totals.
+    void MirrorRow(const QStringList &texts, int height, bool totals = false);
+    ExportColumn MirrorColumn(const TxxGridCol &column, bool totals) const;
     void WriteTitleRow(const TitleLine &title);
 
     TPrintTemplate &m_tpl;

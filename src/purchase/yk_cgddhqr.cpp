@@ -11,6 +11,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -340,21 +341,33 @@ void TfrmYK_CGDDHQR::TBtnInputClick()
             return;
         const QString failed = QStringLiteral("导入出错*");
         QList<ArrivalImportLine> lines;
-        try {
-            lines = CheckArrivalSheet(ReadFirstSheet(file));
-        } catch (const WorkbookError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), failed, e.message());
-            return;
-        } catch (const ArrivalImportError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), failed, e.message());
-            return;
+        QString fault;
+        {
+            ProgressScope progress(QStringLiteral("导入到货单"), 2);
+            try {
+                lines = CheckArrivalSheet(ReadFirstSheet(file));
+            } catch (const WorkbookError &e) {
+                fault = e.message();
+            } catch (const ArrivalImportError &e) {
+                fault = e.message();
+            }
+            // cancelled while only reading: nothing is written
+            if (progress.Step(1, QStringLiteral("已读取%1行").arg(lines.size())))
+                return;
+            if (fault.isEmpty()) {
+                progress.Writing();
+                try {
+                    DbTransaction tx;
+                    InsertArrivalLines(lines, SessionEmployeeId, His());
+                    tx.commit();
+                } catch (const DbError &e) {
+                    fault = e.message();
+                }
+                progress.Step(2);
+            }
         }
-        try {
-            DbTransaction tx;
-            InsertArrivalLines(lines, SessionEmployeeId, His());
-            tx.commit();
-        } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), failed, e.message());
+        if (!fault.isEmpty()) {
+            ShowErrorDetail(QStringLiteral("错误"), failed, fault);
             return;
         }
         ShowInfo(QStringLiteral("导入成功!"));

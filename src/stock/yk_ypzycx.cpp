@@ -19,6 +19,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "platform/sheet.h"
+#include "printing/exportcells.h"
 #include "printing/gridprint.h"
 #include "printing/reportprint.h"
 #include "printing/templateroute.h"
@@ -633,10 +634,11 @@ void TfrmYK_YPZYCX::TBtnOutputClick()
     }
     int row = 4;
     bool any = false;
+    const QList<ExportColumn> kinds = ExportColumnsOf(q.record());
     while (q.next()) {
         any = true;
         for (int c = 0; c < columns.size(); ++c)
-            sheet.SetText(row, c, q.value(c).toString());
+            WriteExportCell(sheet, row, c, q.value(c), kinds.value(c), SheetStyle());
         ++row;
     }
     if (!any)

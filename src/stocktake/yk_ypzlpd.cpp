@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/money.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -255,6 +256,8 @@ void TfrmYK_YPZLPD::TBtnConfirmClick()
         !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), Ask))
         return;
     try {
+        ProgressScope progress(QStringLiteral("盘点确认"), 1);
+        progress.Writing();
         DbTransaction t;
         ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
         t.commit();

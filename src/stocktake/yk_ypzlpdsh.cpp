@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/money.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
@@ -144,6 +145,8 @@ void TfrmYK_YPZLPDSH::TBtnConfirmClick()
         }
     }
     try {
+        ProgressScope progress(QStringLiteral("盘点确认"), 1);
+        progress.Writing();
         DbTransaction t;
         ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
         t.commit();

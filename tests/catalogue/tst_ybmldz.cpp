@@ -10,8 +10,10 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
+#include "progressrecorder.h"
 #include "screenfixture.h"
 #include "workbookfile.h"
+#include "xlsxpackage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -192,6 +194,48 @@ private Q_SLOTS:
         load(rows, headings);
         QCOMPARE(f.prompter->last(), fault);
         QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    // A workbook whose catalogue is on its second sheet: the message names the sheet read.
+    void theSheetReadIsNamed()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        f.prompter->answer({true});
+        open();
+        chosen.file = dir.filePath(QStringLiteral("centre.xlsx"));
+        const QByteArray note =
+            "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("见医保目录")) + "</row>";
+        const QByteArray items = "<row r=\"1\">" + xlsxpackage::InlineCell("A1", QStringLiteral("项目编码")) +
+                                 "</row><row r=\"2\">" + xlsxpackage::InlineCell("A2", QStringLiteral("I101")) +
+                                 "</row>";
+        QVERIFY(xlsxpackage::Write(chosen.file, {{QStringLiteral("说明"), note}, {QStringLiteral("医保目录"), items}}));
+        screen->TBtnInputClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("第1行: 工作表没有项目编码列\"项目编码\"!"
+                                                    "(读取的是工作表\"说明\",工作簿共有2个工作表: 说明、医保目录)"));
+        QCOMPARE(staged(), QStringLiteral("OLD"));
+    }
+
+    // The load shows its progress; cancelled while it only reads, the centre's staging
+    // rows stay as they were; the cancel is no longer offered once it writes.
+    void loadShowsProgressAndCancelsBeforeWriting_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<QString>("codes");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("runs through") << -1 << "I101" << QStringList{"导入医保目录", "1", "写入", "2", "完"};
+        QTest::newRow("cancelled after reading") << 1 << "OLD" << QStringList{"导入医保目录", "1", "完"};
+    }
+    void loadShowsProgressAndCancelsBeforeWriting()
+    {
+        QFETCH(int, cancelAt);
+        f.db->admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, YBZXLB) VALUES ('OLD', '01')"));
+        f.prompter->answer({true});
+        open();
+        ProgressRecorder progress;
+        progress.cancelAt = cancelAt;
+        load({item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%"))});
+        QTEST(progress.steps, "steps");
+        QTEST(staged(), "codes");
     }
 
     // Choosing to load again and then cancelling the file keeps the rows of the last load.

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(TUserMaskValues)
@@ -81,6 +82,49 @@ private Q_SLOTS:
             field.width() >= date->fontMetrics().horizontalAdvance(date->text()) + 2,
             qPrintable(
                 QStringLiteral("%1 < %2").arg(field.width()).arg(date->fontMetrics().horizontalAdvance(date->text()))));
+    }
+
+    // A time typed into a time box sticks, whether the box was tabbed into or clicked at
+    // its hour: "14:35" is 14:35, not 14:00:35 nor the old hour with 35 minutes.
+    void timeBoxTakesTypedMinutes_data()
+    {
+        QTest::addColumn<bool>("clicked");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("tabbed in") << false << "14:35" << QTime(14, 35, 0);
+        QTest::newRow("clicked at the hour") << true << "14:35" << QTime(14, 35, 0);
+        QTest::newRow("seconds too") << true << "14:35:20" << QTime(14, 35, 20);
+        QTest::newRow("no separators") << false << "1435" << QTime(14, 35, 0);
+        QTest::newRow("one-digit hour") << true << "9:05" << QTime(9, 5, 0);
+    }
+    void timeBoxTakesTypedMinutes()
+    {
+        QFETCH(bool, clicked);
+        QFETCH(QString, typed);
+        QWidget form;
+        auto *layout = new QHBoxLayout(&form);
+        auto *before = new QLineEdit(&form);
+        auto *time = new QTimeEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(time);
+        time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        time->setTime(QTime(10, 0, 0));
+        FitTimeEdit(time);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        before->setFocus();
+        if (clicked) {
+            auto *line = time->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QTest::mouseClick(line, Qt::LeftButton, {},
+                              QPoint(line->fontMetrics().horizontalAdvance(QLatin1Char('1')) + 2, line->height() / 2));
+        } else {
+            QTest::keyClick(before, Qt::Key_Tab);
+        }
+        QVERIFY(time->hasFocus());
+        QTest::keyClicks(time, typed);
+        QTEST(time->time(), "time");
     }
 
     void normalisesTheKinds_data()

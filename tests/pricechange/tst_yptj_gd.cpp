@@ -6,13 +6,16 @@
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
 #include "pricechange/yk_yptj_gd.h"
+#include "progressrecorder.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimeEdit>
 #include <xlsxwriter.h>
 
 namespace {
@@ -95,6 +98,34 @@ private Q_SLOTS:
                  QStringLiteral("24/1/T/0.000;24/9/T/0.000"));
     }
 
+    // The import shows its progress: reading may be cancelled, and then the note gets no
+    // line; the lines are then added counted, without a cancel.
+    void importShowsProgressAndCancelsBeforeAddingLines_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("runs through") << -1 << 2
+                                      << QStringList{"导入调价单", "1", "完", "导入调价单", "写入", "1", "2", "完"};
+        QTest::newRow("cancelled after reading") << 1 << 0 << QStringList{"导入调价单", "1", "完"};
+    }
+    void importShowsProgressAndCancelsBeforeAddingLines()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(int, lines);
+        chosen.file = dir.filePath(QStringLiteral("good.xlsx"));
+        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
+        ProgressRecorder progress;
+        progress.cancelAt = cancelAt;
+        form->TBtnImportClick();
+        QTEST(progress.steps, "steps");
+        int filled = 0;
+        for (int r = 0; r < form->QueryTJMX->RecordCount(); ++r)
+            filled += form->QueryTJMX->Value(r, QStringLiteral("YPNM00")).toInt() > 0 ? 1 : 0;
+        QCOMPARE(filled, lines);
+        QCOMPARE(fx.prompter->texts().contains(QStringLiteral("导入成功!")), cancelAt < 0);
+    }
+
     // An unknown code is left out and a price that is no number keeps the old prices,
     // each said in its turn; the rows after them are still imported.
     void importGoesOnPastBadRows()
@@ -149,6 +180,28 @@ private Q_SLOTS:
         if (days == 0)
             QCOMPARE(fx.text(QStringLiteral("SELECT YYTJRQ || YYTJSJ FROM YK_YPTJ00")),
                      QStringLiteral("2026052010:00:00"));
+    }
+    // The scheduled time typed into its box is the time saved.
+    void typedScheduleTimeIsSaved()
+    {
+        const QDateTime now(QDate(2026, 5, 20), QTime(10, 30, 0));
+        SetClockSource([now] { return now; });
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        chosen.file = dir.filePath(QStringLiteral("one.xlsx"));
+        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
+        form->TBtnImportClick();
+        form->CheckYYTJ->click();
+        auto *time = form->findChild<QTimeEdit *>(QStringLiteral("dtp_yysj"));
+        QVERIFY(time && time->isEnabled());
+        QCOMPARE(time->time(), QTime(10, 0, 0));
+        auto *line = time->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {},
+                          QPoint(line->fontMetrics().horizontalAdvance(QLatin1Char('1')) + 2, line->height() / 2));
+        QTest::keyClicks(time, QStringLiteral("14:35"));
+        form->TBtnSaveClick();
+        QCOMPARE(fx.prompter->texts().last(), QStringLiteral("保存成功!"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT YYTJRQ || YYTJSJ FROM YK_YPTJ00")), QStringLiteral("2026052014:35:00"));
     }
 };
 

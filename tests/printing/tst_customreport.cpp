@@ -7,6 +7,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "pdfcapture.h"
+#include "platform/workbook.h"
 #include "printing/abortform.h"
 #include "printing/customreport.h"
 #include "printing/frmbb_form.h"
@@ -400,6 +401,49 @@ private Q_SLOTS:
         QVERIFY2(strings.contains(QStringLiteral("阿莫西林胶囊")), qPrintable(strings));
         QVERIFY(strings.contains(QStringLiteral("板蓝根颗粒")));
         QVERIFY(ReadPart(files->path, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<v>10</v>")));
+    }
+
+    // A spreadsheet program reads the report's numbers as numbers it can sum and its
+    // stored dates as dates; codes keep their digits.
+    void exportedCellsKeepTheirKinds_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("amount") << "1207.5::numeric(14,2) AS JE0000" << int(WorkbookCell::Number) << QVariant(1207.5);
+        QTest::newRow("negative half") << "(-0.25)::numeric(14,2) AS CJ0000" << int(WorkbookCell::Number)
+                                       << QVariant(-0.25);
+        QTest::newRow("part box") << "round(100 / 24.0, 3) AS RKSL00" << int(WorkbookCell::Number) << QVariant(4.167);
+        QTest::newRow("stored date") << "'20261214'::char(8) AS RKRQ00" << int(WorkbookCell::Date)
+                                     << QVariant(QDate(2026, 12, 14));
+        QTest::newRow("code") << "'00123'::varchar(10) AS YPBM00" << int(WorkbookCell::Text)
+                              << QVariant(QStringLiteral("00123"));
+        QTest::newRow("number of a note")
+            << "'20261214'::varchar(20) AS DJH000" << int(WorkbookCell::Text) << QVariant(QStringLiteral("20261214"));
+    }
+    void exportedCellsKeepTheirKinds()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, kind);
+        QFETCH(QVariant, value);
+        files->path = dir->filePath(QStringLiteral("kinds.xlsx"));
+        setSql(2, {QStringLiteral("SELECT '药品' AS YPMC00, ") + expression});
+        openReport(QStringLiteral("付款汇总"));
+        ClickControl(form, QStringLiteral("BtnExport"));
+        QCOMPARE(prompter->texts(), QStringList());
+        const WorkbookSheet sheet = ReadFirstSheet(files->path);
+        QCOMPARE(sheet.rows.size(), 2);
+        const WorkbookCell cell = sheet.rows.at(1).value(1);
+        QCOMPARE(int(cell.kind), kind);
+        if (cell.kind == WorkbookCell::Number)
+            QCOMPARE(cell.number, value.toDouble());
+        else if (cell.kind == WorkbookCell::Date)
+            QCOMPARE(cell.date, value.toDate());
+        else
+            QCOMPARE(cell.text, value.toString());
+        // The amounts keep the decimals of their column.
+        if (expression.contains(QLatin1String("numeric(14,2)")))
+            QVERIFY(ReadPart(files->path, "xl/styles.xml").contains(QStringLiteral("formatCode=\"0.00\"")));
     }
 
     void longReadCanBeCancelled()

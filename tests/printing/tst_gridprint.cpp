@@ -9,11 +9,13 @@
 #include "foundation/ykquery.h"
 #include "pdfcapture.h"
 #include "printing/abortform.h"
+#include "printing/exportcells.h"
 #include "printing/gridprint.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -376,6 +378,54 @@ private Q_SLOTS:
         QVERIFY(!strings.contains(QStringLiteral("隐藏一")));
         QVERIFY(!strings.contains(QStringLiteral("备注")));
         QVERIFY(strings.contains(QStringLiteral("12.50")));
+    }
+
+    // The one routine every export writes its cells through: what a column shows becomes a
+    // number, a date or a text, with the format it is shown in.
+    void exportCellKeepsItsKind_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("columnFormat");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("format");
+        const QVariant none;
+        QTest::newRow("amount shown at one decimal") << QVariant(QStringLiteral("1207.5")) << true << "0.00"
+                                                     << "JE0000" << QVariant(1207.5) << "0.00";
+        QTest::newRow("negative half, no format")
+            << QVariant(QStringLiteral("-0.25")) << true << QString() << "CJ0000" << QVariant(-0.25) << "0.00";
+        QTest::newRow("part box of a number field") << QVariant(100.0 / 24) << false << "0.000"
+                                                    << "SL0000" << QVariant(100.0 / 24) << "0.000";
+        QTest::newRow("whole count as shown")
+            << QVariant(QStringLiteral("24")) << true << QString() << "NO" << QVariant(24.0) << "0";
+        QTest::newRow("label in a totals row") << QVariant(QStringLiteral("合计")) << true << "0.00"
+                                               << "JE0000" << QVariant(QStringLiteral("合计")) << QString();
+        QTest::newRow("thousands stay as shown") << QVariant(QStringLiteral("1,207.50")) << true << "0.00"
+                                                 << "JE0000" << QVariant(QStringLiteral("1,207.50")) << QString();
+        QTest::newRow("code with leading zeros") << QVariant(QStringLiteral("00123")) << false << QString() << "YPBM00"
+                                                 << QVariant(QStringLiteral("00123")) << QString();
+        QTest::newRow("stored date of a date field") << QVariant(QStringLiteral("20261214")) << false << QString()
+                                                     << "RKRQ00" << QVariant(QDate(2026, 12, 14)) << "yyyy.mm.dd";
+        QTest::newRow("eight digits of another field") << QVariant(QStringLiteral("20261214")) << false << QString()
+                                                       << "DJH000" << QVariant(QStringLiteral("20261214")) << QString();
+        QTest::newRow("date as shown") << QVariant(QStringLiteral("2027.01.05")) << false << QString() << "BZ0000"
+                                       << QVariant(QDate(2027, 1, 5)) << "yyyy.mm.dd";
+        QTest::newRow("empty") << QVariant(QStringLiteral(" ")) << true << "0.00"
+                               << "JE0000" << none << QString();
+    }
+    void exportCellKeepsItsKind()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, number);
+        QFETCH(QString, columnFormat);
+        QFETCH(QString, field);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, format);
+        const ExportCell got = ExportCellOf(value, ExportColumn{number, columnFormat, field});
+        QCOMPARE(got.value.typeId(), cell.typeId());
+        QCOMPARE(got.value, cell);
+        QCOMPARE(got.format, format);
     }
 
     void noRowsIsSaid()

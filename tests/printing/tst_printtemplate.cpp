@@ -9,6 +9,7 @@
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "pdfcapture.h"
+#include "platform/workbook.h"
 #include "printing/abortform.h"
 #include "printing/frmtpl_paramvalue.h"
 #include "printing/frmtpl_preview.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <zip.h>
@@ -247,6 +249,42 @@ private Q_SLOTS:
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"C3:D3\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A3:A4\"/>")));
+    }
+
+    // The exported result holds numbers a spreadsheet program can sum, in the decimals
+    // the page shows; names and the totals' labels stay texts.
+    void exportedResultKeepsNumbers()
+    {
+        db->admin(QStringLiteral("UPDATE T_CTLGRID SET F_SQL = 'SELECT g AS NO, ''00'' || g AS YPMC,"
+                                 " round(100 / 24.0, 3) AS SL, (ARRAY[1207.5, -0.25, 0.5])[g]::numeric(14,2) AS JE"
+                                 " FROM generate_series(1, :N) g ORDER BY g' WHERE F_TEMPID = 901"));
+        typed[QStringLiteral("N")] = QStringLiteral("3");
+        QTemporaryDir dir;
+        files->path = dir.filePath(QStringLiteral("结果.xlsx"));
+        onPreview = [](TFrm_Tpl_Preview &p) { p.TlBtnExportClick(); };
+        QVERIFY(ShowTemplateReport(901));
+        const WorkbookSheet sheet = ReadFirstSheet(files->path);
+        const auto rowOf = [&sheet](const QString &name) -> WorkbookRow {
+            for (const WorkbookRow &row : sheet.rows)
+                if (row.value(1).kind == WorkbookCell::Text && row.value(1).text == name)
+                    return row;
+            return {};
+        };
+        const QList<std::pair<QString, double>> lines = {{"001", 1207.5}, {"002", -0.25}, {"003", 0.5}};
+        for (const auto &[name, amount] : lines) {
+            const WorkbookRow row = rowOf(name);
+            QVERIFY2(row.size() == 4, qPrintable(name));
+            QCOMPARE(row.at(0).kind, WorkbookCell::Number);
+            QCOMPARE(row.at(2).kind, WorkbookCell::Number);
+            QCOMPARE(row.at(2).number, 4.167);
+            QCOMPARE(row.at(3).kind, WorkbookCell::Number);
+            QCOMPARE(row.at(3).number, amount);
+        }
+        const WorkbookRow total = rowOf(QStringLiteral("合计"));
+        QCOMPARE(total.value(3).kind, WorkbookCell::Number);
+        QCOMPARE(total.value(3).number, 1207.75);
+        QCOMPARE(total.value(2).kind, WorkbookCell::Number);
+        QCOMPARE(total.value(2).number, 12.501);
     }
 
     void exportOnlyWhereTheTemplateAllowsIt()

@@ -12,6 +12,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "progressrecorder.h"
 #include "purchase/arrivalnote.h"
 #include "purchase/yk_cgddhqr.h"
 #include "purchase/yk_cgdhzrk.h"
@@ -310,6 +311,32 @@ private Q_SLOTS:
                                          " AND JHHBRQ IS NULL AND DHDZT0='0' AND THSL00=0"),
                           {before}),
                  1);
+    }
+
+    // The import shows its progress; cancelled while it only reads, it writes nothing;
+    // the cancel is no longer offered once it writes.
+    void importShowsProgressAndCancelsBeforeWriting_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("runs through") << -1 << 2 << QStringList{"导入到货单", "1", "写入", "2", "完"};
+        QTest::newRow("cancelled after reading") << 1 << 0 << QStringList{"导入到货单", "1", "完"};
+    }
+    void importShowsProgressAndCancelsBeforeWriting()
+    {
+        QFETCH(int, cancelAt);
+        const qint64 order = makeOrder(10101, {{1, 100}, {6, 50}});
+        chosen.file = dir.filePath(QStringLiteral("arrival.xlsx"));
+        QVERIFY(arrivalsheet::Write(chosen.file, {arrivalsheet::Line(order, 1, 5, QStringLiteral("X1")),
+                                                  arrivalsheet::Line(order, 6, 5, QStringLiteral("X2"))}));
+        auto *s = open<TfrmYK_CGDDHQR>();
+        ProgressRecorder progress;
+        progress.cancelAt = cancelAt;
+        s->TBtnInputClick();
+        QTEST(progress.steps, "steps");
+        QTEST(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPDHD0")), "written");
+        QCOMPARE(fx.prompter->texts().contains(QStringLiteral("导入成功!")), cancelAt < 0);
     }
 
     void aWorkbookWithABadRowWritesNothing()

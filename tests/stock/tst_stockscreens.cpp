@@ -332,6 +332,57 @@ private Q_SLOTS:
         QVERIFY(f.prompter->shown(QStringLiteral("该页未提供输出处理")));
         delete screen;
     }
+
+    // The ledger's workbook holds quantities and amounts as numbers a spreadsheet program
+    // can sum and the posting dates as dates: a part box received, half a box issued.
+    void ledgerWorkbookHoldsNumbersAndDates()
+    {
+        f.receive(QStringLiteral("HR2601"), QStringLiteral("20250110"), QStringLiteral("10:00:00"), {{2, 4.167}});
+        f.issue(QStringLiteral("HC2601"), QStringLiteral("20250120"), QStringLiteral("09:00:00"),
+                QStringLiteral("HR2601"), {{2, 0.5}});
+        auto *screen = open<TfrmYK_YPZYCX>();
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        screen->RefreshDrugList();
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 1, 31));
+        QTemporaryDir dir;
+        SaveAs files;
+        files.path = dir.filePath(QStringLiteral("ledger.xlsx"));
+        SetFileDialogs(&files);
+        screen->TBtnOutputClick();
+        SetFileDialogs(nullptr);
+        delete screen;
+        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        struct Expected {
+            QString note;
+            QDate date;
+            int quantityColumn;
+            double quantity;
+            int amountColumn;
+            QString amountField;
+        };
+        const QList<Expected> lines = {
+            {QStringLiteral("HR2601"), QDate(2025, 1, 10), 6, 4.167, 11, QStringLiteral("SLJE00")},
+            {QStringLiteral("HC2601"), QDate(2025, 1, 20), 13, 0.5, 17, QStringLiteral("FCJE00")}};
+        for (const Expected &e : lines) {
+            const auto row = std::find_if(sheet.rows.cbegin(), sheet.rows.cend(), [&e](const WorkbookRow &r) {
+                return r.value(2).kind == WorkbookCell::Text && r.value(2).text == e.note;
+            });
+            QVERIFY2(row != sheet.rows.cend(), qPrintable(e.note));
+            QCOMPARE(row->value(3).kind, WorkbookCell::Date);
+            QCOMPARE(row->value(3).date, e.date);
+            QCOMPARE(row->value(e.quantityColumn).kind, WorkbookCell::Number);
+            QCOMPARE(row->value(e.quantityColumn).number, e.quantity);
+            const double booked = f.db->adminValue(QStringLiteral("SELECT %1 FROM YK_YPMXZ0 WHERE DJH000 = ?"
+                                                                  " AND YPNM00 = 2 AND YKBMBH = 24")
+                                                       .arg(e.amountField),
+                                                   {e.note})
+                                      .toDouble();
+            QVERIFY(booked != 0);
+            QCOMPARE(row->value(e.amountColumn).kind, WorkbookCell::Number);
+            QCOMPARE(row->value(e.amountColumn).number, booked);
+        }
+    }
 };
 
 QTEST_MAIN(TestStockScreens)

@@ -8,6 +8,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "progressrecorder.h"
 #include "screenfixture.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/stocktakeactions.h"
@@ -374,6 +375,33 @@ private Q_SLOTS:
                                         " WHERE YPPDPC = ? AND YPRKPC = ?"),
                          {take, batches->Value(1, QStringLiteral("YPRKPC"))}),
                  QStringLiteral("40|0"));
+        delete form;
+    }
+
+    // Confirming a total take, on its screen or on its audit, shows a busy progress that
+    // offers no cancel, since the confirmation writes from its first step.
+    void confirmingShowsProgress_data()
+    {
+        QTest::addColumn<bool>("audit");
+        QTest::newRow("total take") << false;
+        QTest::newRow("audit") << true;
+    }
+    void confirmingShowsProgress()
+    {
+        QFETCH(bool, audit);
+        const qint64 take = startTotal();
+        QPointer<TStockTakeScreen> form;
+        if (audit)
+            form = new TfrmYK_YPZLPDSH;
+        else
+            form = new TfrmYK_YPZLPD;
+        form->FormShow();
+        ProgressRecorder progress;
+        fx.prompter->answer({true, true});
+        ClickControl(form, QStringLiteral("TBtnConfirm"));
+        QCOMPARE(fx.prompter->last(), QStringLiteral("盘点确认成功!"));
+        QCOMPARE(progress.steps, (QStringList{"盘点确认", "写入", "完"}));
+        QCOMPARE(fx.text(QStringLiteral("SELECT SFQR00 FROM YK_YPPD00 WHERE YPPDPC = ?"), {take}), QStringLiteral("Y"));
         delete form;
     }
 
