@@ -76,6 +76,7 @@
 #include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
 #include "shell/mainactions.h"
+#include "stock/monthendaction.h"
 #include "stock/yk_ypkccx.h"
 #include "stock/yk_ypkcsxx.h"
 #include "stock/yk_ypkqyj.h"
@@ -270,6 +271,8 @@ void RegisterMainScreenClasses()
     SetMainActionHandler(QStringLiteral("K_YPZLPD"), &K_YPZLPDExecute);
     SetMainActionHandler(QStringLiteral("K_YPSRPD"), &K_YPSRPDExecute);
     SetMainActionHandler(QStringLiteral("K_QXPDZT"), &K_QXPDZTExecute);
+    // The month-end carry-forward.
+    SetMainActionHandler(QStringLiteral("J_YPKCJZ"), &J_YPKCJZExecute);
 }
 
 const QStringList &MainScreenClassNames()
