@@ -94,7 +94,6 @@ TfrmQueryFrame::TfrmQueryFrame(const QString &formName, const QString &title, QW
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(Query);
     DBGridEh1->setReadOnly(true);
-    DBGridEh1->setFooterRowCount(1);
     DBGridEh1->setSortMarking(true, true);
     connect(DBGridEh1, &YkGrid::sortMarkingChanged, this, [this] {
         if (SortsByTitles && Query->Active())
