@@ -39,6 +39,8 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/yk_ckmxcx.h"
+#include "queries/yk_rkmxcx.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -217,8 +219,8 @@ const ScreenClass kByName[] = {
 const ScreenClass kDirect[] = {
     {"TfrmYK_RKTJ", nullptr},
     {"TfrmYK_CKTJ", nullptr},
-    {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr},
+    {"TfrmYK_RKMXCX", &CreateScreen<TfrmYK_RKMXCX>},
+    {"TfrmYK_CKMXCX", &CreateScreen<TfrmYK_CKMXCX>},
     {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>},
     {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
