@@ -40,6 +40,7 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "queries/yk_ckmxcx.h"
+#include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -155,7 +156,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
     {"TfrmYK_CKDHZ", &CreateScreen<TfrmYK_CKDHZ>},
     {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
-    {"TfrmYK_JCCYBnew", nullptr},
+    {"TfrmYK_JCCYBnew", &CreateScreen<TfrmYK_JCCYBnew>},
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
