@@ -9,6 +9,7 @@
 #include "queries/yk_jccybnew.h"
 #include "screenfixture.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QSqlQuery>
@@ -196,6 +197,36 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("SELECT count(*) > 0 FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 = 'J'"
                                      " AND JZRQ00 = '20250301'")) == QLatin1String("true"),
                  lastMonth == QLatin1String("202502"));
+    }
+    // At site "13" the report follows the chosen carry-forward moment with its range, and
+    // only the latest moment can be cancelled.
+    void byMoment()
+    {
+        f.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("13"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QCOMPARE(screen->ECMB_JZRQ->count(), 2);
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025020108:00:00至2025030108:00:00"));
+        QCOMPARE(shown(screen->Query), stored(QStringLiteral("202502"), false));
+        screen->ECMB_JZRQ->setCurrentIndex(1);
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025020108:00:00"));
+        QCOMPARE(shown(screen->Query), stored(QStringLiteral("202501"), false));
+
+        f.prompter->clear();
+        f.prompter->answer({true});
+        screen->BtnCancleClick();
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("[2025020108:00:00]月不是最后一次的结转信息，无法取消！")});
+        screen->ECMB_JZRQ->setCurrentIndex(0);
+        f.prompter->clear();
+        f.prompter->answer({true});
+        screen->BtnCancleClick();
+        QCOMPARE(f.prompter->texts(), (QStringList{QStringLiteral("是否取消结转[2025030108:00:00]月库存?"),
+                                                   QStringLiteral("取消结转成功!")}));
+        QCOMPARE(screen->ECMB_JZRQ->count(), 1);
+        QCOMPARE(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")),
+                 QStringLiteral("2025020108:00:00"));
     }
 };
 
