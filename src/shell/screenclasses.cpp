@@ -42,6 +42,7 @@
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
+#include "queries/yk_ypkjz0.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -169,7 +170,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
-    {"TfrmYK_YPKJZ0", nullptr},
+    {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
     {"TfrmYK_CRMXTJ", nullptr},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
     {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
