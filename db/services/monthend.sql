@@ -362,3 +362,16 @@ BEGIN
     PERFORM YK_UNDO_CARRY_FORWARD(P_YKBMBH, P_SJ0000);
 END;
 $$;
+
+-- After the store corrected the row "55" of a month: the month must have been carried
+-- and hold that row once.
+CREATE OR REPLACE FUNCTION SP_YK_JCCYBBCHECK(P_YKBMBH integer, P_JZYF00 text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    IF (SELECT count(*) FROM YK_JXCYB0
+         WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00 AND XMBH00 = '55' AND XH0000 = 5) <> 1 THEN
+        RAISE EXCEPTION '[%]月无结转信息!', P_JZYF00;
+    END IF;
+END;
+$$;

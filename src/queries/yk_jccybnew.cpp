@@ -1,6 +1,7 @@
 #include "queries/yk_jccybnew.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -21,6 +22,7 @@
 #include <QPalette>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -93,6 +95,11 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     RefreshOnShow = true;
     SortsByTitles = false;
 
+    TBtnUpdate = InsertToolButton(QStringLiteral("TBtnUpdate"), QStringLiteral("修改(U)"), BtnRefresh);
+    ConnectHandler(TBtnUpdate, this, &TfrmYK_JCCYBnew::TBtnUpdateClick);
+    TBtnSave = InsertToolButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), BtnRefresh);
+    ConnectHandler(TBtnSave, this, &TfrmYK_JCCYBnew::TBtnSaveClick);
+    TBtnSave->setEnabled(false);
     BtnCancle = InsertToolButton(QStringLiteral("BtnCancle"), QStringLiteral("取消(&C)"));
     ConnectHandler(BtnCancle, this, &TfrmYK_JCCYBnew::BtnCancleClick);
     auto *menu = new QMenu(TbtnOutput);
@@ -149,6 +156,94 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     for (int i = 1; i < DBGridEh1->columnCount() - 1; ++i)
         DBGridEh1->column(i).DisplayFormat = QStringLiteral("0.00");
     DBGridEh1->columnsChanged();
+
+    // the edit grid above the report
+    QueryEdit = new YkQuery(this);
+    QueryEdit->setObjectName(QStringLiteral("QueryEdit"));
+    DBGridEh2 = new YkGrid(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setDataSet(QueryEdit);
+    DBGridEh2->addColumn(QStringLiteral("XMMC00"), QStringLiteral("项  目"), 160);
+    for (const ClassColumns &c : Classes) {
+        const QString group = c.title.isEmpty() ? QStringLiteral("药械") : c.title;
+        DBGridEh2->addColumn(Field(c.prefix, "GJJE"), group + QStringLiteral("|购进金额"), 90);
+        DBGridEh2->addColumn(Field(c.prefix, "LSJE"), group + QStringLiteral("|零售金额"), 90);
+    }
+    DBGridEh2->columnsChanged();
+    DBGridEh2->setMaximumHeight(90);
+    auto *page = qobject_cast<QVBoxLayout *>(layout());
+    page->insertWidget(page->indexOf(DBGridEh1), DBGridEh2);
+    const bool editable = ParamYK_SFYXXGJCCYBB.trimmed() == QLatin1String("Y");
+    DBGridEh2->setVisible(editable);
+    TBtnUpdate->setVisible(editable);
+    TBtnSave->setVisible(editable);
+}
+
+void TfrmYK_JCCYBnew::closeEdit()
+{
+    QueryEdit->Close();
+    TBtnSave->setEnabled(false);
+}
+
+void TfrmYK_JCCYBnew::TBtnUpdateClick()
+{
+    RunHandler([this] {
+        BtnRefreshClick();
+        QueryEdit->SQL = {QStringLiteral("SELECT * FROM YK_JXCYB0 WHERE YKBMBH = ? AND JZYF00 = ? AND XMBH00 = '55'"
+                                         " AND XH0000 = 5 ORDER BY JZRQ00, JZSJ00, XH0000, XMBH00")};
+        QueryEdit->Params = {StoreDeptId, PickedMonth()};
+        QueryEdit->Open();
+        if (QueryEdit->RecordCount() == 0) {
+            closeEdit();
+            ShowInfo(QStringLiteral("无可修改的数据!"));
+            return;
+        }
+        TBtnSave->setEnabled(true);
+        DBGridEh2->setFocus();
+    });
+}
+
+// Writes the edited row back, the month's rows checked by the database, in one transaction.
+void TfrmYK_JCCYBnew::TBtnSaveClick()
+{
+    RunHandler([this] {
+        if (!QueryEdit->Active() || QueryEdit->RecordCount() == 0)
+            return;
+        QVariantList amounts;
+        bool allZero = true;
+        for (const ClassColumns &c : Classes)
+            for (const char *kind : {"GJJE", "LSJE"}) {
+                const QString typed = QueryEdit->Value(0, Field(c.prefix, kind)).toString().trimmed();
+                double v = 0;
+                if (!typed.isEmpty() && !ParseDecimal(typed, v)) {
+                    ShowInfo(NotAFloatMessage(typed));
+                    return;
+                }
+                allZero = allZero && v == 0;
+                amounts << (typed.isEmpty() ? QStringLiteral("0") : typed);
+            }
+        if (allZero)
+            return;
+        try {
+            DbTransaction tx;
+            QVariantList params{QueryEdit->Value(0, QStringLiteral("XMMC00"))};
+            params << amounts << StoreDeptId << PickedMonth();
+            His().exec(QStringLiteral("UPDATE YK_JXCYB0 SET XMMC00 = ?, XYGJJE = CAST(? AS numeric),"
+                                      " XYLSJE = CAST(? AS numeric), CYGJJE = CAST(? AS numeric),"
+                                      " CYLSJE = CAST(? AS numeric), ZYGJJE = CAST(? AS numeric),"
+                                      " ZYLSJE = CAST(? AS numeric), YXGJJE = CAST(? AS numeric),"
+                                      " YXLSJE = CAST(? AS numeric)"
+                                      " WHERE YKBMBH = ? AND JZYF00 = ? AND XMBH00 = '55' AND XH0000 = 5"),
+                       params);
+            His().exec(QStringLiteral("SELECT SP_YK_JCCYBBCHECK(?, ?)"), {StoreDeptId, PickedMonth()});
+            tx.commit();
+        } catch (const DbError &e) {
+            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            return;
+        }
+        ShowInfo(QStringLiteral("保存成功!"));
+        BtnRefreshClick();
+    });
 }
 
 bool TfrmYK_JCCYBnew::byTime() const
@@ -309,6 +404,7 @@ QStringList TfrmYK_JCCYBnew::BuildStatement(QVariantList &params)
 
 void TfrmYK_JCCYBnew::BtnRefreshClick()
 {
+    closeEdit();
     try {
         TfrmQueryFrame::BtnRefreshClick();
         if (byTime() && ECMB_JZRQ->currentText().trimmed().isEmpty())

@@ -14,11 +14,18 @@ class TfrmYK_JCCYBnew : public TfrmQueryFrame
 public:
     explicit TfrmYK_JCCYBnew(QWidget *parent = nullptr);
 
+    QToolButton *TBtnUpdate;
+    QToolButton *TBtnSave;
     QToolButton *BtnCancle;
+    YkGrid *DBGridEh2; // the month's row "55", edited where the parameter allows it
+    YkQuery *QueryEdit;
     QLabel *LabJZRQ;      // the month's carry-forward moment
     QComboBox *ECMB_JZRQ; // the store's carry-forward moments, newest first (site "13")
     QLabel *Label4;       // the chosen moment's range (site "13")
 
+    // "修改(U)": the month's row "55" into the edit grid; "保存(&S)": written back.
+    void TBtnUpdateClick();
+    void TBtnSaveClick();
     // "取消(&C)": cancels the store's last carry-forward.
     void BtnCancleClick();
     void BtnRefreshClick() override;
@@ -41,5 +48,6 @@ private:
     void fillMoments();
     void cancelMonth();
     void cancelMoment();
+    void closeEdit();
     bool m_filling = false;
 };

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QToolButton>
 
 class TestJccybNew : public QObject
 {
@@ -227,6 +228,42 @@ private Q_SLOTS:
         QCOMPARE(screen->ECMB_JZRQ->count(), 1);
         QCOMPARE(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")),
                  QStringLiteral("2025020108:00:00"));
+    }
+    // With the parameter the row "55" of the picked month is edited and written back;
+    // all amounts 0 writes nothing; a month without that row has nothing to edit.
+    void editRow55()
+    {
+        f.setParam(QStringLiteral("YK_SFYXXGJCCYBB"), QStringLiteral("Y"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QVERIFY(screen->DBGridEh2->isVisibleTo(screen.get()));
+        QVERIFY(!screen->TBtnSave->isEnabled());
+        screen->TBtnUpdateClick();
+        QVERIFY(screen->TBtnSave->isEnabled());
+        YkQuery *q = screen->QueryEdit;
+        QCOMPARE(q->RecordCount(), 1);
+        const QString row =
+            QStringLiteral("SELECT concat_ws('|', XMMC00, XYGJJE, XYLSJE, CYGJJE, CYLSJE, ZYGJJE, ZYLSJE,"
+                           " YXGJJE, YXLSJE) FROM YK_JXCYB0 WHERE JZYF00 = '202502' AND XMBH00 = '55'");
+        const QString before = text(row);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList());
+        QCOMPARE(text(row), before);
+
+        q->SetValue(0, QStringLiteral("XMMC00"), QStringLiteral("盘亏调整"));
+        q->SetValue(0, QStringLiteral("XYGJJE"), QStringLiteral("-12.5"));
+        q->SetValue(0, QStringLiteral("CYLSJE"), QStringLiteral("0.01"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(text(row), QStringLiteral("盘亏调整|-12.50|0.00|0.00|0.01|0.00|0.00|0.00|0.00"));
+        QVERIFY(!screen->TBtnSave->isEnabled());
+
+        f.prompter->clear();
+        screen->StartDate->setDate(QDate(2024, 12, 1));
+        screen->TBtnUpdateClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("无可修改的数据!")});
+        QVERIFY(!screen->TBtnSave->isEnabled());
     }
 };
 
