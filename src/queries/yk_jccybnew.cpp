@@ -316,7 +316,18 @@ void TfrmYK_JCCYBnew::fillMoments()
         return;
     }
     ECMB_JZRQ->setCurrentIndex(0);
-    const QString s = ECMB_JZRQ->currentText();
+    showRange();
+}
+
+// The range of the chosen moment S: from the store's previous carry-forward (the
+// latest on an earlier date) to S.
+void TfrmYK_JCCYBnew::showRange()
+{
+    const QString s = ECMB_JZRQ->currentText().trimmed();
+    if (s.isEmpty()) {
+        Label4->setText(QStringLiteral("结转范围"));
+        return;
+    }
     QSqlQuery p = His().exec(QStringLiteral("SELECT COALESCE(max(JZRQ00 || JZSJ00), '0') FROM YK_JXCYB0"
                                             " WHERE YKBMBH = ? AND JZRQ00 < substr(?, 1, 8) AND JZRQ00 || JZSJ00 < ?"),
                              {StoreDeptId, s, s});
@@ -328,19 +339,7 @@ void TfrmYK_JCCYBnew::fillMoments()
 void TfrmYK_JCCYBnew::ECMB_JZRQChange()
 {
     RunHandler([this] {
-        const QString s = ECMB_JZRQ->currentText().trimmed();
-        if (s.isEmpty()) {
-            Label4->setText(QStringLiteral("结转范围"));
-        } else {
-            QSqlQuery p = His().exec(QStringLiteral("SELECT COALESCE(max(JZRQ00 || JZSJ00), '0') FROM YK_JXCYB0"
-                                                    " WHERE YKBMBH = ? AND JZRQ00 < substr(?, 1, 8)"
-                                                    " AND JZRQ00 || JZSJ00 < ?"),
-                                     {StoreDeptId, s, s});
-            const QString previous = p.next() ? p.value(0).toString() : QStringLiteral("0");
-            Label4->setText(previous == QLatin1String("0")
-                                ? QStringLiteral("结转范围:起始至") + s
-                                : QStringLiteral("结转范围:") + previous + QStringLiteral("至") + s);
-        }
+        showRange();
         BtnRefreshClick();
     });
 }

@@ -46,6 +46,7 @@ private:
     bool byTime() const;
     void applyColumnRules();
     void fillMoments();
+    void showRange();
     void cancelMonth();
     void cancelMoment();
     void closeEdit();
