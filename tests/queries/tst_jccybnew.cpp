@@ -3,14 +3,17 @@
 // the last carry-forward from the screen with the system's refusals.
 #include "../stock/stockfixture.h"
 #include "foundation/gridroutines.h"
+#include "foundation/modal.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
 #include "queries/yk_jccybnew.h"
 #include "screenfixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -264,6 +267,32 @@ private Q_SLOTS:
         screen->TBtnUpdateClick();
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("无可修改的数据!")});
         QVERIFY(!screen->TBtnSave->isEnabled());
+    }
+    // The export passes the report grid under the report's title; an empty report
+    // exports nothing.
+    void exportTheReport()
+    {
+        HospitalFullName = QStringLiteral("第一医院");
+        QString seen;
+        SetModalRunner([&seen](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d)) {
+                const Sheet &sheet = form->CurrentSheet();
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    seen += sheet.Text(r, 0) + QLatin1Char('\n');
+            }
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->TbtnOutputClick();
+        QVERIFY2(seen.contains(QStringLiteral("第一医院药品进出存月报（明细）")), qPrintable(seen));
+        QVERIFY2(seen.contains(QStringLiteral("本月结存")), qPrintable(seen));
+        seen.clear();
+        screen->StartDate->setDate(QDate(2024, 12, 1));
+        screen->BtnRefreshClick();
+        screen->TbtnOutputClick();
+        QCOMPARE(seen, QString());
+        SetModalRunner({});
     }
 };
 
