@@ -4,6 +4,7 @@
 #include "foundation/transaction.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 AccountingStatement AccountingDrugList(int store, const QString &category, const QString &pharmacology,
@@ -24,7 +25,41 @@ AccountingStatement AccountingDrugList(int store, const QString &category, const
     return s;
 }
 
+namespace {
+
+QString IntArray(const QList<int> &values)
+{
+    QStringList keys;
+    for (int v : values)
+        keys << QString::number(v);
+    return QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
 AccountingStatement AccountingLedgerPage(int store, int drug, const QString &start, const QString &end)
+{
+    return AccountingLedgerPages(store, {drug}, start, end);
+}
+
+QList<int> DrugsWithAuditedRows(int store, const QList<int> &drugs, const QString &start, const QString &end,
+                                SqlSession &session)
+{
+    QSqlQuery q =
+        session.exec(QStringLiteral("SELECT DISTINCT YPNM00 FROM YK_YPMXZ0 WHERE YPNM00 = ANY (CAST(? AS integer[]))"
+                                    " AND YKBMBH + 0 = ? AND JZRQ00 >= ? AND JZRQ00 <= ? AND SFSH00 IN ('Y')"),
+                     {IntArray(drugs), store, start, end});
+    QSet<int> found;
+    while (q.next())
+        found.insert(q.value(0).toInt());
+    QList<int> kept;
+    for (int d : drugs)
+        if (found.contains(d))
+            kept << d;
+    return kept;
+}
+
+AccountingStatement AccountingLedgerPages(int store, const QList<int> &drugs, const QString &start, const QString &end)
 {
     // P: the price-difference switch; the rows of receipts "10" then show their purchase
     // amount apart. Purchase amounts are the booked ones.
@@ -51,12 +86,13 @@ AccountingStatement AccountingLedgerPage(int store, int drug, const QString &sta
                        "CASE WHEN COALESCE(ZYJCSL, 0) = 0 THEN 0 ELSE round(ZYJCJE / ZYJCSL, 2) END AS JCDJ00,"
                        "ZYGJJE AS JCGJJE,ZYJCJE AS JCJE00,ZYJCJE - ZYGJJE AS JCCJ00"),
         QStringLiteral("FROM YK_YPMXZ0 CROSS JOIN (SELECT YK_PARAM('YK_CJJESFDLGL') AS P) p"),
-        QStringLiteral("WHERE YPNM00 = ? AND YKBMBH + 0 = ? AND JZRQ00 >= ? AND JZRQ00 <= ?"
-                       " AND SFSH00 IN ('Y', 'J')"),
+        QStringLiteral("WHERE YPNM00 = ANY (CAST(? AS integer[])) AND YKBMBH + 0 = ? AND JZRQ00 >= ?"
+                       " AND JZRQ00 <= ? AND SFSH00 IN ('Y', 'J')"),
         // audited rows not yet carried forward come after all others
-        QStringLiteral("ORDER BY CASE WHEN SFSH00 = 'Y' AND YJZRQ0 IS NULL THEN '99999999' ELSE SHRQ00 END,"
-                       "SHRQ00,substr(JZRQ00,1,6),SHSJ00")};
-    s.params = {drug, store, start, end};
+        QStringLiteral("ORDER BY ") + (drugs.size() > 1 ? QStringLiteral("YPNM00,") : QString()) +
+            QStringLiteral("CASE WHEN SFSH00 = 'Y' AND YJZRQ0 IS NULL THEN '99999999' ELSE SHRQ00 END,"
+                           "SHRQ00,substr(JZRQ00,1,6),SHSJ00")};
+    s.params = {IntArray(drugs), store, start, end};
     return s;
 }
 

@@ -21,6 +21,11 @@ AccountingStatement AccountingDrugList(int store, const QString &category, const
                                        const QString &form, const QString &status);
 // One drug's audited and carried rows of the period (dates "YYYYMMDD"), in the ledger's order.
 AccountingStatement AccountingLedgerPage(int store, int drug, const QString &start, const QString &end);
+// The same for several drugs at once, drug by drug.
+AccountingStatement AccountingLedgerPages(int store, const QList<int> &drugs, const QString &start, const QString &end);
+// Those of the drugs (in their order) that have audited rows in the period.
+QList<int> DrugsWithAuditedRows(int store, const QList<int> &drugs, const QString &start, const QString &end,
+                                SqlSession &session);
 
 // The stock-take numbers of a typed list "101,102,103"; nothing when the list holds
 // anything but numbers between commas.

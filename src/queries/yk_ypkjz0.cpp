@@ -89,6 +89,8 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     BookmarkFields = {QStringLiteral("YPNM00")};
     BtnZQC = InsertToolButton(QStringLiteral("BtnZQC"), QStringLiteral("转期初"));
     ConnectHandler(BtnZQC, this, &TfrmYK_YPKJZ0::BtnZQCClick);
+    TBtnLXSC = InsertToolButton(QStringLiteral("TBtnLXSC"), QStringLiteral("连续输出"));
+    ConnectHandler(TBtnLXSC, this, &TfrmYK_YPKJZ0::TBtnLXSCClick);
 
     AddClassLists(CachedParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
     cbb_YPZT = new QComboBox(this);
@@ -247,4 +249,34 @@ void TfrmYK_YPKJZ0::TbtnOutputClick()
         return;
     PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品信息"), QStringLiteral("部门:") + SessionDeptName,
               footer, QString(), QString(), QString());
+}
+
+void TfrmYK_YPKJZ0::TBtnLXSCClick()
+{
+    RunHandler([this] {
+        if (!ledgerShown() || ResultEmpty())
+            return;
+        QList<int> listed;
+        for (int r = 0; r < Query->RecordCount(); ++r)
+            listed << Query->Value(r, QStringLiteral("YPNM00")).toInt();
+        const QueryPeriod p = ReadPeriod();
+        const QList<int> drugs = DrugsWithAuditedRows(StoreDeptId, listed, p.StartDate, p.EndDate, His());
+        if (drugs.isEmpty())
+            return;
+        // the single drug's page comes back whatever happens
+        struct SingleDrugBack {
+            TfrmYK_YPKJZ0 *screen;
+            ~SingleDrugBack() { screen->refreshLedger(); }
+        } back{this};
+        const AccountingStatement s = AccountingLedgerPages(StoreDeptId, drugs, p.StartDate, p.EndDate);
+        QueryMX->Close();
+        QueryMX->SQL = s.lines;
+        QueryMX->Params = s.params;
+        QueryMX->Open();
+        PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品分类明细账"),
+                  QStringLiteral("部门:") + SessionDeptName + QStringLiteral("       类别:") + ECmb_YPYL->currentText(),
+                  QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
+                      QStringLiteral("          打印日期:") + ServerDate(),
+                  QString(), QString(), QString());
+    });
 }

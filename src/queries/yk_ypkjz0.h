@@ -20,12 +20,16 @@ public:
     QComboBox *cbb_YPZT; // "<全部>", "在用", "停用"
     QLineEdit *EditPDPC; // the stock-takes for the opening rows
     QToolButton *BtnZQC;
+    QToolButton *TBtnLXSC;
 
     void BtnRefreshClick() override;
     void BtnPrintClick() override;
     void TbtnOutputClick() override;
     // Double-click in the drug list: the drug's ledger page.
     void ShowLedgerPage();
+    // "连续输出": the ledger pages of every listed drug with audited rows in the period,
+    // exported at once.
+    void TBtnLXSCClick();
     // "转期初": the store's opening rows from the listed stock-takes.
     void BtnZQCClick();
 

@@ -3,14 +3,17 @@
 // anything is written) and one drug's ledger page in the ledger's order.
 #include "../stock/stockfixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/gridprint.h"
 #include "queries/yk_ypkjz0.h"
 #include "screenfixture.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -154,6 +157,37 @@ private Q_SLOTS:
                          q->Value(r, QStringLiteral("GJSLJE")).toDouble());
         }
         QCOMPARE(shown, (QStringList{"HR2501:Y", "HC2501:Y", ":J", "HR2502:Y", "HC2502:Y", "HC2503:Y"}));
+    }
+    // "连续输出" exports the pages of the listed drugs with audited rows in the period,
+    // drug by drug, and puts the current drug's page back.
+    void exportDrugAfterDrug()
+    {
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 IN (2, 4)"));
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        for (int r = 0; r < list->RecordCount(); ++r)
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 4)
+                list->SetRecNo(r);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 1, 31));
+        screen->ShowLedgerPage();
+        QStringList exported;
+        SetModalRunner([&](QDialog *d) {
+            if (qobject_cast<TfrmPrintGrid *>(d))
+                for (int r = 0; r < screen->QueryMX->RecordCount(); ++r)
+                    exported << screen->QueryMX->Value(r, QStringLiteral("YPNM00")).toString() + QLatin1Char(':') +
+                                    screen->QueryMX->Value(r, QStringLiteral("DJH000")).toString().trimmed();
+            return int(QDialog::Rejected);
+        });
+        screen->TBtnLXSCClick();
+        SetModalRunner({});
+        QCOMPARE(exported, (QStringList{"2:HR2501", "2:HC2501", "4:HR2501", "4:HC2501"}));
+        QCOMPARE(screen->QueryMX->RecordCount(), 2);
+        QCOMPARE(screen->QueryMX->Value(0, QStringLiteral("YPNM00")).toInt(), 4);
     }
 };
 
