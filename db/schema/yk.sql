@@ -469,12 +469,15 @@ CREATE TABLE YK_YPMXZ0 (
     YJZRQ0  CHAR(8),                -- carry-forward that took the row in
     YJZSJ0  CHAR(8),
     PRIMARY KEY (MXZLSH)
-);
+)
+-- The month-end carry-forward marks every row of its period once (SFJZ00,
+-- YJZRQ0, YJZSJ0): with room for a second version of the rows in each page
+-- and no index on the marks, that is a heap-only update.
+WITH (fillfactor = 50);
 CREATE INDEX YK_YPMXZ0_YKBMBH_YPNM00 ON YK_YPMXZ0 (YKBMBH, YPNM00, MXZLSH);
 CREATE INDEX YK_YPMXZ0_DJH000 ON YK_YPMXZ0 (DJH000);
 CREATE INDEX YK_YPMXZ0_YKBMBH_JZRQ00 ON YK_YPMXZ0 (YKBMBH, JZRQ00, JZSJ00);
 CREATE INDEX YK_YPMXZ0_YPRKPC ON YK_YPMXZ0 (YPRKPC);
-CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0);
 COMMENT ON TABLE YK_YPMXZ0 IS 'store stock ledger, one row per stock movement plus carry-forward and opening rows';
 
 CREATE TABLE YK_JXCYB0 (

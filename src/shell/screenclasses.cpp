@@ -39,6 +39,10 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/yk_ckmxcx.h"
+#include "queries/yk_jccybnew.h"
+#include "queries/yk_rkmxcx.h"
+#include "queries/yk_ypkjz0.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -76,6 +80,7 @@
 #include "requisition/yk_ypthqr.h"
 #include "shell/frmmain.h"
 #include "shell/mainactions.h"
+#include "stock/monthendaction.h"
 #include "stock/yk_ypkccx.h"
 #include "stock/yk_ypkcsxx.h"
 #include "stock/yk_ypkqyj.h"
@@ -152,7 +157,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPQLDCX", &CreateScreen<TfrmYK_YPQLDCX>},
     {"TfrmYK_CKDHZ", &CreateScreen<TfrmYK_CKDHZ>},
     {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
-    {"TfrmYK_JCCYBnew", nullptr},
+    {"TfrmYK_JCCYBnew", &CreateScreen<TfrmYK_JCCYBnew>},
     {"TfrmYK_YPTJXXCX", nullptr},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
@@ -165,7 +170,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
-    {"TfrmYK_YPKJZ0", nullptr},
+    {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
     {"TfrmYK_CRMXTJ", nullptr},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
     {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
@@ -216,8 +221,8 @@ const ScreenClass kByName[] = {
 const ScreenClass kDirect[] = {
     {"TfrmYK_RKTJ", nullptr},
     {"TfrmYK_CKTJ", nullptr},
-    {"TfrmYK_RKMXCX", nullptr},
-    {"TfrmYK_CKMXCX", nullptr},
+    {"TfrmYK_RKMXCX", &CreateScreen<TfrmYK_RKMXCX>},
+    {"TfrmYK_CKMXCX", &CreateScreen<TfrmYK_CKMXCX>},
     {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>},
     {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
@@ -270,6 +275,8 @@ void RegisterMainScreenClasses()
     SetMainActionHandler(QStringLiteral("K_YPZLPD"), &K_YPZLPDExecute);
     SetMainActionHandler(QStringLiteral("K_YPSRPD"), &K_YPSRPDExecute);
     SetMainActionHandler(QStringLiteral("K_QXPDZT"), &K_QXPDZTExecute);
+    // The month-end carry-forward.
+    SetMainActionHandler(QStringLiteral("J_YPKCJZ"), &J_YPKCJZExecute);
 }
 
 const QStringList &MainScreenClassNames()

@@ -1,0 +1,282 @@
+#include "queries/yk_ypkjz0.h"
+
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "queries/accountingledger.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Column {
+    const char *field;
+    QString title;
+    int width;
+};
+
+const Column ListColumns[] = {
+    {"YPBM00", QStringLiteral("药品编码"), 70},
+    {"YPMC00", QStringLiteral("药品名称"), 140},
+    {"YPGG00", QStringLiteral("规格"), 80},
+    {"PYSM00", QStringLiteral("拼音首码"), 70},
+    {"WBSM00", QStringLiteral("五笔首码"), 70},
+    {"KCDW00", QStringLiteral("单位"), 40},
+    {"ZYJCSL", QStringLiteral("库存|数量"), 70},
+    {"GJJ000", QStringLiteral("库存|单价|购进"), 70},
+    {"YPJCL0", QStringLiteral("库存|单价|加成率"), 70},
+    {"LSJ000", QStringLiteral("库存|单价|零售"), 70},
+    {"ZYGJJE", QStringLiteral("库存|金额|进价"), 80},
+    {"ZYJCJE", QStringLiteral("库存|金额|零价"), 80},
+    {"C_KCCJ", QStringLiteral("库存|金额|差价"), 80},
+    {"YPMLBZ", QStringLiteral("药品目录备注"), 100},
+};
+
+const Column LedgerColumns[] = {
+    {"DJH000", QStringLiteral("单据号"), 100},
+    {"JZRQ00", QStringLiteral("日期"), 80},
+    {"RCLXMC", QStringLiteral("出入库分类"), 70},
+    {"ZY0000", QStringLiteral("摘要"), 140},
+    {"SLSL00", QStringLiteral("收入数|数量"), 60},
+    {"SLGJDJ", QStringLiteral("收入数|单价|进价"), 70},
+    {"SLDJ00", QStringLiteral("收入数|单价|零价"), 70},
+    {"KL0000", QStringLiteral("收入数|单价|加成率"), 60},
+    {"C_CJGJJE", QStringLiteral("收入数|金额|冲价"), 80},
+    {"SLJZJE", QStringLiteral("收入数|金额|进价"), 80},
+    {"SLJE00", QStringLiteral("收入数|金额|零价"), 80},
+    {"SLCJ00", QStringLiteral("收入数|金额|差价"), 80},
+    {"FCSL00", QStringLiteral("付出数|数量"), 60},
+    {"FCGJDJ", QStringLiteral("付出数|单价|进价"), 70},
+    {"FCDJ00", QStringLiteral("付出数|单价|零价"), 70},
+    {"FCJJJE", QStringLiteral("付出数|金额|进价"), 80},
+    {"FCJE00", QStringLiteral("付出数|金额|零价"), 80},
+    {"FCCJ00", QStringLiteral("付出数|金额|差价"), 80},
+    {"JCSL00", QStringLiteral("结存数|数量"), 70},
+    {"JZDW00", QStringLiteral("结存数|单位"), 40},
+    {"JCGJDJ", QStringLiteral("结存数|平均单价|进价"), 70},
+    {"JCDJ00", QStringLiteral("结存数|平均单价|零价"), 70},
+    {"JCGJJE", QStringLiteral("结存数|金额|进价"), 80},
+    {"JCJE00", QStringLiteral("结存数|金额|零价"), 80},
+    {"JCCJ00", QStringLiteral("结存数|金额|差价"), 80},
+    {"SCPH00", QStringLiteral("生产批号"), 80},
+    {"YPSXRQ", QStringLiteral("有效期"), 80},
+};
+
+QString CachedParam(const char *name)
+{
+    return ParamCache ? ParamCache->GetCS(QLatin1String(name), QStringLiteral("N")).trimmed() : QStringLiteral("N");
+}
+
+} // namespace
+
+TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
+    : TfrmQueryFrame(QStringLiteral("frmYK_YPKJZ0"), QStringLiteral("药品会计分类明细账"), parent)
+{
+    Query->setObjectName(QStringLiteral("QueryYPZM"));
+    BookmarkFields = {QStringLiteral("YPNM00")};
+    BtnZQC = InsertToolButton(QStringLiteral("BtnZQC"), QStringLiteral("转期初"));
+    ConnectHandler(BtnZQC, this, &TfrmYK_YPKJZ0::BtnZQCClick);
+    TBtnLXSC = InsertToolButton(QStringLiteral("TBtnLXSC"), QStringLiteral("连续输出"));
+    ConnectHandler(TBtnLXSC, this, &TfrmYK_YPKJZ0::TBtnLXSCClick);
+
+    AddClassLists(CachedParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
+    cbb_YPZT = new QComboBox(this);
+    cbb_YPZT->setObjectName(QStringLiteral("cbb_YPZT"));
+    cbb_YPZT->addItem(AllEntry, QStringLiteral("0"));
+    cbb_YPZT->addItem(QStringLiteral("在用"), QStringLiteral("1"));
+    cbb_YPZT->addItem(QStringLiteral("停用"), QStringLiteral("2"));
+    AddCondition(QStringLiteral("药品状态"), cbb_YPZT);
+    EditPDPC = new QLineEdit(QStringLiteral("101,102,103"), this);
+    EditPDPC->setObjectName(QStringLiteral("EditPDPC"));
+    AddCondition(QStringLiteral("转期初盘点批次："), EditPDPC);
+    AddPeriod(false, {6, 7});
+
+    // the drug list and the ledger page, each on a page of its own
+    auto *page = qobject_cast<QVBoxLayout *>(layout());
+    const int at = page->indexOf(DBGridEh1);
+    page->removeWidget(DBGridEh1);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto *listPage = new QWidget;
+    (new QVBoxLayout(listPage))->addWidget(DBGridEh1);
+    PageControl1->addTab(listPage, QStringLiteral("药品信息(&4)"));
+    QueryMX = new YkQuery(this);
+    QueryMX->setObjectName(QStringLiteral("QueryMX"));
+    DBGridEh2 = new YkGrid(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setDataSet(QueryMX);
+    DBGridEh2->setReadOnly(true);
+    auto *ledgerPage = new QWidget;
+    (new QVBoxLayout(ledgerPage))->addWidget(DBGridEh2);
+    PageControl1->addTab(ledgerPage, QStringLiteral("药品账页(&5)"));
+    page->insertWidget(at, PageControl1, 1);
+
+    for (const Column &c : ListColumns)
+        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
+    DBGridEh1->columnsChanged();
+    for (const Column &c : LedgerColumns)
+        DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
+    DBGridEh2->columnsChanged();
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { RunHandler([this] { ShowLedgerPage(); }); });
+}
+
+void TfrmYK_YPKJZ0::ScreenShow()
+{
+    cbb_YPZT->setCurrentIndex(1);
+    for (int i = 0; i < DBGridEh2->columnCount(); ++i)
+        if (DBGridEh2->column(i).FieldName == QLatin1String("C_CJGJJE"))
+            DBGridEh2->setColumnVisible(i, CachedParam("YK_CJJESFDLGL") == QLatin1String("Y"));
+    DBGridEh2->columnsChanged();
+}
+
+bool TfrmYK_YPKJZ0::ledgerShown() const
+{
+    return PageControl1->currentIndex() == 1;
+}
+
+QStringList TfrmYK_YPKJZ0::BuildStatement(QVariantList &params)
+{
+    const AccountingStatement s = AccountingDrugList(StoreDeptId, ECmb_YPLB->CurrentValue(), ECmb_YPYL->CurrentValue(),
+                                                     ECmb_YPJX->CurrentValue(), cbb_YPZT->currentData().toString());
+    params = s.params;
+    return s.lines;
+}
+
+void TfrmYK_YPKJZ0::BtnRefreshClick()
+{
+    if (ledgerShown())
+        refreshLedger();
+    else
+        TfrmQueryFrame::BtnRefreshClick();
+}
+
+void TfrmYK_YPKJZ0::refreshLedger()
+{
+    DBGridEh2->setFocus();
+    const QueryPeriod p = ReadPeriod();
+    const AccountingStatement s =
+        AccountingLedgerPage(StoreDeptId, Query->FieldValue(QStringLiteral("YPNM00")).toInt(), p.StartDate, p.EndDate);
+    QueryMX->Close();
+    QueryMX->SQL = s.lines;
+    QueryMX->Params = s.params;
+    QueryMX->Open();
+}
+
+void TfrmYK_YPKJZ0::ShowLedgerPage()
+{
+    PageControl1->setCurrentIndex(1);
+    refreshLedger();
+}
+
+void TfrmYK_YPKJZ0::BtnZQCClick()
+{
+    RunHandler([this] {
+        if (HasOpeningRows(SessionDeptId, His()) &&
+            !AskYesNo(QStringLiteral("已存在期初数,是否覆盖?"), QStringLiteral("询问")))
+            return;
+        const QString list = EditPDPC->text().trimmed();
+        if (list.isEmpty()) {
+            ShowInfo(QStringLiteral("请在[转期初盘点批次]处填入需转期初的所有盘点批次，并用逗号隔开。"));
+            return;
+        }
+        const std::optional<QList<qint64>> takes = StockTakeNumbers(list);
+        if (!takes) {
+            ShowInfo(QStringLiteral("转期初盘点批次只能是用逗号隔开的盘点批次号。"));
+            return;
+        }
+        try {
+            DbTransaction t;
+            WriteOpeningRows(SessionDeptId, *takes, His());
+            t.commit();
+        } catch (const DbError &e) {
+            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            return;
+        }
+        ShowInfo(QStringLiteral("转期初成功！"));
+    });
+}
+
+void TfrmYK_YPKJZ0::BtnPrintClick()
+{
+    const QString footerLeft = QStringLiteral("操作员:") + SessionEmployeeName;
+    const QString footerRight = QStringLiteral("打印日期：") + ServerDate() + QStringLiteral("  ");
+    if (ledgerShown()) {
+        if (QueryMX->RecordCount() == 0)
+            return;
+        PreviewGridPrint(DBGridEh2,
+                         {HospitalFullName + QStringLiteral("药品分类明细账"),
+                          QStringLiteral("品名:") + Query->FieldValue(QStringLiteral("YPMC00")).toString() +
+                              QStringLiteral("      规格:") + Query->FieldValue(QStringLiteral("YPGG00")).toString(),
+                          QStringLiteral("类别:") + ECmb_YPYL->currentText() + QStringLiteral("     第 &[Page] 页"),
+                          footerLeft, footerRight});
+        return;
+    }
+    if (ResultEmpty())
+        return;
+    PreviewGridPrint(DBGridEh1, {HospitalFullName + QStringLiteral("药品信息"), QString(),
+                                 QStringLiteral("第: &[Page] 页"), footerLeft, footerRight});
+}
+
+void TfrmYK_YPKJZ0::TbtnOutputClick()
+{
+    const QString footer =
+        QStringLiteral("制表人:") + SessionEmployeeName + QStringLiteral("          打印日期:") + ServerDate();
+    if (ledgerShown()) {
+        if (ResultEmpty() || QueryMX->RecordCount() == 0)
+            return;
+        PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品分类明细账"),
+                  QStringLiteral("部门:") + SessionDeptName + QStringLiteral("品名:") +
+                      Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QStringLiteral("      规格:") +
+                      Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() +
+                      QStringLiteral("       类别:") + ECmb_YPYL->currentText().trimmed(),
+                  footer, QString(), QString(), QString());
+        return;
+    }
+    if (ResultEmpty())
+        return;
+    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品信息"), QStringLiteral("部门:") + SessionDeptName,
+              footer, QString(), QString(), QString());
+}
+
+void TfrmYK_YPKJZ0::TBtnLXSCClick()
+{
+    RunHandler([this] {
+        if (!ledgerShown() || ResultEmpty())
+            return;
+        QList<int> listed;
+        for (int r = 0; r < Query->RecordCount(); ++r)
+            listed << Query->Value(r, QStringLiteral("YPNM00")).toInt();
+        const QueryPeriod p = ReadPeriod();
+        const QList<int> drugs = DrugsWithAuditedRows(StoreDeptId, listed, p.StartDate, p.EndDate, His());
+        if (drugs.isEmpty())
+            return;
+        // the single drug's page comes back whatever happens
+        struct SingleDrugBack {
+            TfrmYK_YPKJZ0 *screen;
+            ~SingleDrugBack() { screen->refreshLedger(); }
+        } back{this};
+        const AccountingStatement s = AccountingLedgerPages(StoreDeptId, drugs, p.StartDate, p.EndDate);
+        QueryMX->Close();
+        QueryMX->SQL = s.lines;
+        QueryMX->Params = s.params;
+        QueryMX->Open();
+        PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品分类明细账"),
+                  QStringLiteral("部门:") + SessionDeptName + QStringLiteral("       类别:") + ECmb_YPYL->currentText(),
+                  QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
+                      QStringLiteral("          打印日期:") + ServerDate(),
+                  QString(), QString(), QString());
+    });
+}

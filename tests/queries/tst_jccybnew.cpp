@@ -1,0 +1,300 @@
+// The monthly in/out/stock report over two carried months: the month's rows with their
+// differences and totals, the price-difference figures of the switch, and the cancel of
+// the last carry-forward from the screen with the system's refusals.
+#include "../stock/stockfixture.h"
+#include "foundation/gridroutines.h"
+#include "foundation/modal.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "queries/yk_jccybnew.h"
+#include "screenfixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+
+class TestJccybNew : public QObject
+{
+    Q_OBJECT
+    StockFixture f;
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        return f.db->adminValue(sql, params).toString();
+    }
+
+    // A receipt of one line in boxes at its own prices, confirmed and audited on the date;
+    // type "10" books amounts only (a price-difference receipt).
+    void receive(const QString &no, const QString &date, int drug, const QString &qty, const QString &purchase,
+                 const QString &retail, const QString &type = QStringLiteral("01"))
+    {
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, CGYBH0, GHDWNM, RKLXBH, FKFSBH,"
+                                   " ZKJE00, LBBH00, JHRQ00, JHSJ00, YSRY00) VALUES (?, 24, 1002, 1003, 10101, ?,"
+                                   " '01', 0, '0', ?, '09:00:00', 1002)"),
+                    {no, type, date});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                                   " FPGJDJ, KL0000, LSDJ00, PFDJ00, ZKJE00, SCPH00, YPSXRQ, JHRQ00)"
+                                   " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, ?::numeric, ?::numeric, 1,"
+                                   " ?::numeric, PFJ000, 0, ?, '20291231', ? FROM BM_YD0000 WHERE YPNM00 = ?"),
+                    {no, qty, purchase, retail, no, date, drug});
+        f.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', QRRQ00 = ?, QRSJ00 = '10:00:00',"
+                                   " QRRBH0 = 1002, SHRQ00 = ?, SHSJ00 = '10:00:00' WHERE RKDH00 = ?"),
+                    {date, date, no});
+    }
+
+    void carry(const QString &date)
+    {
+        DbTransaction t;
+        His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, ?, '08:00:00')"), {date});
+        His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, ?, '08:00:00')"), {date});
+        t.commit();
+    }
+
+    // January and February, each with an ordinary receipt and a price-difference one.
+    void twoMonths()
+    {
+        receive(QStringLiteral("J1"), QStringLiteral("20250105"), 1, QStringLiteral("10.5"), QStringLiteral("8.5"),
+                QStringLiteral("9.78"));
+        receive(QStringLiteral("J2"), QStringLiteral("20250106"), 1, QStringLiteral("2"), QStringLiteral("1.255"),
+                QStringLiteral("1.5"), QStringLiteral("10"));
+        carry(QStringLiteral("20250201"));
+        receive(QStringLiteral("F1"), QStringLiteral("20250203"), 27, QStringLiteral("0.5"), QStringLiteral("12.01"),
+                QStringLiteral("13.81"));
+        receive(QStringLiteral("F2"), QStringLiteral("20250204"), 1, QStringLiteral("3"), QStringLiteral("-0.335"),
+                QStringLiteral("0"), QStringLiteral("10"));
+        carry(QStringLiteral("20250301"));
+    }
+
+    // "item code:purchase:price difference" of each row of class "0" on the screen.
+    QStringList shown(YkQuery *q)
+    {
+        QStringList rows;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            rows << q->Value(r, QStringLiteral("XMBH00")).toString().trimmed() + QLatin1Char(':') +
+                        QString::number(q->Value(r, QStringLiteral("XYGJJE")).toDouble(), 'f', 2) + QLatin1Char(':') +
+                        QString::number(q->Value(r, QStringLiteral("XYCJJE")).toDouble(), 'f', 2);
+        return rows;
+    }
+
+    // The same from the stored rows of the month, the figures of the switch worked out here.
+    QStringList stored(const QString &month, bool offsets)
+    {
+        QSqlQuery q = His().exec(
+            QStringLiteral("SELECT j.XMBH00, j.XYGJJE, COALESCE((SELECT sum(XYGJJE) FROM YK_JXCYB0 WHERE YKBMBH = 24"
+                           " AND JZYF00 = j.JZYF00 AND XMBH00 = '10'), 0),"
+                           " COALESCE((SELECT sum(XYGJJE) FROM YK_JXCYB0 WHERE YKBMBH = 24 AND JZYF00 < j.JZYF00"
+                           " AND XMBH00 = '10'), 0) FROM YK_JXCYB0 j WHERE j.YKBMBH = 24 AND j.JZYF00 = ?"
+                           " ORDER BY j.XH0000, j.XMBH00"),
+            {month});
+        QStringList rows;
+        while (q.next()) {
+            const QString item = q.value(0).toString().trimmed();
+            const double own = q.value(1).toDouble(), r10 = q.value(2).toDouble(), earlier = q.value(3).toDouble();
+            double purchase = own, offset = 0;
+            if (offsets) {
+                if (item == QLatin1String("10")) {
+                    purchase = 0;
+                    offset = own;
+                } else if (item == QLatin1String("97")) {
+                    purchase = own - r10;
+                } else if (item == QLatin1String("99")) {
+                    purchase = own - r10 - earlier;
+                } else if (item == QLatin1String("00")) {
+                    purchase = own - earlier;
+                }
+            }
+            rows << item + QLatin1Char(':') + QString::number(purchase, 'f', 2) + QLatin1Char(':') +
+                        QString::number(offset, 'f', 2);
+        }
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        SessionDeptId = 24;
+        twoMonths();
+    }
+    void cleanup() { f.finish(); }
+
+    // The screen opens on the last carried month with its moment; each row's differences
+    // and totals are its own figures'; with the switch, the rows "10" move into the
+    // price-difference column and the opening, receipts and closing leave them out.
+    void monthRows_data()
+    {
+        QTest::addColumn<QString>("offsets");
+        QTest::newRow("as stored") << "N";
+        QTest::newRow("price differences apart") << "Y";
+    }
+    void monthRows()
+    {
+        QFETCH(QString, offsets);
+        f.setParam(QStringLiteral("YK_CJJESFDLGL"), offsets);
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QCOMPARE(screen->PickedMonth(), QStringLiteral("202502"));
+        QCOMPARE(screen->LabJZRQ->text(), QStringLiteral("20250301 08:00:00"));
+        YkQuery *q = screen->Query;
+        QCOMPARE(shown(q), stored(QStringLiteral("202502"), offsets == QLatin1String("Y")));
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            double purchase = 0, retail = 0;
+            for (const char *c : {"XY", "CY", "ZY", "YX"}) {
+                const double gj = q->Value(r, QLatin1String(c) + QStringLiteral("GJJE")).toDouble();
+                const double ls = q->Value(r, QLatin1String(c) + QStringLiteral("LSJE")).toDouble();
+                QCOMPARE(q->Value(r, QStringLiteral("C_") + QLatin1String(c) + QStringLiteral("CJ")).toDouble(),
+                         ls - gj);
+                purchase += gj;
+                retail += ls;
+            }
+            QCOMPARE(q->Value(r, QStringLiteral("C_GJHJ")).toDouble(), purchase);
+            QCOMPARE(q->Value(r, QStringLiteral("C_LSHJ")).toDouble(), retail);
+        }
+        // the price-difference columns only with the switch
+        const int column = FindColumnIndex(screen->DBGridEh1, QStringLiteral("XYCJJE"));
+        QCOMPARE(screen->DBGridEh1->isColumnVisible(column), offsets == QLatin1String("Y"));
+
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->BtnRefreshClick();
+        QCOMPARE(shown(q), stored(QStringLiteral("202501"), offsets == QLatin1String("Y")));
+    }
+
+    // The cancel asks first, refuses what is not the last carried month in the system's
+    // words, and undoes the last one.
+    void cancel_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("lastMonth");
+        QTest::newRow("no") << QDate(2025, 2, 1) << false << QStringList{"是否取消结转[202502]月库存?"} << "202502";
+        QTest::newRow("not the last") << QDate(2025, 1, 1) << true
+                                      << QStringList{"是否取消结转[202501]月库存?",
+                                                     "[202501]月不为最后一个月的结转信息，无法取消！"}
+                                      << "202502";
+        QTest::newRow("no carry-forward")
+            << QDate(2024, 12, 1) << true
+            << QStringList{"是否取消结转[202412]月库存?", "[202412]月无结转信息，无法取消！"} << "202502";
+        QTest::newRow("the last") << QDate(2025, 2, 1) << true
+                                  << QStringList{"是否取消结转[202502]月库存?", "取消结转成功!"} << "202501";
+    }
+    void cancel()
+    {
+        QFETCH(QDate, month);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, lastMonth);
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(month);
+        f.prompter->clear();
+        f.prompter->answer({yes});
+        screen->BtnCancleClick();
+        QCOMPARE(f.prompter->texts(), texts);
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")), lastMonth);
+        // February's carry rows go with its cancel
+        QCOMPARE(text(QStringLiteral("SELECT count(*) > 0 FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 = 'J'"
+                                     " AND JZRQ00 = '20250301'")) == QLatin1String("true"),
+                 lastMonth == QLatin1String("202502"));
+    }
+    // At site "13" the report follows the chosen carry-forward moment with its range, and
+    // only the latest moment can be cancelled.
+    void byMoment()
+    {
+        f.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("13"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QCOMPARE(screen->ECMB_JZRQ->count(), 2);
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025020108:00:00至2025030108:00:00"));
+        QCOMPARE(shown(screen->Query), stored(QStringLiteral("202502"), false));
+        screen->ECMB_JZRQ->setCurrentIndex(1);
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025020108:00:00"));
+        QCOMPARE(shown(screen->Query), stored(QStringLiteral("202501"), false));
+
+        f.prompter->clear();
+        f.prompter->answer({true});
+        screen->BtnCancleClick();
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("[2025020108:00:00]月不是最后一次的结转信息，无法取消！")});
+        screen->ECMB_JZRQ->setCurrentIndex(0);
+        f.prompter->clear();
+        f.prompter->answer({true});
+        screen->BtnCancleClick();
+        QCOMPARE(f.prompter->texts(), (QStringList{QStringLiteral("是否取消结转[2025030108:00:00]月库存?"),
+                                                   QStringLiteral("取消结转成功!")}));
+        QCOMPARE(screen->ECMB_JZRQ->count(), 1);
+        QCOMPARE(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")),
+                 QStringLiteral("2025020108:00:00"));
+    }
+    // With the parameter the row "55" of the picked month is edited and written back;
+    // all amounts 0 writes nothing; a month without that row has nothing to edit.
+    void editRow55()
+    {
+        f.setParam(QStringLiteral("YK_SFYXXGJCCYBB"), QStringLiteral("Y"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QVERIFY(screen->DBGridEh2->isVisibleTo(screen.get()));
+        QVERIFY(!screen->TBtnSave->isEnabled());
+        screen->TBtnUpdateClick();
+        QVERIFY(screen->TBtnSave->isEnabled());
+        YkQuery *q = screen->QueryEdit;
+        QCOMPARE(q->RecordCount(), 1);
+        const QString row =
+            QStringLiteral("SELECT concat_ws('|', XMMC00, XYGJJE, XYLSJE, CYGJJE, CYLSJE, ZYGJJE, ZYLSJE,"
+                           " YXGJJE, YXLSJE) FROM YK_JXCYB0 WHERE JZYF00 = '202502' AND XMBH00 = '55'");
+        const QString before = text(row);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList());
+        QCOMPARE(text(row), before);
+
+        q->SetValue(0, QStringLiteral("XMMC00"), QStringLiteral("盘亏调整"));
+        q->SetValue(0, QStringLiteral("XYGJJE"), QStringLiteral("-12.5"));
+        q->SetValue(0, QStringLiteral("CYLSJE"), QStringLiteral("0.01"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(text(row), QStringLiteral("盘亏调整|-12.50|0.00|0.00|0.01|0.00|0.00|0.00|0.00"));
+        QVERIFY(!screen->TBtnSave->isEnabled());
+
+        f.prompter->clear();
+        screen->StartDate->setDate(QDate(2024, 12, 1));
+        screen->TBtnUpdateClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("无可修改的数据!")});
+        QVERIFY(!screen->TBtnSave->isEnabled());
+    }
+    // The export passes the report grid under the report's title; an empty report
+    // exports nothing.
+    void exportTheReport()
+    {
+        HospitalFullName = QStringLiteral("第一医院");
+        QString seen;
+        SetModalRunner([&seen](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d)) {
+                const Sheet &sheet = form->CurrentSheet();
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    seen += sheet.Text(r, 0) + QLatin1Char('\n');
+            }
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->TbtnOutputClick();
+        QVERIFY2(seen.contains(QStringLiteral("第一医院药品进出存月报（明细）")), qPrintable(seen));
+        QVERIFY2(seen.contains(QStringLiteral("本月结存")), qPrintable(seen));
+        seen.clear();
+        screen->StartDate->setDate(QDate(2024, 12, 1));
+        screen->BtnRefreshClick();
+        screen->TbtnOutputClick();
+        QCOMPARE(seen, QString());
+        SetModalRunner({});
+    }
+};
+
+QTEST_MAIN(TestJccybNew)
+#include "tst_jccybnew.moc"

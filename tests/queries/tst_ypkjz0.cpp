@@ -1,0 +1,195 @@
+// The accounting ledger by class: the opening rows written from listed stock-takes
+// (replaced, never doubled; a list that is not numbers between commas refused before
+// anything is written) and one drug's ledger page in the ledger's order.
+#include "../stock/stockfixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "queries/yk_ypkjz0.h"
+#include "screenfixture.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
+
+class TestYpkjz0 : public QObject
+{
+    Q_OBJECT
+    StockFixture f;
+    qint64 takeA = 0, takeB = 0;
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        return f.db->adminValue(sql, params).toString();
+    }
+
+    qint64 take(const QString &confirmed, const QString &time)
+    {
+        const qint64 n =
+            f.db->adminValue(QStringLiteral("INSERT INTO YK_YPPD00 (YKBMBH, PDRQ00, PDSJ00, SFQR00, QRRQ00,"
+                                            " QRSJ00) VALUES (24, ?, '08:00:00', 'Y', ?, ?)"
+                                            " RETURNING YPPDPC"),
+                             {confirmed, confirmed, time})
+                .toLongLong();
+        return n;
+    }
+
+    // "drug:quantity:retail:purchase:audit date" of the store's opening rows.
+    QString openingRows()
+    {
+        return text(QStringLiteral("SELECT string_agg(concat_ws(':', YPNM00, ZYJCSL, ZYJCJE, ZYGJJE, SHRQ00), ','"
+                                   " ORDER BY YPNM00) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND ZY0000 = '期初：'"
+                                   " AND SFSH00 = 'J' AND SFJZ00 = 'Z'"));
+    }
+
+    std::unique_ptr<TfrmYK_YPKJZ0> open()
+    {
+        std::unique_ptr<TfrmYK_YPKJZ0> screen;
+        ShowActiveScreen(screen);
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        SessionDeptId = 24;
+        takeA = take(QStringLiteral("20250131"), QStringLiteral("17:00:00"));
+        takeB = take(QStringLiteral("20250228"), QStringLiteral("16:30:00"));
+        // 100 tablets of a 24-tablet box counted as 4.167 boxes, half a box, a drug at nothing
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPPDMX (YPPDPC, YPNM00, YPMC00, YPGG00, PDDW00, ZHL000, PDDJ00,"
+                                   " GJJ000, SJSL00) VALUES (?, 1, 'A', '24', '盒', 24, 9.7777, 8.3333, 4.167),"
+                                   " (?, 27, 'B', '20', '盒', 20, 13.815, 12.01, 0.5),"
+                                   " (?, 2, 'C', '12', '盒', 12, 0, 0, 3)"),
+                    {takeA, takeA, takeB});
+    }
+    void cleanup() { f.finish(); }
+
+    // Written once from the listed stock-takes, dated the day after each confirmation,
+    // the values rounded once; a second run asks and replaces them.
+    void openingFromStockTakes()
+    {
+        auto screen = open();
+        screen->EditPDPC->setText(QStringLiteral(" %1, %2 ").arg(takeA).arg(takeB));
+        screen->BtnZQCClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("转期初成功！")});
+        const QString rows = QStringLiteral("1:4.167:40.74:34.72:20250201,2:3.000:0.00:0.00:20250301,"
+                                            "27:0.500:6.91:6.01:20250201");
+        QCOMPARE(openingRows(), rows);
+
+        f.prompter->clear();
+        f.prompter->answer({false});
+        screen->EditPDPC->setText(QString::number(takeB));
+        screen->BtnZQCClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("已存在期初数,是否覆盖?")});
+        QCOMPARE(openingRows(), rows);
+
+        f.prompter->clear();
+        f.prompter->answer({true});
+        screen->BtnZQCClick();
+        QCOMPARE(f.prompter->texts(),
+                 (QStringList{QStringLiteral("已存在期初数,是否覆盖?"), QStringLiteral("转期初成功！")}));
+        QCOMPARE(openingRows(), QStringLiteral("2:3.000:0.00:0.00:20250301"));
+    }
+
+    void badLists_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("shown");
+        const QString hint = QStringLiteral("请在[转期初盘点批次]处填入需转期初的所有盘点批次，并用逗号隔开。");
+        const QString refused = QStringLiteral("转期初盘点批次只能是用逗号隔开的盘点批次号。");
+        QTest::newRow("empty") << "  " << hint;
+        QTest::newRow("statement") << "1) OR (1=1" << refused;
+        QTest::newRow("empty item") << "1,,2" << refused;
+        QTest::newRow("semicolon") << "1;2" << refused;
+        QTest::newRow("negative") << "-1" << refused;
+    }
+    void badLists()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, shown);
+        auto screen = open();
+        screen->EditPDPC->setText(list);
+        screen->BtnZQCClick();
+        QCOMPARE(f.prompter->texts(), QStringList{shown});
+        QCOMPARE(openingRows(), QString());
+    }
+
+    // One drug's page: the period's audited and carried rows (an end before the start
+    // gives the same page), audited rows not yet carried last, the booked purchase amounts.
+    void ledgerPage()
+    {
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 = 2"));
+        {
+            DbTransaction t;
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            t.commit();
+        }
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        int row = -1;
+        for (int r = 0; r < list->RecordCount(); ++r)
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 2)
+                row = r;
+        QVERIFY(row >= 0);
+        list->SetRecNo(row);
+        screen->StartDate->setDate(QDate(2025, 12, 31));
+        screen->EndDate->setDate(QDate(2025, 1, 1));
+        screen->ShowLedgerPage();
+        QCOMPARE(screen->PageControl1->currentIndex(), 1);
+        QStringList shown;
+        YkQuery *q = screen->QueryMX;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            shown << q->Value(r, QStringLiteral("DJH000")).toString().trimmed() + QLatin1Char(':') +
+                         q->Value(r, QStringLiteral("SFSH00")).toString();
+            if (q->Value(r, QStringLiteral("JZXZ00")).toString() == QLatin1String("R"))
+                QCOMPARE(q->Value(r, QStringLiteral("SLJZJE")).toDouble(),
+                         q->Value(r, QStringLiteral("GJSLJE")).toDouble());
+        }
+        QCOMPARE(shown, (QStringList{"HR2501:Y", "HC2501:Y", ":J", "HR2502:Y", "HC2502:Y", "HC2503:Y"}));
+    }
+    // "连续输出" exports the pages of the listed drugs with audited rows in the period,
+    // drug by drug, and puts the current drug's page back.
+    void exportDrugAfterDrug()
+    {
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 IN (2, 4)"));
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        for (int r = 0; r < list->RecordCount(); ++r)
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 4)
+                list->SetRecNo(r);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 1, 31));
+        screen->ShowLedgerPage();
+        QStringList exported;
+        SetModalRunner([&](QDialog *d) {
+            if (qobject_cast<TfrmPrintGrid *>(d))
+                for (int r = 0; r < screen->QueryMX->RecordCount(); ++r)
+                    exported << screen->QueryMX->Value(r, QStringLiteral("YPNM00")).toString() + QLatin1Char(':') +
+                                    screen->QueryMX->Value(r, QStringLiteral("DJH000")).toString().trimmed();
+            return int(QDialog::Rejected);
+        });
+        screen->TBtnLXSCClick();
+        SetModalRunner({});
+        QCOMPARE(exported, (QStringList{"2:HR2501", "2:HC2501", "4:HR2501", "4:HC2501"}));
+        QCOMPARE(screen->QueryMX->RecordCount(), 2);
+        QCOMPARE(screen->QueryMX->Value(0, QStringLiteral("YPNM00")).toInt(), 4);
+    }
+};
+
+QTEST_MAIN(TestYpkjz0)
+#include "tst_ypkjz0.moc"

@@ -1,0 +1,531 @@
+// The month-end carry-forward: the report rows, carry rows and marks it writes
+// agree with the ledger and the stock to the cent, the cancel undoes exactly them,
+// and two workstations (carrying, or posting while the other carries) leave one
+// carry-forward with every document in exactly one period.
+#include "foundation/transaction.h"
+#include "stock/monthend.h"
+#include "stock/monthendaction.h"
+#include "stockfixture.h"
+
+#include <QSqlQuery>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace {
+
+const int Store = 24;
+
+// Runs work on a connection of its own, opened and closed in the calling thread;
+// the error it met, if any.
+QString onWorkstation(const QString &name, const QString &server, const std::function<void(SqlSession &)> &work)
+{
+    QString error;
+    {
+        QSqlDatabase c = OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
+        SqlSession s(name);
+        try {
+            DbTransaction t(s);
+            work(s);
+            t.commit();
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+struct Joined {
+    std::thread thread;
+    ~Joined()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+} // namespace
+
+class TestMonthEnd : public QObject
+{
+    Q_OBJECT
+    StockFixture f;
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        return f.db->adminValue(sql, params).toString();
+    }
+    int count(const QString &sql, const QVariantList &params = {}) { return f.db->adminValue(sql, params).toInt(); }
+
+    // A receipt of one line at its own prices, in the drug's stock unit (boxes), confirmed
+    // and audited on the date, or only entered.
+    void receive(const QString &no, const QString &date, int drug, const QString &qty, const QString &purchase,
+                 const QString &retail, bool confirm = true)
+    {
+        const QString type = QStringLiteral("01");
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, CGYBH0, GHDWNM, RKLXBH, FKFSBH,"
+                                   " ZKJE00, LBBH00, JHRQ00, JHSJ00, YSRY00) VALUES (?, 24, 1002, 1003, 10101, ?,"
+                                   " '01', 0, '0', ?, '09:00:00', 1002)"),
+                    {no, type, date});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                                   " FPGJDJ, KL0000, LSDJ00, PFDJ00, ZKJE00, SCPH00, YPSXRQ, JHRQ00)"
+                                   " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, ?::numeric, ?::numeric, 1,"
+                                   " ?::numeric, PFJ000, 0, ?, '20291231', ? FROM BM_YD0000 WHERE YPNM00 = ?"),
+                    {no, qty, purchase, retail, no, date, drug});
+        if (confirm)
+            f.db->admin(
+                QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', QRRQ00 = ?, QRSJ00 = '10:00:00',"
+                               " QRRBH0 = 1002, SHRQ00 = ?, SHSJ00 = '10:00:00' WHERE RKDH00 = ?"),
+                {date, date, no});
+    }
+
+    // An issue from the drug's batch of a receipt, of a quantity in the base unit (factor 1)
+    // or in boxes; a negative quantity returns stock into the batch.
+    void issue(const QString &no, const QString &date, const QString &receipt, int drug, const QString &qty,
+               bool baseUnit)
+    {
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00,"
+                           " QLZT00, QRRQ00, QRSJ00, QRRBH0) VALUES (?, 24, 31, 1002, '05', ?, '11:00:00', '1', ?,"
+                           " '11:00:00', 1002)"),
+            {no, date, date});
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00,"
+                                   " ZHL000, CKSL00, GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
+                                   " SELECT ?, NULL, m.YPRKPC, m.YPNM00, m.YPMC00, m.YPGG00,"
+                                   " CASE WHEN ? THEN d.JLDW00 ELSE m.RKDW00 END, CASE WHEN ? THEN 1 ELSE m.ZHL000 END,"
+                                   " ?::numeric,"
+                                   " CASE WHEN ? THEN round(m.GJDJ00 / m.ZHL000, 4) ELSE m.GJDJ00 END, m.PFDJ00,"
+                                   " CASE WHEN ? THEN round(m.LSDJ00 / m.ZHL000, 4) ELSE m.LSDJ00 END, 'Z'"
+                                   " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
+                                   " WHERE m.RKDH00 = ? AND m.YPNM00 = ?"),
+                    {no, baseUnit, baseUnit, qty, baseUnit, baseUnit, receipt, drug});
+    }
+
+    // January: two batches of drug 1 (24 a box) at different prices, drug 27 (class "1")
+    // in half boxes; 100 tablets issued, half a box returned.
+    void january()
+    {
+        receive(QStringLiteral("ME01"), QStringLiteral("20250105"), 1, QStringLiteral("10"), QStringLiteral("8.5"),
+                QStringLiteral("9.78"));
+        receive(QStringLiteral("ME02"), QStringLiteral("20250106"), 1, QStringLiteral("3.5"), QStringLiteral("8.3333"),
+                QStringLiteral("9.7777"));
+        receive(QStringLiteral("ME03"), QStringLiteral("20250107"), 27, QStringLiteral("7.5"), QStringLiteral("12.01"),
+                QStringLiteral("13.815"));
+        issue(QStringLiteral("MC01"), QStringLiteral("20250110"), QStringLiteral("ME01"), 1, QStringLiteral("100"),
+              true);
+        issue(QStringLiteral("MC02"), QStringLiteral("20250111"), QStringLiteral("ME02"), 1, QStringLiteral("1.5"),
+              false);
+        issue(QStringLiteral("MC03"), QStringLiteral("20250112"), QStringLiteral("ME02"), 1, QStringLiteral("-0.5"),
+              false);
+        issue(QStringLiteral("MC04"), QStringLiteral("20250113"), QStringLiteral("ME03"), 27, QStringLiteral("2.5"),
+              false);
+    }
+
+    // February: another batch of drug 27 and 7 tablets of drug 1.
+    void february()
+    {
+        receive(QStringLiteral("ME04"), QStringLiteral("20250203"), 27, QStringLiteral("0.5"), QStringLiteral("11.99"),
+                QStringLiteral("13.79"));
+        issue(QStringLiteral("MC05"), QStringLiteral("20250204"), QStringLiteral("ME01"), 1, QStringLiteral("7"), true);
+    }
+
+    void carryMonth(const QString &date, const QString &time)
+    {
+        DbTransaction t;
+        His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, ?, ?)"), {date, time});
+        His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, ?, ?)"), {date, time});
+        t.commit();
+    }
+
+    QString cancelMonth(const QString &month)
+    {
+        try {
+            DbTransaction t;
+            CancelMonthCarry(Store, month, His());
+            t.commit();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+
+    // What a carry-forward at the moment and the books disagree on, empty when they agree:
+    // per class opening + receipts - issues = closing; the closing per class and each
+    // drug's carry row equal the stock (when atStock); each drug's carry row equals the
+    // previous one plus the movements it took in, in base quantity and both values.
+    QString carryFaults(const QString &moment, bool atStock = true)
+    {
+        const QString d = moment.left(8), t = moment.mid(8);
+        QStringList faults;
+        faults << text(
+            QStringLiteral("SELECT string_agg(class, ',') FROM (SELECT v.class,"
+                           " sum(CASE j.XMBH00 WHEN '98' THEN -v.r WHEN '99' THEN -v.r ELSE v.r END) r,"
+                           " sum(CASE j.XMBH00 WHEN '98' THEN -v.p WHEN '99' THEN -v.p ELSE v.p END) p"
+                           " FROM YK_JXCYB0 j CROSS JOIN LATERAL (VALUES ('0', XYLSJE, XYGJJE), ('1', CYLSJE, CYGJJE),"
+                           " ('2', ZYLSJE, ZYGJJE), ('3', YXLSJE, YXGJJE)) v (class, r, p)"
+                           " WHERE YKBMBH = 24 AND JZRQ00 = ? AND JZSJ00 = ? AND XMBH00 IN ('00', '97', '98', '99')"
+                           " GROUP BY v.class) x WHERE r <> 0 OR p <> 0"),
+            {d, t});
+        if (atStock) {
+            faults << text(
+                QStringLiteral("SELECT string_agg(concat('stock ', k.YPNM00), ',') FROM YK_YPKCXX k"
+                               " FULL JOIN (SELECT * FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND JZRQ00 = ? AND JZSJ00 = ?"
+                               " AND SFSH00 = 'J') z ON z.YPNM00 = k.YPNM00 AND k.YKBMBH = 24"
+                               " WHERE COALESCE(k.YKBMBH, 24) = 24 AND (COALESCE(z.ZYJCSL, 0) <> COALESCE(k.JLKCSL, 0)"
+                               " OR COALESCE(z.ZYJCJE, 0) <> COALESCE(k.KCJE00, 0)"
+                               " OR COALESCE(z.ZYGJJE, 0) <> COALESCE(k.KCGJJE, 0))"),
+                {d, t});
+            faults << text(
+                QStringLiteral("SELECT string_agg(concat('closing ', c.class), ',')"
+                               " FROM (SELECT d.LBBH00 class, sum(k.KCJE00) r, sum(k.KCGJJE) p FROM YK_YPKCXX k"
+                               " JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00 WHERE k.YKBMBH = 24 GROUP BY d.LBBH00) c"
+                               " JOIN (SELECT * FROM YK_JXCYB0 WHERE YKBMBH = 24 AND JZRQ00 = ? AND JZSJ00 = ?"
+                               " AND XMBH00 = '99') j ON true"
+                               " WHERE (c.class = '0' AND (j.XYLSJE <> c.r OR j.XYGJJE <> c.p))"
+                               " OR (c.class = '1' AND (j.CYLSJE <> c.r OR j.CYGJJE <> c.p))"
+                               " OR (c.class = '2' AND (j.ZYLSJE <> c.r OR j.ZYGJJE <> c.p))"
+                               " OR (c.class = '3' AND (j.YXLSJE <> c.r OR j.YXGJJE <> c.p))"),
+                {d, t});
+        }
+        faults << text(
+            QStringLiteral(
+                "WITH prev AS (SELECT max(JZRQ00 || JZSJ00) m FROM YK_JXCYB0 WHERE YKBMBH = 24"
+                "   AND JZRQ00 || JZSJ00 < ?),"
+                " opening AS (SELECT z.YPNM00, z.ZYJCSL q, z.ZYJCJE r, z.ZYGJJE p FROM YK_YPMXZ0 z, prev"
+                "   WHERE z.YKBMBH = 24 AND z.SFSH00 = 'J' AND z.SFJZ00 = 'Y' AND z.JZRQ00 || z.JZSJ00 = prev.m),"
+                " moved AS (SELECT YPNM00,"
+                "   sum(round(COALESCE(SLSL00, 0) * ZHL000, 3) - round(COALESCE(FCSL00, 0) * ZHL000, 3)) q,"
+                "   sum(COALESCE(SLJE00, 0) - COALESCE(FCJE00, 0)) r, sum(COALESCE(GJSLJE, 0) - COALESCE(GJFCJE, 0)) p"
+                "   FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 <> 'J' AND YJZRQ0 = ? AND YJZSJ0 = ?"
+                "   GROUP BY YPNM00),"
+                " closing AS (SELECT YPNM00, ZYJCSL q, ZYJCJE r, ZYGJJE p FROM YK_YPMXZ0"
+                "   WHERE YKBMBH = 24 AND SFSH00 = 'J' AND JZRQ00 = ? AND JZSJ00 = ?)"
+                " SELECT string_agg(concat('drug ', COALESCE(c.YPNM00, o.YPNM00, m.YPNM00)), ',')"
+                " FROM closing c FULL JOIN opening o ON o.YPNM00 = c.YPNM00"
+                " FULL JOIN moved m ON m.YPNM00 = COALESCE(c.YPNM00, o.YPNM00)"
+                " WHERE COALESCE(o.q, 0) + COALESCE(m.q, 0) <> COALESCE(c.q, 0)"
+                "    OR COALESCE(o.r, 0) + COALESCE(m.r, 0) <> COALESCE(c.r, 0)"
+                "    OR COALESCE(o.p, 0) + COALESCE(m.p, 0) <> COALESCE(c.p, 0)"),
+            {moment, d, t, d, t});
+        faults.removeAll(QString());
+        return faults.join(QLatin1Char(';'));
+    }
+
+    // The report rows of the month, row by row, as text.
+    QString report(const QString &month)
+    {
+        return text(QStringLiteral("SELECT string_agg(concat_ws('|', XH0000, XMBH00, XMMC00, XYLSJE, XYGJJE, CYLSJE,"
+                                   " CYGJJE, ZYLSJE, ZYGJJE, YXLSJE, YXGJJE), E'\\n' ORDER BY XH0000, XMBH00)"
+                                   " FROM YK_JXCYB0 WHERE YKBMBH = 24 AND JZYF00 = ?"),
+                    {month});
+    }
+
+    // Every ledger row of the store with its marks, and its carry rows by drug and moment.
+    QString ledgerMarks()
+    {
+        return text(QStringLiteral("SELECT string_agg(concat_ws('|', k, SFSH00, SFJZ00, YJZRQ0, YJZSJ0, ZYJCSL, ZYJCJE,"
+                                   " ZYGJJE), ',' ORDER BY k) FROM (SELECT *, CASE WHEN SFSH00 = 'J'"
+                                   " THEN concat('carry ', JZRQ00, JZSJ00, ' ', lpad(YPNM00::text, 9))"
+                                   " ELSE lpad(MXZLSH::text, 12) END k FROM YK_YPMXZ0 WHERE YKBMBH = 24) z"));
+    }
+
+    // Waits until the backend waits for a lock another transaction holds.
+    bool waitsForALock(const std::atomic<int> &pid, const std::atomic<bool> &finished)
+    {
+        for (int i = 0; i < 2000 && !finished; ++i) {
+            if (pid > 0 && count(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                                " WHERE pid = ? AND wait_event_type = 'Lock'"),
+                                 {pid.load()}) == 1)
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        SessionDeptId = Store;
+    }
+    void cleanup() { f.finish(); }
+
+    // Two months carried one after the other: each report balances class by class to the
+    // cent, its closing and each drug's carry row equal the stock, the second month opens
+    // with the first's closing, and every posted row is taken in once.
+    void monthsBalance()
+    {
+        const QString stockBefore =
+            text(QStringLiteral("SELECT COALESCE(sum(JLKCSL), 0) FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1"));
+        january();
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")), QStringLiteral("202501"));
+        QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00")), QString());
+        february();
+        carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
+        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00")), QString());
+        QCOMPARE(text(QStringLiteral("SELECT concat_ws('|', a.XYLSJE, a.XYGJJE, a.CYLSJE, a.CYGJJE) FROM YK_JXCYB0 a"
+                                     " WHERE a.YKBMBH = 24 AND a.JZYF00 = '202502' AND a.XMBH00 = '00'")),
+                 text(QStringLiteral("SELECT concat_ws('|', a.XYLSJE, a.XYGJJE, a.CYLSJE, a.CYGJJE) FROM YK_JXCYB0 a"
+                                     " WHERE a.YKBMBH = 24 AND a.JZYF00 = '202501' AND a.XMBH00 = '99'")));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 <> 'J'"
+                                      " AND (SFJZ00 <> 'Y' OR YJZRQ0 IS NULL)")),
+                 0);
+        // drug 1: 13.5 boxes of 24 = 324 tablets, less 100, 36, -12 and 7
+        QCOMPARE(text(QStringLiteral("SELECT (ZYJCSL - ?::numeric)::text FROM YK_YPMXZ0 WHERE YKBMBH = 24"
+                                     " AND YPNM00 = 1 AND SFSH00 = 'J' AND JZRQ00 = '20250301'"),
+                      {stockBefore}),
+                 QStringLiteral("193.000"));
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(XMMC00, ',' ORDER BY XH0000, XMBH00) FROM YK_JXCYB0"
+                                     " WHERE YKBMBH = 24 AND JZYF00 = '202501'")),
+                 text(QStringLiteral("SELECT concat('上月结存,', (SELECT RKLXMC FROM BM_YKRKLX WHERE RKLXBH = '01'),"
+                                     " ',入库合计,', (SELECT CKLXMC FROM BM_YKCKLX WHERE CKLXBH = '05'),"
+                                     " ',出库合计,其他,本月结存')")));
+    }
+
+    // The cancel takes back exactly the last carry-forward: carrying again gives the same
+    // report row for row; an earlier month, or the same month twice, is refused; a row the
+    // accounting ledger wrote after the carry-forward stays.
+    void cancelUndoesTheLast()
+    {
+        january();
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
+        february();
+        const QString marksBefore = ledgerMarks();
+        carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
+        const QString february = report(QStringLiteral("202502"));
+        const QString marksAfter = ledgerMarks();
+        // an opening row written from a stock-take after the carry-forward
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, ZY0000, ZHL000, SLSL00,"
+                                   " FCSL00, SFJZ00, SFSH00, ZYJCSL, ZYJCJE, ZYGJJE) VALUES (24, 1, '20250302',"
+                                   " '09:00:00', '期初：', 1, 0, 0, 'Z', 'J', 5, 1.5, 1.25)"));
+
+        QCOMPARE(cancelMonth(QStringLiteral("202501")),
+                 QStringLiteral("[202501]月不为最后一个月的结转信息，无法取消！"));
+        QCOMPARE(cancelMonth(QStringLiteral("202502")), QString());
+        QCOMPARE(cancelMonth(QStringLiteral("202502")), QStringLiteral("[202502]月无结转信息，无法取消！"));
+        QCOMPARE(report(QStringLiteral("202502")), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE ZY0000 = '期初：'")), 1);
+        f.db->admin(QStringLiteral("DELETE FROM YK_YPMXZ0 WHERE ZY0000 = '期初：'"));
+        QCOMPARE(ledgerMarks(), marksBefore);
+
+        carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
+        QCOMPARE(report(QStringLiteral("202502")), february);
+        QCOMPARE(ledgerMarks(), marksAfter);
+        QCOMPARE(cancelMonth(QStringLiteral("202502")), QString());
+        QCOMPARE(cancelMonth(QStringLiteral("202501")), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE SFJZ00 <> 'N' OR YJZRQ0 IS NOT NULL"
+                                      " OR YJZSJ0 IS NOT NULL OR SFSH00 = 'J'")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_JXCYB0")), 0);
+    }
+
+    // Two workstations carry the store at once, each having read the same last month: the
+    // second waits for the first and is refused; one carry-forward, one set of report rows.
+    void twoWorkstationsCarryOnce_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("by month") << false;
+        QTest::newRow("by time") << true;
+    }
+    void twoWorkstationsCarryOnce()
+    {
+        QFETCH(bool, byTime);
+        january();
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPPD00 (YKBMBH, PDRQ00, PDSJ00, SFQR00, QRRQ00, QRSJ00)"
+                                   " VALUES (24, '20250120', '08:00:00', 'Y', '20250120', '12:00:00')"));
+        const MonthCarryState month = ReadMonthCarry(Store, His());
+        const TimeCarryState time = ReadTimeCarry(Store, His());
+        QCOMPARE(time.periodEnd, QStringLiteral("2025012012:00:00"));
+        auto run = [&](SqlSession &s) {
+            if (byTime)
+                RunTimeCarry(Store, 1002, time, s);
+            else
+                RunMonthCarry(Store, 1002, month.lastMonth, s);
+        };
+        const QString server = f.db->serverName();
+        std::atomic<int> pid{0};
+        std::atomic<bool> finished{false};
+        QString secondError;
+        Joined second;
+        {
+            DbTransaction t;
+            run(His());
+            second.thread = std::thread([&] {
+                secondError = onWorkstation(QStringLiteral("ws2"), server, [&](SqlSession &s) {
+                    QSqlQuery q = s.exec(QStringLiteral("SELECT pg_backend_pid()"));
+                    pid = q.next() ? q.value(0).toInt() : -1;
+                    run(s);
+                });
+                finished = true;
+            });
+            QVERIFY(waitsForALock(pid, finished));
+            t.commit();
+        }
+        second.thread.join();
+        QCOMPARE(secondError, QStringLiteral("药库的结转信息已被其他工作站改变,请刷新后重新操作!"));
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZRQ00 || JZSJ00) FROM YK_JXCYB0")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZRQ00 || JZSJ00) FROM YK_YPMXZ0 WHERE SFSH00 = 'J'")), 1);
+        const QString moment = text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"));
+        QCOMPARE(carryFaults(moment, !byTime), QString());
+    }
+
+    // A receipt confirmed on another workstation while the carry-forward runs, or a
+    // carry-forward started while a receipt is being confirmed: the receipt lands in
+    // exactly one period, and that period's closing is the stock.
+    void documentLandsInOnePeriod_data()
+    {
+        QTest::addColumn<bool>("carryFirst");
+        QTest::newRow("carry-forward first") << true;
+        QTest::newRow("confirmation first") << false;
+    }
+    void documentLandsInOnePeriod()
+    {
+        QFETCH(bool, carryFirst);
+        january();
+        // an entered note, confirmed by the other workstation
+        receive(QStringLiteral("ME09"), QStringLiteral("20250131"), 1, QStringLiteral("2.5"), QStringLiteral("8.41"),
+                QStringLiteral("9.79"), false);
+
+        const QString server = f.db->serverName();
+        std::atomic<int> pid{0};
+        std::atomic<bool> finished{false};
+        QString confirmError;
+        Joined other;
+        auto confirm = [&](SqlSession &s) {
+            QSqlQuery q = s.exec(QStringLiteral("SELECT pg_backend_pid()"));
+            pid = q.next() ? q.value(0).toInt() : -1;
+            s.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20250201', QRSJ00 = '07:59:59'"
+                                  " WHERE RKDH00 = 'ME09'"));
+        };
+        if (carryFirst) {
+            DbTransaction t;
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            other.thread = std::thread([&] {
+                confirmError = onWorkstation(QStringLiteral("ws2"), server, confirm);
+                finished = true;
+            });
+            QVERIFY(waitsForALock(pid, finished));
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            t.commit();
+            other.thread.join();
+        } else {
+            // the confirmation holds its transaction open until the carry-forward waits for it
+            std::atomic<bool> release{false};
+            other.thread = std::thread([&] {
+                confirmError = onWorkstation(QStringLiteral("ws2"), server, [&](SqlSession &s) {
+                    confirm(s);
+                    finished = true;
+                    while (!release)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                });
+            });
+            while (!finished)
+                QTest::qWait(5);
+            std::atomic<bool> carried{false};
+            QString carryError;
+            Joined carrier{std::thread([&] {
+                carryError = onWorkstation(QStringLiteral("ws3"), server, [&](SqlSession &s) {
+                    QSqlQuery q = s.exec(QStringLiteral("SELECT pg_backend_pid()"));
+                    pid = q.next() ? q.value(0).toInt() : -1;
+                    s.exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"));
+                    s.exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"));
+                });
+                carried = true;
+            })};
+            // lets the confirmation finish also when a check below fails
+            struct Release {
+                std::atomic<bool> &flag;
+                ~Release() { flag = true; }
+            } releaseOnExit{release};
+            finished = false;
+            QVERIFY(waitsForALock(pid, carried));
+            release = true;
+            other.thread.join();
+            carrier.thread.join();
+            QCOMPARE(carryError, QString());
+        }
+        QCOMPARE(confirmError, QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = 'ME09'"
+                                      " AND SFJZ00 = CASE WHEN ? THEN 'N' ELSE 'Y' END"),
+                       {carryFirst}),
+                 1);
+        if (!carryFirst)
+            QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00")), QString());
+        carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
+        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00")), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = 'ME09' AND SFJZ00 = 'Y'")), 1);
+    }
+
+    // The action by month: the first carry-forward asks for the "起始" month and carries the
+    // month before the server's; the next, the server's own month, is refused unless the
+    // parameter allows it; No writes nothing.
+    void actionByMonth()
+    {
+        january();
+        f.prompter->answer({false});
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("是否现在结转[起始]月库存?")});
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_JXCYB0")), 0);
+
+        f.prompter->clear();
+        f.prompter->answer({true});
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(),
+                 (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
+        const QString previous = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')"));
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), previous);
+
+        f.prompter->clear();
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")});
+        f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), QStringLiteral("Y"));
+        LoadSystemParams();
+        f.prompter->clear();
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("是否现在结转[%1]月库存?")
+                                 .arg(text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')")))});
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZYF00) FROM YK_JXCYB0")), 1);
+    }
+
+    // The action at site "13": refused without a confirmed stock-take since the last
+    // carry-forward; otherwise the period runs to the latest confirmation and takes in
+    // nothing posted after it.
+    void actionByTime()
+    {
+        f.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("13"));
+        LoadSystemParams();
+        january();
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("上次结转至今，没有有效盘点，不能结转！")});
+
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPPD00 (YKBMBH, PDRQ00, PDSJ00, SFQR00, QRRQ00, QRSJ00) VALUES"
+                                   " (24, '20250108', '08:00:00', 'Y', '20250108', '09:30:00'),"
+                                   " (24, '20250109', '08:00:00', 'N', NULL, NULL)"));
+        f.prompter->clear();
+        f.prompter->answer({true});
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(),
+                 (QStringList{QStringLiteral("是否结转从起始-2025010809:30:00的数据?"), QStringLiteral("结转成功!")}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE SFSH00 <> 'J' AND SFJZ00 = 'Y'"
+                                      " AND JZRQ00 || JZSJ00 > '2025010809:30:00'")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE SFSH00 <> 'J' AND SFJZ00 = 'N'"
+                                      " AND JZRQ00 || JZSJ00 <= '2025010809:30:00'")),
+                 0);
+        const QString moment = text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"));
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), QStringLiteral("202501"));
+        QCOMPARE(carryFaults(moment, false), QString());
+
+        // the same stock-take does not count again
+        f.prompter->clear();
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("上次结转至今，没有有效盘点，不能结转！")});
+    }
+};
+
+QTEST_MAIN(TestMonthEnd)
+#include "tst_monthend.moc"
