@@ -3,7 +3,7 @@
 //   * a total take started (the drug lines copied) and confirmed with every line
 //     counted, half of them more and half less than the book;
 //   * a batch take started (drug and batch lines) and confirmed the same way.
-// Prints every run and the medians in milliseconds; never fails.
+// Prints every run and the medians in milliseconds, with the machine's load; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
@@ -83,11 +84,22 @@ double bare(QSqlDatabase &c, const QStringList &statements)
     return elapsed;
 }
 
-// The lines a start writes, straight from the tables.
+// The lines a start writes, straight from the tables. BareDrugLines copies the purchase
+// price kept on the store row; a start copies the price of each drug's latest batch
+// instead, which BarePricedDrugLines looks up the plain way: both are reported.
 const QString BareDrugLines = QStringLiteral(
     "INSERT INTO YK_YPPDMX (YPPDPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, PFJ000, GJJ000, GJPJDJ, ZHL000,"
     " ZMSL00, PDXH00) SELECT -1, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, k.LSJ000, k.PFJ000, k.GJJ000,"
     " d.GJPJDJ, d.K2J000, k.KCSL00, k.PDXH00 FROM YK_YPKCXX k JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00"
+    " WHERE k.YKBMBH = 24");
+const QString BarePricedDrugLines = QStringLiteral(
+    "INSERT INTO YK_YPPDMX (YPPDPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, PFJ000, GJJ000, GJPJDJ, ZHL000,"
+    " ZMSL00, PDXH00) SELECT -1, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, k.LSJ000, k.PFJ000,"
+    " COALESCE(round(b.GJDJ00 * d.K2J000 / b.ZHL000, 4), k.GJJ000), d.GJPJDJ, d.K2J000, k.KCSL00, k.PDXH00"
+    " FROM YK_YPKCXX k JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00"
+    " LEFT JOIN (SELECT DISTINCT ON (m.YPNM00) m.YPNM00, m.GJDJ00, m.ZHL000 FROM YK_YPRKMX m"
+    " JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 WHERE h.YKBMBH = 24 AND h.RKZT00 <> '0' AND m.CXRKPC IS NULL"
+    " ORDER BY m.YPNM00, m.YPRKPC DESC) b ON b.YPNM00 = k.YPNM00"
     " WHERE k.YKBMBH = 24");
 const QString BareBatchLines = QStringLiteral(
     "INSERT INTO YK_YPPCPD (YPPDPC, YPRKPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, ZHL000, ZMSL00, GJJ000,"
@@ -119,6 +131,14 @@ qint64 start(TakeKind kind)
     return take;
 }
 
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).split(QLatin1Char(' ')).mid(0, 3).join(QLatin1Char(' '));
+}
+
 void report(const char *what, const QList<double> &ours, const QList<double> &reference)
 {
     const double a = median(ours), b = median(reference);
@@ -138,12 +158,13 @@ int main(int argc, char **argv)
     QElapsedTimer load;
     load.start();
     generate(db);
+    std::printf("load average %s\n", qPrintable(loadAverage()));
     std::printf("store: %d drugs, %lld batches; generated in %.1f s\n", Drugs,
                 db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX")).toLongLong(),
                 double(load.elapsed()) / 1000.0);
     QSqlDatabase c = openBare(db);
-    QList<double> totalStart, totalStartBare, totalConfirm, totalConfirmBare;
-    QList<double> batchStart, batchStartBare, batchConfirm, batchConfirmBare;
+    QList<double> totalStart, totalStartBare, totalStartPriced, totalConfirm, totalConfirmBare;
+    QList<double> batchStart, batchStartBare, batchStartPriced, batchConfirm, batchConfirmBare;
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         // total take: every drug counted, one base unit more or less than the book
@@ -151,6 +172,7 @@ int main(int argc, char **argv)
         qint64 take = start(TakeKind::Total);
         totalStart << ms(t);
         totalStartBare << bare(c, {BareDrugLines});
+        totalStartPriced << bare(c, {BarePricedDrugLines});
         db.admin(
             QStringLiteral(
                 "UPDATE YK_YPPDMX SET SJSL00 = ZMSL00 + CASE WHEN YPNM00 % 2 = 0 OR ZMSL00 < 0.1 THEN 0.1 ELSE -0.1"
@@ -172,6 +194,7 @@ int main(int argc, char **argv)
         take = start(TakeKind::Batch);
         batchStart << ms(t);
         batchStartBare << bare(c, {BareDrugLines, BareBatchLines});
+        batchStartPriced << bare(c, {BarePricedDrugLines, BareBatchLines});
         db.admin(QStringLiteral(
                      "UPDATE YK_YPPCPD SET SJSL00 = ZMSL00 + CASE WHEN YPRKPC % 2 = 0 OR ZMSL00 < 1 THEN 1 ELSE -1 END"
                      " WHERE YPPDPC = ?"),
@@ -185,16 +208,20 @@ int main(int argc, char **argv)
         }
         batchConfirm << ms(t);
         batchConfirmBare << bare(c, bareConfirm(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'")));
-        std::printf("round %d: total start %.1f / %.1f, confirm %.1f / %.1f; batch start %.1f / %.1f,"
-                    " confirm %.1f / %.1f ms (ours / bare)\n",
-                    round + 1, totalStart.last(), totalStartBare.last(), totalConfirm.last(), totalConfirmBare.last(),
-                    batchStart.last(), batchStartBare.last(), batchConfirm.last(), batchConfirmBare.last());
+        std::printf("round %d: total start %.1f / %.1f / %.1f, confirm %.1f / %.1f; batch start %.1f / %.1f / %.1f,"
+                    " confirm %.1f / %.1f ms (ours / bare / bare with the latest-price look-up)\n",
+                    round + 1, totalStart.last(), totalStartBare.last(), totalStartPriced.last(), totalConfirm.last(),
+                    totalConfirmBare.last(), batchStart.last(), batchStartBare.last(), batchStartPriced.last(),
+                    batchConfirm.last(), batchConfirmBare.last());
     }
     const QString diff = db.stockLedgerDifferences();
     std::printf("stock against ledger after the takes: %s\n", diff.isEmpty() ? "equal" : qPrintable(diff.left(200)));
+    std::printf("load average %s\n", qPrintable(loadAverage()));
     report("total take start (30,000 lines)", totalStart, totalStartBare);
+    report("  beside the bare SQL with the look-up", totalStart, totalStartPriced);
     report("total take confirm (30,000 moves)", totalConfirm, totalConfirmBare);
     report("batch take start (130,000 lines)", batchStart, batchStartBare);
+    report("  beside the bare SQL with the look-up", batchStart, batchStartPriced);
     report("batch take confirm (100,000 moves)", batchConfirm, batchConfirmBare);
     c.close();
     return 0;

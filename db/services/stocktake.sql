@@ -14,7 +14,8 @@
 -- Drugs of the store with their stock.  KCSL00 in stock units, KCSLJL in
 -- base units; QYRQ00 is empty for a drug paused in the store (a batch take
 -- leaves it out).  GJJ000 is the purchase price of the drug's latest batch,
--- found for all the store's drugs in one sorted pass over its batches (a
+-- found for all the store's drugs in one pass over the batches in the order
+-- of YK_YPRKMX_LATEST (drug, newest batch first), so nothing is sorted (a
 -- look-up per drug made starting a take on a large store slow).
 CREATE OR REPLACE VIEW VW_YK_YPPD AS
 SELECT k.YKBMBH, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000,
@@ -27,11 +28,11 @@ SELECT k.YKBMBH, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000,
        d.LBBH00, d.YLBH00, d.JXBH00, d.PYSM00, d.WBSM00
   FROM YK_YPKCXX k
   JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00
-  LEFT JOIN (SELECT DISTINCT ON (h.YKBMBH, m.YPNM00) h.YKBMBH, m.YPNM00, m.GJDJ00, m.ZHL000
+  LEFT JOIN (SELECT DISTINCT ON (m.YPNM00, h.YKBMBH) h.YKBMBH, m.YPNM00, m.GJDJ00, m.ZHL000
                FROM YK_YPRKMX m
                JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
               WHERE h.RKZT00 <> '0' AND m.CXRKPC IS NULL
-              ORDER BY h.YKBMBH, m.YPNM00, m.YPRKPC DESC) b ON b.YKBMBH = k.YKBMBH AND b.YPNM00 = k.YPNM00;
+              ORDER BY m.YPNM00, h.YKBMBH, m.YPRKPC DESC) b ON b.YKBMBH = k.YKBMBH AND b.YPNM00 = k.YPNM00;
 
 -- Stock of the store per drug and retail price (per stock unit) of its
 -- batches; a drug without stock in any batch has no row here.

@@ -108,8 +108,9 @@ qint64 StartStockTake(TakeKind kind, const TakeScope &scope, const TakeOptions &
                       SqlSession &session)
 {
     RequireTransaction(session);
-    // the drugs' latest batches are found by sorting the store's batches, which
-    // spills to disk at the server's default work_mem; this transaction only
+    // where the batches' index cannot serve, the drugs' latest batches are found by
+    // sorting the store's batches, and prices taken separately group them all: at the
+    // server's default work_mem either spills to disk; this transaction only
     session.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
     setLock(store, session);
     QSqlQuery seq = session.exec(QStringLiteral("SELECT nextval('SQ_YK_YPPD00_YPPDPC')"));

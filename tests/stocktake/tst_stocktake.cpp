@@ -340,6 +340,50 @@ private Q_SLOTS:
         QCOMPARE(written, (QStringList{"4.167|0|4.167", "5|0|9.167", "0|2.167|7"}));
     }
 
+    // A take copies each drug's purchase price per stock unit from its latest batch in
+    // the store: drug 2 in boxes of 24, received in tablets at 0.3125 and then 0.4167 a
+    // tablet, is taken at 10.0008 a box. A later receipt at 0.5125 a tablet (12.30 a
+    // box) counts once it is confirmed, and only in its own store.
+    void aTakeCopiesThePurchasePriceOfTheLatestBatch_data()
+    {
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<int>("laterStore");
+        QTest::addColumn<bool>("laterConfirmed");
+        QTest::addColumn<double>("price");
+        for (bool batches : {false, true}) {
+            const char *kind = batches ? "batch take, " : "total take, ";
+            QTest::newRow(QByteArray(kind).append("later receipt confirmed")) << batches << 24 << true << 12.3;
+            QTest::newRow(QByteArray(kind).append("later receipt not confirmed")) << batches << 24 << false << 10.0008;
+            QTest::newRow(QByteArray(kind).append("later receipt of another store"))
+                << batches << 25 << true << 10.0008;
+        }
+    }
+    void aTakeCopiesThePurchasePriceOfTheLatestBatch()
+    {
+        QFETCH(bool, batches);
+        QFETCH(int, laterStore);
+        QFETCH(bool, laterConfirmed);
+        QFETCH(double, price);
+        ReceiveTablets(fx, {{100, 0.45, 0.3125}, {30, 0.5, 0.4167}});
+        fx.db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00)"
+                                    " VALUES (25, '0025', '西药库', '6', '1', '1', '0')"));
+        const QString later = fx.db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')")).toString();
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, CGYBH0, GHDWNM, RKLXBH, FKFSBH,"
+                                    " ZKJE00, LBBH00) VALUES (?, ?, 1002, 1003, 10101, '01', '01', 0, '0')"),
+                     {later, laterStore});
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                                    " FPGJDJ, YGJDJ0, KL0000, GJJE00, LSDJ00, PFDJ00, SCPH00, YPSXRQ, CXBZ00)"
+                                    " SELECT ?, YPNM00, YPMC00, YPGG00, JLDW00, 1, 20, 0.5125, 0.5125, 1, 10.25,"
+                                    " 0.6, 0.6, 'P9', '20291231', 'Z' FROM BM_YD0000 WHERE YPNM00 = ?"),
+                     {later, PartBoxDrug});
+        if (laterConfirmed)
+            fx.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y' WHERE RKDH00 = ?"), {later});
+        const qint64 take = start(batches ? TakeKind::Batch : TakeKind::Total);
+        QCOMPARE(fx.number(QStringLiteral("SELECT GJJ000 FROM YK_YPPDMX WHERE YPPDPC = ? AND YPNM00 = ?"),
+                           {take, PartBoxDrug}),
+                 price);
+    }
+
     // A batch line of another store's batch is refused and nothing is posted.
     void anotherStoresBatchIsRefused()
     {
