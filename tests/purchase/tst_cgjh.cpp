@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,12 +388,15 @@ private Q_SLOTS:
     void theLineLimitWarningShowsThroughTheRealMessageBox_data()
     {
         QTest::addColumn<bool>("generated");
-        QTest::newRow("typed") << false;
-        QTest::newRow("proposed by the pick-up") << true;
+        QTest::addColumn<bool>("fitted"); // the lines fit the grid only without its footer
+        QTest::newRow("typed") << false << false;
+        QTest::newRow("proposed by the pick-up") << true << false;
+        QTest::newRow("proposed, filling the grid down to its footer") << true << true;
     }
     void theLineLimitWarningShowsThroughTheRealMessageBox()
     {
         QFETCH(bool, generated);
+        QFETCH(bool, fitted);
         QVERIFY(QTest::qWaitForWindowExposed(screen));
         if (generated) {
             f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 100000, KCSX00 = 200000 WHERE YKBMBH = 24"));
@@ -415,6 +419,17 @@ private Q_SLOTS:
             screen->TBtnAddClick();
             for (int drug = 1; drug <= 11; ++drug)
                 addLine(drug, QStringLiteral("1"));
+        }
+        if (fitted) {
+            YkGrid *g = screen->DBGridEh1;
+            const QWidget *footer = g->findChild<QWidget *>(QStringLiteral("Footer"));
+            QVERIFY(footer);
+            const int rows = g->verticalHeader()->length() + g->horizontalHeader()->height() + 2 * g->frameWidth();
+            // wide enough for every column, and as high as the lines and half the footer
+            const int columns = g->horizontalHeader()->length() + 2 * g->frameWidth() + 60;
+            screen->resize(screen->width() + qMax(0, columns - g->width()),
+                           screen->height() + rows + footer->height() / 2 - g->height());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         const int mode = screen->EditMode;
         const QString text = ShownThroughRealMessageBox([this] { screen->TBtnSaveClick(); });
