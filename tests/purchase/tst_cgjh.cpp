@@ -3,6 +3,7 @@
 // turns the demo's entered plan into a purchase order.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
@@ -564,6 +565,65 @@ private Q_SLOTS:
         QCOMPARE(q->Value(0, QStringLiteral("JHCGSL")).toDouble(), 50.5);
         QCOMPARE(q->Value(0, QStringLiteral("YPMC00")).toString(), name);
         QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("GJDJ00"));
+        delete master;
+    }
+
+    // Keys typed on the drug cell of a line that has its drug start a new look-up; a
+    // look-up that finds nothing, or one given up, leaves the line's drug as it was.
+    void masterPlanLineKeepsItsDrugWhenTheLookupFindsNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ending"); // the key that ends the look-up
+        QTest::newRow("digits, then Enter on the empty list") << "95" << int(Qt::Key_Return);
+        QTest::newRow("letters of no drug, then Enter") << "zqx" << int(Qt::Key_Return);
+        QTest::newRow("letters of no drug, then Escape") << "zqx" << int(Qt::Key_Escape);
+        QTest::newRow("a drug's letters, then Escape") << "a" << int(Qt::Key_Escape);
+    }
+    void masterPlanLineKeepsItsDrugWhenTheLookupFindsNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, ending);
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        QApplication::setActiveWindow(master);
+        QVERIFY(QTest::qWaitForWindowActive(master));
+        master->TBtnAddClick();
+        YkGrid *g = master->DBGridEh1;
+        YkQuery *q = master->QueryCGJHMX;
+        q->SetRecNo(q->AppendRow());
+        master->IEdtYPMC->SelectedValues = drugLookupRow(master->IEdtYPMC, 3);
+        master->FillMasterLineFromDrug();
+        q->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("12.5"));
+        const QStringList fields{QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+                                 QStringLiteral("CGDW00"), QStringLiteral("GJDJ00"), QStringLiteral("JHCGSL")};
+        auto line = [&] {
+            QStringList values;
+            for (const QString &field : fields)
+                values << q->Value(0, field).toString();
+            return values;
+        };
+        const QStringList before = line();
+        QVERIFY(!before.first().isEmpty());
+
+        g->setSelectedIndex(GridColumnIndex(g, QStringLiteral("YPMC00")));
+        g->setFocus();
+        for (const QChar ch : typed) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(master->IEdtYPMC->isVisible() || master->IEdtYPMC->popup()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(ending));
+        QCoreApplication::processEvents();
+        // whatever still holds the keyboard gives it up, as a click elsewhere would
+        if (master->IEdtYPMC->popup()->isVisible()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        g->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!master->IEdtYPMC->isVisible());
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(line(), before);
         delete master;
     }
 
