@@ -30,7 +30,6 @@ const Column Columns[] = {
     {"ZFBLMC", Kind::Text, 10},       {"ZFBL00", Kind::Ratio, 0},  {"CKDJ00", Kind::NumberText, 30},
     {"SFSX00", Kind::NumberText, 30}, {"BZ0000", Kind::Text, 100}};
 constexpr int ColumnCount = int(std::size(Columns));
-constexpr int RatioColumn = 13;
 // Only so many sheet headings are offered to the field map.
 constexpr int HeadingLimit = 28;
 
