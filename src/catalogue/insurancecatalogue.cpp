@@ -7,24 +7,29 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSet>
 #include <QSqlQuery>
 
 namespace {
 
+// A staging column holds the sheet's text; only the self-pay ratio is a number, and
+// the database derives it from the ratio's name. The two other number columns are
+// copied as the sheet reads them and never reach the catalogue.
+enum class Kind { Text, NumberText, Ratio };
+
 struct Column {
     const char *name;
-    bool number;
-    int width; // of a text column
+    Kind kind;
+    int width; // of the staging column; 0 for the ratio
 };
 
-const Column Columns[] = {{"XMBH00", false, 20},  {"XMMC00", false, 100}, {"SFSGXY", false, 2},  {"SFSTNB", false, 2},
-                          {"SCCJ00", false, 100}, {"YPJX00", false, 30},  {"XMDW00", false, 20}, {"FPXM00", false, 50},
-                          {"XMGG00", false, 30},  {"YPLB00", false, 10},  {"SFYBXM", false, 2},  {"SFFCFY", false, 2},
-                          {"ZFBLMC", false, 10},  {"ZFBL00", true, 0},    {"CKDJ00", true, 0},   {"SFSX00", true, 0},
-                          {"BZ0000", false, 100}};
+const Column Columns[] = {
+    {"XMBH00", Kind::Text, 20},       {"XMMC00", Kind::Text, 100}, {"SFSGXY", Kind::Text, 2},
+    {"SFSTNB", Kind::Text, 2},        {"SCCJ00", Kind::Text, 100}, {"YPJX00", Kind::Text, 30},
+    {"XMDW00", Kind::Text, 20},       {"FPXM00", Kind::Text, 50},  {"XMGG00", Kind::Text, 30},
+    {"YPLB00", Kind::Text, 10},       {"SFYBXM", Kind::Text, 2},   {"SFFCFY", Kind::Text, 2},
+    {"ZFBLMC", Kind::Text, 10},       {"ZFBL00", Kind::Ratio, 0},  {"CKDJ00", Kind::NumberText, 30},
+    {"SFSX00", Kind::NumberText, 30}, {"BZ0000", Kind::Text, 100}};
 constexpr int ColumnCount = int(std::size(Columns));
-constexpr int RatioColumn = 13;
 // Only so many sheet headings are offered to the field map.
 constexpr int HeadingLimit = 28;
 
@@ -125,7 +130,9 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
                    .arg(headings.value(column)) +
                what;
     };
-    QSet<QString> codes;
+    // Every row is loaded as the sheet reads it: what the apply cannot take is named
+    // there, by its row and column in the grid. Only what the staging rows cannot hold
+    // at all (a formula without its value, a text longer than its column) is refused here.
     for (int i = 1; i < sheet.rows.size() && read.fault.isEmpty(); ++i) {
         const WorkbookRow &cells = sheet.rows.at(i);
         bool blank = true;
@@ -138,34 +145,44 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
             const int s = source.at(c);
             const WorkbookCell cell = s >= 0 && s < cells.size() ? cells.at(s) : WorkbookCell();
             const QString text = cellText(cell);
-            double number = 0;
             if (cell.kind == WorkbookCell::Formula)
                 read.fault = at(i + 1, s, QStringLiteral("是公式单元格,请改为数值后再导入!"));
-            else if (Columns[c].number && cell.kind == WorkbookCell::Date)
-                read.fault = at(i + 1, s, QStringLiteral("\"%1\"是日期,不是有效数字!").arg(text));
-            else if (Columns[c].number && !text.isEmpty() && !ParseDecimal(text, number))
-                read.fault = at(i + 1, s, QStringLiteral("\"%1\"不是有效数字!").arg(text));
-            else if (!Columns[c].number && text.size() > Columns[c].width)
+            else if (Columns[c].kind != Kind::Ratio && text.size() > Columns[c].width)
                 read.fault = at(i + 1, s, QStringLiteral("超过%1个字符!").arg(Columns[c].width));
-            row << (Columns[c].number ? QVariant(number) : QVariant(text));
+            if (Columns[c].kind == Kind::Ratio)
+                // No ratio until the database reads one from the ratio's name: a name it
+                // cannot read leaves none, so the comparison and 更改 keep the catalogue's
+                // ratio rather than taking 0 for it.
+                row << QVariant();
+            else if (Columns[c].kind == Kind::NumberText && s < 0)
+                row << QStringLiteral("0"); // a number the sheet does not give
+            else
+                row << text;
         }
-        if (!read.fault.isEmpty())
-            break;
-        const QString code = row.at(0).toString();
-        if (code.isEmpty())
-            read.fault = at(i + 1, source.at(0), QStringLiteral("项目编码不能为空!"));
-        else if (codes.contains(code))
-            read.fault = at(i + 1, source.at(0), QStringLiteral("项目编码\"%1\"重复!").arg(code));
-        codes.insert(code);
-        // No ratio until the database reads one from the ratio's name: a name it cannot
-        // read leaves none, so the comparison and 更改 keep the catalogue's ratio
-        // rather than taking 0 for it.
-        row[RatioColumn] = QVariant();
-        read.rows << row;
+        if (read.fault.isEmpty())
+            read.rows << row;
     }
     if (!read.fault.isEmpty())
         read.rows.clear();
     return read;
+}
+
+std::optional<InsuranceItemFault> CheckInsuranceItems(const QStringList &stagingCodes, const QStringList &applied)
+{
+    for (const QString &item : applied) {
+        const QString code = item.trimmed();
+        int first = -1;
+        for (int row = 0; row < stagingCodes.size(); ++row) {
+            if (stagingCodes.at(row).trimmed() != code)
+                continue;
+            if (code.isEmpty())
+                return InsuranceItemFault{row, QStringLiteral("第%1行项目编码不能为空!").arg(row + 1)};
+            if (first >= 0)
+                return InsuranceItemFault{row, QStringLiteral("第%1行项目编码\"%2\"重复!").arg(row + 1).arg(code)};
+            first = row;
+        }
+    }
+    return std::nullopt;
 }
 
 void LoadInsuranceStaging(const QList<QVariantList> &rows, const QString &centre, SqlSession &db)
@@ -177,8 +194,8 @@ void LoadInsuranceStaging(const QList<QVariantList> &rows, const QString &centre
         all.append(QJsonArray::fromVariantList(r));
     QStringList values;
     for (int c = 0; c < ColumnCount; ++c)
-        values << (Columns[c].number ? QStringLiteral("(e.v->>%1)::numeric").arg(c)
-                                     : QStringLiteral("NULLIF(e.v->>%1, '')").arg(c));
+        values << (Columns[c].kind == Kind::Ratio ? QStringLiteral("(e.v->>%1)::numeric").arg(c)
+                                                  : QStringLiteral("NULLIF(e.v->>%1, '')").arg(c));
     db.exec(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (") + InsuranceStagingColumns().join(QLatin1Char(',')) +
                 QStringLiteral(", YBZXLB) SELECT ") + values.join(QLatin1Char(',')) +
                 QStringLiteral(", ? FROM json_array_elements(?::json) WITH ORDINALITY AS e(v, n) ORDER BY e.n"),

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class SqlSession;
 struct WorkbookSheet;
@@ -28,13 +29,24 @@ QStringList ChooseInsuranceHeadings(const QList<InsuranceFieldMapRow> &map, cons
 // The headings of a sheet's first row, as texts.
 QStringList SheetHeadings(const WorkbookSheet &sheet);
 
-// The staging rows of a sheet (seventeen values each, the self-pay ratio empty until the database derives it), read by
-// the chosen headings; or the first fault, its row and column named, and no rows.
+// The staging rows of a sheet (seventeen texts each, the self-pay ratio empty until the database derives it), read by
+// the chosen headings as the sheet gives them; or, for a sheet the staging rows cannot hold (no code column, a formula,
+// a text longer than its column), the first fault, its row and column named, and no rows.
 struct InsuranceSheetRead {
     QList<QVariantList> rows;
     QString fault;
 };
 InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringList &chosenHeadings);
+
+// The first staging row that keeps the applied items from the catalogue: an item
+// without a code, or a code that more than one row holds (the catalogue would take
+// either one). Rows are counted in the order of stagingCodes, the code column's
+// texts in the grid's order.
+struct InsuranceItemFault {
+    int row = -1;
+    QString message;
+};
+std::optional<InsuranceItemFault> CheckInsuranceItems(const QStringList &stagingCodes, const QStringList &applied);
 
 // Replaces the centre's staging rows and derives their self-pay data. Inside the
 // caller's transaction.

@@ -271,8 +271,29 @@ void TFrmYK_YBMLDZ::PageControl1Change()
     ToolButton5->setEnabled(rows);
 }
 
+bool TFrmYK_YBMLDZ::checkItems(YkQuery *list)
+{
+    QStringList staging, applied;
+    for (int row = 0; row < QueryTemp->RecordCount(); ++row)
+        staging << QueryTemp->Value(row, QStringLiteral("XMBH00")).toString();
+    for (int row = 0; row < list->RecordCount(); ++row)
+        applied << list->Value(row, QStringLiteral("XMBH00")).toString();
+    const std::optional<InsuranceItemFault> fault = CheckInsuranceItems(staging, applied);
+    if (!fault)
+        return true;
+    ShowWarning(fault->message);
+    QueryTemp->SetRecNo(fault->row);
+    for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+        if (DBGridEh1->column(c).FieldName.compare(QLatin1String("XMBH00"), Qt::CaseInsensitive) == 0)
+            DBGridEh1->setSelectedIndex(c);
+    return false;
+}
+
 void TFrmYK_YBMLDZ::applyItems(YkQuery *list, bool add)
 {
+    // nothing reaches the catalogue while a staging row must be corrected
+    if (!checkItems(list))
+        return;
     const qint64 serial = InsuranceUpdateSerial(His());
     DbTransaction t;
     for (int row = 0; row < list->RecordCount(); ++row) {

@@ -52,6 +52,9 @@ private:
     // The staging grid's columns from the field map, titled with the chosen headings.
     void buildStagingColumns(const QStringList &titles);
     void openStaging();
+    // The staging rows the listed items come from can reach the catalogue; otherwise
+    // the row and column to correct are shown in the staging grid.
+    bool checkItems(YkQuery *list);
     // Applies the listed items, new or changed; the step undone when the user stops.
     void applyItems(YkQuery *list, bool add);
 };

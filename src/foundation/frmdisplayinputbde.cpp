@@ -491,9 +491,16 @@ void TfrmdisplayinputBDE::ChoosePopupRow()
 {
     try {
         const int row = DbGridEhInputHint->currentIndex().row();
+        // A list that shows no row offers nothing to choose: the edit keeps what it held,
+        // as when the list is given up, rather than taking a row of empty values that
+        // would blank what the screen fills from it.
+        if (row < 0 || row >= Rows->rowCount()) {
+            CancelPopup();
+            return;
+        }
         QStringList values;
         for (int c = 0; c < Rows->columnCount(); ++c)
-            values << (row >= 0 && row < Rows->rowCount() ? LookupValueText(Rows->rows().at(row).value(c)) : QString());
+            values << LookupValueText(Rows->rows().at(row).value(c));
         m_edit->SelectedValues = values;
         m_edit->setText(values.value(0));
         m_edit->end(false);

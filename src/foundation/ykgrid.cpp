@@ -1139,13 +1139,21 @@ void YkGrid::updateGeometries()
     QTableView::updateGeometries();
     const int fh = footerHeight();
     if (fh > 0) {
-        const QMargins m = viewportMargins();
-        setViewportMargins(m.left(), m.top(), m.right(), fh);
+        // The item view has just laid the rows over the whole viewport, without the
+        // footer's band, and ranged the scroll bar for that. The rows' range above the
+        // band is set before the band is taken, so that taking it keeps the scroll bar as
+        // the rows need it: taken first, rows that fit only without the band hid the
+        // scroll bar here and showed it again afterwards, on every pass, and the event
+        // queue never came to rest (a message box over the grid was never painted).
         // The rows scroll by pixels; the footer's band is taken from the room they have.
-        const int total = verticalHeader()->length();
-        const int page = viewport()->height();
-        verticalScrollBar()->setPageStep(page);
-        verticalScrollBar()->setRange(0, qMax(0, total - page));
+        auto rangeRows = [this](int page) {
+            verticalScrollBar()->setPageStep(page);
+            verticalScrollBar()->setRange(0, qMax(0, verticalHeader()->length() - page));
+        };
+        const QMargins m = viewportMargins();
+        rangeRows(viewport()->height() - (fh - m.bottom()));
+        setViewportMargins(m.left(), m.top(), m.right(), fh);
+        rangeRows(viewport()->height());
     }
     placeFooter();
     m_inGeometry = false;

@@ -1,14 +1,17 @@
 // An insurance centre's catalogue workbook on the demo hospital: the field map
-// picks the sheet's columns by their headings, a workbook that cannot be taken
-// whole is refused with its row and column and leaves the centre's staging rows,
-// the comparison lists new and changed items, and an apply stops with everything
-// undone or goes on past a refused item.
+// picks the sheet's columns by their headings, every row is staged as the sheet
+// reads it (only a sheet the staging rows cannot hold is refused, with its row and
+// column, and leaves the centre's staging rows), an apply names the staging row to
+// correct before anything reaches the catalogue, the comparison lists new and
+// changed items, and an apply stops with everything undone or goes on past a
+// refused item.
 #include "../requisition/entryfixture.h"
 #include "catalogue/insurancecatalogue.h"
 #include "catalogue/yk_ybmldz.h"
 #include "catalogue/yk_ybzddz.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "progressrecorder.h"
 #include "screenfixture.h"
@@ -166,19 +169,10 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("headings");
         QTest::addColumn<QString>("fault");
         const QVariantList a = item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%"));
-        const QVariantList b = item(QStringLiteral("I102"), QStringLiteral("西药费"), QStringLiteral("10%"));
-        QTest::newRow("text in a number cell")
-            << QList<QVariantList>{a, with(b, 10, QStringLiteral("十二元"))} << Headings
-            << QStringLiteral("第3行第K列(参考单价)\"十二元\"不是有效数字!");
-        QTest::newRow("a date in a number cell")
-            << QList<QVariantList>{with(a, 10, QDate(2025, 2, 3))} << Headings
-            << QStringLiteral("第2行第K列(参考单价)\"20250203\"是日期,不是有效数字!");
-        QTest::newRow("the same code twice")
-            << QList<QVariantList>{a, b, a} << Headings << QStringLiteral("第4行第A列(项目编码)项目编码\"I101\"重复!");
-        QTest::newRow("no code") << QList<QVariantList>{with(a, 0, QString())} << Headings
-                                 << QStringLiteral("第2行第A列(项目编码)项目编码不能为空!");
-        QTest::newRow("a name too long") << QList<QVariantList>{with(a, 1, QStringLiteral("药").repeated(101))}
-                                         << Headings << QStringLiteral("第2行第B列(化学名称)超过100个字符!");
+        QTest::newRow("a name too long") << QList<QVariantList>{a, with(a, 1, QStringLiteral("药").repeated(101))}
+                                         << Headings << QStringLiteral("第3行第B列(化学名称)超过100个字符!");
+        QTest::newRow("a formula") << QList<QVariantList>{with(a, 10, QStringLiteral("=1+2"))} << Headings
+                                   << QStringLiteral("第2行第K列(参考单价)是公式单元格,请改为数值后再导入!");
         QTest::newRow("no code column") << QList<QVariantList>{a} << with(Headings, 0, QStringLiteral("序号"))
                                         << QStringLiteral("第1行: 工作表没有项目编码列\"项目编码\"!");
     }
@@ -236,6 +230,88 @@ private Q_SLOTS:
         load({item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%"))});
         QTEST(progress.steps, "steps");
         QTEST(staged(), "codes");
+    }
+
+    // A number column holds what the sheet says; it never reaches the catalogue, so
+    // whatever it reads, the item is staged and can be added.
+    void cellsAreStagedAsTheSheetReadsThem_data()
+    {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QString>("staged");
+        QTest::newRow("text in a number cell") << QVariant(QStringLiteral("十二元")) << QStringLiteral("十二元");
+        QTest::newRow("a date in a number cell") << QVariant(QDate(2025, 2, 3)) << QStringLiteral("20250203");
+        QTest::newRow("a negative half") << QVariant(-0.5) << QStringLiteral("-0.5");
+        QTest::newRow("a number") << QVariant(12.345) << QStringLiteral("12.345");
+    }
+
+    void cellsAreStagedAsTheSheetReadsThem()
+    {
+        QFETCH(QVariant, price);
+        QFETCH(QString, staged);
+        open();
+        load({item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%")),
+              with(item(QStringLiteral("I102"), QStringLiteral("西药费"), QStringLiteral("10%")), 10, price)});
+        QCOMPARE(screen->LabelNote->text(), QStringLiteral("共2条记录"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKDJ00 FROM BM_YBSFXMTEMP WHERE XMBH00='I102'")).toString(),
+                 staged);
+        screen->ToolButton2Click();
+        screen->ToolButton3Click();
+        QCOMPARE(current(QStringLiteral("I102")), QStringLiteral("A1|1|0.1000|6"));
+    }
+
+    // Every row is staged; a row the catalogue cannot take is named at the apply by
+    // its row in the staging grid, the cursor goes to its code, and nothing of the
+    // apply reaches the catalogue. A code twice among items the apply does not write
+    // keeps nothing back.
+    void theApplyNamesTheRowToCorrect_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("row");
+        const QVariantList a = item(QStringLiteral("I101"), QStringLiteral("西药费"), QStringLiteral("10%"));
+        const QVariantList b = item(QStringLiteral("I102"), QStringLiteral("西药费"), QStringLiteral("10%"));
+        const QVariantList same = item(QStringLiteral("I001"), QStringLiteral("西药费"), QStringLiteral("10%"));
+        const QVariantList changed = item(QStringLiteral("I002"), QStringLiteral("中成药费"), QStringLiteral("10%"));
+        QTest::newRow("a new code twice") << QList<QVariantList>{b, a, with(a, 1, QStringLiteral("别名"))} << true
+                                          << QStringLiteral("第2行项目编码\"I101\"重复!") << 1;
+        QTest::newRow("a new item without a code") << QList<QVariantList>{a, with(b, 0, QString()), b} << true
+                                                   << QStringLiteral("第3行项目编码不能为空!") << 2;
+        QTest::newRow("a changed code twice")
+            << QList<QVariantList>{same, changed, with(changed, 9, QStringLiteral("20%"))} << false
+            << QStringLiteral("第3行项目编码\"I002\"重复!") << 2;
+        QTest::newRow("a code twice that the apply does not write")
+            << QList<QVariantList>{same, same, changed} << false << QString() << -1;
+    }
+
+    void theApplyNamesTheRowToCorrect()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(bool, add);
+        QFETCH(QString, fault);
+        QFETCH(int, row);
+        const QString catalogue = QStringLiteral("SELECT string_agg(concat_ws('|', XMBH00, MZFPXM, SFYBXM, ZFBL00,"
+                                                 " GXXLH0), ';' ORDER BY XMBH00) FROM BM_YBSFXM");
+        const QString before = f.db->adminValue(catalogue).toString();
+        open();
+        load(rows);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM BM_YBSFXMTEMP WHERE YBZXLB='01'")).toInt(),
+                 rows.size());
+        screen->ToolButton2Click();
+        screen->PageControl1->setCurrentIndex(add ? 0 : 1);
+        QVERIFY((add ? screen->ToolButton3 : screen->ToolButton4)->isEnabled());
+        const int shown = int(f.prompter->records.size());
+        add ? screen->ToolButton3Click() : screen->ToolButton4Click();
+        if (fault.isEmpty()) {
+            QCOMPARE(f.prompter->records.size(), shown);
+            QCOMPARE(current(QStringLiteral("I002")), QStringLiteral("A2|1|0.1000|6"));
+            return;
+        }
+        QCOMPARE(f.prompter->records.size(), shown + 1);
+        QCOMPARE(f.prompter->last(), fault);
+        QCOMPARE(f.db->adminValue(catalogue).toString(), before);
+        QCOMPARE(screen->QueryTemp->RecNo(), row);
+        QCOMPARE(screen->DBGridEh1->column(screen->DBGridEh1->SelectedIndex()).FieldName, QStringLiteral("XMBH00"));
     }
 
     // Choosing to load again and then cancelling the file keeps the rows of the last load.
@@ -363,7 +439,7 @@ private Q_SLOTS:
                                                  " CKDJ00, coalesce(ZFBL00::text, '-')) FROM BM_YBSFXMTEMP"
                                                  " WHERE XMBH00='I201'"))
                      .toString(),
-                 QStringLiteral("药品I201|澄岭制药|-|0.0000|-"));
+                 QStringLiteral("药品I201|澄岭制药|-|0|-"));
     }
 };
 

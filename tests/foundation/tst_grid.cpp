@@ -690,6 +690,52 @@ private Q_SLOTS:
         QVERIFY(last.top() >= 0);
     }
 
+    // Rows that fit the grid only without the footer's band: the grid settles with its
+    // scroll bar shown, instead of showing and hiding it in turn for ever (which kept a
+    // message box over the screen from ever being painted).
+    void theGridSettlesAtEveryHeight_data()
+    {
+        QTest::addColumn<int>("footerRows");
+        QTest::addColumn<int>("width");
+        QTest::newRow("one footer row") << 1 << 880;
+        QTest::newRow("two footer rows") << 2 << 880;
+        QTest::newRow("a horizontal scroll bar too") << 1 << 300;
+    }
+    void theGridSettlesAtEveryHeight()
+    {
+        QFETCH(int, footerRows);
+        QFETCH(int, width);
+        struct Counter : QObject {
+            int events = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::MetaCall)
+                    ++events;
+                return false;
+            }
+        } counter;
+        grid->setFooterRowCount(footerRows);
+        for (int i = 0; i < 20; ++i)
+            q->AppendRow();
+        form->resize(width + 20, 1000);
+        grid->resize(width, 300);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        grid->installEventFilter(&counter);
+        const int rows = grid->verticalHeader()->length() + grid->horizontalHeader()->height() + 2 * grid->frameWidth();
+        for (int height = rows - 10; height <= rows + footerRows * 40 + 40; ++height) {
+            grid->resize(width, height);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            counter.events = 0;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QVERIFY2(counter.events == 0, qPrintable(QStringLiteral("still busy at height %1").arg(height)));
+            // every row can still be brought into view above the footer
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            const QRect last = grid->visualRect(grid->model()->index(q->RecordCount() - 1, 0));
+            QVERIFY2(last.bottom() <= grid->viewport()->height(), qPrintable(QString::number(height)));
+        }
+    }
+
     void readOnlyRefusesEdits()
     {
         grid->column(1).ReadOnly = true;

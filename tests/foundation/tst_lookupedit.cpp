@@ -176,28 +176,37 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), s.edit);
     }
 
+    // Escape gives the list up; Enter on a list that found nothing chooses nothing: the
+    // edit keeps its earlier choice either way.
     void escapeGivesUp_data()
     {
         QTest::addColumn<bool>("chosenBefore");
         QTest::addColumn<QString>("text");
-        QTest::newRow("nothing chosen before: edit stays empty") << false << "";
-        QTest::newRow("earlier choice comes back") << true << "氨茶碱片";
+        QTest::addColumn<int>("ending");
+        QTest::newRow("nothing chosen before: edit stays empty") << false << "" << int(Qt::Key_Escape);
+        QTest::newRow("earlier choice comes back") << true << "氨茶碱片" << int(Qt::Key_Escape);
+        QTest::newRow("Enter on an empty list, nothing chosen before") << false << "" << int(Qt::Key_Return);
+        QTest::newRow("Enter on an empty list keeps the earlier choice") << true << "氨茶碱片" << int(Qt::Key_Return);
     }
     void escapeGivesUp()
     {
         QFETCH(bool, chosenBefore);
         QFETCH(QString, text);
+        QFETCH(int, ending);
         Screen s;
         if (chosenBefore) {
             type("a");
             key(Qt::Key_Return);
         }
+        const QStringList chosen = s.edit->SelectedValues;
         s.keys.clear();
         type("q");
         QVERIFY(s.popup()->isVisible());
-        key(Qt::Key_Escape);
+        QVERIFY(s.popup()->Rows->rows().isEmpty());
+        key(Qt::Key(ending));
         QVERIFY(!s.popup()->isVisible());
         QCOMPARE(s.edit->text(), text);
+        QCOMPARE(s.edit->SelectedValues, chosen);
         QCOMPARE(s.keys.count(Qt::Key_Return), 1);
     }
 

@@ -3,6 +3,7 @@
 // turns the demo's entered plan into a purchase order.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/messages.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,12 +389,15 @@ private Q_SLOTS:
     void theLineLimitWarningShowsThroughTheRealMessageBox_data()
     {
         QTest::addColumn<bool>("generated");
-        QTest::newRow("typed") << false;
-        QTest::newRow("proposed by the pick-up") << true;
+        QTest::addColumn<bool>("fitted"); // the lines fit the grid only without its footer
+        QTest::newRow("typed") << false << false;
+        QTest::newRow("proposed by the pick-up") << true << false;
+        QTest::newRow("proposed, filling the grid down to its footer") << true << true;
     }
     void theLineLimitWarningShowsThroughTheRealMessageBox()
     {
         QFETCH(bool, generated);
+        QFETCH(bool, fitted);
         QVERIFY(QTest::qWaitForWindowExposed(screen));
         if (generated) {
             f.db->admin(QStringLiteral("UPDATE YK_YPKCXX SET KCXX00 = 100000, KCSX00 = 200000 WHERE YKBMBH = 24"));
@@ -415,6 +420,17 @@ private Q_SLOTS:
             screen->TBtnAddClick();
             for (int drug = 1; drug <= 11; ++drug)
                 addLine(drug, QStringLiteral("1"));
+        }
+        if (fitted) {
+            YkGrid *g = screen->DBGridEh1;
+            const QWidget *footer = g->findChild<QWidget *>(QStringLiteral("Footer"));
+            QVERIFY(footer);
+            const int rows = g->verticalHeader()->length() + g->horizontalHeader()->height() + 2 * g->frameWidth();
+            // wide enough for every column, and as high as the lines and half the footer
+            const int columns = g->horizontalHeader()->length() + 2 * g->frameWidth() + 60;
+            screen->resize(screen->width() + qMax(0, columns - g->width()),
+                           screen->height() + rows + footer->height() / 2 - g->height());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
         const int mode = screen->EditMode;
         const QString text = ShownThroughRealMessageBox([this] { screen->TBtnSaveClick(); });
@@ -549,6 +565,65 @@ private Q_SLOTS:
         QCOMPARE(q->Value(0, QStringLiteral("JHCGSL")).toDouble(), 50.5);
         QCOMPARE(q->Value(0, QStringLiteral("YPMC00")).toString(), name);
         QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("GJDJ00"));
+        delete master;
+    }
+
+    // Keys typed on the drug cell of a line that has its drug start a new look-up; a
+    // look-up that finds nothing, or one given up, leaves the line's drug as it was.
+    void masterPlanLineKeepsItsDrugWhenTheLookupFindsNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ending"); // the key that ends the look-up
+        QTest::newRow("digits, then Enter on the empty list") << "95" << int(Qt::Key_Return);
+        QTest::newRow("letters of no drug, then Enter") << "zqx" << int(Qt::Key_Return);
+        QTest::newRow("letters of no drug, then Escape") << "zqx" << int(Qt::Key_Escape);
+        QTest::newRow("a drug's letters, then Escape") << "a" << int(Qt::Key_Escape);
+    }
+    void masterPlanLineKeepsItsDrugWhenTheLookupFindsNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, ending);
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        QApplication::setActiveWindow(master);
+        QVERIFY(QTest::qWaitForWindowActive(master));
+        master->TBtnAddClick();
+        YkGrid *g = master->DBGridEh1;
+        YkQuery *q = master->QueryCGJHMX;
+        q->SetRecNo(q->AppendRow());
+        master->IEdtYPMC->SelectedValues = drugLookupRow(master->IEdtYPMC, 3);
+        master->FillMasterLineFromDrug();
+        q->SetValue(0, QStringLiteral("JHCGSL"), QStringLiteral("12.5"));
+        const QStringList fields{QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+                                 QStringLiteral("CGDW00"), QStringLiteral("GJDJ00"), QStringLiteral("JHCGSL")};
+        auto line = [&] {
+            QStringList values;
+            for (const QString &field : fields)
+                values << q->Value(0, field).toString();
+            return values;
+        };
+        const QStringList before = line();
+        QVERIFY(!before.first().isEmpty());
+
+        g->setSelectedIndex(GridColumnIndex(g, QStringLiteral("YPMC00")));
+        g->setFocus();
+        for (const QChar ch : typed) {
+            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(master->IEdtYPMC->isVisible() || master->IEdtYPMC->popup()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(ending));
+        QCoreApplication::processEvents();
+        // whatever still holds the keyboard gives it up, as a click elsewhere would
+        if (master->IEdtYPMC->popup()->isVisible()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        g->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!master->IEdtYPMC->isVisible());
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(line(), before);
         delete master;
     }
 
