@@ -402,7 +402,8 @@ void TfrmLedgerDetail::printReceipts()
             ? QStringLiteral("ROUND(SUM((PFDJ00*SLSL00*100+0.0000499)/100),2)")
             : QStringLiteral("ROUND(SUM(") + ReceiptPurchaseFigure(PriceDifference::Included) + QStringLiteral("),2)");
     QString sql = QStringLiteral("SELECT ROUND(SUM(SLJE00),2) AS LSJE_HJ,") + purchase +
-                  QStringLiteral(" AS GJJE_HJ FROM ") + LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts +
+                  QStringLiteral(" AS GJJE_HJ FROM ") +
+                  LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts +
                   QStringLiteral(" WHERE YKBMBH+0=? AND CAST(CRBMBH AS text) LIKE ?");
     sql += BasisConditions(params);
     sql += ClassConditions(params);
