@@ -41,7 +41,21 @@ void spreadOverOneMonth(TestDb &db)
         " CRBMBH = CASE WHEN JZXZ00 = 'R' THEN 10101 + (MXZLSH % 3)::int ELSE 31 + (MXZLSH % 2)::int END,"
         " ZY0000 = CASE WHEN JZXZ00 = 'R' THEN '正式入库 供应商' || (MXZLSH % 3) ELSE '申领 药房' || (MXZLSH % 2) "
         "END"));
+    // every generated drug in a pharmacology class and a dosage form, as the catalogue keeps them
+    db.admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '01', JXBH00 = '01' WHERE YPNM00 > 1000"));
     db.admin(QStringLiteral("VACUUM ANALYZE YK_YPMXZ0"));
+    db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
+}
+
+// With YK_BENCH_EXPLAIN set, the plan of the screen's statement as it ran.
+void explain(const YkQuery *query)
+{
+    if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
+        return;
+    QSqlQuery q =
+        His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + query->SQL.join(QLatin1Char('\n')), query->Params);
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(0).toString()));
 }
 
 int readAll(const QString &sql, const QVariantList &params)
@@ -68,6 +82,8 @@ template <class Screen> void statistics(const char *name, const QString &bare)
         form->BtnRefreshClick();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
+        if (round == 0)
+            explain(form->Query);
         delete form;
         t.restart();
         readAll(bare, {StoreDeptId, QStringLiteral("20240301"), QStringLiteral("20240331")});

@@ -7,14 +7,22 @@ LedgerViews LedgerViewsFor(bool returnsMerged)
     return {QStringLiteral("VW_YK_RKJZ00"), QStringLiteral("VW_YK_CKJZ00")};
 }
 
-QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &t1,
-                        const QString &t2, QVariantList &params)
+QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &startTime,
+                        const QString &endTime, QVariantList &params)
 {
     const bool audit = basis == DateBasis::Audit;
     const QString d = audit ? QStringLiteral("SHRQ00") : QStringLiteral("JZRQ00");
     const QString t = audit ? QStringLiteral("SHSJ00") : QStringLiteral("JZSJ00");
-    params << startDate << endDate << t1 << t2;
-    return QStringLiteral(" AND %1>=? AND %1<=? AND %1||%2>=? AND %1||%2<=?").arg(d, t);
+    params << startDate << endDate << startDate << startTime << endDate << endTime;
+    return QStringLiteral(" AND %1>=? AND %1<=? AND %2 IS NOT NULL AND (%1,%2)>=(?,?) AND (%1,%2)<=(?,?)").arg(d, t);
+}
+
+QString PrefixCondition(const QString &column, const QString &code, QVariantList &params)
+{
+    if (code.isEmpty())
+        return QStringLiteral(" AND ") + column + QStringLiteral(" IS NOT NULL");
+    params << code + QLatin1Char('%');
+    return QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?");
 }
 
 namespace {

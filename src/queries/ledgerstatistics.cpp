@@ -295,14 +295,15 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
     const QueryPeriod p = ReadPeriod();
     const LedgerViews views = LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y"));
     const bool byAudit = RBtnSHRQ->isChecked();
-    params = {StoreDeptId, ECmbType->CurrentValue() + QLatin1Char('%')};
-    QString where = QStringLiteral("WHERE YKBMBH+0=? AND RCLXBH LIKE ?") +
-                    PeriodCondition(byAudit ? DateBasis::Audit : DateBasis::Posting, p.StartDate, p.EndDate, p.T1(),
-                                    p.T2(), params);
-    if (receipts()) {
-        where += QStringLiteral(" AND SFSH00 LIKE ?");
-        params << (byAudit ? QStringLiteral("Y%") : QStringLiteral("%"));
-    }
+    params = {StoreDeptId};
+    // Each condition appends its values: they are added one after the other, in text order.
+    QString where = QStringLiteral("WHERE YKBMBH+0=?");
+    where += PrefixCondition(QStringLiteral("RCLXBH"), ECmbType->CurrentValue(), params);
+    where += PeriodCondition(byAudit ? DateBasis::Audit : DateBasis::Posting, p.StartDate, p.EndDate, p.StartTime,
+                             p.EndTime, params);
+    // By audit the receipts count only the audited rows.
+    if (receipts())
+        where += PrefixCondition(QStringLiteral("SFSH00"), byAudit ? QStringLiteral("Y") : QString(), params);
     AttributeFilters attributes;
     attributes.tender = RBtnZB->isChecked()    ? QStringLiteral("Y")
                         : RBtnFZB->isChecked() ? QStringLiteral("N")
@@ -321,13 +322,18 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
                                         "CASE WHEN GROUPING(CRBMBH)=1 THEN '") +
                          total + QStringLiteral("' ELSE ZY0000 END AS TJXMMC,");
     if (!receipts()) {
+        // The rows are summed per counterpart, summary and class first; the classes then
+        // become columns over these few groups.
         const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
         return {QStringLiteral("SELECT * FROM ("),
                 head,
-                ClassSums(IssueRetailFigure(wholesale), QStringLiteral("LSJE")) + QLatin1Char(','),
-                ClassSums(IssuePurchaseFigure(), QStringLiteral("GJJE")),
-                QStringLiteral("FROM ") + views.issues,
+                ClassSums(QStringLiteral("LSJE"), QStringLiteral("LSJE")) + QLatin1Char(','),
+                ClassSums(QStringLiteral("GJJE"), QStringLiteral("GJJE")),
+                QStringLiteral("FROM (SELECT CRBMBH,ZY0000,LBBH00,SUM(") + IssueRetailFigure(wholesale) +
+                    QStringLiteral(") AS LSJE,SUM(") + IssuePurchaseFigure() + QStringLiteral(") AS GJJE FROM ") +
+                    views.issues,
                 where,
+                QStringLiteral("GROUP BY CRBMBH,ZY0000,LBBH00) G"),
                 QStringLiteral("GROUP BY GROUPING SETS ((CRBMBH,ZY0000),())"),
                 QStringLiteral(") S"),
                 QStringLiteral("ORDER BY CRBMBH")};

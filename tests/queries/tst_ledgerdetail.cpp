@@ -187,12 +187,20 @@ private Q_SLOTS:
         // Exact on issues: 3 is no prefix of 31 here.
         QTest::newRow("exact") << "31" << QStringList{"CK01"} << "234.72";
         QTest::newRow("no prefix") << "3" << QStringList{} << "0.00";
+        // A drug without a nature is not left out while every nature is chosen.
+        QTest::newRow("drug without a nature") << "natureless" << QStringList{"CK01", "CK02", "CK03"} << "317.85";
     }
     void issueLedgerRows()
     {
         QFETCH(QString, counterpart);
         QFETCH(QStringList, documents);
         QFETCH(QString, retailTotal);
+        if (counterpart == QLatin1String("natureless")) {
+            counterpart.clear();
+            db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER USER"));
+            db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPXZ00 = NULL WHERE YPNM00 = 1"));
+            db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER USER"));
+        }
         auto screen = open<TfrmYK_CKMXCX>(QDate(2026, 3, 31), QDate(2026, 3, 1));
         if (!counterpart.isEmpty()) {
             screen->IEdtGHDW->setText(QStringLiteral("单位"));

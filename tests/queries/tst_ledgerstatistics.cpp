@@ -24,6 +24,7 @@
 #include <QChartView>
 #include <QDateEdit>
 #include <QPieSeries>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -72,9 +73,13 @@ private Q_SLOTS:
     void cleanup()
     {
         SetModalRunner({});
+        // The ledgers opened by the drill-down; deleting one may take others with it.
+        QList<QPointer<QWidget>> opened;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName().startsWith(QLatin1String("frmYK_")))
-                delete w;
+                opened << w;
+        for (const QPointer<QWidget> &w : opened)
+            delete w.data();
         delete prompter;
         delete db;
     }
