@@ -332,7 +332,7 @@ QStringList TfrmLedgerDetail::BuildStatement(QVariantList &params)
                               "GJDJ00,FCDJ00,FCSL00,FCJE00,GJDJ00 AS FCGJDJ,DJH000 AS CKDH00,YPBM00,PYSM00,"
                               "LSDJH0,CRBMMC,LBMC00,YLMC00,YPMLBZ,")
             << IssuePurchaseFigure() + QStringLiteral(" AS GJFCJE,ZBQ000,YPXZ00,MXZLSH")
-            << QStringLiteral("FROM ") + views.issues << QStringLiteral("WHERE YKBMBH+0=?");
+            << QStringLiteral("FROM ") + views.issues << QStringLiteral("WHERE YKBMBH=?");
         if (code.isEmpty()) {
             sql << QStringLiteral("AND CRBMBH IS NOT NULL");
         } else {
@@ -405,7 +405,7 @@ void TfrmLedgerDetail::printReceipts()
             : QStringLiteral("ROUND(SUM(") + ReceiptPurchaseFigure(PriceDifference::Included) + QStringLiteral("),2)");
     QString sql =
         QStringLiteral("SELECT ROUND(SUM(SLJE00),2) AS LSJE_HJ,") + purchase + QStringLiteral(" AS GJJE_HJ FROM ") +
-        LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts + QStringLiteral(" WHERE YKBMBH+0=?");
+        LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts + QStringLiteral(" WHERE YKBMBH=?");
     sql += PrefixCondition(QStringLiteral("CAST(CRBMBH AS text)"), CounterpartCode(), params);
     sql += BasisConditions(params);
     sql += ClassConditions(params);

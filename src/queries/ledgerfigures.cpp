@@ -13,8 +13,19 @@ QString PeriodCondition(DateBasis basis, const QString &startDate, const QString
     const bool audit = basis == DateBasis::Audit;
     const QString d = audit ? QStringLiteral("SHRQ00") : QStringLiteral("JZRQ00");
     const QString t = audit ? QStringLiteral("SHSJ00") : QStringLiteral("JZSJ00");
-    params << startDate << endDate << startDate << startTime << endDate << endTime;
-    return QStringLiteral(" AND %1>=? AND %1<=? AND %2 IS NOT NULL AND (%1,%2)>=(?,?) AND (%1,%2)<=(?,?)").arg(d, t);
+    params << startDate << endDate;
+    QString text = QStringLiteral(" AND %1>=? AND %1<=? AND %2 IS NOT NULL").arg(d, t);
+    // A moment bound at the edge of its day holds for every time of that day: only the
+    // bounds inside a day are written, so that the planner sees the plain date range.
+    if (startTime > QLatin1String("00:00:00")) {
+        text += QStringLiteral(" AND (%1,%2)>=(?,?)").arg(d, t);
+        params << startDate << startTime;
+    }
+    if (endTime < QLatin1String("23:59:59")) {
+        text += QStringLiteral(" AND (%1,%2)<=(?,?)").arg(d, t);
+        params << endDate << endTime;
+    }
+    return text;
 }
 
 QString PrefixCondition(const QString &column, const QString &code, QVariantList &params)

@@ -22,7 +22,8 @@ enum class DateBasis { Posting, Audit };
 // (dates "YYYYMMDD", times "HH:MM:SS"): the date between the two dates, and the moment
 // (date followed by time) between start date + start time and end date + end time. The
 // moment is compared column by column, which gives the rows of comparing the joined
-// texts and lets the planner use the date's statistics.
+// texts; a moment bound at the edge of its day (00:00:00, 23:59:59) is left out, as
+// the date bound already holds it, so that the planner sees the plain date range.
 QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &startTime,
                         const QString &endTime, QVariantList &params);
 

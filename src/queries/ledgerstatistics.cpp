@@ -297,7 +297,7 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
     const bool byAudit = RBtnSHRQ->isChecked();
     params = {StoreDeptId};
     // Each condition appends its values: they are added one after the other, in text order.
-    QString where = QStringLiteral("WHERE YKBMBH+0=?");
+    QString where = QStringLiteral("WHERE YKBMBH=?");
     where += PrefixCondition(QStringLiteral("RCLXBH"), ECmbType->CurrentValue(), params);
     where += PeriodCondition(byAudit ? DateBasis::Audit : DateBasis::Posting, p.StartDate, p.EndDate, p.StartTime,
                              p.EndTime, params);

@@ -216,6 +216,29 @@ private Q_SLOTS:
                      qPrintable(screen->EdtRow->text()));
     }
 
+    void momentsInsideTheDays_data()
+    {
+        QTest::addColumn<QTime>("startTime");
+        QTest::addColumn<QTime>("endTime");
+        QTest::addColumn<QStringList>("documents");
+        QTest::newRow("whole days") << QTime(0, 0) << QTime(23, 59, 59) << QStringList{"CK01", "CK02", "CK03"};
+        QTest::newRow("last second left out") << QTime(0, 0) << QTime(23, 59, 58) << QStringList{"CK01", "CK02"};
+        QTest::newRow("first row left out") << QTime(11, 0, 1) << QTime(23, 59, 59) << QStringList{"CK02", "CK03"};
+        QTest::newRow("both") << QTime(11, 0, 0) << QTime(23, 59, 58) << QStringList{"CK01", "CK02"};
+    }
+    void momentsInsideTheDays()
+    {
+        QFETCH(QTime, startTime);
+        QFETCH(QTime, endTime);
+        QFETCH(QStringList, documents);
+        // 4 March 11:00:00 to 6 March 23:59:59, entered the wrong way round
+        auto screen = open<TfrmYK_CKMXCX>(QDate(2026, 3, 6), QDate(2026, 3, 4));
+        screen->StartTime->setTime(startTime);
+        screen->EndTime->setTime(endTime);
+        screen->BtnRefreshClick();
+        QCOMPARE(Documents(screen->Query, QStringLiteral("CKDH00")), documents);
+    }
+
     void receiptPrintCarriesTheTotals()
     {
         auto screen = open<TfrmYK_RKMXCX>(QDate(2026, 3, 1), QDate(2026, 3, 31));
