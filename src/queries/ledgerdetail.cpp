@@ -296,14 +296,16 @@ QString TfrmLedgerDetail::BasisConditions(QVariantList &params) const
 {
     const QueryPeriod p = ReadPeriod();
     return PeriodCondition(RadBSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, p.StartDate, p.EndDate,
-                           p.T1(), p.T2(), params);
+                           p.StartTime, p.EndTime, params);
 }
 
 QString TfrmLedgerDetail::ClassConditions(QVariantList &params) const
 {
-    params << ECmb_YPLB->CurrentValue() + QLatin1Char('%') << ECmb_YPYL->CurrentValue() + QLatin1Char('%')
-           << ECmb_YPJX->CurrentValue() + QLatin1Char('%');
-    return QStringLiteral(" AND LBBH00 LIKE ? AND YLBH00 LIKE ? AND JXBH00 LIKE ?");
+    // One after the other, so that the values follow the text's order.
+    QString text = PrefixCondition(QStringLiteral("LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("YLBH00"), ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    return text;
 }
 
 QStringList TfrmLedgerDetail::BuildStatement(QVariantList &params)
@@ -322,15 +324,15 @@ QStringList TfrmLedgerDetail::BuildStatement(QVariantList &params)
                    QStringLiteral(" AS JXCJ00,JXMC00,LSDJH0,LBMC00,YLMC00,YPMLBZ,SCPH00,PZWH00,SCRQ00,JHRQ00,")
             << ReceiptPriceDifferenceFigure() + QStringLiteral(" AS C_CJGJJE,ZBQ000,YPXZ00,MXZLSH")
             << QStringLiteral("FROM ") + views.receipts
-            << QStringLiteral("WHERE YKBMBH=? AND CAST(CRBMBH AS text) LIKE ?");
-        // A counterpart code matches every code it begins.
-        params << code + QLatin1Char('%');
+            << QStringLiteral("WHERE YKBMBH=?")
+            // A counterpart code matches every code it begins.
+            << PrefixCondition(QStringLiteral("CAST(CRBMBH AS text)"), code, params);
     } else {
         sql << QStringLiteral("SELECT RCLXMC,YPMC00,YPGG00,JZRQ00,SHRQ00,JZSJ00,ZY0000,JZDW00,SFSH00,PFDJ00,"
                               "GJDJ00,FCDJ00,FCSL00,FCJE00,GJDJ00 AS FCGJDJ,DJH000 AS CKDH00,YPBM00,PYSM00,"
                               "LSDJH0,CRBMMC,LBMC00,YLMC00,YPMLBZ,")
             << IssuePurchaseFigure() + QStringLiteral(" AS GJFCJE,ZBQ000,YPXZ00,MXZLSH")
-            << QStringLiteral("FROM ") + views.issues << QStringLiteral("WHERE YKBMBH+0=?");
+            << QStringLiteral("FROM ") + views.issues << QStringLiteral("WHERE YKBMBH=?");
         if (code.isEmpty()) {
             sql << QStringLiteral("AND CRBMBH IS NOT NULL");
         } else {
@@ -396,14 +398,15 @@ void TfrmLedgerDetail::printReceipts()
         return;
     }
     // The totals of the same rows, the price-difference receipts always in the purchase figure.
-    QVariantList params = {StoreDeptId, CounterpartCode() + QLatin1Char('%')};
+    QVariantList params = {StoreDeptId};
     const QString purchase =
         Wholesale()
             ? QStringLiteral("ROUND(SUM((PFDJ00*SLSL00*100+0.0000499)/100),2)")
             : QStringLiteral("ROUND(SUM(") + ReceiptPurchaseFigure(PriceDifference::Included) + QStringLiteral("),2)");
-    QString sql = QStringLiteral("SELECT ROUND(SUM(SLJE00),2) AS LSJE_HJ,") + purchase +
-                  QStringLiteral(" AS GJJE_HJ FROM ") + LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts +
-                  QStringLiteral(" WHERE YKBMBH+0=? AND CAST(CRBMBH AS text) LIKE ?");
+    QString sql =
+        QStringLiteral("SELECT ROUND(SUM(SLJE00),2) AS LSJE_HJ,") + purchase + QStringLiteral(" AS GJJE_HJ FROM ") +
+        LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y")).receipts + QStringLiteral(" WHERE YKBMBH=?");
+    sql += PrefixCondition(QStringLiteral("CAST(CRBMBH AS text)"), CounterpartCode(), params);
     sql += BasisConditions(params);
     sql += ClassConditions(params);
     QSqlQuery totals = His().exec(sql, params);

@@ -7,14 +7,33 @@ LedgerViews LedgerViewsFor(bool returnsMerged)
     return {QStringLiteral("VW_YK_RKJZ00"), QStringLiteral("VW_YK_CKJZ00")};
 }
 
-QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &t1,
-                        const QString &t2, QVariantList &params)
+QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &startTime,
+                        const QString &endTime, QVariantList &params)
 {
     const bool audit = basis == DateBasis::Audit;
     const QString d = audit ? QStringLiteral("SHRQ00") : QStringLiteral("JZRQ00");
     const QString t = audit ? QStringLiteral("SHSJ00") : QStringLiteral("JZSJ00");
-    params << startDate << endDate << t1 << t2;
-    return QStringLiteral(" AND %1>=? AND %1<=? AND %1||%2>=? AND %1||%2<=?").arg(d, t);
+    params << startDate << endDate;
+    QString text = QStringLiteral(" AND %1>=? AND %1<=? AND %2 IS NOT NULL").arg(d, t);
+    // A moment bound at the edge of its day holds for every time of that day: only the
+    // bounds inside a day are written, so that the planner sees the plain date range.
+    if (startTime > QLatin1String("00:00:00")) {
+        text += QStringLiteral(" AND (%1,%2)>=(?,?)").arg(d, t);
+        params << startDate << startTime;
+    }
+    if (endTime < QLatin1String("23:59:59")) {
+        text += QStringLiteral(" AND (%1,%2)<=(?,?)").arg(d, t);
+        params << endDate << endTime;
+    }
+    return text;
+}
+
+QString PrefixCondition(const QString &column, const QString &code, QVariantList &params)
+{
+    if (code.isEmpty())
+        return QStringLiteral(" AND ") + column + QStringLiteral(" IS NOT NULL");
+    params << code + QLatin1Char('%');
+    return QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ?");
 }
 
 namespace {

@@ -18,10 +18,18 @@ LedgerViews LedgerViewsFor(bool returnsMerged);
 
 enum class DateBasis { Posting, Audit };
 
-// " AND d>=? AND d<=? AND d||t>=? AND d||t<=?" on the basis's date and time columns,
-// with the four values appended to params (dates "YYYYMMDD", t1 and t2 date + time).
-QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &t1,
-                        const QString &t2, QVariantList &params);
+// The period on the basis's date and time columns, with its values appended to params
+// (dates "YYYYMMDD", times "HH:MM:SS"): the date between the two dates, and the moment
+// (date followed by time) between start date + start time and end date + end time. The
+// moment is compared column by column, which gives the rows of comparing the joined
+// texts; a moment bound at the edge of its day (00:00:00, 23:59:59) is left out, as
+// the date bound already holds it, so that the planner sees the plain date range.
+QString PeriodCondition(DateBasis basis, const QString &startDate, const QString &endDate, const QString &startTime,
+                        const QString &endTime, QVariantList &params);
+
+// " AND column LIKE ?" with the code followed by "%", or, for an empty code, the same
+// rows as " AND column IS NOT NULL" without a pattern to estimate.
+QString PrefixCondition(const QString &column, const QString &code, QVariantList &params);
 
 // How a receipt row's price-difference receipt (type "10") enters the purchase figure.
 enum class PriceDifference {

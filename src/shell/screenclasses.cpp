@@ -40,8 +40,10 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "queries/yk_ckmxcx.h"
+#include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
+#include "queries/yk_rktj.h"
 #include "queries/yk_ypkjz0.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -219,12 +221,9 @@ const ScreenClass kByName[] = {
 
 // Created anew each time by their actions, never looked up by name.
 const ScreenClass kDirect[] = {
-    {"TfrmYK_RKTJ", nullptr},
-    {"TfrmYK_CKTJ", nullptr},
-    {"TfrmYK_RKMXCX", &CreateScreen<TfrmYK_RKMXCX>},
-    {"TfrmYK_CKMXCX", &CreateScreen<TfrmYK_CKMXCX>},
-    {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>},
-    {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
+    {"TfrmYK_RKTJ", &CreateScreen<TfrmYK_RKTJ>},     {"TfrmYK_CKTJ", &CreateScreen<TfrmYK_CKTJ>},
+    {"TfrmYK_RKMXCX", &CreateScreen<TfrmYK_RKMXCX>}, {"TfrmYK_CKMXCX", &CreateScreen<TfrmYK_CKMXCX>},
+    {"TfrmYK_DYFKTZ", &CreateScreen<TfrmYK_DYFKTZ>}, {"TFrmBB_FORM", &CreateScreen<TFrmBB_FORM>},
 };
 } // namespace
 

@@ -187,12 +187,20 @@ private Q_SLOTS:
         // Exact on issues: 3 is no prefix of 31 here.
         QTest::newRow("exact") << "31" << QStringList{"CK01"} << "234.72";
         QTest::newRow("no prefix") << "3" << QStringList{} << "0.00";
+        // A drug without a nature is not left out while every nature is chosen.
+        QTest::newRow("drug without a nature") << "natureless" << QStringList{"CK01", "CK02", "CK03"} << "317.85";
     }
     void issueLedgerRows()
     {
         QFETCH(QString, counterpart);
         QFETCH(QStringList, documents);
         QFETCH(QString, retailTotal);
+        if (counterpart == QLatin1String("natureless")) {
+            counterpart.clear();
+            db->admin(QStringLiteral("ALTER TABLE BM_YD0000 DISABLE TRIGGER USER"));
+            db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPXZ00 = NULL WHERE YPNM00 = 1"));
+            db->admin(QStringLiteral("ALTER TABLE BM_YD0000 ENABLE TRIGGER USER"));
+        }
         auto screen = open<TfrmYK_CKMXCX>(QDate(2026, 3, 31), QDate(2026, 3, 1));
         if (!counterpart.isEmpty()) {
             screen->IEdtGHDW->setText(QStringLiteral("单位"));
@@ -206,6 +214,29 @@ private Q_SLOTS:
         if (!documents.isEmpty())
             QVERIFY2(screen->EdtRow->text().startsWith(QStringLiteral("单号 CK01已确认 阿莫西林胶囊(")),
                      qPrintable(screen->EdtRow->text()));
+    }
+
+    void momentsInsideTheDays_data()
+    {
+        QTest::addColumn<QTime>("startTime");
+        QTest::addColumn<QTime>("endTime");
+        QTest::addColumn<QStringList>("documents");
+        QTest::newRow("whole days") << QTime(0, 0) << QTime(23, 59, 59) << QStringList{"CK01", "CK02", "CK03"};
+        QTest::newRow("last second left out") << QTime(0, 0) << QTime(23, 59, 58) << QStringList{"CK01", "CK02"};
+        QTest::newRow("first row left out") << QTime(11, 0, 1) << QTime(23, 59, 59) << QStringList{"CK02", "CK03"};
+        QTest::newRow("both") << QTime(11, 0, 0) << QTime(23, 59, 58) << QStringList{"CK01", "CK02"};
+    }
+    void momentsInsideTheDays()
+    {
+        QFETCH(QTime, startTime);
+        QFETCH(QTime, endTime);
+        QFETCH(QStringList, documents);
+        // 4 March 11:00:00 to 6 March 23:59:59, entered the wrong way round
+        auto screen = open<TfrmYK_CKMXCX>(QDate(2026, 3, 6), QDate(2026, 3, 4));
+        screen->StartTime->setTime(startTime);
+        screen->EndTime->setTime(endTime);
+        screen->BtnRefreshClick();
+        QCOMPARE(Documents(screen->Query, QStringLiteral("CKDH00")), documents);
     }
 
     void receiptPrintCarriesTheTotals()

@@ -474,9 +474,10 @@ private Q_SLOTS:
 
     void screensOfTheActions()
     {
+        startAs(1002, {QStringLiteral("T_YPKCCX"), QStringLiteral("T_YPRKTJ")});
+        // After the main window's own classes, so that these stand in for them.
         RegisterScreenClass(QStringLiteral("TfrmYK_YPKCCX"), &CreateScreen<TstQuery>);
         RegisterScreenClass(QStringLiteral("TfrmYK_RKTJ"), &CreateScreen<TstQuery>, false);
-        startAs(1002, {QStringLiteral("T_YPKCCX"), QStringLiteral("T_YPRKTJ")});
         act("T_YPKCCX")->trigger();
         act("T_YPKCCX")->trigger();
         QCOMPARE(children(), 1);

@@ -1,0 +1,202 @@
+// The receipt and issue statistics by counterpart over a month of ledger rows: the
+// rows per counterpart with the totals row last, the summary text cut at its comma on
+// receipts, both date bases, the type and attribute filters, the discount counted once
+// per document and class, the charts, and the drill-down into the detail ledger.
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
+#include "foundation/money.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "ledgerfixture.h"
+#include "queries/yk_cktj.h"
+#include "queries/yk_rktj.h"
+#include "screenfixture.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDateEdit>
+#include <QPieSeries>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+// "counterpart|item|retail|purchase|difference" per row, the totals row last, the
+// counterparts' rows sorted (their order among equal numbers is the database's).
+QStringList Lines(YkQuery *q, bool withDiscount)
+{
+    QStringList lines;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        QString line = q->Value(r, QStringLiteral("CRBMBH")).toString() + QLatin1Char('|') +
+                       q->Value(r, QStringLiteral("TJXMMC")).toString() + QLatin1Char('|') +
+                       MoneyText(q->Value(r, QStringLiteral("C_LSHJ")).toDouble()) + QLatin1Char('|') +
+                       MoneyText(q->Value(r, QStringLiteral("C_GJHJ")).toDouble()) + QLatin1Char('|') +
+                       MoneyText(q->Value(r, QStringLiteral("C_CJHJ")).toDouble());
+        if (withDiscount)
+            line += QLatin1Char('|') + MoneyText(q->Value(r, QStringLiteral("C_ZKHJ")).toDouble());
+        lines << line;
+    }
+    if (lines.size() > 1)
+        std::sort(lines.begin(), lines.end() - 1);
+    return lines;
+}
+
+} // namespace
+
+class TestLedgerStatistics : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+    ScriptedPrompter *prompter = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+        prompter = new ScriptedPrompter;
+        StoreDeptId = 24;
+        ParamYK_TKTHSFHBCRK = QStringLiteral("N");
+        ParamYK_SFXSPFJ = QStringLiteral("N");
+        ParamYK_YYGXH = QStringLiteral("0");
+        WriteLedgerMonth(*db);
+    }
+    void cleanup()
+    {
+        SetModalRunner({});
+        // The ledgers opened by the drill-down; deleting one may take others with it.
+        QList<QPointer<QWidget>> opened;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName().startsWith(QLatin1String("frmYK_")))
+                opened << w;
+        for (const QPointer<QWidget> &w : opened)
+            delete w.data();
+        delete prompter;
+        delete db;
+    }
+
+    void receiptsByCounterpart_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("choice"); // a radio button checked before the refresh
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("all") << ""
+                             << "RBtnQRRQ" << false
+                             << QStringList{"10101|冲账 澄岭康泰医药有限公司|0.00|-0.50|0.50",
+                                            "10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50",
+                                            "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00",
+                                            "31|退货 门诊药房|19.56|17.00|2.56",
+                                            "9999999|进合计|1054.98|914.42|140.56"};
+        QTest::newRow("audited") << ""
+                                 << "RBtnSHRQ" << false
+                                 << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50",
+                                                "9999999|进合计|57.42|47.92|9.50"};
+        QTest::newRow("type 10") << "10"
+                                 << "RBtnQRRQ" << false
+                                 << QStringList{"10101|冲账 澄岭康泰医药有限公司|0.00|-0.50|0.50",
+                                                "9999999|进合计|0.00|-0.50|0.50"};
+        QTest::newRow("tender, none") << ""
+                                      << "RBtnZB" << false << QStringList{"9999999|进合计|0.00|0.00|0.00"};
+        QTest::newRow("not tender") << "01"
+                                    << "RBtnFZB" << false
+                                    << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50",
+                                                   "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00",
+                                                   "9999999|进合计|1035.42|897.92|137.50"};
+        // 10.00 off RK01, whose rows are in two classes: once in each class.
+        QTest::newRow("discount") << "01"
+                                  << "RBtnQRRQ" << true
+                                  << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|20.00",
+                                                 "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
+                                                 "9999999|进合计|1035.42|897.92|137.50|20.00"};
+    }
+    void receiptsByCounterpart()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, choice);
+        QFETCH(bool, discount);
+        QFETCH(QStringList, lines);
+        if (discount)
+            db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, ZKJE00)"
+                                     " VALUES ('RK01', 24, '01', 10101, 10.00)"));
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 31));
+        screen->EndDate->setDate(QDate(2026, 3, 1));
+        screen->ECmbType->SetItemIndex(qMax(0, screen->ECmbType->Values().indexOf(type)));
+        FindControl<QRadioButton>(screen.get(), choice)->setChecked(true);
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(Lines(screen->Query, discount), lines);
+        // Both charts draw every row, the totals row too.
+        auto *bars = static_cast<QBarSeries *>(screen->BarChart->chart()->series().first());
+        QCOMPARE(bars->barSets().first()->count(), lines.size());
+        auto *pie = static_cast<QPieSeries *>(screen->PieChart->chart()->series().first());
+        QCOMPARE(pie->count(), lines.size());
+        QCOMPARE(pie->slices().last()->label(), QStringLiteral("进合计"));
+    }
+
+    void issuesByCounterpart()
+    {
+        std::unique_ptr<TfrmYK_CKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->BtnRefreshClick();
+        QCOMPARE(Lines(screen->Query, false),
+                 (QStringList{"10102|退供货单位 澄岭恒安医药有限公司|97.80|85.00|12.80",
+                              "31|申领 门诊药房|234.72|204.00|30.72", "32|申领 住院药房|-14.67|-12.75|-1.92",
+                              "9999999|出合计|317.85|276.25|41.60"}));
+        // The returns merged: the return to the store leaves the issues as a negative issue,
+        // the return to the supplier goes to the receipts.
+        ParamYK_TKTHSFHBCRK = QStringLiteral("Y");
+        screen->BtnRefreshClick();
+        QCOMPARE(Lines(screen->Query, false),
+                 (QStringList{"31|申领 门诊药房|234.72|204.00|30.72", "31|退货 门诊药房|-19.56|-17.00|-2.56",
+                              "32|申领 住院药房|-14.67|-12.75|-1.92", "9999999|出合计|200.49|174.25|26.24"}));
+    }
+
+    void doubleClickOpensTheLedger()
+    {
+        std::unique_ptr<TfrmYK_CKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->BtnRefreshClick();
+        int row = -1;
+        for (int r = 0; r < screen->Query->RecordCount(); ++r)
+            if (screen->Query->Value(r, QStringLiteral("CRBMBH")).toInt() == 31)
+                row = r;
+        screen->Query->SetRecNo(row);
+        screen->DBGridEh1DblClick();
+        YkQuery *detail = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmYK_CKMXCX"))
+                detail = w->findChild<YkQuery *>(QStringLiteral("QueryCKMX"));
+        QVERIFY(detail);
+        QCOMPARE(detail->RecordCount(), 1);
+        QCOMPARE(detail->Value(0, QStringLiteral("CKDH00")).toString(), QStringLiteral("CK01"));
+    }
+
+    void basisChangeClosesTheResult()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->BtnRefreshClick();
+        QVERIFY(screen->Query->Active());
+        screen->RBtnSHRQ->click();
+        QVERIFY(!screen->Query->Active());
+    }
+};
+
+QTEST_MAIN(TestLedgerStatistics)
+#include "tst_ledgerstatistics.moc"
