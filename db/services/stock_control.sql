@@ -3,13 +3,14 @@
 -- the columns of its ledger page.
 
 -- The store's drugs in use (TZRQ00 empty) with stock, values and limits; the
--- balance columns ZYJCSL/ZYJCJE/ZYGJJE are the store row's ledger balance.
+-- balance columns ZYJCSL/ZYJCJE/ZYGJJE are the store row's stock in stock units and
+-- its retail and purchase values, which the postings keep equal to the ledger's balance.
 CREATE OR REPLACE VIEW VW_YK_YPZMCX AS
 SELECT k.YKBMBH, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000,
        d.GJJ000, d.LSJ000, d.ZBJ000, d.YPJCL0, k.KCSL00, k.KCJE00, k.KCGJJE,
        k.KCSX00, k.KCXX00, d.LBBH00, d.YLBH00, d.JXBH00, d.PYSM00, d.WBSM00,
        d.JLDW00, d.ZYFYDW, d.MZFYDW, d.Z2J000, d.M2J000, d.TZRQ00, k.PDXH00,
-       k.ZYJCSL, k.ZYJCJE, k.ZYGJJE, d.SCCJZW, c.CJYLBH, k.BZ0000, d.PFJ000,
+       k.KCSL00 AS ZYJCSL, k.KCJE00 AS ZYJCJE, k.KCGJJE AS ZYGJJE, d.SCCJZW, c.CJYLBH, k.BZ0000, d.PFJ000,
        d.YPMLBZ, d.GJJ000 AS GJDJ00, k.ZTBZ00, k.CGBZ00, k.MRCGSL,
        COALESCE(z.ZBQMC0, d.ZBQMC0) AS ZBQMC0
   FROM YK_YPKCXX k
@@ -24,7 +25,7 @@ SELECT k.YKBMBH, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000,
        d.GJJ000, d.LSJ000, d.ZBJ000, d.YPJCL0, k.KCSL00, k.KCJE00, k.KCGJJE,
        k.KCSX00, k.KCXX00, d.LBBH00, d.YLBH00, d.JXBH00, d.PYSM00, d.WBSM00,
        d.JLDW00, d.ZYFYDW, d.MZFYDW, d.Z2J000, d.M2J000, d.TZRQ00, k.PDXH00,
-       k.ZYJCSL, k.ZYJCJE, k.ZYGJJE, d.SCCJZW, c.CJYLBH, k.BZ0000, d.PFJ000,
+       k.KCSL00 AS ZYJCSL, k.KCJE00 AS ZYJCJE, k.KCGJJE AS ZYGJJE, d.SCCJZW, c.CJYLBH, k.BZ0000, d.PFJ000,
        d.YPMLBZ, d.GJJ000 AS GJDJ00, k.ZTBZ00, k.CGBZ00, k.MRCGSL,
        COALESCE(z.ZBQMC0, d.ZBQMC0) AS ZBQMC0
   FROM YK_YPKCXX k

@@ -18,6 +18,21 @@ struct LedgerDrillDown {
     bool byAudit = false;
 };
 
+// A period and a receipt or issue type to open the statistics with (the monthly report's
+// drill-down); an empty type is the list's entry for every type.
+struct StatisticsDrillDown {
+    QDate start;
+    QDate end;
+    QTime startTime;
+    QTime endTime;
+    QString typeCode;
+};
+
+// A new receipt (or issue) statistics screen, shown and refreshed for the period and type,
+// counted on the audit date.
+QWidget *OpenReceiptStatistics(const StatisticsDrillDown &drill);
+QWidget *OpenIssueStatistics(const StatisticsDrillDown &drill);
+
 // A new receipt (or issue) detail ledger, shown, filled and refreshed for the counterpart.
 QWidget *OpenReceiptLedger(const LedgerDrillDown &drill);
 QWidget *OpenIssueLedger(const LedgerDrillDown &drill);

@@ -16,6 +16,8 @@
 #include "printing/printpreview.h"
 #include "queries/ledgerdrill.h"
 #include "queries/ledgerfigures.h"
+#include "queries/yk_cktj.h"
+#include "queries/yk_rktj.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -427,13 +429,33 @@ void TfrmLedgerStatistics::DBGridEh1DblClick()
         OpenIssueLedger(d);
 }
 
-void TfrmLedgerStatistics::ShowPeriod(const QDate &start, const QDate &end, const QString &typeCode)
+void TfrmLedgerStatistics::ShowPeriod(const StatisticsDrillDown &drill)
 {
-    StartDate->setDate(start);
-    EndDate->setDate(end);
-    const int i = ECmbType->Values().indexOf(typeCode);
+    StartDate->setDate(drill.start);
+    EndDate->setDate(drill.end);
+    StartTime->setTime(drill.startTime);
+    EndTime->setTime(drill.endTime);
+    const int i = ECmbType->Values().indexOf(drill.typeCode);
     ECmbType->SetItemIndex(qMax(0, i));
+    RBtnSHRQ->setChecked(true);
+    RBtnQRRQ->setChecked(false);
     BtnRefreshClick();
+}
+
+QWidget *OpenReceiptStatistics(const StatisticsDrillDown &drill)
+{
+    auto *screen = new TfrmYK_RKTJ;
+    ShowMdiChild(screen);
+    screen->ShowPeriod(drill);
+    return screen;
+}
+
+QWidget *OpenIssueStatistics(const StatisticsDrillDown &drill)
+{
+    auto *screen = new TfrmYK_CKTJ;
+    ShowMdiChild(screen);
+    screen->ShowPeriod(drill);
+    return screen;
 }
 
 QString TfrmLedgerStatistics::suffixes() const

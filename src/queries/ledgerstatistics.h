@@ -5,6 +5,7 @@
 // The receipt and the issue statistics differ by their side: statement, columns,
 // captions and print texts.
 #include "printing/queryframe.h"
+#include "queries/ledgerdrill.h"
 
 class QChartView;
 class QRadioButton;
@@ -37,8 +38,9 @@ public:
     void DBGridEh1DblClick();
     void BtnPrintClick() override;
     void TbtnOutputClick() override;
-    // A period and a type chosen by another screen, then the refresh (the monthly report's way in).
-    void ShowPeriod(const QDate &start, const QDate &end, const QString &typeCode);
+    // A period and a type chosen by another screen, counted on the audit date, then the
+    // refresh (the monthly report's way in).
+    void ShowPeriod(const StatisticsDrillDown &drill);
 
 protected:
     QStringList BuildStatement(QVariantList &params) override;

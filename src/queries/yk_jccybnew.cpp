@@ -13,10 +13,12 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "queries/ledgerdrill.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
@@ -112,7 +114,7 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     StartDate = new QDateEdit(this);
     StartDate->setObjectName(QStringLiteral("StartDate"));
     StartDate->setDisplayFormat(QStringLiteral("yyyy.MM"));
-    QLabel *pickerCaption = AddCondition(QStringLiteral("月份(&1)"), StartDate, 1);
+    QLabel *pickerCaption = AddCondition(QStringLiteral("月份"), StartDate, 1);
     LabJZRQ = new QLabel(this);
     LabJZRQ->setObjectName(QStringLiteral("LabJZRQ"));
     LabJZRQ->setMinimumWidth(140);
@@ -139,6 +141,14 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     momentCaption->setVisible(time);
     ECMB_JZRQ->setVisible(time);
     Label4->setVisible(time);
+
+    connect(DBGridEh1, &YkGrid::cellDblClick, this, [this] { RunHandler([this] { DBGridEh1DblClick(); }); });
+    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
+            return false;
+        RunHandler([this] { DBGridEh1DblClick(); });
+        return true;
+    };
 
     DBGridEh1->addColumn(QStringLiteral("XMMC00"), QStringLiteral("项  目"), 160);
     for (const ClassColumns &c : Classes) {
@@ -328,12 +338,61 @@ void TfrmYK_JCCYBnew::showRange()
         Label4->setText(QStringLiteral("结转范围"));
         return;
     }
-    QSqlQuery p = His().exec(QStringLiteral("SELECT COALESCE(max(JZRQ00 || JZSJ00), '0') FROM YK_JXCYB0"
-                                            " WHERE YKBMBH = ? AND JZRQ00 < substr(?, 1, 8) AND JZRQ00 || JZSJ00 < ?"),
-                             {StoreDeptId, s, s});
-    const QString previous = p.next() ? p.value(0).toString() : QStringLiteral("0");
+    const QString previous = previousMoment(s);
     Label4->setText(previous == QLatin1String("0") ? QStringLiteral("结转范围:起始至") + s
                                                    : QStringLiteral("结转范围:") + previous + QStringLiteral("至") + s);
+}
+
+QString TfrmYK_JCCYBnew::previousMoment(const QString &moment) const
+{
+    QSqlQuery p = His().exec(QStringLiteral("SELECT COALESCE(max(JZRQ00 || JZSJ00), '0') FROM YK_JXCYB0"
+                                            " WHERE YKBMBH = ? AND JZRQ00 < substr(?, 1, 8) AND JZRQ00 || JZSJ00 < ?"),
+                             {StoreDeptId, moment, moment});
+    return p.next() ? p.value(0).toString() : QStringLiteral("0");
+}
+
+// Groups 1 and 3 are the rows of one receipt or issue type, groups 2 and 4 their totals;
+// the other rows open nothing. By month the period is the picked month; by time it is the
+// chosen moment's range, from the first day the pickers know when it begins at "起始".
+void TfrmYK_JCCYBnew::DBGridEh1DblClick()
+{
+    if (ResultEmpty() || Query->RecNo() < 0)
+        return;
+    const int group = Query->FieldValue(QStringLiteral("XH0000")).toInt();
+    if (group < 1 || group > 4)
+        return;
+    StatisticsDrillDown d;
+    if (byTime()) {
+        const QString s = ECMB_JZRQ->currentText().trimmed();
+        if (s.isEmpty())
+            return;
+        const QString previous = previousMoment(s);
+        const auto day = [](const QString &m) { return QDate::fromString(m.left(8), QStringLiteral("yyyyMMdd")); };
+        const auto time = [](const QString &m) { return QTime::fromString(m.mid(8, 8), QStringLiteral("HH:mm:ss")); };
+        d.start = previous == QLatin1String("0") ? StartDate->minimumDate() : day(previous);
+        d.startTime = previous == QLatin1String("0") ? QTime(0, 0, 0) : time(previous);
+        d.end = day(s);
+        d.endTime = time(s);
+    } else {
+        const QDate picked = StartDate->date();
+        d.start = QDate(picked.year(), picked.month(), 1);
+        d.end = d.start.addMonths(1).addDays(-1);
+        d.startTime = QTime(0, 0, 1);
+        d.endTime = QTime(23, 59, 59);
+    }
+    const bool receipts = group <= 2;
+    if (group == 1 || group == 3) {
+        const QString name = Query->FieldValue(QStringLiteral("XMMC00")).toString().trimmed();
+        QSqlQuery t = His().exec(receipts ? QStringLiteral("SELECT RKLXBH FROM BM_YKRKLX WHERE RKLXMC = ?")
+                                          : QStringLiteral("SELECT CKLXBH FROM BM_YKCKLX WHERE CKLXMC = ?"),
+                                 {name});
+        if (t.next())
+            d.typeCode = t.value(0).toString().trimmed();
+    }
+    if (receipts)
+        OpenReceiptStatistics(d);
+    else
+        OpenIssueStatistics(d);
 }
 
 void TfrmYK_JCCYBnew::ECMB_JZRQChange()

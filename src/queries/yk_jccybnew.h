@@ -33,6 +33,8 @@ public:
     void TbtnOutputClick() override;
     // The range of the chosen moment, then the refresh.
     void ECMB_JZRQChange();
+    // Opens the receipt or issue statistics of the row's type for the report's period.
+    void DBGridEh1DblClick();
 
     // The carried month "YYYYMM" of the month picker.
     QString PickedMonth() const;
@@ -47,6 +49,7 @@ private:
     void applyColumnRules();
     void fillMoments();
     void showRange();
+    QString previousMoment(const QString &moment) const;
     void cancelMonth();
     void cancelMoment();
     void closeEdit();

@@ -2,19 +2,23 @@
 // differences and totals, the price-difference figures of the switch, and the cancel of
 // the last carry-forward from the screen with the system's refusals.
 #include "../stock/stockfixture.h"
+#include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "queries/ledgerstatistics.h"
 #include "queries/yk_jccybnew.h"
 #include "screenfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -270,6 +274,58 @@ private Q_SLOTS:
     }
     // The export passes the report grid under the report's title; an empty report
     // exports nothing.
+    // Double-click on a type's row opens the statistics of that type for the month, on the
+    // audit date; on a total row every type; the opening and closing rows open nothing.
+    void drillDown_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("a receipt type") << 1 << "QueryRKTJ" << true;
+        QTest::newRow("the receipts' total") << 2 << "QueryRKTJ" << false;
+        QTest::newRow("the opening") << 0 << "" << false;
+        QTest::newRow("the closing") << 5 << "" << false;
+    }
+    void drillDown()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, screenName);
+        QFETCH(bool, typed);
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        YkQuery *q = screen->Query;
+        int row = -1;
+        for (int r = 0; r < q->RecordCount() && row < 0; ++r)
+            if (q->Value(r, QStringLiteral("XH0000")).toInt() == group)
+                row = r;
+        QVERIFY(row >= 0);
+        q->SetRecNo(row);
+        const auto statistics = [] {
+            QList<TfrmLedgerStatistics *> found;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *s = qobject_cast<TfrmLedgerStatistics *>(w))
+                    found << s;
+            return found;
+        };
+        screen->DBGridEh1DblClick();
+        const QList<TfrmLedgerStatistics *> opened = statistics();
+        if (screenName.isEmpty()) {
+            QVERIFY(opened.isEmpty());
+            return;
+        }
+        QCOMPARE(opened.size(), 1);
+        std::unique_ptr<TfrmLedgerStatistics> stats(opened.first());
+        QCOMPARE(stats->Query->objectName(), screenName);
+        QCOMPARE(stats->StartDate->date(), QDate(2025, 2, 1));
+        QCOMPARE(stats->EndDate->date(), QDate(2025, 2, 28));
+        QVERIFY(stats->RBtnSHRQ->isChecked());
+        const QString name = q->Value(row, QStringLiteral("XMMC00")).toString().trimmed();
+        const QString code = text(QStringLiteral("SELECT RKLXBH FROM BM_YKRKLX WHERE RKLXMC = ?"), {name}).trimmed();
+        QCOMPARE(stats->ECmbType->Values().value(stats->ECmbType->ItemIndex()).trimmed(), typed ? code : QString());
+        QVERIFY(stats->Query->Active());
+        QVERIFY(stats->Query->RecordCount() > 0);
+    }
+
     void exportTheReport()
     {
         HospitalFullName = QStringLiteral("第一医院");

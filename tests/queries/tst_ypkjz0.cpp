@@ -142,6 +142,15 @@ private Q_SLOTS:
             if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 2)
                 row = r;
         QVERIFY(row >= 0);
+        const QString stock =
+            text(QStringLiteral("SELECT concat_ws(':', KCSL00::float8, KCGJJE::float8, KCJE00::float8) FROM YK_YPKCXX"
+                                " WHERE YKBMBH = 24 AND YPNM00 = 2"));
+        QVERIFY(stock != QLatin1String("0:0:0"));
+        QCOMPARE(QStringList({list->Value(row, QStringLiteral("ZYJCSL")).toString(),
+                              list->Value(row, QStringLiteral("ZYGJJE")).toString(),
+                              list->Value(row, QStringLiteral("ZYJCJE")).toString()})
+                     .join(QLatin1Char(':')),
+                 stock);
         list->SetRecNo(row);
         screen->StartDate->setDate(QDate(2025, 12, 31));
         screen->EndDate->setDate(QDate(2025, 1, 1));
