@@ -491,6 +491,7 @@ void TfrmdisplayinputBDE::ChoosePopupRow()
 {
     try {
         const int row = DbGridEhInputHint->currentIndex().row();
+        m_closedOnEmptyList = row < 0 || row >= Rows->rowCount();
         // A list that shows no row offers nothing to choose: the edit keeps what it held,
         // as when the list is given up, rather than taking a row of empty values that
         // would blank what the screen fills from it.
@@ -570,6 +571,7 @@ void TfrmdisplayinputBDE::handleKeyUp(QKeyEvent *e)
     if ((isEnterKey(k) || (k == Qt::Key_Space && !ctrl)) && isVisible()) {
         ChoosePopupRow();
     } else if (k == Qt::Key_Escape) {
+        m_closedOnEmptyList = false;
         CancelPopup();
     } else if (ctrl && k >= Qt::Key_0 && k <= Qt::Key_9) {
         const int n = k - Qt::Key_0;

@@ -106,6 +106,8 @@ public:
     void BuildPopupColumns();
     void SyncPopupSwitches();
     void ChoosePopupRow();
+    // Whether the list was last closed by Enter while it showed no row (Esc clears it).
+    bool ClosedOnEmptyList() const { return m_closedOnEmptyList; }
     void CancelPopup();
 
     // The switches: the next input field or match direction, or a given one.
@@ -122,6 +124,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    bool m_closedOnEmptyList = false;
     void EditInputChange(const QString &text);
     void handleKeyUp(QKeyEvent *e);
     void currentRowChanged();

@@ -731,12 +731,13 @@ void TfrmYK_YPRK::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift)
     }
 }
 
-// The list was confirmed without a row (given up with Esc it keeps no values at all):
-// with store membership on, the drug typed may be in the catalogue but not attached.
+// Enter on a list that found nothing left the line without a drug (a list given up with
+// Esc says nothing): with store membership on, the drug typed may be in the catalogue
+// but not attached.
 void TfrmYK_YPRK::tellIfDrugNotAttached()
 {
-    if (ParamYK_SFQYLSYP != QLatin1String("Y") || IEdtYPMC->SelectedValues.isEmpty() ||
-        !LookupValue(IEdtYPMC, QStringLiteral("YPNM00")).isEmpty() || !IEdtYPMC->popup())
+    if (ParamYK_SFQYLSYP != QLatin1String("Y") || !LookupValue(IEdtYPMC, QStringLiteral("YPNM00")).isEmpty() ||
+        !IEdtYPMC->popup() || !IEdtYPMC->popup()->ClosedOnEmptyList())
         return;
     const QString typed = IEdtYPMC->popup()->EditInput->text().trimmed();
     if (typed.isEmpty())
