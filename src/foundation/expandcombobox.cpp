@@ -1,5 +1,7 @@
 #include "foundation/expandcombobox.h"
 
+#include "foundation/db.h"
+
 #include <QSqlQuery>
 
 #include <stdexcept>
@@ -27,4 +29,24 @@ int TExpandComboBox::Refill(QSqlQuery &rows, const QString &keep)
     const int at = int(captions.indexOf(keep.trimmed()));
     SetItemIndex(captions.isEmpty() ? -1 : qMax(0, at));
     return int(captions.size());
+}
+
+void TExpandComboBox::FillWithAll(const QString &sql, const QVariantList &params, const QString &allEntry,
+                                  bool allFirst)
+{
+    clear();
+    m_values.clear();
+    if (allFirst) {
+        addItem(allEntry);
+        m_values << QString();
+    }
+    QSqlQuery q = His().exec(sql, params);
+    while (q.next()) {
+        addItem(q.value(0).toString().trimmed());
+        m_values << q.value(1).toString().trimmed();
+    }
+    if (!allFirst) {
+        addItem(allEntry);
+        m_values << QString();
+    }
 }

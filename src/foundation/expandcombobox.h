@@ -3,6 +3,7 @@
 // the screen shows the caption and puts the code into its SQL.
 #include <QComboBox>
 #include <QStringList>
+#include <QVariantList>
 
 class QSqlQuery;
 
@@ -27,6 +28,9 @@ public:
     // Refills the box from rows of (code, caption), choosing the caption keep while it is
     // still there, else the first one; returns how many rows it holds now.
     int Refill(QSqlQuery &rows, const QString &keep);
+    // Refills the box from a statement's rows of (caption, code), with one entry for every
+    // code (the caption allEntry, an empty code) first or last.
+    void FillWithAll(const QString &sql, const QVariantList &params, const QString &allEntry, bool allFirst);
 
 private:
     QStringList m_values;

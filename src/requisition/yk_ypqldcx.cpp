@@ -60,21 +60,7 @@ const GridColumn Columns[] = {
 
 void fillCombo(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
 {
-    box->clear();
-    box->Values().clear();
-    if (allFirst) {
-        box->addItem(All);
-        box->Values() << QString();
-    }
-    QSqlQuery q = His().exec(sql, params);
-    while (q.next()) {
-        box->addItem(q.value(0).toString().trimmed());
-        box->Values() << q.value(1).toString().trimmed();
-    }
-    if (!allFirst) {
-        box->addItem(All);
-        box->Values() << QString();
-    }
+    box->FillWithAll(sql, params, All, allFirst);
 }
 
 QString ymd(const QDate &d)

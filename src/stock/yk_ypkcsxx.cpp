@@ -31,21 +31,7 @@ const QString All = QStringLiteral("<全部>");
 
 void fillCombo(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
 {
-    box->clear();
-    box->Values().clear();
-    if (allFirst) {
-        box->addItem(All);
-        box->Values() << QString();
-    }
-    QSqlQuery q = His().exec(sql, params);
-    while (q.next()) {
-        box->addItem(q.value(0).toString().trimmed());
-        box->Values() << q.value(1).toString().trimmed();
-    }
-    if (!allFirst) {
-        box->addItem(All);
-        box->Values() << QString();
-    }
+    box->FillWithAll(sql, params, All, allFirst);
 }
 
 struct Col {
