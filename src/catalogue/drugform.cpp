@@ -1,6 +1,7 @@
 #include "catalogue/drugform.h"
 
 #include "foundation/db.h"
+#include "foundation/editlimits.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
@@ -67,33 +68,36 @@ TfrmDrugForm::TfrmDrugForm(const QString &formName, const QString &caption, QWid
     layout->addLayout(bar);
 
     Edit_BM = make<QLineEdit>(this, "Edit_BM");
-    Edit_BM->setMaxLength(15);
+    LimitEditToColumn(Edit_BM, QStringLiteral("BM_YD0000"), QStringLiteral("YPBM00"));
     Edit_SPM = make<QLineEdit>(this, "Edit_SPM");
-    Edit_SPM->setMaxLength(50);
+    LimitEditToColumn(Edit_SPM, QStringLiteral("BM_YD0000"), QStringLiteral("YPMC00"));
     Edit_TYMC = make<QLineEdit>(this, "Edit_TYMC");
-    Edit_TYMC->setMaxLength(50);
+    LimitEditToColumn(Edit_TYMC, QStringLiteral("BM_YD0000"), QStringLiteral("YPTYM0"));
     ECmb_YPLB = make<TExpandComboBox>(this, "ECmb_YPLB");
     Edit_GG = make<QLineEdit>(this, "Edit_GG");
-    Edit_GG->setMaxLength(20);
+    LimitEditToColumn(Edit_GG, QStringLiteral("BM_YD0000"), QStringLiteral("YPGG00"));
     Edit_BZGG = make<QLineEdit>(this, "Edit_BZGG");
-    Edit_BZGG->setMaxLength(30);
+    LimitEditToColumn(Edit_BZGG, QStringLiteral("BM_YD0000"), QStringLiteral("BZGG00"));
     ECmb_YPJX = make<TExpandComboBox>(this, "ECmb_YPJX");
     ECmb_YPYL = make<TExpandComboBox>(this, "ECmb_YPYL");
     Ecmb_JLDW = make<QComboBox>(this, "Ecmb_JLDW");
     Edit_BZ = make<QLineEdit>(this, "Edit_BZ");
-    Edit_BZ->setMaxLength(200);
+    LimitEditToColumn(Edit_BZ, QStringLiteral("BM_YD0000"), QStringLiteral("BZ0000"));
     Ecmb_ZJJLDW = make<QComboBox>(this, "Ecmb_ZJJLDW");
     Ecmb_BZDW = make<QComboBox>(this, "Ecmb_BZDW");
     Edit_JLXS = make<QLineEdit>(this, "Edit_JLXS");
     Edit_BZXS = make<QLineEdit>(this, "Edit_BZXS");
     Edit_LSJ = make<QLineEdit>(this, "Edit_LSJ");
+    LimitEditToColumn(Edit_LSJ, QStringLiteral("BM_YD0000"), QStringLiteral("LSJ000"));
     Edit_PFJ = make<QLineEdit>(this, "Edit_PFJ");
+    LimitEditToColumn(Edit_PFJ, QStringLiteral("BM_YD0000"), QStringLiteral("PFJ000"));
     Edit_GJJ = make<QLineEdit>(this, "Edit_GJJ");
+    LimitEditToColumn(Edit_GJJ, QStringLiteral("BM_YD0000"), QStringLiteral("GJJ000"));
     Ecmb_BYFL = make<QComboBox>(this, "Ecmb_BYFL");
     Ecmb_BYFL->addItems({QStringLiteral("针剂"), QStringLiteral("口服"), QStringLiteral("其它")});
     Ecmb_ZBQ = make<QComboBox>(this, "Ecmb_ZBQ");
     Edit_ZBXH = make<QLineEdit>(this, "Edit_ZBXH");
-    Edit_ZBXH->setMaxLength(50);
+    LimitEditToColumn(Edit_ZBXH, QStringLiteral("BM_YD0000"), QStringLiteral("ZBXH00"));
     IEdtSCCJ = make<TInputEditBDE>(this, "IEdtSCCJ");
     IEdtGHDW = make<TInputEditBDE>(this, "IEdtGHDW");
 

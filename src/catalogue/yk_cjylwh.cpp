@@ -1,6 +1,7 @@
 #include "catalogue/yk_cjylwh.h"
 
 #include "foundation/db.h"
+#include "foundation/editlimits.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -79,18 +80,18 @@ TfrmYK_CJYLWH::TfrmYK_CJYLWH(QWidget *parent) : TfrmOperateModel(parent)
     TreeView1->setHeaderHidden(true);
     auto *fields = new QWidget(this);
     auto *form = new QFormLayout(fields);
-    auto addField = [this, form](const char *name, const QString &caption, int length) {
+    auto addField = [this, form](const char *name, const QString &caption, const char *column) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setMaxLength(length);
+        LimitEditToColumn(edit, QStringLiteral("BM_CJYLBM"), QString::fromLatin1(column));
         form->addRow(caption, edit);
         connect(edit, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
         return edit;
     };
-    edtCJYLMC = addField("edtCJYLMC", QStringLiteral("次级药理名称："), 40);
-    edtCJYLBH = addField("edtCJYLBH", QStringLiteral("次级药理编码："), 15);
-    edtPYSM00 = addField("edtPYSM00", QStringLiteral("拼音首码："), 10);
-    edtWBSM00 = addField("edtWBSM00", QStringLiteral("五笔首码："), 10);
+    edtCJYLMC = addField("edtCJYLMC", QStringLiteral("次级药理名称："), "CJYLMC");
+    edtCJYLBH = addField("edtCJYLBH", QStringLiteral("次级药理编码："), "CJYLBH");
+    edtPYSM00 = addField("edtPYSM00", QStringLiteral("拼音首码："), "PYSM00");
+    edtWBSM00 = addField("edtWBSM00", QStringLiteral("五笔首码："), "WBSM00");
     BtnOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     form->addRow(QString(), BtnOK);

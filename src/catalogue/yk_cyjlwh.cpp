@@ -1,6 +1,7 @@
 #include "catalogue/yk_cyjlwh.h"
 
 #include "foundation/db.h"
+#include "foundation/editlimits.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/toolbuttons.h"
@@ -51,13 +52,13 @@ TfrmYK_CYJLWH::TfrmYK_CYJLWH(QWidget *parent) : TfrmOperateModel(parent)
     RBtnTZ = make<QRadioButton>(this, "RBtnTZ");
     RBtnTZ->setText(QStringLiteral("体重"));
     Edit_ZXZ = make<QLineEdit>(this, "Edit_ZXZ");
-    Edit_ZXZ->setMaxLength(20);
+    LimitEditToColumn(Edit_ZXZ, QStringLiteral("BM_YPCYJL"), QStringLiteral("ZXZ000"));
     Cmb_ZXZDW = make<QComboBox>(this, "Cmb_ZXZDW");
     Edit_ZDZ = make<QLineEdit>(this, "Edit_ZDZ");
-    Edit_ZDZ->setMaxLength(20);
+    LimitEditToColumn(Edit_ZDZ, QStringLiteral("BM_YPCYJL"), QStringLiteral("ZDZ000"));
     Cmb_ZDZDW = make<QComboBox>(this, "Cmb_ZDZDW");
     Edit_CYJL = make<QLineEdit>(this, "Edit_CYJL");
-    Edit_CYJL->setMaxLength(20);
+    LimitEditToColumn(Edit_CYJL, QStringLiteral("BM_YPCYJL"), QStringLiteral("CYJL00"));
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("药品名称："), this), 0, 0);

@@ -463,6 +463,169 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
     }
 }
 
+// A column of a written table and the bound value the statement assigns to it.
+struct AssignedValue {
+    QString table;
+    QString column;
+    int parameter = 0; // index into the bound values
+};
+
+// The spans of a list between its commas, outside quotes and parentheses.
+QList<std::pair<qsizetype, qsizetype>> topLevelItems(const QString &sql, qsizetype from, qsizetype to)
+{
+    QList<std::pair<qsizetype, qsizetype>> items;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = from;
+    for (qsizetype i = from; i < to; ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
+        } else if (ch == QLatin1Char(',') && depth == 0) {
+            items.append({start, i});
+            start = i + 1;
+        }
+    }
+    items.append({start, to});
+    return items;
+}
+
+// The position of the parenthesis closing the one at open, or -1.
+qsizetype closingParenthesis(const QString &sql, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        } else if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')') && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Which bound value each column of a plain INSERT ... VALUES or UPDATE ... SET takes,
+// where the statement writes it from a lone placeholder. Other statements name none.
+QList<AssignedValue> assignedValues(const QString &sql)
+{
+    QList<qsizetype> marks; // positions of the placeholders, in the order they are bound
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == QLatin1Char('?')) {
+            marks << i;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+        }
+    }
+    const auto parameterAt = [&marks, &sql](std::pair<qsizetype, qsizetype> item) {
+        const QString text = sql.mid(item.first, item.second - item.first).trimmed();
+        const qsizetype at = sql.indexOf(QLatin1Char('?'), item.first);
+        return text == QLatin1String("?") ? int(marks.indexOf(at)) : -1;
+    };
+    QList<AssignedValue> found;
+    static const QRegularExpression insert(QStringLiteral("^\\s*insert\\s+into\\s+([a-z_][\\w.]*)\\s*\\("),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(
+        QStringLiteral("^\\s*update\\s+([a-z_][\\w.]*)(?:\\s+(?:as\\s+)?(?!set\\b)\\w+)?\\s+set\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = insert.match(sql); m.hasMatch()) {
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype close = closingParenthesis(sql, open);
+        static const QRegularExpression values(QStringLiteral("^\\s*values\\s*\\("),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch v = close < 0 ? QRegularExpressionMatch() : values.match(sql.mid(close + 1));
+        if (!v.hasMatch())
+            return found;
+        const qsizetype valuesOpen = close + v.capturedEnd();
+        const qsizetype valuesClose = closingParenthesis(sql, valuesOpen);
+        if (valuesClose < 0)
+            return found;
+        const auto columns = topLevelItems(sql, open + 1, close);
+        const auto items = topLevelItems(sql, valuesOpen + 1, valuesClose);
+        for (qsizetype i = 0; i < columns.size() && i < items.size(); ++i) {
+            const int parameter = parameterAt(items.at(i));
+            if (parameter >= 0)
+                found.append({m.captured(1),
+                              sql.mid(columns.at(i).first, columns.at(i).second - columns.at(i).first).trimmed(),
+                              parameter});
+        }
+    } else if (const QRegularExpressionMatch u = update.match(sql); u.hasMatch()) {
+        static const QRegularExpression where(QStringLiteral("\\swhere\\s"), QRegularExpression::CaseInsensitiveOption);
+        const qsizetype whereAt = sql.indexOf(where, u.capturedEnd());
+        static const QRegularExpression assignment(QStringLiteral("^\\s*(?:\\w+\\.)?(\\w+)\\s*=\\s*\\?\\s*$"));
+        for (const auto &item : topLevelItems(sql, u.capturedEnd(), whereAt < 0 ? sql.size() : whereAt)) {
+            const QRegularExpressionMatch a = assignment.match(sql.mid(item.first, item.second - item.first));
+            if (a.hasMatch())
+                found.append(
+                    {u.captured(1), a.captured(1), int(marks.indexOf(sql.indexOf(QLatin1Char('?'), item.first)))});
+        }
+    }
+    return found;
+}
+
+// The first column whose bound value does not fit it, found by casting each value to
+// its column's declared type on the server (inside a savepoint in a transaction, so
+// the probe leaves the transaction as it was). Empty when none can be named.
+QString columnTooSmall(PGconn *c, const QString &sql, const BoundValues &values, bool inTransaction)
+{
+    settle(c);
+    for (const AssignedValue &a : assignedValues(sql)) {
+        if (a.parameter < 0 || a.parameter >= values.count() || !values.values()[a.parameter] ||
+            values.formats()[a.parameter] != 0)
+            continue;
+        const QByteArray table = a.table.toLower().toUtf8();
+        const QByteArray column = a.column.toLower().toUtf8();
+        const char *lookup[] = {table.constData(), column.constData()};
+        PGresult *t = PQexecParams(c,
+                                   "SELECT format_type(atttypid, atttypmod), atttypmod - 4 FROM pg_attribute"
+                                   " WHERE attrelid = to_regclass($1) AND attname = $2 AND NOT attisdropped",
+                                   2, nullptr, lookup, nullptr, nullptr, 0);
+        const bool known = succeeded(t) && PQntuples(t) == 1;
+        const QByteArray type = known ? QByteArray(PQgetvalue(t, 0, 0)) : QByteArray();
+        const int length = known ? QByteArray(PQgetvalue(t, 0, 1)).toInt() : 0;
+        PQclear(t);
+        // A cast to a shorter text type cuts the text instead of refusing it: count its characters.
+        if (type.startsWith("character")) {
+            if (length > 0 && QString::fromUtf8(values.values()[a.parameter]).toUcs4().size() > length)
+                return a.column;
+            continue;
+        }
+        if (!type.startsWith("numeric("))
+            continue;
+        if (inTransaction)
+            PQclear(PQexec(c, "SAVEPOINT yk_probe"));
+        // The type is the catalogue's own spelling of the column's type, never typed text.
+        const QByteArray probe = "SELECT $1::" + type;
+        const char *value[] = {values.values()[a.parameter]};
+        PGresult *r = PQexecParams(c, probe.constData(), 1, nullptr, value, nullptr, nullptr, 0);
+        const QByteArray state = sqlState(r);
+        PQclear(r);
+        if (inTransaction)
+            PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT yk_probe; RELEASE SAVEPOINT yk_probe"));
+        if (state == "22003")
+            return a.column;
+    }
+    return QString();
+}
+
 } // namespace
 
 bool SqlSession::InTransaction() const
@@ -556,6 +719,12 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         if (x.state == "42601" && params.isEmpty() && x.opened && attempt == 0 &&
             x.failure.contains(QLatin1String("multiple commands")))
             return execText(sql);
+        // PostgreSQL does not say which column a value overflowed; the statement does.
+        if ((x.state == "22003" || x.state == "22001") && !params.isEmpty()) {
+            const QString column = columnTooSmall(c, sql, values, wasIn);
+            if (!column.isEmpty())
+                throw DbError(ValueTooLargeText(x.state, column));
+        }
         throw DbError(x.failure);
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/clock.h"
 #include "foundation/dateedits.h"
 #include "foundation/db.h"
+#include "foundation/editlimits.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
@@ -119,7 +120,7 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
 
     EdtBZ = new QLineEdit(this);
     EdtBZ->setObjectName(QStringLiteral("EdtBZ"));
-    EdtBZ->setMaxLength(100);
+    LimitEditToColumn(EdtBZ, QStringLiteral("YK_YPTJ00"), QStringLiteral("BZ0000"));
     ECmbYF = new TExpandComboBox(this);
     ECmbYF->setObjectName(QStringLiteral("ECmbYF"));
     connect(ECmbYF, &QComboBox::activated, this, [this] { ECmbYFChange(); });

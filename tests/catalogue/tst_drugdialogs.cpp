@@ -176,6 +176,38 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("YK_YPKCXX"), QStringLiteral("YPNM00 NOT IN (SELECT YPNM00 FROM BM_YD0000)")), 0);
     }
 
+    // A price typed with more whole digits than the catalogue holds stops at the
+    // last digit that fits, so the save books the shown price instead of failing
+    // in the database.
+    void typedPricesStopAtTheColumnsDigits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("retail") << "Edit_LSJ"
+                                << "LSJ000";
+        QTest::newRow("wholesale") << "Edit_PFJ"
+                                   << "PFJ000";
+        QTest::newRow("purchase") << "Edit_GJJ"
+                                  << "GJJ000";
+    }
+    void typedPricesStopAtTheColumnsDigits()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        auto d = newDialog(QStringLiteral("西药"), QStringLiteral("抗微生物药"), QStringLiteral("片剂"));
+        fill(d.get());
+        auto *edit = FindControl<QLineEdit>(d.get(), field);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("123456789012.50505"));
+        QCOMPARE(edit->text(), QStringLiteral("1234567890.5050"));
+        const QString code = d->Edit_BM->text();
+        d->TBtnSaveClick();
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPBM00='") + code + QStringLiteral("' AND ") +
+                                                        column + QStringLiteral("=1234567890.505")),
+                 1);
+    }
+
     // A drug in use keeps its factors: the shown package factor is rounded, and
     // writing it back would change what every stock figure of the drug means.
     void usedDrugKeepsItsFactors()

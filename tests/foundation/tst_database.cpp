@@ -51,13 +51,23 @@ private Q_SLOTS:
         QTest::newRow("text too long") << "insert into t_probe values (?, ?)"
                                        << QVariantList{7, QStringLiteral("阿莫西林胶囊0.25g*24粒")}
                                        << "输入内容超过有效长度!";
+        // Where the statement assigns the value to a named column, the message names it.
+        QTest::newRow("named text column")
+            << "insert into t_probe (id, txt) values (?, ?)"
+            << QVariantList{7, QStringLiteral("阿莫西林胶囊0.25g*24粒")} << "TXT超过有效长度!";
+        QTest::newRow("named amount column") << "update t_money m set je = ? where m.je > ?"
+                                             << QVariantList{"-12345678901234.5", 0} << "JE超过有效范围!";
+        QTest::newRow("second of two columns") << "insert into t_money (je, sl) values (?, round(?::numeric, 1))"
+                                               << QVariantList{"1207.5", "123456.25"} << "数值超过有效范围!";
+        QTest::newRow("after a computed value") << "insert into t_money (sl, je) values (to_number(?, '999.99'), ?)"
+                                                << QVariantList{"100.24", "9999999999999"} << "JE超过有效范围!";
     }
     void valueTooLargeForItsColumn()
     {
         QFETCH(QString, sql);
         QFETCH(QVariantList, params);
         QFETCH(QString, message);
-        db->admin(QStringLiteral("CREATE TABLE t_money (je numeric(14,2))"));
+        db->admin(QStringLiteral("CREATE TABLE t_money (je numeric(14,2), sl numeric(6,3))"));
         db->admin(QStringLiteral("GRANT ALL ON t_money TO ") + TestDb::mainRole());
         db->admin(QStringLiteral("INSERT INTO t_money VALUES (1207.50)"));
         QString shown;
@@ -93,6 +103,25 @@ private Q_SLOTS:
             QVERIFY2(file.isFile(), name);
             QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
         }
+    }
+
+    // Naming the column probes the server; inside a transaction the work before the
+    // refused statement stays, and the transaction goes on.
+    void namedOverflowLeavesTransactionUsable()
+    {
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        QString shown;
+        try {
+            ExecSql(QStringLiteral("update t_probe set txt = ? where id = ?"), {QStringLiteral("0.25g*24粒/盒装"), 1});
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QCOMPARE(shown, QStringLiteral("TXT超过有效长度!"));
+        QVERIFY(His().InTransaction());
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {2, QStringLiteral("b")});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 QStringLiteral("a,b"));
     }
 
     void failedStatementLeavesTransactionUsable()
