@@ -3,6 +3,7 @@
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
 
+#include <QApplication>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -30,7 +31,17 @@ IPrintPreview *g_preview = nullptr;
 void ShowPrintPreview(const QString &title, const DocumentRenderer &render)
 {
     static TPreviewWindow window;
-    (g_preview ? *g_preview : static_cast<IPrintPreview &>(window)).Preview(title, render);
+    // Drawing many pages takes a while, for the preview and again for the printer: the
+    // cursor says so. The windows are not repainted meanwhile, because the preview's own
+    // pages are being replaced while they are drawn.
+    const DocumentRenderer busy = [&render](QPagedPaintDevice &device) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        render(device);
+    };
+    (g_preview ? *g_preview : static_cast<IPrintPreview &>(window)).Preview(title, busy);
 }
 
 void SetPrintPreview(IPrintPreview *preview)

@@ -11,19 +11,25 @@
 #include "printing/abortform.h"
 #include "printing/exportcells.h"
 #include "printing/gridprint.h"
+#include "printing/printpreview.h"
+#include "printing/queryframe.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
 
@@ -308,6 +314,41 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("阿莫西林")));
         const double smallest = SmallestWordHeight(pdf->files.last());
         QVERIFY2(smallest >= 6.5, qPrintable(QString::number(smallest)));
+    }
+
+    // The pages of a long list are drawn under the busy cursor, for the preview as for the
+    // printer, and the cursor is the user's again afterwards.
+    void previewDrawsItsPagesUnderTheBusyCursor()
+    {
+        openRows(150);
+        struct Writer : QPdfWriter {
+            using QPdfWriter::QPdfWriter;
+            QList<int> shapes;
+            bool newPage() override
+            {
+                const QCursor *c = QApplication::overrideCursor();
+                shapes << (c ? int(c->shape()) : -1);
+                return QPdfWriter::newPage();
+            }
+        };
+        struct WatchingPreview : IPrintPreview {
+            QString path;
+            QList<int> shapes;
+            void Preview(const QString &, const DocumentRenderer &render) override
+            {
+                Writer writer(path);
+                render(writer);
+                shapes = writer.shapes;
+            }
+        } preview;
+        QTemporaryDir dir;
+        preview.path = dir.filePath(QStringLiteral("preview.pdf"));
+        SetPrintPreview(&preview);
+        PreviewGridPrint(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}});
+        SetPrintPreview(nullptr);
+        QVERIFY(preview.shapes.size() >= 2);
+        QCOMPARE(preview.shapes, QList<int>(preview.shapes.size(), int(Qt::WaitCursor)));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void printCanBeCancelled()
