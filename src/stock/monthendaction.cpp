@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/progress.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/transaction.h"
@@ -21,6 +22,9 @@ void refuse(const QString &text)
 template <typename Run> void carry(Run run)
 {
     try {
+        // One statement writes from its first moment on: the busy cursor, and no cancel.
+        ProgressScope busy(QStringLiteral("正在结转库存..."), 0);
+        busy.Writing();
         DbTransaction t;
         run();
         t.commit();

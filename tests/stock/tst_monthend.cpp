@@ -3,6 +3,7 @@
 // and two workstations (carrying, or posting while the other carries) leave one
 // carry-forward with every document in exactly one period.
 #include "foundation/transaction.h"
+#include "progressrecorder.h"
 #include "stock/monthend.h"
 #include "stock/monthendaction.h"
 #include "stockfixture.h"
@@ -472,7 +473,12 @@ private Q_SLOTS:
 
         f.prompter->clear();
         f.prompter->answer({true});
-        J_YPKCJZExecute();
+        {
+            ProgressRecorder progress;
+            J_YPKCJZExecute();
+            QCOMPARE(progress.steps,
+                     (QStringList{QStringLiteral("正在结转库存..."), QStringLiteral("写入"), QStringLiteral("完")}));
+        }
         QCOMPARE(f.prompter->texts(),
                  (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
         const QString previous = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')"));
