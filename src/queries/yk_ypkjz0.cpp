@@ -10,11 +10,14 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/frmtpl_preview.h"
 #include "printing/gridprint.h"
+#include "printing/templateroute.h"
 #include "queries/accountingledger.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -92,6 +95,11 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     TBtnLXSC = InsertToolButton(QStringLiteral("TBtnLXSC"), QStringLiteral("连续输出"));
     ConnectHandler(TBtnLXSC, this, &TfrmYK_YPKJZ0::TBtnLXSCClick);
 
+    BtnDYCS = InsertToolButton(QStringLiteral("BtnDYCS"), QStringLiteral("打印测试"));
+    ConnectHandler(BtnDYCS, this, &TfrmYK_YPKJZ0::BtnDYCSClick);
+    BtnLXDY = InsertToolButton(QStringLiteral("BtnLXDY"), QStringLiteral("连续打印"));
+    ConnectHandler(BtnLXDY, this, &TfrmYK_YPKJZ0::BtnLXDYClick);
+
     AddClassLists(CachedParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
     cbb_YPZT = new QComboBox(this);
     cbb_YPZT->setObjectName(QStringLiteral("cbb_YPZT"));
@@ -102,6 +110,9 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     EditPDPC = new QLineEdit(QStringLiteral("101,102,103"), this);
     EditPDPC->setObjectName(QStringLiteral("EditPDPC"));
     AddCondition(QStringLiteral("转期初盘点批次："), EditPDPC);
+    ECmbYK = new TExpandComboBox(this);
+    ECmbYK->setObjectName(QStringLiteral("ECmbYK"));
+    LblYK = AddCondition(QStringLiteral("药库"), ECmbYK);
     AddPeriod(false, {6, 7});
 
     // the drug list and the ledger page, each on a page of its own
@@ -136,6 +147,15 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
 void TfrmYK_YPKJZ0::ScreenShow()
 {
     cbb_YPZT->setCurrentIndex(1);
+    const bool anyStore = CachedParam("YK_KJFLMXZSFKCQYSJ") == QLatin1String("Y");
+    LblYK->setVisible(anyStore);
+    ECmbYK->setVisible(anyStore);
+    if (anyStore) {
+        QSqlQuery q = His().exec(QStringLiteral("SELECT BMBH00, BMMC00 FROM BM_BMBM00 WHERE FLAG00='1' AND BMXZ00='6'"
+                                                " ORDER BY BMBH00"));
+        ECmbYK->Refill(q, QString());
+        ECmbYK->SetItemIndex(int(ECmbYK->Values().indexOf(QString::number(StoreDeptId))));
+    }
     for (int i = 0; i < DBGridEh2->columnCount(); ++i)
         if (DBGridEh2->column(i).FieldName == QLatin1String("C_CJGJJE"))
             DBGridEh2->setColumnVisible(i, CachedParam("YK_CJJESFDLGL") == QLatin1String("Y"));
@@ -147,28 +167,43 @@ bool TfrmYK_YPKJZ0::ledgerShown() const
     return PageControl1->currentIndex() == 1;
 }
 
-QStringList TfrmYK_YPKJZ0::BuildStatement(QVariantList &params)
+int TfrmYK_YPKJZ0::chosenStore()
 {
-    const AccountingStatement s = AccountingDrugList(StoreDeptId, ECmb_YPLB->CurrentValue(), ECmb_YPYL->CurrentValue(),
-                                                     ECmb_YPJX->CurrentValue(), cbb_YPZT->currentData().toString());
-    params = s.params;
-    return s.lines;
+    if (!ECmbYK->isVisibleTo(this))
+        return StoreDeptId;
+    if (ECmbYK->ItemIndex() < 0) {
+        ECmbYK->setFocus();
+        ShowInfo(QStringLiteral("请先选择要查询的部门!"));
+        return 0;
+    }
+    return ECmbYK->CurrentValue().toInt();
 }
 
 void TfrmYK_YPKJZ0::BtnRefreshClick()
 {
+    if (chosenStore() == 0)
+        return;
     if (ledgerShown())
         refreshLedger();
     else
         TfrmQueryFrame::BtnRefreshClick();
 }
 
+QStringList TfrmYK_YPKJZ0::BuildStatement(QVariantList &params)
+{
+    const AccountingStatement s =
+        AccountingDrugList(chosenStore(), ECmb_YPLB->CurrentValue(), ECmb_YPYL->CurrentValue(),
+                           ECmb_YPJX->CurrentValue(), cbb_YPZT->currentData().toString());
+    params = s.params;
+    return s.lines;
+}
+
 void TfrmYK_YPKJZ0::refreshLedger()
 {
     DBGridEh2->setFocus();
     const QueryPeriod p = ReadPeriod();
-    const AccountingStatement s =
-        AccountingLedgerPage(StoreDeptId, Query->FieldValue(QStringLiteral("YPNM00")).toInt(), p.StartDate, p.EndDate);
+    const AccountingStatement s = AccountingLedgerPage(
+        chosenStore(), Query->FieldValue(QStringLiteral("YPNM00")).toInt(), p.StartDate, p.EndDate);
     QueryMX->Close();
     QueryMX->SQL = s.lines;
     QueryMX->Params = s.params;
@@ -260,7 +295,10 @@ void TfrmYK_YPKJZ0::TBtnLXSCClick()
         for (int r = 0; r < Query->RecordCount(); ++r)
             listed << Query->Value(r, QStringLiteral("YPNM00")).toInt();
         const QueryPeriod p = ReadPeriod();
-        const QList<int> drugs = DrugsWithAuditedRows(StoreDeptId, listed, p.StartDate, p.EndDate, His());
+        const int store = chosenStore();
+        if (store == 0)
+            return;
+        const QList<int> drugs = DrugsWithAuditedRows(store, listed, p.StartDate, p.EndDate, His());
         if (drugs.isEmpty())
             return;
         // the single drug's page comes back whatever happens
@@ -268,7 +306,7 @@ void TfrmYK_YPKJZ0::TBtnLXSCClick()
             TfrmYK_YPKJZ0 *screen;
             ~SingleDrugBack() { screen->refreshLedger(); }
         } back{this};
-        const AccountingStatement s = AccountingLedgerPages(StoreDeptId, drugs, p.StartDate, p.EndDate);
+        const AccountingStatement s = AccountingLedgerPages(store, drugs, p.StartDate, p.EndDate);
         QueryMX->Close();
         QueryMX->SQL = s.lines;
         QueryMX->Params = s.params;
@@ -278,5 +316,60 @@ void TfrmYK_YPKJZ0::TBtnLXSCClick()
                   QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
                       QStringLiteral("          打印日期:") + ServerDate(),
                   QString(), QString(), QString());
+    });
+}
+
+void TfrmYK_YPKJZ0::printByTemplate(int drug, const QString &mode)
+{
+    const QueryPeriod p = ReadPeriod();
+    const AccountingStatement page = AccountingLedgerPage(chosenStore(), drug, p.StartDate, p.EndDate);
+    PrintByTemplate(QStringLiteral("SELECT D.YPNM00,D.YPBM00,D.YPMC00,D.YPGG00,D.KCDW00,D.GJJ000,D.LSJ000,"
+                                   "(SELECT B.LBMC00 FROM BM_YPLB00 B WHERE B.LBBH00=D.LBBH00) LBBH00,"
+                                   "(SELECT B.YLMC00 FROM BM_YPYL00 B WHERE B.YLBH00=D.YLBH00 AND B.LBBH00=D.LBBH00)"
+                                   " YLBH00,"
+                                   "(SELECT B.JXMC00 FROM BM_YPJX00 B WHERE B.JXBH00=D.JXBH00 AND B.LBBH00=D.LBBH00)"
+                                   " JXBH00 FROM BM_YD0000 D WHERE D.YPNM00=?"),
+                    {drug}, page.lines.join(QLatin1Char('\n')), page.params, mode, CustomPrintSlot(8));
+}
+
+void TfrmYK_YPKJZ0::BtnDYCSClick()
+{
+    RunHandler([this] {
+        if (ResultEmpty() || chosenStore() == 0)
+            return;
+        if (CustomPrintSlot(8) == QLatin1String("N")) {
+            ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("还未设置打印格式，请与管理员联系！"));
+            return;
+        }
+        refreshLedger();
+        printByTemplate(Query->FieldValue(QStringLiteral("YPNM00")).toInt(), QStringLiteral("0"));
+    });
+}
+
+void TfrmYK_YPKJZ0::BtnLXDYClick()
+{
+    RunHandler([this] {
+        if (ResultEmpty())
+            return;
+        const int store = chosenStore();
+        if (store == 0)
+            return;
+        if (CustomPrintSlot(8) == QLatin1String("N")) {
+            ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("还未设置打印格式，请与管理员联系！"));
+            return;
+        }
+        QList<int> listed;
+        for (int r = qMax(0, Query->RecNo()); r < Query->RecordCount(); ++r)
+            listed << Query->Value(r, QStringLiteral("YPNM00")).toInt();
+        const QueryPeriod p = ReadPeriod();
+        for (const int drug : DrugsWithAuditedRows(store, listed, p.StartDate, p.EndDate, His())) {
+            try {
+                printByTemplate(drug, QStringLiteral("1"));
+            } catch (const std::exception &) {
+                // One drug's failure leaves the others to print.
+                ShowErrorBox(QStringLiteral("警告"), QStringLiteral("打印出现故障!请稍后重试!"));
+            }
+        }
+        refreshLedger();
     });
 }

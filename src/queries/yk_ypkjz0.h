@@ -5,6 +5,7 @@
 #include "printing/queryframe.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -21,6 +22,11 @@ public:
     QLineEdit *EditPDPC; // the stock-takes for the opening rows
     QToolButton *BtnZQC;
     QToolButton *TBtnLXSC;
+    QToolButton *BtnDYCS; // "打印测试"
+    QToolButton *BtnLXDY; // "连续打印"
+    // The store, where the site lets the ledger be read for any drug store.
+    QLabel *LblYK;
+    TExpandComboBox *ECmbYK;
 
     void BtnRefreshClick() override;
     void BtnPrintClick() override;
@@ -32,6 +38,11 @@ public:
     void TBtnLXSCClick();
     // "转期初": the store's opening rows from the listed stock-takes.
     void BtnZQCClick();
+    // "打印测试": the current drug's ledger page through its print template, previewed.
+    void BtnDYCSClick();
+    // "连续打印": the ledger pages of the drugs from the current one to the last, each
+    // with audited rows in the period, printed at once through the template.
+    void BtnLXDYClick();
 
 protected:
     QStringList BuildStatement(QVariantList &params) override;
@@ -40,4 +51,9 @@ protected:
 private:
     bool ledgerShown() const;
     void refreshLedger();
+    // The store the screen reads; 0 (and the user told) when the store list is shown
+    // and nothing is chosen.
+    int chosenStore();
+    // Prints one drug's page of the period through the ledger template.
+    void printByTemplate(int drug, const QString &mode);
 };

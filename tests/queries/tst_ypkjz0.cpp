@@ -1,9 +1,11 @@
 // The accounting ledger by class: the opening rows written from listed stock-takes
 // (replaced, never doubled; a list that is not numbers between commas refused before
 // anything is written) and one drug's ledger page in the ledger's order.
+#include "../printing/pdfcapture.h"
 #include "../stock/stockfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/modal.h"
+#include "foundation/params.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -16,6 +18,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolButton>
 
 class TestYpkjz0 : public QObject
 {
@@ -197,6 +200,104 @@ private Q_SLOTS:
         QCOMPARE(exported, (QStringList{"2:HR2501", "2:HC2501", "4:HR2501", "4:HC2501"}));
         QCOMPARE(screen->QueryMX->RecordCount(), 2);
         QCOMPARE(screen->QueryMX->Value(0, QStringLiteral("YPNM00")).toInt(), 4);
+    }
+
+    // A template of the ledger page: the drug's name over its document numbers.
+    void ledgerTemplate(int id)
+    {
+        f.db->admin(QStringLiteral("INSERT INTO T_TEMPTYPE (F_SYSID, F_TYPEID, F_TYPENAME) VALUES ('3', 1, '账页')"
+                                   " ON CONFLICT DO NOTHING"));
+        f.db->admin(QStringLiteral("INSERT INTO T_CTLTEMP (F_SYSID, F_TEMPID, F_TEMPTYPE, F_NAMECN, F_WIDTH, F_HEIGHT,"
+                                   " F_ORIENTATION, F_DATASRC, F_MENUSHOW, F_MODEL, F_SQL)"
+                                   " VALUES ('3', ?, 1, '药品分类明细账', 2100, 2970, 0, 0, 0, 0, '')"),
+                    {id});
+        f.db->admin(QStringLiteral("INSERT INTO T_CTLEDIT (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_FIELD, F_LEFT,"
+                                   " F_TOP, F_WIDTH, F_HEIGHT, F_FONTNAME, F_FONTSIZE, F_FONTSTYLE, F_HALIGN, F_VALIGN,"
+                                   " F_PRINT, F_VISUAL) VALUES ('3', ?, 1, 'Name', 'YPMC00', 100, 100, 1200, 50,"
+                                   " '宋体', 10, '00', '0', '2', '1', '1')"),
+                    {id});
+        f.db->admin(QStringLiteral(
+                        "INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F_TOP,"
+                        " F_WIDTH, F_HEIGHT, F_FIXROWS, F_FIXHEIGHT, F_DETAILHEIGHT, F_INTERVAL, F_FONTNAME1,"
+                        " F_FONTSIZE1, F_FONTSTYLE1, F_FONTNAME2, F_FONTSIZE2, F_FONTSTYLE2, F_FIXCOLOR, F_LINECOLOR,"
+                        " F_BORDERCOLOR, F_BORDERSTYLE, F_PRINTHEADER, F_PRINTDETAIL, F_PRINTHLINE, F_PRINTVLINE,"
+                        " F_FILLALL, F_VISUAL) VALUES ('3', ?, 1, 'Grid', '', 100, 300, 1900, 2000, 1, 60, 50, 0,"
+                        " '宋体', 10, '10', '宋体', 9, '00', 16777215, 0, 0, 0, '1', '1', '1', '1', '0', '1')"),
+                    {id});
+        f.db->admin(QStringLiteral("INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION,"
+                                   " F_COLFIELD, F_COLWIDTH, F_COLALIGN, F_COLDATATYPE, F_COLPAGETYPE, F_COLDATANAME,"
+                                   " F_COLFIXED, F_COLPRINT, F_COLVISUAL) VALUES"
+                                   " ('3', ?, 1, 0, '单据号', 'DJH000', 900, 0, 0, 0, '', '0', '1', '1')"),
+                    {id});
+    }
+
+    // "连续打印" prints, through the ledger's template and at once, the page of each drug
+    // from the current one to the last that has audited rows in the period; without a
+    // template it is refused.
+    void printDrugAfterDrugThroughTheTemplate_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("template 908") << QStringLiteral("908");
+        QTest::newRow("no template") << QStringLiteral("N");
+    }
+    void printDrugAfterDrugThroughTheTemplate()
+    {
+        QFETCH(QString, slot);
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 IN (2, 4)"));
+        ledgerTemplate(908);
+        const QStringList flags = CustomPrintFlags;
+        CustomPrintFlags = QStringList(26, QStringLiteral("N"));
+        CustomPrintFlags[8] = slot;
+        PdfCapture pdf;
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        for (int r = list->RecordCount() - 1; r >= 0; --r)
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 2)
+                list->SetRecNo(r);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 1, 31));
+        screen->BtnLXDY->click();
+        CustomPrintFlags = flags;
+        if (slot == QLatin1String("N")) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("还未设置打印格式，请与管理员联系！")});
+            QCOMPARE(pdf.files.size(), 0);
+            return;
+        }
+        QCOMPARE(f.prompter->texts(), QStringList());
+        QCOMPARE(pdf.files.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const int drug = i == 0 ? 2 : 4;
+            const QString page = Squeezed(PdfCapture::Text(pdf.files.at(i)));
+            const QString name = text(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPNM00 = ?"), {drug});
+            QVERIFY2(page.contains(name) && page.contains(QStringLiteral("HR2501")), qPrintable(page));
+        }
+    }
+
+    // With the store choice on, the list is of the chosen drug store, preset to the
+    // login store; with nothing chosen the refresh asks for a store.
+    void anyDrugStoreWhenTheSiteAllowsIt()
+    {
+        f.setParam(QStringLiteral("YK_KJFLMXZSFKCQYSJ"), QStringLiteral("Y"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00)"
+                                   " VALUES (26, '0026', '中药库', '6', '1', '1', '0')"));
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPKCXX (YKBMBH, YPNM00, KCSL00, KCJE00, KCGJJE)"
+                                   " SELECT 26, YPNM00, 0, 0, 0 FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 2"));
+        auto screen = open();
+        QVERIFY(screen->ECmbYK->isVisibleTo(screen.get()));
+        QCOMPARE(screen->ECmbYK->currentText(), QStringLiteral("中心药库"));
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->ECmbYK->SetItemIndex(screen->ECmbYK->findText(QStringLiteral("中药库")));
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 1);
+        QCOMPARE(screen->Query->Value(0, QStringLiteral("YPNM00")).toInt(), 2);
+        screen->ECmbYK->SetItemIndex(-1);
+        screen->BtnRefreshClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("请先选择要查询的部门!")});
+        QCOMPARE(screen->Query->RecordCount(), 1);
     }
 };
 
