@@ -470,29 +470,47 @@ struct AssignedValue {
     int parameter = 0; // index into the bound values
 };
 
-// The spans of a list between its commas, outside quotes and parentheses.
-QList<std::pair<qsizetype, qsizetype>> topLevelItems(const QString &sql, qsizetype from, qsizetype to)
+// Calls visit(position, character, depth) for every character of sql from `from` on that
+// stands outside quoted texts, depth counting the parentheses open before it; stops
+// where visit returns false.
+template <typename Visit> void scanStatement(const QString &sql, qsizetype from, Visit visit)
 {
-    QList<std::pair<qsizetype, qsizetype>> items;
     int depth = 0;
     QChar quote;
-    qsizetype start = from;
-    for (qsizetype i = from; i < to; ++i) {
+    for (qsizetype i = from; i < sql.size(); ++i) {
         const QChar ch = sql.at(i);
         if (!quote.isNull()) {
             if (ch == quote)
                 quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
-        } else if (ch == QLatin1Char('(')) {
-            ++depth;
-        } else if (ch == QLatin1Char(')')) {
+            continue;
+        }
+        if (ch == QLatin1Char(')'))
             --depth;
-        } else if (ch == QLatin1Char(',') && depth == 0) {
+        if (!visit(i, ch, depth))
+            return;
+        if (ch == QLatin1Char('('))
+            ++depth;
+    }
+}
+
+// The spans of a list between its commas, outside quotes and parentheses.
+QList<std::pair<qsizetype, qsizetype>> topLevelItems(const QString &sql, qsizetype from, qsizetype to)
+{
+    QList<std::pair<qsizetype, qsizetype>> items;
+    qsizetype start = from;
+    scanStatement(sql, from, [&](qsizetype i, QChar ch, int depth) {
+        if (i >= to)
+            return false;
+        if (ch == QLatin1Char(',') && depth == 0) {
             items.append({start, i});
             start = i + 1;
         }
-    }
+        return true;
+    });
     items.append({start, to});
     return items;
 }
@@ -500,22 +518,13 @@ QList<std::pair<qsizetype, qsizetype>> topLevelItems(const QString &sql, qsizety
 // The position of the parenthesis closing the one at open, or -1.
 qsizetype closingParenthesis(const QString &sql, qsizetype open)
 {
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = open; i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        } else if (ch == QLatin1Char('(')) {
-            ++depth;
-        } else if (ch == QLatin1Char(')') && --depth == 0) {
-            return i;
-        }
-    }
-    return -1;
+    qsizetype found = -1;
+    scanStatement(sql, open, [&](qsizetype i, QChar ch, int depth) {
+        if (ch == QLatin1Char(')') && depth == 0)
+            found = i;
+        return found < 0;
+    });
+    return found;
 }
 
 // Which bound value each column of a plain INSERT ... VALUES or UPDATE ... SET takes,
@@ -523,18 +532,11 @@ qsizetype closingParenthesis(const QString &sql, qsizetype open)
 QList<AssignedValue> assignedValues(const QString &sql)
 {
     QList<qsizetype> marks; // positions of the placeholders, in the order they are bound
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar ch = sql.at(i);
-        if (!quote.isNull()) {
-            if (ch == quote)
-                quote = QChar();
-        } else if (ch == QLatin1Char('?')) {
+    scanStatement(sql, 0, [&marks](qsizetype i, QChar ch, int) {
+        if (ch == QLatin1Char('?'))
             marks << i;
-        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
-            quote = ch;
-        }
-    }
+        return true;
+    });
     const auto parameterAt = [&marks, &sql](std::pair<qsizetype, qsizetype> item) {
         const QString text = sql.mid(item.first, item.second - item.first).trimmed();
         const qsizetype at = sql.indexOf(QLatin1Char('?'), item.first);

@@ -5,6 +5,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/transaction.h"
 #include "foundation/ykquery.h"
+#include "listtemplate.h"
 #include "pricechange/pricechangesheet.h"
 #include "pricechange/yk_yptjsh_gd.h"
 
@@ -96,35 +97,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, slot);
         const int id = 907;
-        fx.db->admin(QStringLiteral("INSERT INTO T_TEMPTYPE (F_SYSID, F_TYPEID, F_TYPENAME) VALUES ('3', 1, '调价')"
-                                    " ON CONFLICT DO NOTHING"));
-        fx.db->admin(QStringLiteral("INSERT INTO T_CTLTEMP (F_SYSID, F_TEMPID, F_TEMPTYPE, F_NAMECN, F_WIDTH, F_HEIGHT,"
-                                    " F_ORIENTATION, F_DATASRC, F_MENUSHOW, F_MODEL, F_SQL)"
-                                    " VALUES ('3', ?, 1, '药品调价单', 2100, 2970, 0, 0, 0, 0, '')"),
-                     {id});
-        fx.db->admin(
-            QStringLiteral("INSERT INTO T_CTLEDIT (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_FIELD, F_LEFT,"
-                           " F_TOP, F_WIDTH, F_HEIGHT, F_FONTNAME, F_FONTSIZE, F_FONTSTYLE, F_HALIGN, F_VALIGN,"
-                           " F_PRINT, F_VISUAL) VALUES"
-                           " ('3', ?, 1, 'No', 'YPTJPC', 100, 100, 800, 50, '宋体', 10, '00', '0', '2', '1',"
-                           " '1'), ('3', ?, 2, 'Dept', 'TJBM00', 1000, 100, 800, 50, '宋体', 10, '00', '0',"
-                           " '2', '1', '1')"),
-            {id, id});
-        fx.db->admin(QStringLiteral(
-                         "INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F_TOP,"
-                         " F_WIDTH, F_HEIGHT, F_FIXROWS, F_FIXHEIGHT, F_DETAILHEIGHT, F_INTERVAL, F_FONTNAME1,"
-                         " F_FONTSIZE1, F_FONTSTYLE1, F_FONTNAME2, F_FONTSIZE2, F_FONTSTYLE2, F_FIXCOLOR, F_LINECOLOR,"
-                         " F_BORDERCOLOR, F_BORDERSTYLE, F_PRINTHEADER, F_PRINTDETAIL, F_PRINTHLINE, F_PRINTVLINE,"
-                         " F_FILLALL, F_VISUAL) VALUES ('3', ?, 1, 'Grid', '', 100, 300, 1900, 2000, 1, 60, 50, 0,"
-                         " '宋体', 10, '10', '宋体', 9, '00', 16777215, 0, 0, 0, '1', '1', '1', '1', '0', '1')"),
-                     {id});
-        fx.db->admin(
-            QStringLiteral("INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, F_COLFIELD,"
-                           " F_COLWIDTH, F_COLALIGN, F_COLDATATYPE, F_COLPAGETYPE, F_COLDATANAME, F_COLFIXED,"
-                           " F_COLPRINT, F_COLVISUAL) VALUES"
-                           " ('3', ?, 1, 0, '药品名称', 'YPMC00', 900, 0, 0, 0, '', '0', '1', '1'),"
-                           " ('3', ?, 1, 1, '现零售价', 'XLSDJ0', 500, 1, 2, 0, '', '0', '1', '1')"),
-            {id, id});
+        InsertListTemplate(*fx.db, id, QStringLiteral("调价"), QStringLiteral("药品调价单"),
+                           {{QStringLiteral("No"), QStringLiteral("YPTJPC"), 100},
+                            {QStringLiteral("Dept"), QStringLiteral("TJBM00"), 1000}},
+                           {{QStringLiteral("药品名称"), QStringLiteral("YPMC00"), 900, 0, 0},
+                            {QStringLiteral("现零售价"), QStringLiteral("XLSDJ0"), 500, 1, 2}});
         CustomPrintFlags = QStringList(26, QStringLiteral("N"));
         CustomPrintFlags[7] = slot;
         form->TBtnPrintClick();

@@ -9,6 +9,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "listtemplate.h"
 #include "printing/gridprint.h"
 #include "queries/yk_ypkjz0.h"
 #include "screenfixture.h"
@@ -202,35 +203,6 @@ private Q_SLOTS:
         QCOMPARE(screen->QueryMX->Value(0, QStringLiteral("YPNM00")).toInt(), 4);
     }
 
-    // A template of the ledger page: the drug's name over its document numbers.
-    void ledgerTemplate(int id)
-    {
-        f.db->admin(QStringLiteral("INSERT INTO T_TEMPTYPE (F_SYSID, F_TYPEID, F_TYPENAME) VALUES ('3', 1, '账页')"
-                                   " ON CONFLICT DO NOTHING"));
-        f.db->admin(QStringLiteral("INSERT INTO T_CTLTEMP (F_SYSID, F_TEMPID, F_TEMPTYPE, F_NAMECN, F_WIDTH, F_HEIGHT,"
-                                   " F_ORIENTATION, F_DATASRC, F_MENUSHOW, F_MODEL, F_SQL)"
-                                   " VALUES ('3', ?, 1, '药品分类明细账', 2100, 2970, 0, 0, 0, 0, '')"),
-                    {id});
-        f.db->admin(QStringLiteral("INSERT INTO T_CTLEDIT (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_FIELD, F_LEFT,"
-                                   " F_TOP, F_WIDTH, F_HEIGHT, F_FONTNAME, F_FONTSIZE, F_FONTSTYLE, F_HALIGN, F_VALIGN,"
-                                   " F_PRINT, F_VISUAL) VALUES ('3', ?, 1, 'Name', 'YPMC00', 100, 100, 1200, 50,"
-                                   " '宋体', 10, '00', '0', '2', '1', '1')"),
-                    {id});
-        f.db->admin(QStringLiteral(
-                        "INSERT INTO T_CTLGRID (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_SQL, F_LEFT, F_TOP,"
-                        " F_WIDTH, F_HEIGHT, F_FIXROWS, F_FIXHEIGHT, F_DETAILHEIGHT, F_INTERVAL, F_FONTNAME1,"
-                        " F_FONTSIZE1, F_FONTSTYLE1, F_FONTNAME2, F_FONTSIZE2, F_FONTSTYLE2, F_FIXCOLOR, F_LINECOLOR,"
-                        " F_BORDERCOLOR, F_BORDERSTYLE, F_PRINTHEADER, F_PRINTDETAIL, F_PRINTHLINE, F_PRINTVLINE,"
-                        " F_FILLALL, F_VISUAL) VALUES ('3', ?, 1, 'Grid', '', 100, 300, 1900, 2000, 1, 60, 50, 0,"
-                        " '宋体', 10, '10', '宋体', 9, '00', 16777215, 0, 0, 0, '1', '1', '1', '1', '0', '1')"),
-                    {id});
-        f.db->admin(QStringLiteral("INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION,"
-                                   " F_COLFIELD, F_COLWIDTH, F_COLALIGN, F_COLDATATYPE, F_COLPAGETYPE, F_COLDATANAME,"
-                                   " F_COLFIXED, F_COLPRINT, F_COLVISUAL) VALUES"
-                                   " ('3', ?, 1, 0, '单据号', 'DJH000', 900, 0, 0, 0, '', '0', '1', '1')"),
-                    {id});
-    }
-
     // "连续打印" prints, through the ledger's template and at once, the page of each drug
     // from the current one to the last that has audited rows in the period; without a
     // template it is refused.
@@ -246,7 +218,10 @@ private Q_SLOTS:
         f.history();
         f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
                                    " WHERE YKBMBH = 24 AND YPNM00 IN (2, 4)"));
-        ledgerTemplate(908);
+        // the drug's name over its document numbers
+        InsertListTemplate(*f.db, 908, QStringLiteral("账页"), QStringLiteral("药品分类明细账"),
+                           {{QStringLiteral("Name"), QStringLiteral("YPMC00"), 100}},
+                           {{QStringLiteral("单据号"), QStringLiteral("DJH000"), 900, 0, 0}});
         const QStringList flags = CustomPrintFlags;
         CustomPrintFlags = QStringList(26, QStringLiteral("N"));
         CustomPrintFlags[8] = slot;
