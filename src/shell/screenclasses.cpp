@@ -42,6 +42,7 @@
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
+#include "queries/yk_ypbmcx.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypkjz0.h"
@@ -152,7 +153,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YFYPKCCX", nullptr},
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
-    {"TfrmYK_YPBMCX", nullptr},
+    {"TfrmYK_YPBMCX", &CreateScreen<TfrmYK_YPBMCX>},
     {"TfrmYK_YPZLPDSH", &CreateScreen<TfrmYK_YPZLPDSH>},
     {"TfrmYK_YRKSH", &CreateScreen<TfrmYK_YRKSH>},
     {"TfrmYK_RKQR", &CreateScreen<TfrmYK_RKQR>},
