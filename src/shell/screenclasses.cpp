@@ -39,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/pharmacystock.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
@@ -150,7 +151,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_TSYPWH", &CreateScreen<TfrmYK_TSYPWH>},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
-    {"TfrmYK_YFYPKCCX", nullptr},
+    {"TfrmYK_YFYPKCCX", &CreateScreen<TfrmYK_YFYPKCCX>},
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", &CreateScreen<TfrmYK_YPBMCX>},
@@ -182,7 +183,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_ZBRKTJ", nullptr},
     {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
-    {"TfrmYF_YPKCCXPC", nullptr},
+    {"TfrmYF_YPKCCXPC", &CreateScreen<TfrmYF_YPKCCXPC>},
     {"TfrmYK_YPMLDR", &CreateScreen<TfrmYK_YPMLDR>},
     {"TfrmYK_CGDDHQR", &CreateScreen<TfrmYK_CGDDHQR>},
     {"TfrmYK_CGDHZRK", &CreateScreen<TfrmYK_CGDHZRK>},

@@ -1,0 +1,159 @@
+// The pharmacies' stock as the store reads it: quantities in stock units from the
+// pharmacies' base units (100 tablets in boxes of 24), retail amounts to the cent, the
+// limits typed once for every pharmacy and refused when they are not limits, and the
+// batches of the current drug.
+#include "../stock/stockfixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "queries/pharmacystock.h"
+#include "screenfixture.h"
+
+class TestPharmacyStock : public QObject
+{
+    Q_OBJECT
+    StockFixture f;
+
+    QString text(const QString &sql, const QVariantList &params = {})
+    {
+        return f.db->adminValue(sql, params).toString();
+    }
+
+    static QStringList rows(YkQuery *q, const QStringList &fields)
+    {
+        QStringList out;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            QStringList values;
+            for (const QString &field : fields)
+                values << q->Value(r, field).toString();
+            out << values.join(QLatin1Char(':'));
+        }
+        return out;
+    }
+
+    template <typename Screen> std::unique_ptr<Screen> open(const QString &pharmacy)
+    {
+        std::unique_ptr<Screen> screen;
+        ShowActiveScreen(screen);
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->findText(QStringLiteral("<全部>")));
+        screen->ECmb_YF->SetItemIndex(screen->ECmb_YF->findText(pharmacy));
+        screen->BtnRefreshClick();
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.start();
+        f.db->admin(QStringLiteral("DELETE FROM YF_PCKCMX"));
+        f.db->admin(QStringLiteral("DELETE FROM YF_YPKCXX"));
+        f.db->admin(
+            QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 24, LSJ000 = 9.7777, GJJ000 = 8.3333 WHERE YPNM00 = 1"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 10, LSJ000 = 13.815 WHERE YPNM00 = 6"));
+        // drug 1: 100 tablets in the outpatient pharmacy, half a box in the inpatient one;
+        // drug 6 is being counted in the inpatient pharmacy
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, YKKCSL, LSDJ00, PDXH00) VALUES"
+                                   " (31, 1, 100, 76, 9.7777, '1'), (32, 1, 12, 12, 9.7777, '1'),"
+                                   " (32, 6, 5, 5, 13.815, '0')"));
+        f.db->admin(QStringLiteral("INSERT INTO YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, GJDJ00, LSDJ00,"
+                                   " SJKCSL) VALUES ('10', 31, 1, 'B2', '20271231', 8.5, 10.05, 60),"
+                                   " ('9', 31, 1, 'B1', '20270531', 8.1, 9.5, 40)"));
+    }
+    void cleanup() { f.finish(); }
+
+    void onePharmacyInStockUnits()
+    {
+        auto screen = open<TfrmYK_YFYPKCCX>(QStringLiteral("门诊药房"));
+        QCOMPARE(rows(screen->Query, {"YPNM00", "YKKCSL", "SJKCSL"}), QStringList{QStringLiteral("1:3.167:4.167")});
+        // a drug being counted is left out of its pharmacy's list
+        screen->ECmb_YF->SetItemIndex(screen->ECmb_YF->findText(QStringLiteral("住院药房")));
+        QCOMPARE(rows(screen->Query, {"YPNM00", "SJKCSL"}), QStringList{QStringLiteral("1:0.5")});
+        screen->ECmb_YF->SetItemIndex(screen->ECmb_YF->findText(QStringLiteral("<全部>")));
+        QCOMPARE(rows(screen->Query, {"YPNM00", "SJKCSL"}),
+                 (QStringList{QStringLiteral("1:4.667"), QStringLiteral("6:0.5")}));
+    }
+
+    // With every pharmacy chosen, leaving the lower limit saves both limits of the drug for
+    // every pharmacy; anything but two limits of at least 0, the lower not above the upper,
+    // is refused and nothing is written.
+    void limitsForEveryPharmacy_data()
+    {
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("part boxes") << "10.5"
+                                    << "2.25"
+                                    << ""
+                                    << "31:10.500:2.250,32:10.500:2.250";
+        QTest::newRow("letters") << "abc"
+                                 << "2"
+                                 << "库存上下限只能是不小于0的数字!"
+                                 << "31,32";
+        QTest::newRow("not a number") << "nan"
+                                      << "2"
+                                      << "库存上下限只能是不小于0的数字!"
+                                      << "31,32";
+        QTest::newRow("negative") << "10"
+                                  << "-1"
+                                  << "库存上下限只能是不小于0的数字!"
+                                  << "31,32";
+        QTest::newRow("lower above upper") << "2"
+                                           << "10"
+                                           << "库存下限不能大于库存上限!"
+                                           << "31,32";
+    }
+    void limitsForEveryPharmacy()
+    {
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        auto screen = open<TfrmYK_YFYPKCCX>(QStringLiteral("<全部>"));
+        screen->Query->SetRecNo(0);
+        screen->Query->SetValue(0, QStringLiteral("KCSX00"), upper);
+        screen->Query->SetValue(0, QStringLiteral("KCXX00"), lower);
+        screen->LimitColumnExit(FindColumnIndex(screen->DBGridEh1, QStringLiteral("KCXX00")));
+        QCOMPARE(f.prompter->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(concat_ws(':', YFBMBH, YFKCSX, YFKCXX), ',' ORDER BY YFBMBH)"
+                                     " FROM YF_YPKCXX WHERE YPNM00 = 1")),
+                 stored);
+    }
+
+    // Where the pharmacies keep prices of their own: the stock's retail amount rounded
+    // once, and the current drug's batches in the order of their serial numbers; one
+    // row per batch when the site lists batches.
+    void byDrugOrBatch_data()
+    {
+        QTest::addColumn<QString>("byBatch");
+        QTest::addColumn<QStringList>("upper");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("by drug") << "N" << QStringList{"1:9.7777:4.167:40.74"} << "40.74";
+        QTest::newRow("by batch") << "Y" << QStringList{"1:10.05:2.5:25.13", "1:9.5:1.667:15.84"} << "40.97";
+    }
+    void byDrugOrBatch()
+    {
+        QFETCH(QString, byBatch);
+        QFETCH(QStringList, upper);
+        QFETCH(QString, total);
+        f.db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00) VALUES"
+                                   " ('YF_YPKCZBSFXSPC', ?, '0', '999')"),
+                    {byBatch});
+        f.reloadParams();
+        auto screen = open<TfrmYF_YPKCCXPC>(QStringLiteral("门诊药房"));
+        QStringList shown = rows(screen->Query, {"YPNM00", "LSJ000", "SJKCSL", "C_KCJE"});
+        shown.sort();
+        QStringList expected = upper;
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(screen->DBGridEh1->footerText(0, FindColumnIndex(screen->DBGridEh1, QStringLiteral("C_KCJE"))), total);
+        QCOMPARE(rows(screen->QueryPCKCMX, {"SCPH00", "SJKCSL", "LSDJ00"}),
+                 (QStringList{QStringLiteral("B1:1.667:9.5"), QStringLiteral("B2:2.5:10.05")}));
+        QCOMPARE(screen->QueryPCKCMX->DisplayText(0, screen->QueryPCKCMX->FieldIndex(QStringLiteral("YPSXRQ"))),
+                 QStringLiteral("2027.05.31"));
+    }
+};
+
+QTEST_MAIN(TestPharmacyStock)
+#include "tst_pharmacystock.moc"
