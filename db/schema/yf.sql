@@ -64,6 +64,7 @@ CREATE TABLE YF_YPKCXX (
     YFKCXX  NUMERIC(14,3),          -- lower limit set from the store
     PDXH00  VARCHAR(10),            -- stock-take order
     ZTBZ00  CHAR(1) DEFAULT '0',    -- "0" active, "1" stopped
+    LXBH00  VARCHAR(10),            -- the pharmacy's statistic type of the drug (YF_TJLXB0)
     PRIMARY KEY (YFBMBH, YPNM00)
 );
 CREATE INDEX YF_YPKCXX_YPNM00 ON YF_YPKCXX (YPNM00);

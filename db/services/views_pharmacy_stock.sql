@@ -10,7 +10,7 @@ SELECT k.YFBMBH, k.YPNM00, d.YKBMBH, d.YPBM00, d.YPMC00, d.YPGG00, d.PYSM00, d.W
        round(COALESCE(k.YKKCSL, k.SJKCSL) / NULLIF(d.K2J000, 0), 3) AS YKKCSL,
        round(k.SJKCSL / NULLIF(d.K2J000, 0), 3) AS SJKCSL,
        round(COALESCE(k.LSDJ00, d.LSJ000) * round(k.SJKCSL / NULLIF(d.K2J000, 0), 3), 2) AS C_KCJE,
-       k.KCSX00, k.KCXX00, k.PDXH00
+       k.KCSX00, k.KCXX00, k.PDXH00, k.LXBH00
   FROM YF_YPKCXX k
   JOIN BM_YD0000 d ON d.YPNM00 = k.YPNM00;
 
@@ -23,7 +23,7 @@ SELECT b.YFBMBH, b.YPNM00, b.KCLSH0, b.SCPH00, b.YPSXRQ, d.YKBMBH, d.YPBM00, d.Y
        round(b.SJKCSL / NULLIF(d.K2J000, 0), 3) AS YKKCSL,
        round(b.SJKCSL / NULLIF(d.K2J000, 0), 3) AS SJKCSL,
        round(COALESCE(b.LSDJ00, d.LSJ000) * round(b.SJKCSL / NULLIF(d.K2J000, 0), 3), 2) AS C_KCJE,
-       k.KCSX00, k.KCXX00, k.PDXH00
+       k.KCSX00, k.KCXX00, k.PDXH00, k.LXBH00
   FROM YF_PCKCMX b
   JOIN BM_YD0000 d ON d.YPNM00 = b.YPNM00
   LEFT JOIN YF_YPKCXX k ON k.YFBMBH = b.YFBMBH AND k.YPNM00 = b.YPNM00;
@@ -32,6 +32,8 @@ CREATE OR REPLACE VIEW VW_YF_YFKCHJ AS
 SELECT d.YPNM00, d.YKBMBH, d.YPBM00, d.YPMC00, d.YPGG00, d.PYSM00, d.WBSM00, d.KCDW00, d.LBBH00, d.YLBH00,
        d.JXBH00, d.YPMLBZ, d.GJJ000, d.LSJ000,
        max(k.YFKCSX) AS YFKCSX, max(k.YFKCXX) AS YFKCXX,
+       -- a drug counted under different types in different pharmacies takes the lowest code
+       min(k.LXBH00) AS LXBH00,
        round(sum(COALESCE(k.YKKCSL, k.SJKCSL)) / NULLIF(d.K2J000, 0), 3) AS YKKCSL,
        round(sum(k.SJKCSL) / NULLIF(d.K2J000, 0), 3) AS SJKCSL
   FROM YF_YPKCXX k

@@ -12,6 +12,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -113,7 +114,7 @@ TfrmYK_YFYPKCCX::TfrmYK_YFYPKCCX(QWidget *parent)
     BookmarkFields = {QStringLiteral("YPNM00")};
     TbtnOutput->setVisible(false);
     TBttnYJKC = InsertToolButton(QStringLiteral("TBttnYJKC"), QStringLiteral("预警库存(&Y)"), BtnExit);
-    TBttnYJKC->setEnabled(false); // the warning screen is not built
+    connect(TBttnYJKC, &QToolButton::clicked, this, [this] { RunHandler([this] { TBttnYJKCClick(); }); });
 
     ECmb_YF = pharmacyList(this, true);
     AddCondition(QStringLiteral("药房"), ECmb_YF, 1);
@@ -207,6 +208,119 @@ void TfrmYK_YFYPKCCX::BtnPrintClick()
                                  QString(), QStringLiteral("第: &[Page] 页"), QString(),
                                  QStringLiteral("制表人：") + SessionEmployeeName + QStringLiteral("    打印日期：") +
                                      ServerDate()});
+}
+
+QWidget *TfrmYK_YFYPKCCX::TBttnYJKCClick()
+{
+    auto *screen = new TfrmYF_YPKQYJ(
+        {ECmb_YF->currentText(), ECmb_YPLB->currentText(), ECmb_YPYL->currentText(), ECmb_YPJX->currentText()});
+    ShowMdiChild(screen);
+    return screen;
+}
+
+TfrmYF_YPKQYJ::TfrmYF_YPKQYJ(const PharmacyWarningChoices &choices, QWidget *parent)
+    : TfrmQueryFrame(QStringLiteral("frmYF_YPKQYJ"), QStringLiteral("药品库存预警"), parent), m_choices(choices)
+{
+    Query->setObjectName(QStringLiteral("QueryDQYPCX"));
+    SavesLayout = false;
+    BookmarkFields = {QStringLiteral("YPNM00")};
+    TbtnOutput->setVisible(false);
+    AddClassLists(false);
+    SetAccelerator(1, ECmb_YPLB);
+    SetAccelerator(2, ECmb_YPYL);
+    SetAccelerator(3, ECmb_YPJX);
+    ECmb_YF = pharmacyList(this, true);
+    AddCondition(QStringLiteral("药房"), ECmb_YF);
+    ECmb_tjlx = new TExpandComboBox(this);
+    ECmb_tjlx->setObjectName(QStringLiteral("ECmb_tjlx"));
+    AddCondition(QStringLiteral("统计\n类型"), ECmb_tjlx);
+    RGroupYJLB = new QComboBox(this);
+    RGroupYJLB->setObjectName(QStringLiteral("RGroupYJLB"));
+    RGroupYJLB->addItems({QStringLiteral("库存小于下限"), QStringLiteral("库存大于上限")});
+    AddCondition(QStringLiteral("预警\n类别"), RGroupYJLB);
+    CheckBox1 = new QCheckBox(QStringLiteral("不显示药库无库存的药品"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    Conditions->addWidget(CheckBox1);
+
+    addColumns(DBGridEh1, {{"YPMC00", "药品名称", 140},
+                           {"YPGG00", "规格", 90},
+                           {"KCDW00", "单位", 40},
+                           {"LSJ000", "零售价", 70},
+                           {"YKKCSL", "预扣库存", 70},
+                           {"SJKCSL", "实际库存", 70},
+                           {"KCSX00", "库存上限", 70},
+                           {"KCXX00", "库存下限", 70}});
+    DBGridEh1->columnsChanged();
+}
+
+void TfrmYF_YPKQYJ::ScreenShow()
+{
+    RGroupYJLB->setCurrentIndex(0);
+    for (const auto &[box, caption] : {std::pair{ECmb_YF, m_choices.pharmacy}, {ECmb_YPLB, m_choices.category}})
+        if (box->findText(caption) >= 0)
+            box->SetItemIndex(box->findText(caption));
+    QSqlQuery q =
+        ECmb_YF->CurrentValue().isEmpty()
+            ? His().exec(QStringLiteral("SELECT LXBH00, LXMC00 FROM YF_TJLXB0 ORDER BY YFBMBH, LXBH00"))
+            : His().exec(QStringLiteral("SELECT LXBH00, LXMC00 FROM YF_TJLXB0 WHERE YFBMBH=? ORDER BY LXBH00"),
+                         {ECmb_YF->CurrentValue().toInt()});
+    ECmb_tjlx->clear();
+    ECmb_tjlx->Values().clear();
+    ECmb_tjlx->addItem(QStringLiteral("全部"));
+    ECmb_tjlx->Values() << QString();
+    while (q.next()) {
+        ECmb_tjlx->addItem(q.value(1).toString().trimmed());
+        ECmb_tjlx->Values() << q.value(0).toString().trimmed();
+    }
+    ECmb_tjlx->SetItemIndex(0);
+    FillClassLists(ECmb_YPLB->CurrentValue());
+    for (const auto &[box, caption] : {std::pair{ECmb_YPYL, m_choices.pharmacology}, {ECmb_YPJX, m_choices.dosageForm}})
+        if (box->findText(caption) >= 0)
+            box->SetItemIndex(box->findText(caption));
+    BtnRefreshClick();
+}
+
+QStringList TfrmYF_YPKQYJ::BuildStatement(QVariantList &params)
+{
+    const bool one = !ECmb_YF->CurrentValue().isEmpty();
+    const bool below = RGroupYJLB->currentIndex() == 0;
+    QStringList lines = {QStringLiteral("select YPNM00,YPBM00,YPMC00,YPGG00,KCDW00,LSJ000,SJKCSL,YKKCSL,")};
+    lines << (one ? QStringLiteral("KCSX00,KCXX00 from VW_YF_YPKCXX")
+                  : QStringLiteral("YFKCSX KCSX00,YFKCXX KCXX00 from VW_YF_YFKCHJ"));
+    lines << QStringLiteral(" where LBBH00 like ?") << QStringLiteral(" and YLBH00 like ?")
+          << QStringLiteral(" and JXBH00 like ?");
+    params = classPatterns(this);
+    if (one) {
+        lines << QStringLiteral(" and YFBMBH=?");
+        params << ECmb_YF->CurrentValue().toInt();
+    }
+    // stock after pending deductions, strictly beyond the limit
+    lines << (below ? (one ? QStringLiteral(" and YKKCSL<KCXX00") : QStringLiteral(" and YKKCSL<YFKCXX"))
+                    : (one ? QStringLiteral(" and YKKCSL>KCSX00") : QStringLiteral(" and YKKCSL>YFKCSX")));
+    if (one)
+        lines << QStringLiteral(" AND PDXH00<>'0'");
+    if (ECmb_tjlx->ItemIndex() > 0) {
+        lines << QStringLiteral(" and LXBH00=?");
+        params << ECmb_tjlx->CurrentValue();
+    }
+    // the store's own stock row says whether the store holds the drug
+    if (CheckBox1->isChecked()) {
+        lines << QStringLiteral(" and YPNM00 not in (select YPNM00 from YK_YPKCXX where YKBMBH=? and KCSL00=0)");
+        params << StoreDeptId;
+    }
+    lines << QStringLiteral(" order by YPBM00 ");
+    return lines;
+}
+
+void TfrmYF_YPKQYJ::BtnPrintClick()
+{
+    if (ResultEmpty())
+        return;
+    PreviewGridPrint(DBGridEh1, {HospitalFullName + QStringLiteral("药品库存预警信息"),
+                                 QStringLiteral("部门：") + SessionDeptName + QStringLiteral("   药理类别:") +
+                                     ECmb_YPYL->currentText() + QStringLiteral("    剂型:") + ECmb_YPJX->currentText(),
+                                 QStringLiteral("第: &[Page] 页"), QStringLiteral("操作员:") + SessionEmployeeName,
+                                 QStringLiteral("打印日期：") + ServerDate()});
 }
 
 TfrmYF_YPKCCXPC::TfrmYF_YPKCCXPC(QWidget *parent)

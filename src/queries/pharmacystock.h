@@ -5,6 +5,9 @@
 // amount and the batches of the current drug (药品库存查询).
 #include "printing/queryframe.h"
 
+class QCheckBox;
+class QComboBox;
+
 // Where the pharmacies' stock limits are typed: the same upper and lower limit for a
 // drug in every pharmacy. False (the user told, nothing written) for a limit that is
 // not a number of at least 0, or a lower limit above the upper.
@@ -20,6 +23,8 @@ public:
     QToolButton *TBttnYJKC; // "预警库存(&Y)"
 
     void BtnPrintClick() override;
+    // "预警库存(&Y)": a new stock warning for the chosen pharmacy and classes.
+    QWidget *TBttnYJKCClick();
     // Leaving the lower-limit column with every pharmacy chosen saves the row's two limits.
     void LimitColumnExit(int column);
 
@@ -29,6 +34,37 @@ protected:
 private:
     bool allPharmacies() const;
     void pharmacyChanged();
+};
+
+// What the stock query hands to the stock warning: the captions it has chosen.
+struct PharmacyWarningChoices {
+    QString pharmacy;
+    QString category;
+    QString pharmacology;
+    QString dosageForm;
+};
+
+// The drugs whose stock after pending deductions lies below the lower limit or above the
+// upper one, in one pharmacy or over all of them (药品库存预警).
+class TfrmYF_YPKQYJ : public TfrmQueryFrame
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_YPKQYJ(const PharmacyWarningChoices &choices, QWidget *parent = nullptr);
+
+    TExpandComboBox *ECmb_YF;
+    TExpandComboBox *ECmb_tjlx; // statistic types, loaded at show
+    QComboBox *RGroupYJLB;      // "库存小于下限" (0) or "库存大于上限" (1)
+    QCheckBox *CheckBox1;       // "不显示药库无库存的药品"
+
+    void BtnPrintClick() override;
+
+protected:
+    QStringList BuildStatement(QVariantList &params) override;
+    void ScreenShow() override;
+
+private:
+    PharmacyWarningChoices m_choices;
 };
 
 class TfrmYF_YPKCCXPC : public TfrmQueryFrame

@@ -153,6 +153,46 @@ private Q_SLOTS:
         QCOMPARE(screen->QueryPCKCMX->DisplayText(0, screen->QueryPCKCMX->FieldIndex(QStringLiteral("YPSXRQ"))),
                  QStringLiteral("2027.05.31"));
     }
+
+    // The warning compares the stock after pending deductions with the limits, strictly:
+    // a drug at its limit is not listed; with every pharmacy, the limits set for all.
+    void warning_data()
+    {
+        QTest::addColumn<QString>("pharmacy");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("below, outpatient") << "门诊药房" << 0 << "全部" << QStringList{"1"};
+        QTest::newRow("above, outpatient") << "门诊药房" << 1 << "全部" << QStringList{};
+        QTest::newRow("below, inpatient at its limit") << "住院药房" << 0 << "全部" << QStringList{};
+        QTest::newRow("above, all") << "<全部>" << 1 << "全部" << QStringList{"1"};
+        QTest::newRow("below, all") << "<全部>" << 0 << "全部" << QStringList{"6"};
+        QTest::newRow("type of another drug") << "门诊药房" << 0 << "针剂" << QStringList{};
+    }
+    void warning()
+    {
+        QFETCH(QString, pharmacy);
+        QFETCH(int, kind);
+        QFETCH(QString, type);
+        QFETCH(QStringList, listed);
+        // outpatient: 3.167 boxes after deductions under its lower limit of 3.5; inpatient:
+        // exactly at 0.5; over all pharmacies 3.667 boxes above 3.6 and drug 6 under 1
+        f.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET KCXX00 = 3.5, KCSX00 = 10, LXBH00 = '01'"
+                                   " WHERE YFBMBH = 31 AND YPNM00 = 1"));
+        f.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET KCXX00 = 0.5, KCSX00 = 0.5 WHERE YFBMBH = 32"));
+        f.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET YFKCXX = 1, YFKCSX = 3.6"));
+        f.db->admin(QStringLiteral("INSERT INTO YF_TJLXB0 (LXBH00, LXMC00, YFBMBH) VALUES ('01', '片剂', 31),"
+                                   " ('02', '针剂', 31)"));
+        auto query = open<TfrmYK_YFYPKCCX>(pharmacy);
+        std::unique_ptr<TfrmYF_YPKQYJ> screen(qobject_cast<TfrmYF_YPKQYJ *>(query->TBttnYJKCClick()));
+        QVERIFY(screen);
+        QCOMPARE(screen->ECmb_YF->currentText(), pharmacy);
+        QCOMPARE(screen->ECmb_YPLB->currentText(), QStringLiteral("<全部>"));
+        screen->RGroupYJLB->setCurrentIndex(kind);
+        screen->ECmb_tjlx->SetItemIndex(screen->ECmb_tjlx->findText(type));
+        screen->BtnRefreshClick();
+        QCOMPARE(rows(screen->Query, {"YPNM00"}), listed);
+    }
 };
 
 QTEST_MAIN(TestPharmacyStock)
