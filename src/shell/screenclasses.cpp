@@ -40,6 +40,7 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "queries/pharmacystock.h"
+#include "queries/yk_bqyzcx.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
@@ -194,7 +195,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CJYLWH", &CreateScreen<TfrmYK_CJYLWH>},
     {"TfrmYK_YPCJYL", &CreateScreen<TfrmYK_YPCJYL>},
     {"TfrmYK_TSSXTJ", nullptr},
-    {"TfrmYK_BQYZCX", nullptr},
+    {"TfrmYK_BQYZCX", &CreateScreen<TfrmYK_BQYZCX>},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
     {"TFrmYK_YBZDDZ", &CreateScreen<TFrmYK_YBZDDZ>},
