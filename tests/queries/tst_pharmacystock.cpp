@@ -47,6 +47,7 @@ private Q_SLOTS:
     {
         f.start();
         f.db->admin(QStringLiteral("DELETE FROM YF_PCKCMX"));
+        f.db->admin(QStringLiteral("DELETE FROM YF_TJLXB0"));
         f.db->admin(QStringLiteral("DELETE FROM YF_YPKCXX"));
         f.db->admin(
             QStringLiteral("UPDATE BM_YD0000 SET K2J000 = 24, LSJ000 = 9.7777, GJJ000 = 8.3333 WHERE YPNM00 = 1"));
