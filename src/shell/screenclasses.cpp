@@ -41,6 +41,7 @@
 #include "purchase/yk_dhdzrk.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
+#include "queries/yk_crmxtj.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
@@ -173,7 +174,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
-    {"TfrmYK_CRMXTJ", nullptr},
+    {"TfrmYK_CRMXTJ", &CreateScreen<TfrmYK_CRMXTJ>},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
     {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
