@@ -46,6 +46,7 @@
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -179,7 +180,7 @@ const ScreenClass kByName[] = {
     {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
-    {"TfrmYK_ZBRKTJ", nullptr},
+    {"TfrmYK_ZBRKTJ", &CreateScreen<TfrmYK_ZBRKTJ>},
     {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", nullptr},
