@@ -183,9 +183,9 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     ECmb_YPLB = list("ECmb_YPLB");
     ECmb_YPYL = list("ECmb_YPYL");
     ECmb_YPJX = list("ECmb_YPJX");
-    AddCondition(QStringLiteral("类别(&1)"), ECmb_YPLB, 1);
-    AddCondition(QStringLiteral("药理(&2)"), ECmb_YPYL, 2);
-    AddCondition(QStringLiteral("剂型(&3)"), ECmb_YPJX, 3);
+    AddCondition(QStringLiteral("类别"), ECmb_YPLB, 1);
+    AddCondition(QStringLiteral("药理"), ECmb_YPYL, 2);
+    AddCondition(QStringLiteral("剂型"), ECmb_YPJX, 3);
     RunHandler([this] {
         ECmb_YPLB->FillWithAll(QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, AllEntry,
                                false);

@@ -2,6 +2,7 @@
 // price and supplier, the tender boxes, ranking by amount or quantity, the period with
 // its times, the price-difference and surplus receipts of one site, the export list
 // with its total row and the class report with subtotals, read back from the sheets.
+#include "../printing/pdfcapture.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -51,6 +52,24 @@ public:
     QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
     QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+class PdfPreview : public IPrintPreview
+{
+public:
+    explicit PdfPreview(QString path) : m_path(std::move(path)) {}
+    void Preview(const QString &title, const DocumentRenderer &render) override
+    {
+        QPdfWriter writer(m_path);
+        render(writer);
+        titles << title;
+        text = PdfCapture::Text(m_path);
+    }
+    QStringList titles;
+    QString text;
+
+private:
+    QString m_path;
 };
 
 const QString Drug1 = QStringLiteral("阿莫西林胶囊");
@@ -164,6 +183,19 @@ private Q_SLOTS:
         QCOMPARE(Lines(screen->Query), lines);
     }
 
+    // A price of six figures shows whole, with its two decimals, not as a row of marks.
+    void largePricesShowWhole()
+    {
+        db->admin(QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH,"
+                                 " CRBMBH, ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, GJDJ00, SFSH00)"
+                                 " VALUES (24, 1, '20260311', '10:00:00', 'R', 'RK06', '01', 10102, 24, 0.5,"
+                                 " 150000.125, 75000.06, 61728.39, 123456.785, 'N')"));
+        auto screen = open();
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->Value(0, QStringLiteral("GJDJ00")).toString(), QStringLiteral("123456.79"));
+        QCOMPARE(screen->Query->Value(0, QStringLiteral("SLDJ00")).toString(), QStringLiteral("150000.13"));
+    }
+
     // The moments: from 1 March 09:30 the first receipt (09:00) is out; audited only RK01.
     void periodAndBasis()
     {
@@ -222,6 +254,31 @@ private Q_SLOTS:
         QVERIFY2(sheet.join(QLatin1Char(10)).contains(QStringLiteral("|#4.167|8.50|#35.420|9.78|#40.750|")),
                  qPrintable(sheet.join('\n')));
         QVERIFY(sheet.join('\n').contains(QStringLiteral("制表人:王库管")));
+    }
+
+    // The print carries the period of the last refresh, whatever the pickers hold now.
+    void printCarriesThePeriodOfTheRefresh()
+    {
+        PdfPreview preview(dir.filePath(QStringLiteral("print.pdf")));
+        SetPrintPreview(&preview);
+        auto screen = open();
+        screen->chk_ZBYP->setChecked(false);
+        screen->chk_FZBYP->setChecked(false);
+        screen->BtnRefreshClick();
+        ClickControl(screen.get(), QStringLiteral("BtnPrint"));
+        QCOMPARE(preview.titles, QStringList()); // nothing to print
+        screen->chk_ZBYP->setChecked(true);
+        screen->BtnRefreshClick();
+        screen->StartDate->setDate(QDate(2026, 2, 1));
+        ClickControl(screen.get(), QStringLiteral("BtnPrint"));
+        SetPrintPreview(nullptr);
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(preview.titles.size(), 1);
+        const QString text = preview.text.simplified();
+        for (const QString &part : {QStringLiteral("中标药品入库统计报表"), QStringLiteral("部门:中心药库"),
+                                    QStringLiteral("日期:2026.03.01 00:00:00 至 2026.03.31 23:59:59"),
+                                    QStringLiteral("制表人:王库管"), QStringLiteral("850.00")})
+            QVERIFY2(text.contains(part), qPrintable(part + QLatin1Char('\n') + text));
     }
 
     // One site exports a list per tender number with its total row, which ranks first.
