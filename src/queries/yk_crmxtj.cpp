@@ -120,7 +120,7 @@ const char *const SummedFields[] = {"SLSL00", "SLJE00", "GJSLJE", "FCSL00", "FCJ
 // The batch a ledger row counts under: a missing and a blank number are one batch.
 QString BatchKey(const QString &alias)
 {
-    return QStringLiteral("COALESCE(NULLIF(trim(%1.SCPH00),''),'a')").arg(alias);
+    return QStringLiteral("COALESCE(NULLIF(trim(%1.SCPH00),''),'a') AS PHKEY").arg(alias);
 }
 
 QString Placeholders(int n)
@@ -424,18 +424,27 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     const LedgerViews views = LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y"));
     const QStringList receiptTypes = ChLERKLX->CheckedValues();
     const QStringList issueTypes = ChLECKLX->CheckedValues();
+    const QString none = QStringLiteral("NULL::numeric");
+    const QString keyC = batch ? QStringLiteral(",") + BatchKey(QStringLiteral("c")) : QString();
+    const QString keyB = batch ? QStringLiteral(",") + BatchKey(QStringLiteral("b")) : QString();
 
-    // The drugs (or drug and batch pairs) to list: a ledger row of a ticked type in the
-    // period and the store, not an opening or carry-forward row.
+    // One pass over three sources, summed per drug (and batch): the ledger rows that list
+    // a drug (a ticked type in the period and the store, no opening or carry-forward
+    // row), and the receipt and issue rows of the views, whatever their type.
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
-        << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,k.SCPH00,"
-                          "COALESCE(r.SLSL00,0) AS SLSL00,COALESCE(r.SLJE00,0) AS SLJE00,"
-                          "COALESCE(i.FCSL00,0) AS FCSL00,COALESCE(i.FCJE00,0) AS FCJE00,"
-                          "COALESCE(r.GJSLJE,0) AS GJSLJE,COALESCE(i.GJFCJE,0) AS GJFCJE,d.YPXZ00")
-        << (batch ? QStringLiteral("FROM (SELECT c.YPNM00,") + BatchKey(QStringLiteral("c")) +
-                        QStringLiteral(" AS PHKEY,max(trim(c.SCPH00)) AS SCPH00")
-                  : QStringLiteral("FROM (SELECT c.YPNM00,' ' AS SCPH00"))
+        << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,s.SCPH00,"
+                          "COALESCE(s.SLSL00,0) AS SLSL00,COALESCE(s.SLJE00,0) AS SLJE00,"
+                          "COALESCE(s.FCSL00,0) AS FCSL00,COALESCE(s.FCJE00,0) AS FCJE00,"
+                          "COALESCE(s.GJSLJE,0) AS GJSLJE,COALESCE(s.GJFCJE,0) AS GJFCJE,d.YPXZ00")
+        << (batch ? QStringLiteral("FROM (SELECT u.YPNM00,max(u.SCPH00) AS SCPH00,")
+                  : QStringLiteral("FROM (SELECT u.YPNM00,' ' AS SCPH00,")) +
+               QStringLiteral("sum(u.SLSL00) AS SLSL00,sum(u.SLJE00) AS SLJE00,sum(u.GJSLJE) AS GJSLJE,"
+                              "sum(u.FCSL00) AS FCSL00,sum(u.FCJE00) AS FCJE00,sum(u.GJFCJE) AS GJFCJE FROM (")
+        << QStringLiteral("SELECT c.YPNM00") + keyC +
+               QStringLiteral(",trim(c.SCPH00) AS SCPH00,true AS LISTED,NULL::numeric AS SLSL00,"
+                              "NULL::numeric AS SLJE00,NULL::numeric AS GJSLJE,NULL::numeric AS FCSL00,"
+                              "NULL::numeric AS FCJE00,NULL::numeric AS GJFCJE")
         << QStringLiteral(" FROM YK_YPMXZ0 c JOIN BM_YD0000 d ON d.YPNM00=c.YPNM00")
         << QStringLiteral(" WHERE c.SFSH00 IN ('Y','N')") +
                PrefixCondition(QStringLiteral("d.LBBH00"), ECmb_YPLB->CurrentValue(), params);
@@ -461,31 +470,22 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
                                        : QStringLiteral(" AND d.MZDJ00='0' AND d.SJDJ00='0'"));
     if (ChkZBYP->isChecked())
         sql << (RBtnZBYPY->isChecked() ? QStringLiteral(" AND d.SFZBYP='Y'") : QStringLiteral(" AND d.SFZBYP='N'"));
-    sql << periodCondition(QStringLiteral("c"), params)
-        << (batch ? QStringLiteral(" GROUP BY c.YPNM00,") + BatchKey(QStringLiteral("c")) + QStringLiteral(") k")
-                  : QStringLiteral(" GROUP BY c.YPNM00) k"))
-        << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=k.YPNM00");
+    sql << periodCondition(QStringLiteral("c"), params);
 
-    // The sums of the listed drug (and batch) over every type of the views.
-    const QString key =
-        batch ? QStringLiteral(",") + BatchKey(QStringLiteral("b")) + QStringLiteral(" AS PHKEY") : QString();
-    const QString group = batch ? QStringLiteral(" GROUP BY b.YPNM00,") + BatchKey(QStringLiteral("b"))
-                                : QStringLiteral(" GROUP BY b.YPNM00");
-    const QString on =
-        batch ? QStringLiteral("%1.YPNM00=k.YPNM00 AND %1.PHKEY=k.PHKEY") : QStringLiteral("%1.YPNM00=k.YPNM00");
-    sql << QStringLiteral("LEFT JOIN (SELECT b.YPNM00") + key +
-               QStringLiteral(",sum(b.SLSL00) AS SLSL00,sum(b.SLJE00) AS SLJE00,sum(") +
-               ReceiptPurchaseFigure(PriceDifference::Included) + QStringLiteral(") AS GJSLJE")
-        << QStringLiteral(" FROM ") + views.receipts + QStringLiteral(" b WHERE b.YPNM00 IS NOT NULL")
-        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params)
-        << group + QStringLiteral(") r ON ") + on.arg(QStringLiteral("r"));
-    sql << QStringLiteral("LEFT JOIN (SELECT b.YPNM00") + key +
-               QStringLiteral(",sum(b.FCSL00) AS FCSL00,sum(b.FCJE00) AS FCJE00,sum(") + IssuePurchaseFigure() +
-               QStringLiteral(") AS GJFCJE")
-        << QStringLiteral(" FROM ") + views.issues + QStringLiteral(" b WHERE b.YPNM00 IS NOT NULL")
-        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params)
-        << group + QStringLiteral(") i ON ") + on.arg(QStringLiteral("i"));
-    sql << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0") << QStringLiteral("ORDER BY YPBM00");
+    sql << QStringLiteral("UNION ALL SELECT b.YPNM00") + keyB + QStringLiteral(",NULL,false,b.SLSL00,b.SLJE00,") +
+               ReceiptPurchaseFigure(PriceDifference::Included) + QLatin1Char(',') +
+               QStringList(3, none).join(QLatin1Char(','))
+        << QStringLiteral(" FROM ") + views.receipts + QStringLiteral(" b WHERE true")
+        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params);
+    sql << QStringLiteral("UNION ALL SELECT b.YPNM00") + keyB + QStringLiteral(",NULL,false,") +
+               QStringList(3, none).join(QLatin1Char(',')) + QStringLiteral(",b.FCSL00,b.FCJE00,") +
+               IssuePurchaseFigure()
+        << QStringLiteral(" FROM ") + views.issues + QStringLiteral(" b WHERE true")
+        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params);
+    sql << (batch ? QStringLiteral(") u GROUP BY u.YPNM00,u.PHKEY HAVING bool_or(u.LISTED)) s")
+                  : QStringLiteral(") u GROUP BY u.YPNM00 HAVING bool_or(u.LISTED)) s"))
+        << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00") << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0")
+        << QStringLiteral("ORDER BY YPBM00");
     return sql;
 }
 
