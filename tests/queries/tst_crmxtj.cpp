@@ -289,6 +289,29 @@ private Q_SLOTS:
         QCOMPARE(retail, QStringList{receivedRetail});
     }
 
+    // "<全部>" first or last in the pharmacology and dosage-form lists; the first entry is chosen.
+    void allEntryOfTheClassLists_data()
+    {
+        QTest::addColumn<QString>("allFirst");
+        QTest::addColumn<int>("allAt");
+        QTest::newRow("first") << "Y" << 0;
+        QTest::newRow("last") << "N" << -1;
+    }
+    void allEntryOfTheClassLists()
+    {
+        QFETCH(QString, allFirst);
+        QFETCH(int, allAt);
+        ParamYK_YLJXSFMRQB = allFirst;
+        std::unique_ptr<TfrmYK_CRMXTJ> screen;
+        ShowActiveScreen(screen);
+        screen->ECmb_YPLB->SetItemIndex(0); // western drugs, with classes of their own
+        for (TExpandComboBox *list : {screen->ECmb_YPYL, screen->ECmb_YPJX}) {
+            QVERIFY(list->count() > 1);
+            QCOMPARE(list->itemText(allAt < 0 ? list->count() - 1 : allAt), QStringLiteral("<全部>"));
+            QCOMPARE(list->ItemIndex(), 0);
+        }
+    }
+
     void listsHiddenWithoutTheModule()
     {
         auto screen = open();
