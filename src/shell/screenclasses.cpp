@@ -43,11 +43,13 @@
 #include "queries/yk_bqyzcx.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
+#include "queries/yk_crmxtj.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypbmcx.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -176,12 +178,12 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
     {"TfrmYK_GWKCCX", nullptr},
     {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
-    {"TfrmYK_CRMXTJ", nullptr},
+    {"TfrmYK_CRMXTJ", &CreateScreen<TfrmYK_CRMXTJ>},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
     {"TfrmMZSF_YBSFXM", &CreateScreen<TfrmMZSF_YBSFXM>},
     {"TfrmYF_YPPD_TMP", &CreateScreen<TfrmYF_YPPD_TMP>},
     {"TfrmYK_ZBQWH", &CreateScreen<TfrmYK_ZBQWH>},
-    {"TfrmYK_ZBRKTJ", nullptr},
+    {"TfrmYK_ZBRKTJ", &CreateScreen<TfrmYK_ZBRKTJ>},
     {"TfrmYK_LSYPWH", &CreateScreen<TfrmYK_LSYPWH>},
     {"TfrmYK_YPSXWH", &CreateScreen<TfrmYK_YPSXWH>},
     {"TfrmYF_YPKCCXPC", &CreateScreen<TfrmYF_YPKCCXPC>},

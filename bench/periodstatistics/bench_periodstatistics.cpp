@@ -1,0 +1,165 @@
+// The in/out detail statistics and the tender drug receipt statistics on the receipt
+// benchmarks' store (30,000 drugs, 200,000 batches, 1,000,000 ledger rows), the rows
+// spread over one month, each refreshed on its screen beside the bare SQL of the same
+// figures in the same run:
+//   * the in/out detail statistics of one day and of the month, per drug and per batch,
+//     beside the bare sums of receipts and issues by drug (and batch);
+//   * the tender drug receipt statistics of one day and of the month beside the bare
+//     sums of the receipts by drug, price and supplier.
+// Prints the load of the machine, every run and the medians in milliseconds; never fails.
+#include "benchsql.h"
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykquery.h"
+#include "queries/yk_crmxtj.h"
+#include "queries/yk_zbrktj.h"
+#include "receiptvolume.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace receiptvolume;
+using bench::median;
+using bench::ms;
+
+const int Rounds = 5;
+
+// The whole ledger in March 2024: a row's day and second follow its serial, and the
+// table is then laid out in the order of its date index, as a ledger written day
+// after day lies; the batches' numbers alternate between a few and none.
+void spreadOverOneMonth(TestDb &db)
+{
+    db.admin(QStringLiteral(
+        "UPDATE YK_YPMXZ0 SET JZRQ00 = to_char(DATE '2024-03-01' + (MXZLSH % 31)::int, 'YYYYMMDD'),"
+        " JZSJ00 = to_char(TIME '08:00:00' + (MXZLSH % 36000) * INTERVAL '1 second', 'HH24:MI:SS'),"
+        " CRBMBH = CASE WHEN JZXZ00 = 'R' THEN 10101 + (MXZLSH % 3)::int ELSE 31 + (MXZLSH % 2)::int END,"
+        " SCPH00 = CASE WHEN MXZLSH % 2 = 0 THEN 'P' || (YPNM00 % 7) END"));
+    db.admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '01', JXBH00 = '01', YPXZ00 = 1,"
+                            " SFZBYP = CASE WHEN YPNM00 % 2 = 0 THEN 'Y' ELSE 'N' END WHERE YPNM00 > 1000"));
+    db.admin(QStringLiteral("CLUSTER YK_YPMXZ0 USING YK_YPMXZ0_YKBMBH_JZRQ00"));
+    db.admin(QStringLiteral("VACUUM ANALYZE YK_YPMXZ0"));
+    db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
+}
+
+void explain(const YkQuery *query)
+{
+    if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
+        return;
+    QSqlQuery q =
+        His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + query->SQL.join(QLatin1Char('\n')), query->Params);
+    while (q.next())
+        std::printf("  %s\n", qPrintable(q.value(0).toString()));
+}
+
+int readAll(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = His().exec(sql, params);
+    int n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+void printLoad(const char *when)
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly))
+        std::printf("load %s: %s", when, f.readAll().constData());
+}
+
+struct Case {
+    const char *name;
+    QDate start;
+    QDate end;
+};
+
+template <class Screen>
+void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
+{
+    QList<double> screen, reference;
+    std::printf("\n%s, %s\n%-6s %6s %12s %12s\n", name, period.name, "round", "rows", "screen ms", "bare ms");
+    for (int round = 0; round < Rounds; ++round) {
+        auto *form = new Screen;
+        prepare(*form);
+        form->show();
+        QApplication::processEvents();
+        form->StartDate->setDate(period.start);
+        form->EndDate->setDate(period.end);
+        QElapsedTimer t;
+        t.start();
+        form->BtnRefreshClick();
+        QApplication::processEvents();
+        screen << ms(t);
+        const int rows = form->Query->RecordCount();
+        if (round == 0)
+            explain(form->Query);
+        delete form;
+        t.restart();
+        readAll(bare, {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)});
+        reference << ms(t);
+        std::printf("%-6d %6d %12.1f %12.1f\n", round + 1, rows, screen.last(), reference.last());
+    }
+    std::printf("%s, %s, median of %d: screen %.1f ms, bare %.1f ms, ratio %.2f\n", name, period.name, Rounds,
+                median(screen), median(reference), median(screen) / median(reference));
+}
+
+// The bare sums: receipts and issues of the store and period by drug (and batch).
+const QString BareByDrug = QStringLiteral(
+    "SELECT d.YPBM00, d.YPMC00, sum(l.SLSL00), sum(l.SLJE00), sum(l.GJSLJE), sum(l.FCSL00), sum(l.FCJE00),"
+    " sum(l.GJFCJE) FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
+    " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 IN ('R','C')"
+    " GROUP BY d.YPBM00, d.YPMC00 ORDER BY 1");
+const QString BareByBatch =
+    QStringLiteral("SELECT d.YPBM00, d.YPMC00, COALESCE(NULLIF(trim(l.SCPH00),''),'a'), sum(l.SLSL00), sum(l.SLJE00),"
+                   " sum(l.GJSLJE), sum(l.FCSL00), sum(l.FCJE00), sum(l.GJFCJE) FROM YK_YPMXZ0 l"
+                   " JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
+                   " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 IN ('R','C')"
+                   " GROUP BY d.YPBM00, d.YPMC00, 3 ORDER BY 1");
+// The receipts by drug, price and supplier.
+const QString BareTender =
+    QStringLiteral("SELECT d.YPBM00, d.YPMC00, l.GJDJ00, l.SLDJ00, g.GHDWMC, sum(l.SLSL00), sum(l.GJSLJE) AS GJJE00,"
+                   " sum(l.SLJE00) FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
+                   " LEFT JOIN BM_YPGHDW g ON g.GHDWNM = l.CRBMBH"
+                   " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 = 'R' AND l.RCLXBH IN ('01','02')"
+                   " GROUP BY d.YPBM00, d.YPMC00, l.GJDJ00, l.SLDJ00, g.GHDWMC ORDER BY GJJE00 DESC");
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestDb db(true);
+    db.connectMain();
+    PrepareStore(db);
+    spreadOverOneMonth(db);
+    SessionDeptName = QStringLiteral("西药库");
+    printLoad("before");
+    const Case day = {"one day", QDate(2024, 3, 10), QDate(2024, 3, 10)};
+    const Case month = {"the month", QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    // every class, as a store that keeps all of them would ask
+    auto allClasses = [](TfrmYK_CRMXTJ &f) { f.ECmb_YPLB->SetItemIndex(f.ECmb_YPLB->count() - 1); };
+    for (const Case &c : {day, month}) {
+        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug);
+        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch);
+        run<TfrmYK_ZBRKTJ>(
+            "tender drug receipt statistics", c, [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); }, BareTender);
+    }
+    printLoad("after");
+    return 0;
+}

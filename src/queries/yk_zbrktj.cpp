@@ -1,0 +1,302 @@
+#include "queries/yk_zbrktj.h"
+
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/gridprint.h"
+#include "queries/ledgerfigures.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+struct Column {
+    const char *field;
+    QString title;
+    int width;
+};
+
+const Column MainColumns[] = {
+    {"YPBM00", QStringLiteral("药品编码"), 70},  {"YPMC00", QStringLiteral("药品名称"), 150},
+    {"YPGG00", QStringLiteral("规格"), 90},      {"JZDW00", QStringLiteral("单位"), 40},
+    {"SLSL00", QStringLiteral("数量"), 70},      {"GJDJ00", QStringLiteral("购进价"), 70},
+    {"GJJE00", QStringLiteral("金额"), 90},      {"SLDJ00", QStringLiteral("零售价"), 70},
+    {"SLJE00", QStringLiteral("零售金额"), 90},  {"GHDWMC", QStringLiteral("供货单位名称"), 150},
+    {"SCCJZW", QStringLiteral("生产厂家"), 150}, {"ZBQ000", QStringLiteral("中标期"), 80},
+    {"ZBXH00", QStringLiteral("中标序号"), 70},  {"PZWH00", QStringLiteral("批准文号"), 120},
+    {"PYSM00", QStringLiteral("拼音首码"), 70},
+};
+
+const Column ExportColumns[] = {
+    {"ZBXH00", QStringLiteral("中标序号"), 70},  {"ZBQ000", QStringLiteral("中标期"), 80},
+    {"YPTYM0", QStringLiteral("药品名称"), 150}, {"YPMC00", QStringLiteral("商品名"), 150},
+    {"YPGG00", QStringLiteral("规格"), 90},      {"JXMC00", QStringLiteral("剂型"), 60},
+    {"JZDW00", QStringLiteral("单位"), 40},      {"SLSL00", QStringLiteral("数量"), 70},
+    {"GJDJ00", QStringLiteral("购进价"), 70},    {"GJJE00", QStringLiteral("购进金额"), 90},
+    {"SLDJ00", QStringLiteral("零售价"), 70},    {"SLJE00", QStringLiteral("零售金额"), 90},
+    {"SCCJZW", QStringLiteral("生产厂家"), 150}, {"GHDWMC", QStringLiteral("供货单位"), 150},
+    {"BZ0000", QStringLiteral("备注"), 60},
+};
+
+// A unit price as the list shows it: two decimals, however large.
+QString PriceText(const char *column)
+{
+    return QStringLiteral("to_char(%1,'FM999999999990.00')").arg(QLatin1String(column));
+}
+
+// A unit price with the decimals it has (8.5, 12.3456).
+QString PlainPriceText(const char *column)
+{
+    return QStringLiteral("trim_scale(%1)::text").arg(QLatin1String(column));
+}
+
+QString DottedDate(const QString &ymd)
+{
+    return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
+}
+
+const QString Receipts = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02')");
+const QString ReceiptsWithOffsets = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02','10','08')");
+
+void AddColumns(YkGrid *grid, const Column *begin, const Column *end)
+{
+    for (const Column *c = begin; c != end; ++c)
+        grid->addColumn(QLatin1String(c->field), c->title, c->width);
+}
+
+} // namespace
+
+TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
+    : TfrmQueryFrame(QStringLiteral("frmYK_ZBRKTJ"), QStringLiteral("中标药品入库统计"), parent)
+{
+    LoadsLayout = false;
+    SavesLayout = false;
+    Query->setObjectName(QStringLiteral("QueryZBRK"));
+    TbtnOutput->setText(QStringLiteral("导出(&O)"));
+    BtnFLTJ = InsertToolButton(QStringLiteral("BtnFLTJ"), QStringLiteral("分类统计(&F)"));
+    ConnectHandler(BtnFLTJ, this, &TfrmYK_ZBRKTJ::BtnFLTJClick);
+
+    AddPeriod(true);
+    auto *basis = new QButtonGroup(this);
+    RBtnQRRQ = new QRadioButton(QStringLiteral("已确认"), this);
+    RBtnQRRQ->setObjectName(QStringLiteral("RBtnQRRQ"));
+    RBtnQRRQ->setChecked(true);
+    RBtnSHRQ = new QRadioButton(QStringLiteral("已审核"), this);
+    RBtnSHRQ->setObjectName(QStringLiteral("RBtnSHRQ"));
+    basis->addButton(RBtnQRRQ);
+    basis->addButton(RBtnSHRQ);
+    AddCondition(QStringLiteral("状态"), RBtnQRRQ);
+    Conditions->addWidget(RBtnSHRQ);
+    // Another basis closes the list until the next refresh.
+    for (QRadioButton *r : {RBtnQRRQ, RBtnSHRQ})
+        connect(r, &QRadioButton::clicked, this, [this] { Query->Close(); });
+
+    ECmb_PX = new TExpandComboBox(this);
+    ECmb_PX->setObjectName(QStringLiteral("ECmb_PX"));
+    ECmb_PX->addItems({QStringLiteral("金额"), QStringLiteral("数量")});
+    ECmb_PX->SetValues({QStringLiteral("0"), QStringLiteral("1")});
+    ECmb_PX->SetItemIndex(0);
+    AddCondition(QStringLiteral("排序"), ECmb_PX);
+
+    chk_ZBYP = new QCheckBox(QStringLiteral("招标药品"), this);
+    chk_ZBYP->setObjectName(QStringLiteral("chk_ZBYP"));
+    chk_ZBYP->setChecked(true);
+    chk_FZBYP = new QCheckBox(QStringLiteral("非招标药品"), this);
+    chk_FZBYP->setObjectName(QStringLiteral("chk_FZBYP"));
+    AddCondition(QStringLiteral("分类"), chk_ZBYP);
+    Conditions->addWidget(chk_FZBYP);
+    Conditions->addStretch(1);
+
+    AddColumns(DBGridEh1, std::begin(MainColumns), std::end(MainColumns));
+    DBGridEh1->setFooterRowCount(1);
+    auto col = [this](const char *f) -> YkGridColumn & {
+        return DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f)));
+    };
+    col("YPMC00").Footers[0] = {YkGridFooter::Text, QStringLiteral("合计："), {}, {}, {}};
+    col("YPGG00").Footers[0].kind = YkGridFooter::Count;
+    for (const char *f : {"SLSL00", "GJJE00", "SLJE00"})
+        col(f).Footers[0].kind = YkGridFooter::Sum;
+    for (const char *f : {"GJJE00", "SLJE00"})
+        col(f).DisplayFormat = QStringLiteral("0.00");
+    for (const char *f : {"YPBM00", "PYSM00"})
+        col(f).Visible = false;
+    DBGridEh1->columnsChanged();
+
+    QueryExport = new YkQuery(this);
+    QueryExport->setObjectName(QStringLiteral("QueryExport"));
+    DBGridEh2 = new YkGrid(this);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setDataSet(QueryExport);
+    DBGridEh2->setReadOnly(true);
+    AddColumns(DBGridEh2, std::begin(ExportColumns), std::end(ExportColumns));
+    DBGridEh2->columnsChanged();
+    DBGridEh2->hide();
+
+    // The class report: the main list's columns, a subtotal per drug and a total.
+    QueryClass = new YkQuery(this);
+    QueryClass->setObjectName(QStringLiteral("QueryClass"));
+    DBGridEh3 = new YkGrid(this);
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    DBGridEh3->setDataSet(QueryClass);
+    DBGridEh3->setReadOnly(true);
+    AddColumns(DBGridEh3, std::begin(MainColumns), std::end(MainColumns));
+    for (const char *f : {"YPBM00", "PYSM00"})
+        DBGridEh3->column(FindColumnIndex(DBGridEh3, QLatin1String(f))).Visible = false;
+    DBGridEh3->columnsChanged();
+    DBGridEh3->hide();
+}
+
+void TfrmYK_ZBRKTJ::ScreenShow()
+{
+    const bool site13 = IsSite(Site::S13);
+    for (YkGrid *grid : {DBGridEh1, DBGridEh3})
+        for (const char *f : {"YPBM00", "PYSM00"})
+            grid->setColumnVisible(FindColumnIndex(grid, QLatin1String(f)), site13);
+    BtnFLTJ->setVisible(IsSite(Site::S10));
+}
+
+QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes, QVariantList &params) const
+{
+    QString text = withSiteTypes && IsSite(Site::S10) ? ReceiptsWithOffsets : Receipts;
+    text += QStringLiteral(" AND YKBMBH=?");
+    params << StoreDeptId;
+    const bool tender = chk_ZBYP->isChecked();
+    const bool other = chk_FZBYP->isChecked();
+    if (tender && other)
+        text += QStringLiteral(" AND SFZBYP IN ('Y','N')");
+    else if (tender)
+        text += QStringLiteral(" AND SFZBYP='Y'");
+    else if (other)
+        text += QStringLiteral(" AND SFZBYP='N'");
+    else
+        text += QStringLiteral(" AND SFZBYP NOT IN ('Y','N')");
+    text += PeriodCondition(RBtnSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, period.StartDate,
+                            period.EndDate, period.StartTime, period.EndTime, params);
+    return text;
+}
+
+QString TfrmYK_ZBRKTJ::ordering() const
+{
+    return ECmb_PX->CurrentValue() == QLatin1String("1") ? QStringLiteral("SLSL00 DESC")
+                                                         : QStringLiteral("GJJE00 DESC");
+}
+
+void TfrmYK_ZBRKTJ::BtnRefreshClick()
+{
+    DBGridEh1->setFocus();
+    m_period = ReadPeriod();
+    QVariantList params;
+    const QStringList sql = {
+        QStringLiteral("SELECT * FROM ("),
+        QStringLiteral("SELECT YPBM00,PYSM00,YPMC00,YPGG00,") + PriceText("GJDJ00") + QStringLiteral(" AS GJDJ00,") +
+            PriceText("SLDJ00") +
+            QStringLiteral(" AS SLDJ00,sum(SLSL00) AS SLSL00,JZDW00,sum(GJJE00) AS GJJE00,sum(SLJE00) AS SLJE00,"
+                           "ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC"),
+        conditions(m_period, true, params),
+        QStringLiteral("GROUP BY YPBM00,YPMC00,PYSM00,YPGG00,GJDJ00,JZDW00,ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,SLDJ00"),
+        QStringLiteral(") q"),
+        QStringLiteral("ORDER BY ") + ordering(),
+    };
+    RunStatement(sql, params);
+    if (IsSite(Site::S12))
+        openExportList(m_period);
+}
+
+void TfrmYK_ZBRKTJ::openExportList(const QueryPeriod &period)
+{
+    const QString columns = QStringLiteral("ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,sum(SLSL00) AS SLSL00,") +
+                            PlainPriceText("GJDJ00") + QStringLiteral(" AS GJDJ00,sum(GJJE00) AS GJJE00,") +
+                            PlainPriceText("SLDJ00") + QStringLiteral(" AS SLDJ00,sum(SLJE00) AS SLJE00,SCCJZW,GHDWMC");
+    const QString grouping =
+        QStringLiteral("GROUP BY ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,GJDJ00,SLDJ00,SCCJZW,GHDWMC");
+    QVariantList params;
+    QStringList sql = {QStringLiteral("SELECT * FROM ("),
+                       QStringLiteral("SELECT ") + columns + QStringLiteral(",' ' AS BZ0000")};
+    sql << conditions(period, false, params) << grouping;
+    // The total row: the number of rows in the tender period's column.
+    sql << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),' ',sum(GJJE00),' ',"
+                          "sum(SLJE00),'','',' '")
+        << QStringLiteral("FROM (SELECT ") + columns;
+    sql << conditions(period, false, params) << grouping + QStringLiteral(") t") << QStringLiteral(") q")
+        << QStringLiteral("ORDER BY ") + ordering();
+    QueryExport->Close();
+    QueryExport->SQL = sql;
+    QueryExport->Params = params;
+    QueryExport->Open();
+}
+
+void TfrmYK_ZBRKTJ::BtnFLTJClick()
+{
+    const QueryPeriod period = ReadPeriod();
+    QVariantList params;
+    QStringList sql = {
+        QStringLiteral("SELECT * FROM ("),
+        QStringLiteral("SELECT YPBM00,PYSM00,YPMC00,YPGG00,") + PlainPriceText("GJDJ00") +
+            QStringLiteral(" AS GJDJ00,") + PlainPriceText("SLDJ00") +
+            QStringLiteral(" AS SLDJ00,sum(SLSL00) AS SLSL00,JZDW00,sum(GJJE00) AS GJJE00,sum(SLJE00) AS SLJE00,"
+                           "ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,0 AS PLXH00"),
+    };
+    sql << conditions(period, false, params)
+        << QStringLiteral(
+               "GROUP BY YPBM00,YPMC00,PYSM00,YPGG00,GJDJ00,JZDW00,ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,SLDJ00")
+        << QStringLiteral("UNION ALL SELECT ' ',' ',YPMC00,YPGG00,' ',' ',sum(SLSL00),'小计：',sum(GJJE00),sum(SLJE00),"
+                          "' ','',' ',' ',' ',1");
+    sql << conditions(period, false, params) << QStringLiteral("GROUP BY YPMC00,YPGG00")
+        << QStringLiteral("UNION ALL SELECT ' ',' ',' ',' ',' ',' ',sum(SLSL00),'合计:',sum(GJJE00),sum(SLJE00),"
+                          "' ',' ',' ',' ',' ',3");
+    sql << conditions(period, false, params)
+        << QStringLiteral(") q")
+        // the total last, whatever the names sort like
+        << QStringLiteral("ORDER BY PLXH00=3,YPMC00,YPGG00,PLXH00,") + ordering();
+    QueryClass->Close();
+    QueryClass->SQL = sql;
+    QueryClass->Params = params;
+    QueryClass->Open();
+    PrintGrid(DBGridEh3, QStringLiteral("中标药品入库分类统计报表"), periodText(period), footerText(), QString(),
+              QString(), QString());
+}
+
+QString TfrmYK_ZBRKTJ::periodText(const QueryPeriod &period) const
+{
+    return QStringLiteral("部门:") + SessionDeptName + QStringLiteral("  日期:") + DottedDate(period.StartDate) +
+           QLatin1Char(' ') + period.StartTime + QStringLiteral(" 至 ") + DottedDate(period.EndDate) +
+           QLatin1Char(' ') + period.EndTime;
+}
+
+QString TfrmYK_ZBRKTJ::footerText() const
+{
+    return QStringLiteral("制表人:") + SessionEmployeeName + QString(22, QLatin1Char(' ')) +
+           QStringLiteral(" 打印日期:") + ServerDate();
+}
+
+void TfrmYK_ZBRKTJ::BtnPrintClick()
+{
+    if (ResultEmpty())
+        return;
+    const QueryPeriod &p = m_period;
+    PreviewGridPrint(DBGridEh1,
+                     {HospitalFullName + QStringLiteral("中标药品入库统计报表") + QString(26, QLatin1Char(' ')),
+                      QStringLiteral("部门:") + SessionDeptName,
+                      QStringLiteral("  日期:") + DottedDate(p.StartDate) + QLatin1Char(' ') + p.StartTime +
+                          QStringLiteral(" 至 ") + DottedDate(p.EndDate) + QLatin1Char(' ') + p.EndTime +
+                          QStringLiteral("  "),
+                      QStringLiteral("制表人:") + SessionEmployeeName,
+                      QStringLiteral(" 打印日期:") + ServerDate() + QStringLiteral("   ")});
+}
+
+void TfrmYK_ZBRKTJ::TbtnOutputClick()
+{
+    if (ResultEmpty())
+        return;
+    PrintGrid(IsSite(Site::S12) ? DBGridEh2 : DBGridEh1, QStringLiteral("中标药品入库统计报表"), periodText(m_period),
+              footerText(), QString(), QString(), QString());
+}

@@ -1,0 +1,358 @@
+// The in/out detail statistics over a month of ledger rows: one row per drug or per
+// drug and batch, the sums over every type of the views whatever types choose the
+// drugs, the type and attribute filters, the stores of a branch, the totals equal to
+// the ledger's own sums, and the export read back from the workbook.
+#include "foundation/db.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/filedialogs.h"
+#include "foundation/gridroutines.h"
+#include "foundation/modal.h"
+#include "foundation/money.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "ledgerfixture.h"
+#include "platform/workbook.h"
+#include "printing/gridprint.h"
+#include "queries/yk_crmxtj.h"
+#include "screenfixture.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// "code|batch|in qty|in retail|in purchase|out qty|out retail|out purchase" per row.
+QStringList Lines(YkQuery *q)
+{
+    QStringList lines;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        QStringList cells = {q->Value(r, QStringLiteral("YPBM00")).toString(),
+                             q->Value(r, QStringLiteral("SCPH00")).toString()};
+        for (const char *f : {"SLSL00", "SLJE00", "GJSLJE", "FCSL00", "FCJE00", "GJFCJE"}) {
+            const double v = q->Value(r, QLatin1String(f)).toDouble();
+            cells << (QByteArray(f).endsWith("SL00") ? QString::number(RoundQuantity(v), 'f', 3) : MoneyText(v));
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class SaveAs : public IFileDialogs
+{
+public:
+    QString path;
+    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+};
+
+} // namespace
+
+class TestCrmxtj : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+    ScriptedPrompter *prompter = nullptr;
+    QString patent; // the code of the patent medicine of the fixture
+
+    std::unique_ptr<TfrmYK_CRMXTJ> open()
+    {
+        std::unique_ptr<TfrmYK_CRMXTJ> screen;
+        ShowActiveScreen(screen);
+        // every class; the period entered the wrong way round
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->StartDate->setDate(QDate(2026, 3, 31));
+        screen->EndDate->setDate(QDate(2026, 3, 1));
+        return screen;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+        prompter = new ScriptedPrompter;
+        StoreDeptId = 24;
+        SystemCode = QStringLiteral("3");
+        SessionEmployeeId = 1002;
+        SessionDeptName = QStringLiteral("中心药库");
+        ParamYK_TKTHSFHBCRK = QStringLiteral("N");
+        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
+        ParamYK_YYGXH = QStringLiteral("0");
+        ParamYK_YLJXSFMRQB = QStringLiteral("N");
+        WriteLedgerMonth(*db);
+        patent = db->adminValue(QStringLiteral("SELECT YPBM00 FROM BM_YD0000 WHERE YPNM00 ="
+                                               " (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '1')"))
+                     .toString();
+    }
+    void cleanup()
+    {
+        SetModalRunner({});
+        SetFileDialogs(nullptr);
+        delete prompter;
+        delete db;
+    }
+
+    // Sums cover every type, whatever types choose the drugs: drug 1 received 4.167 +
+    // 100 + 2 (a return from the pharmacy) and a price-difference receipt of -0.50, and
+    // issued 24, -1.5 and 10 (a return to the supplier).
+    void sumsPerDrug_data()
+    {
+        QTest::addColumn<QStringList>("receiptTypes"); // ticked; empty: none
+        QTest::addColumn<QStringList>("issueTypes");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList all = {"*"};
+        const QString drug1 = "XY0001| |106.167|1038.31|901.92|32.500|317.85|276.25";
+        QTest::newRow("all types") << all << all << false
+                                   << QStringList{drug1, "%1| |0.500|16.67|12.50|0.000|0.00|0.00"};
+        QTest::newRow("only issue types") << QStringList{} << QStringList{"09"} << false
+                                          << QStringList{drug1, "%1| |0.500|16.67|12.50|0.000|0.00|0.00"};
+        QTest::newRow("return types") << QStringList{"06"} << QStringList{"09"} << false << QStringList{drug1};
+        QTest::newRow("a type nobody used") << QStringList{"02"} << QStringList{"06"} << false << QStringList{};
+        // Merged: the return to the supplier is a negative receipt, the return from the
+        // pharmacy a negative issue.
+        QTest::newRow("returns merged") << all << all << true
+                                        << QStringList{"XY0001| |94.167|920.95|799.92|20.500|200.49|174.25",
+                                                       "%1| |0.500|16.67|12.50|0.000|0.00|0.00"};
+    }
+    void sumsPerDrug()
+    {
+        QFETCH(QStringList, receiptTypes);
+        QFETCH(QStringList, issueTypes);
+        QFETCH(bool, merged);
+        QFETCH(QStringList, lines);
+        ParamYK_TKTHSFHBCRK = merged ? QStringLiteral("Y") : QStringLiteral("N");
+        auto screen = open();
+        for (auto [list, ticked] :
+             {std::pair{screen->ChLERKLX, receiptTypes}, std::pair{screen->ChLECKLX, issueTypes}}) {
+            list->SetAllChecked(ticked == QStringList{"*"});
+            for (const QString &t : ticked)
+                list->SetChecked(t, true);
+        }
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QCOMPARE(prompter->texts(), QStringList());
+        for (QString &l : lines)
+            l.replace(QLatin1String("%1"), patent);
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(Lines(screen->Query), lines);
+    }
+
+    // A missing, a blank and an empty batch number are one batch; a drug whose only
+    // row is a price-difference receipt (no retail amount) is dropped.
+    void sumsPerBatch()
+    {
+        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SCPH00 = CASE DJH000 WHEN 'RK01' THEN 'A1' WHEN 'RK04' THEN"
+                                 " 'A1' WHEN 'CK01' THEN 'A1' WHEN 'RK03' THEN ' ' WHEN 'CK02' THEN '' END"
+                                 " WHERE YPNM00 = 1"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH,"
+                                 " CRBMBH, SLSL00, SLDJ00, SLJE00, GJSLJE, GJDJ00, SFSH00)"
+                                 " VALUES (24, 2, '20260310', '10:00:00', 'R', 'RK05', '10', 10101, 0, 0, 0, 1.25,"
+                                 " 0, 'N')"));
+        auto screen = open();
+        screen->BtnRefreshClick();
+        QCOMPARE(Lines(screen->Query), QStringList({"XY0001|A1|4.167|40.75|34.92|24.000|234.72|204.00",
+                                                    "XY0001||102.000|997.56|867.00|8.500|83.13|72.25",
+                                                    patent + "||0.500|16.67|12.50|0.000|0.00|0.00"}));
+        // The footers are the ledger's own sums of the period, to the cent.
+        QSqlQuery q = His().exec(
+            QStringLiteral("SELECT sum(SLJE00), sum(GJSLJE), sum(FCJE00), sum(GJFCJE) FROM YK_YPMXZ0"
+                           " WHERE YKBMBH = 24 AND JZRQ00 BETWEEN '20260301' AND '20260331' AND YPNM00 <> 2"));
+        QVERIFY(q.next());
+        const QStringList fields = {"SLJE00", "GJSLJE", "FCJE00", "GJFCJE"};
+        for (int i = 0; i < fields.size(); ++i) {
+            const int column = FindColumnIndex(screen->DBGridEh1, fields.at(i));
+            QCOMPARE(screen->DBGridEh1->footerText(0, column), MoneyText(q.value(i).toDouble()));
+        }
+    }
+
+    void noTypeTickedWarnsAndKeepsTheRows()
+    {
+        auto screen = open();
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 2);
+        screen->ChLERKLX->SetAllChecked(false);
+        screen->ChLECKLX->SetAllChecked(false);
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList{"请选择入库类型或者出库类型!"});
+        QCOMPARE(screen->Query->RecordCount(), 2);
+    }
+
+    void drugFilters_data()
+    {
+        QTest::addColumn<QString>("update"); // of the catalogue before the refresh
+        QTest::addColumn<QString>("tick");   // a box ticked, then a radio button chosen
+        QTest::addColumn<QString>("choose");
+        QTest::addColumn<int>("nature"); // line of the drug-nature list
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("tender yes") << "UPDATE BM_YD0000 SET SFZBYP='Y' WHERE YPNM00=1"
+                                    << "ChkZBYP"
+                                    << "RBtnZBYPY" << 0 << QStringList{"XY0001"};
+        QTest::newRow("tender no") << "UPDATE BM_YD0000 SET SFZBYP='Y' WHERE YPNM00=1"
+                                   << "ChkZBYP"
+                                   << "RBtnZBYPN" << 0 << QStringList{"%1"};
+        QTest::newRow("narcotic") << "UPDATE BM_YD0000 SET MZDJ00='0', SJDJ00=CASE YPNM00 WHEN 1 THEN '2' ELSE '0' END"
+                                  << "ChkDMJS"
+                                  << "RBtnDMJSY" << 0 << QStringList{"XY0001"};
+        QTest::newRow("not narcotic")
+            << "UPDATE BM_YD0000 SET MZDJ00='0', SJDJ00=CASE YPNM00 WHEN 1 THEN '2' ELSE '0' END"
+            << "ChkDMJS"
+            << "RBtnDMJSN" << 0 << QStringList{"%1"};
+        QTest::newRow("nature 2") << "UPDATE BM_YD0000 SET YPXZ00=2 WHERE YPNM00=1"
+                                  << ""
+                                  << "" << 2 << QStringList{"XY0001"};
+    }
+    void drugFilters()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, tick);
+        QFETCH(QString, choose);
+        QFETCH(int, nature);
+        QFETCH(QStringList, codes);
+        db->admin(update);
+        auto screen = open();
+        if (!tick.isEmpty()) {
+            FindControl<QCheckBox>(screen.get(), tick)->setChecked(true);
+            FindControl<QRadioButton>(screen.get(), choose)->setChecked(true);
+        }
+        screen->cmbYPXZ->SetItemIndex(nature);
+        screen->BtnRefreshClick();
+        for (QString &c : codes)
+            c.replace(QLatin1String("%1"), patent);
+        QStringList found;
+        for (int r = 0; r < screen->Query->RecordCount(); ++r)
+            found << screen->Query->Value(r, QStringLiteral("YPBM00")).toString();
+        QCOMPARE(found, codes);
+        if (nature)
+            QCOMPARE(screen->Query->DisplayText(0, screen->Query->FieldIndex(QStringLiteral("YPXZ00"))),
+                     QStringLiteral("临床用处方药"));
+    }
+
+    // The branch and store lists show for holders of the module "3a3"; "<全部>" sums
+    // every store of the chosen branch's list, a closed store never.
+    void storesOfTheBranch_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("receivedRetail"); // of drug 1
+        QTest::newRow("every branch") << "-1"
+                                      << "-1"
+                                      << "2076.62";
+        QTest::newRow("the first branch") << "770001"
+                                          << "-1"
+                                          << "1038.31";
+        QTest::newRow("the second store") << "-1"
+                                          << "25"
+                                          << "1038.31";
+    }
+    void storesOfTheBranch()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QString, store);
+        QFETCH(QString, receivedRetail);
+        db->admin(QStringLiteral("INSERT INTO XT_YYXX00 (YYID00, YYJC00, YYQC00, FLAG00)"
+                                 " VALUES ('770002', '澄岭分院', '澄岭分院', '1')"));
+        db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, YYID00)"
+                                 " VALUES (25, '0025', '分院药库', '6', '1', '1', '770002'),"
+                                 " (26, '0026', '旧药库', '6', '1', '2', '770001')"));
+        for (int other : {25, 26})
+            db->admin(QStringLiteral("INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH,"
+                                     " CRBMBH, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00,"
+                                     " SFSH00, SCPH00)"
+                                     " SELECT ?, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, CRBMBH, SLSL00,"
+                                     " SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, SFSH00, SCPH00"
+                                     " FROM YK_YPMXZ0 WHERE YKBMBH = 24"),
+                      {other});
+        db->admin(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000)"
+                                 " VALUES ('3', '3a3', '3a3', '分院库房', '1')"));
+        db->admin(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('3', 'YKKG', '3a3')"));
+        auto screen = open();
+        QVERIFY(!screen->EcombKF->isHidden());
+        screen->EcombFY->SetItemIndex(screen->EcombFY->Values().indexOf(branch));
+        screen->EcombKF->SetItemIndex(screen->EcombKF->Values().indexOf(store));
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        QStringList retail;
+        for (int r = 0; r < screen->Query->RecordCount(); ++r)
+            if (screen->Query->Value(r, QStringLiteral("YPBM00")).toString() == QLatin1String("XY0001"))
+                retail << MoneyText(screen->Query->Value(r, QStringLiteral("SLJE00")).toDouble());
+        QCOMPARE(retail, QStringList{receivedRetail});
+    }
+
+    // "<全部>" first or last in the pharmacology and dosage-form lists; the first entry is chosen.
+    void allEntryOfTheClassLists_data()
+    {
+        QTest::addColumn<QString>("allFirst");
+        QTest::addColumn<int>("allAt");
+        QTest::newRow("first") << "Y" << 0;
+        QTest::newRow("last") << "N" << -1;
+    }
+    void allEntryOfTheClassLists()
+    {
+        QFETCH(QString, allFirst);
+        QFETCH(int, allAt);
+        ParamYK_YLJXSFMRQB = allFirst;
+        std::unique_ptr<TfrmYK_CRMXTJ> screen;
+        ShowActiveScreen(screen);
+        screen->ECmb_YPLB->SetItemIndex(0); // western drugs, with classes of their own
+        for (TExpandComboBox *list : {screen->ECmb_YPYL, screen->ECmb_YPJX}) {
+            QVERIFY(list->count() > 1);
+            QCOMPARE(list->itemText(allAt < 0 ? list->count() - 1 : allAt), QStringLiteral("<全部>"));
+            QCOMPARE(list->ItemIndex(), 0);
+        }
+    }
+
+    void listsHiddenWithoutTheModule()
+    {
+        auto screen = open();
+        QVERIFY(screen->EcombFY->isHidden());
+        QVERIFY(screen->EcombKF->isHidden());
+    }
+
+    void exportReadsBack()
+    {
+        auto screen = open();
+        screen->BtnRefreshClick();
+        QTemporaryDir dir;
+        SaveAs files;
+        files.path = dir.filePath(QStringLiteral("crmx.xlsx"));
+        SetFileDialogs(&files);
+        SetModalRunner([](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
+                form->BtnSaveClick();
+            return int(QDialog::Rejected);
+        });
+        ClickControl(screen.get(), QStringLiteral("TbtnOutput"));
+        QCOMPARE(prompter->texts(), QStringList());
+        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        bool title = false;
+        int found = 0;
+        for (const WorkbookRow &row : sheet.rows) {
+            for (const WorkbookCell &c : row)
+                title = title || c.text.contains(QStringLiteral("药品出入明细统计"));
+            for (int i = 0; i + 1 < row.size(); ++i)
+                if (row.at(i).text == QStringLiteral("阿莫西林胶囊")) {
+                    // name, size, unit, then the received quantity and retail amount as numbers
+                    QCOMPARE(row.at(i + 3).kind, WorkbookCell::Number);
+                    QCOMPARE(row.at(i + 3).number, 106.167);
+                    QCOMPARE(row.at(i + 4).number, 1038.31);
+                    ++found;
+                }
+        }
+        QVERIFY(title);
+        QCOMPARE(found, 1);
+    }
+};
+
+QTEST_MAIN(TestCrmxtj)
+#include "tst_crmxtj.moc"
