@@ -39,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/yk_cgjhcx.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
@@ -148,7 +149,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
     {"TfrmYK_TSYPWH", &CreateScreen<TfrmYK_TSYPWH>},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
-    {"TfrmYK_CGJHCX", nullptr},
+    {"TfrmYK_CGJHCX", &CreateScreen<TfrmYK_CGJHCX>},
     {"TfrmYK_YFYPKCCX", nullptr},
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
