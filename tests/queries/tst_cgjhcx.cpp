@@ -26,6 +26,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -366,6 +367,56 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
     }
 
+    void pharmacyStockOfADrugWithoutFactor()
+    {
+        // a drug whose stock unit factor is 0 counts its pharmacy stock in base units
+        db->admin(QStringLiteral("SET session_replication_role = replica;"
+                                 " UPDATE BM_YD0000 SET K2J000 = 0 WHERE YPNM00 = 6;"
+                                 " SET session_replication_role = DEFAULT"));
+        db->admin(QStringLiteral("DELETE FROM YF_YPKCXX WHERE YPNM00 = 6"));
+        db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (31, 6, 45), (32, 6, 0.5)"));
+        auto screen = open();
+        choosePlan(screen.get(), QStringLiteral("JH9001"));
+        YkQuery *lines = screen->Query;
+        const int row = RowOf(lines, QStringLiteral("YPMC00"), QStringLiteral("硝苯地平缓释片"));
+        QVERIFY(row >= 0);
+        QCOMPARE(lines->Value(row, QStringLiteral("YFZSL0")).toDouble(), 45.5);
+        QCOMPARE(lines->Value(3, QStringLiteral("YFZSL0")).toDouble(), 45.5);
+        QCOMPARE(prompter->texts(), QStringList());
+    }
+
+    void drugWindowChoosesItsOwnDrug()
+    {
+        auto screen = open();
+        choosePlan(screen.get(), QStringLiteral("JH9002"));
+        std::unique_ptr<QWidget> window(screen->DBGridEh1DblClick());
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *cx = qobject_cast<TfrmYK_CGJHCX_CX *>(window.get());
+        QVERIFY(cx);
+        cx->IEdtYPMC->setText(QStringLiteral("硝苯地平缓释片"));
+        cx->IEdtYPMC->SelectedValues = {QStringLiteral("硝苯地平缓释片"), QStringLiteral("XY0006"),
+                                        QStringLiteral("XBDPHSP"), QString(), QStringLiteral("6")};
+        cx->IEdtYPMCExit();
+        QCOMPARE(cx->Edt_NM->text(), QStringLiteral("6"));
+        QCOMPARE(cx->Lbl_YPMC->text(), QStringLiteral("硝苯地平缓释片"));
+        QCOMPARE(Column(cx->Query, QStringLiteral("CGJHDH")), QStringList{"JH9001"});
+        QCOMPARE(Column(cx->Query, QStringLiteral("GJJE00")), QStringList{"16.67"});
+        QStringList rows;
+        SetModalRunner([&rows](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
+                rows = SheetRows(form->CurrentSheet());
+            return int(QDialog::Rejected);
+        });
+        ClickControl(cx, QStringLiteral("TbtnOutput"));
+        const QString all = rows.join(QLatin1Char('\n'));
+        for (const QString &s :
+             {QStringLiteral("第一医院中心药库药品采购计划单"),
+              QStringLiteral("药库:中心药库     统计日期从2026.03.01至2026.03.31    药品名称:硝苯地平缓释片"),
+              QStringLiteral("操作员:张三")})
+            QVERIFY2(all.contains(s), qPrintable(s + QStringLiteral(" not in ") + all));
+        QCOMPARE(prompter->texts(), QStringList());
+    }
+
     void drugDrillDown_data()
     {
         QTest::addColumn<QString>("plan");
@@ -391,6 +442,7 @@ private Q_SLOTS:
         QFETCH(QStringList, audited);
         db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, YPNM00, YPMC00, JHCGSL, GJDJ00, GHDWNM)"
                                  " VALUES (90008, 'JH9002', 1, '阿莫西林胶囊', 0.5, 8.5, 10101)"));
+        db->admin(QStringLiteral("UPDATE YK_CGJHMX SET YPMC00 = '头孢''呋辛%' WHERE CGMXXH = 90002"));
         auto screen = open();
         choosePlan(screen.get(), plan);
         screen->Query->SetRecNo(RowOf(screen->Query, QStringLiteral("YPMC00"), drug));
