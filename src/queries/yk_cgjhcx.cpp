@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -150,6 +151,8 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
     DBGridEh2->columnsChanged();
     for (const char *d : {"JHBZRQ", "CGQRRQ", "QRRQ00"})
         QueryYPCKD->SetFieldGetText(QLatin1String(d), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    // A wheel step on the plans moves to the next or the previous plan, whose lines follow.
+    DBGridEh2->viewport()->installEventFilter(this);
     PlansFilter = new TDbGridEhFilter(this);
     PlansFilter->setObjectName(QStringLiteral("DbGridEhFilter1"));
     PlansFilter->DbGridEh = DBGridEh2;
@@ -205,6 +208,19 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
 
     SetAccelerator(3, DBGridEh2);
     SetAccelerator(4, DBGridEh1);
+}
+
+bool TfrmYK_CGJHCX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (DBGridEh2 && QueryYPCKD && watched == DBGridEh2->viewport() && event->type() == QEvent::Wheel &&
+        QueryYPCKD->Active()) {
+        const int step = static_cast<QWheelEvent *>(event)->angleDelta().y() < 0 ? 1 : -1;
+        const int row = QueryYPCKD->RecNo() + step;
+        if (row >= 0 && row < QueryYPCKD->RecordCount())
+            QueryYPCKD->SetRecNo(row);
+        return true;
+    }
+    return TfrmQueryFrame::eventFilter(watched, event);
 }
 
 void TfrmYK_CGJHCX::ScreenShow()

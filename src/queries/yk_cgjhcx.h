@@ -28,8 +28,8 @@ public:
     QRadioButton *RadBDJH;
     QCheckBox *chkTjYfsyl;
     // The plans (the frame's DBGridEh1 and Query hold the current plan's lines).
-    YkGrid *DBGridEh2;
-    YkQuery *QueryYPCKD;
+    YkGrid *DBGridEh2 = nullptr;
+    YkQuery *QueryYPCKD = nullptr;
     TDbGridEhFilter *PlansFilter;
     // The purchasing interface's layout, never shown.
     YkGrid *DBGridEh3;
@@ -61,6 +61,7 @@ public:
 
 protected:
     void ScreenShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     PlanLinesRequest linesRequest(const QStringList &plans) const;

@@ -139,7 +139,7 @@ void TfrmYK_CGJHCX_CX::FormActivate()
 bool TfrmYK_CGJHCX_CX::eventFilter(QObject *watched, QEvent *event)
 {
     // Entering the look-up edit starts a new choice.
-    if (watched == IEdtYPMC && event->type() == QEvent::FocusIn) {
+    if (IEdtYPMC && watched == IEdtYPMC && event->type() == QEvent::FocusIn) {
         IEdtYPMC->clear();
         IEdtYPMC->SelectedValues.clear();
     }

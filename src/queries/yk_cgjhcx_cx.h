@@ -15,7 +15,7 @@ class TfrmYK_CGJHCX_CX : public TfrmQueryFrame
 public:
     explicit TfrmYK_CGJHCX_CX(QWidget *parent = nullptr);
 
-    TInputEditBDE *IEdtYPMC;
+    TInputEditBDE *IEdtYPMC = nullptr;
     QLabel *Lbl_YPMC;
     QLineEdit *Edt_NM;
     QRadioButton *RadBSRRQ;

@@ -24,6 +24,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -275,6 +277,48 @@ private Q_SLOTS:
         screen->BtnRefreshClick();
         screen->BtnPrintClick();
         QCOMPARE(printed.files.size(), 1);
+    }
+
+    void printsByTemplateAtSite13()
+    {
+        PdfCapture printed;
+        ParamYK_YYGXH = QStringLiteral("13");
+        auto screen = open();
+        choosePlan(screen.get(), QStringLiteral("JH9002"));
+        screen->BtnPrintClick();
+        // the order's lines of the current line's supplier go to template 998, which this store lacks
+        QCOMPARE(prompter->texts(), QStringList{"打印模板不存在，请联系管理员!"});
+        QCOMPARE(printed.files.size(), 0);
+    }
+
+    void mergedPrintPerSupplier()
+    {
+        CustomPrintFlags = QStringList();
+        auto screen = open();
+        QVERIFY(screen->TBtnHBPrint->isHidden());
+        CustomPrintFlags = QStringList(15, QStringLiteral("N"));
+        CustomPrintFlags[14] = QStringLiteral("914");
+        auto shown = open();
+        QVERIFY(!shown->TBtnHBPrint->isHidden());
+        // nothing chosen: nothing printed
+        shown->TBtnHBPrintClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        // JH9001 has lines of two suppliers: one print for each (the template is missing here)
+        shown->DBGridEh2->selectRowNumber(RowOf(shown->QueryYPCKD, QStringLiteral("CGJHDH"), QStringLiteral("JH9001")));
+        shown->TBtnHBPrintClick();
+        QCOMPARE(prompter->texts(), (QStringList{"打印模板不存在，请联系管理员!", "打印模板不存在，请联系管理员!"}));
+        CustomPrintFlags = QStringList();
+    }
+
+    void wheelStepsThroughThePlans()
+    {
+        auto screen = open();
+        QCOMPARE(screen->QueryYPCKD->RecNo(), 0);
+        QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(screen->DBGridEh2->viewport(), &down);
+        QCOMPARE(screen->QueryYPCKD->FieldValue(QStringLiteral("CGJHDH")).toString(), QStringLiteral("JH9001"));
+        QCOMPARE(Column(screen->Query, QStringLiteral("YPMC00")).size(), 4);
     }
 
     void exportsTheChosenPlans()
