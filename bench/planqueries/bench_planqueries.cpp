@@ -99,10 +99,19 @@ double timed(const std::function<void()> &f)
     return ms(t);
 }
 
-void report(const char *name, const QList<double> &screen, const QList<double> &bare)
+// The screen, its own statement run bare (every row read, no grid), and the plain SELECT
+// of the same rows.
+void report(const char *name, const QList<double> &screen, const QList<double> &own, const QList<double> &bare)
 {
-    std::printf("%s, median of %d: screen %.1f ms, bare %.1f ms, ratio %.2f\n", name, Rounds, median(screen),
-                median(bare), median(screen) / qMax(median(bare), 0.001));
+    std::printf("%s, median of %d: screen %.1f ms, its statement bare %.1f ms, plain SELECT %.1f ms;"
+                " screen / plain %.2f, statement / plain %.2f\n",
+                name, Rounds, median(screen), median(own), median(bare), median(screen) / qMax(median(bare), 0.001),
+                median(own) / qMax(median(bare), 0.001));
+}
+
+double ownStatement(const YkQuery *query)
+{
+    return timed([query] { readAll(query->SQL.join(QLatin1Char('\n')), query->Params); });
 }
 
 const QString BarePlans =
@@ -133,10 +142,11 @@ int main(int argc, char **argv)
     {
         QFile f(QStringLiteral("/proc/loadavg"));
         if (f.open(QIODevice::ReadOnly))
-            std::printf("load average at start: %s", f.readAll().constData());
+            std::printf("load average at the start: %s", f.readAll().constData());
     }
 
     QList<double> screen, barePlans, lines, bareLines, drug, bareDrug, orders, bareOrders;
+    QList<double> ownPlans, ownLines, ownDrug;
     QString firstPlan;
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new TfrmYK_CGJHCX;
@@ -146,6 +156,7 @@ int main(int argc, char **argv)
         form->EndDate->setDate(QDate(2024, 3, 31));
         screen << timed([form] { form->BtnRefreshClick(); });
         const int plans = form->QueryYPCKD->RecordCount();
+        ownPlans << ownStatement(form->QueryYPCKD) + ownStatement(form->Query);
         firstPlan = form->QueryYPCKD->FieldValue(QStringLiteral("CGJHDH")).toString();
         barePlans << timed([] {
                          readAll(BarePlans, {StoreDeptId, QStringLiteral("20240301"), QStringLiteral("20240331")});
@@ -154,6 +165,7 @@ int main(int argc, char **argv)
                      });
         lines << timed([form] { form->LoadPlanLines(); });
         const int lineRows = form->Query->RecordCount();
+        ownLines << ownStatement(form->Query);
         bareLines << timed([&firstPlan] { readAll(BareLines, {StoreDeptId, firstPlan}); });
 
         form->Query->SetRecNo(0);
@@ -164,6 +176,7 @@ int main(int argc, char **argv)
         QWidget *window = nullptr;
         drug << timed([form, &window] { window = form->DBGridEh1DblClick(); });
         const int drugRows = static_cast<TfrmYK_CGJHCX_CX *>(window)->Query->RecordCount();
+        ownDrug << ownStatement(static_cast<TfrmYK_CGJHCX_CX *>(window)->Query);
         delete window;
         bareDrug << timed([&drugNo] {
             readAll(BareDrug, {StoreDeptId, QStringLiteral("20240101"), QStringLiteral("20241231"), drugNo});
@@ -185,9 +198,12 @@ int main(int argc, char **argv)
                     round + 1, plans, screen.last(), barePlans.last(), lineRows, lines.last(), bareLines.last(),
                     drugRows, drug.last(), bareDrug.last(), orderRows, orders.last(), bareOrders.last());
     }
-    report("plans of a month with the first plan's lines", screen, barePlans);
-    report("lines of one plan with the total row", lines, bareLines);
-    report("one drug's plan lines of a year", drug, bareDrug);
-    report("ten purchase orders in the interface layout", orders, bareOrders);
+    report("plans of a month with the first plan's lines", screen, ownPlans, barePlans);
+    report("lines of one plan with the total row", lines, ownLines, bareLines);
+    report("one drug's plan lines of a year", drug, ownDrug, bareDrug);
+    report("ten purchase orders in the interface layout (statement only)", orders, orders, bareOrders);
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly))
+        std::printf("load average at the end: %s", f.readAll().constData());
     return 0;
 }
