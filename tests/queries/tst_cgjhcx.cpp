@@ -25,6 +25,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
@@ -409,6 +410,53 @@ private Q_SLOTS:
         QCOMPARE(second.value(2).text, QStringLiteral("0.9%氯化钠注射液"));
         QCOMPARE(second.value(15).number, 100.0);
         QCOMPARE(prompter->texts(), QStringList());
+    }
+
+    void previousMonth_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("March") << "20260331"
+                               << "20260201"
+                               << "20260228";
+        QTest::newRow("January") << "20260115"
+                                 << "20251201"
+                                 << "20251231";
+        QTest::newRow("leap February") << "20240301"
+                                       << "20240201"
+                                       << "20240229";
+        QTest::newRow("no date") << "2026031"
+                                 << ""
+                                 << "";
+    }
+    void previousMonth()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const auto month = PreviousMonth(date);
+        QCOMPARE(month.first, first);
+        QCOMPARE(month.second, last);
+    }
+
+    void pharmacyUsageOfTheMonthBefore()
+    {
+        // JH9001 was entered in March: February's issues of the pharmacies count, in boxes of 24
+        db->admin(QStringLiteral("INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, RCLXBH, ZHL000, FCSL00) VALUES"
+                                 " (31, 1, '20260201', 'C', '01', 1, 48), (32, 1, '20260228', 'C', '01', 24, 0.5),"
+                                 " (31, 1, '20260301', 'C', '01', 1, 240), (31, 1, '20260131', 'C', '01', 1, 240),"
+                                 " (31, 1, '20260210', 'R', '01', 1, 240)"));
+        auto screen = open();
+        screen->chkTjYfsyl->setChecked(true);
+        choosePlan(screen.get(), QStringLiteral("JH9001"));
+        screen->LoadPlanLines();
+        YkQuery *lines = screen->Query;
+        const int row = RowOf(lines, QStringLiteral("YPMC00"), QStringLiteral("阿莫西林胶囊"));
+        QCOMPARE(lines->Value(row, QStringLiteral("YFSYL0")).toDouble(), 2.5);
+        screen->chkTjYfsyl->setChecked(false);
+        screen->LoadPlanLines();
+        QVERIFY(lines->Value(row, QStringLiteral("YFSYL0")).isNull());
     }
 
     void pharmacyStockOfADrugWithoutFactor()
