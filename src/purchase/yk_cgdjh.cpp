@@ -15,9 +15,9 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "printing/planprint.h"
 #include "printing/templateroute.h"
 #include "purchase/planlookups.h"
-#include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 
 #include <QHBoxLayout>

@@ -19,11 +19,11 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "printing/planprint.h"
 #include "printing/templateroute.h"
 #include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
 #include "purchase/planlookups.h"
-#include "purchase/planprint.h"
 #include "purchase/purchaseplan.h"
 
 #include <QAction>

@@ -41,6 +41,7 @@
 #include "purchase/yk_dhdzrk.h"
 #include "queries/pharmacystock.h"
 #include "queries/yk_bqyzcx.h"
+#include "queries/yk_cgjhcx.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_crmxtj.h"
@@ -153,7 +154,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CKCX", &CreateScreen<TfrmYK_CKCX>},
     {"TfrmYK_TSYPWH", &CreateScreen<TfrmYK_TSYPWH>},
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
-    {"TfrmYK_CGJHCX", nullptr},
+    {"TfrmYK_CGJHCX", &CreateScreen<TfrmYK_CGJHCX>},
     {"TfrmYK_YFYPKCCX", &CreateScreen<TfrmYK_YFYPKCCX>},
     {"TfrmYK_JCCYB", nullptr},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},

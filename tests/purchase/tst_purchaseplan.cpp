@@ -3,7 +3,7 @@
 // workstation, the receipt quota the plans give, and the plan's print.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/transaction.h"
-#include "purchase/planprint.h"
+#include "printing/planprint.h"
 #include "purchase/purchaseplan.h"
 
 class TestPurchasePlan : public QObject

@@ -1,4 +1,4 @@
-#include "purchase/planprint.h"
+#include "printing/planprint.h"
 
 #include "foundation/db.h"
 #include "foundation/params.h"
