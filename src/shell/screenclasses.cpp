@@ -39,11 +39,13 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/issueprints.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
+#include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -59,6 +61,7 @@
 #include "receipt/yk_yptkrksh.h"
 #include "receipt/yk_yrksh.h"
 #include "receipt/yk_yrkzzsrk.h"
+#include "requisition/outboundnotes.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
 #include "requisition/supplierreturn.h"
@@ -131,7 +134,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
-    {"TfrmYK_YPCKCX", nullptr},
+    {"TfrmYK_YPCKCX", &CreateScreen<TfrmYK_YPCKCX>},
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},
     {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
@@ -261,6 +264,12 @@ void RegisterMainScreenClasses()
     // The requisition confirmation and audit print the issue document through these.
     RequisitionScreenRoutes().PrintRequisitionIssue = &PrintRequisitionIssue;
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
+    // The issue query reprints a document in the print of its kind.
+    IssueQueryPrints().PrintLossNote = &PrintLossNote;
+    IssueQueryPrints().PrintTransfer = &PrintTransfer;
+    IssueQueryPrints().PrintIssue = &PrintIssue;
+    IssueQueryPrints().PrintIssueNote = &PrintIssueNote;
+    IssueQueryPrints().PrintSupplierReturn = &PrintSupplierReturn;
     // The receipt screens' summary and payment-notice prints and their copies dialog.
     InstallReceiptPrintRoutes();
     ReceiptScreenRoutes().PrintSupplierReturn = &PrintSupplierReturn;
