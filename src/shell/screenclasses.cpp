@@ -47,6 +47,7 @@
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_yptjxxcx.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -163,7 +164,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CKDHZ", &CreateScreen<TfrmYK_CKDHZ>},
     {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
     {"TfrmYK_JCCYBnew", &CreateScreen<TfrmYK_JCCYBnew>},
-    {"TfrmYK_YPTJXXCX", nullptr},
+    {"TfrmYK_YPTJXXCX", &CreateScreen<TfrmYK_YPTJXXCX>},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
     {"TfrmYK_TSSXWH", &CreateScreen<TfrmYK_TSSXWH>},
