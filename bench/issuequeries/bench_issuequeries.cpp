@@ -97,8 +97,9 @@ template <class Screen>
 void timeScreen(const char *name, const std::function<void(Screen *)> &refresh, const QString &bare,
                 const QVariantList &params)
 {
-    QList<double> screen, page, whole;
-    std::printf("\n%s\n%-6s %6s %12s %14s %12s\n", name, "round", "rows", "screen ms", "bare page ms", "bare all ms");
+    QList<double> screen, statement, page, whole;
+    std::printf("\n%s\n%-6s %6s %12s %14s %14s %12s\n", name, "round", "rows", "screen ms", "statement ms",
+                "bare page ms", "bare all ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         form->show();
@@ -111,27 +112,44 @@ void timeScreen(const char *name, const std::function<void(Screen *)> &refresh, 
         QApplication::processEvents();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
+        // the screen's own statement, read without the screen
+        const QString own = form->Query->SQL.join(QLatin1Char('\n'));
+        const QVariantList ownParams = form->Query->Params;
+        if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN")) {
+            QSqlQuery plan = His().exec(QStringLiteral("EXPLAIN (ANALYZE) ") + own, ownParams);
+            while (plan.next())
+                std::printf("  %s\n", qPrintable(plan.value(0).toString()));
+        }
         delete form;
+        t.restart();
+        readAll(own, ownParams);
+        statement << ms(t);
         t.restart();
         readAll(bare + QStringLiteral(" LIMIT 40"), params);
         page << ms(t);
         t.restart();
         readAll(bare, params);
         whole << ms(t);
-        std::printf("%-6d %6d %12.1f %14.1f %12.1f\n", round + 1, rows, screen.last(), page.last(), whole.last());
+        std::printf("%-6d %6d %12.1f %14.1f %14.1f %12.1f\n", round + 1, rows, screen.last(), statement.last(),
+                    page.last(), whole.last());
     }
-    std::printf("%s, median of %d: screen (all rows) %.1f ms, bare first page %.1f ms, bare all rows %.1f ms, "
-                "ratio to all %.2f\n",
-                name, Rounds, median(screen), median(page), median(whole), median(screen) / median(whole));
+    std::printf("%s, median of %d: screen (all rows) %.1f ms, its statement alone %.1f ms, bare first page %.1f ms,"
+                " bare all rows %.1f ms, statement to bare %.2f\n",
+                name, Rounds, median(screen), median(statement), median(page), median(whole),
+                median(statement) / median(whole));
 }
 
 const QString BareDocuments = QStringLiteral(
     "SELECT r.*, (SELECT sum(round(c.CKSL00 * c.GJDJ00, 2)) FROM YK_YPCKMX c WHERE c.YPQLDH = r.YPQLDH),"
     " (SELECT sum(round(c.CKSL00 * c.LSDJ00, 2)) FROM YK_YPCKMX c WHERE c.YPQLDH = r.YPQLDH)"
     " FROM YK_YPQLD0 r WHERE r.YKBMBH = ? AND r.QRRQ00 >= ? AND r.QRRQ00 <= ? ORDER BY r.CKQXBH, r.YPQLDH");
+// The same rows with what they show from the line, the batch, the drug and the head.
 const QString BareBatches = QStringLiteral(
-    "SELECT c.*, d.YPBM00, d.PYSM00, r.QRRQ00, r.QLZT00 FROM YK_YPQLD0 r JOIN YK_YPCKMX c ON c.YPQLDH = r.YPQLDH"
-    " JOIN BM_YD0000 d ON d.YPNM00 = c.YPNM00 WHERE r.YKBMBH = ? AND r.QRRQ00 >= ? AND r.QRRQ00 <= ?"
+    "SELECT c.*, m.QLSL00, m.FPH000, k.SCPH00, k.YPSXRQ, d.YPBM00, d.PYSM00, r.QRRQ00, r.QLZT00, g.ZWXM00"
+    " FROM YK_YPQLD0 r JOIN YK_YPCKMX c ON c.YPQLDH = r.YPQLDH"
+    " JOIN BM_YD0000 d ON d.YPNM00 = c.YPNM00 LEFT JOIN YK_YPQLMX m ON m.YPQLPC = c.YPQLPC"
+    " LEFT JOIN YK_YPRKMX k ON k.YPRKPC = c.YPRKPC LEFT JOIN BM_YGBM00 g ON g.YGBH00 = r.QRRBH0"
+    " WHERE r.YKBMBH = ? AND r.QRRQ00 >= ? AND r.QRRQ00 <= ?"
     " AND d.LBBH00 LIKE '%' ORDER BY r.CKQXBH, r.YPQLDH, c.YPCKPC");
 const QString BarePriceChanges = QStringLiteral(
     "SELECT x.*, d.YPBM00, d.PYSM00 FROM YK_YPTJMX x JOIN YK_YPTJ00 t ON t.YPTJPC = x.YPTJPC"

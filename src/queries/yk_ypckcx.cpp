@@ -209,9 +209,10 @@ void TfrmYK_YPCKCX::buildColumns()
 
 void TfrmYK_YPCKCX::showColumns(const QList<const char *> &fields, bool visible)
 {
+    // Showing a column fits every column to the rows again: only what changes is switched.
     for (const char *f : fields) {
         const int i = FindColumnIndex(DBGridEh1, QLatin1String(f));
-        if (i >= 0)
+        if (i >= 0 && DBGridEh1->isColumnVisible(i) != visible)
             DBGridEh1->setColumnVisible(i, visible);
     }
 }
