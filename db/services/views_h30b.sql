@@ -62,7 +62,10 @@ SELECT H.SFSH00, H.QLZT00, H.CKQXMC, H.CKLXBH, H.CKLXMC, H.CKDLX0, H.QRRQ00, H.S
        NULLIF(D.SFZBYP, '') AS SFZBYP, C.YPCKPC, C.YPQLPC, C.YPRKPC
   FROM YK_YPCKMX C
   JOIN VW_YK_CKDJ_HEAD H ON H.YPQLDH = C.YPQLDH
-  JOIN BM_YD0000 D ON D.YPNM00 = C.YPNM00
+  -- The drug is looked up per issued batch (OFFSET 0 keeps the look-up apart), so that
+  -- a plan made for any class pattern, as a kept statement's generic plan is, starts
+  -- from the documents of the period and never from the drugs of a class.
+  CROSS JOIN LATERAL (SELECT * FROM BM_YD0000 D0 WHERE D0.YPNM00 = C.YPNM00 OFFSET 0) D
   LEFT JOIN YK_YPQLMX M ON M.YPQLPC = C.YPQLPC
   LEFT JOIN YK_YPRKMX K ON K.YPRKPC = C.YPRKPC
   LEFT JOIN BM_ZBQZD0 Q ON Q.ZBQNM0 = COALESCE(K.ZBQNM0, D.ZBQNM0);
