@@ -39,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/issueprints.h"
 #include "queries/pharmacystock.h"
 #include "queries/yk_bqyzcx.h"
 #include "queries/yk_cgjhcx.h"
@@ -49,7 +50,9 @@
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypbmcx.h"
+#include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_yptjxxcx.h"
 #include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -65,6 +68,7 @@
 #include "receipt/yk_yptkrksh.h"
 #include "receipt/yk_yrksh.h"
 #include "receipt/yk_yrkzzsrk.h"
+#include "requisition/outboundnotes.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/requisitionnote.h"
 #include "requisition/supplierreturn.h"
@@ -137,7 +141,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
     {"TfrmYK_YPRKCX", nullptr},
-    {"TfrmYK_YPCKCX", nullptr},
+    {"TfrmYK_YPCKCX", &CreateScreen<TfrmYK_YPCKCX>},
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},
     {"TfrmYK_YPTJSH", &CreateScreen<TfrmYK_YPTJSH>},
@@ -166,7 +170,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CKDHZ", &CreateScreen<TfrmYK_CKDHZ>},
     {"TfrmYK_RKDHBDY", &CreateScreen<TfrmYK_RKDHBDY>},
     {"TfrmYK_JCCYBnew", &CreateScreen<TfrmYK_JCCYBnew>},
-    {"TfrmYK_YPTJXXCX", nullptr},
+    {"TfrmYK_YPTJXXCX", &CreateScreen<TfrmYK_YPTJXXCX>},
     {"TfrmYK_YPTKRKQR", &CreateScreen<TfrmYK_YPTKRKQR>},
     {"TFrmYK_ZYDY00", nullptr},
     {"TfrmYK_TSSXWH", &CreateScreen<TfrmYK_TSSXWH>},
@@ -267,6 +271,12 @@ void RegisterMainScreenClasses()
     // The requisition confirmation and audit print the issue document through these.
     RequisitionScreenRoutes().PrintRequisitionIssue = &PrintRequisitionIssue;
     RequisitionScreenRoutes().PrintIssueNote = &PrintIssueNote;
+    // The issue query reprints a document in the print of its kind.
+    IssueQueryPrints().PrintLossNote = &PrintLossNote;
+    IssueQueryPrints().PrintTransfer = &PrintTransfer;
+    IssueQueryPrints().PrintIssue = &PrintIssue;
+    IssueQueryPrints().PrintIssueNote = &PrintIssueNote;
+    IssueQueryPrints().PrintSupplierReturn = &PrintSupplierReturn;
     // The receipt screens' summary and payment-notice prints and their copies dialog.
     InstallReceiptPrintRoutes();
     ReceiptScreenRoutes().PrintSupplierReturn = &PrintSupplierReturn;
