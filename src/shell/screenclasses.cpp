@@ -41,6 +41,8 @@
 #include "purchase/yk_dhdzrk.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
+#include "queries/yk_gwkccx.h"
+#include "queries/yk_jccyb.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
@@ -150,7 +152,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", nullptr},
     {"TfrmYK_YFYPKCCX", nullptr},
-    {"TfrmYK_JCCYB", nullptr},
+    {"TfrmYK_JCCYB", &CreateScreen<TfrmYK_JCCYB>},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", nullptr},
     {"TfrmYK_YPZLPDSH", &CreateScreen<TfrmYK_YPZLPDSH>},
@@ -171,7 +173,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
     {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
-    {"TfrmYK_GWKCCX", nullptr},
+    {"TfrmYK_GWKCCX", &CreateScreen<TfrmYK_GWKCCX>},
     {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
     {"TfrmYK_CRMXTJ", nullptr},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
