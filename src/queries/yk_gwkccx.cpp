@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QTimeEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -53,6 +54,7 @@ TfrmYK_GWKCCX::TfrmYK_GWKCCX(QWidget *parent)
 {
     Query->setObjectName(QStringLiteral("Query1"));
     BookmarkFields = {QStringLiteral("YPNM00")};
+    TbtnOutput->setText(QStringLiteral("导出(&O)"));
     addClassLists();
     Date = NewDateEdit(this, QStringLiteral("Date"));
     Date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));

@@ -3,6 +3,7 @@
 // in retail and purchase value to the cent; the batches of the drug add up to the same
 // quantity. Carry-forward rows and rows after the moment do not count; the class
 // lists filter; the footer sums; the export reads back.
+#include "../printing/pdfcapture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
@@ -255,6 +256,32 @@ private Q_SLOTS:
                                                  " YKBMBH = 24 AND SFSH00 <> 'J' AND JZRQ00 || JZSJ00 <= '20300201"
                                                  "00:00:00' GROUP BY YPNM00)"));
         QCOMPARE(grid->footerText(0, retail) + QLatin1Char(':') + grid->footerText(0, purchase), sums);
+    }
+
+    // A title click orders the rows by that column over the same moment; the print
+    // carries the moment's date, the operator and the values.
+    void sortAndPrint()
+    {
+        PdfCapture pdf;
+        PreviewCapture preview;
+        SessionEmployeeName = QStringLiteral("张三");
+        auto screen = open(QStringLiteral("20300131"), QStringLiteral("23:59:59"));
+        const int before = screen->Query->RecordCount();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->clickTitle(FindColumnIndex(grid, QStringLiteral("JCJE00")));
+        grid->clickTitle(FindColumnIndex(grid, QStringLiteral("JCJE00"))); // descending
+        QCOMPARE(screen->Query->SQL.last().trimmed(), QStringLiteral("ORDER BY JCJE00 Desc"));
+        QCOMPARE(screen->Query->RecordCount(), before);
+        for (int r = 1; r < screen->Query->RecordCount(); ++r)
+            QVERIFY(screen->Query->Value(r - 1, QStringLiteral("JCJE00")).toDouble() >=
+                    screen->Query->Value(r, QStringLiteral("JCJE00")).toDouble());
+        screen->BtnPrintClick();
+        QCOMPARE(pdf.files.size(), 1);
+        const QString text = Squeezed(pdf.lastText());
+        QVERIFY2(text.contains(QStringLiteral("第一医院药品库存信息")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("库存日期:2030.01.31")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("操作员:张三")), qPrintable(text));
+        QVERIFY2(text.contains(drugRow(screen.get(), 1).value(1)), qPrintable(text));
     }
 
     // The export holds the rows with the values as numbers and the Chinese intact.

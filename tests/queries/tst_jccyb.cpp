@@ -4,6 +4,7 @@
 // choose the rows; an end before the start gives the same figures; a type drills into
 // its statistics; a sort re-reads this screen's own period even after another
 // workstation has written its own; the export reads back.
+#include "../printing/pdfcapture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
@@ -312,6 +313,29 @@ private Q_SLOTS:
         QCOMPARE(sorted.first(), january.last());
         sorted.sort();
         QCOMPARE(sorted, january);
+    }
+
+    // The print is the shown page's grid, with its own heading, the period and the figures.
+    void printShowsThePage()
+    {
+        PdfCapture pdf;
+        PreviewCapture preview;
+        SessionEmployeeName = QStringLiteral("张三");
+        SessionDeptName = QStringLiteral("西药库");
+        auto screen = open(QDate(2030, 1, 31), QDate(2030, 1, 1));
+        screen->BtnPrintClick();
+        screen->PageControl1->setCurrentIndex(1);
+        screen->BtnPrintClick();
+        QCOMPARE(pdf.files.size(), 2);
+        const QString receipts = Squeezed(PdfCapture::Text(pdf.files.first()));
+        const QString issues = Squeezed(pdf.lastText());
+        QVERIFY2(receipts.contains(QStringLiteral("药品本期增加明细表")), qPrintable(receipts));
+        QVERIFY2(receipts.contains(QStringLiteral("84.76")), qPrintable(receipts));
+        QVERIFY2(issues.contains(QStringLiteral("药品本期减少明细表")), qPrintable(issues));
+        QVERIFY2(issues.contains(QStringLiteral("部门:西药库")), qPrintable(issues));
+        QVERIFY2(issues.contains(QStringLiteral("制表人:张三日期:2030.01.01至2030.01.31")), qPrintable(issues));
+        QVERIFY2(issues.contains(QStringLiteral("出合计")) && issues.contains(QStringLiteral("29.75")),
+                 qPrintable(issues));
     }
 
     // The export is the issues grid's, with the values as numbers and the Chinese intact.
