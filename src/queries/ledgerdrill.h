@@ -26,10 +26,11 @@ struct StatisticsDrillDown {
     QTime startTime;
     QTime endTime;
     QString typeCode;
+    bool keepsBasis = false; // the statistics keep their own date basis instead of the audit date
 };
 
 // A new receipt (or issue) statistics screen, shown and refreshed for the period and type,
-// counted on the audit date.
+// counted on the audit date unless the drill-down keeps the screen's own basis.
 QWidget *OpenReceiptStatistics(const StatisticsDrillDown &drill);
 QWidget *OpenIssueStatistics(const StatisticsDrillDown &drill);
 

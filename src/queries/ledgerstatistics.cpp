@@ -437,8 +437,10 @@ void TfrmLedgerStatistics::ShowPeriod(const StatisticsDrillDown &drill)
     EndTime->setTime(drill.endTime);
     const int i = ECmbType->Values().indexOf(drill.typeCode);
     ECmbType->SetItemIndex(qMax(0, i));
-    RBtnSHRQ->setChecked(true);
-    RBtnQRRQ->setChecked(false);
+    if (!drill.keepsBasis) {
+        RBtnSHRQ->setChecked(true);
+        RBtnQRRQ->setChecked(false);
+    }
     BtnRefreshClick();
 }
 

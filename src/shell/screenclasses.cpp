@@ -46,6 +46,8 @@
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_crmxtj.h"
+#include "queries/yk_gwkccx.h"
+#include "queries/yk_jccyb.h"
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
@@ -160,7 +162,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGJHSH", &CreateScreen<TfrmYK_CGJHSH>},
     {"TfrmYK_CGJHCX", &CreateScreen<TfrmYK_CGJHCX>},
     {"TfrmYK_YFYPKCCX", &CreateScreen<TfrmYK_YFYPKCCX>},
-    {"TfrmYK_JCCYB", nullptr},
+    {"TfrmYK_JCCYB", &CreateScreen<TfrmYK_JCCYB>},
     {"TfrmYK_RKSH", &CreateScreen<TfrmYK_RKSH>},
     {"TfrmYK_YPBMCX", &CreateScreen<TfrmYK_YPBMCX>},
     {"TfrmYK_YPZLPDSH", &CreateScreen<TfrmYK_YPZLPDSH>},
@@ -181,7 +183,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_DBCKQR", &CreateScreen<TfrmYK_DBCKQR>},
     {"TfrmYK_YPTHCKQR", &CreateScreen<TfrmYK_YPTHCKQR>},
     {"TfrmYK_YPBSQR", &CreateScreen<TfrmYK_YPBSQR>},
-    {"TfrmYK_GWKCCX", nullptr},
+    {"TfrmYK_GWKCCX", &CreateScreen<TfrmYK_GWKCCX>},
     {"TfrmYK_YPKJZ0", &CreateScreen<TfrmYK_YPKJZ0>},
     {"TfrmYK_CRMXTJ", &CreateScreen<TfrmYK_CRMXTJ>},
     {"TfrmYK_YDCX", &CreateScreen<TfrmYK_YDCX>},
