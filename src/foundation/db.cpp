@@ -57,7 +57,12 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
     db.setPort(a.port);
     db.setUserName(user);
     db.setPassword(password);
-    db.setConnectOptions(QStringLiteral("application_name=yk_client;connect_timeout=10"));
+    // Every statement is planned for the values it is run with: a kept statement's
+    // generic plan once took a class filter "LIKE ?" for matching almost nothing and ran
+    // for minutes. No just-in-time compiling: the store's queries read thousands of rows,
+    // not millions, and compiling cost them more than it saved.
+    db.setConnectOptions(QStringLiteral("application_name=yk_client;connect_timeout=10;"
+                                        "options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
     if (!db.open()) {
         const QString msg = db.lastError().databaseText().trimmed();
         throw DbError(msg.isEmpty() ? db.lastError().text() : msg);

@@ -124,6 +124,15 @@ private Q_SLOTS:
                  QStringLiteral("a,b"));
     }
 
+    // The program's connections plan each statement for its values and compile nothing.
+    void connectionSettingsReachTheServer()
+    {
+        QSqlQuery q = His().exec(QStringLiteral("SELECT current_setting('plan_cache_mode'), current_setting('jit')"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("off"));
+    }
+
     void failedStatementLeavesTransactionUsable()
     {
         ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));
