@@ -3,12 +3,14 @@
 // one month, each figure beside the bare SQL of the same rows in the same run:
 //   * the receipt and the issue statistics of the month, refreshed on their screens,
 //     beside the bare aggregate of the same figures by counterpart and class;
-//   * one day's receipt and issue detail ledgers, refreshed on their screens, beside
-//     the bare statement of their first page and of all their rows.
+//   * one day's receipt and issue detail ledgers, refreshed on their screens (the first
+//     rows painted, then every row read), beside the bare statement of their first page
+//     and of all their rows.
 // Prints every run and the medians in milliseconds; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
@@ -96,9 +98,9 @@ template <class Screen> void statistics(const char *name, const QString &bare)
 
 template <class Screen> void detail(const char *name, const QString &firstPage, const QString &all)
 {
-    QList<double> screen, page, whole;
-    std::printf("\n%s of one day\n%-6s %6s %12s %14s %12s\n", name, "round", "rows", "screen ms", "bare page ms",
-                "bare all ms");
+    QList<double> first, screen, page, whole;
+    std::printf("\n%s of one day\n%-6s %6s %6s %14s %12s %14s %12s\n", name, "round", "shown", "rows", "first rows ms",
+                "all rows ms", "bare page ms", "bare all ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         form->show();
@@ -107,10 +109,17 @@ template <class Screen> void detail(const char *name, const QString &firstPage, 
         form->EndDate->setDate(QDate(2024, 3, 10));
         QElapsedTimer t;
         t.start();
+        // the first rows, painted
         form->BtnRefreshClick();
-        QApplication::processEvents();
+        form->DBGridEh1->viewport()->repaint();
+        first << ms(t);
+        const int shown = form->Query->LoadedCount();
+        // every row, as the footers, find, print and export take them
+        form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
+        if (round == 0)
+            explain(form->Query);
         delete form;
         const QVariantList params = {StoreDeptId, QStringLiteral("20240310")};
         t.restart();
@@ -119,10 +128,12 @@ template <class Screen> void detail(const char *name, const QString &firstPage, 
         t.restart();
         readAll(all, params);
         whole << ms(t);
-        std::printf("%-6d %6d %12.1f %14.1f %12.1f\n", round + 1, rows, screen.last(), page.last(), whole.last());
+        std::printf("%-6d %6d %6d %14.1f %12.1f %14.1f %12.1f\n", round + 1, shown, rows, first.last(), screen.last(),
+                    page.last(), whole.last());
     }
-    std::printf("%s, median of %d: screen (all rows) %.1f ms, bare first page %.1f ms, bare all rows %.1f ms\n", name,
-                Rounds, median(screen), median(page), median(whole));
+    std::printf("%s, median of %d: screen first rows %.1f ms, all rows %.1f ms; bare first page %.1f ms, bare all "
+                "rows %.1f ms\n",
+                name, Rounds, median(first), median(screen), median(page), median(whole));
 }
 
 // The bare aggregates: the same figures by counterpart, summary and class, straight
@@ -151,11 +162,18 @@ int main(int argc, char **argv)
     PrepareStore(db);
     spreadOverOneMonth(db);
     SessionDeptName = QStringLiteral("西药库");
-    statistics<TfrmYK_CKTJ>("issue statistics", BareIssues);
-    statistics<TfrmYK_RKTJ>("receipt statistics", BareReceipts);
-    detail<TfrmYK_RKMXCX>("receipt detail ledger", DayRows.arg(QLatin1Char('R')) + QStringLiteral(" LIMIT 40"),
-                          DayRows.arg(QLatin1Char('R')));
-    detail<TfrmYK_CKMXCX>("issue detail ledger", DayRows.arg(QLatin1Char('C')) + QStringLiteral(" LIMIT 40"),
-                          DayRows.arg(QLatin1Char('C')));
+    // An argument runs only the figures whose names hold it ("receipt", "detail", ...).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    auto wanted = [&only](const char *name) { return only.isEmpty() || QLatin1String(name).contains(only); };
+    if (wanted("issue statistics"))
+        statistics<TfrmYK_CKTJ>("issue statistics", BareIssues);
+    if (wanted("receipt statistics"))
+        statistics<TfrmYK_RKTJ>("receipt statistics", BareReceipts);
+    if (wanted("receipt detail ledger"))
+        detail<TfrmYK_RKMXCX>("receipt detail ledger", DayRows.arg(QLatin1Char('R')) + QStringLiteral(" LIMIT 40"),
+                              DayRows.arg(QLatin1Char('R')));
+    if (wanted("issue detail ledger"))
+        detail<TfrmYK_CKMXCX>("issue detail ledger", DayRows.arg(QLatin1Char('C')) + QStringLiteral(" LIMIT 40"),
+                              DayRows.arg(QLatin1Char('C')));
     return 0;
 }

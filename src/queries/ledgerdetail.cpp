@@ -126,6 +126,8 @@ TfrmLedgerDetail::TfrmLedgerDetail(Side side, QWidget *parent)
     PrintTitle = receipts ? QStringLiteral("药品入库明细账") : QStringLiteral("药品出库明细账");
     Query->setObjectName(receipts ? QStringLiteral("QueryRKMX") : QStringLiteral("QueryCKMX"));
     BookmarkFields = {QStringLiteral("MXZLSH")};
+    // A day of a busy store holds tens of thousands of rows: the first page shows while the rest is read.
+    Query->FirstPageRows = 200;
 
     IEdtGHDW = new TInputEditBDE(this);
     IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));

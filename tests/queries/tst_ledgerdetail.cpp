@@ -263,6 +263,44 @@ private Q_SLOTS:
                  qPrintable(seen.Footer1));
     }
 
+    // The month's five receipt rows in pages of two: the first page shows at once, the
+    // footers wait for the rest, and the print takes every row.
+    void firstPageAtOnceTotalsAndPrintOverEveryRow()
+    {
+        auto screen = open<TfrmYK_RKMXCX>(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        YkQuery *q = screen->Query;
+        YkGrid *grid = screen->DBGridEh1;
+        const int retail = FindColumnIndex(grid, QStringLiteral("SLJE00"));
+        q->FirstPageRows = 2;
+        q->FetchStepRows = 2;
+        screen->BtnRefreshClick();
+        QCOMPARE(q->LoadedCount(), 2);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->footerText(0, retail), QString());
+        QTRY_VERIFY(!q->FetchPending());
+        QCOMPARE(grid->model()->rowCount(), 5);
+        QCOMPARE(grid->footerText(0, retail), QStringLiteral("1054.98"));
+
+        screen->BtnRefreshClick();
+        QVERIFY(q->FetchPending());
+        QString printed;
+        SetModalRunner([&printed](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d)) {
+                const Sheet &sheet = form->CurrentSheet();
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    for (int c = 0; c < sheet.ColumnCount(); ++c)
+                        printed += sheet.Text(r, c) + QLatin1Char('|');
+            }
+            return int(QDialog::Rejected);
+        });
+        ClickControl(screen.get(), QStringLiteral("BtnPrint"));
+        QCOMPARE(prompter->texts(), QStringList());
+        for (const char *doc : {"RK01", "RK02", "RK03", "RK04"})
+            QVERIFY2(printed.contains(QLatin1String(doc)), doc);
+        QVERIFY(!q->FetchPending());
+        QCOMPARE(Documents(q, QStringLiteral("RKDH00")), (QStringList{"RK01", "RK01", "RK02", "RK03", "RK04"}));
+    }
+
     void drillDownOpensTheCounterpart()
     {
         QWidget *w = OpenIssueLedger({QStringLiteral("门诊药房"), 31, QDate(2026, 3, 1), QDate(2026, 3, 31),
