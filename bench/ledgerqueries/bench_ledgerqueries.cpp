@@ -49,15 +49,20 @@ void spreadOverOneMonth(TestDb &db)
     db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
 }
 
-// With YK_BENCH_EXPLAIN set, the plan of the screen's statement as it ran.
-void explain(const YkQuery *query)
+// With YK_BENCH_EXPLAIN set, the plan of the screen's statement as it ran (the
+// statistics set their own memory and JIT for the read).
+void explain(const YkQuery *query, const QStringList &settings = {})
 {
     if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
         return;
+    His().StartTransaction();
+    for (const QString &s : settings)
+        His().exec(s);
     QSqlQuery q =
         His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + query->SQL.join(QLatin1Char('\n')), query->Params);
     while (q.next())
         std::printf("  %s\n", qPrintable(q.value(0).toString()));
+    His().Rollback();
 }
 
 int readAll(const QString &sql, const QVariantList &params)
@@ -85,7 +90,8 @@ template <class Screen> void statistics(const char *name, const QString &bare)
         screen << ms(t);
         const int rows = form->Query->RecordCount();
         if (round == 0)
-            explain(form->Query);
+            explain(form->Query,
+                    {QStringLiteral("SET LOCAL work_mem = '64MB'"), QStringLiteral("SET LOCAL jit = off")});
         delete form;
         t.restart();
         readAll(bare, {StoreDeptId, QStringLiteral("20240301"), QStringLiteral("20240331")});
