@@ -212,16 +212,21 @@ void YkQuery::Open()
     QSqlQuery q;
     const bool paged = FirstPageRows > 0 && !His().InTransaction();
     if (paged) {
-        // The server keeps the whole result under one snapshot; no transaction stays open.
-        His().exec(QStringLiteral("DECLARE ") + m_cursorName + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") + sql,
-                   Params);
-        m_cursor = m_cursorName;
+        // Declared and first read in a transaction, the cursor delivers its first page as
+        // soon as the plan makes it; the commit then stores the rest under the same snapshot
+        // while the first page is shown, and the cursor outlives the transaction.
+        His().StartTransaction();
         try {
-            q = His().exec(QStringLiteral("FETCH %1 FROM ").arg(FirstPageRows) + m_cursor);
+            His().exec(QStringLiteral("DECLARE ") + m_cursorName + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") +
+                           sql,
+                       Params);
+            q = His().exec(QStringLiteral("FETCH %1 FROM ").arg(FirstPageRows) + m_cursorName);
         } catch (...) {
-            closeCursor();
+            His().Rollback();
             throw;
         }
+        m_cursor = m_cursorName;
+        His().CommitWithoutWaiting();
     } else {
         q = His().exec(sql, Params);
     }

@@ -6,10 +6,10 @@
 //
 // A long result may come in pages (FirstPageRows): Open shows the first page as soon
 // as it is read, and the rest follows step by step from the event loop, read from a
-// cursor the server holds outside any transaction (closed when the last row is read,
-// by Close and when the query goes). Whatever needs every row (RecordCount, Sum,
-// Value past the read rows, the filter, edits) reads the rest first; only the grid's
-// view and its footers look at the rows read so far (LoadedCount, FetchPending).
+// cursor the server holds after the short transaction that declared it and read the
+// first page (closed when the last row is read, by Close and when the query goes). Whatever needs every row
+// (RecordCount, Sum, Value past the read rows, the filter, edits) reads the rest first; only the grid's view and its
+// footers look at the rows read so far (LoadedCount, FetchPending).
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPair>
