@@ -3,12 +3,14 @@
 // one month, each figure beside the bare SQL of the same rows in the same run:
 //   * the receipt and the issue statistics of the month, refreshed on their screens,
 //     beside the bare aggregate of the same figures by counterpart and class;
-//   * one day's receipt and issue detail ledgers, refreshed on their screens, beside
-//     the bare statement of their first page and of all their rows.
+//   * one day's receipt and issue detail ledgers, refreshed on their screens (the first
+//     rows painted, then every row read), beside the bare statement of their first page
+//     and of all their rows.
 // Prints every run and the medians in milliseconds; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
@@ -47,15 +49,20 @@ void spreadOverOneMonth(TestDb &db)
     db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
 }
 
-// With YK_BENCH_EXPLAIN set, the plan of the screen's statement as it ran.
-void explain(const YkQuery *query)
+// With YK_BENCH_EXPLAIN set, the plan of the screen's statement as it ran (the
+// statistics set their own memory and JIT for the read).
+void explain(const YkQuery *query, const QStringList &settings = {})
 {
     if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
         return;
+    His().StartTransaction();
+    for (const QString &s : settings)
+        His().exec(s);
     QSqlQuery q =
         His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + query->SQL.join(QLatin1Char('\n')), query->Params);
     while (q.next())
         std::printf("  %s\n", qPrintable(q.value(0).toString()));
+    His().Rollback();
 }
 
 int readAll(const QString &sql, const QVariantList &params)
@@ -83,7 +90,8 @@ template <class Screen> void statistics(const char *name, const QString &bare)
         screen << ms(t);
         const int rows = form->Query->RecordCount();
         if (round == 0)
-            explain(form->Query);
+            explain(form->Query,
+                    {QStringLiteral("SET LOCAL work_mem = '64MB'"), QStringLiteral("SET LOCAL jit = off")});
         delete form;
         t.restart();
         readAll(bare, {StoreDeptId, QStringLiteral("20240301"), QStringLiteral("20240331")});
@@ -96,9 +104,9 @@ template <class Screen> void statistics(const char *name, const QString &bare)
 
 template <class Screen> void detail(const char *name, const QString &firstPage, const QString &all)
 {
-    QList<double> screen, page, whole;
-    std::printf("\n%s of one day\n%-6s %6s %12s %14s %12s\n", name, "round", "rows", "screen ms", "bare page ms",
-                "bare all ms");
+    QList<double> first, screen, page, whole;
+    std::printf("\n%s of one day\n%-6s %6s %6s %14s %12s %14s %12s\n", name, "round", "shown", "rows", "first rows ms",
+                "all rows ms", "bare page ms", "bare all ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         form->show();
@@ -107,10 +115,17 @@ template <class Screen> void detail(const char *name, const QString &firstPage, 
         form->EndDate->setDate(QDate(2024, 3, 10));
         QElapsedTimer t;
         t.start();
+        // the first rows, painted
         form->BtnRefreshClick();
-        QApplication::processEvents();
+        form->DBGridEh1->viewport()->repaint();
+        first << ms(t);
+        const int shown = form->Query->LoadedCount();
+        // every row, as the footers, find, print and export take them
+        form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
+        if (round == 0)
+            explain(form->Query);
         delete form;
         const QVariantList params = {StoreDeptId, QStringLiteral("20240310")};
         t.restart();
@@ -119,10 +134,12 @@ template <class Screen> void detail(const char *name, const QString &firstPage, 
         t.restart();
         readAll(all, params);
         whole << ms(t);
-        std::printf("%-6d %6d %12.1f %14.1f %12.1f\n", round + 1, rows, screen.last(), page.last(), whole.last());
+        std::printf("%-6d %6d %6d %14.1f %12.1f %14.1f %12.1f\n", round + 1, shown, rows, first.last(), screen.last(),
+                    page.last(), whole.last());
     }
-    std::printf("%s, median of %d: screen (all rows) %.1f ms, bare first page %.1f ms, bare all rows %.1f ms\n", name,
-                Rounds, median(screen), median(page), median(whole));
+    std::printf("%s, median of %d: screen first rows %.1f ms, all rows %.1f ms; bare first page %.1f ms, bare all "
+                "rows %.1f ms\n",
+                name, Rounds, median(first), median(screen), median(page), median(whole));
 }
 
 // The bare aggregates: the same figures by counterpart, summary and class, straight
@@ -151,11 +168,18 @@ int main(int argc, char **argv)
     PrepareStore(db);
     spreadOverOneMonth(db);
     SessionDeptName = QStringLiteral("西药库");
-    statistics<TfrmYK_CKTJ>("issue statistics", BareIssues);
-    statistics<TfrmYK_RKTJ>("receipt statistics", BareReceipts);
-    detail<TfrmYK_RKMXCX>("receipt detail ledger", DayRows.arg(QLatin1Char('R')) + QStringLiteral(" LIMIT 40"),
-                          DayRows.arg(QLatin1Char('R')));
-    detail<TfrmYK_CKMXCX>("issue detail ledger", DayRows.arg(QLatin1Char('C')) + QStringLiteral(" LIMIT 40"),
-                          DayRows.arg(QLatin1Char('C')));
+    // An argument runs only the figures whose names hold it ("receipt", "detail", ...).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    auto wanted = [&only](const char *name) { return only.isEmpty() || QLatin1String(name).contains(only); };
+    if (wanted("issue statistics"))
+        statistics<TfrmYK_CKTJ>("issue statistics", BareIssues);
+    if (wanted("receipt statistics"))
+        statistics<TfrmYK_RKTJ>("receipt statistics", BareReceipts);
+    if (wanted("receipt detail ledger"))
+        detail<TfrmYK_RKMXCX>("receipt detail ledger", DayRows.arg(QLatin1Char('R')) + QStringLiteral(" LIMIT 40"),
+                              DayRows.arg(QLatin1Char('R')));
+    if (wanted("issue detail ledger"))
+        detail<TfrmYK_CKMXCX>("issue detail ledger", DayRows.arg(QLatin1Char('C')) + QStringLiteral(" LIMIT 40"),
+                              DayRows.arg(QLatin1Char('C')));
     return 0;
 }

@@ -364,14 +364,51 @@ END;
 $$;
 
 -- After the store corrected the row "55" of a month: the month must have been carried
--- and hold that row once.
+-- and hold that row once, and its report must still add up in every class, purchase
+-- and retail alike: the receipt types to the receipts "97", the issue types to the
+-- issues "98", and the opening "00" plus the receipts less the issues to the closing
+-- "99". The row "55" ("其他") stands beside these figures and takes no part in them.
 CREATE OR REPLACE FUNCTION SP_YK_JCCYBBCHECK(P_YKBMBH integer, P_JZYF00 text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
+DECLARE
+    v_bad text;
 BEGIN
     IF (SELECT count(*) FROM YK_JXCYB0
          WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00 AND XMBH00 = '55' AND XH0000 = 5) <> 1 THEN
         RAISE EXCEPTION '[%]月无结转信息!', P_JZYF00;
+    END IF;
+    WITH rows AS (
+        SELECT j.XH0000 AS xh, j.XMBH00 AS item, v.class, COALESCE(v.retail, 0) AS retail,
+               COALESCE(v.purchase, 0) AS purchase
+          FROM YK_JXCYB0 j
+          CROSS JOIN LATERAL (VALUES ('0', j.XYLSJE, j.XYGJJE), ('1', j.CYLSJE, j.CYGJJE),
+                                     ('2', j.ZYLSJE, j.ZYGJJE), ('3', j.YXLSJE, j.YXGJJE)) AS v (class, retail, purchase)
+         WHERE j.YKBMBH = P_YKBMBH AND j.JZYF00 = P_JZYF00
+    ),
+    -- per class: each difference is 0 in a report that adds up
+    gaps AS (
+        SELECT class,
+               sum(CASE WHEN xh = 1 THEN retail WHEN xh = 2 AND item = '97' THEN -retail ELSE 0 END) AS receipts_retail,
+               sum(CASE WHEN xh = 1 THEN purchase WHEN xh = 2 AND item = '97' THEN -purchase ELSE 0 END)
+                   AS receipts_purchase,
+               sum(CASE WHEN xh = 3 THEN retail WHEN xh = 4 AND item = '98' THEN -retail ELSE 0 END) AS issues_retail,
+               sum(CASE WHEN xh = 3 THEN purchase WHEN xh = 4 AND item = '98' THEN -purchase ELSE 0 END)
+                   AS issues_purchase,
+               sum(CASE WHEN item IN ('00', '97') AND xh IN (0, 2) THEN retail
+                        WHEN (item = '98' AND xh = 4) OR (item = '99' AND xh = 5) THEN -retail ELSE 0 END)
+                   AS closing_retail,
+               sum(CASE WHEN item IN ('00', '97') AND xh IN (0, 2) THEN purchase
+                        WHEN (item = '98' AND xh = 4) OR (item = '99' AND xh = 5) THEN -purchase ELSE 0 END)
+                   AS closing_purchase
+          FROM rows GROUP BY class
+    )
+    SELECT string_agg(class, ',' ORDER BY class) INTO v_bad
+      FROM gaps
+     WHERE receipts_retail <> 0 OR receipts_purchase <> 0 OR issues_retail <> 0 OR issues_purchase <> 0
+        OR closing_retail <> 0 OR closing_purchase <> 0;
+    IF v_bad IS NOT NULL THEN
+        RAISE EXCEPTION '[%]月进出存月报表不平衡(药品类别%)!', P_JZYF00, v_bad;
     END IF;
 END;
 $$;

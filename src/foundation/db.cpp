@@ -668,6 +668,13 @@ void SqlSession::Commit()
         raw("COMMIT");
 }
 
+void SqlSession::CommitWithoutWaiting()
+{
+    PGconn *c = PgConnectionOf(database());
+    if (c && InTransaction())
+        sendWithoutWaiting(c, "COMMIT");
+}
+
 void SqlSession::Rollback()
 {
     if (InTransaction())

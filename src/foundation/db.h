@@ -54,6 +54,9 @@ public:
 
     void StartTransaction();
     void Commit();
+    // Sends the COMMIT and returns at once; the connection's next use collects the answer
+    // (for a read whose commit keeps the server busy, e.g. storing a held cursor's rows).
+    void CommitWithoutWaiting();
     void Rollback();
     bool InTransaction() const;
 

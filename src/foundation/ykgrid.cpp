@@ -150,7 +150,8 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() || !g->m_ds ? 0 : g->m_ds->RecordCount();
+        // The rows read so far: a paged result grows while the user looks at its first page.
+        return parent.isValid() || !g->m_ds ? 0 : g->m_ds->LoadedCount();
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -570,6 +571,7 @@ void YkGrid::setDataSet(YkQuery *query)
     m_model->attach(query);
     if (query) {
         connect(query, &YkQuery::currentChanged, this, &YkGrid::datasetCurrentChanged);
+        connect(query, &YkQuery::fetchFinished, m_footer, qOverload<>(&QWidget::update));
         connect(query, &QObject::destroyed, this, [this] { m_model->attach(nullptr); });
         datasetCurrentChanged(query->RecNo());
     }
@@ -722,6 +724,9 @@ QString YkGrid::footerText(int footerRow, int column) const
     const YkGridColumn &c = m_columns.at(column);
     const YkGridFooter f = c.Footers.value(footerRow);
     const QString fmt = f.displayFormat.isEmpty() ? c.DisplayFormat : f.displayFormat;
+    // Counts and sums cover every row: they stay empty until a paged result is read whole.
+    if ((f.kind == YkGridFooter::Count || f.kind == YkGridFooter::Sum) && m_ds && m_ds->FetchPending())
+        return QString();
     switch (f.kind) {
     case YkGridFooter::Text:
     case YkGridFooter::Value:

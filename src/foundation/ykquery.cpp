@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -111,7 +112,16 @@ std::function<void(const QString &)> &YkQuery::CalcFailureReporter()
     return report;
 }
 
-YkQuery::YkQuery(QObject *parent) : QAbstractTableModel(parent) {}
+YkQuery::YkQuery(QObject *parent) : QAbstractTableModel(parent)
+{
+    static quint64 queries = 0;
+    m_cursorName = QStringLiteral("yk_rows_%1").arg(++queries);
+}
+
+YkQuery::~YkQuery()
+{
+    closeCursor();
+}
 
 int YkQuery::FieldIndex(const QString &name) const
 {
@@ -158,12 +168,8 @@ void YkQuery::SetFieldGetText(const QString &name, std::function<QString(const Q
     m_getTexts.append({name, std::move(getText)});
 }
 
-void YkQuery::Open()
+QList<YkField> YkQuery::fieldsOf(const QSqlRecord &rec) const
 {
-    const CalcScope scope(*this);
-    Close();
-    QSqlQuery q = His().exec(SQL.join(QLatin1Char('\n')), Params);
-    const QSqlRecord rec = q.record();
     QList<YkField> fields;
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField sf = rec.field(i);
@@ -174,19 +180,60 @@ void YkQuery::Open()
         f.precision = sf.precision() >= 0 && f.kind == FieldKind::Float ? sf.precision() : -1;
         fields.append(f);
     }
-    const int dataCount = int(fields.size());
-    fields.append(m_calcFields);
+    return fields;
+}
+
+namespace {
+
+// The rows of a result, data fields first, calculated fields empty.
+template <class Row> QList<Row> readRows(QSqlQuery &q, int dataCount, int fieldCount)
+{
     QList<Row> rows;
     while (q.next()) {
         Row r;
-        r.values.reserve(fields.size());
+        r.values.reserve(fieldCount);
         for (int i = 0; i < dataCount; ++i)
             r.values.append(q.value(i));
-        for (int i = dataCount; i < fields.size(); ++i)
+        for (int i = dataCount; i < fieldCount; ++i)
             r.values.append(QVariant());
         r.original = r.values;
         rows.append(r);
     }
+    return rows;
+}
+
+} // namespace
+
+void YkQuery::Open()
+{
+    const CalcScope scope(*this);
+    Close();
+    const QString sql = SQL.join(QLatin1Char('\n'));
+    QSqlQuery q;
+    const bool paged = FirstPageRows > 0 && !His().InTransaction();
+    if (paged) {
+        // Declared and first read in a transaction, the cursor delivers its first page as
+        // soon as the plan makes it; the commit then stores the rest under the same snapshot
+        // while the first page is shown, and the cursor outlives the transaction.
+        His().StartTransaction();
+        try {
+            His().exec(QStringLiteral("DECLARE ") + m_cursorName + QStringLiteral(" NO SCROLL CURSOR WITH HOLD FOR ") +
+                           sql,
+                       Params);
+            q = His().exec(QStringLiteral("FETCH %1 FROM ").arg(FirstPageRows) + m_cursorName);
+        } catch (...) {
+            His().Rollback();
+            throw;
+        }
+        m_cursor = m_cursorName;
+        His().CommitWithoutWaiting();
+    } else {
+        q = His().exec(sql, Params);
+    }
+    QList<YkField> fields = fieldsOf(q.record());
+    m_dataCount = int(fields.size());
+    fields.append(m_calcFields);
+    const QList<Row> rows = readRows<Row>(q, m_dataCount, int(fields.size()));
     beginResetModel();
     m_fields = fields;
     for (const auto &entry : m_getTexts) {
@@ -202,12 +249,114 @@ void YkQuery::Open()
     rebuildVisible();
     m_current = m_visible.isEmpty() ? -1 : 0;
     endResetModel();
+    if (paged && rows.size() < FirstPageRows)
+        closeCursor();
+    if (FetchPending())
+        scheduleStep();
     Q_EMIT opened();
     Q_EMIT currentChanged(m_current);
+    if (!FetchPending())
+        Q_EMIT fetchFinished();
+}
+
+void YkQuery::appendFetched(QSqlQuery &q)
+{
+    const QList<Row> rows = readRows<Row>(q, m_dataCount, int(m_fields.size()));
+    if (rows.isEmpty())
+        return;
+    const int first = int(m_rows.size());
+    m_rows.append(rows);
+    for (int i = first; i < m_rows.size(); ++i)
+        calc(i);
+    QList<int> shown;
+    for (int i = first; i < m_rows.size(); ++i)
+        if (accepts(m_rows.at(i)))
+            shown.append(i);
+    if (shown.isEmpty())
+        return;
+    const int at = int(m_visible.size());
+    beginInsertRows(QModelIndex(), at, at + int(shown.size()) - 1);
+    m_visible.append(shown);
+    endInsertRows();
+}
+
+bool YkQuery::FetchMore()
+{
+    if (m_cursor.isEmpty())
+        return false;
+    const CalcScope scope(*this);
+    const int before = int(m_rows.size());
+    QSqlQuery q;
+    try {
+        q = His().exec(QStringLiteral("FETCH %1 FROM ").arg(FetchStepRows) + m_cursor);
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    appendFetched(q);
+    if (m_rows.size() - before == FetchStepRows)
+        return true;
+    closeCursor();
+    Q_EMIT fetchFinished();
+    return false;
+}
+
+void YkQuery::FetchAll()
+{
+    if (m_cursor.isEmpty())
+        return;
+    const CalcScope scope(*this);
+    QSqlQuery q;
+    try {
+        q = His().exec(QStringLiteral("FETCH ALL FROM ") + m_cursor);
+    } catch (...) {
+        closeCursor();
+        throw;
+    }
+    appendFetched(q);
+    closeCursor();
+    Q_EMIT fetchFinished();
+}
+
+void YkQuery::readRest() const
+{
+    if (!m_cursor.isEmpty())
+        const_cast<YkQuery *>(this)->FetchAll();
+}
+
+void YkQuery::scheduleStep()
+{
+    // The next step waits for the event loop, so that the rows read so far are painted first.
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation != m_generation || m_cursor.isEmpty())
+            return;
+        try {
+            if (FetchMore())
+                scheduleStep();
+        } catch (const std::exception &e) {
+            // Nobody's handler is running: the failure is told the way a failing calculated field is.
+            if (const auto &report = CalcFailureReporter())
+                report(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+void YkQuery::closeCursor()
+{
+    if (m_cursor.isEmpty())
+        return;
+    const QString name = std::exchange(m_cursor, QString());
+    try {
+        His().exec(QStringLiteral("CLOSE ") + name);
+    } catch (...) {
+        // The connection is gone, and the cursor with it.
+    }
 }
 
 void YkQuery::Close()
 {
+    ++m_generation;
+    closeCursor();
     if (!m_active && m_rows.isEmpty())
         return;
     beginResetModel();
@@ -222,6 +371,8 @@ void YkQuery::Close()
 
 QVariant YkQuery::Value(int row, int field) const
 {
+    if (row >= m_visible.size())
+        readRest();
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return QVariant();
     return m_rows.at(storageRow(row)).values.at(field);
@@ -300,6 +451,8 @@ QString YkQuery::DisplayText(int row, int field) const
 
 QVariantList YkQuery::RowValues(int row) const
 {
+    if (row >= m_visible.size())
+        readRest();
     if (row < 0 || row >= m_visible.size())
         return {};
     return m_rows.at(storageRow(row)).values;
@@ -307,6 +460,8 @@ QVariantList YkQuery::RowValues(int row) const
 
 void YkQuery::SetRecNo(int row)
 {
+    if (row >= m_visible.size())
+        readRest();
     if (row >= m_visible.size())
         row = int(m_visible.size()) - 1;
     if (row < 0)
@@ -327,6 +482,7 @@ int YkQuery::InsertRow(int before)
     if (!m_active)
         throw std::runtime_error("Cannot perform this operation on a closed dataset");
     const CalcScope scope(*this);
+    readRest();
     before = qBound(0, before, RecordCount());
     Row r;
     for (int i = 0; i < m_fields.size(); ++i)
@@ -349,6 +505,7 @@ int YkQuery::InsertRow(int before)
 
 void YkQuery::DeleteRow(int row)
 {
+    readRest();
     if (row < 0 || row >= m_visible.size())
         return;
     const int s = storageRow(row);
@@ -395,6 +552,7 @@ void YkQuery::SetRecordFilter(RecordFilter filter)
 {
     m_filter = std::move(filter);
     if (m_filtered) {
+        readRest();
         beginResetModel();
         rebuildVisible();
         m_current = m_visible.isEmpty() ? -1 : 0;
@@ -407,6 +565,7 @@ void YkQuery::SetFiltered(bool on)
 {
     if (on == m_filtered && !on)
         return;
+    readRest();
     beginResetModel();
     m_filtered = on;
     rebuildVisible();
@@ -420,6 +579,7 @@ double YkQuery::Sum(const QString &field) const
     const int f = FieldIndex(field);
     if (f < 0)
         throw std::runtime_error(("Field '" + field + "' not found").toStdString());
+    readRest();
     // Summed exactly, so that a column of amounts totals without float noise.
     Decimal sum;
     for (int row = 0; row < m_visible.size(); ++row) {
@@ -441,7 +601,7 @@ double YkQuery::Sum(const QString &field) const
 
 int YkQuery::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : RecordCount();
+    return parent.isValid() ? 0 : LoadedCount();
 }
 
 int YkQuery::columnCount(const QModelIndex &parent) const

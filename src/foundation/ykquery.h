@@ -3,6 +3,13 @@
 // statements keep their last line for the ORDER BY that title sorting writes),
 // run on the main connection and held in memory, with a current row, calculated
 // fields, a record filter and cached edits that the screen writes back itself.
+//
+// A long result may come in pages (FirstPageRows): Open shows the first page as soon
+// as it is read, and the rest follows step by step from the event loop, read from a
+// cursor the server holds after the short transaction that declared it and read the
+// first page (closed when the last row is read, by Close and when the query goes). Whatever needs every row
+// (RecordCount, Sum, Value past the read rows, the filter, edits) reads the rest first; only the grid's view and its
+// footers look at the rows read so far (LoadedCount, FetchPending).
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPair>
@@ -10,6 +17,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+
+class QSqlQuery;
+class QSqlRecord;
 
 enum class FieldKind {
     String,
@@ -64,6 +74,7 @@ public:
     static std::function<void(const QString &)> &CalcFailureReporter();
 
     explicit YkQuery(QObject *parent = nullptr);
+    ~YkQuery() override;
 
     // The statement, line by line, and its positional "?" values.
     QStringList SQL;
@@ -73,6 +84,20 @@ public:
     void Open();
     void Close();
     bool Active() const { return m_active; }
+
+    // Rows of the first page; 0 reads every row in Open. Paging is left out inside a
+    // transaction, where a held cursor would live and die with the caller's work.
+    int FirstPageRows = 0;
+    // Rows read in each later step.
+    int FetchStepRows = 2000;
+    // Rows shown so far, without reading the rest.
+    int LoadedCount() const { return int(m_visible.size()); }
+    // Rows of the result are still to be read.
+    bool FetchPending() const { return !m_cursor.isEmpty(); }
+    // Reads the next step; false when every row is read (DbError on failure).
+    bool FetchMore();
+    // Reads every row that is left (DbError on failure).
+    void FetchAll();
 
     // Fields (data fields, then calculated fields added by the screen).
     int FieldCount() const { return int(m_fields.size()); }
@@ -84,8 +109,12 @@ public:
     void SetFieldGetText(const QString &name, std::function<QString(const QVariant &)> getText);
     CalcFieldsHandler OnCalcFields;
 
-    // Rows as the user sees them (filtered when a filter is on), from 0.
-    int RecordCount() const { return int(m_visible.size()); }
+    // Rows as the user sees them (filtered when a filter is on), from 0; every row of the result.
+    int RecordCount() const
+    {
+        readRest();
+        return int(m_visible.size());
+    }
     bool IsEmpty() const { return m_visible.isEmpty(); }
     QVariant Value(int row, int field) const;
     QVariant Value(int row, const QString &field) const;
@@ -134,6 +163,8 @@ Q_SIGNALS:
     // A value was written by the program or the user (the field's change event).
     void fieldChanged(int row, int field);
     void opened();
+    // The last row of a paged result was read (also at once when it had one page).
+    void fetchFinished();
 
 private:
     struct Row {
@@ -147,6 +178,14 @@ private:
     void rebuildVisible();
     int storageRow(int row) const { return m_visible.at(row); }
     bool accepts(const Row &r) const;
+    // Reads what is left of a paged result, for callers that need every row.
+    void readRest() const;
+    QList<YkField> fieldsOf(const QSqlRecord &rec) const;
+    // Appends fetched rows (shown at once) and calculates them.
+    void appendFetched(QSqlQuery &q);
+    void openPaged(const QString &sql);
+    void closeCursor();
+    void scheduleStep();
 
     QList<YkField> m_fields;
     QList<YkField> m_calcFields; // kept across Open
@@ -159,7 +198,11 @@ private:
     bool m_active = false;
     int m_current = -1;
     int m_calcDepth = 0;
-    QString m_calcFailure; // the first failure of the calculated fields in the running operation
+    QString m_calcFailure;    // the first failure of the calculated fields in the running operation
+    QString m_cursor;         // the held cursor of a paged result still being read; empty when none
+    QString m_cursorName;     // this query's cursor name (one per query, so its FETCH text repeats)
+    int m_dataCount = 0;      // data fields before the calculated ones
+    quint64 m_generation = 0; // counts opens and closes; a scheduled step of an earlier one does nothing
 };
 
 // The kind of a value type as the database driver reports it.

@@ -310,7 +310,12 @@ void TfrmQueryFrame::RunStatement(const QStringList &lines, const QVariantList &
     AfterRefresh();
     if (kept.isEmpty())
         return;
-    for (int row = 0; row < Query->RecordCount(); ++row) {
+    // Through the rows read so far, reading on only while the row is not among them.
+    for (int row = 0;; ++row) {
+        while (row >= Query->LoadedCount() && Query->FetchPending())
+            Query->FetchMore();
+        if (row >= Query->LoadedCount())
+            break;
         bool same = true;
         for (int i = 0; i < BookmarkFields.size() && same; ++i)
             same = Query->Value(row, BookmarkFields.at(i)) == kept.at(i);
@@ -337,6 +342,9 @@ void TfrmQueryFrame::BtnSelectClick()
 
 bool TfrmQueryFrame::ResultEmpty() const
 {
+    // Printing and export take every row.
+    if (Query->Active())
+        Query->FetchAll();
     return !Query->Active() || Query->IsEmpty();
 }
 

@@ -109,7 +109,7 @@ public:
     // Refills the pharmacology and dosage-form lists of the category, "<全部>" first and chosen.
     void FillClassLists(const QString &category);
     // A category change refills the two lists, then refreshes; the other two refresh.
-    void ECmb_YPLBChange();
+    virtual void ECmb_YPLBChange();
 
     // The result.
     YkGrid *DBGridEh1;

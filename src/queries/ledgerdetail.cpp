@@ -20,7 +20,9 @@
 #include "queries/ledgerfigures.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTimeEdit>
@@ -126,6 +128,8 @@ TfrmLedgerDetail::TfrmLedgerDetail(Side side, QWidget *parent)
     PrintTitle = receipts ? QStringLiteral("药品入库明细账") : QStringLiteral("药品出库明细账");
     Query->setObjectName(receipts ? QStringLiteral("QueryRKMX") : QStringLiteral("QueryCKMX"));
     BookmarkFields = {QStringLiteral("MXZLSH")};
+    // A day of a busy store holds tens of thousands of rows: the first page shows while the rest is read.
+    Query->FirstPageRows = 200;
 
     IEdtGHDW = new TInputEditBDE(this);
     IEdtGHDW->setObjectName(QStringLiteral("IEdtGHDW"));
@@ -151,6 +155,9 @@ TfrmLedgerDetail::TfrmLedgerDetail(Side side, QWidget *parent)
     IEdtGHDW->setDataBaseName(TfrmDB::HisName);
     AddCondition(receipts ? QStringLiteral("入库单位") : QStringLiteral("出库单位"), IEdtGHDW);
     RunHandler([this] { AddClassLists(true); });
+    if (receipts && IsSite(Site::S13))
+        addClassLookups();
+    IEdtGHDW->installEventFilter(this);
 
     cmbYPXZ = new TExpandComboBox(this);
     cmbYPXZ->setObjectName(QStringLiteral("cmbYPXZ"));
@@ -187,6 +194,68 @@ TfrmLedgerDetail::TfrmLedgerDetail(Side side, QWidget *parent)
     Query->SetFieldGetText(QStringLiteral("YPXZ00"), [natures](const QVariant &v) {
         return natures.value(v.toString().trimmed(), v.toString());
     });
+}
+
+void TfrmLedgerDetail::addClassLookups()
+{
+    auto lookup = [this](const char *name, const char *table, const char *nameField, const char *codeField,
+                         const QString &title, TExpandComboBox *replaced) {
+        auto *edit = new TInputEditBDE(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMinimumWidth(120);
+        QStringList f;
+        AddLookupColumn(f, nameField, title, 140, true);
+        AddLookupColumn(f, codeField, QStringLiteral("编号"), 60, true);
+        AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
+        AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
+        edit->setQueryOption(LookupOption(QLatin1String(table), f, QLatin1String(codeField), QLatin1String(nameField)));
+        edit->setDataBaseName(TfrmDB::HisName);
+        edit->installEventFilter(this);
+        // The edit takes the list's place, under the list's caption.
+        replaced->hide();
+        Conditions->insertWidget(Conditions->indexOf(replaced) + 1, edit);
+        for (QLabel *label : findChildren<QLabel *>())
+            if (label->buddy() == replaced)
+                label->setBuddy(edit);
+        return edit;
+    };
+    IEdtYL = lookup("IEdtYL", "BM_YPYL00", "YLMC00", "YLBH00", QStringLiteral("药理"), ECmb_YPYL);
+    IEdtJX = lookup("IEdtJX", "BM_YPJX00", "JXMC00", "JXBH00", QStringLiteral("剂型"), ECmb_YPJX);
+    narrowClassLookups();
+}
+
+void TfrmLedgerDetail::narrowClassLookups()
+{
+    const QString category = ECmb_YPLB->CurrentValue();
+    for (TInputEditBDE *edit : {IEdtYL, IEdtJX}) {
+        edit->clear();
+        edit->SelectedValues.clear();
+        edit->setReadOnly(category.isEmpty());
+        // No category is "5", which no class has: the look-ups find nothing until one is chosen.
+        edit->QueryOption().FilterStr = QStringLiteral("LBBH00 =?");
+        edit->QueryOption().FilterParams = {category.isEmpty() ? QStringLiteral("5") : category};
+    }
+}
+
+void TfrmLedgerDetail::ECmb_YPLBChange()
+{
+    if (IEdtYL)
+        narrowClassLookups();
+    TfrmQueryFrame::ECmb_YPLBChange();
+}
+
+bool TfrmLedgerDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    // A look-up takes the operator's look-up options each time it gets the focus.
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == IEdtGHDW) {
+            IEdtGHDW->setPPFX(UserMatchMode);
+            IEdtGHDW->setInputFieldIndex(UserInputField);
+        } else if (IEdtYL && (watched == IEdtYL || watched == IEdtJX)) {
+            ApplyUserLookupOptions(static_cast<TInputEditBDE *>(watched));
+        }
+    }
+    return TfrmQueryFrame::eventFilter(watched, event);
 }
 
 void TfrmLedgerDetail::buildColumns()
@@ -280,6 +349,9 @@ void TfrmLedgerDetail::RowParams(int row, int, YkCellParams &params)
 
 QString TfrmLedgerDetail::CounterpartCode() const
 {
+    // Site "13" takes a code only from a row chosen in the look-up.
+    if (IEdtYL)
+        return IEdtGHDW->SelectedValues.size() > 2 ? IEdtGHDW->SelectedValues.at(1).trimmed() : QString();
     const QString text = IEdtGHDW->text().trimmed();
     if (text.isEmpty() || text == AllEntry || IEdtGHDW->SelectedValues.size() < 2)
         return {};
@@ -302,9 +374,12 @@ QString TfrmLedgerDetail::BasisConditions(QVariantList &params) const
 QString TfrmLedgerDetail::ClassConditions(QVariantList &params) const
 {
     // One after the other, so that the values follow the text's order.
+    auto chosen = [](const TInputEditBDE *edit) {
+        return edit->SelectedValues.size() > 2 ? edit->SelectedValues.at(1).trimmed() : QString();
+    };
     QString text = PrefixCondition(QStringLiteral("LBBH00"), ECmb_YPLB->CurrentValue(), params);
-    text += PrefixCondition(QStringLiteral("YLBH00"), ECmb_YPYL->CurrentValue(), params);
-    text += PrefixCondition(QStringLiteral("JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("YLBH00"), IEdtYL ? chosen(IEdtYL) : ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("JXBH00"), IEdtJX ? chosen(IEdtJX) : ECmb_YPJX->CurrentValue(), params);
     return text;
 }
 
@@ -341,6 +416,8 @@ QStringList TfrmLedgerDetail::BuildStatement(QVariantList &params)
         }
     }
     sql << BasisConditions(params) << ClassConditions(params);
+    if (IEdtYL)
+        IEdtGHDW->setFocus();
     if (m_side == Side::Issues && !cmbYPXZ->CurrentValue().isEmpty()) {
         sql << QStringLiteral("AND CAST(YPXZ00 AS text) LIKE ?");
         params << cmbYPXZ->CurrentValue() + QLatin1Char('%');

@@ -18,6 +18,10 @@ public:
     TfrmLedgerDetail(Side side, QWidget *parent = nullptr);
 
     TInputEditBDE *IEdtGHDW;
+    // Site "13", receipts: the pharmacology class and the dosage form as look-ups of the
+    // chosen category in place of the two lists; nullptr elsewhere.
+    TInputEditBDE *IEdtYL = nullptr;
+    TInputEditBDE *IEdtJX = nullptr;
     QRadioButton *RadBQRRQ;
     QRadioButton *RadBSHRQ;
     TExpandComboBox *cmbYPXZ;
@@ -28,6 +32,7 @@ public:
                          const QTime &startTime, const QTime &endTime, bool byAudit);
 
     void BtnPrintClick() override;
+    void ECmb_YPLBChange() override;
 
 protected:
     QStringList BuildStatement(QVariantList &params) override;
@@ -41,8 +46,13 @@ protected:
     QString BasisConditions(QVariantList &params) const;
     QString ClassConditions(QVariantList &params) const;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildColumns();
+    void addClassLookups();
+    // Narrows the two look-ups to the chosen category (to none while it is "<全部>").
+    void narrowClassLookups();
     void calcFields(int row);
     void printReceipts();
     void printIssues();

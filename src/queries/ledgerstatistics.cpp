@@ -367,6 +367,28 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
             QStringLiteral("ORDER BY CRBMBH")};
 }
 
+void TfrmLedgerStatistics::BtnRefreshClick()
+{
+    // A month of receipts is summed per document first: with the session's default memory
+    // that grouping sorts on disk, and the plan's cost sets off a JIT compile that costs
+    // more than it saves. The read gets both settings in a transaction of its own, which
+    // ends with it; inside someone's open work it runs as it is.
+    if (His().InTransaction()) {
+        TfrmQueryFrame::BtnRefreshClick();
+        return;
+    }
+    His().StartTransaction();
+    try {
+        His().exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+        His().exec(QStringLiteral("SET LOCAL jit = off"));
+        TfrmQueryFrame::BtnRefreshClick();
+    } catch (...) {
+        His().Rollback();
+        throw;
+    }
+    His().Rollback();
+}
+
 void TfrmLedgerStatistics::AfterRefresh()
 {
     drawCharts();

@@ -35,6 +35,7 @@ public:
     QChartView *PieChart;
 
     // Opens the detail ledger of the current row's counterpart.
+    void BtnRefreshClick() override;
     void DBGridEh1DblClick();
     void BtnPrintClick() override;
     void TbtnOutputClick() override;

@@ -272,6 +272,49 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("无可修改的数据!")});
         QVERIFY(!screen->TBtnSave->isEnabled());
     }
+    // The save checks the month's report after writing the row "55": a report whose rows
+    // no longer add up is refused and the row keeps what it had.
+    void savedRow55ChecksTheReport_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("adds up") << QString() << QString();
+        QTest::newRow("a receipt type off by a cent")
+            << "UPDATE YK_JXCYB0 SET XYGJJE = XYGJJE + 0.01 WHERE XH0000 = 1 AND XMBH00 = '10'"
+            << "[202502]月进出存月报表不平衡(药品类别0)!";
+        QTest::newRow("issues off by half") << "UPDATE YK_JXCYB0 SET CYLSJE = CYLSJE - 0.5 WHERE XMBH00 = '98'"
+                                            << "[202502]月进出存月报表不平衡(药品类别1)!";
+        QTest::newRow("closing off in two classes")
+            << "UPDATE YK_JXCYB0 SET XYLSJE = XYLSJE + 1, YXGJJE = YXGJJE - 1 WHERE XMBH00 = '99'"
+            << "[202502]月进出存月报表不平衡(药品类别0,3)!";
+    }
+    void savedRow55ChecksTheReport()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, refusal);
+        if (!tamper.isEmpty())
+            f.db->admin(tamper + QStringLiteral(" AND YKBMBH = 24 AND JZYF00 = '202502'"));
+        f.setParam(QStringLiteral("YK_SFYXXGJCCYBB"), QStringLiteral("Y"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->TBtnUpdateClick();
+        const QString row = QStringLiteral("SELECT concat_ws('|', XMMC00, XYGJJE, XYLSJE) FROM YK_JXCYB0"
+                                           " WHERE JZYF00 = '202502' AND XMBH00 = '55'");
+        const QString before = text(row);
+        screen->QueryEdit->SetValue(0, QStringLiteral("XMMC00"), QStringLiteral("报损"));
+        screen->QueryEdit->SetValue(0, QStringLiteral("XYGJJE"), QStringLiteral("-3.5"));
+        screen->TBtnSaveClick();
+        if (refusal.isEmpty()) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(text(row), QStringLiteral("报损|-3.50|0.00"));
+        } else {
+            QVERIFY2(f.prompter->texts().join(QLatin1Char('\n')).contains(refusal),
+                     qPrintable(f.prompter->texts().join(QLatin1Char('\n'))));
+            QCOMPARE(text(row), before);
+        }
+    }
+
     // The export passes the report grid under the report's title; an empty report
     // exports nothing.
     // Double-click on a type's row opens the statistics of that type for the month, on the

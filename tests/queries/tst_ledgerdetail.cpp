@@ -263,6 +263,86 @@ private Q_SLOTS:
                  qPrintable(seen.Footer1));
     }
 
+    // The month's five receipt rows in pages of two: the first page shows at once, the
+    // footers wait for the rest, and the print takes every row.
+    void firstPageAtOnceTotalsAndPrintOverEveryRow()
+    {
+        auto screen = open<TfrmYK_RKMXCX>(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        YkQuery *q = screen->Query;
+        YkGrid *grid = screen->DBGridEh1;
+        const int retail = FindColumnIndex(grid, QStringLiteral("SLJE00"));
+        q->FirstPageRows = 2;
+        q->FetchStepRows = 2;
+        screen->BtnRefreshClick();
+        QCOMPARE(q->LoadedCount(), 2);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->footerText(0, retail), QString());
+        QTRY_VERIFY(!q->FetchPending());
+        QCOMPARE(grid->model()->rowCount(), 5);
+        QCOMPARE(grid->footerText(0, retail), QStringLiteral("1054.98"));
+
+        screen->BtnRefreshClick();
+        QVERIFY(q->FetchPending());
+        QString printed;
+        SetModalRunner([&printed](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d)) {
+                const Sheet &sheet = form->CurrentSheet();
+                for (int r = 0; r < sheet.RowCount(); ++r)
+                    for (int c = 0; c < sheet.ColumnCount(); ++c)
+                        printed += sheet.Text(r, c) + QLatin1Char('|');
+            }
+            return int(QDialog::Rejected);
+        });
+        ClickControl(screen.get(), QStringLiteral("BtnPrint"));
+        QCOMPARE(prompter->texts(), QStringList());
+        for (const char *doc : {"RK01", "RK02", "RK03", "RK04"})
+            QVERIFY2(printed.contains(QLatin1String(doc)), doc);
+        QVERIFY(!q->FetchPending());
+        QCOMPARE(Documents(q, QStringLiteral("RKDH00")), (QStringList{"RK01", "RK01", "RK02", "RK03", "RK04"}));
+    }
+
+    // Site "13": the pharmacology class and the dosage form are look-ups of the chosen
+    // category, finding nothing while no category is chosen; a chosen row narrows the rows.
+    void siteThirteenClassLookups()
+    {
+        ParamYK_YYGXH = QStringLiteral("13");
+        auto screen = open<TfrmYK_RKMXCX>(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        ParamYK_YYGXH = QStringLiteral("0");
+        QVERIFY(screen->IEdtYL && screen->IEdtJX);
+        QVERIFY(screen->IEdtYL->isVisible() && !screen->ECmb_YPYL->isVisible());
+        QVERIFY(screen->IEdtJX->isVisible() && !screen->ECmb_YPJX->isVisible());
+        QVERIFY(screen->IEdtYL->isReadOnly());
+        QCOMPARE(screen->IEdtYL->QueryOption().FilterParams, QVariantList{QStringLiteral("5")});
+
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->Values().indexOf(QStringLiteral("0")));
+        QVERIFY(!screen->IEdtYL->isReadOnly());
+        QCOMPARE(screen->IEdtJX->QueryOption().FilterParams, QVariantList{QStringLiteral("0")});
+        const QString sql = QStringLiteral("SELECT DJH000 FROM VW_YK_RKJZ00 WHERE YKBMBH = 24 AND LBBH00 = '0'"
+                                           " AND JZRQ00 BETWEEN '20260301' AND '20260331' %1"
+                                           " ORDER BY JZRQ00, JZSJ00, DJH000, MXZLSH");
+        auto documents = [this](const QString &query) {
+            QStringList docs;
+            QSqlQuery q = His().exec(query);
+            while (q.next())
+                docs << q.value(0).toString().trimmed();
+            return docs;
+        };
+        QCOMPARE(Documents(screen->Query, QStringLiteral("RKDH00")), documents(sql.arg(QString())));
+        const QString pharmacology =
+            db->adminValue(QStringLiteral("SELECT min(YLBH00) FROM VW_YK_RKJZ00 WHERE YKBMBH = 24 AND LBBH00 = '0'"))
+                .toString();
+        QVERIFY(!pharmacology.isEmpty());
+        screen->IEdtYL->setText(QStringLiteral("药理"));
+        screen->IEdtYL->SelectedValues = {QStringLiteral("药理"), pharmacology, QString(), QString()};
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(Documents(screen->Query, QStringLiteral("RKDH00")),
+                 documents(sql.arg(QStringLiteral("AND YLBH00 = '%1'").arg(pharmacology))));
+        // a new category forgets the choice
+        screen->ECmb_YPLB->SetItemIndex(0);
+        QVERIFY(screen->IEdtYL->SelectedValues.isEmpty() && screen->IEdtYL->isReadOnly());
+    }
+
     void drillDownOpensTheCounterpart()
     {
         QWidget *w = OpenIssueLedger({QStringLiteral("门诊药房"), 31, QDate(2026, 3, 1), QDate(2026, 3, 31),

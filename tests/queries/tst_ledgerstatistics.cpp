@@ -26,6 +26,7 @@
 #include <QPieSeries>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -163,6 +164,34 @@ private Q_SLOTS:
         QCOMPARE(Lines(screen->Query, false),
                  (QStringList{"31|申领 门诊药房|234.72|204.00|30.72", "31|退货 门诊药房|-19.56|-17.00|-2.56",
                               "32|申领 住院药房|-14.67|-12.75|-1.92", "9999999|出合计|200.49|174.25|26.24"}));
+    }
+
+    // The refresh's own settings end with its read; someone's open work stays open.
+    void refreshEndsItsOwnTransaction()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        auto setting = [] {
+            QSqlQuery q =
+                His().exec(QStringLiteral("SELECT current_setting('work_mem') || ' ' || current_setting('jit')"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const QString before = setting();
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 5);
+        QVERIFY(!His().InTransaction());
+        QCOMPARE(setting(), before);
+
+        His().StartTransaction();
+        His().exec(QStringLiteral("UPDATE YK_YPRKD0 SET ZKJE00 = ZKJE00 WHERE RKDH00 = 'none'"));
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 5);
+        QVERIFY(His().InTransaction());
+        QCOMPARE(setting(), before);
+        His().Rollback();
+        QCOMPARE(prompter->texts(), QStringList());
     }
 
     void doubleClickOpensTheLedger()
