@@ -45,6 +45,7 @@
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_yprkcx.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
@@ -130,7 +131,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
     {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
-    {"TfrmYK_YPRKCX", nullptr},
+    {"TfrmYK_YPRKCX", &CreateScreen<TfrmYK_YPRKCX>},
     {"TfrmYK_YPCKCX", nullptr},
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},
