@@ -302,10 +302,11 @@ void TfrmYK_YPRKCX::calcFields(int row)
                     SumAmounts({retail, -q->Value(row, QStringLiteral("GJJE00")).toDouble()}));
 }
 
+// The switches set the columns' flags; the grid lays them out once, at columnsChanged.
 void TfrmYK_YPRKCX::setShown(int position, bool shown)
 {
     if (position >= 0 && position < DBGridEh1->columnCount())
-        DBGridEh1->setColumnVisible(position, shown);
+        DBGridEh1->column(position).Visible = shown;
 }
 
 void TfrmYK_YPRKCX::setShown(int first, int last, bool shown)
@@ -328,6 +329,7 @@ void TfrmYK_YPRKCX::ScreenShow()
     } else {
         setShown(15, 16, true);
     }
+    DBGridEh1->columnsChanged();
     const bool imports = ParamYK_SFZJYPZCZ == QLatin1String("Y");
     LabelYPJKFL->setVisible(imports);
     ECmb_YPJKFL->setVisible(imports);
@@ -481,6 +483,7 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     setShown(47, 50, true);
     setShown(51, 55, false);
     setShown(56, true);
+    DBGridEh1->columnsChanged();
     // The user's own layout wins over the switches above.
     LoadGridLayout(QuerySystemName, this);
     RefreshStatusLine();

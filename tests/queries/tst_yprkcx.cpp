@@ -395,6 +395,23 @@ private Q_SLOTS:
         QVERIFY(!screen->DBGridEh1->isColumnVisible(7));
     }
 
+    // After a find, a drug counts once however many of its batches pass the filter.
+    void drugKindsAfterAFilter()
+    {
+        open(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->DBGridEh1->footerText(0, 11), QStringLiteral("品种数:3"));
+        YkQuery *q = screen->Query;
+        q->SetRecordFilter([](const YkQuery &query, const QVariantList &values) {
+            const QString batch = values.at(query.FieldIndex(QStringLiteral("SCPH00"))).toString().trimmed();
+            return batch == QLatin1String("A1") || batch == QLatin1String("A2") || batch == QLatin1String("L1");
+        });
+        q->SetFiltered(true);
+        screen->CountDrugKinds();
+        QCOMPARE(screen->DBGridEh1->footerText(0, 11), QStringLiteral("品种数:2"));
+        QCOMPARE(q->RecNo(), q->RecordCount() - 1);
+    }
+
     // A class code with a quote and a percent sign is a value of the statement, not its text.
     void classCodeStaysAValue()
     {
