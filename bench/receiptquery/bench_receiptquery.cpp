@@ -89,6 +89,13 @@ void run(const char *name, const QDate &start, const QDate &end, const std::func
         form->Query->Close();
         form->Query->Open();
         statement << ms(t);
+        if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN")) {
+            QSqlQuery plan =
+                His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + form->Query->SQL.join(QLatin1Char('\n')),
+                           form->Query->Params);
+            while (plan.next())
+                std::printf("  %s\n", qPrintable(plan.value(0).toString()));
+        }
         delete form;
         t.restart();
         readAll(bare + QStringLiteral(" LIMIT 40"), params);

@@ -4,45 +4,44 @@
 -- retail amount the retail price times the quantity rounded once to the cent (half
 -- away from zero), as the printed note shows them; the note totals sum those.
 
--- The drug nature's name ("基本药物" ...) by the drug's code.
-CREATE OR REPLACE FUNCTION YK_DRUG_NATURE_NAME(p_code integer) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
-AS $$
-    SELECT MC0000 FROM BM_TYZD00 WHERE ZDMC00 = '药品性质' AND BH0000 = p_code::text
-$$;
-
 -- One row per receipt line. PCKCSL is the batch's remaining stock in the line's unit;
 -- RKCXDH the note that reversed the batch; BQLSJ0/RLQLSJ (the statistics' retail price
 -- before the tender or the concession) is the drug's ceiling price in the line's unit.
 CREATE OR REPLACE VIEW VW_YK_YPRKCX AS
 SELECT h.YKBMBH, h.RKDH00, h.RKLXBH, t.RKLXMC, h.RKZT00, h.SFSH00,
        h.JHRQ00, h.JHSJ00, h.QRRQ00, h.QRSJ00, h.SHRQ00, h.SHSJ00,
-       (SELECT COALESCE(sum(x.GJJE00), 0) FROM YK_YPRKMX x WHERE x.RKDH00 = h.RKDH00) AS GJZJE0,
-       (SELECT COALESCE(sum(round(x.RKSL00 * x.LSDJ00, 2)), 0) FROM YK_YPRKMX x WHERE x.RKDH00 = h.RKDH00)
-           AS LSZJE0,
+       COALESCE(s.GJZJE0, 0) AS GJZJE0, COALESCE(s.LSZJE0, 0) AS LSZJE0,
        m.YPRKPC, m.YPNM00, d.YPBM00, m.YPMC00, m.YPGG00, d.YPTYM0, d.PYSM00, m.RKDW00, m.ZHL000, m.RKSL00,
        m.KL0000, m.FPGJDJ, m.GJDJ00, m.YGJDJ0, m.GJJE00, m.ZKJE00, m.PFDJ00, m.LSDJ00,
        round(m.PCKCSL / COALESCE(NULLIF(m.ZHL000, 0), 1), 3) AS PCKCSL,
        m.SCPH00, m.SCRQ00, m.YPSXRQ, m.JHRQ00 AS JHRQ01, m.SCCJZW, m.CDMC00, m.PZWH00, m.YPZCZ0,
        m.CFWZMC, m.FPH000, m.FPDM00, m.FPRQ00, m.FPZLMC,
-       YK_COUNTERPART_NAME(h.GHDWNM, h.RKLXBH = '06') AS GHDWMC, g.SWDJH0, f.FKFSMC, h.BZ0000,
+       CASE WHEN h.RKLXBH = '06' THEN COALESCE(b.BMMC00, g.GHDWMC) ELSE COALESCE(g.GHDWMC, b.BMMC00) END AS GHDWMC,
+       g.SWDJH0, f.FKFSMC, h.BZ0000,
        e1.ZWXM00 AS SRRXM0, e2.ZWXM00 AS QRRXM0, e3.ZWXM00 AS SHRXM0, e4.ZWXM00 AS CGYXM0,
        COALESCE(m.SFZBYP, d.SFZBYP) AS SFZBYP, COALESCE(m.ZBXH00, d.ZBXH00) AS ZBXH00, d.GJJ000,
        CASE WHEN EXISTS (SELECT 1 FROM BM_YDTSSX s JOIN BM_YPSX00 a ON a.SXBH00 = s.SXBH00
                           WHERE s.YPNM00 = m.YPNM00 AND a.SXMC00 LIKE '%GMP%')
             THEN 'Y' ELSE 'N' END AS SFGMP0,
        d.LBBH00, d.YLBH00, d.JXBH00, y.YLMC00, j.JXMC00, d.MZDJ00, d.SJDJ00,
-       YK_DRUG_NATURE_NAME(d.YPXZ00) AS YPXZ01, d.YPMLBZ,
+       z.MC0000 AS YPXZ01, d.YPMLBZ,
        CASE m.WGQK00 WHEN '0' THEN '外观完好' WHEN '1' THEN '外观破损' END AS ZLQK00,
        CASE WHEN m.WGQK00 = '1' OR m.SFYHGZ = '1' THEN '不合格' ELSE '合格' END AS YSJL00,
        (SELECT min(c.RKDH00) FROM YK_YPRKMX c WHERE c.CXRKPC = m.YPRKPC) AS RKCXDH,
        round(COALESCE(d.ZFZGDJ * COALESCE(NULLIF(m.ZHL000, 0), 1) / COALESCE(NULLIF(d.K2J000, 0), 1), m.LSDJ00), 4)
            AS ZGLSJ0
   FROM YK_YPRKD0 h
+  -- the note's totals once a note, not once a line
+  LEFT JOIN LATERAL (
+        SELECT sum(x.GJJE00) AS GJZJE0, sum(round(x.RKSL00 * x.LSDJ00, 2)) AS LSZJE0
+          FROM YK_YPRKMX x WHERE x.RKDH00 = h.RKDH00) s ON true
   JOIN YK_YPRKMX m ON m.RKDH00 = h.RKDH00
   LEFT JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+  LEFT JOIN BM_TYZD00 z ON z.ZDMC00 = '药品性质' AND z.BH0000 = d.YPXZ00::text
   LEFT JOIN BM_YKRKLX t ON t.RKLXBH = h.RKLXBH
   LEFT JOIN BM_YPGHDW g ON g.GHDWNM = h.GHDWNM
+  -- a return from a department names the department, a purchase its supplier
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = h.GHDWNM
   LEFT JOIN BM_FKFS00 f ON f.FKFSBH = h.FKFSBH
   LEFT JOIN BM_YPYL00 y ON y.LBBH00 = d.LBBH00 AND y.YLBH00 = d.YLBH00
   LEFT JOIN BM_YPJX00 j ON j.LBBH00 = d.LBBH00 AND j.JXBH00 = d.JXBH00
@@ -64,7 +63,8 @@ SELECT h.YKBMBH, h.RKDH00, h.RKLXBH, t.RKLXMC, h.RKZT00, h.SFSH00, h.LBBH00,
        NULL::varchar AS SCPH00, NULL::char(8) AS SCRQ00, NULL::char(8) AS YPSXRQ, NULL::varchar AS SCCJZW,
        NULL::varchar AS CDMC00, NULL::varchar AS PZWH00, NULL::varchar AS YPZCZ0, NULL::varchar AS CFWZMC,
        NULL::varchar AS FPDM00, NULL::varchar AS FPZLMC,
-       YK_COUNTERPART_NAME(h.GHDWNM, h.RKLXBH = '06') AS GHDWMC, g.SWDJH0, f.FKFSMC, h.BZ0000,
+       CASE WHEN h.RKLXBH = '06' THEN COALESCE(b.BMMC00, g.GHDWMC) ELSE COALESCE(g.GHDWMC, b.BMMC00) END AS GHDWMC,
+       g.SWDJH0, f.FKFSMC, h.BZ0000,
        e1.ZWXM00 AS SRRXM0, e2.ZWXM00 AS QRRXM0, e3.ZWXM00 AS SHRXM0, e4.ZWXM00 AS CGYXM0,
        NULL::varchar AS ZBXH00, NULL::numeric AS GJJ000, NULL::varchar AS SFGMP0, NULL::varchar AS YLMC00,
        NULL::text AS YPXZ01, NULL::varchar AS YPMLBZ, NULL::varchar AS RKCXDH
@@ -75,6 +75,7 @@ SELECT h.YKBMBH, h.RKDH00, h.RKLXBH, t.RKLXMC, h.RKZT00, h.SFSH00, h.LBBH00,
           FROM YK_YPRKMX x WHERE x.RKDH00 = h.RKDH00) s ON true
   LEFT JOIN BM_YKRKLX t ON t.RKLXBH = h.RKLXBH
   LEFT JOIN BM_YPGHDW g ON g.GHDWNM = h.GHDWNM
+  LEFT JOIN BM_BMBM00 b ON b.BMBH00 = h.GHDWNM
   LEFT JOIN BM_FKFS00 f ON f.FKFSBH = h.FKFSBH
   LEFT JOIN BM_YGBM00 e1 ON e1.YGBH00 = h.CZYBH0
   LEFT JOIN BM_YGBM00 e2 ON e2.YGBH00 = h.QRRBH0
