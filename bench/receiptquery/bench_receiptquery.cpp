@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
 #include <functional>
 
@@ -55,12 +56,17 @@ void spreadOverTheYear(TestDb &db)
     db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
 }
 
+// Every value of every row, as a grid that shows them must take them.
 int readAll(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = His().exec(sql, params);
+    const int columns = q.record().count();
     int n = 0;
-    while (q.next())
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
         ++n;
+    }
     return n;
 }
 
