@@ -54,6 +54,7 @@
 #include "queries/yk_ypbmcx.h"
 #include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
+#include "queries/yk_yprkcx.h"
 #include "queries/yk_yptjxxcx.h"
 #include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
@@ -142,7 +143,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPTJ", &CreateScreen<TfrmYK_YPTJ>},
     {"TfrmYK_YPTJ_GD", &CreateScreen<TfrmYK_YPTJ_GD>},
     {"TfrmYK_YRKZZSRK", &CreateScreen<TfrmYK_YRKZZSRK>},
-    {"TfrmYK_YPRKCX", nullptr},
+    {"TfrmYK_YPRKCX", &CreateScreen<TfrmYK_YPRKCX>},
     {"TfrmYK_YPCKCX", &CreateScreen<TfrmYK_YPCKCX>},
     {"TfrmYK_YPTJCX", &CreateScreen<TfrmYK_YPTJCX>},
     {"TfrmYK_YPPDCX", &CreateScreen<TfrmYK_YPPDCX>},

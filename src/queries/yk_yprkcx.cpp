@@ -1,0 +1,554 @@
+#include "queries/yk_yprkcx.h"
+
+#include "foundation/db.h"
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/money.h"
+#include "foundation/params.h"
+#include "foundation/screenhost.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/toolbuttons.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/templateroute.h"
+#include "queries/ledgerfigures.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSet>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Column {
+    const char *field;
+    QString title;
+    int width;
+};
+
+// The designed order: the view switches address columns by these positions.
+const Column Columns[] = {
+    {"SFSH00", QStringLiteral("是否审核"), 50},        // 0
+    {"RKZT00", QStringLiteral("入库状态"), 60},        // 1
+    {"RKLXMC", QStringLiteral("入库类型"), 70},        // 2
+    {"QRRQ00", QStringLiteral("确认日期"), 80},        // 3
+    {"SHRQ00", QStringLiteral("审核日期"), 80},        // 4
+    {"PYSM00", QStringLiteral("拼音首码"), 70},        // 5
+    {"RKDH00", QStringLiteral("入库单号"), 100},       // 6
+    {"GJZJE0", QStringLiteral("购进总金额"), 90},      // 7
+    {"LSZJE0", QStringLiteral("零售总金额"), 90},      // 8
+    {"FPH000", QStringLiteral("发票号"), 80},          // 9
+    {"FPRQ00", QStringLiteral("发票日期"), 80},        // 10
+    {"YPBM00", QStringLiteral("药品编码"), 70},        // 11
+    {"YPMC00", QStringLiteral("药品名称"), 140},       // 12
+    {"YPGG00", QStringLiteral("规格"), 80},            // 13
+    {"RKDW00", QStringLiteral("单位"), 40},            // 14
+    {"RKSL00", QStringLiteral("数量"), 60},            // 15
+    {"KL0000", QStringLiteral("扣率"), 50},            // 16
+    {"FPGJDJ", QStringLiteral("购进价|单价"), 70},     // 17
+    {"GJJE00", QStringLiteral("购进价|金额"), 80},     // 18
+    {"PFDJ00", QStringLiteral("批发价|单价"), 70},     // 19
+    {"C_PFJE", QStringLiteral("批发价|金额"), 80},     // 20
+    {"LSDJ00", QStringLiteral("零售价|单价"), 70},     // 21
+    {"C_LSJE", QStringLiteral("零售价|金额"), 80},     // 22
+    {"C_JXCJ", QStringLiteral("进销差价"), 80},        // 23
+    {"PCKCSL", QStringLiteral("批次库存"), 70},        // 24
+    {"SCPH00", QStringLiteral("生产批号"), 80},        // 25
+    {"SCRQ00", QStringLiteral("生产日期"), 80},        // 26
+    {"YPSXRQ", QStringLiteral("有效期"), 80},          // 27
+    {"JHRQ01", QStringLiteral("进货日期"), 80},        // 28
+    {"SCCJZW", QStringLiteral("生产厂家"), 120},       // 29
+    {"CDMC00", QStringLiteral("产地"), 70},            // 30
+    {"GHDWMC", QStringLiteral("供货单位"), 140},       // 31
+    {"FKFSMC", QStringLiteral("付款方式"), 70},        // 32
+    {"BZ0000", QStringLiteral("备注"), 100},           // 33
+    {"SRRXM0", QStringLiteral("录入"), 60},            // 34
+    {"QRRXM0", QStringLiteral("确认"), 60},            // 35
+    {"SHRXM0", QStringLiteral("审核"), 60},            // 36
+    {"JHRQ00", QStringLiteral("入库日期"), 80},        // 37
+    {"CFWZMC", QStringLiteral("存放位置"), 80},        // 38
+    {"CGYXM0", QStringLiteral("采购员"), 60},          // 39
+    {"YPNM00", QStringLiteral("药品内码"), 60},        // 40
+    {"JHSJ00", QStringLiteral("进货时间"), 70},        // 41
+    {"GJDJ00", QStringLiteral("购进价"), 70},          // 42
+    {"YKBMBH", QStringLiteral("部门编号"), 60},        // 43
+    {"QRSJ00", QStringLiteral("确认时间"), 70},        // 44
+    {"RKLXBH", QStringLiteral("入库类型编号"), 60},    // 45
+    {"PFDJ00", QStringLiteral("批发价"), 70},          // 46
+    {"ZBXH00", QStringLiteral("中标序号"), 80},        // 47
+    {"GJJ000", QStringLiteral("中标价"), 70},          // 48
+    {"SFGMP0", QStringLiteral("是否GMP"), 50},         // 49
+    {"YPTYM0", QStringLiteral("通用名"), 120},         // 50
+    {"ZKJE00", QStringLiteral("折扣金额"), 70},        // 51
+    {"JXMC00", QStringLiteral("剂型"), 60},            // 52
+    {"YLMC00", QStringLiteral("药理"), 80},            // 53
+    {"ZLQK00", QStringLiteral("质量情况"), 70},        // 54
+    {"YSJL00", QStringLiteral("验收结论"), 70},        // 55
+    {"YPZCZ0", QStringLiteral("进口药品注册证"), 100}, // 56
+    {"PZWH00", QStringLiteral("批准文号"), 100},       // 57
+    {"YPXZ01", QStringLiteral("药物性质"), 80},        // 58
+    {"RKCXDH", QStringLiteral("冲销单号"), 100},       // 59
+    {"YPMLBZ", QStringLiteral("药品目录备注"), 100},   // 60
+    {"FPDM00", QStringLiteral("发票代码"), 80},        // 61
+    {"FPZLMC", QStringLiteral("发票种类"), 80},        // 62
+    {"SWDJH0", QStringLiteral("税务登记号"), 100},     // 63
+};
+const int HiddenFrom = 37, HiddenTo = 46;
+
+QString StateText(const QString &state)
+{
+    const QString s = state.trimmed();
+    return s == QLatin1String("1")   ? QStringLiteral("已审核")
+           : s == QLatin1String("2") ? QStringLiteral("已转正")
+           : s == QLatin1String("3") ? QStringLiteral("已确认")
+                                     : QStringLiteral("未确认");
+}
+
+TExpandComboBox *CodeBox(QWidget *parent, const char *name, const QList<QPair<QString, QString>> &items)
+{
+    auto *box = new TExpandComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (const auto &[caption, code] : items) {
+        box->addItem(caption);
+        box->Values() << code;
+    }
+    box->SetItemIndex(0);
+    return box;
+}
+
+// The index of the category the store's name suggests: western, patent or herbal drugs.
+int CategoryForStore(const QString &storeName)
+{
+    if (storeName.contains(QStringLiteral("西")))
+        return 0;
+    if (storeName.contains(QStringLiteral("成")))
+        return 1;
+    if (storeName.contains(QStringLiteral("草")) || storeName.contains(QStringLiteral("中")))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+TfrmYK_YPRKCX::TfrmYK_YPRKCX(QWidget *parent)
+    : TfrmQueryFrame(QStringLiteral("frmYK_YPRKCX"), QStringLiteral("药品入库查询"), parent)
+{
+    Query->setObjectName(QStringLiteral("QueryYPRKCX"));
+    QueryShare = new YkQuery(this);
+    QueryShare->setObjectName(QStringLiteral("QueryShare"));
+    BookmarkFields = {QStringLiteral("RKDH00")};
+    buildToolBar();
+    buildConditions();
+    buildColumns();
+    buildPrintGrids();
+}
+
+void TfrmYK_YPRKCX::buildToolBar()
+{
+    BtnRefresh->setText(QStringLiteral("细刷新"));
+    BtnRefreshM = InsertToolButton(QStringLiteral("BtnRefreshM"), QStringLiteral("主刷新"), BtnRefresh);
+    ConnectHandler(BtnRefreshM, this, &TfrmYK_YPRKCX::BtnRefreshMClick);
+    BtnPrint->setText(QStringLiteral("重打(&P)"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    P_RKDGS2 = PopupMenu1->addAction(QStringLiteral("入库单2"));
+    P_RKDGS2->setObjectName(QStringLiteral("P_RKDGS2"));
+    connect(P_RKDGS2, &QAction::triggered, this, [this] { RunHandler([this] { P_RKDGS2Click(); }); });
+    BtnPrint->setMenu(PopupMenu1);
+    BtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnEdit = InsertToolButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
+    TBtnEdit->setEnabled(false);
+    ConnectHandler(TBtnEdit, this, &TfrmYK_YPRKCX::TBtnEditClick);
+    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&H)"));
+    ConnectHandler(BtnPrintHZ, this, &TfrmYK_YPRKCX::BtnPrintHZClick);
+    BtnPrint1 = InsertToolButton(QStringLiteral("BtnPrint1"), QStringLiteral("打印(&P)"));
+    ConnectHandler(BtnPrint1, this, &TfrmYK_YPRKCX::BtnPrint1Click);
+    TbtnPrintYSD = InsertToolButton(QStringLiteral("TbtnPrintYSD"), QStringLiteral("验收单"));
+    ConnectHandler(TbtnPrintYSD, this, &TfrmYK_YPRKCX::TbtnPrintYSDClick);
+    // The grid prints through "打印(&P)"; the frame's output and help buttons are not this screen's.
+    TbtnOutput->hide();
+    BtnHelp->hide();
+    // "查找(&L)" counts the drugs that pass the filter afterwards.
+    disconnect(TBtnLocate, &QToolButton::clicked, this, nullptr);
+    ConnectHandler(TBtnLocate, this, &TfrmYK_YPRKCX::TBtnLocateClick);
+
+    chkSFYL = new QCheckBox(QStringLiteral("单据预览"), TlBar);
+    chkSFYL->setObjectName(QStringLiteral("chkSFYL"));
+    Memo1 = new QLineEdit(TlBar);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setMinimumWidth(420);
+    auto *bar = qobject_cast<QHBoxLayout *>(TlBar->layout());
+    bar->insertWidget(bar->count() - 1, chkSFYL);
+    bar->insertWidget(bar->count() - 1, Memo1);
+}
+
+void TfrmYK_YPRKCX::buildConditions()
+{
+    AddPeriod(false, {1, 0, 2});
+    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
+    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
+    RadBSRRQ->setChecked(true);
+    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
+    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
+    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
+    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
+    for (QRadioButton *r : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
+        Conditions->addWidget(r);
+
+    auto *row = new QHBoxLayout;
+    ConditionRows->addLayout(row);
+    AddClassLists(false, row);
+    {
+        // The category the store's name suggests, without the refresh a change runs.
+        const QSignalBlocker block(ECmb_YPLB);
+        ECmb_YPLB->SetItemIndex(CategoryForStore(SessionDeptName));
+        FillClassLists(ECmb_YPLB->CurrentValue());
+    }
+    const QString all = AllEntry;
+    ECmb_SFZB = CodeBox(this, "ECmb_SFZB",
+                        {{all, QStringLiteral("0")},
+                         {QStringLiteral("中标"), QStringLiteral("Y")},
+                         {QStringLiteral("非中标"), QStringLiteral("N")}});
+    ECmb_XZFL = CodeBox(this, "ECmb_XZFL",
+                        {{all, QStringLiteral("0")},
+                         {QStringLiteral("普通"), QStringLiteral("1")},
+                         {QStringLiteral("麻醉、精神"), QStringLiteral("2")}});
+    ECmb_YPXZ = CodeBox(this, "ECmb_YPXZ",
+                        {{all, QString()},
+                         {QStringLiteral("基本药物"), QString()},
+                         {QStringLiteral("临时用处方药"), QString()},
+                         {QStringLiteral("临时用非处方药"), QString()},
+                         {QStringLiteral("非基本药物"), QString()}});
+    ECmb_YPJKFL = CodeBox(this, "ECmb_YPJKFL",
+                          {{all, QStringLiteral("0")},
+                           {QStringLiteral("进口"), QStringLiteral("1")},
+                           {QStringLiteral("非进口"), QStringLiteral("2")}});
+    AddCondition(QStringLiteral("是否中标"), ECmb_SFZB, 0, row);
+    AddCondition(QStringLiteral("分类"), ECmb_XZFL, 0, row);
+    AddCondition(QStringLiteral("性质"), ECmb_YPXZ, 0, row);
+    LabelYPJKFL = AddCondition(QStringLiteral("是否进口"), ECmb_YPJKFL, 0, row);
+    LabelYPJKFL->hide();
+    ECmb_YPJKFL->hide();
+    for (TExpandComboBox *box : {ECmb_SFZB, ECmb_XZFL, ECmb_YPXZ, ECmb_YPJKFL})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { RunHandler([this] { BtnRefreshClick(); }); });
+    row->addStretch(1);
+    Conditions->addStretch(1);
+}
+
+void TfrmYK_YPRKCX::buildColumns()
+{
+    for (const Column &c : Columns)
+        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
+    for (const char *f : {"C_LSJE", "C_PFJE", "C_JXCJ"})
+        Query->AddCalcField(QLatin1String(f), FieldKind::Float);
+    Query->OnCalcFields = [this](YkQuery &, int row) { calcFields(row); };
+    DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->column(0).Checkboxes = true;
+    DBGridEh1->column(0).KeyList = {QStringLiteral("Y"), QStringLiteral("N")};
+    DBGridEh1->column(0).ReadOnly = true;
+    DBGridEh1->column(2).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    DBGridEh1->column(6).Footers[0].kind = YkGridFooter::Count;
+    DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
+    for (int pos : {7, 8, 15, 18, 20, 22, 23})
+        DBGridEh1->column(pos).Footers[0].kind = YkGridFooter::Sum;
+    for (int pos : {7, 8, 18, 20, 22, 23, 51})
+        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.00");
+    for (int pos : {17, 19, 21, 42, 46, 48})
+        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.0000");
+    for (int pos = HiddenFrom; pos <= HiddenTo; ++pos)
+        DBGridEh1->column(pos).Visible = false;
+    DBGridEh1->columnsChanged();
+    Query->SetFieldGetText(QStringLiteral("RKZT00"), [](const QVariant &v) { return StateText(v.toString()); });
+    for (const char *f : {"QRRQ00", "SHRQ00", "FPRQ00", "SCRQ00", "YPSXRQ", "JHRQ01", "JHRQ00"})
+        Query->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+
+    connect(DBGridEh1, &YkGrid::cellClick, this, [this] { RunHandler([this] { RefreshStatusLine(); }); });
+    DBGridEh1->OnKeyUp = [this](QKeyEvent *e) {
+        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && Query->Active() && !Query->IsEmpty())
+            RunHandler([this] { RefreshStatusLine(); });
+        return false;
+    };
+    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
+        // Shift+Tab on the first cell goes back to the period's end.
+        if (e->key() == Qt::Key_Backtab && DBGridEh1->SelectedIndex() <= 0 && EndDate) {
+            EndDate->setFocus();
+            return true;
+        }
+        return false;
+    };
+}
+
+void TfrmYK_YPRKCX::calcFields(int row)
+{
+    YkQuery *q = Query;
+    const double qty = q->Value(row, QStringLiteral("RKSL00")).toDouble();
+    const double retail = AmountOf(qty, q->Value(row, QStringLiteral("LSDJ00")).toDouble());
+    q->SetCalcValue(row, QStringLiteral("C_LSJE"), retail);
+    q->SetCalcValue(row, QStringLiteral("C_PFJE"), AmountOf(qty, q->Value(row, QStringLiteral("PFDJ00")).toDouble()));
+    q->SetCalcValue(row, QStringLiteral("C_JXCJ"),
+                    SumAmounts({retail, -q->Value(row, QStringLiteral("GJJE00")).toDouble()}));
+}
+
+// The switches set the columns' flags; the grid lays them out once, at columnsChanged.
+void TfrmYK_YPRKCX::setShown(int position, bool shown)
+{
+    if (position >= 0 && position < DBGridEh1->columnCount())
+        DBGridEh1->column(position).Visible = shown;
+}
+
+void TfrmYK_YPRKCX::setShown(int first, int last, bool shown)
+{
+    for (int p = first; p <= last; ++p)
+        setShown(p, shown);
+}
+
+void TfrmYK_YPRKCX::ScreenShow()
+{
+    Memo1->hide();
+    const bool templated = CustomPrintSlot(1) != QLatin1String("N");
+    chkSFYL->setVisible(templated);
+    chkSFYL->setChecked(!templated);
+    const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    if (!wholesale) {
+        setShown(17, 18, false);
+    } else if (!IsSite(Site::S6)) {
+        setShown(19, 20, false);
+    } else {
+        setShown(15, 16, true);
+    }
+    DBGridEh1->columnsChanged();
+    const bool imports = ParamYK_SFZJYPZCZ == QLatin1String("Y");
+    LabelYPJKFL->setVisible(imports);
+    ECmb_YPJKFL->setVisible(imports);
+    BtnPrintHZ->setVisible(ParamYK_RKCXGNKZ == QLatin1String("1") || ParamYK_RKCXGNKZ == QLatin1String("9"));
+    if (ParamYK_RKDBZSFGCSHDH == QLatin1String("Y")) {
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("BZ0000"))).Title = QStringLiteral("随货单号");
+        DBGridEh1->columnsChanged();
+    }
+}
+
+// --- conditions ----------------------------------------------------------------
+
+QString TfrmYK_YPRKCX::periodLine(const QString &alias, QVariantList &params, bool withEntryDate) const
+{
+    const QueryPeriod p = ReadPeriod();
+    QString column = RadBSHRQ->isChecked()   ? QStringLiteral("SHRQ00")
+                     : RadBQRRQ->isChecked() ? QStringLiteral("QRRQ00")
+                                             : QStringLiteral("JHRQ00");
+    if (!withEntryDate && column == QLatin1String("JHRQ00"))
+        column = QStringLiteral("QRRQ00");
+    params << p.StartDate << p.EndDate;
+    return QStringLiteral(" AND ") + alias + column + QStringLiteral(">=? AND ") + alias + column +
+           QStringLiteral("<=? ");
+}
+
+QString TfrmYK_YPRKCX::classLines(const QString &alias, bool withCategory, QVariantList &params) const
+{
+    QString text;
+    if (withCategory && !ECmb_YPLB->CurrentValue().isEmpty())
+        text += PrefixCondition(alias + QStringLiteral("LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    // Always, so that "<全部>" leaves out the drugs without a class, as a LIKE '%' does.
+    text += PrefixCondition(alias + QStringLiteral("YLBH00"), ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(alias + QStringLiteral("JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    return text;
+}
+
+QString TfrmYK_YPRKCX::gradeLine() const
+{
+    // A drug without a narcotic or psychotropic grade is an ordinary drug.
+    const QString code = ECmb_XZFL->CurrentValue();
+    if (code == QLatin1String("1"))
+        return QStringLiteral(" AND COALESCE(MZDJ00,'0')='0' AND COALESCE(SJDJ00,'0')='0' ");
+    if (code == QLatin1String("2"))
+        return QStringLiteral(" AND (COALESCE(MZDJ00,'0')<>'0' OR COALESCE(SJDJ00,'0')<>'0') ");
+    return {};
+}
+
+QString TfrmYK_YPRKCX::natureLine(QVariantList &params) const
+{
+    if (ECmb_YPXZ->ItemIndex() <= 0)
+        return {};
+    params << ECmb_YPXZ->currentText();
+    return QStringLiteral(" AND YPXZ01=? ");
+}
+
+QString TfrmYK_YPRKCX::importLine() const
+{
+    if (ParamYK_SFZJYPZCZ != QLatin1String("Y"))
+        return {};
+    const QString code = ECmb_YPJKFL->CurrentValue();
+    if (code == QLatin1String("1"))
+        return QStringLiteral(" AND YPZCZ0 IS NOT NULL ");
+    if (code == QLatin1String("2"))
+        return QStringLiteral(" AND YPZCZ0 IS NULL ");
+    return {};
+}
+
+QString TfrmYK_YPRKCX::tenderLine() const
+{
+    const QString code = ECmb_SFZB->CurrentValue();
+    if (code == QLatin1String("Y"))
+        return QStringLiteral(" AND SFZBYP='Y' ");
+    if (code == QLatin1String("N"))
+        return QStringLiteral(" AND (SFZBYP<>'Y' OR SFZBYP IS NULL) ");
+    return {};
+}
+
+// --- refreshes -------------------------------------------------------------------
+
+void TfrmYK_YPRKCX::BtnRefreshMClick()
+{
+    DBGridEh1->setFocus();
+    QVariantList params = {StoreDeptId};
+    QStringList sql = {QStringLiteral("SELECT A.*,' ' JXMC00,' ' ZLQK00,' ' YSJL00"),
+                       QStringLiteral("FROM VW_YK_RKZBCX A"), QStringLiteral(" WHERE A.YKBMBH=? ")};
+    if (!IsSite(Site::S13) && !ECmb_YPLB->CurrentValue().isEmpty())
+        sql << PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    sql << periodLine(QStringLiteral("A."), params);
+    sql << QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00");
+    m_lineView = false;
+    RunStatement(sql, params);
+    for (int p : {0, 1, 2, 3, 4, 6, 7, 8, 28, 31, 32, 33, 34, 35, 36, 51})
+        setShown(p, true);
+    setShown(5, false);
+    setShown(9, 25, false);
+    setShown(27, false);
+    setShown(47, 49, false);
+    setShown(52, 56, false);
+    DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
+    DBGridEh1->columnsChanged();
+    RefreshStatusLine();
+}
+
+QStringList TfrmYK_YPRKCX::BuildStatement(QVariantList &params)
+{
+    QStringList sql = {QStringLiteral("SELECT A.* ")};
+    const QString tender = ECmb_SFZB->CurrentValue();
+    if (tender == QLatin1String("Y"))
+        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE SFZBYP='Y'  ");
+    else if (tender == QLatin1String("N"))
+        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE  (SFZBYP<>'Y' OR SFZBYP IS NULL)  ");
+    else
+        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE 1=1");
+    sql << gradeLine() << natureLine(params) << importLine();
+    sql << QStringLiteral(" AND A.YKBMBH=? ");
+    params << StoreDeptId;
+    sql << periodLine(QStringLiteral("A."), params);
+    sql << classLines(QStringLiteral("A."), true, params);
+    sql << QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00,A.YPRKPC");
+    return sql;
+}
+
+void TfrmYK_YPRKCX::BtnRefreshClick()
+{
+    DBGridEh1->setFocus();
+    QVariantList params;
+    const QStringList sql = BuildStatement(params);
+    m_lineView = true;
+    RunStatement(sql, params);
+
+    // The drug kinds of the same rows.
+    const QStringList where = sql.mid(1, sql.size() - 2);
+    QSqlQuery kinds =
+        His().exec(QStringLiteral("SELECT COUNT(DISTINCT YPBM00) YPBM00 ") + where.join(QLatin1Char('\n')), params);
+    const QString count = kinds.next() ? kinds.value(0).toString() : QStringLiteral("0");
+    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + count);
+
+    setShown(7, 8, false);
+    setShown(6, true);
+    setShown(9, 17, true);
+    if (ParamYK_SFXSPFJ != QLatin1String("N")) {
+        setShown(18, 19, true);
+        if (IsSite(Site::S6))
+            setShown(20, 21, false);
+    } else {
+        setShown(20, 21, true);
+    }
+    setShown(22, 25, true);
+    for (int p : {27, 32, 5})
+        setShown(p, true);
+    setShown(47, 50, true);
+    setShown(51, 55, false);
+    setShown(56, true);
+    DBGridEh1->columnsChanged();
+    // The user's own layout wins over the switches above.
+    LoadGridLayout(QuerySystemName, this);
+    RefreshStatusLine();
+}
+
+// --- the status line, find and edit -------------------------------------------------
+
+void TfrmYK_YPRKCX::RefreshStatusLine()
+{
+    const bool rows = Query->Active() && !Query->IsEmpty() && Query->RecNo() >= 0;
+    const QString number = rows ? Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed() : QString();
+    const QString state = rows ? Query->FieldValue(QStringLiteral("RKZT00")).toString().trimmed() : QString();
+    TBtnEdit->setEnabled(rows && state == QLatin1String("0"));
+    if (number.isEmpty()) {
+        Memo1->hide();
+        return;
+    }
+    auto amount = [this](const char *field) { return MoneyText(Query->FieldValue(QLatin1String(field)).toDouble()); };
+    QString text;
+    if (DBGridEh1->isColumnVisible(12)) {
+        text = QStringLiteral("单号 ") + number + StateText(state) + QLatin1Char(' ') +
+               Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QLatin1Char('(') +
+               Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() + QStringLiteral(") 购进额 ") +
+               amount("GJJE00") + QStringLiteral(" 零售额 ") + amount("C_LSJE");
+    } else {
+        text = QStringLiteral("单号 ") + number + QLatin1Char(' ') + StateText(state) + QStringLiteral(" 购进金额 ") +
+               amount("GJZJE0") + QStringLiteral(" 零售金额 ") + amount("LSZJE0");
+    }
+    Memo1->setText(text);
+    Memo1->show();
+}
+
+void TfrmYK_YPRKCX::TBtnLocateClick()
+{
+    DbGridEhFilter1->ShowFilterDialog();
+    CountDrugKinds();
+}
+
+void TfrmYK_YPRKCX::CountDrugKinds()
+{
+    if (!Query->Active())
+        return;
+    QSet<QString> drugs;
+    for (int row = 0; row < Query->RecordCount(); ++row) {
+        Query->SetRecNo(row);
+        const QVariant drug = Query->Value(row, QStringLiteral("YPNM00"));
+        if (!drug.isNull())
+            drugs.insert(drug.toString());
+    }
+    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(drugs.size()));
+}
+
+void TfrmYK_YPRKCX::TBtnEditClick()
+{
+    if (!TBtnEdit->isEnabled() || !Query->Active() || Query->IsEmpty())
+        return;
+    const QString number = Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
+    if (!OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), number))
+        return;
+    if (!IsSite(Site::S13))
+        return;
+    // Straight into the lines, on their fourth column.
+    if (QWidget *entry = FindOpenScreen(QStringLiteral("frmYK_YPRK")))
+        if (auto *grid = entry->findChild<YkGrid *>(QStringLiteral("DBGridEh1"))) {
+            grid->setFocus();
+            grid->setSelectedIndex(3);
+        }
+}
