@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
 const QString ApplyFailed = QStringLiteral("数据出错,可能是数据重复.*");
 // Each list carries its key columns a second time under this prefix: the values an
 // update or delete looks for, so that a code can be changed in place.
@@ -484,7 +483,7 @@ void TfrmCodeDictionary::TBtnDeleteClick()
 {
     if (Query1->IsEmpty() || Query1->RecNo() < 0)
         return;
-    if (!AskYesNo(QStringLiteral("真的要删除吗?"), Ask))
+    if (!AskYesNo(QStringLiteral("真的要删除吗?"), AskCaption))
         return;
     Query1->DeleteRow(Query1->RecNo());
     try {

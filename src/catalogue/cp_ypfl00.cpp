@@ -28,14 +28,14 @@
 
 namespace {
 
-const QString All = QStringLiteral("<全部>");
+const QString AllItem = QStringLiteral("<全部>");
 constexpr int IdRole = Qt::UserRole + 1;
 constexpr int ChildrenRole = Qt::UserRole + 2;
 
 void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = His().exec(sql, params);
-    QStringList names{All}, codes{QString()};
+    QStringList names{AllItem}, codes{QString()};
     while (q.next()) {
         codes << q.value(0).toString().trimmed();
         names << q.value(1).toString().trimmed();

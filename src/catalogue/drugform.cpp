@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString All = QStringLiteral("<全部>");
+const QString AllFormsItem = QStringLiteral("<全部>");
 
 template <class W> W *make(QWidget *form, const char *name)
 {
@@ -34,7 +34,7 @@ void fillCodes(TExpandComboBox *box, const QString &sql, const QVariantList &par
 {
     QStringList names, codes;
     if (allFirst) {
-        names << All;
+        names << AllFormsItem;
         codes << QString();
     }
     QSqlQuery q = His().exec(sql, params);
@@ -43,7 +43,7 @@ void fillCodes(TExpandComboBox *box, const QString &sql, const QVariantList &par
         names << q.value(1).toString().trimmed();
     }
     if (allLast) {
-        names << All;
+        names << AllFormsItem;
         codes << QString();
     }
     const QSignalBlocker block(box);
@@ -235,11 +235,11 @@ DrugDialogInput TfrmDrugForm::Input() const
     in.packageSpec = Edit_BZGG->text().trimmed();
     in.remark = Edit_BZ->text().trimmed();
     in.category = ECmb_YPLB->CurrentValue();
-    in.categoryAll = ECmb_YPLB->currentText() == All;
+    in.categoryAll = ECmb_YPLB->currentText() == AllFormsItem;
     in.pharmacology = ECmb_YPYL->CurrentValue();
-    in.pharmacologyAll = ECmb_YPYL->currentText() == All;
+    in.pharmacologyAll = ECmb_YPYL->currentText() == AllFormsItem;
     in.dosageForm = ECmb_YPJX->CurrentValue();
-    in.dosageFormAll = ECmb_YPJX->currentText() == All;
+    in.dosageFormAll = ECmb_YPJX->currentText() == AllFormsItem;
     in.doseUnit = Ecmb_JLDW->currentText();
     in.measureUnit = Ecmb_ZJJLDW->currentText();
     in.packageUnit = Ecmb_BZDW->currentText();

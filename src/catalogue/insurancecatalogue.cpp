@@ -14,22 +14,25 @@ namespace {
 // A staging column holds the sheet's text; only the self-pay ratio is a number, and
 // the database derives it from the ratio's name. The two other number columns are
 // copied as the sheet reads them and never reach the catalogue.
-enum class Kind { Text, NumberText, Ratio };
+enum class InsuranceKind { Text, NumberText, Ratio };
 
-struct Column {
+struct InsuranceColumn {
     const char *name;
-    Kind kind;
+    InsuranceKind kind;
     int width; // of the staging column; 0 for the ratio
 };
 
-const Column Columns[] = {
-    {"XMBH00", Kind::Text, 20},       {"XMMC00", Kind::Text, 100}, {"SFSGXY", Kind::Text, 2},
-    {"SFSTNB", Kind::Text, 2},        {"SCCJ00", Kind::Text, 100}, {"YPJX00", Kind::Text, 30},
-    {"XMDW00", Kind::Text, 20},       {"FPXM00", Kind::Text, 50},  {"XMGG00", Kind::Text, 30},
-    {"YPLB00", Kind::Text, 10},       {"SFYBXM", Kind::Text, 2},   {"SFFCFY", Kind::Text, 2},
-    {"ZFBLMC", Kind::Text, 10},       {"ZFBL00", Kind::Ratio, 0},  {"CKDJ00", Kind::NumberText, 30},
-    {"SFSX00", Kind::NumberText, 30}, {"BZ0000", Kind::Text, 100}};
-constexpr int ColumnCount = int(std::size(Columns));
+const InsuranceColumn InsuranceColumns[] = {
+    {"XMBH00", InsuranceKind::Text, 20},       {"XMMC00", InsuranceKind::Text, 100},
+    {"SFSGXY", InsuranceKind::Text, 2},        {"SFSTNB", InsuranceKind::Text, 2},
+    {"SCCJ00", InsuranceKind::Text, 100},      {"YPJX00", InsuranceKind::Text, 30},
+    {"XMDW00", InsuranceKind::Text, 20},       {"FPXM00", InsuranceKind::Text, 50},
+    {"XMGG00", InsuranceKind::Text, 30},       {"YPLB00", InsuranceKind::Text, 10},
+    {"SFYBXM", InsuranceKind::Text, 2},        {"SFFCFY", InsuranceKind::Text, 2},
+    {"ZFBLMC", InsuranceKind::Text, 10},       {"ZFBL00", InsuranceKind::Ratio, 0},
+    {"CKDJ00", InsuranceKind::NumberText, 30}, {"SFSX00", InsuranceKind::NumberText, 30},
+    {"BZ0000", InsuranceKind::Text, 100}};
+constexpr int InsuranceColumnCount = int(std::size(InsuranceColumns));
 // Only so many sheet headings are offered to the field map.
 constexpr int HeadingLimit = 28;
 
@@ -58,7 +61,7 @@ const QStringList &InsuranceStagingColumns()
 {
     static const QStringList names = [] {
         QStringList n;
-        for (const Column &c : Columns)
+        for (const InsuranceColumn &c : InsuranceColumns)
             n << QLatin1String(c.name);
         return n;
     }();
@@ -114,7 +117,7 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
     InsuranceSheetRead read;
     const QStringList headings = SheetHeadings(sheet);
     QList<int> source; // the sheet column of each staging column, -1 for none
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < InsuranceColumnCount; ++c)
         source << (c < chosenHeadings.size() && !chosenHeadings.at(c).isEmpty()
                        ? int(headings.indexOf(chosenHeadings.at(c)))
                        : -1);
@@ -141,20 +144,20 @@ InsuranceSheetRead ReadInsuranceSheet(const WorkbookSheet &sheet, const QStringL
         if (blank)
             continue;
         QVariantList row;
-        for (int c = 0; c < ColumnCount && read.fault.isEmpty(); ++c) {
+        for (int c = 0; c < InsuranceColumnCount && read.fault.isEmpty(); ++c) {
             const int s = source.at(c);
             const WorkbookCell cell = s >= 0 && s < cells.size() ? cells.at(s) : WorkbookCell();
             const QString text = cellText(cell);
             if (cell.kind == WorkbookCell::Formula)
                 read.fault = at(i + 1, s, QStringLiteral("是公式单元格,请改为数值后再导入!"));
-            else if (Columns[c].kind != Kind::Ratio && text.size() > Columns[c].width)
-                read.fault = at(i + 1, s, QStringLiteral("超过%1个字符!").arg(Columns[c].width));
-            if (Columns[c].kind == Kind::Ratio)
+            else if (InsuranceColumns[c].kind != InsuranceKind::Ratio && text.size() > InsuranceColumns[c].width)
+                read.fault = at(i + 1, s, QStringLiteral("超过%1个字符!").arg(InsuranceColumns[c].width));
+            if (InsuranceColumns[c].kind == InsuranceKind::Ratio)
                 // No ratio until the database reads one from the ratio's name: a name it
                 // cannot read leaves none, so the comparison and 更改 keep the catalogue's
                 // ratio rather than taking 0 for it.
                 row << QVariant();
-            else if (Columns[c].kind == Kind::NumberText && s < 0)
+            else if (InsuranceColumns[c].kind == InsuranceKind::NumberText && s < 0)
                 row << QStringLiteral("0"); // a number the sheet does not give
             else
                 row << text;
@@ -193,9 +196,9 @@ void LoadInsuranceStaging(const QList<QVariantList> &rows, const QString &centre
     for (const QVariantList &r : rows)
         all.append(QJsonArray::fromVariantList(r));
     QStringList values;
-    for (int c = 0; c < ColumnCount; ++c)
-        values << (Columns[c].kind == Kind::Ratio ? QStringLiteral("(e.v->>%1)::numeric").arg(c)
-                                                  : QStringLiteral("NULLIF(e.v->>%1, '')").arg(c));
+    for (int c = 0; c < InsuranceColumnCount; ++c)
+        values << (InsuranceColumns[c].kind == InsuranceKind::Ratio ? QStringLiteral("(e.v->>%1)::numeric").arg(c)
+                                                                    : QStringLiteral("NULLIF(e.v->>%1, '')").arg(c));
     db.exec(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (") + InsuranceStagingColumns().join(QLatin1Char(',')) +
                 QStringLiteral(", YBZXLB) SELECT ") + values.join(QLatin1Char(',')) +
                 QStringLiteral(", ? FROM json_array_elements(?::json) WITH ORDINALITY AS e(v, n) ORDER BY e.n"),

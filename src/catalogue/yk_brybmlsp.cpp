@@ -35,9 +35,8 @@
 
 namespace {
 
-const QString DateForm = QStringLiteral("yyyyMMdd");
-const QString NotVoided = QStringLiteral("20991231");
-const QString SystemName = QStringLiteral("药库管理系统");
+const QString YmdForm = QStringLiteral("yyyyMMdd");
+const QString OpenEndDate = QStringLiteral("20991231");
 
 QString lastValue(const QString &sql, const QVariantList &params, const QString &field)
 {
@@ -156,7 +155,7 @@ void TfrmYK_BRYBMLSP::showEvent(QShowEvent *event)
 void TfrmYK_BRYBMLSP::FormShow()
 {
     CmbBoxBrlb->setCurrentIndex(0);
-    LoadGridLayout(SystemName, this);
+    LoadGridLayout(AppCaption, this);
 }
 
 bool TfrmYK_BRYBMLSP::inpatients() const
@@ -186,7 +185,7 @@ void TfrmYK_BRYBMLSP::TBtnRefreshClick()
 {
     m_cardPatientId.clear();
     QStringList sql{QStringLiteral("select * from VW_YK_BRYBMLSPXX a where SPRQ00>=? and SPRQ00<=?")};
-    QVariantList params{DTPFrom->date().toString(DateForm), DTPEnd->date().toString(DateForm)};
+    QVariantList params{DTPFrom->date().toString(YmdForm), DTPEnd->date().toString(YmdForm)};
     if (!CHBZF->isChecked())
         sql << QStringLiteral(" and ZFRQ00='20991231'");
     if (!CHBGQ->isChecked())
@@ -281,7 +280,7 @@ QString TfrmYK_BRYBMLSP::refusal(const QString &expired, const QString &voided) 
                         Query1->FieldValue(QStringLiteral("JSSYSJ")).toString().trimmed();
     if (end < WorkstationNow().toString(QStringLiteral("yyyyMMddHH:mm:ss")))
         return expired;
-    if (Query1->FieldValue(QStringLiteral("ZFRQ00")).toString().trimmed() != NotVoided)
+    if (Query1->FieldValue(QStringLiteral("ZFRQ00")).toString().trimmed() != OpenEndDate)
         return voided;
     return QString();
 }
@@ -331,7 +330,7 @@ void TfrmYK_BRYBMLSP::ToolButton1Click()
         QSqlQuery q = His().exec(QStringLiteral("update YK_YBMLSP set ZFRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
                                                 "ZFSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS'),ZFR000=? "
                                                 "where LSH000=? and ZFRQ00=?"),
-                                 {SessionEmployeeId, Query1->FieldValue(QStringLiteral("LSH000")), NotVoided});
+                                 {SessionEmployeeId, Query1->FieldValue(QStringLiteral("LSH000")), OpenEndDate});
         if (q.numRowsAffected() != 1)
             throw StateConflictError(QStringLiteral("记录已作废不能再次作废!"));
         transaction.commit();
@@ -352,7 +351,7 @@ void TfrmYK_BRYBMLSP::TBtnOptionClick()
     agent.Source = DBGridEh1;
     agent.AgentCreate();
     agent.AgentShow();
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_BRYBMLSP::TBtnPrintClick()
@@ -367,8 +366,8 @@ void TfrmYK_BRYBMLSP::TBtnPrintClick()
         subtitle += QStringLiteral("住院号:") + UMEdtZYH->text().trimmed() + QStringLiteral(" ");
     subtitle += CHBGQ->isChecked() ? QStringLiteral("含过期 ") : QStringLiteral("不含过期 ");
     subtitle += CHBZF->isChecked() ? QStringLiteral("含作废 ") : QStringLiteral("不含作废 ");
-    subtitle += QStringLiteral("审批日期:") + DTPFrom->date().toString(DateForm) + QStringLiteral("-") +
-                DTPEnd->date().toString(DateForm);
+    subtitle += QStringLiteral("审批日期:") + DTPFrom->date().toString(YmdForm) + QStringLiteral("-") +
+                DTPEnd->date().toString(YmdForm);
     PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("审批记录"), subtitle, QString(), QString(), QString(),
               QString());
 }

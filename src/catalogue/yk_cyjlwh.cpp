@@ -19,7 +19,7 @@
 
 namespace {
 
-template <class W> W *make(QWidget *form, const char *name)
+template <class W> W *makeWidget(QWidget *form, const char *name)
 {
     auto *w = new W(form);
     w->setObjectName(QString::fromLatin1(name));
@@ -41,23 +41,23 @@ TfrmYK_CYJLWH::TfrmYK_CYJLWH(QWidget *parent) : TfrmOperateModel(parent)
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    LblYPMC = make<QLabel>(this, "LblYPMC");
-    LblGG = make<QLabel>(this, "LblGG");
-    LblDW = make<QLabel>(this, "LblDW");
-    LblYPNM = make<QLabel>(this, "LblYPNM");
+    LblYPMC = makeWidget<QLabel>(this, "LblYPMC");
+    LblGG = makeWidget<QLabel>(this, "LblGG");
+    LblDW = makeWidget<QLabel>(this, "LblDW");
+    LblYPNM = makeWidget<QLabel>(this, "LblYPNM");
     LblYPNM->setVisible(false);
-    RBtnNL = make<QRadioButton>(this, "RBtnNL");
+    RBtnNL = makeWidget<QRadioButton>(this, "RBtnNL");
     RBtnNL->setText(QStringLiteral("年龄"));
     RBtnNL->setChecked(true);
-    RBtnTZ = make<QRadioButton>(this, "RBtnTZ");
+    RBtnTZ = makeWidget<QRadioButton>(this, "RBtnTZ");
     RBtnTZ->setText(QStringLiteral("体重"));
-    Edit_ZXZ = make<QLineEdit>(this, "Edit_ZXZ");
+    Edit_ZXZ = makeWidget<QLineEdit>(this, "Edit_ZXZ");
     LimitEditToColumn(Edit_ZXZ, QStringLiteral("BM_YPCYJL"), QStringLiteral("ZXZ000"));
-    Cmb_ZXZDW = make<QComboBox>(this, "Cmb_ZXZDW");
-    Edit_ZDZ = make<QLineEdit>(this, "Edit_ZDZ");
+    Cmb_ZXZDW = makeWidget<QComboBox>(this, "Cmb_ZXZDW");
+    Edit_ZDZ = makeWidget<QLineEdit>(this, "Edit_ZDZ");
     LimitEditToColumn(Edit_ZDZ, QStringLiteral("BM_YPCYJL"), QStringLiteral("ZDZ000"));
-    Cmb_ZDZDW = make<QComboBox>(this, "Cmb_ZDZDW");
-    Edit_CYJL = make<QLineEdit>(this, "Edit_CYJL");
+    Cmb_ZDZDW = makeWidget<QComboBox>(this, "Cmb_ZDZDW");
+    Edit_CYJL = makeWidget<QLineEdit>(this, "Edit_CYJL");
     LimitEditToColumn(Edit_CYJL, QStringLiteral("BM_YPCYJL"), QStringLiteral("CYJL00"));
 
     auto *grid = new QGridLayout;

@@ -6,6 +6,7 @@
 #include "foundation/dbgridehfilter.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/messages.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/toolbuttons.h"
@@ -19,11 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString SystemName = QStringLiteral("药库管理系统");
-
-} // namespace
+namespace {} // namespace
 
 TfrmYK_LSFPCX::TfrmYK_LSFPCX(QWidget *parent) : TfrmQueryModel(parent)
 {
@@ -132,7 +129,7 @@ void TfrmYK_LSFPCX::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    LoadGridLayout(SystemName, this);
+    LoadGridLayout(AppCaption, this);
     ImportDates->SetToday();
 }
 
@@ -190,7 +187,7 @@ void TfrmYK_LSFPCX::TBtnOptionClick()
     agent.Source = DBGridEh1;
     agent.AgentCreate();
     agent.AgentShow();
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_LSFPCX::TBtnPrintClick()

@@ -32,7 +32,7 @@
 namespace {
 
 // The column the keyboard walk starts from ("政府最高定价").
-constexpr int FirstWalkColumn = 6;
+constexpr int QtsxFirstWalkColumn = 6;
 
 // The fields the update writes, in the order of its placeholders (the drug last).
 const QStringList WrittenFields = {
@@ -50,7 +50,7 @@ bool priceTyped()
 
 TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent)
     : TDrugAttributeScreen(parent, QStringLiteral("frmYK_QTSXWH"), QStringLiteral("其他属性维护"),
-                           QStringLiteral("TBtnExport"), QStringLiteral("导出(&D)"), FirstWalkColumn)
+                           QStringLiteral("TBtnExport"), QStringLiteral("导出(&D)"), QtsxFirstWalkColumn)
 {
     TBtnExport = m_extraButton;
     TBtnHelp = new QToolButton(this);

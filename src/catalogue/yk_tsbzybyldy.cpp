@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int IdRole = Qt::UserRole + 1;
+constexpr int ItemIdRole = Qt::UserRole + 1;
 constexpr int GrantedRole = Qt::UserRole + 2;
 
 void setBranch(QTreeWidgetItem *item, Qt::CheckState state)
@@ -170,7 +170,7 @@ void TFrmYK_TSBZYBYLDY::buildTree()
     const QString disease = QueryTSBZ->FieldValue(QStringLiteral("BH0000")).toString();
     const QString diseaseCentre = QueryTSBZ->FieldValue(QStringLiteral("YBZXLB")).toString();
     auto *root = new QTreeWidgetItem(TreeViewYBYL, {QStringLiteral("全部")});
-    root->setData(0, IdRole, 0);
+    root->setData(0, ItemIdRole, 0);
     root->setForeground(0, Qt::blue);
     QHash<int, QTreeWidgetItem *> byId{{0, root}};
     QSqlQuery q = His().exec(
@@ -187,7 +187,7 @@ void TFrmYK_TSBZYBYLDY::buildTree()
         QTreeWidgetItem *parent = byId.value(q.value("FLID00").toInt());
         auto *item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(TreeViewYBYL, {text});
         const int granted = q.value("XZBZ00").toInt();
-        item->setData(0, IdRole, q.value("YLID00").toInt());
+        item->setData(0, ItemIdRole, q.value("YLID00").toInt());
         item->setData(0, GrantedRole, granted);
         item->setCheckState(0, granted > 0 ? Qt::Checked : Qt::Unchecked);
         byId.insert(q.value("YLID00").toInt(), item);
@@ -199,7 +199,7 @@ void TFrmYK_TSBZYBYLDY::buildTree()
 QTreeWidgetItem *TFrmYK_TSBZYBYLDY::NodeOf(int classId) const
 {
     for (QTreeWidgetItemIterator it(TreeViewYBYL); *it; ++it)
-        if ((*it)->data(0, IdRole).toInt() == classId && (*it)->parent() != nullptr)
+        if ((*it)->data(0, ItemIdRole).toInt() == classId && (*it)->parent() != nullptr)
             return *it;
     return nullptr;
 }
@@ -233,7 +233,7 @@ void TFrmYK_TSBZYBYLDY::BtnSaveClick()
     const QString diseaseCentre = QueryTSBZ->FieldValue(QStringLiteral("YBZXLB")).toString();
     for (QTreeWidgetItemIterator it(TreeViewYBYL); *it; ++it) {
         QTreeWidgetItem *item = *it;
-        if (!item->parent() && item->data(0, IdRole).toInt() == 0)
+        if (!item->parent() && item->data(0, ItemIdRole).toInt() == 0)
             continue;
         const int granted = item->data(0, GrantedRole).toInt();
         const bool ticked = item->checkState(0) == Qt::Checked;
@@ -248,7 +248,7 @@ void TFrmYK_TSBZYBYLDY::BtnSaveClick()
         try {
             DbTransaction tx;
             His().exec(QStringLiteral("CALL SP_YK_TSBZYBYLWH(?, ?, ?, ?)"),
-                       {disease, item->data(0, IdRole).toInt(), diseaseCentre, kind});
+                       {disease, item->data(0, ItemIdRole).toInt(), diseaseCentre, kind});
             tx.commit();
         } catch (const DbError &e) {
             ShowErrorDetail(QStringLiteral("操作失败"), e.message());

@@ -26,8 +26,6 @@
 
 namespace {
 
-const QString SystemName = QStringLiteral("药库管理系统");
-
 // The grades a save needs, in the order they are checked, with their messages.
 const QList<std::pair<const char *, const char *>> Grades = {{"CFJB00", "处方等级不能为空!"},
                                                              {"GZDJ00", "贵重等级不能为空!"},
@@ -120,7 +118,7 @@ void TfrmYK_TSYPWH::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     RunHandler([this] {
-        LoadGridLayout(SystemName, this);
+        LoadGridLayout(AppCaption, this);
         SetMode(0);
         if (ParamZS_CFJBKSSJB == QStringLiteral("Y")) {
             DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("CFJB00"))).Title =
@@ -293,7 +291,7 @@ void TfrmYK_TSYPWH::TBtnLocateClick()
 void TfrmYK_TSYPWH::TBtnOptionClick()
 {
     ShowColumnChooser(DBGridEh1);
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_TSYPWH::TBtnPrintClick()

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const int IdRole = Qt::UserRole;
-const int NameRole = Qt::UserRole + 1;
+const int ChoiceIdRole = Qt::UserRole;
+const int ChoiceNameRole = Qt::UserRole + 1;
 } // namespace
 
 TFrmYK_YBYLXZ::TFrmYK_YBYLXZ(QWidget *parent) : QDialog(parent)
@@ -57,7 +57,7 @@ void TFrmYK_YBYLXZ::FormShow()
     ChosenNames.clear();
     TreeView1->clear();
     auto *root = new QTreeWidgetItem(TreeView1, {QStringLiteral("全部")});
-    root->setData(0, IdRole, QStringLiteral("0"));
+    root->setData(0, ChoiceIdRole, QStringLiteral("0"));
     root->setForeground(0, Qt::blue);
     QHash<QString, QTreeWidgetItem *> nodes;
     const QString wrapped = QLatin1Char(',') + InputIds.trimmed() + QLatin1Char(',');
@@ -73,8 +73,8 @@ void TFrmYK_YBYLXZ::FormShow()
             text += QLatin1Char(',') + q.value(3).toString();
         QTreeWidgetItem *parent = nodes.value(q.value(1).toString(), nullptr);
         auto *item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(TreeView1, {text});
-        item->setData(0, IdRole, id);
-        item->setData(0, NameRole, name);
+        item->setData(0, ChoiceIdRole, id);
+        item->setData(0, ChoiceNameRole, name);
         item->setCheckState(0, q.value(4).toInt() > 0 ? Qt::Checked : Qt::Unchecked);
         // A click anywhere on the node toggles it, the box included.
         item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
@@ -86,7 +86,7 @@ void TFrmYK_YBYLXZ::FormShow()
 
 void TFrmYK_YBYLXZ::TreeView1Click(QTreeWidgetItem *item)
 {
-    if (!item || item->data(0, IdRole).toString() == QLatin1String("0"))
+    if (!item || item->data(0, ChoiceIdRole).toString() == QLatin1String("0"))
         return;
     item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }
@@ -96,10 +96,10 @@ void TFrmYK_YBYLXZ::BtnOKClick()
     QStringList ids, names;
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
         QTreeWidgetItem *item = *it;
-        if (item->data(0, IdRole).toString() == QLatin1String("0") || item->checkState(0) != Qt::Checked)
+        if (item->data(0, ChoiceIdRole).toString() == QLatin1String("0") || item->checkState(0) != Qt::Checked)
             continue;
-        ids << item->data(0, IdRole).toString();
-        names << item->data(0, NameRole).toString();
+        ids << item->data(0, ChoiceIdRole).toString();
+        names << item->data(0, ChoiceNameRole).toString();
     }
     if (ids.isEmpty() && !AskYesNo(QStringLiteral("未选择药理，是否继续?"), QStringLiteral("询问?")))
         return;

@@ -9,6 +9,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/messages.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/toolbuttons.h"
@@ -25,8 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString SystemName = QStringLiteral("药库管理系统");
 
 QString spaces(int n)
 {
@@ -167,7 +166,7 @@ void TfrmYK_YDCX::showEvent(QShowEvent *event)
 void TfrmYK_YDCX::FormShow()
 {
     m_shown = true;
-    LoadGridLayout(SystemName, this);
+    LoadGridLayout(AppCaption, this);
     const QDate today = WorkstationNow().date();
     DtpFrom->setDate(today);
     DtpTo->setDate(today);
@@ -227,7 +226,7 @@ void TfrmYK_YDCX::TBtnLocateClick()
 void TfrmYK_YDCX::TBtnOptionClick()
 {
     ShowColumnChooser(DBGridEh1);
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_YDCX::TBtnPrintClick()

@@ -40,8 +40,7 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-const QString ApplyFailed = QStringLiteral("数据出错,可能是数据重复.*");
+const QString ApplyFailedText = QStringLiteral("数据出错,可能是数据重复.*");
 const QString AllItems = QStringLiteral("<全部>");
 
 QString param(const QString &name, const QString &def)
@@ -1008,7 +1007,7 @@ bool TfrmYK_YDWH::applyUpdates()
         SaveDrugRows(*QueryYD, context);
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), ApplyFailedText, e.message());
         return false;
     }
     return true;

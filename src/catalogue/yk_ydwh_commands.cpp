@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 bool tinyStockIsNone()
 {
     return ParamCache && ParamCache->GetCS(QStringLiteral("YK_KCTYQFY"), QStringLiteral("N")).trimmed() == "Y";
@@ -51,14 +49,14 @@ bool TfrmYK_YDWH::mayStopUsedDrug(qint64 key)
             ShowInfo(QStringLiteral("该药品在药房还有库存,不能停用!请在药库系统药房药品库存查询菜单查询确认!"));
             return false;
         }
-        if (pharmacy == 0 && !AskYesNo(QStringLiteral("该药品还有隶属未停用,是否继续停用?"), Ask))
+        if (pharmacy == 0 && !AskYesNo(QStringLiteral("该药品还有隶属未停用,是否继续停用?"), AskCaption))
             return false;
     } else if (pharmacy >= 0.001) {
         ShowInfo(QStringLiteral("该药品在药房还有库存,合计库存数量大于或等于0.001可忽略值,不能停用!"
                                 "请在药库系统药房药品库存查询菜单查询确认!"));
         return false;
     }
-    return AskYesNo(QStringLiteral("该药品代码已经被使用,如果停用,系统将停止该药品的使用.\n是否继续?"), Ask);
+    return AskYesNo(QStringLiteral("该药品代码已经被使用,如果停用,系统将停止该药品的使用.\n是否继续?"), AskCaption);
 }
 
 void TfrmYK_YDWH::TBtnStopClick()
@@ -69,19 +67,19 @@ void TfrmYK_YDWH::TBtnStopClick()
     enum class Step { Reenable, Delete, Stop } step;
     bool storeRow = false;
     if (ECmb_YPZT->CurrentValue() == QLatin1String("1")) {
-        if (!AskYesNo(QStringLiteral("真的要启用该药品编码吗?"), Ask))
+        if (!AskYesNo(QStringLiteral("真的要启用该药品编码吗?"), AskCaption))
             return;
         step = Step::Reenable;
         storeRow = ParamYK_SFQYLSYP == QLatin1String("N") && CountStoreRows(key) == 0;
     } else {
-        if (!AskYesNo(QStringLiteral("真的要停用该药品编码吗?"), Ask))
+        if (!AskYesNo(QStringLiteral("真的要停用该药品编码吗?"), AskCaption))
             return;
         // A drug with stock, documents or ledger rows is in use whatever its first-use date says:
         // deleting it would leave them without their drug.
         const bool used =
             !QueryYD->FieldValue(QStringLiteral("QYRQ00")).toString().trimmed().isEmpty() || !DrugHeldBy(key).isEmpty();
         if (!used) {
-            if (!AskYesNo(QStringLiteral("该药品未被使用过，停用将直接删除药品编码，是否继续？"), Ask))
+            if (!AskYesNo(QStringLiteral("该药品未被使用过，停用将直接删除药品编码，是否继续？"), AskCaption))
                 return;
             step = Step::Delete;
         } else {

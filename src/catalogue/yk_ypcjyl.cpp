@@ -21,7 +21,7 @@
 
 namespace {
 
-int categoryIndexForStore(const QString &storeName)
+int storeCategoryIndex(const QString &storeName)
 {
     if (storeName.contains(QStringLiteral("西")))
         return 0;
@@ -42,7 +42,7 @@ TExpandComboBox *addList(QWidget *form, QHBoxLayout *bar, const char *name, cons
     return box;
 }
 
-void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &params)
+void fillChoiceList(TExpandComboBox *box, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = His().exec(sql, params);
     QStringList names, codes;
@@ -175,8 +175,8 @@ void TfrmYK_YPCJYL::showEvent(QShowEvent *event)
 void TfrmYK_YPCJYL::FormShow()
 {
     m_loading = true;
-    fillList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {});
-    const int index = categoryIndexForStore(SessionDeptName);
+    fillChoiceList(ECmb_YPLB, QStringLiteral("SELECT LBBH00, LBMC00 FROM BM_YPLB00 ORDER BY LBBH00"), {});
+    const int index = storeCategoryIndex(SessionDeptName);
     ECmb_YPLB->SetItemIndex(index < ECmb_YPLB->count() ? index : 0);
     fillPharmacology();
     ECmb_YPZT->SetItemIndex(0);
@@ -186,8 +186,8 @@ void TfrmYK_YPCJYL::FormShow()
 
 void TfrmYK_YPCJYL::fillPharmacology()
 {
-    fillList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
-             {ECmb_YPLB->count() ? ECmb_YPLB->CurrentValue() : QString()});
+    fillChoiceList(ECmb_YPYL, QStringLiteral("SELECT YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
+                   {ECmb_YPLB->count() ? ECmb_YPLB->CurrentValue() : QString()});
     ECmb_YPYL->SetItemIndex(0);
 }
 

@@ -16,13 +16,13 @@
 namespace {
 
 // The column the keyboard walk starts from ("零售价").
-constexpr int FirstWalkColumn = 7;
+constexpr int ZgdjFirstWalkColumn = 7;
 
 } // namespace
 
 TfrmYK_ZGDJWH::TfrmYK_ZGDJWH(QWidget *parent)
     : TDrugAttributeScreen(parent, QStringLiteral("frmYK_ZGDJWH"), QStringLiteral("最高定价维护"),
-                           QStringLiteral("TBtnSaveAs"), QStringLiteral("另存(&X)"), FirstWalkColumn)
+                           QStringLiteral("TBtnSaveAs"), QStringLiteral("另存(&X)"), ZgdjFirstWalkColumn)
 {
     TBtnSaveAs = m_extraButton;
     buildGrid({{"YPBM00", "药品编码"},

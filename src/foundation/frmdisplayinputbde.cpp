@@ -137,11 +137,6 @@ const char *const PPFXCaptions[] = {"向后", "前后", "完全"};
 // Read once per run, when a list is shown for the first time.
 bool boldFirstColumnChecked = false;
 
-bool isEnterKey(int k)
-{
-    return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
-
 } // namespace
 
 TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE *edit)
@@ -568,7 +563,7 @@ void TfrmdisplayinputBDE::handleKeyUp(QKeyEvent *e)
 {
     const int k = e->key();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
-    if ((isEnterKey(k) || (k == Qt::Key_Space && !ctrl)) && isVisible()) {
+    if ((IsEnterKey(k) || (k == Qt::Key_Space && !ctrl)) && isVisible()) {
         ChoosePopupRow();
     } else if (k == Qt::Key_Escape) {
         m_closedOnEmptyList = false;

@@ -15,10 +15,6 @@
 
 namespace {
 
-bool isEnterKey(int k)
-{
-    return k == Qt::Key_Return || k == Qt::Key_Enter;
-}
 bool isDigitOrLetterKey(int k)
 {
     return (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z);
@@ -177,7 +173,7 @@ void TInputEditBDE::keyPressEvent(QKeyEvent *e)
         clear();
     }
     bool goesOn = keyGoesOn(e);
-    if (goesOn && isEnterKey(k) && m_enterBh && !text().trimmed().isEmpty() && !LookupSuppressed) {
+    if (goesOn && IsEnterKey(k) && m_enterBh && !text().trimmed().isEmpty() && !LookupSuppressed) {
         ExactLookupFound = LookupExact(text().trimmed());
         goesOn = ExactLookupFound;
     }
@@ -221,7 +217,7 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent *e)
         return;
     }
     const bool open = (!LastLookupChar.isNull() && opensPopup(LastLookupChar)) || isDigitOrLetterKey(k) ||
-                      k == Qt::Key_Space || (isEnterKey(k) && !ExactLookupFound && m_enterBh);
+                      k == Qt::Key_Space || (IsEnterKey(k) && !ExactLookupFound && m_enterBh);
     if (open)
         openPopup();
     LastLookupChar = QChar();
@@ -273,6 +269,16 @@ void PlaceLookupEdit(TInputEditBDE *edit, QAbstractItemView *grid, const QString
     edit->raise();
     edit->setText(text);
     edit->setFocus();
+}
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+bool IsBlankValue(const QVariant &v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
 void ApplyUserLookupOptions(TInputEditBDE *edit)

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 class QAbstractItemView;
+class QVariant;
 class TfrmdisplayinputBDE;
 
 // State shared by every look-up edit and pop-up of the process: only the
@@ -91,6 +92,11 @@ private:
     int m_dispWinWidth = 0;
     bool m_dispWinAutoFitColWidth = true;
 };
+
+// Return or the keypad's Enter.
+bool IsEnterKey(int key);
+// Null or only blanks.
+bool IsBlankValue(const QVariant &v);
 
 // The user's look-up options: rows shown, match direction and input field.
 void ApplyUserLookupOptions(TInputEditBDE *edit);

@@ -12,6 +12,8 @@ class QTimer;
 class QSplitter;
 
 inline const QString AppCaption = QStringLiteral("药库管理系统");
+// The caption of a question put to the user.
+inline const QString AskCaption = QStringLiteral("询问");
 
 bool AskYesNo(const QString &text, const QString &caption);
 void ShowMsg(const QString &text, int kind);

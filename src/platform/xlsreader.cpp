@@ -43,7 +43,7 @@ QList<Record> substream(const QByteArray &stream, qsizetype offset)
     return records;
 }
 
-quint16 u16(const QByteArray &b, qsizetype at)
+quint16 le16(const QByteArray &b, qsizetype at)
 {
     return at + 2 <= b.size() ? qFromLittleEndian<quint16>(b.constData() + at) : 0;
 }
@@ -64,7 +64,7 @@ QString characters(const QByteArray &b, qsizetype at, qsizetype count, bool wide
 QString continuedString(const QList<Record> &records, qsizetype index, bool &complete)
 {
     const QByteArray &first = records.at(index).data;
-    const qsizetype total = u16(first, 0);
+    const qsizetype total = le16(first, 0);
     QString text;
     QByteArray part = first;
     qsizetype at = 2;
@@ -120,11 +120,11 @@ Globals globalsOf(const QList<Record> &records)
     QList<int> styleFormats;
     for (const Record &r : records) {
         if (r.id == 0x041E && r.data.size() >= 5)
-            formats.insert(u16(r.data, 0), characters(r.data, 5, u16(r.data, 2), r.data.at(4) & 1));
+            formats.insert(le16(r.data, 0), characters(r.data, 5, le16(r.data, 2), r.data.at(4) & 1));
         else if (r.id == 0x00E0 && r.data.size() >= 4)
-            styleFormats << u16(r.data, 2);
+            styleFormats << le16(r.data, 2);
         else if (r.id == 0x0022)
-            g.date1904 = u16(r.data, 0) == 1;
+            g.date1904 = le16(r.data, 0) == 1;
         else if (r.id == 0x0085 && r.data.size() >= 8)
             g.sheetOffsets.insert(characters(r.data, 8, quint8(r.data.at(6)), r.data.at(7) & 1),
                                   qFromLittleEndian<quint32>(r.data.constData()));
@@ -177,12 +177,12 @@ QList<PlacedCell> formulaResults(const QList<Record> &records, const Globals &g)
         if (r.id != 0x0006 || r.data.size() < 14)
             continue;
         PlacedCell placed;
-        placed.row = u16(r.data, 0);
-        placed.column = u16(r.data, 2);
+        placed.row = le16(r.data, 0);
+        placed.column = le16(r.data, 2);
         const QByteArray value = r.data.mid(6, 8);
         placed.cell.kind = WorkbookCell::Formula;
-        if (u16(value, 6) != 0xFFFF) {
-            placed.cell = formulaNumber(qFromLittleEndian<double>(value.constData()), u16(r.data, 4), g);
+        if (le16(value, 6) != 0xFFFF) {
+            placed.cell = formulaNumber(qFromLittleEndian<double>(value.constData()), le16(r.data, 4), g);
         } else if (value.at(0) == 0) {
             awaitingText = cells.size();
         } else if (value.at(0) == 1) {
@@ -215,7 +215,7 @@ QList<PlacedCell> formulaCells(const QString &path, const QString &sheetName)
         throw WorkbookError(QStringLiteral("读取Excel文件出错: %1: %2").arg(error, path));
     }
     const QList<Record> globals = substream(stream, 0);
-    if (globals.isEmpty() || globals.first().id != 0x0809 || u16(globals.first().data, 0) != 0x0600)
+    if (globals.isEmpty() || globals.first().id != 0x0809 || le16(globals.first().data, 0) != 0x0600)
         return {};
     const Globals g = globalsOf(globals);
     const auto offset = g.sheetOffsets.constFind(sheetName);

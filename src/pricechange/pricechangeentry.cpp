@@ -39,16 +39,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 const QString Audit = QStringLiteral("审核(&Q)");
 const QString CancelAudit = QStringLiteral("取消审核(&Q)");
 const QString Confirm = QStringLiteral("确认(&Q)");
@@ -210,7 +200,7 @@ void TPriceChangeEntry::showEvent(QShowEvent *event)
 
 void TPriceChangeEntry::UMEdtTJDHKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (EditMode != Browsing) {
         DBGridEh1->setFocus();
@@ -417,12 +407,12 @@ QList<PriceChangeLine> TPriceChangeEntry::typedLines() const
     QList<PriceChangeLine> lines;
     YkQuery *q = QueryTJMX;
     for (int r = 0; r < q->RecordCount(); ++r) {
-        if (blank(q->Value(r, QStringLiteral("YPNM00"))))
+        if (IsBlankValue(q->Value(r, QStringLiteral("YPNM00"))))
             continue;
         auto number = [&](const char *f) { return q->Value(r, QLatin1String(f)).toDouble(); };
         auto optional = [&](const char *f) -> std::optional<double> {
             const QVariant v = q->Value(r, QLatin1String(f));
-            return blank(v) ? std::nullopt : std::optional<double>(v.toDouble());
+            return IsBlankValue(v) ? std::nullopt : std::optional<double>(v.toDouble());
         };
         PriceChangeLine l;
         l.TJMXPC = q->Value(r, QStringLiteral("TJMXPC")).toLongLong();
@@ -433,7 +423,7 @@ QList<PriceChangeLine> TPriceChangeEntry::typedLines() const
         l.BZ0000 = q->Value(r, QStringLiteral("BZ0000")).toString();
         l.ZHL000 = number("ZHL000");
         l.ZMKC00 = number("ZMKC00");
-        l.KL0000 = blank(q->Value(r, QStringLiteral("KL0000"))) ? 1 : number("KL0000");
+        l.KL0000 = IsBlankValue(q->Value(r, QStringLiteral("KL0000"))) ? 1 : number("KL0000");
         l.YPFDJ0 = number("YPFDJ0");
         l.XPFDJ0 = number("XPFDJ0");
         l.GJPJDJ = number("GJPJDJ");
@@ -461,7 +451,7 @@ std::optional<EntryFault> TPriceChangeEntry::ValidateDocument()
     // the ceilings read now are what the save stores
     QList<int> rows;
     for (int r = 0, i = 0; r < QueryTJMX->RecordCount(); ++r) {
-        if (blank(QueryTJMX->Value(r, QStringLiteral("YPNM00"))))
+        if (IsBlankValue(QueryTJMX->Value(r, QStringLiteral("YPNM00"))))
             continue;
         rows << r;
         m_programWrite = true;
@@ -569,7 +559,7 @@ void TPriceChangeEntry::TBtnDeleteMXClick()
     for (int r = QueryTJMX->RecordCount() - 1; r >= 0; --r) {
         if (QueryTJMX->Value(r, QStringLiteral("CHECK0")).toString() != QLatin1String("1"))
             continue;
-        if (!blank(QueryTJMX->Value(r, QStringLiteral("YPNM00"))))
+        if (!IsBlankValue(QueryTJMX->Value(r, QStringLiteral("YPNM00"))))
             drugs << QueryTJMX->Value(r, QStringLiteral("YPNM00")).toInt();
         if (EditMode != Browsing)
             QueryTJMX->DeleteRow(r);

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 bool discountRule()
 {
     return ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && ParamYK_RKLSJSF == QLatin1String("2");
@@ -165,9 +160,9 @@ void TPriceChangeEntry::buildLines()
     IEdtYPMC->setQueryOption(o);
     IEdtYPMC->setDispWinWidth(590);
     connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
-        if (isEnter(key) || key == Qt::Key_Escape) {
+        if (IsEnterKey(key) || key == Qt::Key_Escape) {
             DBGridEh1->setFocus();
-            selectCell(-1, isEnter(key) ? QStringLiteral("XPFDJ0") : QStringLiteral("YPMC00"));
+            selectCell(-1, IsEnterKey(key) ? QStringLiteral("XPFDJ0") : QStringLiteral("YPMC00"));
         }
     });
     connect(IEdtYPMC, &TInputEditBDE::Exit, this, [this] { IEdtYPMCExit(); });
@@ -212,7 +207,7 @@ void TPriceChangeEntry::selectCell(int row, const QString &field)
 
 bool TPriceChangeEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !QueryTJMX->Active())
+    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !QueryTJMX->Active())
         return false;
     const int col = DBGridEh1->SelectedIndex();
     auto at = [&](const char *f) { return col == FindColumnIndex(DBGridEh1, QLatin1String(f)); };

@@ -25,9 +25,7 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
-const QString TemplateMasterSql = QStringLiteral(
+const QString AuditTemplateMasterSql = QStringLiteral(
     "SELECT '药品调价单' AS title0,'部门：' AS dept00,'日期：' AS tbz000,'药剂科负责人：' AS tbz001,"
     "'药品会计：' AS tbz002,?::text AS TJPC00,'№' AS FH0000,'经办：' AS tbz003,"
     "to_char(LOCALTIMESTAMP,'yyyy-mm-dd') AS tbz004,to_char(LOCALTIMESTAMP,'yyyy-mm-dd hh:mi:ss') AS tbz005,"
@@ -197,7 +195,7 @@ void TfrmYK_YPTJSH::printFor(const QString &number, int department, const QStrin
 {
     const QString slot = CustomPrintSlot(21);
     if (slot != QLatin1String("N"))
-        PrintByTemplate(TemplateMasterSql, {number},
+        PrintByTemplate(AuditTemplateMasterSql, {number},
                         QStringLiteral("select * from VW_YK_YPTJDZDYDY where YPTJPC=? and YXBMBH=? order by TJMXPC"),
                         {number, department}, QStringLiteral("0"), slot);
     else
@@ -217,9 +215,9 @@ void TfrmYK_YPTJSH::TBtnConfirmClick()
     if (!done)
         return;
     ShowInfo(QStringLiteral("调价确认成功!"));
-    if (AskYesNo(QStringLiteral("是否打印调价单?"), Ask))
+    if (AskYesNo(QStringLiteral("是否打印调价单?"), AskCaption))
         printFor(number, StoreDeptId, SessionDeptName);
-    if (AskYesNo(QStringLiteral("是否打印影响药房调价单?"), Ask)) {
+    if (AskYesNo(QStringLiteral("是否打印影响药房调价单?"), AskCaption)) {
         QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT B.BMBH00, B.BMMC00 FROM BM_BMBM00 B"
                                                 " JOIN YK_YPTJMX M ON M.YXBMBH = B.BMBH00 WHERE M.YPTJPC = ?"
                                                 " AND B.BMXZ00 IN ('2','3') AND B.FLAG00 = '1' ORDER BY B.BMBH00"),

@@ -31,11 +31,10 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
 const QString StoreKinds = QStringLiteral("('6')");
 const QString PharmacyKinds = QStringLiteral("('2','3')");
 
-struct Col {
+struct LineCol {
     const char *field;
     QString title;
     int width;
@@ -105,12 +104,12 @@ void TfrmYK_YPTJSH_GD::buildGrids(QVBoxLayout *layout)
     QueryYPTJD->SetFieldGetText(QStringLiteral("TJRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     YkGrid *g = DBGridEhTJDH;
     g->setReadOnly(true);
-    const Col heads[] = {{"YPTJPC", QStringLiteral("调价单号"), 130},
-                         {"TJRQ00", QStringLiteral("输入日期"), 80},
-                         {"BZ0000", QStringLiteral("调价依据"), 150},
-                         {"ZWXM00", QStringLiteral("操作员"), 70},
-                         {"TJFS00", QStringLiteral("调价方式"), 120}};
-    for (const Col &c : heads)
+    const LineCol heads[] = {{"YPTJPC", QStringLiteral("调价单号"), 130},
+                             {"TJRQ00", QStringLiteral("输入日期"), 80},
+                             {"BZ0000", QStringLiteral("调价依据"), 150},
+                             {"ZWXM00", QStringLiteral("操作员"), 70},
+                             {"TJFS00", QStringLiteral("调价方式"), 120}};
+    for (const LineCol &c : heads)
         g->addColumn(QLatin1String(c.field), c.title, c.width);
     g->columnsChanged();
 
@@ -138,22 +137,22 @@ void TfrmYK_YPTJSH_GD::buildGrids(QVBoxLayout *layout)
 
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const QString side = wholesale ? QStringLiteral("批发价|") : QStringLiteral("购进价|");
-    const QList<Col> lines{{"SFQR00", QString(), 30},
-                           {"YPBM00", QStringLiteral("药品编码"), 70},
-                           {"YPMC00", QStringLiteral("药品名称"), 150},
-                           {"YPGG00", QStringLiteral("规格"), 90},
-                           {"TJDW00", QStringLiteral("单位"), 40},
-                           {"YPFDJ0", side + QStringLiteral("原价"), 64},
-                           {"XPFDJ0", side + QStringLiteral("现价"), 64},
-                           {"KL0000", QStringLiteral("购进价|扣率"), 50},
-                           {"YLSDJ0", QStringLiteral("零售价|原价"), 64},
-                           {"XLSDJ0", QStringLiteral("零售价|现价"), 64},
-                           {"ZMKC00", QStringLiteral("账面库存"), 70},
-                           {"YPJCL0", QStringLiteral("加成率"), 50},
-                           {"BZ0000", QStringLiteral("备注"), 100}};
+    const QList<LineCol> lines{{"SFQR00", QString(), 30},
+                               {"YPBM00", QStringLiteral("药品编码"), 70},
+                               {"YPMC00", QStringLiteral("药品名称"), 150},
+                               {"YPGG00", QStringLiteral("规格"), 90},
+                               {"TJDW00", QStringLiteral("单位"), 40},
+                               {"YPFDJ0", side + QStringLiteral("原价"), 64},
+                               {"XPFDJ0", side + QStringLiteral("现价"), 64},
+                               {"KL0000", QStringLiteral("购进价|扣率"), 50},
+                               {"YLSDJ0", QStringLiteral("零售价|原价"), 64},
+                               {"XLSDJ0", QStringLiteral("零售价|现价"), 64},
+                               {"ZMKC00", QStringLiteral("账面库存"), 70},
+                               {"YPJCL0", QStringLiteral("加成率"), 50},
+                               {"BZ0000", QStringLiteral("备注"), 100}};
     const bool discount = ParamYK_YF_LSJSFDLGL == QLatin1String("Y") && ParamYK_RKLSJSF == QLatin1String("2");
     for (YkGrid *grid : {DBGridEhTJMX, DBGridEh2}) {
-        for (const Col &c : lines) {
+        for (const LineCol &c : lines) {
             const QString f = QLatin1String(c.field);
             if (grid == DBGridEh2 && (f == QLatin1String("KL0000") || f == QLatin1String("YPJCL0")))
                 continue;
@@ -321,7 +320,8 @@ void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
 {
     // only the sheet the user sees as current, never one the grid does not show
     const QString number = ShownSheetNumber(DBGridEhTJDH);
-    if (number.isEmpty() || number != CurrentNumber() || !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), Ask))
+    if (number.isEmpty() || number != CurrentNumber() ||
+        !AskYesNo(QStringLiteral("该调价单将被确认,是否继续?"), AskCaption))
         return;
     // the ticks are written whatever follows
     bool ticked = false;
@@ -344,9 +344,9 @@ void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
         return;
     }
     ShowInfo(QStringLiteral("调价确认成功!"));
-    if (AskYesNo(QStringLiteral("是否打印调价单?"), Ask))
+    if (AskYesNo(QStringLiteral("是否打印调价单?"), AskCaption))
         PrintPriceChange(number, QString::number(StoreDeptId), SessionDeptName, false);
-    if (AskYesNo(QStringLiteral("是否打印影响药房调价单?"), Ask)) {
+    if (AskYesNo(QStringLiteral("是否打印影响药房调价单?"), AskCaption)) {
         QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT B.BMBH00, B.BMMC00 FROM BM_BMBM00 B"
                                                 " JOIN YK_YPTJMX M ON M.YXBMBH = B.BMBH00 WHERE M.YPTJPC = ?"
                                                 " AND B.BMXZ00 IN ('2','3') AND B.FLAG00 = '1' ORDER BY B.BMBH00"),

@@ -62,14 +62,14 @@ const QString NameColumn = QStringLiteral("YPMC00");
 
 enum class CellKind { Trimmed, Text, Number, Pad5, Pad6, Pad7, Amount, Date };
 
-struct Column {
+struct ReceiptColumn {
     QString field; // the query column the cell shows
     QString heading;
     int width = 0;
     CellKind kind = CellKind::Text;
 };
 
-QString CellText(const Column &c, const QSqlRecord &row)
+QString CellText(const ReceiptColumn &c, const QSqlRecord &row)
 {
     const QVariant v = row.value(c.field);
     switch (c.kind) {
@@ -94,9 +94,9 @@ QString CellText(const Column &c, const QSqlRecord &row)
 }
 
 // A row that shows a label in the drug-name column and sums under the named columns.
-CellRow SumRow(const QList<Column> &columns, const QString &label, const QHash<QString, Money> &sums)
+CellRow SumRow(const QList<ReceiptColumn> &columns, const QString &label, const QHash<QString, Money> &sums)
 {
-    return BuildRow(columns, [&](const Column &c) {
+    return BuildRow(columns, [&](const ReceiptColumn &c) {
         if (c.field == NameColumn)
             return label;
         const auto it = sums.constFind(c.field);
@@ -158,17 +158,17 @@ protected:
     {
         job.PrintRow({PrintCell{PadLeftBytes(m_title, 50), 72}}, false, job.TitleFont);
         job.PrintRow(InformationLine(row), false, job.HeadingFont);
-        job.PrintRow(BuildRow(m_columns, [](const Column &c) { return c.heading; }), true, job.BodyFont);
+        job.PrintRow(BuildRow(m_columns, [](const ReceiptColumn &c) { return c.heading; }), true, job.BodyFont);
     }
     CellRow DataRow(const QSqlRecord &row) const override
     {
-        return BuildRow(m_columns, [&row](const Column &c) { return CellText(c, row); });
+        return BuildRow(m_columns, [&row](const ReceiptColumn &c) { return CellText(c, row); });
     }
     virtual CellRow InformationLine(const QSqlRecord &row) const = 0;
 
     QString m_title;
     QString m_printDate;
-    QList<Column> m_columns;
+    QList<ReceiptColumn> m_columns;
 };
 
 class TReceiptNote : public TReceiptCanvasNote
@@ -195,73 +195,76 @@ protected:
         return ParamYK_SFXSCJPH == QLatin1String("Y") ? Layout::D : Layout::C;
     }
 
-    static QList<Column> Columns(Layout layout)
+    static QList<ReceiptColumn> Columns(Layout layout)
     {
         const bool wholesaleAsPurchase = ParamYK_SFGWPFJ == QLatin1String("Y");
-        QList<Column> cols{
+        QList<ReceiptColumn> cols{
             {QStringLiteral("FPH000"), QStringLiteral("发票号"), 7, CellKind::Trimmed},
             {QStringLiteral("YPMC00"), QStringLiteral("     品    名"), ParamYK_CRDJPMKD, CellKind::Trimmed},
-            IsSite(Site::S1) ? Column{QStringLiteral("YPGG00"), QStringLiteral(" 规  格"), 6, CellKind::Trimmed}
-                             : Column{QStringLiteral("YPGG00"), QStringLiteral("  规  格"), 9, CellKind::Trimmed},
+            IsSite(Site::S1)
+                ? ReceiptColumn{QStringLiteral("YPGG00"), QStringLiteral(" 规  格"), 6, CellKind::Trimmed}
+                : ReceiptColumn{QStringLiteral("YPGG00"), QStringLiteral("  规  格"), 9, CellKind::Trimmed},
             {QStringLiteral("RKDW00"), QStringLiteral("单位"), 3, CellKind::Trimmed},
             {QStringLiteral("RKSL00"), QStringLiteral("数 量"), 4, CellKind::Pad5},
         };
-        const Column purchasePrice{QStringLiteral("FPGJDJ"),
-                                   wholesaleAsPurchase ? QStringLiteral(" 批发价") : QStringLiteral(" 购进价"), 5,
-                                   CellKind::Pad6};
+        const ReceiptColumn purchasePrice{QStringLiteral("FPGJDJ"),
+                                          wholesaleAsPurchase ? QStringLiteral(" 批发价") : QStringLiteral(" 购进价"),
+                                          5, CellKind::Pad6};
         switch (layout) {
         case Layout::A:
-            cols << Column{QStringLiteral("GJDJ00"), QStringLiteral(" 购进价"), 5, CellKind::Pad7}
-                 << Column{QStringLiteral("GJJE00"), QStringLiteral("购进金额"), 6, CellKind::Amount}
-                 << Column{QStringLiteral("FPGJDJ"), QStringLiteral(" 批发价"), 5, CellKind::Pad6}
-                 << Column{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6}
-                 << Column{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 6, CellKind::Amount}
-                 << Column{QStringLiteral("SCCJZW"), QStringLiteral("生产厂家"), 6, CellKind::Text}
-                 << Column{QStringLiteral("YPSXRQ"), QStringLiteral("有效期"), 7, CellKind::Date}
-                 << Column{QStringLiteral("SCPH00"), QStringLiteral("批  号"), 5, CellKind::Text};
+            cols << ReceiptColumn{QStringLiteral("GJDJ00"), QStringLiteral(" 购进价"), 5, CellKind::Pad7}
+                 << ReceiptColumn{QStringLiteral("GJJE00"), QStringLiteral("购进金额"), 6, CellKind::Amount}
+                 << ReceiptColumn{QStringLiteral("FPGJDJ"), QStringLiteral(" 批发价"), 5, CellKind::Pad6}
+                 << ReceiptColumn{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6}
+                 << ReceiptColumn{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 6, CellKind::Amount}
+                 << ReceiptColumn{QStringLiteral("SCCJZW"), QStringLiteral("生产厂家"), 6, CellKind::Text}
+                 << ReceiptColumn{QStringLiteral("YPSXRQ"), QStringLiteral("有效期"), 7, CellKind::Date}
+                 << ReceiptColumn{QStringLiteral("SCPH00"), QStringLiteral("批  号"), 5, CellKind::Text};
             break;
         case Layout::B:
-            cols << purchasePrice << Column{QStringLiteral("GJJE00"), QStringLiteral("购进金额"), 6, CellKind::Amount}
-                 << Column{QStringLiteral("PFDJ00"), QStringLiteral(" 批发价"), 5, CellKind::Pad6}
-                 << Column{QStringLiteral("PFJE00"), QStringLiteral(" 批发金额"), 7, CellKind::Amount};
+            cols << purchasePrice
+                 << ReceiptColumn{QStringLiteral("GJJE00"), QStringLiteral("购进金额"), 6, CellKind::Amount}
+                 << ReceiptColumn{QStringLiteral("PFDJ00"), QStringLiteral(" 批发价"), 5, CellKind::Pad6}
+                 << ReceiptColumn{QStringLiteral("PFJE00"), QStringLiteral(" 批发金额"), 7, CellKind::Amount};
             if (IsSite(Site::S6))
-                cols << Column{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6}
-                     << Column{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount}
-                     << Column{QStringLiteral("CJ0000"), QStringLiteral("折扣金额"), 6, CellKind::Amount}
-                     << Column{QStringLiteral("JXCJ00"), QStringLiteral("进销差价"), 6, CellKind::Amount}
-                     << Column{QStringLiteral("SCPH00"), QStringLiteral(" 批  号"), 5, CellKind::Text};
+                cols << ReceiptColumn{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6}
+                     << ReceiptColumn{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount}
+                     << ReceiptColumn{QStringLiteral("CJ0000"), QStringLiteral("折扣金额"), 6, CellKind::Amount}
+                     << ReceiptColumn{QStringLiteral("JXCJ00"), QStringLiteral("进销差价"), 6, CellKind::Amount}
+                     << ReceiptColumn{QStringLiteral("SCPH00"), QStringLiteral(" 批  号"), 5, CellKind::Text};
             else
-                cols << Column{QStringLiteral("CJ0000"), QStringLiteral(" 差   价"), 6, CellKind::Amount}
-                     << Column{QStringLiteral("SCPH00"), QStringLiteral(" 批  号"), 5, CellKind::Text}
-                     << Column{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
+                cols << ReceiptColumn{QStringLiteral("CJ0000"), QStringLiteral(" 差   价"), 6, CellKind::Amount}
+                     << ReceiptColumn{QStringLiteral("SCPH00"), QStringLiteral(" 批  号"), 5, CellKind::Text}
+                     << ReceiptColumn{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
             break;
         case Layout::C:
         case Layout::D:
-            cols << purchasePrice << Column{QStringLiteral("KL0000"), QStringLiteral(" 扣率"), 4, CellKind::Number}
-                 << Column{QStringLiteral("GJJE00"),
-                           wholesaleAsPurchase ? QStringLiteral("批发金额") : QStringLiteral("购进金额"), 6,
-                           CellKind::Amount}
-                 << Column{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6};
+            cols << purchasePrice
+                 << ReceiptColumn{QStringLiteral("KL0000"), QStringLiteral(" 扣率"), 4, CellKind::Number}
+                 << ReceiptColumn{QStringLiteral("GJJE00"),
+                                  wholesaleAsPurchase ? QStringLiteral("批发金额") : QStringLiteral("购进金额"), 6,
+                                  CellKind::Amount}
+                 << ReceiptColumn{QStringLiteral("LSDJ00"), QStringLiteral(" 零售价"), 5, CellKind::Pad6};
             if (layout == Layout::C) {
-                cols << Column{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount}
-                     << Column{QStringLiteral("JXCJ00"),
-                               wholesaleAsPurchase ? QStringLiteral(" 批零差价") : QStringLiteral(" 进销差价"), 7,
-                               CellKind::Amount};
+                cols << ReceiptColumn{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount}
+                     << ReceiptColumn{QStringLiteral("JXCJ00"),
+                                      wholesaleAsPurchase ? QStringLiteral(" 批零差价") : QStringLiteral(" 进销差价"),
+                                      7, CellKind::Amount};
                 if (ParamYK_RKDSFCJTHBZ != QLatin1String("N"))
-                    cols << Column{QStringLiteral("SCCJZW"), QStringLiteral("  生产厂家"), 8, CellKind::Text};
+                    cols << ReceiptColumn{QStringLiteral("SCCJZW"), QStringLiteral("  生产厂家"), 8, CellKind::Text};
                 else
-                    cols << Column{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
+                    cols << ReceiptColumn{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
             } else {
                 if (ParamYK_YF_LSJSFDLGL == QLatin1String("Y"))
-                    cols << Column{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount};
-                cols << Column{QStringLiteral("SCCJZW"), QStringLiteral("  生产厂家"), 8, CellKind::Text}
-                     << Column{QStringLiteral("SCPH00"), QStringLiteral("  批  号"), 6, CellKind::Text}
-                     << Column{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
+                    cols << ReceiptColumn{QStringLiteral("LSJE00"), QStringLiteral(" 零售金额"), 7, CellKind::Amount};
+                cols << ReceiptColumn{QStringLiteral("SCCJZW"), QStringLiteral("  生产厂家"), 8, CellKind::Text}
+                     << ReceiptColumn{QStringLiteral("SCPH00"), QStringLiteral("  批  号"), 6, CellKind::Text}
+                     << ReceiptColumn{QStringLiteral("BZ0000"), RemarkHeading(), 6, CellKind::Text};
             }
             break;
         }
         if (IsSite(Site::S4))
-            cols << Column{QStringLiteral("MXZKJE"), QStringLiteral("折扣金额"), 6, CellKind::Amount};
+            cols << ReceiptColumn{QStringLiteral("MXZKJE"), QStringLiteral("折扣金额"), 6, CellKind::Amount};
         return cols;
     }
 
@@ -326,7 +329,7 @@ protected:
 
     CellRow FillerRow() const override
     {
-        return BuildRow(m_columns, [](const Column &c) {
+        return BuildRow(m_columns, [](const ReceiptColumn &c) {
             return c.field == QLatin1String("RKSL00") ? QStringLiteral("  ---") : QString();
         });
     }
@@ -387,7 +390,7 @@ protected:
 private:
     Layout m_layout = Layout::C;
     Layout m_subtotalLayout = Layout::C;
-    QList<Column> m_subtotalColumns;
+    QList<ReceiptColumn> m_subtotalColumns;
     ReceiptSums m_section;
     ReceiptSums m_document;
 };
@@ -444,7 +447,7 @@ protected:
 
     CellRow FillerRow() const override
     {
-        return BuildRow(m_columns, [](const Column &c) {
+        return BuildRow(m_columns, [](const ReceiptColumn &c) {
             return c.field == QLatin1String("RKSL00") ? QStringLiteral(" --") : QString();
         });
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString StockReturnLinesSql = QStringLiteral(
+const QString ReturnPrintLinesSql = QStringLiteral(
     "SELECT D.QRRQ00,D.QRSJ00,D.RKDH00,D.ZKJE00,X.FPH000,X.YPMC00,X.YPGG00,X.RKDW00,X.RKSL00,X.KL0000,X.LSDJ00,"
     "X.PFDJ00,H.CRBMMC,COALESCE(X.YGJDJ0,X.GJDJ00) AS FPGJDJ,"
     "COALESCE(round(X.YGJDJ0*X.RKSL00,2),X.GJJE00) AS GJJE00,"
@@ -45,7 +45,7 @@ void PrintStockReturnNote(const QString &RKDH00, bool Reprint, int Slot)
         PrintThroughTemplate(request);
         return;
     }
-    QSqlQuery q = His().exec(StockReturnLinesSql, {number});
+    QSqlQuery q = His().exec(ReturnPrintLinesSql, {number});
     const QList<QSqlRecord> rows = ReadRows(q);
     const QSqlRecord first = TListNote::FirstRow(rows);
     const bool purchase = ParamYK_SFXSPFJ == QLatin1String("N");

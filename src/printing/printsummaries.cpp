@@ -67,7 +67,7 @@ QString GroupedFigure(Money amount)
 
 // The numbers bound as one text that the statement splits: nothing of the list
 // reaches the statement's text.
-const QString InList = QStringLiteral(" = ANY(string_to_array(?, ','))");
+const QString InListSql = QStringLiteral(" = ANY(string_to_array(?, ','))");
 
 // One page shown in the preview, from which the user prints it, also where a printer
 // is at hand: these sheets go to the finance office and are looked at first.
@@ -173,21 +173,22 @@ void PrintReceiptSummary(const QString &RKDH00List)
     }
     const QVariantList p{numbers};
     const Money discount =
-        MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InList, p); // heads' discounts
+        MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InListSql, p); // heads' discounts
     const QString invoices =
-        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InListSql, p);
     const Money gross = MoneyOf(
-        QStringLiteral("SELECT SUM(COALESCE(ROUND(YGJDJ0*RKSL00,2),GJJE00)) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+        QStringLiteral("SELECT SUM(COALESCE(ROUND(YGJDJ0*RKSL00,2),GJJE00)) FROM YK_YPRKMX WHERE RKDH00") + InListSql,
+        p);
     const Money retail =
-        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*RKSL00,2)) FROM YK_YPRKMX WHERE RKDH00") + InList, p);
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*RKSL00,2)) FROM YK_YPRKMX WHERE RKDH00") + InListSql, p);
     const QString className = TextOf(QStringLiteral("SELECT L.LBMC00 FROM YK_YPRKMX X JOIN BM_YD0000 D ON"
                                                     " D.YPNM00 = X.YPNM00 JOIN BM_YPLB00 L ON L.LBBH00 = D.LBBH00"
                                                     " WHERE X.RKDH00") +
-                                         InList + QStringLiteral(" ORDER BY X.RKDH00, X.YPRKPC LIMIT 1"),
+                                         InListSql + QStringLiteral(" ORDER BY X.RKDH00, X.YPRKPC LIMIT 1"),
                                      p);
     QSqlQuery head = His().exec(QStringLiteral("SELECT (SELECT FKFSMC FROM BM_FKFS00 F WHERE F.FKFSBH = H.FKFSBH),"
                                                " H.GHDWNM FROM YK_YPRKD0 H WHERE H.RKDH00") +
-                                    InList + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
+                                    InListSql + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
                                 p);
     const bool hasHead = head.next();
     const QString settlement = hasHead ? head.value(0).toString().trimmed() : QString();
@@ -202,16 +203,16 @@ void PrintReceiptSummary(const QString &RKDH00List)
         page.withKind = true;
         page.kind = TextOf(QStringLiteral("SELECT K.RKLXMC FROM YK_YPRKD0 H JOIN BM_YKRKLX K ON K.RKLXBH = H.RKLXBH"
                                           " WHERE H.RKDH00") +
-                               InList + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
+                               InListSql + QStringLiteral(" ORDER BY H.RKDH00 LIMIT 1"),
                            p);
         QSqlQuery drugs = His().exec(QStringLiteral("SELECT B.YPMC00, TO_CHAR(SUM(B.ZKJE00), 'FM99990.00')"
                                                     " FROM YK_YPRKMX B WHERE B.ZKJE00 <> 0 AND B.RKDH00") +
-                                         InList + QStringLiteral(" GROUP BY B.YPMC00 ORDER BY B.YPMC00"),
+                                         InListSql + QStringLiteral(" GROUP BY B.YPMC00 ORDER BY B.YPMC00"),
                                      p);
         while (drugs.next())
             page.discountedDrugs << drugs.value(0).toString().trimmed() + QLatin1Char(':') + drugs.value(1).toString();
         shownDiscount =
-            MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKMX WHERE ZKJE00 <> 0 AND RKDH00") + InList, p);
+            MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKMX WHERE ZKJE00 <> 0 AND RKDH00") + InListSql, p);
     }
     page.title = QStringLiteral("入 库 单 汇 总 表 ");
     page.request = QStringLiteral("财务科：以下药品已采购入库，请予以付款：");
@@ -238,17 +239,17 @@ void PrintReturnSummary(const QString &YPQLDHList)
     }
     const QVariantList p{numbers};
     const QString invoices =
-        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InList, p);
+        TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InListSql, p);
     const Money purchase =
-        MoneyOf(QStringLiteral("SELECT SUM(ROUND(GJDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(GJDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InListSql, p);
     const Money retail =
-        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InList, p);
+        MoneyOf(QStringLiteral("SELECT SUM(ROUND(LSDJ00*CKSL00,2)) FROM YK_YPCKMX WHERE YPQLDH") + InListSql, p);
     const QString className = TextOf(QStringLiteral("SELECT L.LBMC00 FROM YK_YPCKMX X JOIN BM_YD0000 D ON"
                                                     " D.YPNM00 = X.YPNM00 JOIN BM_YPLB00 L ON L.LBBH00 = D.LBBH00"
                                                     " WHERE X.YPQLDH") +
-                                         InList + QStringLiteral(" ORDER BY X.YPQLDH, X.YPCKPC LIMIT 1"),
+                                         InListSql + QStringLiteral(" ORDER BY X.YPQLDH, X.YPCKPC LIMIT 1"),
                                      p);
-    const QString supplierCode = TextOf(QStringLiteral("SELECT CKQXBH FROM YK_YPQLD0 WHERE YPQLDH") + InList +
+    const QString supplierCode = TextOf(QStringLiteral("SELECT CKQXBH FROM YK_YPQLD0 WHERE YPQLDH") + InListSql +
                                             QStringLiteral(" ORDER BY YPQLDH LIMIT 1"),
                                         p);
     const Money difference = retail - purchase;
@@ -319,11 +320,11 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
     Money discount, gross, retail, wholesale, offset;
     qint64 invoices = 0;
     if (hasReceipts) {
-        discount += MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InList, receipts);
+        discount += MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPRKD0 WHERE RKDH00") + InListSql, receipts);
         invoices +=
-            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InList, receipts)
+            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPRKMX WHERE RKDH00") + InListSql, receipts)
                 .toLongLong();
-        const QString from = QStringLiteral(" FROM YK_YPRKMX A WHERE A.RKDH00") + InList;
+        const QString from = QStringLiteral(" FROM YK_YPRKMX A WHERE A.RKDH00") + InListSql;
         gross += MoneyOf(QStringLiteral("SELECT SUM(COALESCE(ROUND(A.YGJDJ0*A.RKSL00,2),A.GJJE00))") + from + kept,
                          receipts);
         retail += MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.LSDJ00*A.RKSL00,2))") + from + kept, receipts);
@@ -336,14 +337,14 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
     }
     if (hasReturns) {
         discount =
-            discount - MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPQLD0 WHERE YPQLDH") + InList, returns);
+            discount - MoneyOf(QStringLiteral("SELECT SUM(ZKJE00) FROM YK_YPQLD0 WHERE YPQLDH") + InListSql, returns);
         invoices +=
-            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InList, returns)
+            TextOf(QStringLiteral("SELECT COUNT(DISTINCT FPH000) FROM YK_YPQLMX WHERE YPQLDH") + InListSql, returns)
                 .toLongLong();
     }
     gross = gross - discount;
     if (hasReturns) {
-        const QString from = QStringLiteral(" FROM YK_YPCKMX A WHERE A.YPQLDH") + InList;
+        const QString from = QStringLiteral(" FROM YK_YPCKMX A WHERE A.YPQLDH") + InListSql;
         gross = gross - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.GJDJ00*A.CKSL00,2))") + from, returns);
         retail = retail - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.LSDJ00*A.CKSL00,2))") + from, returns);
         wholesale = wholesale - MoneyOf(QStringLiteral("SELECT SUM(ROUND(A.PFDJ00*A.CKSL00,2))") + from, returns);
@@ -361,11 +362,11 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
         // One row of named texts for the site's template, every value bound.
         QStringList invoiceNumbers;
         if (hasReceipts)
-            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPRKMX WHERE RKDH00") + InList +
+            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPRKMX WHERE RKDH00") + InListSql +
                                           QStringLiteral(" AND COALESCE(TRIM(FPH000), '') <> '' ORDER BY FPH000"),
                                       receipts);
         if (hasReturns)
-            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPQLMX WHERE YPQLDH") + InList +
+            invoiceNumbers += TextsOf(QStringLiteral("SELECT DISTINCT FPH000 FROM YK_YPQLMX WHERE YPQLDH") + InListSql +
                                           QStringLiteral(" AND COALESCE(TRIM(FPH000), '') <> '' ORDER BY FPH000"),
                                       returns);
         const QStringList invoiceLines = PaymentNoticeInvoiceLines(invoiceNumbers);

@@ -52,7 +52,7 @@ Totals SumOf(const QString &purchaseSum, const QString &retailSum, const QString
 
 // One page shown in the preview, from which the user prints it, also where a printer
 // is at hand: these sheets go to the finance office and are looked at first.
-void PrintPage(const QString &jobName, const std::function<void(TCanvasPrintJob &)> &draw)
+void PrintSheetPage(const QString &jobName, const std::function<void(TCanvasPrintJob &)> &draw)
 {
     ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
         TCanvasPrintJob job(device, jobName);
@@ -82,7 +82,7 @@ void PrintSheet(const SheetCaptions &captions, const QString &retailCaption, con
 {
     const Money difference = totals.retail - totals.purchase;
     const QString printDate = ServerDate();
-    PrintPage(captions.title.simplified(), [&](TCanvasPrintJob &job) {
+    PrintSheetPage(captions.title.simplified(), [&](TCanvasPrintJob &job) {
         QFont title = job.TitleFont;
         title.setPointSize(22);
         title.setBold(true);

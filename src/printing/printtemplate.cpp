@@ -17,7 +17,10 @@ TemplateParamAsker g_asker;
 const QString InvalidSql = QStringLiteral("无效的SQL语句：");
 const QString ReportCaption = QStringLiteral("报表");
 
-// One template table's rows, read in full: the tables are small.
+} // namespace
+
+// One template table's rows, read in full: the tables are small. Outside the anonymous
+// namespace, as the class's own Tables holds it.
 struct TableRows {
     QStringList columns;
     QVector<QVariantList> rows;
@@ -31,6 +34,8 @@ struct TableRows {
     bool flag(int row, const char *column) const { return value(row, column).toString().trimmed() == u"1"; }
     int count() const { return static_cast<int>(rows.size()); }
 };
+
+namespace {
 
 TableRows ReadTable(const QString &sql, const QString &systemCode, int templateId)
 {
@@ -421,7 +426,7 @@ QString RightTrimmed(QString v)
     return v;
 }
 
-QString ChineseDate(const QDate &d)
+QString ChineseDateText(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy年MM月dd日"));
 }
@@ -449,13 +454,13 @@ QString TPrintTemplate::GetMacroValue(const QString &name)
         }
         const QDateTime now = WorkstationNow();
         if (rest == u"DAY")
-            return ChineseDate(now.date().addDays(offset));
+            return ChineseDateText(now.date().addDays(offset));
         if (rest == u"DATE")
             return now.date().addDays(offset).toString(QStringLiteral("yyyy.MM.dd"));
         if (rest == u"TIME")
             return now.time().toString(QStringLiteral("hh:mm:ss"));
         if (rest == u"NOW")
-            return ChineseDate(now.date().addDays(offset)) + u' ' + now.time().toString(QStringLiteral("hh:mm:ss"));
+            return ChineseDateText(now.date().addDays(offset)) + u' ' + now.time().toString(QStringLiteral("hh:mm:ss"));
         if (rest == u"YGMC" || rest == u"YGXM")
             return SessionEmployeeName;
         if (rest == u"BMMC")

@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
 const QString AskSave = QStringLiteral("是否保存已做修改?");
 const QString Placeholder = QStringLiteral(" xcv");
 
@@ -212,7 +211,7 @@ void TfrmYK_CGDDHQR::BtnRefreshClick()
 void TfrmYK_CGDDHQR::Refresh()
 {
     if (m_modified) {
-        if (!AskYesNo(AskSave, Ask))
+        if (!AskYesNo(AskSave, AskCaption))
             return;
         if (!save())
             return;
@@ -245,7 +244,7 @@ void TfrmYK_CGDDHQR::LoadLines()
     // Moving to another order with unsaved lines: the question, and on No the lines are dropped.
     // Lines that cannot be saved (the note was confirmed meanwhile; save has said so) are
     // kept: the list goes back to their order.
-    if (m_modified && AskYesNo(AskSave, Ask) && !save()) {
+    if (m_modified && AskYesNo(AskSave, AskCaption) && !save()) {
         returnToLinesOrder();
         return;
     }

@@ -41,8 +41,7 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-const QString Saved = QStringLiteral("保存成功!");
+const QString PlanSavedText = QStringLiteral("保存成功!");
 const QString SavedPlans = QStringLiteral("保存成功!生成如下计划单：");
 const QString BadQuantity = QStringLiteral("计划采购数量无效!");
 
@@ -813,7 +812,7 @@ bool TfrmYK_CGJH::SaveDocument()
             message = SavedPlans + numbers.join(QLatin1Char(','));
         } else {
             UpdatePlan(box, PlanSupplierNumber(IEdtGHDW), SessionEmployeeId, *q);
-            message = Saved;
+            message = PlanSavedText;
         }
         if (splitAfterSave()) {
             const GeneratedPlans split = SplitPlanBySupplier(EditMode == Adding ? CurrentPlanNo : box);

@@ -27,7 +27,7 @@
 
 namespace {
 
-QDateEdit *dateBox(QWidget *parent, const char *name)
+QDateEdit *makeDateBox(QWidget *parent, const char *name)
 {
     auto *d = new QDateEdit(WorkstationNow().date(), parent);
     d->setObjectName(QLatin1String(name));
@@ -60,8 +60,8 @@ TfrmYK_DHDZRK::TfrmYK_DHDZRK(QWidget *parent) : QDialog(parent)
     bar->addStretch(1);
     layout->addLayout(bar);
     auto *filter = new QHBoxLayout;
-    StartDate = dateBox(this, "StartDate");
-    EndDate = dateBox(this, "EndDate");
+    StartDate = makeDateBox(this, "StartDate");
+    EndDate = makeDateBox(this, "EndDate");
     filter->addWidget(new QLabel(QStringLiteral("到货日期"), this));
     filter->addWidget(StartDate);
     filter->addWidget(new QLabel(QStringLiteral("--"), this));

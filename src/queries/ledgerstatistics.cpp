@@ -49,12 +49,12 @@ QString CutSummary()
     return QStringLiteral("CASE WHEN strpos(ZY0000,',')=0 THEN ZY0000 ELSE substr(ZY0000,1,strpos(ZY0000,',')-1) END");
 }
 
-QString CachedParam(const char *name)
+QString CachedLedgerParam(const char *name)
 {
     return ParamCache ? ParamCache->GetCS(QLatin1String(name), QStringLiteral("N")).trimmed() : QStringLiteral("N");
 }
 
-QString DottedDate(const QString &ymd)
+QString DottedYmd(const QString &ymd)
 {
     return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
 }
@@ -283,7 +283,7 @@ void TfrmLedgerStatistics::ScreenShow()
             setVisible(f, false);
     }
     if (receipts()) {
-        const bool apart = CachedParam("YK_CJJESFDLGL") == QLatin1String("Y");
+        const bool apart = CachedLedgerParam("YK_CJJESFDLGL") == QLatin1String("Y");
         for (const QString &p : ClassPrefixes)
             setVisible(p + QStringLiteral("CJJE"), apart);
         setVisible(QStringLiteral("C_CJJEHJ"), apart);
@@ -516,8 +516,8 @@ void TfrmLedgerStatistics::BtnPrintClick()
     const QueryPeriod p = ReadPeriod();
     const QString kind = receipts() ? QStringLiteral("入库类型:") : QStringLiteral("出库类型:");
     const QString title = receipts() ? QStringLiteral("药品入库统计报表") : QStringLiteral("药品出库统计报表");
-    const QString period = QStringLiteral("  日期:") + DottedDate(p.StartDate) + QLatin1Char(' ') + p.StartTime +
-                           QStringLiteral(" 至 ") + DottedDate(p.EndDate) + QLatin1Char(' ') + p.EndTime;
+    const QString period = QStringLiteral("  日期:") + DottedYmd(p.StartDate) + QLatin1Char(' ') + p.StartTime +
+                           QStringLiteral(" 至 ") + DottedYmd(p.EndDate) + QLatin1Char(' ') + p.EndTime;
     if (ParamYK_YYGXH == QLatin1String("25")) {
         PreviewGridPrint(DBGridEh1, {HospitalFullName + SessionDeptName + title + QString(26, QLatin1Char(' ')),
                                      kind + ECmbType->currentText() + suffixes() + period,

@@ -25,13 +25,13 @@
 
 namespace {
 
-struct Column {
+struct AccountColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column ListColumns[] = {
+const AccountColumn ListColumns[] = {
     {"YPBM00", QStringLiteral("药品编码"), 70},
     {"YPMC00", QStringLiteral("药品名称"), 140},
     {"YPGG00", QStringLiteral("规格"), 80},
@@ -48,7 +48,7 @@ const Column ListColumns[] = {
     {"YPMLBZ", QStringLiteral("药品目录备注"), 100},
 };
 
-const Column LedgerColumns[] = {
+const AccountColumn LedgerColumns[] = {
     {"DJH000", QStringLiteral("单据号"), 100},
     {"JZRQ00", QStringLiteral("日期"), 80},
     {"RCLXMC", QStringLiteral("出入库分类"), 70},
@@ -78,7 +78,7 @@ const Column LedgerColumns[] = {
     {"YPSXRQ", QStringLiteral("有效期"), 80},
 };
 
-QString CachedParam(const char *name)
+QString CachedAccountParam(const char *name)
 {
     return ParamCache ? ParamCache->GetCS(QLatin1String(name), QStringLiteral("N")).trimmed() : QStringLiteral("N");
 }
@@ -100,7 +100,7 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     BtnLXDY = InsertToolButton(QStringLiteral("BtnLXDY"), QStringLiteral("连续打印"));
     ConnectHandler(BtnLXDY, this, &TfrmYK_YPKJZ0::BtnLXDYClick);
 
-    AddClassLists(CachedParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
+    AddClassLists(CachedAccountParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
     cbb_YPZT = new QComboBox(this);
     cbb_YPZT->setObjectName(QStringLiteral("cbb_YPZT"));
     cbb_YPZT->addItem(AllEntry, QStringLiteral("0"));
@@ -135,10 +135,10 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     PageControl1->addTab(ledgerPage, QStringLiteral("药品账页(&5)"));
     page->insertWidget(at, PageControl1, 1);
 
-    for (const Column &c : ListColumns)
+    for (const AccountColumn &c : ListColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->columnsChanged();
-    for (const Column &c : LedgerColumns)
+    for (const AccountColumn &c : LedgerColumns)
         DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh2->columnsChanged();
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { RunHandler([this] { ShowLedgerPage(); }); });
@@ -147,7 +147,7 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
 void TfrmYK_YPKJZ0::ScreenShow()
 {
     cbb_YPZT->setCurrentIndex(1);
-    const bool anyStore = CachedParam("YK_KJFLMXZSFKCQYSJ") == QLatin1String("Y");
+    const bool anyStore = CachedAccountParam("YK_KJFLMXZSFKCQYSJ") == QLatin1String("Y");
     LblYK->setVisible(anyStore);
     ECmbYK->setVisible(anyStore);
     if (anyStore) {
@@ -158,7 +158,7 @@ void TfrmYK_YPKJZ0::ScreenShow()
     }
     for (int i = 0; i < DBGridEh2->columnCount(); ++i)
         if (DBGridEh2->column(i).FieldName == QLatin1String("C_CJGJJE"))
-            DBGridEh2->setColumnVisible(i, CachedParam("YK_CJJESFDLGL") == QLatin1String("Y"));
+            DBGridEh2->setColumnVisible(i, CachedAccountParam("YK_CJJESFDLGL") == QLatin1String("Y"));
     DBGridEh2->columnsChanged();
 }
 

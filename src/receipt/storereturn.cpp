@@ -11,7 +11,7 @@
 namespace {
 
 // The line columns the return entry writes, in statement order.
-const QStringList LineColumns = {
+const QStringList ReturnLineColumns = {
     QStringLiteral("RKDH00"), QStringLiteral("FPH000"), QStringLiteral("FPFLH0"), QStringLiteral("YPNM00"),
     QStringLiteral("YPMC00"), QStringLiteral("YPGG00"), QStringLiteral("RKDW00"), QStringLiteral("ZHL000"),
     QStringLiteral("RKSL00"), QStringLiteral("FPGJDJ"), QStringLiteral("KL0000"), QStringLiteral("LSDJ00"),
@@ -23,7 +23,7 @@ const QStringList LineColumns = {
 const QString ConfirmedTwiceText = QStringLiteral("入库单%1已确认,不能重复确认.");
 
 // Every value travels as text (or null); a blank text is no value at all.
-QJsonValue jsonText(const QVariant &v)
+QJsonValue returnJsonText(const QVariant &v)
 {
     if (v.isNull())
         return QJsonValue(QJsonValue::Null);
@@ -33,15 +33,16 @@ QJsonValue jsonText(const QVariant &v)
     return s;
 }
 
-QJsonObject lineObject(const YkQuery &lines, int row)
+QJsonObject returnLineObject(const YkQuery &lines, int row)
 {
     QJsonObject o;
-    for (const QString &c : LineColumns)
-        o.insert(c.toLower(), lines.FieldIndex(c) < 0 ? QJsonValue(QJsonValue::Null) : jsonText(lines.Value(row, c)));
+    for (const QString &c : ReturnLineColumns)
+        o.insert(c.toLower(),
+                 lines.FieldIndex(c) < 0 ? QJsonValue(QJsonValue::Null) : returnJsonText(lines.Value(row, c)));
     return o;
 }
 
-QString linesJson(const QList<QJsonObject> &rows)
+QString returnLinesJson(const QList<QJsonObject> &rows)
 {
     QJsonArray a;
     for (const QJsonObject &o : rows)
@@ -49,21 +50,21 @@ QString linesJson(const QList<QJsonObject> &rows)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-QString insertLinesSql()
+QString insertReturnLinesSql()
 {
     QStringList from;
-    for (const QString &c : LineColumns)
+    for (const QString &c : ReturnLineColumns)
         from << QStringLiteral("r.") + c;
-    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + LineColumns.join(QLatin1Char(',')) +
+    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + ReturnLineColumns.join(QLatin1Char(',')) +
            QStringLiteral(") SELECT nextval('SQ_YK_YPRKMX_YPRKPC'),") + from.join(QLatin1Char(',')) +
            QStringLiteral(" FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r");
 }
 
 // The copy of the purchase price follows it on every change of a stored line.
-QString updateLinesSql()
+QString updateReturnLinesSql()
 {
     QStringList sets;
-    for (const QString &c : LineColumns)
+    for (const QString &c : ReturnLineColumns)
         sets << c + QStringLiteral("=r.") + c;
     return QStringLiteral("UPDATE YK_YPRKMX m SET ") + sets.join(QLatin1Char(',')) +
            QStringLiteral(",YGJDJ0=r.FPGJDJ FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r"
@@ -134,17 +135,17 @@ void ApplyStoreReturnLines(YkQuery &lines, const QString &number, SqlSession &db
         if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
             lines.SetValue(row, QStringLiteral("RKDH00"), number);
         if (lines.State(row) == YkQuery::Inserted) {
-            inserted << lineObject(lines, row);
+            inserted << returnLineObject(lines, row);
         } else if (lines.State(row) == YkQuery::Modified) {
-            QJsonObject o = lineObject(lines, row);
-            o.insert(QStringLiteral("yprkpc"), jsonText(lines.Value(row, QStringLiteral("YPRKPC"))));
+            QJsonObject o = returnLineObject(lines, row);
+            o.insert(QStringLiteral("yprkpc"), returnJsonText(lines.Value(row, QStringLiteral("YPRKPC"))));
             changed << o;
         }
     }
     if (!changed.isEmpty())
-        db.exec(updateLinesSql(), {linesJson(changed), number});
+        db.exec(updateReturnLinesSql(), {returnLinesJson(changed), number});
     if (!inserted.isEmpty())
-        db.exec(insertLinesSql(), {linesJson(inserted)});
+        db.exec(insertReturnLinesSql(), {returnLinesJson(inserted)});
 }
 
 bool IsPharmacyKind(const QString &kind)

@@ -27,7 +27,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
 const QString NoSuchNote = QStringLiteral("该入库单不存在！");
 
 // "?,?,?" for n values.
@@ -308,7 +307,7 @@ void TfrmYK_RKCX::reverse(const QString &starList, const QString &commaList)
                                       placeholders(keys.size()) + QStringLiteral(") and RKSL00*ZHL000<>PCKCSL"),
                                   keys);
     if (issued.next() && issued.value(0).toInt() > 0 &&
-        !AskYesNo(QStringLiteral("有药品已被出库,将以剩余批次库存冲销,是否继续?"), Ask))
+        !AskYesNo(QStringLiteral("有药品已被出库,将以剩余批次库存冲销,是否继续?"), AskCaption))
         return;
 
     QString reversalNo;
@@ -321,7 +320,7 @@ void TfrmYK_RKCX::reverse(const QString &starList, const QString &commaList)
         tx.commit();
     }
     ShowInfo(QStringLiteral("冲销成功."));
-    if (AskYesNo(QStringLiteral("是否打印冲销单?"), Ask))
+    if (AskYesNo(QStringLiteral("是否打印冲销单?"), AskCaption))
         PrintReceipt(reversalNo, false, 1);
     LoadReversalHead(m_number);
     LoadReversalLines(m_number);

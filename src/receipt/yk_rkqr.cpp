@@ -38,8 +38,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 QString param(const QString &name)
 {
     return ParamCache ? ParamCache->GetCS(name, QStringLiteral("N")) : QStringLiteral("N");
@@ -229,7 +227,7 @@ bool TfrmYK_RKQR::printConfirmed(const QString &number)
 {
     if (UserYK_SFDYRKD == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
-    } else if (!AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+    } else if (!AskYesNo(QStringLiteral("是否打印?"), AskCaption)) {
         return true;
     }
     int copies = 1;

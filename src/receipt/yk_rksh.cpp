@@ -30,11 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString Ask = QStringLiteral("询问");
-
-} // namespace
+namespace {} // namespace
 
 TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TReceiptNoteList(parent)
 {
@@ -360,7 +356,7 @@ void TfrmYK_RKSH::TBtnConfirmClick()
             }))
             return;
         ShowInfo(ConfirmedText);
-        if (tickMode() && AskYesNo(QStringLiteral("是否打印付款通知书?"), Ask))
+        if (tickMode() && AskYesNo(QStringLiteral("是否打印付款通知书?"), AskCaption))
             RunHandler([&] { printPaymentNotice(quoted, plain); });
         Refresh();
         if (QueryYPRKD->IsEmpty())

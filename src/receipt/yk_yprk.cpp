@@ -41,11 +41,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 std::function<ArrivalConversionResult()> &arrivalConversion()
 {
     static std::function<ArrivalConversionResult()> f;
@@ -430,7 +425,7 @@ bool TfrmYK_YPRK::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return false;
     if (watched == ECmbRKLX || watched == ECmbYK) {
         ECmbRKLXKeyDown(key);
@@ -614,7 +609,7 @@ bool TfrmYK_YPRK::LoadDocument(const QString &number)
 
 void TfrmYK_YPRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (EditMode == 1 || EditMode == 2) {
         ECmbRKLX->setFocus();
@@ -741,7 +736,7 @@ void TfrmYK_YPRK::IEdtJLREnter()
 
 void TfrmYK_YPRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));
@@ -764,7 +759,7 @@ void TfrmYK_YPRK::IEdtJLRExit()
 
 void TfrmYK_YPRK::ECmbRKLXKeyDown(int key)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     ECmbCGY->setFocus();
     ECmbCGY->showPopup();
@@ -772,13 +767,13 @@ void TfrmYK_YPRK::ECmbRKLXKeyDown(int key)
 
 void TfrmYK_YPRK::ECmbCGYKeyDown(int key)
 {
-    if (isEnter(key))
+    if (IsEnterKey(key))
         IEdtGHDW->setFocus();
 }
 
 void TfrmYK_YPRK::UMEdtRQKeyDown(int key)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("FPH000"));

@@ -26,11 +26,6 @@
 
 namespace {
 
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 const QString SavedText = QStringLiteral("保存成功!");
 
 } // namespace
@@ -179,18 +174,19 @@ void TfrmYK_YPRK::PrepareSave()
         return;
     for (int row = 0; row < q->RecordCount(); ++row) {
         q->SetRecNo(row);
-        if (blank(q->Value(row, QStringLiteral("ZBQNM0"))))
+        if (IsBlankValue(q->Value(row, QStringLiteral("ZBQNM0"))))
             setLine(QStringLiteral("ZBQNM0"), 0);
-        if (blank(q->Value(row, QStringLiteral("SFYHGZ"))))
+        if (IsBlankValue(q->Value(row, QStringLiteral("SFYHGZ"))))
             setLine(QStringLiteral("SFYHGZ"), QStringLiteral("0"));
-        if (blank(q->Value(row, QStringLiteral("WGQK00"))))
+        if (IsBlankValue(q->Value(row, QStringLiteral("WGQK00"))))
             setLine(QStringLiteral("WGQK00"), QStringLiteral("0"));
     }
     // A blank line left at the end is no line of the note.
     if (!q->IsEmpty()) {
         const int last = q->RecordCount() - 1;
         q->SetRecNo(last);
-        if (blank(q->Value(last, QStringLiteral("FPFLH0"))) && blank(q->Value(last, QStringLiteral("YPMC00"))))
+        if (IsBlankValue(q->Value(last, QStringLiteral("FPFLH0"))) &&
+            IsBlankValue(q->Value(last, QStringLiteral("YPMC00"))))
             q->DeleteRow(last);
     }
 }
@@ -323,7 +319,7 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
     ReceiptNoteToCheck note;
     note.supplierText = IEdtGHDW->text();
     note.supplierChosen = !LookupValue(IEdtGHDW, QStringLiteral("GHDWNM")).trimmed().isEmpty() ||
-                          (EditMode == 2 && !blank(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))));
+                          (EditMode == 2 && !IsBlankValue(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))));
     note.taxNumber = EditSWDJH->text();
     note.typeCaption = ECmbRKLX->currentText().trimmed();
     note.lines = ReceiptLinesOf(*q);

@@ -34,11 +34,6 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // A field of the current line as a number; an empty or unreadable value counts as 0.
 double currentNumber(const YkQuery *q, const char *field)
 {
@@ -298,7 +293,7 @@ double TfrmYK_YPRK::lineNumber(const QString &field) const
 
 bool TfrmYK_YPRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != 1 && EditMode != 2) || !isEnter(key) || !QueryYPRKMX->Active())
+    if ((EditMode != 1 && EditMode != 2) || !IsEnterKey(key) || !QueryYPRKMX->Active())
         return false;
     const QString layout = ParamYK_CJWZTZ;
     int end = 0;
@@ -724,7 +719,7 @@ void TfrmYK_YPRK::IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift)
     if (key == Qt::Key_Escape || keypadStar) {
         DBGridEh1->setFocus();
         selectCell(-1, QStringLiteral("YPMC00"));
-    } else if (isEnter(key)) {
+    } else if (IsEnterKey(key)) {
         tellIfDrugNotAttached();
         DBGridEh1->setFocus();
         selectCell(-1, QStringLiteral("RKSL00"));
@@ -827,7 +822,7 @@ void TfrmYK_YPRK::FillLineFromDrug()
 
 void TfrmYK_YPRK::IEdtCJKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     if (ParamYK_CJWZTZ == QLatin1String("Y"))
@@ -850,7 +845,7 @@ void TfrmYK_YPRK::IEdtCJExit()
 
 void TfrmYK_YPRK::IEdtCDKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     selectCell(-1, QStringLiteral("ZBXH00"));
@@ -870,7 +865,7 @@ void TfrmYK_YPRK::IEdtCDExit()
 
 void TfrmYK_YPRK::IEdtFPZLMCKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     selectCell(-1, DBGridEh1->isColumnVisible(column(QStringLiteral("FPRQ00"))) ? QStringLiteral("FPRQ00")
@@ -889,7 +884,7 @@ void TfrmYK_YPRK::IEdtFPZLMCExit()
 
 void TfrmYK_YPRK::IEdtCFWZKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     if (EditMode == 1) {

@@ -33,20 +33,9 @@
 
 namespace {
 
-const QString SavedText = QStringLiteral("保存成功!");
-const QString Ask = QStringLiteral("询问");
+const QString ReturnSavedText = QStringLiteral("保存成功!");
 // The largest quantity or price a line takes.
 const double MaxLineValue = 999999999;
-
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool blank(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -231,7 +220,7 @@ void TfrmYK_YPTKRK::IEdtGHDWEnter()
 
 void TfrmYK_YPTKRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (departmentNumber() != 0) {
         m_returningDept = QString::number(departmentNumber());
@@ -248,7 +237,7 @@ void TfrmYK_YPTKRK::IEdtGHDWKeyDown(int key, Qt::KeyboardModifiers)
 
 void TfrmYK_YPTKRK::edt_TLRYKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     DBGridEh1->setFocus();
     selectCell(QueryYPRKMX->RecNo(), QStringLiteral("YPMC00"));
@@ -278,7 +267,7 @@ void TfrmYK_YPTKRK::focusLastRemark()
 
 void TfrmYK_YPTKRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
 {
-    if (!isEnter(key))
+    if (!IsEnterKey(key))
         return;
     if (EditMode == Editing && IsSite(Site::S13)) {
         if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty()) {
@@ -440,26 +429,27 @@ void TfrmYK_YPTKRK::PrepareSave()
         return;
     const int last = q->RecordCount() - 1;
     q->SetRecNo(last);
-    if (blank(q->Value(last, QStringLiteral("YPMC00"))))
+    if (IsBlankValue(q->Value(last, QStringLiteral("YPMC00"))))
         q->DeleteRow(last);
 }
 
 std::optional<EntryFault> TfrmYK_YPTKRK::ValidateDocument()
 {
     if (IEdtGHDW->text().trimmed().isEmpty() ||
-        (departmentNumber() == 0 && (EditMode == Adding || blank(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))))))
+        (departmentNumber() == 0 &&
+         (EditMode == Adding || IsBlankValue(QueryYPRKD->FieldValue(QStringLiteral("GHDWNM"))))))
         return EntryFault{-1, QStringLiteral("GHDWNM"), QStringLiteral("退库部门不能为空!")};
     const QString kind = departmentKind();
     YkQuery *q = QueryYPRKMX;
     for (int row = 0; row < q->RecordCount(); ++row) {
         auto v = [q, row](const char *f) { return q->Value(row, QLatin1String(f)); };
-        if (blank(v("YPMC00")))
+        if (IsBlankValue(v("YPMC00")))
             return EntryFault{row, QStringLiteral("YPMC00"), QStringLiteral("药品名称不能为空!")};
-        if (blank(v("RKSL00")))
+        if (IsBlankValue(v("RKSL00")))
             return EntryFault{row, QStringLiteral("RKSL00"), QStringLiteral("数量不能为空!")};
-        if (blank(v("FPGJDJ")))
+        if (IsBlankValue(v("FPGJDJ")))
             return EntryFault{row, QStringLiteral("FPGJDJ"), QStringLiteral("购进价|单价不能为空!")};
-        if (blank(v("SCPH00")))
+        if (IsBlankValue(v("SCPH00")))
             return EntryFault{row, QStringLiteral("SCPH00"), QStringLiteral("批号不能为空!")};
         const QString expiry = v("YPSXRQ").toString().trimmed();
         if (!expiry.isEmpty() && !IsValidDateStr(expiry))
@@ -585,7 +575,7 @@ bool TfrmYK_YPTKRK::SaveDocument()
     q->CommitUpdates();
     m_noteNumber = h.number;
     UMEdtRKDH->setText(h.number);
-    ShowInfo(SavedText);
+    ShowInfo(ReturnSavedText);
     SetEditMode(Browsing);
     LoadHead(h.number);
     LoadLines(h.number);

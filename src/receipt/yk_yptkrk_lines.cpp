@@ -26,18 +26,13 @@
 
 namespace {
 
-bool isEnter(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // x x 100 plus 0.0000499, to the nearest integer (ties to even), over 100.
 double money(double x)
 {
     return std::nearbyint(x * 100 + 0.0000499) / 100;
 }
 
-struct LineColumn {
+struct GridLineColumn {
     const char *field;
     QString title;
     bool readOnly;
@@ -45,7 +40,7 @@ struct LineColumn {
 };
 
 // The grid's columns in their order; the Enter path counts on these indexes.
-const LineColumn LineColumns[] = {
+const GridLineColumn GridLineColumns[] = {
     {"YPMC00", QStringLiteral("药品名称"), false, 160},    {"YPGG00", QStringLiteral("规格"), true, 100},
     {"RKDW00", QStringLiteral("单位"), true, 44},          {"RKSL00", QStringLiteral("数量"), false, 64},
     {"FPGJDJ", QStringLiteral("购进价|单价"), true, 70},   {"GJJE00", QStringLiteral("购进价|金额"), true, 80},
@@ -58,7 +53,7 @@ const LineColumn LineColumns[] = {
 enum { ColDrug = 0, ColQuantity = 3, ColBatch = 9, ColExpiry = 10, ColMaker = 11, ColPlace = 12, ColRemark = 13 };
 
 // The catalogue's unit of each step of the F5 cycle, with the prices per that unit.
-const char *const UnitCycleSql[4] = {
+const char *const ReturnUnitCycleSql[4] = {
     "SELECT ZYFYDW AS RKDW00,Z2J000 AS ZHL000,round(LSJ000/K2J000*Z2J000,4) AS LSDJ00,"
     "round(GJJ000/K2J000*Z2J000,4) AS GJDJ00,round(PFJ000/K2J000*Z2J000,4) AS PFDJ00 FROM BM_YD0000 WHERE YPNM00=?",
     "SELECT KCDW00 AS RKDW00,K2J000 AS ZHL000,LSJ000 AS LSDJ00,GJJ000 AS GJDJ00,PFJ000 AS PFDJ00"
@@ -72,7 +67,7 @@ const char *const UnitCycleSql[4] = {
 // Kept for as long as the program runs, shared by every line and every opening of the screen.
 int g_unitCycle = 0;
 
-bool choosing(TInputEditBDE *edit)
+bool choosingValue(TInputEditBDE *edit)
 {
     return edit->popup() && edit->popup()->isVisible();
 }
@@ -112,7 +107,7 @@ void TfrmYK_YPTKRK::buildLines()
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(QueryYPRKMX);
-    for (const LineColumn &c : LineColumns) {
+    for (const GridLineColumn &c : GridLineColumns) {
         const int i = DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
         DBGridEh1->column(i).ReadOnly = c.readOnly;
     }
@@ -220,23 +215,23 @@ void TfrmYK_YPTKRK::buildLookups()
         DBGridEh1->setSelectedIndex(col);
     };
     connect(IEdtYPMC1, &TInputEditBDE::KeyDown, this, [focusTo](int k, Qt::KeyboardModifiers) {
-        if (isEnter(k))
+        if (IsEnterKey(k))
             focusTo(ColQuantity);
     });
     connect(IEdtSCPH, &TInputEditBDE::KeyDown, this, [focusTo](int k, Qt::KeyboardModifiers) {
-        if (isEnter(k))
+        if (IsEnterKey(k))
             focusTo(ColMaker);
     });
     connect(IEdtSCPH_DJG, &TInputEditBDE::KeyDown, this, [focusTo](int k, Qt::KeyboardModifiers) {
-        if (isEnter(k))
+        if (IsEnterKey(k))
             focusTo(ColMaker);
     });
     connect(IEdtCJ, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers) {
-        if (isEnter(k))
+        if (IsEnterKey(k))
             DBGridEh1->setFocus();
     });
     connect(IEdtCFWZ, &TInputEditBDE::KeyDown, this, [this](int k, Qt::KeyboardModifiers) {
-        if (!isEnter(k))
+        if (!IsEnterKey(k))
             return;
         DBGridEh1->setFocus();
         if (EditMode == Adding) {
@@ -330,7 +325,7 @@ void TfrmYK_YPTKRK::CheBSFQLTKClick()
 
 bool TfrmYK_YPTKRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
 {
-    if ((EditMode != Adding && EditMode != Editing) || !isEnter(key) || !QueryYPRKMX->Active())
+    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !QueryYPRKMX->Active())
         return false;
     const int at = DBGridEh1->SelectedIndex();
     auto nextLine = [this] {
@@ -450,7 +445,7 @@ bool TfrmYK_YPTKRK::switchUnit()
         return false;
     const QString unit = QueryYPRKMX->FieldValue(QStringLiteral("RKDW00")).toString().trimmed();
     for (int tries = 0; tries < 4; ++tries) {
-        QSqlQuery q = His().exec(QLatin1String(UnitCycleSql[g_unitCycle]), {drug});
+        QSqlQuery q = His().exec(QLatin1String(ReturnUnitCycleSql[g_unitCycle]), {drug});
         g_unitCycle = (g_unitCycle + 1) % 4;
         if (!q.next() || q.value(0).toString().trimmed() == unit || q.value(0).toString().trimmed().isEmpty())
             continue;
@@ -518,7 +513,7 @@ void TfrmYK_YPTKRK::QueryYPRKMXRKSL00SetText(const QString &text)
 
 void TfrmYK_YPTKRK::IEdtYPMC1Exit()
 {
-    if (choosing(IEdtYPMC1))
+    if (choosingValue(IEdtYPMC1))
         return;
     ClearLineBatch();
     FillLineFromDrug();
@@ -561,7 +556,7 @@ void TfrmYK_YPTKRK::FillLineFromDrug()
 
 void TfrmYK_YPTKRK::IEdtSCPHExit()
 {
-    if (choosing(IEdtSCPH))
+    if (choosingValue(IEdtSCPH))
         return;
     IEdtSCPH->hide();
     const QString typed = IEdtSCPH->text().trimmed();
@@ -604,7 +599,7 @@ void TfrmYK_YPTKRK::FillLineFromRequisitionBatch()
 
 void TfrmYK_YPTKRK::IEdtSCPH_DJGExit()
 {
-    if (choosing(IEdtSCPH_DJG))
+    if (choosingValue(IEdtSCPH_DJG))
         return;
     IEdtSCPH_DJG->hide();
     FillLineFromPharmacyBatch();
@@ -628,7 +623,7 @@ void TfrmYK_YPTKRK::FillLineFromPharmacyBatch()
 
 void TfrmYK_YPTKRK::IEdtCJExit()
 {
-    if (choosing(IEdtCJ))
+    if (choosingValue(IEdtCJ))
         return;
     if (IEdtCJ->SelectedValues.size() > 3) {
         setLine(QStringLiteral("SCCJZW"), IEdtCJ->text());
@@ -640,7 +635,7 @@ void TfrmYK_YPTKRK::IEdtCJExit()
 
 void TfrmYK_YPTKRK::IEdtCFWZExit()
 {
-    if (choosing(IEdtCFWZ))
+    if (choosingValue(IEdtCFWZ))
         return;
     if (IEdtCFWZ->SelectedValues.size() > 1) {
         setLine(QStringLiteral("CFWZMC"), IEdtCFWZ->text());

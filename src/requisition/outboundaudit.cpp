@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 struct Col {
     const char *field;
     const char *title;
@@ -425,7 +423,7 @@ void TOutboundAudit::audit()
     const QString question = Family == OutboundFamily::SupplierReturn
                                  ? QStringLiteral("以下单据号将被审核:") + list + QStringLiteral(",是否继续?")
                                  : QStringLiteral("以下单据号将被审核:(") + list + QStringLiteral("),是否继续?");
-    if (!AskYesNo(question, Ask))
+    if (!AskYesNo(question, AskCaption))
         return;
     const QString quantity = loss ? QStringLiteral("SFSL00") : QStringLiteral("CKSL00");
     for (int r = 0; r < QueryDBMX->RecordCount(); ++r)
@@ -471,7 +469,7 @@ void TOutboundAudit::afterAudit(const QStringList &numbers, const QStringList &s
     if (option == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
         PrintNote(current);
-    } else if (AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+    } else if (AskYesNo(QStringLiteral("是否打印?"), AskCaption)) {
         PrintNote(current);
     }
     if (Family == OutboundFamily::SupplierReturn)
@@ -497,7 +495,7 @@ void TOutboundAudit::afterAudit(const QStringList &numbers, const QStringList &s
 
 void TOutboundAudit::offerPaymentNotice(const QStringList &numbers)
 {
-    if (ParamYK_CRKDSHDJXZFS != QLatin1String("1") || !AskYesNo(QStringLiteral("是否打印付款通知书?"), Ask))
+    if (ParamYK_CRKDSHDJXZFS != QLatin1String("1") || !AskYesNo(QStringLiteral("是否打印付款通知书?"), AskCaption))
         return;
     QString className;
     if (QueryDBMX->Active() && !QueryDBMX->IsEmpty()) {

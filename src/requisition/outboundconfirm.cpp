@@ -32,8 +32,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 QString param(const QString &name, const QString &def = QStringLiteral("N"))
 {
     return ParamCache ? ParamCache->GetCS(name, def) : def;
@@ -68,16 +66,16 @@ OutboundRoutes defaultRoutes()
     return r;
 }
 
-struct Col {
+struct ConfirmCol {
     const char *field;
     const char *title;
     int width;
     bool sum;
 };
 
-void addColumns(YkGrid *g, const QList<Col> &cols)
+void addConfirmColumns(YkGrid *g, const QList<ConfirmCol> &cols)
 {
-    for (const Col &c : cols) {
+    for (const ConfirmCol &c : cols) {
         const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
         if (c.sum) {
             YkGridFooter f;
@@ -87,7 +85,7 @@ void addColumns(YkGrid *g, const QList<Col> &cols)
     }
 }
 
-void showField(YkGrid *g, const char *field, bool visible)
+void showConfirmField(YkGrid *g, const char *field, bool visible)
 {
     const int i = FindColumnIndex(g, QLatin1String(field));
     if (i >= 0)
@@ -178,17 +176,17 @@ void TOutboundConfirm::buildDocumentsGrid()
     QueryDBDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     switch (Family) {
     case OutboundFamily::Transfer:
-        addColumns(
+        addConfirmColumns(
             d,
             {{"YPQLDH", "调拨单号", 130, false}, {"QLRQ00", "调拨日期", 90, false}, {"CKLXMC", "出库类型", 90, false}});
         break;
     case OutboundFamily::Loss:
-        addColumns(
+        addConfirmColumns(
             d,
             {{"YPQLDH", "报损单号", 130, false}, {"ZWXM00", "经办人", 70, false}, {"QLRQ00", "报损日期", 90, false}});
         break;
     case OutboundFamily::SupplierReturn:
-        addColumns(
+        addConfirmColumns(
             d,
             {{"YPQLDH", "退货单号", 130, false}, {"QLRQ00", "退货日期", 90, false}, {"ZKJE00", "折扣金额", 80, false}});
         break;
@@ -226,39 +224,39 @@ void TOutboundConfirm::buildLinesGrid()
     YkGrid *l = DBGridEhDBMX;
     l->setDataSet(QueryDBMX);
     l->setReadOnly(true);
-    QList<Col> cols;
+    QList<ConfirmCol> cols;
     if (ret)
-        cols << Col{"FPH000", "发票号", 90, false};
-    cols << Col{"YPMC00", "药品名称", 150, false} << Col{"YPGG00", "规格", 80, false}
-         << Col{"QLDW00", "单位", 40, false};
+        cols << ConfirmCol{"FPH000", "发票号", 90, false};
+    cols << ConfirmCol{"YPMC00", "药品名称", 150, false} << ConfirmCol{"YPGG00", "规格", 80, false}
+         << ConfirmCol{"QLDW00", "单位", 40, false};
     switch (Family) {
     case OutboundFamily::Transfer:
-        cols << Col{"QLSL00", "预调数", 60, false} << Col{"SFSL00", "实发数", 60, false};
+        cols << ConfirmCol{"QLSL00", "预调数", 60, false} << ConfirmCol{"SFSL00", "实发数", 60, false};
         break;
     case OutboundFamily::Loss:
-        cols << Col{"QLSL00", "报损数", 60, false} << Col{"SFSL00", "审批数", 60, false};
+        cols << ConfirmCol{"QLSL00", "报损数", 60, false} << ConfirmCol{"SFSL00", "审批数", 60, false};
         break;
     case OutboundFamily::SupplierReturn:
-        cols << Col{"QLSL00", "请退数", 60, false} << Col{"SFSL00", "实退数", 60, false}
-             << Col{"KL0000", "扣率", 50, false};
+        cols << ConfirmCol{"QLSL00", "请退数", 60, false} << ConfirmCol{"SFSL00", "实退数", 60, false}
+             << ConfirmCol{"KL0000", "扣率", 50, false};
         break;
     }
-    cols << Col{"GJDJ00", "购进价|单价", 70, false} << Col{"C_GJJE", "购进价|金额", 80, true}
-         << Col{"PFDJ00", "批发价|单价", 70, false} << Col{"C_PFJE", "批发价|金额", 80, true}
-         << Col{"QLDJ00", "零售价|单价", 70, false} << Col{"C_SFJE", "零售价|金额", 80, true}
-         << Col{"C_JXCJ", "进销差价", 70, true};
+    cols << ConfirmCol{"GJDJ00", "购进价|单价", 70, false} << ConfirmCol{"C_GJJE", "购进价|金额", 80, true}
+         << ConfirmCol{"PFDJ00", "批发价|单价", 70, false} << ConfirmCol{"C_PFJE", "批发价|金额", 80, true}
+         << ConfirmCol{"QLDJ00", "零售价|单价", 70, false} << ConfirmCol{"C_SFJE", "零售价|金额", 80, true}
+         << ConfirmCol{"C_JXCJ", "进销差价", 70, true};
     if (Family == OutboundFamily::Loss)
-        cols << Col{"BZ0000", "报损原因", 100, false};
+        cols << ConfirmCol{"BZ0000", "报损原因", 100, false};
     if (ret)
-        cols << Col{"C_JXCJL", "进销差价率", 70, false} << Col{"YPMLBZ", "药品目录备注", 100, false};
-    addColumns(l, cols);
+        cols << ConfirmCol{"C_JXCJL", "进销差价率", 70, false} << ConfirmCol{"YPMLBZ", "药品目录备注", 100, false};
+    addConfirmColumns(l, cols);
     const int name = FindColumnIndex(l, QStringLiteral("YPMC00"));
     l->column(name).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
     l->column(name + 1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
     for (const char *f : {"C_GJJE", "C_PFJE", "C_SFJE", "C_JXCJ"})
         l->column(FindColumnIndex(l, QLatin1String(f))).DisplayFormat = QStringLiteral("0.00");
     l->setFooterRowCount(1);
-    showField(l, "C_JXCJL", false);
+    showConfirmField(l, "C_JXCJL", false);
     l->columnsChanged();
     const auto colour = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
     DBGridEhDBDH->OnGetCellParams = colour;
@@ -281,18 +279,18 @@ void TOutboundConfirm::buildBatchGrid(QVBoxLayout *)
     };
     YkGrid *b = DBGridEhPCKC;
     QueryPCKC->SetFieldGetText(QStringLiteral("YPSXRQ"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    QList<Col> cols;
+    QList<ConfirmCol> cols;
     if (Family == OutboundFamily::SupplierReturn)
-        cols << Col{"FPH000", "发票号", 90, false};
-    cols << Col{"SCPH00", "生产批号", 90, false};
+        cols << ConfirmCol{"FPH000", "发票号", 90, false};
+    cols << ConfirmCol{"SCPH00", "生产批号", 90, false};
     if (Family != OutboundFamily::Loss)
-        cols << Col{"GJDJ00", "购进单价", 70, false};
-    cols << Col{"PCLYSL", Family == OutboundFamily::Loss ? "报损数量" : "领用数量", 70, true}
-         << Col{"PCKCSL", "现有库存", 70, true}
-         << Col{"QLDJ00", Family == OutboundFamily::SupplierReturn ? "零售价" : "入库零售价", 70, false}
-         << Col{"YPSXRQ", "有效期", 90, false} << Col{"CFWZMC", "存放位置", 90, false}
-         << Col{"C_SYKC00", "剩余库存", 70, true};
-    addColumns(b, cols);
+        cols << ConfirmCol{"GJDJ00", "购进单价", 70, false};
+    cols << ConfirmCol{"PCLYSL", Family == OutboundFamily::Loss ? "报损数量" : "领用数量", 70, true}
+         << ConfirmCol{"PCKCSL", "现有库存", 70, true}
+         << ConfirmCol{"QLDJ00", Family == OutboundFamily::SupplierReturn ? "零售价" : "入库零售价", 70, false}
+         << ConfirmCol{"YPSXRQ", "有效期", 90, false} << ConfirmCol{"CFWZMC", "存放位置", 90, false}
+         << ConfirmCol{"C_SYKC00", "剩余库存", 70, true};
+    addConfirmColumns(b, cols);
     for (int i = 0; i < b->columnCount(); ++i) {
         const QString f = b->column(i).FieldName;
         b->column(i).ReadOnly = f != QLatin1String("PCLYSL");
@@ -313,20 +311,20 @@ void TOutboundConfirm::applyVariants()
 {
     YkGrid *l = DBGridEhDBMX;
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
-    showField(l, "QLDJ00", !wholesale);
-    showField(l, "C_SFJE", !wholesale);
-    showField(l, "C_JXCJ", !wholesale);
-    showField(l, "PFDJ00", wholesale);
-    showField(l, "C_PFJE", wholesale);
+    showConfirmField(l, "QLDJ00", !wholesale);
+    showConfirmField(l, "C_SFJE", !wholesale);
+    showConfirmField(l, "C_JXCJ", !wholesale);
+    showConfirmField(l, "PFDJ00", wholesale);
+    showConfirmField(l, "C_PFJE", wholesale);
     if (IsSite(Site::S15) && Family != OutboundFamily::Loss) {
-        showField(l, "GJDJ00", false);
-        showField(l, "C_GJJE", false);
+        showConfirmField(l, "GJDJ00", false);
+        showConfirmField(l, "C_GJJE", false);
     }
-    showField(l, "C_JXCJL", IsSite(Site::S15) && Family == OutboundFamily::SupplierReturn);
+    showConfirmField(l, "C_JXCJL", IsSite(Site::S15) && Family == OutboundFamily::SupplierReturn);
     l->columnsChanged();
     YkGrid *b = DBGridEhPCKC;
-    showField(b, "QLDJ00", ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
-    showField(b, "C_SYKC00", IsSite(Site::S13));
+    showConfirmField(b, "QLDJ00", ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
+    showConfirmField(b, "C_SYKC00", IsSite(Site::S13));
     if (Family == OutboundFamily::SupplierReturn && ParamYK_THDQRSFYXXGGJJ == QLatin1String("Y"))
         b->column(FindColumnIndex(b, QStringLiteral("GJDJ00"))).ReadOnly = false;
     b->columnsChanged();
@@ -557,9 +555,10 @@ void TOutboundConfirm::confirmCurrent()
     if (!HasNotes())
         return;
     const QString document = CurrentNumber();
-    if (Family == OutboundFamily::Loss && !AskYesNo(QStringLiteral("该报损单将确认出库,是否继续?"), Ask))
+    if (Family == OutboundFamily::Loss && !AskYesNo(QStringLiteral("该报损单将确认出库,是否继续?"), AskCaption))
         return;
-    if (Family == OutboundFamily::SupplierReturn && !AskYesNo(QStringLiteral("该退货单将确认出库,是否继续?"), Ask))
+    if (Family == OutboundFamily::SupplierReturn &&
+        !AskYesNo(QStringLiteral("该退货单将确认出库,是否继续?"), AskCaption))
         return;
     if (!applyBatchChoice() || !checkBeforePosting())
         return;
@@ -610,7 +609,7 @@ void TOutboundConfirm::printConfirmed(const QString &document)
     if (option == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
         once();
-    } else if (AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+    } else if (AskYesNo(QStringLiteral("是否打印?"), AskCaption)) {
         once();
     }
 }

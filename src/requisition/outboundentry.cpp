@@ -709,16 +709,6 @@ void TfrmOutboundEntry::showEvent(QShowEvent *event)
     FormShow();
 }
 
-bool IsEnterKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-bool IsBlankValue(const QVariant &v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty();
-}
-
 QString CachedParam(const char *name, const char *def)
 {
     return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);

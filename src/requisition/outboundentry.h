@@ -38,9 +38,6 @@ struct OutboundEntrySetup {
     bool decimalWarning = false;
 };
 
-bool IsEnterKey(int key);
-// Null or only blanks.
-bool IsBlankValue(const QVariant &v);
 // A parameter read through the parameter cache; the default while there is none.
 QString CachedParam(const char *name, const char *def);
 

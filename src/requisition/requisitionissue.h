@@ -5,14 +5,13 @@
 // reports failures. The batch choice and the posting of stock and ledger belong to
 // the database; these routines call its procedures and guard the document's state.
 #include "requisition/issueaudit.h"
+#include "requisition/requisitiondocument.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class SqlSession;
-
-inline const QString RequisitionKind = QStringLiteral("05");
 
 // Builds this session's batch choice for every line of an entered document,
 // replacing the session's earlier choice of it.

@@ -7,12 +7,12 @@
 namespace {
 
 // The line columns the entry screen writes, in statement order (the key comes first).
-const QStringList LineColumns = {QStringLiteral("YPQLDH"), QStringLiteral("YPNM00"), QStringLiteral("YPMC00"),
-                                 QStringLiteral("YPGG00"), QStringLiteral("QLDW00"), QStringLiteral("GJDJ00"),
-                                 QStringLiteral("QLDJ00"), QStringLiteral("PFDJ00"), QStringLiteral("ZHL000"),
-                                 QStringLiteral("QLSL00"), QStringLiteral("FPH000"), QStringLiteral("KL0000"),
-                                 QStringLiteral("BZ0000"), QStringLiteral("FPRQ00"), QStringLiteral("RKPC00"),
-                                 QStringLiteral("SCPH00"), QStringLiteral("FPDM00"), QStringLiteral("FPZLMC")};
+const QStringList SupplierReturnColumns = {
+    QStringLiteral("YPQLDH"), QStringLiteral("YPNM00"), QStringLiteral("YPMC00"), QStringLiteral("YPGG00"),
+    QStringLiteral("QLDW00"), QStringLiteral("GJDJ00"), QStringLiteral("QLDJ00"), QStringLiteral("PFDJ00"),
+    QStringLiteral("ZHL000"), QStringLiteral("QLSL00"), QStringLiteral("FPH000"), QStringLiteral("KL0000"),
+    QStringLiteral("BZ0000"), QStringLiteral("FPRQ00"), QStringLiteral("RKPC00"), QStringLiteral("SCPH00"),
+    QStringLiteral("FPDM00"), QStringLiteral("FPZLMC")};
 
 } // namespace
 
@@ -64,7 +64,7 @@ void UpdateSupplierReturnHead(const SupplierReturnHead &h, SqlSession &db)
 
 void ApplySupplierReturnLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
 {
-    ApplyIssueLineUpdates(lines, number, LineColumns, true, db);
+    ApplyIssueLineUpdates(lines, number, SupplierReturnColumns, true, db);
 }
 
 void DeleteSupplierReturn(const QString &number, SqlSession &db)

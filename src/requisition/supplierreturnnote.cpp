@@ -16,13 +16,14 @@
 
 namespace {
 
-const QString NameField = QStringLiteral("YPMC00");
+const QString DrugNameField = QStringLiteral("YPMC00");
 const QString QuantityField = QStringLiteral("CKSL00");
 
 // The head, also printed for a number without issued batches.
-const QString HeadSql = QStringLiteral("SELECT D.YPQLDH,D.QRRQ00,D.QRSJ00,D.ZKJE00,H.GHDWMC,"
-                                       "(SELECT E.ZWXM00 FROM BM_YGBM00 E WHERE E.YGBH00=D.QRRBH0) AS QRR000"
-                                       " FROM YK_YPQLD0 D LEFT JOIN BM_YPGHDW H ON D.CKQXBH=H.GHDWNM WHERE D.YPQLDH=?");
+const QString ReturnNoteHeadSql =
+    QStringLiteral("SELECT D.YPQLDH,D.QRRQ00,D.QRSJ00,D.ZKJE00,H.GHDWMC,"
+                   "(SELECT E.ZWXM00 FROM BM_YGBM00 E WHERE E.YGBH00=D.QRRBH0) AS QRR000"
+                   " FROM YK_YPQLD0 D LEFT JOIN BM_YPGHDW H ON D.CKQXBH=H.GHDWNM WHERE D.YPQLDH=?");
 
 // One row per issued batch with its return line's invoice and the receipt line it came
 // from. The amount expressions are the program's own constants, chosen by the site's
@@ -48,28 +49,28 @@ QString batchesSql(bool site6, bool wholesale, bool discountInPrice)
                           " WHERE X.YPQLDH=? ORDER BY X.YPCKPC");
 }
 
-enum class CellKind { Text, Number, Amount, Fixed6, Fixed8 };
+enum class NoteCellKind { Text, Number, Amount, Fixed6, Fixed8 };
 
-struct Column {
+struct NoteColumn {
     QString field;
     QString heading;
     int width = 0;
-    CellKind kind = CellKind::Text;
+    NoteCellKind kind = NoteCellKind::Text;
 };
 
-QString cellText(const Column &c, const QSqlRecord &row)
+QString cellText(const NoteColumn &c, const QSqlRecord &row)
 {
     const QVariant v = row.value(c.field);
     switch (c.kind) {
-    case CellKind::Text:
+    case NoteCellKind::Text:
         return v.toString().trimmed();
-    case CellKind::Number:
+    case NoteCellKind::Number:
         return NumberText(v).trimmed();
-    case CellKind::Amount:
+    case NoteCellKind::Amount:
         return v.isNull() ? QString() : Money::FromVariant(v).Format(9).trimmed();
-    case CellKind::Fixed6:
+    case NoteCellKind::Fixed6:
         return v.isNull() ? QString() : Money::FromVariant(v).Format(6);
-    case CellKind::Fixed8:
+    case NoteCellKind::Fixed8:
         return v.isNull() ? QString() : Money::FromVariant(v).Format(8);
     }
     return QString();
@@ -86,34 +87,34 @@ public:
         m_title =
             HospitalShortName + SessionDeptName + (reprint ? QStringLiteral("退货单(补打)") : QStringLiteral("退货单"));
         m_columns = {{QStringLiteral("FPH000"), QStringLiteral("发票号"), 7},
-                     {NameField, QStringLiteral("     品    名"), ParamYK_CRDJPMKD},
+                     {DrugNameField, QStringLiteral("     品    名"), ParamYK_CRDJPMKD},
                      {QStringLiteral("YPGG00"), QStringLiteral("  规  格"), 7},
                      {QStringLiteral("CKDW00"), QStringLiteral("单位"), 3},
-                     {QuantityField, QStringLiteral(" 数  量"), 6, CellKind::Number}};
+                     {QuantityField, QStringLiteral(" 数  量"), 6, NoteCellKind::Number}};
         if (m_site6) {
-            m_columns << Column{QStringLiteral("GJDJ00"), QStringLiteral("购进价"), 5, CellKind::Number}
-                      << Column{QStringLiteral("C_GJJE"), QStringLiteral("购进金额"), 6, CellKind::Amount}
-                      << Column{QStringLiteral("PFDJ00"), QStringLiteral("批发价"), 5, CellKind::Fixed6}
-                      << Column{QStringLiteral("PFJE00"), QStringLiteral("批发金额"), 6, CellKind::Fixed8}
-                      << Column{QStringLiteral("LSDJ00"), QStringLiteral("零售价"), 5, CellKind::Number}
-                      << Column{QStringLiteral("C_SFJE"), QStringLiteral("零售金额"), 6, CellKind::Amount}
-                      << Column{QStringLiteral("CJ0000"), QStringLiteral("折扣金额"), 6, CellKind::Fixed8}
-                      << Column{QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), 6, CellKind::Amount}
-                      << Column{QStringLiteral("SCPH00"), QStringLiteral("批 号"), 5};
+            m_columns << NoteColumn{QStringLiteral("GJDJ00"), QStringLiteral("购进价"), 5, NoteCellKind::Number}
+                      << NoteColumn{QStringLiteral("C_GJJE"), QStringLiteral("购进金额"), 6, NoteCellKind::Amount}
+                      << NoteColumn{QStringLiteral("PFDJ00"), QStringLiteral("批发价"), 5, NoteCellKind::Fixed6}
+                      << NoteColumn{QStringLiteral("PFJE00"), QStringLiteral("批发金额"), 6, NoteCellKind::Fixed8}
+                      << NoteColumn{QStringLiteral("LSDJ00"), QStringLiteral("零售价"), 5, NoteCellKind::Number}
+                      << NoteColumn{QStringLiteral("C_SFJE"), QStringLiteral("零售金额"), 6, NoteCellKind::Amount}
+                      << NoteColumn{QStringLiteral("CJ0000"), QStringLiteral("折扣金额"), 6, NoteCellKind::Fixed8}
+                      << NoteColumn{QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), 6, NoteCellKind::Amount}
+                      << NoteColumn{QStringLiteral("SCPH00"), QStringLiteral("批 号"), 5};
             m_sumColumns = {QStringLiteral("C_GJJE"), QStringLiteral("PFJE00"), QStringLiteral("C_SFJE"),
                             QStringLiteral("CJ0000"), QStringLiteral("C_JXCJ")};
         } else {
-            m_columns << Column{QStringLiteral("GJDJ00"), QStringLiteral("购 进 价"), 6, CellKind::Number}
-                      << Column{QStringLiteral("KL0000"), QStringLiteral("扣率"), 4, CellKind::Number}
-                      << Column{QStringLiteral("C_GJJE"), QStringLiteral("购进金额"), 6, CellKind::Amount};
+            m_columns << NoteColumn{QStringLiteral("GJDJ00"), QStringLiteral("购 进 价"), 6, NoteCellKind::Number}
+                      << NoteColumn{QStringLiteral("KL0000"), QStringLiteral("扣率"), 4, NoteCellKind::Number}
+                      << NoteColumn{QStringLiteral("C_GJJE"), QStringLiteral("购进金额"), 6, NoteCellKind::Amount};
             if (m_wholesale)
-                m_columns << Column{QStringLiteral("PFDJ00"), QStringLiteral("批 发 价"), 6, CellKind::Number}
-                          << Column{QStringLiteral("C_SFJE"), QStringLiteral(" 批发金额"), 6, CellKind::Amount};
+                m_columns << NoteColumn{QStringLiteral("PFDJ00"), QStringLiteral("批 发 价"), 6, NoteCellKind::Number}
+                          << NoteColumn{QStringLiteral("C_SFJE"), QStringLiteral(" 批发金额"), 6, NoteCellKind::Amount};
             else
-                m_columns << Column{QStringLiteral("LSDJ00"), QStringLiteral("零 售 价"), 6, CellKind::Number}
-                          << Column{QStringLiteral("C_SFJE"), QStringLiteral(" 零售金额"), 6, CellKind::Amount};
-            m_columns << Column{QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), 6, CellKind::Amount}
-                      << Column{QStringLiteral("YFPH00"), QStringLiteral(" 备  注"), 5};
+                m_columns << NoteColumn{QStringLiteral("LSDJ00"), QStringLiteral("零 售 价"), 6, NoteCellKind::Number}
+                          << NoteColumn{QStringLiteral("C_SFJE"), QStringLiteral(" 零售金额"), 6, NoteCellKind::Amount};
+            m_columns << NoteColumn{QStringLiteral("C_JXCJ"), QStringLiteral("进销差价"), 6, NoteCellKind::Amount}
+                      << NoteColumn{QStringLiteral("YFPH00"), QStringLiteral(" 备  注"), 5};
             m_sumColumns = {QStringLiteral("C_GJJE"), QStringLiteral("C_SFJE"), QStringLiteral("C_JXCJ")};
         }
         // One head, no sections and no subtotals, filler rows up to the note's length.
@@ -125,7 +126,7 @@ public:
     void Print(const QString &number)
     {
         m_number = number;
-        QSqlQuery h = His().exec(HeadSql, {number});
+        QSqlQuery h = His().exec(ReturnNoteHeadSql, {number});
         h.next();
         m_head = h.record();
         QSqlQuery q = His().exec(batchesSql(m_site6, m_wholesale, m_discountInPrice), {number});
@@ -162,11 +163,11 @@ protected:
                       {QStringLiteral("供货单位:") + m_head.value(QStringLiteral("GHDWMC")).toString().trimmed(), 50},
                       {QStringLiteral("№") + m_number, 7}},
                      false, job.HeadingFont);
-        job.PrintRow(BuildRow(m_columns, [](const Column &c) { return c.heading; }), true, job.BodyFont);
+        job.PrintRow(BuildRow(m_columns, [](const NoteColumn &c) { return c.heading; }), true, job.BodyFont);
     }
     CellRow DataRow(const QSqlRecord &row) const override
     {
-        return BuildRow(m_columns, [&](const Column &c) { return cellText(c, row); });
+        return BuildRow(m_columns, [&](const NoteColumn &c) { return cellText(c, row); });
     }
     void AddSums(const QSqlRecord &row) override
     {
@@ -177,16 +178,17 @@ protected:
     bool HasSubtotals(int) const override { return false; }
     CellRow FillerRow() const override
     {
-        return BuildRow(
-            m_columns, [](const Column &c) { return c.field == QuantityField ? QStringLiteral("   ---") : QString(); });
+        return BuildRow(m_columns, [](const NoteColumn &c) {
+            return c.field == QuantityField ? QStringLiteral("   ---") : QString();
+        });
     }
     void PrintClosing(TCanvasPrintJob &job, const QSqlRecord *) override
     {
         const Money discount = m_site6 ? Money() : Money::FromVariant(m_head.value(QStringLiteral("ZKJE00")));
         if (!m_site6)
             job.PrintRow(BuildRow(m_columns,
-                                  [&](const Column &c) {
-                                      if (c.field == NameField)
+                                  [&](const NoteColumn &c) {
+                                      if (c.field == DrugNameField)
                                           return QStringLiteral("折扣金额");
                                       return c.field == QLatin1String("C_GJJE") ? discount.Format(8) : QString();
                                   }),
@@ -196,8 +198,8 @@ protected:
         if (m_discountInPrice)
             totals[QStringLiteral("C_JXCJ")] = m_sums.value(QStringLiteral("C_JXCJ")) + discount;
         job.PrintRow(BuildRow(m_columns,
-                              [&](const Column &c) {
-                                  if (c.field == NameField)
+                              [&](const NoteColumn &c) {
+                                  if (c.field == DrugNameField)
                                       return QStringLiteral("合 计");
                                   return m_sumColumns.contains(c.field) ? totals.value(c.field).Format(8) : QString();
                               }),
@@ -242,7 +244,7 @@ private:
     QString m_title;
     QString m_printDate;
     QSqlRecord m_head;
-    QList<Column> m_columns;
+    QList<NoteColumn> m_columns;
     QStringList m_sumColumns;
     QHash<QString, Money> m_sums;
 };

@@ -42,7 +42,7 @@ namespace {
 const QString TooMany = QStringLiteral("选择的单据不能超过40条，请重新选择.");
 constexpr int MostSelected = 40;
 
-struct Col {
+struct SummaryCol {
     const char *field;
     const char *title;
     int width;
@@ -50,11 +50,11 @@ struct Col {
 };
 
 // Columns with their footers: "合  计" under the first, the row count under the second, sums under the amounts.
-void addLineColumns(YkGrid *g, std::initializer_list<Col> cols)
+void addLineColumns(YkGrid *g, std::initializer_list<SummaryCol> cols)
 {
     g->setFooterRowCount(1);
     int n = 0;
-    for (const Col &c : cols) {
+    for (const SummaryCol &c : cols) {
         const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
         g->column(i).Footers.resize(1);
         if (c.money) {
@@ -70,14 +70,14 @@ void addLineColumns(YkGrid *g, std::initializer_list<Col> cols)
     g->columnsChanged();
 }
 
-void addListColumns(YkGrid *g, std::initializer_list<Col> cols)
+void addListColumns(YkGrid *g, std::initializer_list<SummaryCol> cols)
 {
     g->setReadOnly(true);
     g->setMultiSelect(true);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setFooterRowCount(1);
     int n = 0;
-    for (const Col &c : cols) {
+    for (const SummaryCol &c : cols) {
         const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
         g->column(i).Footers.resize(1);
         if (n == 0)

@@ -34,15 +34,14 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
 const QString EmptyIssued = QStringLiteral("实发数不能为空,请输入领用数量,再确认.");
 
-QString param(const QString &name, const QString &def = QStringLiteral("N"))
+QString paramOr(const QString &name, const QString &def = QStringLiteral("N"))
 {
     return ParamCache ? ParamCache->GetCS(name, def) : def;
 }
 
-bool number(const QVariant &v, double &out)
+bool numberOf(const QVariant &v, double &out)
 {
     return !v.isNull() && ParseDecimal(v.toString().trimmed(), out);
 }
@@ -50,7 +49,7 @@ bool number(const QVariant &v, double &out)
 void lineAmounts(YkQuery &q, int row)
 {
     double issued = 0;
-    if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
+    if (!numberOf(q.Value(row, QStringLiteral("SFSL00")), issued))
         issued = 0;
     const auto amount = [&](const QString &price) { return AmountOf(issued, q.Value(row, price).toDouble()); };
     const double retail = amount(QStringLiteral("QLDJ00"));
@@ -276,7 +275,7 @@ void TfrmYK_SLDCL::applyVariants()
     }
     DBGridEhPCKC->setColumnVisible(8, IsSite(Site::S13));
     TBtnPrint->setVisible(IsSite(Site::S13) || IsSite(Site::S6) ||
-                          param(QStringLiteral("YK_SLDTKDSFXXDY")) == QLatin1String("Y"));
+                          paramOr(QStringLiteral("YK_SLDTKDSFXXDY")) == QLatin1String("Y"));
     l->columnsChanged();
 }
 
@@ -389,7 +388,7 @@ void TfrmYK_SLDCL::LoadBatches()
 void TfrmYK_SLDCL::LineQuantityTyped(int row)
 {
     double quantity = 0;
-    if (!number(QuerySLMX->Value(row, QStringLiteral("SFSL00")), quantity))
+    if (!numberOf(QuerySLMX->Value(row, QStringLiteral("SFSL00")), quantity))
         return;
     try {
         DbTransaction t;
@@ -412,7 +411,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
     QList<double> taken;
     for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
         double q = 0;
-        if (!number(QueryPCKC->Value(r, QStringLiteral("PCLYSL")), q))
+        if (!numberOf(QueryPCKC->Value(r, QStringLiteral("PCLYSL")), q))
             q = 0;
         if (q < 0 || q > QueryPCKC->Value(r, QStringLiteral("PCKCSL")).toDouble()) {
             ShowWarning(q < 0 ? QStringLiteral("领用数量不能为负!") : QStringLiteral("领用数量不能超过现有库存!"));
@@ -448,7 +447,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
                         {SessionLogSerialCopy, key, key, number, number});
             else if (key != line && QuerySLMX->State(r) == YkQuery::Modified)
                 ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = ? WHERE YPQLPC = ? AND YPQLDH = ?") + entered,
-                        {::number(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed) ? QVariant(typed) : QVariant(),
+                        {numberOf(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed) ? QVariant(typed) : QVariant(),
                          key, number, number});
         }
         t.commit();
@@ -461,7 +460,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
     QSet<qint64> emptied;
     for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
         double typed = 0;
-        if (QuerySLMX->State(r) == YkQuery::Modified && !::number(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed))
+        if (QuerySLMX->State(r) == YkQuery::Modified && !numberOf(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed))
             emptied.insert(QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong());
     }
     const int current = QuerySLMX->RecNo();
@@ -487,7 +486,7 @@ bool TfrmYK_SLDCL::checkBeforePosting()
     QStringList zero;
     for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
         double issued = 0;
-        if (!number(QuerySLMX->Value(r, QStringLiteral("SFSL00")), issued)) {
+        if (!numberOf(QuerySLMX->Value(r, QStringLiteral("SFSL00")), issued)) {
             ShowError(EmptyIssued);
             return false;
         }
@@ -496,7 +495,7 @@ bool TfrmYK_SLDCL::checkBeforePosting()
     }
     if (!zero.isEmpty() && ParamYK_SFSLWLSFTS == QLatin1String("Y") &&
         !AskYesNo(QStringLiteral("药品:") + zero.join(QLatin1Char(',')) + QStringLiteral("领用数量为0是否继续操作?"),
-                  Ask))
+                  AskCaption))
         return false;
     return StoreOpenForPosting();
 }
@@ -511,7 +510,7 @@ void TfrmYK_SLDCL::confirmCurrent()
     if (!HasNotes())
         return;
     const QString number = CurrentNumber();
-    if (!AskYesNo(QStringLiteral("该申领单将确认出库,是否继续?"), Ask))
+    if (!AskYesNo(QStringLiteral("该申领单将确认出库,是否继续?"), AskCaption))
         return;
     if (!applyBatchChoice() || !checkBeforePosting())
         return;
@@ -571,10 +570,10 @@ void TfrmYK_SLDCL::printConfirmed(const QString &number)
         return;
     }
     ShowInfo(ConfirmedText);
-    if (!AskYesNo(QStringLiteral("是否打印?"), Ask))
+    if (!AskYesNo(QStringLiteral("是否打印?"), AskCaption))
         return;
     int copies = 1;
-    if (param(QStringLiteral("YK_RCKDQRSFDYDF")) == QLatin1String("Y")) {
+    if (paramOr(QStringLiteral("YK_RCKDQRSFDYDF")) == QLatin1String("Y")) {
         const auto &ask = ReceiptScreenRoutes().AskPrintCopies;
         copies = ask ? ask() : 1;
     }
@@ -605,7 +604,7 @@ void TfrmYK_SLDCL::sendBack()
 {
     if (!HasNotes())
         return;
-    if (!AskYesNo(QStringLiteral("该申领单将退回,是否继续?"), Ask))
+    if (!AskYesNo(QStringLiteral("该申领单将退回,是否继续?"), AskCaption))
         return;
     {
         DbTransaction t;

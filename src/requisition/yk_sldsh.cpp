@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 bool tickMode()
 {
     return ParamYK_CRKDSHDJXZFS == QLatin1String("1");
@@ -290,7 +288,8 @@ void TfrmYK_SLDSH::audit()
         ShowInfo(QStringLiteral("请选择单据后再审核."));
         return;
     }
-    if (!AskYesNo(QStringLiteral("以下单据号将被审核:(") + QuotedNumbers(numbers) + QStringLiteral("),是否继续?"), Ask))
+    if (!AskYesNo(QStringLiteral("以下单据号将被审核:(") + QuotedNumbers(numbers) + QStringLiteral("),是否继续?"),
+                  AskCaption))
         return;
     for (int r = 0; r < QuerySLMX->RecordCount(); ++r)
         if (QuerySLMX->Value(r, QStringLiteral("CKSL00")).isNull()) {
@@ -314,7 +313,7 @@ void TfrmYK_SLDSH::audit()
     if (UserYK_SFDYCKD == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
         PrintNote(current);
-    } else if (AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+    } else if (AskYesNo(QStringLiteral("是否打印?"), AskCaption)) {
         PrintNote(current);
     }
     if (m_lookupMode) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-QString limitText(int limit)
+QString inputLimitText(int limit)
 {
     return QStringLiteral("一张单据最多允许输入") + QString::number(limit) + QStringLiteral("条药品!");
 }
@@ -414,7 +414,7 @@ void TfrmYK_YPSRDSR::NextLine()
     // A full requisition takes no further line: the user is told and stays on this one.
     const int limit = LineLimit();
     if (limit > 0 && Lines->RecordCount() >= limit) {
-        ShowWarning(limitText(limit));
+        ShowWarning(inputLimitText(limit));
         return;
     }
     m_programWrite = true;

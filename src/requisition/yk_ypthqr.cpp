@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
 QString cachedParam(const char *name, const char *def)
 {
     return ParamCache ? ParamCache->GetCS(QLatin1String(name), QLatin1String(def)) : QLatin1String(def);
@@ -270,7 +268,7 @@ void TfrmYK_YPTHQR::confirm()
         return;
     }
     if (!AskYesNo(QStringLiteral("以下单据号将被审核:") + numbers.join(QLatin1Char(',')) + QStringLiteral(",是否继续?"),
-                  Ask))
+                  AskCaption))
         return;
     if (StoreLockOf(StoreDeptId) == StoreLock::PriceChange) {
         ShowInfo(PriceChangeLockText);
@@ -302,7 +300,7 @@ bool TfrmYK_YPTHQR::printConfirmed(const QString &number)
     int copies = 1;
     if (UserYK_SFDYRKD == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
-    } else if (!AskYesNo(QStringLiteral("是否打印?"), Ask)) {
+    } else if (!AskYesNo(QStringLiteral("是否打印?"), AskCaption)) {
         return true;
     }
     if (cachedParam("YK_RCKDQRSFDYDF", "N") == QLatin1String("Y") && ParamYK_THCKSFXSRKPC == QLatin1String("Y")) {

@@ -185,7 +185,7 @@ QHash<QString, std::function<void()>> &externalHandlers()
     return h;
 }
 
-QString cs(const QString &name, const QString &def)
+QString configString(const QString &name, const QString &def)
 {
     return ParamCache ? ParamCache->GetCS(name, def) : def;
 }
@@ -296,7 +296,7 @@ bool TfrmMain::runPendingCheck(const QString &name)
 
 void TfrmMain::runIdentityChecks()
 {
-    const QString setting = cs(QStringLiteral("YK_MMYZCSSZ"), QStringLiteral("2")).trimmed();
+    const QString setting = configString(QStringLiteral("YK_MMYZCSSZ"), QStringLiteral("2")).trimmed();
     bool ok = false;
     const int persons = setting.toInt(&ok);
     // A setting that is no number must not open the statistics unchecked.
@@ -376,11 +376,11 @@ void TfrmMain::runHandler(const QString &name)
         ShowChildForm(ParamYF_SFDLSJGL == QLatin1String("N") ? QStringLiteral("frmYK_YFYPKCCX")
                                                              : QStringLiteral("frmYF_YPKCCXPC"));
     } else if (name == QLatin1String("C_THDQR")) {
-        ShowChildForm(cs(QStringLiteral("YK_YKTHFS"), QStringLiteral("1")) == QLatin1String("1")
+        ShowChildForm(configString(QStringLiteral("YK_YKTHFS"), QStringLiteral("1")) == QLatin1String("1")
                           ? QStringLiteral("frmYK_YPTHQR")
                           : QStringLiteral("frmYK_YPTHCKQR"));
     } else if (name == QLatin1String("K_CGJHDQR")) {
-        if (cs(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("N")) == QLatin1String("Y"))
+        if (configString(QStringLiteral("YK_SFQYCGJHQR"), QStringLiteral("N")) == QLatin1String("Y"))
             ShowChildForm(target);
         else
             ShowWarning(QStringLiteral("不启用确认流程，此菜单无效"));

@@ -27,11 +27,11 @@
 
 namespace {
 
-const QString All = QStringLiteral("<全部>");
+const QString AllItem = QStringLiteral("<全部>");
 
-void fillCombo(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
+void fillChoiceCombo(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
 {
-    box->FillWithAll(sql, params, All, allFirst);
+    box->FillWithAll(sql, params, AllItem, allFirst);
 }
 
 struct Col {
@@ -143,7 +143,7 @@ TfrmYK_YPKCSXX::TfrmYK_YPKCSXX(QWidget *parent) : TfrmOperateModel(parent)
         });
     RunHandler([this] {
         m_filling = true;
-        fillCombo(ECmb_YPLB, QStringLiteral("SELECT LBMC00, LBBH00 FROM BM_YPLB00"), {}, false);
+        fillChoiceCombo(ECmb_YPLB, QStringLiteral("SELECT LBMC00, LBBH00 FROM BM_YPLB00"), {}, false);
         ECmb_YPLB->SetItemIndex(DefaultClassIndex(SessionDeptName, ECmb_YPLB->count()));
         ECmb_TJ->SetItemIndex(0);
         m_filling = false;
@@ -156,8 +156,8 @@ void TfrmYK_YPKCSXX::LoadClassFilters()
 {
     m_filling = true;
     const QString cls = ECmb_YPLB->ItemIndex() >= 0 ? ECmb_YPLB->CurrentValue() : QString();
-    fillCombo(ECmb_YPYL, QStringLiteral("SELECT YLMC00, YLBH00 FROM BM_YPYL00 WHERE LBBH00=?"), {cls}, true);
-    fillCombo(ECmb_YPJX, QStringLiteral("SELECT JXMC00, JXBH00 FROM BM_YPJX00 WHERE LBBH00=?"), {cls}, true);
+    fillChoiceCombo(ECmb_YPYL, QStringLiteral("SELECT YLMC00, YLBH00 FROM BM_YPYL00 WHERE LBBH00=?"), {cls}, true);
+    fillChoiceCombo(ECmb_YPJX, QStringLiteral("SELECT JXMC00, JXBH00 FROM BM_YPJX00 WHERE LBBH00=?"), {cls}, true);
     ECmb_YPYL->SetItemIndex(0);
     ECmb_YPJX->SetItemIndex(0);
     m_filling = false;

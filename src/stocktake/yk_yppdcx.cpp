@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString SystemName = QStringLiteral("药库管理系统");
 const char *const MoneyColumns[] = {"ZMGJJE", "ZMJE00", "C_ZMCJ", "SJGJJE", "SJJE00", "C_SJCJ",
                                     "YKGJJE", "YKJE00", "C_YKCJ", "ZMPFJE", "SJPFJE", "YKPFJE"};
 
@@ -188,7 +187,7 @@ void TfrmYK_YPPDCX::FormShow()
     if (m_shown)
         return;
     m_shown = true;
-    LoadGridLayout(SystemName, this);
+    LoadGridLayout(AppCaption, this);
     const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PDDJ00")), !wholesale);
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PFJ000")), wholesale);
@@ -302,7 +301,7 @@ void TfrmYK_YPPDCX::TBtnOptionClick()
 {
     DBgridEhAgent1->AgentCreate();
     DBgridEhAgent1->AgentShow();
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_YPPDCX::TBtnPrintClick()

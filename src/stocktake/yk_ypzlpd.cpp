@@ -28,11 +28,9 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-const QString SystemName = QStringLiteral("药库管理系统");
 const QString Signatures = QStringLiteral("主任：          复核：          科主管：          仓管：   ");
 
-double num(const YkQuery *q, int row, const char *field)
+double fieldNumber(const YkQuery *q, int row, const char *field)
 {
     return q->Value(row, QString::fromLatin1(field)).toDouble();
 }
@@ -54,14 +52,15 @@ void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
     for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE", "GJ_SJJE", "GJ_YKJE", "C_ZMCJ", "C_SJCJ", "C_YKCJ"})
         lines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
     lines->OnCalcFields = [withDifferences](YkQuery &q, int row) {
-        const double price = UserYK_SFPFJPD != QLatin1String("N") ? num(&q, row, "PFJ000") : num(&q, row, "PDDJ00");
-        const double purchase = num(&q, row, "GJJ000");
+        const double price =
+            UserYK_SFPFJPD != QLatin1String("N") ? fieldNumber(&q, row, "PFJ000") : fieldNumber(&q, row, "PDDJ00");
+        const double purchase = fieldNumber(&q, row, "GJJ000");
         const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
         const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
         const char *bought[] = {"GJ_ZMJE", "GJ_SJJE", "GJ_YKJE"};
         const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
         for (int i = 0; i < 3; ++i) {
-            const double quantity = num(&q, row, quantities[i]);
+            const double quantity = fieldNumber(&q, row, quantities[i]);
             const double r = AmountOf(quantity, price);
             const double p = AmountOf(quantity, purchase);
             q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
@@ -143,7 +142,7 @@ QStringList TfrmYK_YPZLPD::LinesSql() const
 
 void TfrmYK_YPZLPD::ScreenShown()
 {
-    LoadGridLayout(SystemName, this);
+    LoadGridLayout(AppCaption, this);
     YkGrid *g = DBGridEh1;
     const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PFJ000")), wholesale);
@@ -171,14 +170,14 @@ void TfrmYK_YPZLPD::countTyped(int row)
         try {
             // in exact decimals, so a count typed as the book shows it equals the book
             const Decimal t = DecimalOf(typed.toDouble());
-            const double zhl = num(QueryLines, row, "ZHL000");
+            const double zhl = fieldNumber(QueryLines, row, "ZHL000");
             const Decimal counted =
-                zhl != 0 ? Rounded(t * DecimalOf(num(QueryLines, row, "K2J000")) / DecimalOf(zhl), 3) : t;
+                zhl != 0 ? Rounded(t * DecimalOf(fieldNumber(QueryLines, row, "K2J000")) / DecimalOf(zhl), 3) : t;
             QueryLines->SetValue(row, QStringLiteral("SJSL00"), DoubleOf(counted));
             QueryLines->SetValue(row, QStringLiteral("YKSL00"),
-                                 DoubleOf(counted - DecimalOf(num(QueryLines, row, "ZMSL00"))));
+                                 DoubleOf(counted - DecimalOf(fieldNumber(QueryLines, row, "ZMSL00"))));
             QueryLines->SetValue(row, QStringLiteral("YKSLKC"),
-                                 DoubleOf(Rounded(t - DecimalOf(num(QueryLines, row, "ZMSLKC")), 3)));
+                                 DoubleOf(Rounded(t - DecimalOf(fieldNumber(QueryLines, row, "ZMSLKC")), 3)));
         } catch (const std::domain_error &) {
             // A count out of range converts to nothing; the database refuses the typed count on saving.
             for (const char *f : {"SJSL00", "YKSL00", "YKSLKC"})
@@ -246,14 +245,14 @@ void TfrmYK_YPZLPD::TBtnConfirmClick()
 {
     if (EditMode != 0)
         return;
-    if (!AskYesNo(QStringLiteral("该次盘点结果将被确,是否继续?"), Ask))
+    if (!AskYesNo(QStringLiteral("该次盘点结果将被确,是否继续?"), AskCaption))
         return;
     if (IsTakeConfirmed())
         return;
     QSqlQuery open =
         His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"), {TakeNumber()});
     if (open.next() && open.value(0).toLongLong() > 0 &&
-        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), Ask))
+        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), AskCaption))
         return;
     try {
         ProgressScope progress(QStringLiteral("盘点确认"), 1);
@@ -273,7 +272,7 @@ void TfrmYK_YPZLPD::TBtnOptionClick()
 {
     DBgridEhAgent1->AgentCreate();
     DBgridEhAgent1->AgentShow();
-    SaveGridLayout(DBGridEh1, SystemName, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmYK_YPZLPD::TBtnPrintClick()

@@ -27,9 +27,7 @@
 
 namespace {
 
-const QString Ask = QStringLiteral("询问");
-
-double num(const YkQuery &q, int row, const char *field)
+double numberAt(const YkQuery &q, int row, const char *field)
 {
     return q.Value(row, QString::fromLatin1(field)).toDouble();
 }
@@ -55,16 +53,16 @@ TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
         QueryLines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
     QueryLines->OnCalcFields = [](YkQuery &q, int row) {
         const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
-        const double price = wholesale ? num(q, row, "PFJ000") : num(q, row, "PDDJ00");
+        const double price = wholesale ? numberAt(q, row, "PFJ000") : numberAt(q, row, "PDDJ00");
         const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
         const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
         const char *bought[] = {"GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"};
         for (int i = 0; i < 3; ++i) {
-            const double quantity = num(q, row, quantities[i]);
+            const double quantity = numberAt(q, row, quantities[i]);
             q.SetCalcValue(row, QString::fromLatin1(retail[i]), AmountOf(quantity, price));
             // the purchase amounts only with the wholesale option on
             q.SetCalcValue(row, QString::fromLatin1(bought[i]),
-                           wholesale ? QVariant(AmountOf(quantity, num(q, row, "GJJ000"))) : QVariant());
+                           wholesale ? QVariant(AmountOf(quantity, numberAt(q, row, "GJJ000"))) : QVariant());
         }
     };
 
@@ -126,12 +124,12 @@ void TfrmYK_YPZLPDSH::ScreenShown()
 
 void TfrmYK_YPZLPDSH::TBtnConfirmClick()
 {
-    if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), Ask) || IsTakeConfirmed())
+    if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), AskCaption) || IsTakeConfirmed())
         return;
     QSqlQuery open =
         His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"), {TakeNumber()});
     if (open.next() && open.value(0).toLongLong() > 0 &&
-        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), Ask))
+        !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), AskCaption))
         return;
     if (IsSite(Site::S4)) {
         int employee = 0;
