@@ -44,6 +44,7 @@
 #include "queries/yk_jccybnew.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
+#include "queries/yk_tssxtj.h"
 #include "queries/yk_ypkjz0.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -191,7 +192,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSFPCX", &CreateScreen<TfrmYK_LSFPCX>},
     {"TfrmYK_CJYLWH", &CreateScreen<TfrmYK_CJYLWH>},
     {"TfrmYK_YPCJYL", &CreateScreen<TfrmYK_YPCJYL>},
-    {"TfrmYK_TSSXTJ", nullptr},
+    {"TfrmYK_TSSXTJ", &CreateScreen<TfrmYK_TSSXTJ>},
     {"TfrmYK_BQYZCX", nullptr},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
