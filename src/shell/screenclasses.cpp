@@ -42,6 +42,7 @@
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
+#include "queries/yk_rkdhz.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
 #include "queries/yk_tssxtj.h"
@@ -211,7 +212,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", nullptr},
-    {"TfrmYK_RKDHZ", nullptr},
+    {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", nullptr},
     {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
