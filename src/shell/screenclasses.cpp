@@ -39,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/branchsummaries.h"
 #include "queries/yk_ckmxcx.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_jccybnew.h"
@@ -198,8 +199,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
     {"TFrmYK_YBZDDZ", &CreateScreen<TFrmYK_YBZDDZ>},
-    {"TfrmYK_KSLYFLCX", nullptr},
-    {"TfrmYK_ZFYPKHZCX", nullptr},
+    {"TfrmYK_KSLYFLCX", &CreateScreen<TfrmYK_KSLYFLCX>},
+    {"TfrmYK_ZFYPKHZCX", &CreateScreen<TfrmYK_ZFYPKHZCX>},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
     {"TfrmYK_YPRK_KY", nullptr},
     {"TfrmYK_RKQR_KY", nullptr},
