@@ -4,6 +4,7 @@
 // branch and store, the amounts to the cent against the ledger's own sums, and the
 // payment summary printed through its report file (or refused without it).
 #include "../printing/pdfcapture.h"
+#include "foundation/basescreens.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/session.h"
 #include "foundation/ykgrid.h"
@@ -12,6 +13,8 @@
 #include "queries/branchsummaries.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
+#include "shell/mainactions.h"
+#include "shell/screenregistry.h"
 #include "testdb.h"
 
 #include <QDateEdit>
@@ -202,6 +205,36 @@ private Q_SLOTS:
                                     QStringLiteral("部门:全部"), QStringLiteral("正式入库澄岭恒安医药"),
                                     QStringLiteral("978.00"), QStringLiteral("60.31"), QStringLiteral("914.92")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
+    }
+
+    // The main window's actions open these screens and the two of the same family.
+    void actionsOpenTheScreens_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("T_KSLYFLCX") << "T_KSLYFLCX"
+                                    << "frmYK_KSLYFLCX";
+        QTest::newRow("T_ZFYPKHZCX") << "T_ZFYPKHZCX"
+                                     << "frmYK_ZFYPKHZCX";
+        QTest::newRow("T_TSSXTJ") << "T_TSSXTJ"
+                                  << "frmYK_TSSXTJ";
+        QTest::newRow("T_RKDHZ") << "T_RKDHZ"
+                                 << "frmYK_RKDHZ";
+    }
+    void actionsOpenTheScreens()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, form);
+        RegisterMainScreenClasses();
+        const MainActionDef *def = FindMainActionDef(action);
+        QVERIFY(def);
+        QString target = QString::fromUtf8(def->target);
+        // a form name is found by "T" + name; a class made anew each time by its class name
+        const ScreenFactory create =
+            def->kind == ActionKind::NewEach ? FindScreenFactory(target) : FindScreenClass(QLatin1Char('T') + target);
+        QVERIFY2(create, qPrintable(target));
+        std::unique_ptr<TfrmRootModel> screen(create());
+        QCOMPARE(screen->objectName(), form);
     }
 
     // Nothing to print prints nothing, without a message.
