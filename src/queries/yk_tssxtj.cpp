@@ -81,14 +81,14 @@ QStringList TfrmYK_TSSXTJ::BuildStatement(QVariantList &params)
     const QueryPeriod p = ReadPeriod();
     const bool receipts = ECmb_CR->CurrentValue() != QLatin1String("C");
     const QString attribute = ECmb_TSSX->ItemIndex() >= 0 ? ECmb_TSSX->CurrentValue() : QString();
-    // Every drug of the attribute, its movement of the period summed over all stores;
-    // the amounts at the drug's current dictionary prices.
+    // Every drug of the attribute, its movement of the period summed over all stores in
+    // one pass over the ledger; the amounts at the drug's current dictionary prices.
     const QString movement = receipts
-                                 ? QStringLiteral("(SELECT SUM(X.SLSL00) FROM VW_YK_RKJZCX X WHERE T.YPNM00=X.YPNM00"
-                                                  " AND X.RCLXBH IN ('01','02')")
-                                 : QStringLiteral("(SELECT SUM(X.FCSL00) FROM VW_YK_CKJZCX X WHERE T.YPNM00=X.YPNM00"
-                                                  " AND X.RCLXBH='05'");
-    params = {p.StartDate, p.EndDate, attribute};
+                                 ? QStringLiteral("LEFT JOIN (SELECT X.YPNM00,SUM(X.SLSL00) SL0000 FROM VW_YK_RKJZCX X"
+                                                  " WHERE X.RCLXBH IN ('01','02')")
+                                 : QStringLiteral("LEFT JOIN (SELECT X.YPNM00,SUM(X.FCSL00) SL0000 FROM VW_YK_CKJZCX X"
+                                                  " WHERE X.RCLXBH='05'");
+    params = {p.StartDate, p.EndDate, attribute, attribute};
     return {
         QStringLiteral("SELECT A.XH0000,A.YPBM00,A.YPMC00,A.YPTYM0,A.JXMC00,A.YPGG00,A.KCDW00,A.GJJ000,A.LSJ000,"
                        "A.SCCJZW,"),
@@ -99,10 +99,12 @@ QStringList TfrmYK_TSSXTJ::BuildStatement(QVariantList &params)
         QStringLiteral("(SELECT J.JXMC00 FROM BM_YPJX00 J WHERE J.LBBH00=D.LBBH00 AND J.JXBH00=D.JXBH00) JXMC00,"),
         QStringLiteral("D.YPGG00,D.KCDW00,D.GJJ000,D.LSJ000,"),
         QStringLiteral("(SELECT W.SCCJZW FROM BM_YPSCCJ W WHERE W.SCCJBH=D.SCCJBH) SCCJZW,D.PZWH00,D.ZBQMC0,"
-                       "D.ZBXH00,"),
-        movement,
-        QStringLiteral("AND X.JZRQ00>=? AND X.JZRQ00<=?) SL0000"),
+                       "D.ZBXH00,M.SL0000"),
         QStringLiteral("FROM BM_YDTSSX T JOIN BM_YD0000 D ON T.YPNM00=D.YPNM00"),
+        movement,
+        QStringLiteral("AND X.JZRQ00>=? AND X.JZRQ00<=?"
+                       " AND X.YPNM00 IN (SELECT S.YPNM00 FROM BM_YDTSSX S WHERE S.SXBH00=?)"
+                       " GROUP BY X.YPNM00) M ON M.YPNM00=T.YPNM00"),
         QStringLiteral("WHERE T.SXBH00=?) A"),
         QStringLiteral("ORDER BY A.YPBM00,A.XH0000"),
     };
