@@ -102,27 +102,22 @@ QStringList TfrmYK_KSLYFLCX::BuildStatement(QVariantList &params)
     const QueryPeriod p = ReadPeriod();
     const QString branch = ECmb_TSSX->ItemIndex() >= 0 ? ECmb_TSSX->CurrentValue() : QStringLiteral("0");
     const QString store = ECmb_CR->ItemIndex() >= 0 ? ECmb_CR->CurrentValue() : QStringLiteral("0");
-    // Requisition issues of the chosen stores, by receiving department, by kind of
-    // receiving department, and over all; each line's purchase amount rounded once.
-    const QString sums = ClassSums(QStringLiteral("FCJE00"), QStringLiteral("ROUND(FCSL00*GJDJ00,2)"));
-    const QString from = QStringLiteral(" FROM VW_YK_CKJZCX z,BM_BMBM00 b,XT_YYXX00 c,BM_BMBM00 d"
-                                        " WHERE z.CRBMBH=b.BMBH00 AND RCLXBH='05'"
-                                        " AND JZRQ00>=? AND JZRQ00<=?"
-                                        " AND d.YYID00=c.YYID00 AND d.BMXZ00='6'");
-    const QString stores = QStringLiteral(" AND (d.BMBH00=CAST(? AS INTEGER) OR '0'=?) AND d.BMBH00=z.YKBMBH");
-    params.clear();
-    for (int part = 0; part < 3; ++part)
-        params << p.StartDate << p.EndDate << branch << branch << store << store;
+    // Requisition issues of the chosen stores by receiving department, each kind of
+    // receiving department's subtotal and the grand total, in one pass over the ledger;
+    // each line's purchase amount rounded once.
+    params = {p.StartDate, p.EndDate, branch, branch, store, store};
     return {
         QStringLiteral("SELECT * FROM ("),
-        QStringLiteral("SELECT CRBMBH,b.BMXZ00 BH0000,ZY0000 AS TJXMMC,") + sums + from +
-            QStringLiteral(" AND (c.YYID00=? OR '0'=?)") + stores + QStringLiteral(" GROUP BY CRBMBH,ZY0000,b.BMXZ00"),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT 9999999,b.BMXZ00,' 小计：',") + sums + from +
-            QStringLiteral(" AND (c.YYID00=? OR '0'=?)") + stores + QStringLiteral(" GROUP BY b.BMXZ00"),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT 9999999,'zz',' 合计：',") + sums + from +
-            QStringLiteral(" AND (TRIM(c.YYID00)=? OR '0'=?)") + stores,
+        QStringLiteral("SELECT CASE WHEN GROUPING(CRBMBH)=0 THEN CRBMBH ELSE 9999999 END CRBMBH,"
+                       "CASE WHEN GROUPING(b.BMXZ00)=0 THEN b.BMXZ00 ELSE 'zz' END BH0000,"
+                       "CASE WHEN GROUPING(ZY0000)=0 THEN ZY0000 WHEN GROUPING(b.BMXZ00)=0 THEN ' 小计：'"
+                       " ELSE ' 合计：' END TJXMMC,") +
+            ClassSums(QStringLiteral("FCJE00"), QStringLiteral("ROUND(FCSL00*GJDJ00,2)")),
+        QStringLiteral("FROM VW_YK_CKJZCX z,BM_BMBM00 b,XT_YYXX00 c,BM_BMBM00 d"),
+        QStringLiteral("WHERE z.CRBMBH=b.BMBH00 AND RCLXBH='05' AND JZRQ00>=? AND JZRQ00<=?"),
+        QStringLiteral("AND d.YYID00=c.YYID00 AND d.BMXZ00='6' AND (TRIM(c.YYID00)=? OR '0'=?)"),
+        QStringLiteral("AND (d.BMBH00=CAST(? AS INTEGER) OR '0'=?) AND d.BMBH00=z.YKBMBH"),
+        QStringLiteral("GROUP BY GROUPING SETS ((CRBMBH,ZY0000,b.BMXZ00),(b.BMXZ00),())"),
         QStringLiteral(") x"),
         QStringLiteral("ORDER BY BH0000,CRBMBH"),
     };

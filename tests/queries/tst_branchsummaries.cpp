@@ -128,6 +128,25 @@ private Q_SLOTS:
         QVERIFY(!screen->TbtnOutput->isVisibleTo(screen.get()));
     }
 
+    // A branch id stored with trailing blanks is chosen by its trimmed id: its
+    // departments' rows, their subtotal and the grand total all count the same issue.
+    void branchIdWithBlanks()
+    {
+        db->admin(QStringLiteral("INSERT INTO XT_YYXX00 (YYID00, YYJC00, FLAG00) VALUES ('770003  ', '北院', '0')"));
+        db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, YYID00)"
+                                 " VALUES (26, '0026', '北院药库', '6', '1', '770003  ')"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC, CRBMBH, ZHL000,"
+            " SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, ZY0000, SFSH00)"
+            " VALUES (26, 1, '20260312', '10:00:00', 'C', 'CK26', '05', '申领', 41, 24, 0, 0, 0, 0, 1, 9.78, 9.78,"
+            " 8.50, 8.5, '申领 内科病区', 'N')"));
+        auto screen = open<TfrmYK_KSLYFLCX>(QStringLiteral("770003"), QStringLiteral("0"));
+        QCOMPARE(screen->ECmb_TSSX->currentText(), QStringLiteral("北院"));
+        QCOMPARE(Lines(screen->Query, "TJXMMC"),
+                 (QStringList{"申领 内科病区|8.50|9.78|0.00|0.00|8.50|9.78", " 小计：|8.50|9.78|0.00|0.00|8.50|9.78",
+                              " 合计：|8.50|9.78|0.00|0.00|8.50|9.78"}));
+    }
+
     // The grand total equals the ledger's own sums over the same rows.
     void grandTotalIsTheLedgers()
     {
