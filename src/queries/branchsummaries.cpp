@@ -109,15 +109,17 @@ QStringList TfrmYK_KSLYFLCX::BuildStatement(QVariantList &params)
     return {
         QStringLiteral("SELECT * FROM ("),
         QStringLiteral("SELECT CASE WHEN GROUPING(CRBMBH)=0 THEN CRBMBH ELSE 9999999 END CRBMBH,"
-                       "CASE WHEN GROUPING(b.BMXZ00)=0 THEN b.BMXZ00 ELSE 'zz' END BH0000,"
-                       "CASE WHEN GROUPING(ZY0000)=0 THEN ZY0000 WHEN GROUPING(b.BMXZ00)=0 THEN ' 小计：'"
+                       "CASE WHEN GROUPING(BMXZ00)=0 THEN BMXZ00 ELSE 'zz' END BH0000,"
+                       "CASE WHEN GROUPING(ZY0000)=0 THEN ZY0000 WHEN GROUPING(BMXZ00)=0 THEN ' 小计：'"
                        " ELSE ' 合计：' END TJXMMC,") +
-            ClassSums(QStringLiteral("FCJE00"), QStringLiteral("ROUND(FCSL00*GJDJ00,2)")),
+            ClassSums(QStringLiteral("LSJE"), QStringLiteral("GJJE")),
+        QStringLiteral("FROM (SELECT CRBMBH,b.BMXZ00,ZY0000,LBBH00,SUM(FCJE00) LSJE,SUM(ROUND(FCSL00*GJDJ00,2)) GJJE"),
         QStringLiteral("FROM VW_YK_CKJZCX z,BM_BMBM00 b,XT_YYXX00 c,BM_BMBM00 d"),
         QStringLiteral("WHERE z.CRBMBH=b.BMBH00 AND RCLXBH='05' AND JZRQ00>=? AND JZRQ00<=?"),
         QStringLiteral("AND d.YYID00=c.YYID00 AND d.BMXZ00='6' AND (TRIM(c.YYID00)=? OR '0'=?)"),
         QStringLiteral("AND (d.BMBH00=CAST(? AS INTEGER) OR '0'=?) AND d.BMBH00=z.YKBMBH"),
-        QStringLiteral("GROUP BY GROUPING SETS ((CRBMBH,ZY0000,b.BMXZ00),(b.BMXZ00),())"),
+        QStringLiteral("GROUP BY CRBMBH,b.BMXZ00,ZY0000,LBBH00) s"),
+        QStringLiteral("GROUP BY GROUPING SETS ((CRBMBH,ZY0000,BMXZ00),(BMXZ00),())"),
         QStringLiteral(") x"),
         QStringLiteral("ORDER BY BH0000,CRBMBH"),
     };
