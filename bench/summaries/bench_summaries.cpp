@@ -114,10 +114,11 @@ int main(int argc, char **argv)
             form->ECmb_TSSX->SetItemIndex(int(form->ECmb_TSSX->Values().indexOf(QStringLiteral("99"))));
             return refreshOver(form.get(), First, Last);
         },
-        QStringLiteral("SELECT t.YPNM00, d.YPBM00, sum(l.SLSL00) FROM BM_YDTSSX t JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00"
-                       " LEFT JOIN YK_YPMXZ0 l ON l.YPNM00 = t.YPNM00 AND l.JZXZ00 = 'R' AND l.RCLXBH IN ('01','02')"
-                       " AND l.JZRQ00 BETWEEN ? AND ? WHERE t.SXBH00 = '99' GROUP BY t.YPNM00, d.YPBM00"
-                       " ORDER BY d.YPBM00"),
+        QStringLiteral(
+            "SELECT t.YPNM00, d.YPBM00, sum(l.SLSL00) FROM BM_YDTSSX t JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00"
+            " LEFT JOIN YK_YPMXZ0 l ON l.YPNM00 = t.YPNM00 AND l.JZXZ00 = 'R' AND l.RCLXBH IN ('01','02')"
+            " AND l.JZRQ00 BETWEEN ? AND ? WHERE t.SXBH00 = '99' GROUP BY t.YPNM00, d.YPBM00"
+            " ORDER BY d.YPBM00"),
         Month);
     compare(
         "department issue summary of the month",
@@ -135,9 +136,10 @@ int main(int argc, char **argv)
             auto form = std::make_unique<TfrmYK_ZFYPKHZCX>();
             return refreshOver(form.get(), First, Last);
         },
-        QStringLiteral("SELECT split_part(l.ZY0000, ',', 1), d.LBBH00, sum(l.SLJE00), sum(round(l.SLSL00 * l.GJDJ00, 2))"
-                       " FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00 WHERE l.JZXZ00 = 'R'"
-                       " AND l.RCLXBH IN ('01','02','10') AND l.JZRQ00 BETWEEN ? AND ? GROUP BY 1, 2"),
+        QStringLiteral(
+            "SELECT split_part(l.ZY0000, ',', 1), d.LBBH00, sum(l.SLJE00), sum(round(l.SLSL00 * l.GJDJ00, 2))"
+            " FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00 WHERE l.JZXZ00 = 'R'"
+            " AND l.RCLXBH IN ('01','02','10') AND l.JZRQ00 BETWEEN ? AND ? GROUP BY 1, 2"),
         Month);
     compare(
         "receipt summary table, documents of the month",
