@@ -39,6 +39,7 @@
 #include "purchase/yk_cgjhsh.h"
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
+#include "queries/branchsummaries.h"
 #include "queries/issueprints.h"
 #include "queries/pharmacystock.h"
 #include "queries/yk_bqyzcx.h"
@@ -49,8 +50,10 @@
 #include "queries/yk_gwkccx.h"
 #include "queries/yk_jccyb.h"
 #include "queries/yk_jccybnew.h"
+#include "queries/yk_rkdhz.h"
 #include "queries/yk_rkmxcx.h"
 #include "queries/yk_rktj.h"
+#include "queries/yk_tssxtj.h"
 #include "queries/yk_ypbmcx.h"
 #include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
@@ -204,13 +207,13 @@ const ScreenClass kByName[] = {
     {"TfrmYK_LSFPCX", &CreateScreen<TfrmYK_LSFPCX>},
     {"TfrmYK_CJYLWH", &CreateScreen<TfrmYK_CJYLWH>},
     {"TfrmYK_YPCJYL", &CreateScreen<TfrmYK_YPCJYL>},
-    {"TfrmYK_TSSXTJ", nullptr},
+    {"TfrmYK_TSSXTJ", &CreateScreen<TfrmYK_TSSXTJ>},
     {"TfrmYK_BQYZCX", &CreateScreen<TfrmYK_BQYZCX>},
     {"TfrmYK_CGDJH", &CreateScreen<TfrmYK_CGDJH>},
     {"TFrmYK_YBMLDZ", &CreateScreen<TFrmYK_YBMLDZ>},
     {"TFrmYK_YBZDDZ", &CreateScreen<TFrmYK_YBZDDZ>},
-    {"TfrmYK_KSLYFLCX", nullptr},
-    {"TfrmYK_ZFYPKHZCX", nullptr},
+    {"TfrmYK_KSLYFLCX", &CreateScreen<TfrmYK_KSLYFLCX>},
+    {"TfrmYK_ZFYPKHZCX", &CreateScreen<TfrmYK_ZFYPKHZCX>},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
     {"TfrmYK_YPRK_KY", nullptr},
     {"TfrmYK_RKQR_KY", nullptr},
@@ -223,7 +226,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", nullptr},
-    {"TfrmYK_RKDHZ", nullptr},
+    {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", nullptr},
     {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
