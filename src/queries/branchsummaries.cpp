@@ -18,10 +18,10 @@
 namespace {
 
 const QStringList ClassCodes = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-const QStringList ClassPrefixes = {QStringLiteral("XY"), QStringLiteral("CY"), QStringLiteral("ZY"),
-                                   QStringLiteral("YX")};
-const QStringList ClassCaptions = {QStringLiteral("西药"), QStringLiteral("成药"), QStringLiteral("中药"),
-                                   QStringLiteral("药械")};
+const QStringList SummaryClassPrefixes = {QStringLiteral("XY"), QStringLiteral("CY"), QStringLiteral("ZY"),
+                                          QStringLiteral("YX")};
+const QStringList SummaryClassCaptions = {QStringLiteral("西药"), QStringLiteral("成药"), QStringLiteral("中药"),
+                                          QStringLiteral("药械")};
 
 const QString PaymentReportFile = QStringLiteral("支付药品款汇总表.fr3");
 // The data set the payment summary's report file reads.
@@ -60,10 +60,10 @@ void TfrmBranchSummary::AddClassColumns(const QString &firstField, const QString
 {
     DBGridEh1->addColumn(firstField, firstTitle, 200);
     for (int c = 0; c < 4; ++c) {
-        DBGridEh1->addColumn(ClassPrefixes.at(c) + QStringLiteral("GJJE"),
-                             ClassCaptions.at(c) + QLatin1Char('|') + purchaseCaption, 90);
-        DBGridEh1->addColumn(ClassPrefixes.at(c) + QStringLiteral("LSJE"),
-                             ClassCaptions.at(c) + QLatin1Char('|') + retailCaption, 90);
+        DBGridEh1->addColumn(SummaryClassPrefixes.at(c) + QStringLiteral("GJJE"),
+                             SummaryClassCaptions.at(c) + QLatin1Char('|') + purchaseCaption, 90);
+        DBGridEh1->addColumn(SummaryClassPrefixes.at(c) + QStringLiteral("LSJE"),
+                             SummaryClassCaptions.at(c) + QLatin1Char('|') + retailCaption, 90);
     }
     DBGridEh1->addColumn(QStringLiteral("HJGJJE"), QStringLiteral("合计|") + purchaseCaption, 100);
     DBGridEh1->addColumn(QStringLiteral("HJLSJE"), QStringLiteral("合计|") + retailCaption, 100);
@@ -77,8 +77,10 @@ QString TfrmBranchSummary::ClassSums(const QString &retail, const QString &purch
     QStringList sums;
     for (int c = 0; c < 4; ++c) {
         const QString when = QStringLiteral("SUM(CASE WHEN LBBH00='") + ClassCodes.at(c) + QStringLiteral("' THEN ");
-        sums << when + retail + QStringLiteral(" ELSE 0 END) AS ") + ClassPrefixes.at(c) + QStringLiteral("LSJE");
-        sums << when + purchase + QStringLiteral(" ELSE 0 END) AS ") + ClassPrefixes.at(c) + QStringLiteral("GJJE");
+        sums << when + retail + QStringLiteral(" ELSE 0 END) AS ") + SummaryClassPrefixes.at(c) +
+                    QStringLiteral("LSJE");
+        sums << when + purchase + QStringLiteral(" ELSE 0 END) AS ") + SummaryClassPrefixes.at(c) +
+                    QStringLiteral("GJJE");
     }
     sums << QStringLiteral("SUM(") + purchase + QStringLiteral(") AS HJGJJE");
     sums << QStringLiteral("SUM(") + retail + QStringLiteral(") AS HJLSJE");

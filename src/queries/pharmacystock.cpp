@@ -21,15 +21,15 @@
 
 namespace {
 
-struct Column {
+struct StockColumn {
     const char *field;
     const char *title;
     int width;
 };
 
-void addColumns(YkGrid *grid, std::initializer_list<Column> columns)
+void addColumns(YkGrid *grid, std::initializer_list<StockColumn> columns)
 {
-    for (const Column &c : columns)
+    for (const StockColumn &c : columns)
         grid->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
 }
 

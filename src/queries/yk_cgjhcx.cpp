@@ -33,13 +33,13 @@
 
 namespace {
 
-struct Column {
+struct PlanColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column PlanColumns[] = {
+const PlanColumn PlanColumns[] = {
     {"CGJHDH", QStringLiteral("计划单号"), 110}, {"ZWXM00", QStringLiteral("操作员"), 60},
     {"JHBZRQ", QStringLiteral("输入日期"), 80},  {"CGQRRQ", QStringLiteral("确认日期"), 80},
     {"CGQRXM", QStringLiteral("确认人"), 60},    {"QRR000", QStringLiteral("审核人"), 60},
@@ -47,7 +47,7 @@ const Column PlanColumns[] = {
     {"BZ0000", QStringLiteral("修改记录"), 200},
 };
 
-const Column LineColumns[] = {
+const PlanColumn LineColumns[] = {
     {"YPMC00", QStringLiteral("药品名称"), 140},
     {"YPBM00", QStringLiteral("药品编码"), 70},
     {"YPGG00", QStringLiteral("规格"), 80},
@@ -143,7 +143,7 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
         GridRowColor(&grid, row, c);
         p.background = c;
     };
-    for (const Column &c : PlanColumns)
+    for (const PlanColumn &c : PlanColumns)
         DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh2->setFooterRowCount(1);
     DBGridEh2->column(0).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
@@ -172,7 +172,7 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
 
     // The lines.
     DBGridEh1->setToolTip(QStringLiteral("请双击某种药品查看该药品的详细信息"));
-    for (const Column &c : LineColumns)
+    for (const PlanColumn &c : LineColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
     auto col = [this](const char *f) -> YkGridColumn & {

@@ -25,13 +25,13 @@
 
 namespace {
 
-struct Column {
+struct PlanDrugColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column DrugLineColumns[] = {
+const PlanDrugColumn DrugLineColumns[] = {
     {"CGJHDH", QStringLiteral("采购计划单号"), 100}, {"ZWXM00", QStringLiteral("操作员"), 60},
     {"JHBZRQ", QStringLiteral("输入日期"), 80},      {"QRR000", QStringLiteral("审核人"), 60},
     {"QRRQ00", QStringLiteral("审核日期"), 80},      {"YPMC00", QStringLiteral("药品名称"), 140},
@@ -109,7 +109,7 @@ TfrmYK_CGJHCX_CX::TfrmYK_CGJHCX_CX(QWidget *parent)
     Conditions->addWidget(GrpKind);
     Conditions->addStretch(1);
 
-    for (const Column &c : DrugLineColumns)
+    for (const PlanDrugColumn &c : DrugLineColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
     auto col = [this](const char *f) -> YkGridColumn & {

@@ -99,13 +99,13 @@ void TCheckTypeList::paintEvent(QPaintEvent *)
 
 namespace {
 
-struct Column {
+struct DetailStatColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column Columns[] = {
+const DetailStatColumn DetailStatColumns[] = {
     {"YPBM00", QStringLiteral("药品编码"), 70},      {"YPMC00", QStringLiteral("药品名称"), 150},
     {"PYSM00", QStringLiteral("拼音首码"), 70},      {"YPGG00", QStringLiteral("规格"), 90},
     {"KCDW00", QStringLiteral("单位"), 40},          {"SLSL00", QStringLiteral("入库数量"), 70},
@@ -280,7 +280,7 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
 
 void TfrmYK_CRMXTJ::buildColumns()
 {
-    for (const Column &c : Columns)
+    for (const DetailStatColumn &c : DetailStatColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
     auto col = [this](const char *f) -> YkGridColumn & {

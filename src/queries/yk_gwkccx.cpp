@@ -19,13 +19,13 @@
 
 namespace {
 
-struct Column {
+struct PastStockColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column Columns[] = {
+const PastStockColumn PastStockColumns[] = {
     {"YPBM00", QStringLiteral("药品编码"), 70},  {"YPMC00", QStringLiteral("药品名称"), 150},
     {"YPGG00", QStringLiteral("药品规格"), 90},  {"JZDW00", QStringLiteral("单位"), 40},
     {"JCSL00", QStringLiteral("结存数量"), 70},  {"JCDJ00", QStringLiteral("结存单价"), 70},
@@ -65,7 +65,7 @@ TfrmYK_GWKCCX::TfrmYK_GWKCCX(QWidget *parent)
     AddCondition(QStringLiteral("库存时间"), Time, 3);
     Conditions->addStretch(1);
 
-    for (const Column &c : Columns)
+    for (const PastStockColumn &c : PastStockColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
     auto col = [this](const char *f) -> YkGridColumn & {

@@ -28,37 +28,37 @@ namespace {
 
 // The four drug classes: column prefix and the group title ("" for class "3",
 // titled with the class's own name).
-struct ClassColumns {
+struct PeriodClassColumns {
     const char *prefix;
     QString title;
 };
 
-const ClassColumns Classes[] = {
+const PeriodClassColumns PeriodClasses[] = {
     {"XY", QStringLiteral("西药")},
     {"CY", QStringLiteral("中成药")},
     {"ZY", QStringLiteral("中草药")},
     {"YX", QString()},
 };
 
-QString Field(const char *prefix, const char *suffix)
+QString PeriodField(const char *prefix, const char *suffix)
 {
     return QLatin1String(prefix) + QLatin1String(suffix);
 }
 
-QString Category3Name()
+QString PeriodCategory3Name()
 {
     QSqlQuery q = His().exec(QStringLiteral("SELECT LBMC00 FROM BM_YPLB00 WHERE LBBH00 = '3'"));
     return q.next() ? q.value(0).toString().trimmed() : QString();
 }
 
 // The differences and totals of a row; a class without figures counts as nothing.
-QString ComputedColumns()
+QString PeriodComputedColumns()
 {
     QStringList cols, purchase, retail;
-    for (const ClassColumns &c : Classes) {
-        const QString gj = QStringLiteral("COALESCE(X.") + Field(c.prefix, "GJJE") + QLatin1Char(')');
-        const QString ls = QStringLiteral("COALESCE(X.") + Field(c.prefix, "LSJE") + QLatin1Char(')');
-        cols << ls + QLatin1Char('-') + gj + QStringLiteral(" AS C_") + Field(c.prefix, "CJ");
+    for (const PeriodClassColumns &c : PeriodClasses) {
+        const QString gj = QStringLiteral("COALESCE(X.") + PeriodField(c.prefix, "GJJE") + QLatin1Char(')');
+        const QString ls = QStringLiteral("COALESCE(X.") + PeriodField(c.prefix, "LSJE") + QLatin1Char(')');
+        cols << ls + QLatin1Char('-') + gj + QStringLiteral(" AS C_") + PeriodField(c.prefix, "CJ");
         purchase << gj;
         retail << ls;
     }
@@ -149,11 +149,11 @@ void TfrmYK_JCCYB::addColumns(YkGrid *grid, const char *codeField, const char *n
 {
     grid->addColumn(QLatin1String(codeField), QStringLiteral("编码"), 40);
     grid->addColumn(QLatin1String(nameField), QStringLiteral("项  目"), 120);
-    for (const ClassColumns &c : Classes) {
+    for (const PeriodClassColumns &c : PeriodClasses) {
         const QString group = c.title.isEmpty() ? QStringLiteral("药械") : c.title;
-        grid->addColumn(Field(c.prefix, "GJJE"), group + QStringLiteral("|购进金额"), 85);
-        grid->addColumn(Field(c.prefix, "LSJE"), group + QStringLiteral("|零售金额"), 85);
-        grid->addColumn(QStringLiteral("C_") + Field(c.prefix, "CJ"), group + QStringLiteral("|进销差价"), 85);
+        grid->addColumn(PeriodField(c.prefix, "GJJE"), group + QStringLiteral("|购进金额"), 85);
+        grid->addColumn(PeriodField(c.prefix, "LSJE"), group + QStringLiteral("|零售金额"), 85);
+        grid->addColumn(QStringLiteral("C_") + PeriodField(c.prefix, "CJ"), group + QStringLiteral("|进销差价"), 85);
     }
     grid->addColumn(QStringLiteral("C_GJHJ"), QStringLiteral("合计|购进金额"), 85);
     grid->addColumn(QStringLiteral("C_LSHJ"), QStringLiteral("合计|零售金额"), 85);
@@ -171,7 +171,7 @@ void TfrmYK_JCCYB::addColumns(YkGrid *grid, const char *codeField, const char *n
 // Class "3" is titled with its own name, or left out of both grids when it has none.
 void TfrmYK_JCCYB::applyCategory3()
 {
-    const QString name = Category3Name();
+    const QString name = PeriodCategory3Name();
     for (YkGrid *grid : {DBGridEh1, DBGridEh2}) {
         for (int i = 0; i < grid->columnCount(); ++i) {
             YkGridColumn &col = grid->column(i);
@@ -207,7 +207,8 @@ QStringList TfrmYK_JCCYB::statement(bool receipts, bool byAudit) const
     const QString order =
         q->SQL.size() == 5 ? q->SQL.last() : QStringLiteral(" ORDER BY L.") + kind + QStringLiteral("LXBH");
     return {QStringLiteral("SELECT L.") + kind + QStringLiteral("LXBH,L.") + kind +
-                QStringLiteral("LXMC,XYLSJE,CYLSJE,ZYLSJE,YXLSJE,XYGJJE,CYGJJE,ZYGJJE,YXGJJE,") + ComputedColumns(),
+                QStringLiteral("LXMC,XYLSJE,CYLSJE,ZYLSJE,YXLSJE,XYGJJE,CYGJJE,ZYGJJE,YXGJJE,") +
+                PeriodComputedColumns(),
             QStringLiteral(" FROM BM_YK") + kind + QStringLiteral("LX L LEFT JOIN") + view,
             QStringLiteral(" ON L.") + kind + QStringLiteral("LXBH=X.TJXMBH"), QStringLiteral(" WHERE 1=1"), order};
 }

@@ -16,18 +16,18 @@
 
 namespace {
 
-QString DottedDate(const QString &ymd)
+QString AttributeDottedDate(const QString &ymd)
 {
     return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
 }
 
-struct Column {
+struct AttributeColumn {
     const char *field;
     const char *title;
     int width;
 };
 
-const Column Columns[] = {
+const AttributeColumn AttributeColumns[] = {
     {"XH0000", "序号", 50},      {"YPBM00", "药品编码", 80},  {"YPMC00", "药品名称", 140}, {"YPTYM0", "通用名", 120},
     {"JXMC00", "剂型名称", 70},  {"YPGG00", "规格", 90},      {"KCDW00", "单位", 50},      {"SL0000", "数量", 80},
     {"GJJ000", "购进价", 80},    {"GJJE00", "金额", 90},      {"LSJ000", "零售价", 80},    {"LSJE00", "零售金额", 90},
@@ -61,7 +61,7 @@ TfrmYK_TSSXTJ::TfrmYK_TSSXTJ(QWidget *parent)
     AddCondition(QStringLiteral("记账性质"), ECmb_CR);
     Conditions->addStretch(1);
 
-    for (const Column &c : Columns)
+    for (const AttributeColumn &c : AttributeColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
     DBGridEh1->setFooterRowCount(1);
     auto col = [this](const char *f) -> YkGridColumn & {
@@ -116,8 +116,8 @@ void TfrmYK_TSSXTJ::TbtnOutputClick()
         return;
     const QueryPeriod p = ReadPeriod();
     PrintGrid(DBGridEh1, ECmb_TSSX->currentText() + ECmb_CR->currentText() + QStringLiteral("统计报表"),
-              QStringLiteral("  日期:") + DottedDate(p.StartDate) + QStringLiteral("  至 ") + DottedDate(p.EndDate) +
-                  QStringLiteral(" "),
+              QStringLiteral("  日期:") + AttributeDottedDate(p.StartDate) + QStringLiteral("  至 ") +
+                  AttributeDottedDate(p.EndDate) + QStringLiteral(" "),
               QStringLiteral("制表人:") + SessionEmployeeName + QString(22, QLatin1Char(' ')) +
                   QStringLiteral(" 打印日期:") + ServerDate(),
               QString(), QString(), QString());

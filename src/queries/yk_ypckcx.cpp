@@ -27,14 +27,14 @@
 
 namespace {
 
-struct Column {
+struct IssueQueryColumn {
     const char *field;
     QString title;
     int width;
 };
 
 // The grid's columns in their designed order (the drug name is the 14th).
-const Column Columns[] = {
+const IssueQueryColumn IssueQueryColumns[] = {
     {"SFSH00", QStringLiteral("是否审核"), 50},
     {"QLZT00", QStringLiteral("出库状态"), 60},
     {"CKQXMC", QStringLiteral("出库去向"), 100},
@@ -78,7 +78,7 @@ constexpr int DrugNameColumn = 13;
 const QString OrderMain = QStringLiteral("ORDER BY CKQXMC,CKLXMC,QLZT00,YPQLDH,YPNM00");
 const QString OrderLines = QStringLiteral("ORDER BY CKQXMC,CKLXMC,QLZT00,YPQLDH,YPCKPC");
 
-QString DottedDate(const QString &ymd)
+QString IssueDottedDate(const QString &ymd)
 {
     return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
 }
@@ -180,7 +180,7 @@ TfrmYK_YPCKCX::TfrmYK_YPCKCX(QWidget *parent)
 
 void TfrmYK_YPCKCX::buildColumns()
 {
-    for (const Column &c : Columns)
+    for (const IssueQueryColumn &c : IssueQueryColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     for (const char *f : {"C_SCJE", "C_GJJE", "C_PFJE", "C_JXCJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);
@@ -384,7 +384,7 @@ void TfrmYK_YPCKCX::BtnPrint1Click()
         return;
     const QueryPeriod p = ReadPeriod();
     const bool site15 = IsSite(Site::S15);
-    const QString dates = DottedDate(p.StartDate) + QStringLiteral(" 至 ") + DottedDate(p.EndDate);
+    const QString dates = IssueDottedDate(p.StartDate) + QStringLiteral(" 至 ") + IssueDottedDate(p.EndDate);
     QString purchaseTotal, retailTotal;
     if (site15) {
         // The totals are the sums of the lines' own amounts, as the grid's footers add them.

@@ -32,14 +32,14 @@
 
 namespace {
 
-struct Column {
+struct ReceiptQueryColumn {
     const char *field;
     QString title;
     int width;
 };
 
 // The designed order: the view switches address columns by these positions.
-const Column Columns[] = {
+const ReceiptQueryColumn ReceiptQueryColumns[] = {
     {"SFSH00", QStringLiteral("是否审核"), 50},        // 0
     {"RKZT00", QStringLiteral("入库状态"), 60},        // 1
     {"RKLXMC", QStringLiteral("入库类型"), 70},        // 2
@@ -250,7 +250,7 @@ void TfrmYK_YPRKCX::buildConditions()
 
 void TfrmYK_YPRKCX::buildColumns()
 {
-    for (const Column &c : Columns)
+    for (const ReceiptQueryColumn &c : ReceiptQueryColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     for (const char *f : {"C_LSJE", "C_PFJE", "C_JXCJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);

@@ -23,14 +23,14 @@
 
 namespace {
 
-struct Column {
+struct PriceInfoColumn {
     const char *field;
     QString title;
     int width;
 };
 
 // The upper grid in the form's order (the pinyin initials are the 7th, position 6).
-const Column UpperColumns[] = {
+const PriceInfoColumn UpperColumns[] = {
     {"YPTJPC", QStringLiteral("调价单号"), 100},
     {"QRRQ00", QStringLiteral("调价日期"), 80},
     {"QRSJ00", QStringLiteral("调价时间"), 70},
@@ -65,7 +65,7 @@ const Column UpperColumns[] = {
 };
 constexpr int PinyinColumn = 6;
 
-const Column LowerColumns[] = {
+const PriceInfoColumn LowerColumns[] = {
     {"YXYF00", QStringLiteral("影响药房"), 100},     {"YPMC00", QStringLiteral("药品名称"), 150},
     {"YPGG00", QStringLiteral("规格"), 90},          {"TJDW00", QStringLiteral("单位"), 40},
     {"YPFDJ0", QStringLiteral("购进价|原价"), 70},   {"XPFDJ0", QStringLiteral("购进价|现价"), 70},
@@ -77,7 +77,7 @@ const Column LowerColumns[] = {
 };
 
 // A price difference, to 4 decimals.
-double PriceDifference(const QVariant &now, const QVariant &before)
+double PriceInfoDifference(const QVariant &now, const QVariant &before)
 {
     return DoubleOf(Rounded(DecimalOf(now.toDouble()) - DecimalOf(before.toDouble()), 4));
 }
@@ -165,7 +165,7 @@ TfrmYK_YPTJXXCX::TfrmYK_YPTJXXCX(QWidget *parent)
 
 void TfrmYK_YPTJXXCX::buildGrids()
 {
-    for (const Column &c : UpperColumns)
+    for (const PriceInfoColumn &c : UpperColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     for (const char *f : {"C_GJCJ", "C_LSCJ", "C_TJSY", "C_TJSYGJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);
@@ -199,7 +199,7 @@ void TfrmYK_YPTJXXCX::buildGrids()
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setDataSet(QueryYXYF);
     DBGridEh2->setReadOnly(true);
-    for (const Column &c : LowerColumns)
+    for (const PriceInfoColumn &c : LowerColumns)
         DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh2->setFooterRowCount(1);
     ColumnOf(DBGridEh2, "YPMC00").Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
@@ -234,9 +234,9 @@ void TfrmYK_YPTJXXCX::calcUpper(int row)
 {
     YkQuery *q = Query;
     const double retail =
-        PriceDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
+        PriceInfoDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
     const double purchase =
-        PriceDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
+        PriceInfoDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
     const double stock = q->Value(row, QStringLiteral("SJKC00")).toDouble();
     q->SetCalcValue(row, QStringLiteral("C_LSCJ"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJCJ"), purchase);
@@ -248,9 +248,9 @@ void TfrmYK_YPTJXXCX::calcLower(int row)
 {
     YkQuery *q = QueryYXYF;
     const double retail =
-        PriceDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
+        PriceInfoDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
     const double purchase =
-        PriceDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
+        PriceInfoDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
     const double stock = q->Value(row, QStringLiteral("SJKC00")).toDouble();
     q->SetCalcValue(row, QStringLiteral("C_LSCJ"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJCJ"), purchase);

@@ -19,13 +19,13 @@
 
 namespace {
 
-struct Column {
+struct TenderColumn {
     const char *field;
     QString title;
     int width;
 };
 
-const Column MainColumns[] = {
+const TenderColumn MainColumns[] = {
     {"YPBM00", QStringLiteral("药品编码"), 70},  {"YPMC00", QStringLiteral("药品名称"), 150},
     {"YPGG00", QStringLiteral("规格"), 90},      {"JZDW00", QStringLiteral("单位"), 40},
     {"SLSL00", QStringLiteral("数量"), 70},      {"GJDJ00", QStringLiteral("购进价"), 70},
@@ -36,7 +36,7 @@ const Column MainColumns[] = {
     {"PYSM00", QStringLiteral("拼音首码"), 70},
 };
 
-const Column ExportColumns[] = {
+const TenderColumn ExportColumns[] = {
     {"ZBXH00", QStringLiteral("中标序号"), 70},  {"ZBQ000", QStringLiteral("中标期"), 80},
     {"YPTYM0", QStringLiteral("药品名称"), 150}, {"YPMC00", QStringLiteral("商品名"), 150},
     {"YPGG00", QStringLiteral("规格"), 90},      {"JXMC00", QStringLiteral("剂型"), 60},
@@ -59,7 +59,7 @@ QString PlainPriceText(const char *column)
     return QStringLiteral("trim_scale(%1)::text").arg(QLatin1String(column));
 }
 
-QString DottedDate(const QString &ymd)
+QString TenderDottedDate(const QString &ymd)
 {
     return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
 }
@@ -67,9 +67,9 @@ QString DottedDate(const QString &ymd)
 const QString Receipts = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02')");
 const QString ReceiptsWithOffsets = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02','10','08')");
 
-void AddColumns(YkGrid *grid, const Column *begin, const Column *end)
+void AddColumns(YkGrid *grid, const TenderColumn *begin, const TenderColumn *end)
 {
-    for (const Column *c = begin; c != end; ++c)
+    for (const TenderColumn *c = begin; c != end; ++c)
         grid->addColumn(QLatin1String(c->field), c->title, c->width);
 }
 
@@ -267,8 +267,8 @@ void TfrmYK_ZBRKTJ::BtnFLTJClick()
 
 QString TfrmYK_ZBRKTJ::periodText(const QueryPeriod &period) const
 {
-    return QStringLiteral("部门:") + SessionDeptName + QStringLiteral("  日期:") + DottedDate(period.StartDate) +
-           QLatin1Char(' ') + period.StartTime + QStringLiteral(" 至 ") + DottedDate(period.EndDate) +
+    return QStringLiteral("部门:") + SessionDeptName + QStringLiteral("  日期:") + TenderDottedDate(period.StartDate) +
+           QLatin1Char(' ') + period.StartTime + QStringLiteral(" 至 ") + TenderDottedDate(period.EndDate) +
            QLatin1Char(' ') + period.EndTime;
 }
 
@@ -286,8 +286,8 @@ void TfrmYK_ZBRKTJ::BtnPrintClick()
     PreviewGridPrint(DBGridEh1,
                      {HospitalFullName + QStringLiteral("中标药品入库统计报表") + QString(26, QLatin1Char(' ')),
                       QStringLiteral("部门:") + SessionDeptName,
-                      QStringLiteral("  日期:") + DottedDate(p.StartDate) + QLatin1Char(' ') + p.StartTime +
-                          QStringLiteral(" 至 ") + DottedDate(p.EndDate) + QLatin1Char(' ') + p.EndTime +
+                      QStringLiteral("  日期:") + TenderDottedDate(p.StartDate) + QLatin1Char(' ') + p.StartTime +
+                          QStringLiteral(" 至 ") + TenderDottedDate(p.EndDate) + QLatin1Char(' ') + p.EndTime +
                           QStringLiteral("  "),
                       QStringLiteral("制表人:") + SessionEmployeeName,
                       QStringLiteral(" 打印日期:") + ServerDate() + QStringLiteral("   ")});
