@@ -90,6 +90,8 @@ TfrmQueryFrame::TfrmQueryFrame(const QString &formName, const QString &title, QW
     page->addLayout(ConditionRows);
 
     Query = new YkQuery(this);
+    // The first rows show at once; the rest is read while the user looks at them.
+    Query->FirstPageRows = 200;
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(Query);
