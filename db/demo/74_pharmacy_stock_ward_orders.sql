@@ -7,10 +7,12 @@ INSERT INTO YF_TJLXB0 (LXBH00, LXMC00, YFBMBH) VALUES
 ON CONFLICT DO NOTHING;
 
 -- The limits the store sets for every pharmacy, the pharmacies' own limits and the
--- statistic type of each drug they keep: some drugs short of their lower limit.
+-- statistic type and stock-take order of each drug they keep: some drugs short of
+-- their lower limit.
 UPDATE YF_YPKCXX k
    SET KCSX00 = 50, KCXX00 = CASE WHEN k.YPNM00 % 3 = 0 THEN 30 ELSE 1 END, YFKCSX = 80, YFKCXX = 2,
-       LXBH00 = CASE WHEN d.JXBH00 IN ('01', '02') THEN '02' ELSE '01' END
+       LXBH00 = CASE WHEN d.JXBH00 IN ('01', '02') THEN '02' ELSE '01' END,
+       PDXH00 = COALESCE(k.PDXH00, '1')
   FROM BM_YD0000 d
  WHERE d.YPNM00 = k.YPNM00;
 

@@ -147,7 +147,9 @@ TfrmYK_YFYPKCCX::TfrmYK_YFYPKCCX(QWidget *parent)
         DBGridEh1->column(i).ReadOnly = f != QLatin1String("KCSX00") && f != QLatin1String("KCXX00");
     }
     DBGridEh1->columnsChanged();
+    // the limits are typed into the rows there are; the list never gains a row
     DBGridEh1->setReadOnly(false);
+    DBGridEh1->AllowAppend = false;
     connect(DBGridEh1, &YkGrid::colExit, this, [this](int c) { RunHandler([this, c] { LimitColumnExit(c); }); });
 }
 
