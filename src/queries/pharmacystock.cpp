@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +87,29 @@ QVariantList classPatterns(const TfrmQueryFrame *screen)
 
 } // namespace
 
+int CategoryIndexForStore(const QString &name, bool wardsAndCentreFirst)
+{
+    const auto has = [&name](const char *text) { return name.contains(QString::fromUtf8(text)); };
+    if (has("西") || (wardsAndCentreFirst && (has("心") || has("区") || has("住"))))
+        return 0;
+    if (has("成"))
+        return 1;
+    if (has("草") || (wardsAndCentreFirst ? has("中药") : has("中")))
+        return 2;
+    return 0;
+}
+
+void StartOnStoreCategory(TfrmQueryFrame *screen, int index)
+{
+    if (index < 0 || index >= screen->ECmb_YPLB->count())
+        return;
+    {
+        const QSignalBlocker quiet(screen->ECmb_YPLB);
+        screen->ECmb_YPLB->SetItemIndex(index);
+    }
+    screen->FillClassLists(screen->ECmb_YPLB->CurrentValue());
+}
+
 bool SavePharmacyLimits(int drug, const QString &upper, const QString &lower)
 {
     const std::optional<QVariant> up = limitValue(upper);
@@ -119,6 +143,7 @@ TfrmYK_YFYPKCCX::TfrmYK_YFYPKCCX(QWidget *parent)
     ECmb_YF = pharmacyList(this, true);
     AddCondition(QStringLiteral("药房"), ECmb_YF, 1);
     AddClassLists(false);
+    StartOnStoreCategory(this, CategoryIndexForStore(SessionDeptName, false));
     SetAccelerator(2, ECmb_YPLB);
     SetAccelerator(3, ECmb_YPYL);
     SetAccelerator(4, ECmb_YPJX);
@@ -228,6 +253,7 @@ TfrmYF_YPKQYJ::TfrmYF_YPKQYJ(const PharmacyWarningChoices &choices, QWidget *par
     BookmarkFields = {QStringLiteral("YPNM00")};
     TbtnOutput->setVisible(false);
     AddClassLists(false);
+    StartOnStoreCategory(this, CategoryIndexForStore(SessionDeptName, true));
     SetAccelerator(1, ECmb_YPLB);
     SetAccelerator(2, ECmb_YPYL);
     SetAccelerator(3, ECmb_YPJX);
@@ -337,6 +363,7 @@ TfrmYF_YPKCCXPC::TfrmYF_YPKCCXPC(QWidget *parent)
     BtnHelp->setVisible(false);
 
     AddClassLists(false);
+    StartOnStoreCategory(this, CategoryIndexForStore(SessionDeptName, true));
     SetAccelerator(1, ECmb_YPLB);
     SetAccelerator(2, ECmb_YPYL);
     SetAccelerator(3, ECmb_YPJX);

@@ -8,6 +8,12 @@
 class QCheckBox;
 class QComboBox;
 
+// The category a pharmacy stock screen starts on, by the store's name: western drugs for a
+// western store, patent medicines, herbs; the warning and the batch list also start
+// the central store, wards and inpatient pharmacies on western drugs.
+int CategoryIndexForStore(const QString &name, bool wardsAndCentreFirst);
+void StartOnStoreCategory(TfrmQueryFrame *screen, int index);
+
 // Where the pharmacies' stock limits are typed: the same upper and lower limit for a
 // drug in every pharmacy. False (the user told, nothing written) for a limit that is
 // not a number of at least 0, or a lower limit above the upper.

@@ -155,6 +155,34 @@ private Q_SLOTS:
                  QStringLiteral("2027.05.31"));
     }
 
+    // Where the screens start: by the store's name, the warning and the batch list
+    // taking the central store and the wards for western drugs.
+    void categoryByStoreName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("byDrug");
+        QTest::addColumn<int>("others");
+        QTest::newRow("western store") << "西药库" << 0 << 0;
+        QTest::newRow("central store") << "中心药库" << 2 << 0;
+        QTest::newRow("patent medicines") << "中成药库" << 1 << 1;
+        QTest::newRow("herbs") << "草药房" << 2 << 2;
+        QTest::newRow("Chinese medicines") << "中药库" << 2 << 2;
+        QTest::newRow("inpatient pharmacy") << "住院药房" << 0 << 0;
+        QTest::newRow("anything else") << "器械库" << 0 << 0;
+    }
+    void categoryByStoreName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, byDrug);
+        QFETCH(int, others);
+        QCOMPARE(CategoryIndexForStore(name, false), byDrug);
+        QCOMPARE(CategoryIndexForStore(name, true), others);
+        SessionDeptName = name;
+        TfrmYK_YFYPKCCX screen;
+        QCOMPARE(screen.ECmb_YPLB->ItemIndex(), byDrug);
+        QVERIFY(!screen.Query->Active());
+    }
+
     // The warning compares the stock after pending deductions with the limits, strictly:
     // a drug at its limit is not listed; with every pharmacy, the limits set for all.
     void warning_data()
