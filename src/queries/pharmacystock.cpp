@@ -9,6 +9,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
@@ -124,9 +125,10 @@ bool SavePharmacyLimits(int drug, const QString &upper, const QString &lower)
         ShowWarning(QStringLiteral("库存下限不能大于库存上限!"));
         return false;
     }
+    DbTransaction t;
     ExecSql(QStringLiteral("UPDATE YF_YPKCXX SET YFKCSX=?::numeric, YFKCXX=?::numeric WHERE YPNM00=?"),
             {*up, *low, drug});
-    ExecSql(QStringLiteral("commit"));
+    t.commit();
     return true;
 }
 
