@@ -120,7 +120,7 @@ const char *const SummedFields[] = {"SLSL00", "SLJE00", "GJSLJE", "FCSL00", "FCJ
 // The batch a ledger row counts under: a missing and a blank number are one batch.
 QString BatchKey(const QString &alias)
 {
-    return QStringLiteral("COALESCE(NULLIF(trim(%1.SCPH00),''),'a') AS PHKEY").arg(alias);
+    return QStringLiteral("COALESCE(NULLIF(trim(%1.SCPH00),''),'a')").arg(alias);
 }
 
 QString Placeholders(int n)
@@ -417,75 +417,93 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
     TfrmQueryFrame::BtnRefreshClick();
 }
 
+QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
+{
+    const QStringList receiptTypes = ChLERKLX->CheckedValues();
+    const QStringList issueTypes = ChLECKLX->CheckedValues();
+    // Each condition appends its values: they are added one after the other, in text order.
+    QString text = QStringLiteral("r.SFSH00 IN ('Y','N')");
+    text += PrefixCondition(QStringLiteral("d.LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("d.YLBH00"), ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("d.JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("CAST(d.YPXZ00 AS text)"), cmbYPXZ->CurrentValue(), params);
+    text += QStringLiteral(" AND ((r.JZXZ00='R'");
+    if (!receiptTypes.isEmpty()) {
+        text += QStringLiteral(" AND r.RCLXBH IN (") + Placeholders(receiptTypes.size()) + QLatin1Char(')');
+        for (const QString &t : receiptTypes)
+            params << t;
+    }
+    text += QStringLiteral(") OR (r.JZXZ00='C'");
+    if (!issueTypes.isEmpty()) {
+        text += QStringLiteral(" AND r.RCLXBH IN (") + Placeholders(issueTypes.size()) + QLatin1Char(')');
+        for (const QString &t : issueTypes)
+            params << t;
+    }
+    text += QStringLiteral("))");
+    if (ChkDMJS->isChecked())
+        text += RBtnDMJSY->isChecked() ? QStringLiteral(" AND (d.MZDJ00<>'0' OR d.SJDJ00<>'0')")
+                                       : QStringLiteral(" AND d.MZDJ00='0' AND d.SJDJ00='0'");
+    if (ChkZBYP->isChecked())
+        text += RBtnZBYPY->isChecked() ? QStringLiteral(" AND d.SFZBYP='Y'") : QStringLiteral(" AND d.SFZBYP='N'");
+    return text;
+}
+
 QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
 {
     const bool batch = byBatch();
     BookmarkFields = batch ? QStringList{} : QStringList{QStringLiteral("YPBM00")};
-    const LedgerViews views = LedgerViewsFor(ParamYK_TKTHSFHBCRK == QLatin1String("Y"));
-    const QStringList receiptTypes = ChLERKLX->CheckedValues();
-    const QStringList issueTypes = ChLECKLX->CheckedValues();
-    const QString none = QStringLiteral("NULL::numeric");
-    const QString keyC = batch ? QStringLiteral(",") + BatchKey(QStringLiteral("c")) : QString();
-    const QString keyB = batch ? QStringLiteral(",") + BatchKey(QStringLiteral("b")) : QString();
+    const bool merged = ParamYK_TKTHSFHBCRK == QLatin1String("Y");
 
-    // One pass over three sources, summed per drug (and batch): the ledger rows that list
-    // a drug (a ticked type in the period and the store, no opening or carry-forward
-    // row), and the receipt and issue rows of the views, whatever their type.
+    // One pass over the ledger rows of the store and period, summed per drug (and
+    // batch). A row lists its drug when it is a ticked type that the drug filters
+    // keep (no opening or carry-forward row); the figures count every receipt and
+    // issue row whatever its type, each row on the side the session's pair of ledger
+    // views puts it: with the returns merged, a return to the supplier is a negative
+    // receipt and a return from a department a negative issue. Each row carries both
+    // sides' columns as those views give them, so the views' figures apply unchanged.
+    const QString receiptSide =
+        merged
+            ? QStringLiteral("((r.JZXZ00='R' AND r.RCLXBH IS DISTINCT FROM '06') OR (r.JZXZ00='C' AND r.RCLXBH='09'))")
+            : QStringLiteral("r.JZXZ00='R'");
+    const QString issueSide =
+        merged
+            ? QStringLiteral("((r.JZXZ00='C' AND r.RCLXBH IS DISTINCT FROM '09') OR (r.JZXZ00='R' AND r.RCLXBH='06'))")
+            : QStringLiteral("r.JZXZ00='C'");
+    auto onSide = [](const QString &side, const QString &figure, const char *name) {
+        return QStringLiteral("COALESCE(sum(CASE WHEN %1 THEN %2 END),0) AS %3").arg(side, figure, QLatin1String(name));
+    };
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
-        << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,s.SCPH00,"
-                          "COALESCE(s.SLSL00,0) AS SLSL00,COALESCE(s.SLJE00,0) AS SLJE00,"
-                          "COALESCE(s.FCSL00,0) AS FCSL00,COALESCE(s.FCJE00,0) AS FCJE00,"
-                          "COALESCE(s.GJSLJE,0) AS GJSLJE,COALESCE(s.GJFCJE,0) AS GJFCJE,d.YPXZ00")
-        << (batch ? QStringLiteral("FROM (SELECT u.YPNM00,max(u.SCPH00) AS SCPH00,")
-                  : QStringLiteral("FROM (SELECT u.YPNM00,' ' AS SCPH00,")) +
-               QStringLiteral("sum(u.SLSL00) AS SLSL00,sum(u.SLJE00) AS SLJE00,sum(u.GJSLJE) AS GJSLJE,"
-                              "sum(u.FCSL00) AS FCSL00,sum(u.FCJE00) AS FCJE00,sum(u.GJFCJE) AS GJFCJE FROM (")
-        << QStringLiteral("SELECT c.YPNM00") + keyC +
-               QStringLiteral(",trim(c.SCPH00) AS SCPH00,true AS LISTED,NULL::numeric AS SLSL00,"
-                              "NULL::numeric AS SLJE00,NULL::numeric AS GJSLJE,NULL::numeric AS FCSL00,"
-                              "NULL::numeric AS FCJE00,NULL::numeric AS GJFCJE")
-        << QStringLiteral(" FROM YK_YPMXZ0 c JOIN BM_YD0000 d ON d.YPNM00=c.YPNM00")
-        << QStringLiteral(" WHERE c.SFSH00 IN ('Y','N')") +
-               PrefixCondition(QStringLiteral("d.LBBH00"), ECmb_YPLB->CurrentValue(), params);
-    sql << PrefixCondition(QStringLiteral("d.YLBH00"), ECmb_YPYL->CurrentValue(), params)
-        << PrefixCondition(QStringLiteral("d.JXBH00"), ECmb_YPJX->CurrentValue(), params)
-        << PrefixCondition(QStringLiteral("CAST(d.YPXZ00 AS text)"), cmbYPXZ->CurrentValue(), params)
-        << storeCondition(QStringLiteral("c"), params);
-    QString types = QStringLiteral(" AND ((c.JZXZ00='R'");
-    if (!receiptTypes.isEmpty()) {
-        types += QStringLiteral(" AND c.RCLXBH IN (") + Placeholders(receiptTypes.size()) + QLatin1Char(')');
-        for (const QString &t : receiptTypes)
-            params << t;
-    }
-    types += QStringLiteral(") OR (c.JZXZ00='C'");
-    if (!issueTypes.isEmpty()) {
-        types += QStringLiteral(" AND c.RCLXBH IN (") + Placeholders(issueTypes.size()) + QLatin1Char(')');
-        for (const QString &t : issueTypes)
-            params << t;
-    }
-    sql << types + QStringLiteral("))");
-    if (ChkDMJS->isChecked())
-        sql << (RBtnDMJSY->isChecked() ? QStringLiteral(" AND (d.MZDJ00<>'0' OR d.SJDJ00<>'0')")
-                                       : QStringLiteral(" AND d.MZDJ00='0' AND d.SJDJ00='0'"));
-    if (ChkZBYP->isChecked())
-        sql << (RBtnZBYPY->isChecked() ? QStringLiteral(" AND d.SFZBYP='Y'") : QStringLiteral(" AND d.SFZBYP='N'"));
-    sql << periodCondition(QStringLiteral("c"), params);
-
-    sql << QStringLiteral("UNION ALL SELECT b.YPNM00") + keyB + QStringLiteral(",NULL,false,b.SLSL00,b.SLJE00,") +
-               ReceiptPurchaseFigure(PriceDifference::Included) + QLatin1Char(',') +
-               QStringList(3, none).join(QLatin1Char(','))
-        << QStringLiteral(" FROM ") + views.receipts + QStringLiteral(" b WHERE true")
-        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params);
-    sql << QStringLiteral("UNION ALL SELECT b.YPNM00") + keyB + QStringLiteral(",NULL,false,") +
-               QStringList(3, none).join(QLatin1Char(',')) + QStringLiteral(",b.FCSL00,b.FCJE00,") +
-               IssuePurchaseFigure()
-        << QStringLiteral(" FROM ") + views.issues + QStringLiteral(" b WHERE true")
-        << storeCondition(QStringLiteral("b"), params) << periodCondition(QStringLiteral("b"), params);
-    sql << (batch ? QStringLiteral(") u GROUP BY u.YPNM00,u.PHKEY HAVING bool_or(u.LISTED)) s")
-                  : QStringLiteral(") u GROUP BY u.YPNM00 HAVING bool_or(u.LISTED)) s"))
-        << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00") << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0")
-        << QStringLiteral("ORDER BY YPBM00");
+        << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
+    if (batch)
+        sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + listedCondition(params) +
+                   QStringLiteral(") AS SCPH00,");
+    else
+        sql << QStringLiteral("' ' AS SCPH00,");
+    sql << onSide(receiptSide, QStringLiteral("r.SLSL00"), "SLSL00") + QLatin1Char(',') +
+               onSide(receiptSide, QStringLiteral("r.SLJE00"), "SLJE00") + QLatin1Char(',')
+        << onSide(issueSide, QStringLiteral("r.FCSL00"), "FCSL00") + QLatin1Char(',') +
+               onSide(issueSide, QStringLiteral("r.FCJE00"), "FCJE00") + QLatin1Char(',')
+        << onSide(receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE") + QLatin1Char(',')
+        << onSide(issueSide, IssuePurchaseFigure(), "GJFCJE") + QStringLiteral(",d.YPXZ00")
+        << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,"
+                          "CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
+                          "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
+                          "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
+                          "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
+                          "CASE WHEN l.JZXZ00='R' AND m.RKDH00=l.DJH000 THEN m.GJJE00 END AS YGJJE0,")
+        << QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
+                          "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
+                          "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
+                          "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
+        << QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m ON m.YPRKPC=l.YPRKPC AND l.JZXZ00='R'")
+        << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
+    sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params)
+        << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00")
+        << (batch ? QStringLiteral("GROUP BY d.YPNM00,") + BatchKey(QStringLiteral("r"))
+                  : QStringLiteral("GROUP BY d.YPNM00"))
+        << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')')
+        << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0") << QStringLiteral("ORDER BY YPBM00");
     return sql;
 }
 

@@ -71,5 +71,7 @@ private:
     // The store condition on a ledger alias, with its values.
     QString storeCondition(const QString &alias, QVariantList &params) const;
     QString periodCondition(const QString &alias, QVariantList &params) const;
+    // The rows that list a drug: a ticked type that the drug filters keep.
+    QString listedCondition(QVariantList &params) const;
     bool m_filling = false;
 };

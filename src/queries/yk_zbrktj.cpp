@@ -64,8 +64,12 @@ QString TenderDottedDate(const QString &ymd)
     return ymd.left(4) + QLatin1Char('.') + ymd.mid(4, 2) + QLatin1Char('.') + ymd.mid(6, 2);
 }
 
-const QString Receipts = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02')");
-const QString ReceiptsWithOffsets = QStringLiteral("FROM VW_YK_RKJZCX WHERE RCLXBH IN ('01','02','10','08')");
+// The receipts of the types counted. None of them is a return ("06" from a department,
+// "09" to a supplier), so the rows are the posted receipt rows whether or not the
+// session merges the returns: the plain receipt view reads the ledger once, where the
+// merged one would add a pass for returns that no type here can match.
+const QString Receipts = QStringLiteral("FROM VW_YK_RKJZ00 WHERE RCLXBH IN ('01','02')");
+const QString ReceiptsWithOffsets = QStringLiteral("FROM VW_YK_RKJZ00 WHERE RCLXBH IN ('01','02','10','08')");
 
 void AddColumns(YkGrid *grid, const TenderColumn *begin, const TenderColumn *end)
 {
@@ -218,16 +222,15 @@ void TfrmYK_ZBRKTJ::openExportList(const QueryPeriod &period)
                             PlainPriceText("SLDJ00") + QStringLiteral(" AS SLDJ00,sum(SLJE00) AS SLJE00,SCCJZW,GHDWMC");
     const QString grouping =
         QStringLiteral("GROUP BY ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,GJDJ00,SLDJ00,SCCJZW,GHDWMC");
+    // The groups are read once; the total row counts and sums them.
     QVariantList params;
-    QStringList sql = {QStringLiteral("SELECT * FROM ("),
-                       QStringLiteral("SELECT ") + columns + QStringLiteral(",' ' AS BZ0000")};
-    sql << conditions(period, false, params) << grouping;
+    QStringList sql = {QStringLiteral("WITH g AS (SELECT ") + columns + QStringLiteral(",' ' AS BZ0000")};
+    sql << conditions(period, false, params) << grouping + QStringLiteral(")");
     // The total row: the number of rows in the tender period's column.
-    sql << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),' ',sum(GJJE00),' ',"
-                          "sum(SLJE00),'','',' '")
-        << QStringLiteral("FROM (SELECT ") + columns;
-    sql << conditions(period, false, params) << grouping + QStringLiteral(") t") << QStringLiteral(") q")
-        << QStringLiteral("ORDER BY ") + ordering();
+    sql << QStringLiteral("SELECT * FROM (SELECT * FROM g")
+        << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),' ',sum(GJJE00),' ',"
+                          "sum(SLJE00),'','',' ' FROM g")
+        << QStringLiteral(") q") << QStringLiteral("ORDER BY ") + ordering();
     QueryExport->Close();
     QueryExport->SQL = sql;
     QueryExport->Params = params;
@@ -238,22 +241,21 @@ void TfrmYK_ZBRKTJ::BtnFLTJClick()
 {
     const QueryPeriod period = ReadPeriod();
     QVariantList params;
+    // The drugs' rows are read once; the subtotals per drug and the total sum them.
     QStringList sql = {
-        QStringLiteral("SELECT * FROM ("),
-        QStringLiteral("SELECT YPBM00,PYSM00,YPMC00,YPGG00,") + PlainPriceText("GJDJ00") +
+        QStringLiteral("WITH g AS (SELECT YPBM00,PYSM00,YPMC00,YPGG00,") + PlainPriceText("GJDJ00") +
             QStringLiteral(" AS GJDJ00,") + PlainPriceText("SLDJ00") +
             QStringLiteral(" AS SLDJ00,sum(SLSL00) AS SLSL00,JZDW00,sum(GJJE00) AS GJJE00,sum(SLJE00) AS SLJE00,"
                            "ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,0 AS PLXH00"),
     };
     sql << conditions(period, false, params)
         << QStringLiteral(
-               "GROUP BY YPBM00,YPMC00,PYSM00,YPGG00,GJDJ00,JZDW00,ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,SLDJ00")
+               "GROUP BY YPBM00,YPMC00,PYSM00,YPGG00,GJDJ00,JZDW00,ZBQ000,SCCJZW,ZBXH00,PZWH00,GHDWMC,SLDJ00)")
+        << QStringLiteral("SELECT * FROM (SELECT * FROM g")
         << QStringLiteral("UNION ALL SELECT ' ',' ',YPMC00,YPGG00,' ',' ',sum(SLSL00),'小计：',sum(GJJE00),sum(SLJE00),"
-                          "' ','',' ',' ',' ',1");
-    sql << conditions(period, false, params) << QStringLiteral("GROUP BY YPMC00,YPGG00")
+                          "' ','',' ',' ',' ',1 FROM g GROUP BY YPMC00,YPGG00")
         << QStringLiteral("UNION ALL SELECT ' ',' ',' ',' ',' ',' ',sum(SLSL00),'合计:',sum(GJJE00),sum(SLJE00),"
-                          "' ',' ',' ',' ',' ',3");
-    sql << conditions(period, false, params)
+                          "' ',' ',' ',' ',' ',3 FROM g")
         << QStringLiteral(") q")
         // the total last, whatever the names sort like
         << QStringLiteral("ORDER BY PLXH00=3,YPMC00,YPGG00,PLXH00,") + ordering();

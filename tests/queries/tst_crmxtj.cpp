@@ -147,6 +147,39 @@ private Q_SLOTS:
         QCOMPARE(Lines(screen->Query), lines);
     }
 
+    // The purchase figures as the ledger views give them: a receipt row of the document
+    // that received its batch counts the receipt line's own purchase amount (35.40, not
+    // the row's 35.42); a return from the pharmacy on that batch keeps its own 17.00; a
+    // row without a purchase amount counts its quantity at the purchase price, rounded
+    // half away from zero (-1.5 x 8.3333 = -12.49995 gives -12.50), and with the returns
+    // merged the return to the supplier subtracts its figure (10 x 8.4444 = 84.44).
+    void purchaseFigures_data()
+    {
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<QString>("drug1");
+        QTest::newRow("as posted") << false << "XY0001| |106.167|1038.31|897.57|32.500|317.85|275.94";
+        QTest::newRow("returns merged") << true << "XY0001| |94.167|920.95|796.13|20.500|200.49|174.50";
+    }
+    void purchaseFigures()
+    {
+        QFETCH(bool, merged);
+        QFETCH(QString, drug1);
+        ParamYK_TKTHSFHBCRK = merged ? QStringLiteral("Y") : QStringLiteral("N");
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC, RKDH00, YPNM00, GJJE00)"
+                                 " VALUES (900001, 'RK01', 1, 35.40), (900002, 'RK02', 1, NULL)"));
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900001"
+                                 " WHERE YPNM00 = 1 AND DJH000 IN ('RK01', 'RK03', 'RK04', 'CK01')"));
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900002, GJSLJE = NULL, GJDJ00 = 8.4567"
+                                 " WHERE DJH000 = 'RK02'"));
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET GJFCJE = NULL, GJDJ00 = CASE DJH000 WHEN 'CK02' THEN 8.3333"
+                                 " ELSE 8.4444 END WHERE DJH000 IN ('CK02', 'CK03')"));
+        auto screen = open();
+        screen->BtnRefreshClick();
+        QStringList lines = {drug1, patent + "| |0.500|16.67|12.50|0.000|0.00|0.00"};
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(Lines(screen->Query), lines);
+    }
+
     // A missing, a blank and an empty batch number are one batch; a drug whose only
     // row is a price-difference receipt (no retail amount) is dropped.
     void sumsPerBatch()
