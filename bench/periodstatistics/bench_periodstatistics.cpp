@@ -127,13 +127,17 @@ const QString BareByBatch =
                    " JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
                    " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 IN ('R','C')"
                    " GROUP BY d.YPBM00, d.YPMC00, 3 ORDER BY 1");
-// The receipts by drug, price and supplier.
-const QString BareTender =
-    QStringLiteral("SELECT d.YPBM00, d.YPMC00, l.GJDJ00, l.SLDJ00, g.GHDWMC, sum(l.SLSL00), sum(l.GJSLJE) AS GJJE00,"
-                   " sum(l.SLJE00) FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
-                   " LEFT JOIN BM_YPGHDW g ON g.GHDWNM = l.CRBMBH"
-                   " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 = 'R' AND l.RCLXBH IN ('01','02')"
-                   " GROUP BY d.YPBM00, d.YPMC00, l.GJDJ00, l.SLDJ00, g.GHDWMC ORDER BY GJJE00 DESC");
+// The receipts by drug, prices, unit, tender period, maker, tender number, approval
+// number and supplier, the columns the screen groups by, straight from the ledger, the
+// drug, the batch's receipt line, the tender period and the supplier.
+const QString BareTender = QStringLiteral(
+    "SELECT d.YPBM00, d.PYSM00, COALESCE(l.YPMC00, d.YPMC00), COALESCE(l.YPGG00, d.YPGG00), l.GJDJ00, l.SLDJ00,"
+    " sum(l.SLSL00), l.JZDW00, sum(l.GJSLJE) AS GJJE00, sum(l.SLJE00), z.ZBQMC0, COALESCE(m.SCCJZW, d.SCCJZW),"
+    " m.ZBXH00, l.PZWH00, g.GHDWMC FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
+    " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = l.YPRKPC LEFT JOIN BM_ZBQZD0 z ON z.ZBQNM0 = l.ZBQNM0"
+    " LEFT JOIN BM_YPGHDW g ON g.GHDWNM = l.CRBMBH"
+    " WHERE l.YKBMBH = ? AND l.JZRQ00 BETWEEN ? AND ? AND l.JZXZ00 = 'R' AND l.RCLXBH IN ('01','02')"
+    " GROUP BY 1, 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15 ORDER BY GJJE00 DESC");
 
 } // namespace
 

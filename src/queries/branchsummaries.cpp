@@ -106,7 +106,9 @@ QStringList TfrmYK_KSLYFLCX::BuildStatement(QVariantList &params)
     const QString store = ECmb_CR->ItemIndex() >= 0 ? ECmb_CR->CurrentValue() : QStringLiteral("0");
     // Requisition issues of the chosen stores by receiving department, each kind of
     // receiving department's subtotal and the grand total, in one pass over the ledger;
-    // each line's purchase amount rounded once.
+    // each line's purchase amount rounded once. A requisition issue is no return, so
+    // the plain issue view holds the same rows as the merged one, without the merged
+    // view's second pass for the returns from the departments.
     params = {p.StartDate, p.EndDate, branch, branch, store, store};
     return {
         QStringLiteral("SELECT * FROM ("),
@@ -116,7 +118,7 @@ QStringList TfrmYK_KSLYFLCX::BuildStatement(QVariantList &params)
                        " ELSE ' 合计：' END TJXMMC,") +
             ClassSums(QStringLiteral("LSJE"), QStringLiteral("GJJE")),
         QStringLiteral("FROM (SELECT CRBMBH,b.BMXZ00,ZY0000,LBBH00,SUM(FCJE00) LSJE,SUM(ROUND(FCSL00*GJDJ00,2)) GJJE"),
-        QStringLiteral("FROM VW_YK_CKJZCX z,BM_BMBM00 b,XT_YYXX00 c,BM_BMBM00 d"),
+        QStringLiteral("FROM VW_YK_CKJZ00 z,BM_BMBM00 b,XT_YYXX00 c,BM_BMBM00 d"),
         QStringLiteral("WHERE z.CRBMBH=b.BMBH00 AND RCLXBH='05' AND JZRQ00>=? AND JZRQ00<=?"),
         QStringLiteral("AND d.YYID00=c.YYID00 AND d.BMXZ00='6' AND (TRIM(c.YYID00)=? OR '0'=?)"),
         QStringLiteral("AND (d.BMBH00=CAST(? AS INTEGER) OR '0'=?) AND d.BMBH00=z.YKBMBH"),
@@ -145,14 +147,15 @@ QStringList TfrmYK_ZFYPKHZCX::BuildStatement(QVariantList &params)
     const QString branch = ECmb_TSSX->ItemIndex() >= 0 ? ECmb_TSSX->CurrentValue() : QStringLiteral("0");
     const QString store = ECmb_CR->ItemIndex() >= 0 ? ECmb_CR->CurrentValue() : QStringLiteral("0");
     // Receipts, price-difference receipts included, by the company their summary text
-    // names before its first comma.
+    // names before its first comma. None of the types is a return, so the plain receipt
+    // view holds the same rows as the merged one, in one pass.
     params = {p.StartDate, p.EndDate, branch, branch, store, store};
     return {
         QStringLiteral("SELECT ZY0000,XYLSJE,CYLSJE,ZYLSJE,YXLSJE,XYGJJE,CYGJJE,ZYGJJE,YXGJJE,HJGJJE,HJLSJE FROM ("),
         QStringLiteral("SELECT CASE WHEN COALESCE(strpos(A.ZY0000,','),0)=0 THEN A.ZY0000"
                        " ELSE substr(A.ZY0000,1,strpos(A.ZY0000,',')-1) END ZY0000,") +
             ClassSums(QStringLiteral("SLJE00"), QStringLiteral("ROUND(SLSL00*GJDJ00,2)")),
-        QStringLiteral("FROM VW_YK_RKJZCX A,BM_BMBM00 B,XT_YYXX00 C WHERE A.RCLXBH IN ('01','02','10')"),
+        QStringLiteral("FROM VW_YK_RKJZ00 A,BM_BMBM00 B,XT_YYXX00 C WHERE A.RCLXBH IN ('01','02','10')"),
         QStringLiteral("AND JZRQ00>=? AND JZRQ00<=?"),
         QStringLiteral("AND (TRIM(C.YYID00)=? OR '0'=?)"),
         QStringLiteral("AND C.YYID00=B.YYID00 AND (B.BMBH00=CAST(? AS INTEGER) OR '0'=?)"),

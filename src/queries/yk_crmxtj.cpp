@@ -115,6 +115,9 @@ const DetailStatColumn DetailStatColumns[] = {
     {"YPMLBZ", QStringLiteral("药品目录备注"), 100}, {"YPXZ00", QStringLiteral("药品性质"), 80},
 };
 
+// The longest period, in days, whose receipt rows look their receipt lines up one by one.
+const int LineLookUpDays = 7;
+
 const char *const SummedFields[] = {"SLSL00", "SLJE00", "GJSLJE", "FCSL00", "FCJE00", "GJFCJE"};
 
 // The batch a ledger row counts under: a missing and a blank number are one batch.
@@ -472,6 +475,14 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     auto onSide = [](const QString &side, const QString &figure, const char *name) {
         return QStringLiteral("COALESCE(sum(CASE WHEN %1 THEN %2 END),0) AS %3").arg(side, figure, QLatin1String(name));
     };
+    // A receipt row of the document that received its batch counts the receipt line's
+    // own purchase amount. Over a few days the few receipt rows look their lines up one
+    // by one; over a longer period all lines are read once and matched (the planner
+    // prices the look-ups as reads from disk and would read all lines for a day).
+    const QueryPeriod period = ReadPeriod();
+    const bool lookUpLines =
+        QDate::fromString(period.StartDate, QStringLiteral("yyyyMMdd"))
+            .daysTo(QDate::fromString(period.EndDate, QStringLiteral("yyyyMMdd"))) < LineLookUpDays;
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
         << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
@@ -491,12 +502,18 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
                           "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
                           "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
                           "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
-                          "CASE WHEN l.JZXZ00='R' AND m.RKDH00=l.DJH000 THEN m.GJJE00 END AS YGJJE0,")
+                          "CASE WHEN l.JZXZ00='R' THEN ") +
+               (lookUpLines ? QStringLiteral("(SELECT m.GJJE00 FROM YK_YPRKMX m WHERE m.YPRKPC=l.YPRKPC"
+                                             " AND m.RKDH00=l.DJH000)")
+                            : QStringLiteral("CASE WHEN m.RKDH00=l.DJH000 THEN m.GJJE00 END")) +
+               QStringLiteral(" END AS YGJJE0,")
         << QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
                           "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
                           "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
                           "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
-        << QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m ON m.YPRKPC=l.YPRKPC AND l.JZXZ00='R'")
+        << (lookUpLines
+                ? QStringLiteral(" FROM YK_YPMXZ0 l")
+                : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m ON m.YPRKPC=l.YPRKPC AND l.JZXZ00='R'"))
         << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
     sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params)
         << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00")

@@ -156,13 +156,19 @@ private Q_SLOTS:
     void purchaseFigures_data()
     {
         QTest::addColumn<bool>("merged");
+        QTest::addColumn<int>("lastDay"); // of March; the rows lie between the 1st and the 6th
         QTest::addColumn<QString>("drug1");
-        QTest::newRow("as posted") << false << "XY0001| |106.167|1038.31|897.57|32.500|317.85|275.94";
-        QTest::newRow("returns merged") << true << "XY0001| |94.167|920.95|796.13|20.500|200.49|174.50";
+        const QString posted = "XY0001| |106.167|1038.31|897.57|32.500|317.85|275.94";
+        const QString merged = "XY0001| |94.167|920.95|796.13|20.500|200.49|174.50";
+        QTest::newRow("as posted, the month") << false << 31 << posted;
+        QTest::newRow("returns merged, the month") << true << 31 << merged;
+        QTest::newRow("as posted, six days") << false << 6 << posted;
+        QTest::newRow("returns merged, six days") << true << 6 << merged;
     }
     void purchaseFigures()
     {
         QFETCH(bool, merged);
+        QFETCH(int, lastDay);
         QFETCH(QString, drug1);
         ParamYK_TKTHSFHBCRK = merged ? QStringLiteral("Y") : QStringLiteral("N");
         db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC, RKDH00, YPNM00, GJJE00)"
@@ -174,6 +180,8 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET GJFCJE = NULL, GJDJ00 = CASE DJH000 WHEN 'CK02' THEN 8.3333"
                                  " ELSE 8.4444 END WHERE DJH000 IN ('CK02', 'CK03')"));
         auto screen = open();
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, lastDay));
         screen->BtnRefreshClick();
         QStringList lines = {drug1, patent + "| |0.500|16.67|12.50|0.000|0.00|0.00"};
         std::sort(lines.begin(), lines.end());
