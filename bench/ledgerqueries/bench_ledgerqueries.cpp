@@ -148,9 +148,14 @@ const QString BareIssues =
     QStringLiteral("SELECT l.CRBMBH, l.ZY0000, d.LBBH00, sum(l.FCJE00), sum(l.GJFCJE) FROM YK_YPMXZ0 l"
                    " JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00 WHERE l.YKBMBH = ? AND l.JZXZ00 = 'C'"
                    " AND l.JZRQ00 BETWEEN ? AND ? GROUP BY l.CRBMBH, l.ZY0000, d.LBBH00");
+// A receipt row of the document that received its batch counts the receipt line's own
+// purchase amount (an invoice that arrives after a provisional receipt changes the
+// line's amount, not the ledger's), so the receipts' figures need the batch's line.
 const QString BareReceipts = QStringLiteral(
-    "SELECT l.CRBMBH, l.ZY0000, d.LBBH00, sum(l.SLJE00), sum(l.GJSLJE), sum(h.ZKJE00) FROM YK_YPMXZ0 l"
+    "SELECT l.CRBMBH, l.ZY0000, d.LBBH00, sum(l.SLJE00),"
+    " sum(COALESCE(CASE WHEN m.RKDH00 = l.DJH000 THEN m.GJJE00 END, l.GJSLJE)), sum(h.ZKJE00) FROM YK_YPMXZ0 l"
     " JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00 LEFT JOIN YK_YPRKD0 h ON h.RKDH00 = l.DJH000"
+    " LEFT JOIN YK_YPRKMX m ON m.YPRKPC = l.YPRKPC"
     " WHERE l.YKBMBH = ? AND l.JZXZ00 = 'R' AND l.JZRQ00 BETWEEN ? AND ? GROUP BY l.CRBMBH, l.ZY0000, d.LBBH00");
 const QString DayRows = QStringLiteral(
     "SELECT l.*, d.YPBM00, d.PYSM00 FROM YK_YPMXZ0 l JOIN BM_YD0000 d ON d.YPNM00 = l.YPNM00"
@@ -167,6 +172,7 @@ int main(int argc, char **argv)
     db.connectMain();
     PrepareStore(db);
     spreadOverOneMonth(db);
+    bench::printLoad("before");
     SessionDeptName = QStringLiteral("西药库");
     // An argument runs only the figures whose names hold it ("receipt", "detail", ...).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -181,5 +187,6 @@ int main(int argc, char **argv)
     if (wanted("issue detail ledger"))
         detail<TfrmYK_CKMXCX>("issue detail ledger", DayRows.arg(QLatin1Char('C')) + QStringLiteral(" LIMIT 40"),
                               DayRows.arg(QLatin1Char('C')));
+    bench::printLoad("after");
     return 0;
 }

@@ -104,6 +104,7 @@ int main(int argc, char **argv)
     db.connectMain();
     PrepareStore(db);
     spreadOverOneMonth(db);
+    bench::printLoad("before");
 
     compare(
         "special attribute statistics, receipts of the month",
@@ -155,5 +156,6 @@ int main(int argc, char **argv)
         QStringLiteral("SELECT RKDH00, JHRQ00 FROM YK_YPRKD0 WHERE YKBMBH = 24 AND RKZT00 <> '0'"
                        " AND QRRQ00 BETWEEN ? AND ? AND RKLXBH <> '06' ORDER BY GHDWNM, RKDH00"),
         Month);
+    bench::printLoad("after");
     return 0;
 }

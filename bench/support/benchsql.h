@@ -1,10 +1,11 @@
 #pragma once
-// What the benchmarks share: wall-clock milliseconds, the median of the rounds, and a
-// connection of their own as the administrator for the bare-SQL references (the
-// triggers can be switched off on it).
+// What the benchmarks share: wall-clock milliseconds, the median of the rounds, the
+// machine's load beside the figures, and a connection of their own as the
+// administrator for the bare-SQL references (the triggers can be switched off on it).
 #include "testdb.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 #include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
@@ -24,6 +26,15 @@ inline double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+// The load averages of the machine, read when the figures are taken: a busy machine
+// slows the screen and the bare statement alike, but not always by the same share.
+inline void printLoad(const char *when)
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (f.open(QIODevice::ReadOnly))
+        std::printf("load %s: %s", when, f.readAll().constData());
 }
 
 inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLiteral("bare"))
