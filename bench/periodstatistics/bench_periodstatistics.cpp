@@ -6,13 +6,15 @@
 //     beside the bare sums of receipts and issues by drug (and batch);
 //   * the tender drug receipt statistics of one day and of the month beside the bare
 //     sums of the receipts by drug, price and supplier.
-// Prints the load of the machine, every run and the medians in milliseconds; never fails.
+// Prints the load of the machine, every run (the first rows painted, then every row
+// read) and the medians in milliseconds; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "queries/yk_crmxtj.h"
 #include "queries/yk_zbrktj.h"
@@ -88,8 +90,9 @@ struct Case {
 template <class Screen>
 void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
 {
-    QList<double> screen, reference;
-    std::printf("\n%s, %s\n%-6s %6s %12s %12s\n", name, period.name, "round", "rows", "screen ms", "bare ms");
+    QList<double> first, screen, reference;
+    std::printf("\n%s, %s\n%-6s %6s %6s %14s %12s %12s\n", name, period.name, "round", "shown", "rows", "first rows ms",
+                "all rows ms", "bare ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         prepare(*form);
@@ -99,8 +102,14 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         form->EndDate->setDate(period.end);
         QElapsedTimer t;
         t.start();
+        // the first rows, painted
         form->BtnRefreshClick();
         QApplication::processEvents();
+        form->DBGridEh1->viewport()->repaint();
+        first << ms(t);
+        const int shown = form->Query->LoadedCount();
+        // every row, as the footers, print and export take them
+        form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
         if (round == 0)
@@ -109,10 +118,13 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         t.restart();
         readAll(bare, {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)});
         reference << ms(t);
-        std::printf("%-6d %6d %12.1f %12.1f\n", round + 1, rows, screen.last(), reference.last());
+        std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f\n", round + 1, shown, rows, first.last(), screen.last(),
+                    reference.last());
     }
-    std::printf("%s, %s, median of %d: screen %.1f ms, bare %.1f ms, ratio %.2f\n", name, period.name, Rounds,
-                median(screen), median(reference), median(screen) / median(reference));
+    std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms, ratio (all rows)"
+                " %.2f\n",
+                name, period.name, Rounds, median(first), median(screen), median(reference),
+                median(screen) / median(reference));
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).
