@@ -69,6 +69,7 @@
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_rksh.h"
 #include "receipt/yk_yprk.h"
+#include "receipt/yk_yprk_ky.h"
 #include "receipt/yk_yptkrk.h"
 #include "receipt/yk_yptkrkqr.h"
 #include "receipt/yk_yptkrksh.h"
@@ -215,7 +216,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_KSLYFLCX", &CreateScreen<TfrmYK_KSLYFLCX>},
     {"TfrmYK_ZFYPKHZCX", &CreateScreen<TfrmYK_ZFYPKHZCX>},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
-    {"TfrmYK_YPRK_KY", nullptr},
+    {"TfrmYK_YPRK_KY", &CreateScreen<TfrmYK_YPRK_KY>},
     {"TfrmYK_RKQR_KY", nullptr},
     {"TfrmYK_RKSH_KY", nullptr},
     {"TfrmYK_YPSRDSR_KY", nullptr},

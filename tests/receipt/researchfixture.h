@@ -28,8 +28,8 @@ inline void create(TestDb &db)
 {
     db.admin(QStringLiteral("INSERT INTO XT_ICD900 (ICD900, JBMC00) VALUES ('T-I10', '高血压'), ('T-E11', '糖尿病')"));
     db.admin(
-        QStringLiteral("INSERT INTO KY_SYYP00 (YPID00, XMID00, YPBM00, YPMC00, YPDW00, YPLX00) VALUES"
-                       " (501, 9001, 'SY001', '试验药甲', '盒', '0'), (502, 9001, 'SY002', '试验药乙', '瓶', '1')"));
+        QStringLiteral("INSERT INTO KY_SYYP00 (YPID00, XMID00, YPBM00, YPMC00, YPDW00, YPLX00, YPNM00) VALUES"
+                       " (501, 9001, 'SY001', '试验药甲', '盒', '0', 1), (502, 9001, 'SY002', '试验药乙', '瓶', '1', 5)"));
     db.admin(QStringLiteral("INSERT INTO KY_GCBZBM (GCBZID, XMID00, YPID00, ICD100) VALUES"
                             " (601, 9001, 501, 'T-I10'), (602, 9001, 502, 'T-E11')"));
     db.admin(
@@ -37,24 +37,6 @@ inline void create(TestDb &db)
                        " SELECT 800000 + n, 9001, 601, 'A-', lpad(n::text, 3, '0'), '' FROM generate_series(1, 120) n"
                        " UNION ALL"
                        " SELECT 810000 + n, 9001, 601, 'B-', lpad(n::text, 2, '0'), '' FROM generate_series(8, 11) n"));
-    // Until the research views exist, the catalogue drug of a trial drug comes from a table of the test.
-    db.admin(QStringLiteral("DO $$ BEGIN IF to_regclass('vw_yk_kyrkmx') IS NULL THEN"
-                            " CREATE TABLE KY_TEST_YPNM (YPID00 integer, YPNM00 integer);"
-                            " INSERT INTO KY_TEST_YPNM VALUES (501, 1), (502, 5);"
-                            " CREATE VIEW VW_YK_KYRKMX AS SELECT s.YPID00, s.XMID00, d.YPNM00, NULL::text AS BZFL00, "
-                            "NULL::text AS CCTJ00,"
-                            " NULL::text AS YXQ000, NULL::text AS MCKYSX, NULL::text AS LJKYSX, NULL::text AS PH0000, "
-                            "d.KCDW00, d.YPMC00,"
-                            " d.YPGG00, d.YPBM00, d.GJJ000, d.K2J000, d.LSJ000, d.SFZBYP, d.PFJ000, d.SCCJBH, "
-                            "d.ZBXH00, d.YPJCL0, d.LBBH00,"
-                            " d.PZWH00, i.JBMC00 AS GCBZMC, g.GCBZID"
-                            " FROM KY_SYYP00 s JOIN KY_GCBZBM g ON g.YPID00 = s.YPID00 AND g.XMID00 = s.XMID00"
-                            " JOIN KY_TEST_YPNM t ON t.YPID00 = s.YPID00 JOIN BM_YD0000 d ON d.YPNM00 = t.YPNM00"
-                            " LEFT JOIN XT_ICD900 i ON i.ICD900 = g.ICD100;"
-                            " EXECUTE format('GRANT SELECT ON VW_YK_KYRKMX TO %I', '") +
-             TestDb::mainRole() +
-             QStringLiteral("');"
-                            " END IF; END $$"));
 }
 
 } // namespace ResearchFixture
