@@ -22,6 +22,7 @@ class TUserMaskEdit;
 class YkGrid;
 class YkQuery;
 struct ReceiptHead;
+struct ReceiptCheckRules;
 
 // What the arrival conversion reports back to the entry screen.
 struct ArrivalConversionResult {
@@ -182,6 +183,8 @@ protected:
     // or the stored one's head, then the line edits. A kind of note with its own rules
     // (the research store's) writes it its own way.
     virtual void writeNote(ReceiptHead &head, bool adding);
+    // The rules the save checks the note by.
+    virtual ReceiptCheckRules noteCheckRules() const;
 
     // (The helpers below are shared with the screens built on this one.)
     // construction (yk_yprk.cpp, yk_yprk_lines.cpp)

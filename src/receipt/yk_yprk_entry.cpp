@@ -307,6 +307,11 @@ void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)
     ApplyReceiptLineUpdates(*QueryYPRKMX, h.number);
 }
 
+ReceiptCheckRules TfrmYK_YPRK::noteCheckRules() const
+{
+    return ReceiptCheckRules::FromParams();
+}
+
 void TfrmYK_YPRK::refuseLine(int row, const QString &field, const QString &text)
 {
     QueryYPRKMX->SetRecNo(row);
@@ -349,7 +354,7 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
         return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
                             : std::pair(0.0, QString());
     };
-    const ReceiptFault fault = CheckReceiptNote(note, ReceiptCheckRules::FromParams(), plans);
+    const ReceiptFault fault = CheckReceiptNote(note, noteCheckRules(), plans);
     if (fault.isFault())
         return EntryFault{fault.row, fault.field, fault.text};
     return std::nullopt;

@@ -16,6 +16,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "receipt/receiptchecks.h"
 #include "receipt/researchreceipt.h"
 
 #include <QCheckBox>
@@ -180,8 +181,8 @@ void TfrmYK_YPRK_KY::configureProjectLookup()
 // choosing: those boxes keep their first entries out of sight.
 void TfrmYK_YPRK_KY::hideOrdinaryHead()
 {
-    const QList<QWidget *> hidden = {ECmbRKLX, ECmbCGY, ECmbJSFS, UEdtZKJE, IEdtJLR, EditSWDJH, ChkShowYKKC,
-                                     TBtnInput, TbtnYSD};
+    const QList<QWidget *> hidden = {ECmbRKLX,  ECmbCGY,     ECmbJSFS,  UEdtZKJE, IEdtJLR,
+                                     EditSWDJH, ChkShowYKKC, TBtnInput, TbtnYSD};
     for (QWidget *w : hidden)
         w->setVisible(false);
     for (QLabel *l : findChildren<QLabel *>())
@@ -211,10 +212,10 @@ void TfrmYK_YPRK_KY::EditModeChanged(int mode)
 {
     TfrmYK_YPRK::EditModeChanged(mode);
     const bool entering = mode != 0;
-    for (QWidget *w : {static_cast<QWidget *>(IEdtXMBH), static_cast<QWidget *>(EcbGCBZ),
-                       static_cast<QWidget *>(EcmbYPMC), static_cast<QWidget *>(EdtBH01),
-                       static_cast<QWidget *>(EdtBH02), static_cast<QWidget *>(EdtSL00),
-                       static_cast<QWidget *>(EdtPH00)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(IEdtXMBH), static_cast<QWidget *>(EcbGCBZ), static_cast<QWidget *>(EcmbYPMC),
+          static_cast<QWidget *>(EdtBH01), static_cast<QWidget *>(EdtBH02), static_cast<QWidget *>(EdtSL00),
+          static_cast<QWidget *>(EdtPH00)})
         w->setEnabled(entering);
     if (entering)
         IEdtXMBH->setFocus();
@@ -438,6 +439,13 @@ void TfrmYK_YPRK_KY::writeNote(ReceiptHead &head, bool adding)
     }
 }
 
+ReceiptCheckRules TfrmYK_YPRK_KY::noteCheckRules() const
+{
+    ReceiptCheckRules rules = TfrmYK_YPRK::noteCheckRules();
+    rules.researchNote = true;
+    return rules;
+}
+
 void TfrmYK_YPRK_KY::CancelEdits()
 {
     LblYPDW->clear();
@@ -562,7 +570,7 @@ bool TfrmYK_YPRK_KY::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (watched == EdtBH01 || watched == EdtBH02 || watched == EdtSL00) {
-                (watched == EdtBH01 ? static_cast<QWidget *>(EdtBH02)
+                (watched == EdtBH01   ? static_cast<QWidget *>(EdtBH02)
                  : watched == EdtBH02 ? static_cast<QWidget *>(EdtSL00)
                                       : static_cast<QWidget *>(EdtPH00))
                     ->setFocus();

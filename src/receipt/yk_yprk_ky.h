@@ -61,6 +61,7 @@ protected:
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
     void writeNote(ReceiptHead &head, bool adding) override;
+    ReceiptCheckRules noteCheckRules() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

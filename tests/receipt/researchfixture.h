@@ -27,9 +27,9 @@ inline qlonglong shortNumberId(int n)
 inline void create(TestDb &db)
 {
     db.admin(QStringLiteral("INSERT INTO XT_ICD900 (ICD900, JBMC00) VALUES ('T-I10', '高血压'), ('T-E11', '糖尿病')"));
-    db.admin(
-        QStringLiteral("INSERT INTO KY_SYYP00 (YPID00, XMID00, YPBM00, YPMC00, YPDW00, YPLX00, YPNM00) VALUES"
-                       " (501, 9001, 'SY001', '试验药甲', '盒', '0', 1), (502, 9001, 'SY002', '试验药乙', '瓶', '1', 5)"));
+    db.admin(QStringLiteral(
+        "INSERT INTO KY_SYYP00 (YPID00, XMID00, YPBM00, YPMC00, YPDW00, YPLX00, YPNM00) VALUES"
+        " (501, 9001, 'SY001', '试验药甲', '盒', '0', 1), (502, 9001, 'SY002', '试验药乙', '瓶', '1', 5)"));
     db.admin(QStringLiteral("INSERT INTO KY_GCBZBM (GCBZID, XMID00, YPID00, ICD100) VALUES"
                             " (601, 9001, 501, 'T-I10'), (602, 9001, 502, 'T-E11')"));
     db.admin(
