@@ -381,3 +381,24 @@ void ConfirmResearchReceipt(ReceiptConfirmation &c)
 {
     ConfirmResearchReceipt(c, His());
 }
+
+namespace {
+
+std::function<void(const QString &, const QString &, int)> &researchReceiptPrinter()
+{
+    static std::function<void(const QString &, const QString &, int)> print;
+    return print;
+}
+
+} // namespace
+
+void SetResearchReceiptPrinter(std::function<void(const QString &title, const QString &number, int mode)> print)
+{
+    researchReceiptPrinter() = std::move(print);
+}
+
+void PrintResearchReceipt(const QString &number)
+{
+    if (researchReceiptPrinter())
+        researchReceiptPrinter()(ResearchReceiptTitle, number.trimmed(), 1);
+}

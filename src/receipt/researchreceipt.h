@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 class SqlSession;
 class YkQuery;
@@ -117,3 +118,9 @@ QString SaveResearchReceipt(ReceiptHead &head, YkQuery &lines, bool adding);
 // other is refused. Inside the caller's transaction.
 void ConfirmResearchReceipt(ReceiptConfirmation &c, SqlSession &db);
 void ConfirmResearchReceipt(ReceiptConfirmation &c);
+
+// The research receipt's print ("临床试验药物入库单", the note number, mode 1) plugs in here;
+// until a print is installed, printing a research receipt does nothing.
+inline const QString ResearchReceiptTitle = QStringLiteral("临床试验药物入库单");
+void SetResearchReceiptPrinter(std::function<void(const QString &title, const QString &number, int mode)> print);
+void PrintResearchReceipt(const QString &number);

@@ -32,15 +32,8 @@
 
 namespace {
 
-const QString ResearchReceiptTitle = QStringLiteral("临床试验药物入库单");
 // The field a refused range sends the user back to, as the save's fault names it.
 const QString FirstNumberField = QStringLiteral("EdtBH01");
-
-std::function<void(const QString &, const QString &, int)> &researchReceiptPrinter()
-{
-    static std::function<void(const QString &, const QString &, int)> print;
-    return print;
-}
 
 bool isBlankText(const QVariant &v)
 {
@@ -48,11 +41,6 @@ bool isBlankText(const QVariant &v)
 }
 
 } // namespace
-
-void SetResearchReceiptPrinter(std::function<void(const QString &title, const QString &number, int mode)> print)
-{
-    researchReceiptPrinter() = std::move(print);
-}
 
 TfrmYK_YPRK_KY::TfrmYK_YPRK_KY(QWidget *parent) : TfrmYK_YPRK(parent)
 {
@@ -456,9 +444,9 @@ void TfrmYK_YPRK_KY::CancelEdits()
 
 void TfrmYK_YPRK_KY::PrintDocument()
 {
-    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty() || !researchReceiptPrinter())
+    if (!QueryYPRKD->Active() || QueryYPRKD->IsEmpty())
         return;
-    researchReceiptPrinter()(ResearchReceiptTitle, NoteNumber().trimmed(), 1);
+    PrintResearchReceipt(NoteNumber());
 }
 
 // ---------------------------------------------------------------------------

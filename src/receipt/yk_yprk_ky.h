@@ -6,14 +6,8 @@
 // screen's, with the numbers checked first.
 #include "receipt/yk_yprk.h"
 
-#include <functional>
-
 class QLabel;
 class QLineEdit;
-
-// The research receipt's print (title, note number, mode) plugs in here; until it is
-// installed the print button does nothing.
-void SetResearchReceiptPrinter(std::function<void(const QString &title, const QString &number, int mode)> print);
 
 class TfrmYK_YPRK_KY : public TfrmYK_YPRK
 {

@@ -67,7 +67,9 @@
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkdhbdy.h"
 #include "receipt/yk_rkqr.h"
+#include "receipt/yk_rkqr_ky.h"
 #include "receipt/yk_rksh.h"
+#include "receipt/yk_rksh_ky.h"
 #include "receipt/yk_yprk.h"
 #include "receipt/yk_yprk_ky.h"
 #include "receipt/yk_yptkrk.h"
@@ -217,8 +219,8 @@ const ScreenClass kByName[] = {
     {"TfrmYK_ZFYPKHZCX", &CreateScreen<TfrmYK_ZFYPKHZCX>},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
     {"TfrmYK_YPRK_KY", &CreateScreen<TfrmYK_YPRK_KY>},
-    {"TfrmYK_RKQR_KY", nullptr},
-    {"TfrmYK_RKSH_KY", nullptr},
+    {"TfrmYK_RKQR_KY", &CreateScreen<TfrmYK_RKQR_KY>},
+    {"TfrmYK_RKSH_KY", &CreateScreen<TfrmYK_RKSH_KY>},
     {"TfrmYK_YPSRDSR_KY", nullptr},
     {"TfrmYK_SLDCL_KY", nullptr},
     {"TfrmYK_SLDSH_KY", nullptr},

@@ -5,6 +5,7 @@
 #include "foundation/clock.h"
 #include "foundation/lookupsql.h"
 #include "foundation/sqlroutines.h"
+#include "receipt/researchreceipt.h"
 #include "receipt/yk_yprk_ky.h"
 #include "yprkfixture.h"
 
