@@ -283,6 +283,7 @@ void TfrmYK_YPRK_KY::EcbGCBZChange()
     const QString disease = EcbGCBZ->ItemIndex() >= 0 ? EcbGCBZ->CurrentValue() : QString();
     if (disease.isEmpty() || disease == QLatin1String("0"))
         return;
+    m_disease = disease.toInt();
     try {
         QSqlQuery q = His().exec(
             QStringLiteral("SELECT a.YPBM00,a.YPMC00,b.GCBZID,a.YPID00,a.XMID00 FROM KY_SYYP00 a"
