@@ -103,6 +103,7 @@
 #include "shell/mainactions.h"
 #include "stock/monthendaction.h"
 #include "stock/yk_ypkccx.h"
+#include "stock/yk_ypkccx_ky.h"
 #include "stock/yk_ypkcsxx.h"
 #include "stock/yk_ypkqyj.h"
 #include "stock/yk_ypyxqgl.h"
@@ -224,7 +225,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPSRDSR_KY", nullptr},
     {"TfrmYK_SLDCL_KY", nullptr},
     {"TfrmYK_SLDSH_KY", nullptr},
-    {"TfrmYK_YPKCCX_KY", nullptr},
+    {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},
     {"TfrmYK_YPRKCX_KY", nullptr},
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
