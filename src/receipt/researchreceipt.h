@@ -119,7 +119,8 @@ QString SaveResearchReceipt(ReceiptHead &head, YkQuery &lines, bool adding);
 void ConfirmResearchReceipt(ReceiptConfirmation &c, SqlSession &db);
 void ConfirmResearchReceipt(ReceiptConfirmation &c);
 
-// The research receipt's print ("临床试验药物入库单", the note number, mode 1) plugs in here;
+// The research receipt's print ("临床试验药物入库单", the note number, mode 1) plugs in here
+// (the report-file print, installed with the receipt screens' routes);
 // until a print is installed, printing a research receipt does nothing.
 inline const QString ResearchReceiptTitle = QStringLiteral("临床试验药物入库单");
 void SetResearchReceiptPrinter(std::function<void(const QString &title, const QString &number, int mode)> print);

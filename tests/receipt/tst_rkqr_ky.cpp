@@ -82,7 +82,7 @@ private slots:
     {
         fx.setUp();
         StoreDeptId = 61;
-        SessionEmployeeId = 1001;
+        SessionEmployeeId = 1004;
     }
     void cleanup()
     {
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(fx.state(no), QStringLiteral("1"));
         QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', SFSH00, SHRBH0, QRRBH0) FROM YK_YPRKD0 WHERE RKDH00=?"),
                          {no}),
-                 QStringLiteral("Y/1001/1001"));
+                 QStringLiteral("Y/1004/1004"));
         QCOMPARE(fx.ledgerRows(no), 3);
         QCOMPARE(researchStock(), 6.0); // 3 numbers x 2 boxes
         QCOMPARE(printed, QStringList{QStringLiteral("临床试验药物入库单/") + no + QStringLiteral("/1")});
