@@ -48,7 +48,7 @@ ReceiptFault lineFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &
     if (drugClass != QLatin1String("2")) {
         if (blank(v("SCPH00")))
             return fault(row, QStringLiteral("SCPH00"), QStringLiteral("批号") + NotEmpty);
-        if (blank(v("YPSXRQ")))
+        if (!rules.researchNote && blank(v("YPSXRQ")))
             return fault(row, QStringLiteral("YPSXRQ"), QStringLiteral("失效日期") + NotEmpty);
     }
     const double qty = v("RKSL00").toDouble();
@@ -61,7 +61,7 @@ ReceiptFault lineFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &
         return fault(row, QStringLiteral("YPSXRQ"), QStringLiteral("失效日期错误!"));
     if (qty > 999999999)
         return fault(row, QStringLiteral("RKSL00"), QStringLiteral("数量超过有效范围!"));
-    if (note.typeCaption == QStringLiteral("正式入库") && blank(v("FPH000")))
+    if (!rules.researchNote && note.typeCaption == QStringLiteral("正式入库") && blank(v("FPH000")))
         return fault(row, QStringLiteral("FPH000"), QStringLiteral("发票号") + NotEmpty);
     // A quantity with a decimal point is checked for its decimals only; the class and
     // purchase-date checks pass such a line by.
@@ -161,8 +161,9 @@ ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheck
         return fault(-1, QStringLiteral("SWDJH0"), QStringLiteral("税务登记号不能为空!"));
     if (const ReceiptFault f = CheckReceiptLines(note, rules); f.isFault())
         return f;
-    if (const ReceiptFault f = planFault(note, rules, plans); f.isFault())
-        return f;
+    if (!rules.researchNote)
+        if (const ReceiptFault f = planFault(note, rules, plans); f.isFault())
+            return f;
     if (rules.lineLimitOn && note.lines.size() > rules.lineLimit)
         return fault(0, QStringLiteral("YPMC00"),
                      QStringLiteral("一张单据最多允许输入") + QString::number(rules.lineLimit) +

@@ -37,6 +37,9 @@ struct ReceiptCheckRules {
     int lineLimit = 10;           // YK_RCKTJDDYHS
     bool planRoomChecked = false; // YK_YKZJJTCGD above 0: the room left in the plans is checked
     bool noRepeatedDrug = false;  // site "15": a drug on one line only
+    // A research store's note: its lines may come without expiry and invoice number, and
+    // the purchase plans do not limit it.
+    bool researchNote = false;
 
     static ReceiptCheckRules FromParams();
 };

@@ -21,6 +21,17 @@ const QStringList LineColumns = {
     QStringLiteral("CFWZBH"), QStringLiteral("CFWZMC"), QStringLiteral("PZWH00"), QStringLiteral("YPZCZ0"),
     QStringLiteral("SFZBYP"), QStringLiteral("ZBXH00"), QStringLiteral("ZBQNM0"), QStringLiteral("SFYHGZ"),
     QStringLiteral("WGQK00"), QStringLiteral("BZ0000")};
+// Written only by the lines that carry them (a research note's).
+const QStringList ResearchLineColumns = {QStringLiteral("BHID00"), QStringLiteral("BH0000"), QStringLiteral("GCBZMC")};
+
+QStringList lineColumnsOf(const YkQuery &lines)
+{
+    QStringList cols = LineColumns;
+    for (const QString &c : ResearchLineColumns)
+        if (lines.FieldIndex(c) >= 0)
+            cols << c;
+    return cols;
+}
 
 // A blank text is no value at all (the column gets NULL).
 QVariant bindable(const QVariant &v)
@@ -52,35 +63,35 @@ QJsonValue jsonText(const QVariant &v)
     return v.toString();
 }
 
-QJsonObject lineObject(const YkQuery &lines, int row)
+QJsonObject lineObject(const YkQuery &lines, int row, const QStringList &columns)
 {
     QJsonObject o;
-    for (const QString &c : LineColumns)
+    for (const QString &c : columns)
         o.insert(c.toLower(), jsonText(bindable(lines.Value(row, c))));
     return o;
 }
 
-QString columnsFrom(const QString &alias)
+QString columnsFrom(const QString &alias, const QStringList &columns)
 {
     QStringList cols;
-    for (const QString &c : LineColumns)
+    for (const QString &c : columns)
         cols << alias + QLatin1Char('.') + c;
     return cols.join(QLatin1Char(','));
 }
 
 // New lines, keyed from the sequence in the order the grid holds them.
-QString insertLinesSql()
+QString insertLinesSql(const QStringList &columns)
 {
-    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + LineColumns.join(QLatin1Char(',')) +
-           QStringLiteral(") SELECT nextval('SQ_YK_YPRKMX_YPRKPC'),") + columnsFrom(QStringLiteral("r")) +
+    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") SELECT nextval('SQ_YK_YPRKMX_YPRKPC'),") + columnsFrom(QStringLiteral("r"), columns) +
            QStringLiteral(" FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r");
 }
 
 // The copy of the invoice price follows it on every change of a stored line.
-QString updateLinesSql()
+QString updateLinesSql(const QStringList &columns)
 {
     QStringList sets;
-    for (const QString &c : LineColumns)
+    for (const QString &c : columns)
         sets << c + QStringLiteral("=r.") + c;
     return QStringLiteral("UPDATE YK_YPRKMX m SET ") + sets.join(QLatin1Char(',')) +
            QStringLiteral(",YGJDJ0=r.YGJDJ0 FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r"
@@ -144,8 +155,12 @@ QStringList ReceiptLinesSql(const ReceiptLinesView &view)
             << (view.reversalFigures ? QStringLiteral("round(X.PCKCSL/X.ZHL000,2) AS PCKCSL")
                                      : QStringLiteral("X.PCKCSL"))
             << QStringLiteral("D.LBBH00") << QStringLiteral("D.YPBM00") << QStringLiteral("D.YPMLBZ");
+    if (view.researchNumbers)
+        columns << QStringLiteral("X.BHID00") << QStringLiteral("X.BH0000")
+                << QStringLiteral("COALESCE(X.BH0000,btrim(N.BH0000)) AS YYBH00") << QStringLiteral("X.GCBZMC");
     return {QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) +
-                QStringLiteral(" FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00"),
+                QStringLiteral(" FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON X.YPNM00=D.YPNM00") +
+                (view.researchNumbers ? QStringLiteral(" LEFT JOIN KY_YYBH00 N ON N.BHID00=X.BHID00") : QString()),
             view.ordinaryOnly ? QStringLiteral(" WHERE X.RKDH00=? AND X.CXBZ00='Z'")
                               : QStringLiteral(" WHERE X.RKDH00=?"),
             QStringLiteral(" ORDER BY X.YPRKPC")};
@@ -156,11 +171,13 @@ void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
     RequireTransaction(db);
     db.exec(
         QStringLiteral("INSERT INTO YK_YPRKD0"
-                       " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00)"
+                       " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00,"
+                       "XMID00,GCBZID)"
                        " VALUES (?,?,?,?,?,?,?,?,?,?,"
-                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?)"),
+                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?,?,?)"),
         {h.number, h.store, h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type),
-         bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor)});
+         bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor),
+         bindable(h.project), bindable(h.disease)});
 }
 
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)
@@ -196,16 +213,17 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     const QString deleted = keyArray(lines.DeletedRows(), keyField);
     if (!deleted.isEmpty())
         db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC = ANY (?::bigint[])"), {deleted});
+    const QStringList columns = lineColumnsOf(lines);
     QList<QJsonObject> inserted, changed;
     for (int row = 0; row < lines.RecordCount(); ++row) {
         if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
             lines.SetValue(row, QStringLiteral("RKDH00"), number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            inserted << lineObject(lines, row);
+            inserted << lineObject(lines, row, columns);
             break;
         case YkQuery::Modified: {
-            QJsonObject o = lineObject(lines, row);
+            QJsonObject o = lineObject(lines, row, columns);
             o.insert(QStringLiteral("ygjdj0"), jsonText(bindable(lines.Value(row, QStringLiteral("FPGJDJ")))));
             o.insert(QStringLiteral("yprkpc"), jsonText(lines.Value(row, keyField)));
             changed << o;
@@ -216,9 +234,9 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
         }
     }
     if (!changed.isEmpty())
-        db.exec(updateLinesSql(), {linesJson(changed)});
+        db.exec(updateLinesSql(columns), {linesJson(changed)});
     if (!inserted.isEmpty())
-        db.exec(insertLinesSql(), {linesJson(inserted)});
+        db.exec(insertLinesSql(columns), {linesJson(inserted)});
 }
 
 void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)

@@ -41,6 +41,8 @@ struct ReceiptHead {
     QString drugClass;   // LBBH00
     QString remark;      // BZ0000
     QString acceptor;    // YSRY00; empty for none
+    QVariant project;    // XMID00 of a research note; null for none
+    QVariant disease;    // GCBZID of a research note; null for none
 };
 
 // Which entered notes the head query finds: the current store's, or (site "13")
@@ -60,6 +62,9 @@ struct ReceiptLinesView {
     // The reversal's figures: with YK_RKCXZDTJSY "Y" the copy price YGJDJ0 and its amount
     // stand for FPGJDJ and GJJE00; PCKCSL is the batch stock in line units.
     bool reversalFigures = false;
+    // A research note's lines: the medication number id BHID00, its text BH0000 and as
+    // shown (YYBH00), and the disease kind name GCBZMC.
+    bool researchNumbers = false;
 };
 // The note's lines ("?" takes the number) with every line column a receipt screen shows
 // or writes, and the drug's class, code and catalogue remark; the last line orders them.
@@ -73,7 +78,8 @@ void LockEnteredReceipt(const QString &number, const QString &confirmedText, Sql
 // Updates the head of a stored note (locked first); store, class and remark stay.
 void UpdateReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Writes the cached line edits: new lines keyed from SQ_YK_YPRKMX_YPRKPC, changed and
-// deleted lines addressed by their batch key. Every line gets the note number.
+// deleted lines addressed by their batch key. Every line gets the note number. Lines
+// read with the research columns write BHID00, BH0000 and GCBZMC too.
 void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His());
 // Deletes a whole entered note (locked first; refused with the given text once confirmed).
 void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText,

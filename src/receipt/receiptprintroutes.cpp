@@ -1,9 +1,11 @@
 #include "receipt/receiptprintroutes.h"
 
 #include "printing/printcopies.h"
+#include "printing/printky.h"
 #include "printing/printstockreturn.h"
 #include "printing/printsummaries.h"
 #include "receipt/receiptconfirm.h"
+#include "receipt/researchreceipt.h"
 #include "receipt/storereturn.h"
 
 void InstallReceiptPrintRoutes()
@@ -17,4 +19,5 @@ void InstallReceiptPrintRoutes()
     };
     routes.AskPrintCopies = [] { return AskPrintCopies(); };
     StoreReturnScreenRoutes().PrintStockReturn = &PrintStockReturnNote;
+    SetResearchReceiptPrinter(&PrintKYReceipt);
 }

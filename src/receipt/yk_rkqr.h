@@ -50,13 +50,15 @@ public:
 protected:
     void Refresh() override { RefreshSuppliers(); }
     void ScreenShown() override;
+    // The confirmation of the current note inside the handler's transaction, and its print;
+    // the research store confirms and prints its notes its own way.
+    virtual bool confirmCurrent(ReceiptConfirmation &c);
+    virtual bool printConfirmed(const QString &number);
 
 private:
     void buildToolBar(QVBoxLayout *layout);
     void buildNotesGrid();
     void applyColumnSwitches();
-    bool confirmCurrent(ReceiptConfirmation &c);
     void afterConfirmation(const ReceiptConfirmation &c);
-    bool printConfirmed(const QString &number);
     void openRequisition(const QString &number);
 };

@@ -21,6 +21,8 @@ class TInputEditBDE;
 class TUserMaskEdit;
 class YkGrid;
 class YkQuery;
+struct ReceiptHead;
+struct ReceiptCheckRules;
 
 // What the arrival conversion reports back to the entry screen.
 struct ArrivalConversionResult {
@@ -51,14 +53,14 @@ public:
     void ECmbYKChange();
     bool CheckNote();
     bool LoadHead(const QString &number);
-    void LoadLines(const QString &number);
+    virtual void LoadLines(const QString &number);
     double SumLineDiscounts() const;
 
     // --- set-up, opening and printing ---
-    void FormShow();
+    virtual void FormShow();
     void FormActivate() override;
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
-    void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift);
+    virtual void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift);
     void TBtnInputClick();
     void TbtnYSDClick();
     void TBtnSelectClick();
@@ -177,7 +179,14 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
+    // Writes the note inside the saving transaction: a new one under a number drawn now,
+    // or the stored one's head, then the line edits. A kind of note with its own rules
+    // (the research store's) writes it its own way.
+    virtual void writeNote(ReceiptHead &head, bool adding);
+    // The rules the save checks the note by.
+    virtual ReceiptCheckRules noteCheckRules() const;
+
+    // (The helpers below are shared with the screens built on this one.)
     // construction (yk_yprk.cpp, yk_yprk_lines.cpp)
     void buildToolBar();
     void buildHead();

@@ -267,21 +267,14 @@ bool TfrmYK_YPRK::saveNote()
     const QString noteBefore = m_noteNumber;
     try {
         DbTransaction tx;
-        if (EditMode == 1) {
-            // The number is drawn inside the saving transaction: a failed save hands it back.
-            h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
-            UMEdtRKDH->setText(h.number);
-            m_noteNumber = h.number;
-            InsertReceiptHead(h);
-        } else {
-            h.number = UMEdtRKDH->text().trimmed();
-            UpdateReceiptHead(h);
-        }
-        ApplyReceiptLineUpdates(*q, h.number);
+        writeNote(h, EditMode == 1);
         if (offset)
             ClearOffsetLinePrices(h.number);
         tx.commit();
     } catch (const NoteStateError &e) {
+        // A refused new note hands its number back with the rest of the transaction.
+        UMEdtRKDH->setText(numberBefore);
+        m_noteNumber = noteBefore;
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
@@ -297,6 +290,26 @@ bool TfrmYK_YPRK::saveNote()
     LoadHead(h.number);
     LoadLines(h.number);
     return true;
+}
+
+void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)
+{
+    if (adding) {
+        // The number is drawn inside the saving transaction: a failed save hands it back.
+        h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
+        UMEdtRKDH->setText(h.number);
+        m_noteNumber = h.number;
+        InsertReceiptHead(h);
+    } else {
+        h.number = UMEdtRKDH->text().trimmed();
+        UpdateReceiptHead(h);
+    }
+    ApplyReceiptLineUpdates(*QueryYPRKMX, h.number);
+}
+
+ReceiptCheckRules TfrmYK_YPRK::noteCheckRules() const
+{
+    return ReceiptCheckRules::FromParams();
 }
 
 void TfrmYK_YPRK::refuseLine(int row, const QString &field, const QString &text)
@@ -341,7 +354,7 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
         return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
                             : std::pair(0.0, QString());
     };
-    const ReceiptFault fault = CheckReceiptNote(note, ReceiptCheckRules::FromParams(), plans);
+    const ReceiptFault fault = CheckReceiptNote(note, noteCheckRules(), plans);
     if (fault.isFault())
         return EntryFault{fault.row, fault.field, fault.text};
     return std::nullopt;

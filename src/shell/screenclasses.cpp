@@ -67,8 +67,11 @@
 #include "receipt/yk_rkcx.h"
 #include "receipt/yk_rkdhbdy.h"
 #include "receipt/yk_rkqr.h"
+#include "receipt/yk_rkqr_ky.h"
 #include "receipt/yk_rksh.h"
+#include "receipt/yk_rksh_ky.h"
 #include "receipt/yk_yprk.h"
+#include "receipt/yk_yprk_ky.h"
 #include "receipt/yk_yptkrk.h"
 #include "receipt/yk_yptkrkqr.h"
 #include "receipt/yk_yptkrksh.h"
@@ -100,6 +103,7 @@
 #include "shell/mainactions.h"
 #include "stock/monthendaction.h"
 #include "stock/yk_ypkccx.h"
+#include "stock/yk_ypkccx_ky.h"
 #include "stock/yk_ypkcsxx.h"
 #include "stock/yk_ypkqyj.h"
 #include "stock/yk_ypyxqgl.h"
@@ -215,13 +219,13 @@ const ScreenClass kByName[] = {
     {"TfrmYK_KSLYFLCX", &CreateScreen<TfrmYK_KSLYFLCX>},
     {"TfrmYK_ZFYPKHZCX", &CreateScreen<TfrmYK_ZFYPKHZCX>},
     {"TfrmYK_RKDSLCK", &CreateScreen<TfrmYK_RKDSLCK>},
-    {"TfrmYK_YPRK_KY", nullptr},
-    {"TfrmYK_RKQR_KY", nullptr},
-    {"TfrmYK_RKSH_KY", nullptr},
+    {"TfrmYK_YPRK_KY", &CreateScreen<TfrmYK_YPRK_KY>},
+    {"TfrmYK_RKQR_KY", &CreateScreen<TfrmYK_RKQR_KY>},
+    {"TfrmYK_RKSH_KY", &CreateScreen<TfrmYK_RKSH_KY>},
     {"TfrmYK_YPSRDSR_KY", nullptr},
     {"TfrmYK_SLDCL_KY", nullptr},
     {"TfrmYK_SLDSH_KY", nullptr},
-    {"TfrmYK_YPKCCX_KY", nullptr},
+    {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},
     {"TfrmYK_YPRKCX_KY", nullptr},
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},

@@ -310,6 +310,8 @@ private Q_SLOTS:
     void researchAndStoppedDrugs()
     {
         const QList<int> drugs = quietDrugs(2);
+        // The demo research store's drugs would be offered too: only the drug made research here is.
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET SFKYYY='N' WHERE YKBMBH<>24"));
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET SFKYYY='Y' WHERE YPNM00=?"), {drugs.first()});
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00='20250601' WHERE YPNM00=?"), {drugs.last()});
         f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH=24 AND YPNM00=?"), {drugs.first()});

@@ -482,7 +482,8 @@ private Q_SLOTS:
         show();
         screen->TBtnSyncClick();
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("药品基本信息同步成功!")});
-        QCOMPARE(count(QStringLiteral("YF_YPKCXX"), QStringLiteral("YFBMBH=31")), 30);
+        QCOMPARE(count(QStringLiteral("YF_YPKCXX"), QStringLiteral("YFBMBH=31")),
+                 count(QStringLiteral("BM_YD0000"), QStringLiteral("TRUE")));
     }
 
     // The chooser ticks the drug's classes; what the user ticks is saved with the drug.

@@ -491,24 +491,35 @@ private Q_SLOTS:
 
     void researchStoreVariant_data()
     {
+        QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("stores");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("listed") << "12,24"
+        QTest::newRow("listed") << "R_RKQR"
+                                << "12,24"
                                 << "frmYK_RKQR_KY";
-        QTest::newRow("not listed") << "12,35"
+        QTest::newRow("not listed") << "R_RKQR"
+                                    << "12,35"
                                     << "frmYK_RKQR";
-        QTest::newRow("only part of a number") << "124,2"
+        QTest::newRow("only part of a number") << "R_RKQR"
+                                               << "124,2"
                                                << "frmYK_RKQR";
+        QTest::newRow("receipt entry, listed") << "R_YPRK"
+                                               << "24"
+                                               << "frmYK_YPRK_KY";
+        QTest::newRow("receipt entry, not listed") << "R_YPRK"
+                                                   << "240"
+                                                   << "frmYK_YPRK";
     }
     void researchStoreVariant()
     {
+        QFETCH(QString, action);
         QFETCH(QString, stores);
         QFETCH(QString, opened);
         setParam(QStringLiteral("YK_KYYKBMBH"), stores);
-        startAs(1002, {QStringLiteral("R_RKQR")});
-        act("R_RKQR")->trigger();
-        // The ordinary confirmation screen exists; the research store's comes with its own issue.
-        if (opened == QLatin1String("frmYK_RKQR"))
+        startAs(1002, {action});
+        act(qPrintable(action))->trigger();
+        // A research screen not built yet is named as missing.
+        if (FindScreenClass(QLatin1Char('T') + opened))
             QVERIFY(main->findChild<QWidget *>(opened));
         else
             QCOMPARE(prompter->last(), opened + NotRegistered);
