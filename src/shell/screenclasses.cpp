@@ -58,6 +58,7 @@
 #include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
 #include "queries/yk_yprkcx.h"
+#include "queries/yk_yprkcx_ky.h"
 #include "queries/yk_yptjxxcx.h"
 #include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
@@ -226,7 +227,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_SLDCL_KY", nullptr},
     {"TfrmYK_SLDSH_KY", nullptr},
     {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},
-    {"TfrmYK_YPRKCX_KY", nullptr},
+    {"TfrmYK_YPRKCX_KY", &CreateScreen<TfrmYK_YPRKCX_KY>},
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", nullptr},

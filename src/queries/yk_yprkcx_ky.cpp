@@ -1,0 +1,394 @@
+#include "queries/yk_yprkcx_ky.h"
+
+#include "foundation/db.h"
+#include "foundation/dbgridehfilter.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
+#include "foundation/messages.h"
+#include "foundation/money.h"
+#include "foundation/params.h"
+#include "foundation/screenhost.h"
+#include "foundation/session.h"
+#include "foundation/site.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "printing/printky.h"
+#include "queries/ledgerfigures.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace {
+
+struct ResearchReceiptColumn {
+    const char *field;
+    QString title;
+    int width;
+};
+
+// The designed order: the view switches address columns by these positions.
+const ResearchReceiptColumn ResearchReceiptColumns[] = {
+    {"SFSH00", QStringLiteral("是否审核"), 50},        // 0
+    {"RKZT00", QStringLiteral("入库状态"), 60},        // 1
+    {"RKLXMC", QStringLiteral("入库类型"), 70},        // 2
+    {"QRRQ00", QStringLiteral("确认日期"), 80},        // 3
+    {"SHRQ00", QStringLiteral("审核日期"), 80},        // 4
+    {"PYSM00", QStringLiteral("拼音首码"), 70},        // 5
+    {"RKDH00", QStringLiteral("入库单号"), 100},       // 6
+    {"YYBH00", QStringLiteral("用药编号"), 80},        // 7
+    {"RKSL00", QStringLiteral("数量"), 60},            // 8
+    {"GJZJE0", QStringLiteral("购进总金额"), 90},      // 9
+    {"LSZJE0", QStringLiteral("零售总金额"), 90},      // 10
+    {"FPH000", QStringLiteral("发票号"), 80},          // 11
+    {"FPRQ00", QStringLiteral("发票日期"), 80},        // 12
+    {"YPBM00", QStringLiteral("药品编码"), 70},        // 13
+    {"YPMC00", QStringLiteral("药品名称"), 140},       // 14
+    {"YPGG00", QStringLiteral("规格"), 80},            // 15
+    {"RKDW00", QStringLiteral("单位"), 40},            // 16
+    {"RKSL00", QStringLiteral("数量"), 60},            // 17
+    {"KL0000", QStringLiteral("扣率"), 50},            // 18
+    {"FPGJDJ", QStringLiteral("购进价|单价"), 70},     // 19
+    {"GJJE00", QStringLiteral("购进价|金额"), 80},     // 20
+    {"PFDJ00", QStringLiteral("批发价|单价"), 70},     // 21
+    {"C_PFJE", QStringLiteral("批发价|金额"), 80},     // 22
+    {"LSDJ00", QStringLiteral("零售价|单价"), 70},     // 23
+    {"C_LSJE", QStringLiteral("零售价|金额"), 80},     // 24
+    {"C_JXCJ", QStringLiteral("进销差价"), 80},        // 25
+    {"SCPH00", QStringLiteral("生产批号"), 80},        // 26
+    {"SCRQ00", QStringLiteral("生产日期"), 80},        // 27
+    {"YPSXRQ", QStringLiteral("有效期"), 80},          // 28
+    {"JHRQ01", QStringLiteral("进货日期"), 80},        // 29
+    {"SCCJZW", QStringLiteral("生产厂家"), 120},       // 30
+    {"GHDWMC", QStringLiteral("供货单位"), 140},       // 31
+    {"FKFSMC", QStringLiteral("付款方式"), 70},        // 32
+    {"BZ0000", QStringLiteral("备注"), 100},           // 33
+    {"SRRXM0", QStringLiteral("录入"), 60},            // 34
+    {"QRRXM0", QStringLiteral("确认"), 60},            // 35
+    {"SHRXM0", QStringLiteral("审核"), 60},            // 36
+    {"JHRQ00", QStringLiteral("入库日期"), 80},        // 37
+    {"CFWZMC", QStringLiteral("存放位置"), 80},        // 38
+    {"CGYXM0", QStringLiteral("采购员"), 60},          // 39
+    {"YPNM00", QStringLiteral("药品内码"), 60},        // 40
+    {"JHSJ00", QStringLiteral("进货时间"), 70},        // 41
+    {"GJDJ00", QStringLiteral("购进价"), 70},          // 42
+    {"YKBMBH", QStringLiteral("部门编号"), 60},        // 43
+    {"QRSJ00", QStringLiteral("确认时间"), 70},        // 44
+    {"RKLXBH", QStringLiteral("入库类型编号"), 60},    // 45
+    {"PFDJ00", QStringLiteral("批发价"), 70},          // 46
+    {"ZBXH00", QStringLiteral("中标序号"), 80},        // 47
+    {"GJJ000", QStringLiteral("中标价"), 70},          // 48
+    {"SFGMP0", QStringLiteral("是否GMP"), 50},         // 49
+    {"YPTYM0", QStringLiteral("通用名"), 120},         // 50
+    {"ZKJE00", QStringLiteral("折扣金额"), 70},        // 51
+    {"JXMC00", QStringLiteral("剂型"), 60},            // 52
+    {"YLMC00", QStringLiteral("药理"), 80},            // 53
+    {"ZLQK00", QStringLiteral("质量情况"), 70},        // 54
+    {"YSJL00", QStringLiteral("验收结论"), 70},        // 55
+    {"YPZCZ0", QStringLiteral("进口药品注册证"), 100}, // 56
+    {"PZWH00", QStringLiteral("批准文号"), 100},       // 57
+    {"XMMC00", QStringLiteral("项目名称"), 140},       // 58
+    {"GCBZMC", QStringLiteral("观察病种"), 100},       // 59
+    {"YPMLBZ", QStringLiteral("药品目录备注"), 100},   // 60
+};
+
+QString ResearchStateText(const QString &state)
+{
+    const QString s = state.trimmed();
+    return s == QLatin1String("1")   ? QStringLiteral("已审核")
+           : s == QLatin1String("2") ? QStringLiteral("已转正")
+           : s == QLatin1String("3") ? QStringLiteral("已确认")
+                                     : QStringLiteral("未确认");
+}
+
+int ResearchCategoryForStore(const QString &storeName)
+{
+    if (storeName.contains(QStringLiteral("西")))
+        return 0;
+    if (storeName.contains(QStringLiteral("成")))
+        return 1;
+    if (storeName.contains(QStringLiteral("草")) || storeName.contains(QStringLiteral("中")))
+        return 2;
+    return 0;
+}
+
+QList<int> Positions(int first, int last)
+{
+    QList<int> out;
+    for (int p = first; p <= last; ++p)
+        out << p;
+    return out;
+}
+
+} // namespace
+
+TfrmYK_YPRKCX_KY::TfrmYK_YPRKCX_KY(QWidget *parent)
+    : TfrmQueryFrame(QStringLiteral("frmYK_YPRKCX_KY"), QStringLiteral("药品入库查询"), parent)
+{
+    Query->setObjectName(QStringLiteral("QueryYPRKCX"));
+    BookmarkFields = {QStringLiteral("RKDH00")};
+    LoadsLayout = false;
+    buildToolBar();
+
+    AddPeriod(false, {1, 0, 2});
+    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
+    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
+    RadBSRRQ->setChecked(true);
+    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
+    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
+    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
+    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
+    for (QRadioButton *r : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
+        Conditions->addWidget(r);
+    auto *row = new QHBoxLayout;
+    ConditionRows->addLayout(row);
+    AddClassLists(false, row);
+    {
+        const QSignalBlocker block(ECmb_YPLB);
+        ECmb_YPLB->SetItemIndex(ResearchCategoryForStore(SessionDeptName));
+        FillClassLists(ECmb_YPLB->CurrentValue());
+    }
+    buildColumns();
+}
+
+void TfrmYK_YPRKCX_KY::buildToolBar()
+{
+    BtnRefresh->setText(QStringLiteral("细刷新"));
+    BtnRefreshM = InsertToolButton(QStringLiteral("BtnRefreshM"), QStringLiteral("主刷新"), BtnRefresh);
+    ConnectHandler(BtnRefreshM, this, &TfrmYK_YPRKCX_KY::BtnRefreshMClick);
+    BtnPrint->setText(QStringLiteral("重打(&P)"));
+    TBtnEdit = InsertToolButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
+    TBtnEdit->setEnabled(false);
+    ConnectHandler(TBtnEdit, this, &TfrmYK_YPRKCX_KY::TBtnEditClick);
+    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&H)"));
+    BtnPrint1 = InsertToolButton(QStringLiteral("BtnPrint1"), QStringLiteral("打印(&P)"));
+    TbtnPrintYSD = InsertToolButton(QStringLiteral("TbtnPrintYSD"), QStringLiteral("验收单"));
+    for (QToolButton *b : {BtnPrintHZ, BtnPrint1, TbtnPrintYSD, TbtnOutput, BtnHelp})
+        b->hide();
+    disconnect(TBtnLocate, &QToolButton::clicked, this, nullptr);
+    ConnectHandler(TBtnLocate, this, &TfrmYK_YPRKCX_KY::TBtnLocateClick);
+    // Shown and unticked; the research receipt always previews.
+    chkSFYL = new QCheckBox(QStringLiteral("单据预览"), TlBar);
+    chkSFYL->setObjectName(QStringLiteral("chkSFYL"));
+    Memo1 = new QLineEdit(TlBar);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    auto *bar = qobject_cast<QHBoxLayout *>(TlBar->layout());
+    bar->insertWidget(bar->count() - 1, chkSFYL);
+    bar->insertWidget(bar->count() - 1, Memo1);
+}
+
+void TfrmYK_YPRKCX_KY::buildColumns()
+{
+    for (const ResearchReceiptColumn &c : ResearchReceiptColumns)
+        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
+    for (const char *f : {"C_LSJE", "C_PFJE", "C_JXCJ"})
+        Query->AddCalcField(QLatin1String(f), FieldKind::Float);
+    Query->OnCalcFields = [](YkQuery &q, int row) {
+        const double qty = q.Value(row, QStringLiteral("RKSL00")).toDouble();
+        const double retail = AmountOf(qty, q.Value(row, QStringLiteral("LSDJ00")).toDouble());
+        q.SetCalcValue(row, QStringLiteral("C_LSJE"), retail);
+        q.SetCalcValue(row, QStringLiteral("C_PFJE"), AmountOf(qty, q.Value(row, QStringLiteral("PFDJ00")).toDouble()));
+        q.SetCalcValue(row, QStringLiteral("C_JXCJ"),
+                       SumAmounts({retail, -q.Value(row, QStringLiteral("GJJE00")).toDouble()}));
+    };
+    DBGridEh1->setFooterRowCount(1);
+    DBGridEh1->column(0).Checkboxes = true;
+    DBGridEh1->column(0).KeyList = {QStringLiteral("Y"), QStringLiteral("N")};
+    DBGridEh1->column(0).ReadOnly = true;
+    DBGridEh1->column(2).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    DBGridEh1->column(6).Footers[0] = {YkGridFooter::Text, QString(), {}, {}, {}};
+    for (int pos : {17, 20, 22, 24, 25})
+        DBGridEh1->column(pos).Footers[0].kind = YkGridFooter::Sum;
+    for (int pos : {9, 10, 20, 22, 24, 25, 51})
+        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.00");
+    for (int pos : {9,  10, 12, 18, 19, 20, 21, 22, 23, 24, 25, 27, 29, 30, 31, 32, 36, 37,
+                    38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 54, 55, 56, 57})
+        DBGridEh1->column(pos).Visible = false;
+    DBGridEh1->columnsChanged();
+    Query->SetFieldGetText(QStringLiteral("RKZT00"), [](const QVariant &v) { return ResearchStateText(v.toString()); });
+    for (const char *f : {"QRRQ00", "SHRQ00", "FPRQ00", "SCRQ00", "YPSXRQ", "JHRQ01", "JHRQ00"})
+        Query->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    connect(DBGridEh1, &YkGrid::cellClick, this, [this] { RunHandler([this] { RefreshStatusLine(); }); });
+    DBGridEh1->OnKeyUp = [this](QKeyEvent *e) {
+        if ((e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && Query->Active() && !Query->IsEmpty())
+            RunHandler([this] { RefreshStatusLine(); });
+        return false;
+    };
+}
+
+void TfrmYK_YPRKCX_KY::ScreenShow()
+{
+    // The frame sets both dates to today.
+    Memo1->hide();
+}
+
+QString TfrmYK_YPRKCX_KY::periodLine(QVariantList &params) const
+{
+    const QueryPeriod p = ReadPeriod();
+    const QString column = RadBSHRQ->isChecked()   ? QStringLiteral("A.SHRQ00")
+                           : RadBQRRQ->isChecked() ? QStringLiteral("A.QRRQ00")
+                                                   : QStringLiteral("A.JHRQ00");
+    params << p.StartDate << p.EndDate;
+    return QStringLiteral(" AND ") + column + QStringLiteral(">=? AND ") + column + QStringLiteral("<=? ");
+}
+
+QString TfrmYK_YPRKCX_KY::classLines(QVariantList &params) const
+{
+    QString text;
+    if (!ECmb_YPLB->CurrentValue().isEmpty())
+        text += PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("A.YLBH00"), ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("A.JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    return text;
+}
+
+// The line statement; the main refresh runs its own.
+QStringList TfrmYK_YPRKCX_KY::BuildStatement(QVariantList &params)
+{
+    params << StoreDeptId;
+    QString where = QStringLiteral(" AND A.YKBMBH=? ") + periodLine(params) + classLines(params);
+    return {QStringLiteral("SELECT A.* FROM VW_YK_YPRKCX_KY A WHERE 1=1") + where,
+            QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00,A.YPRKPC")};
+}
+
+void TfrmYK_YPRKCX_KY::showColumns(const QList<int> &shown, const QList<int> &hidden)
+{
+    for (int p : shown)
+        DBGridEh1->column(p).Visible = true;
+    for (int p : hidden)
+        DBGridEh1->column(p).Visible = false;
+    DBGridEh1->columnsChanged();
+}
+
+void TfrmYK_YPRKCX_KY::BtnRefreshMClick()
+{
+    QVariantList params{StoreDeptId};
+    QString sql = QStringLiteral("SELECT A.*,' ' JXMC00,' ' ZLQK00,' ' YSJL00 FROM VW_YK_RKZBCX_KY A"
+                                 " WHERE A.YKBMBH=? ");
+    if (!IsSite(Site::S13) && !ECmb_YPLB->CurrentValue().isEmpty())
+        sql += PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    sql += periodLine(params);
+    m_lineView = false;
+    RunStatement({sql, QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00")}, params);
+    showColumns({0, 1, 2, 3, 4, 6, 34, 35, 37, 58, 59},
+                Positions(5, 5) + Positions(7, 33) + Positions(36, 36) + Positions(45, 57));
+    DBGridEh1->setFooterValue(0, 6, QString());
+    RefreshStatusLine();
+}
+
+void TfrmYK_YPRKCX_KY::BtnRefreshClick()
+{
+    QVariantList params;
+    const QStringList lines = BuildStatement(params);
+    m_lineView = true;
+    RunStatement(lines, params);
+    // The distinct drugs of the period, counted by the database.
+    QSqlQuery count = His().exec(QStringLiteral("SELECT COUNT(DISTINCT YPBM00) YPBM00") +
+                                     lines.first().mid(lines.first().indexOf(QStringLiteral(" FROM "))),
+                                 params);
+    const QString kinds = count.next() ? count.value(0).toString() : QStringLiteral("0");
+    showColumns({6, 7, 8, 13, 14, 15, 16, 26, 28, 34, 35, 52, 53, 58, 59},
+                Positions(5, 5) + Positions(9, 12) + Positions(17, 20) + Positions(22, 25) + Positions(27, 27) +
+                    Positions(29, 33) + Positions(36, 51) + Positions(54, 57));
+    DBGridEh1->setFooterValue(0, 6, QStringLiteral("品种数:") + kinds);
+    if (Query->Active() && !Query->IsEmpty())
+        Query->SetRecNo(Query->RecordCount() - 1);
+    RefreshStatusLine();
+}
+
+void TfrmYK_YPRKCX_KY::RefreshStatusLine()
+{
+    const bool any = Query->Active() && !Query->IsEmpty();
+    const QString state = any ? Query->FieldValue(QStringLiteral("RKZT00")).toString().trimmed() : QString();
+    TBtnEdit->setEnabled(any && state == QLatin1String("0"));
+    if (!any) {
+        Memo1->clear();
+        return;
+    }
+    const QString number = Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
+    if (m_lineView)
+        Memo1->setText(QStringLiteral("单号 ") + number + ResearchStateText(state) + QLatin1Char(' ') +
+                       Query->FieldValue(QStringLiteral("YPMC00")).toString() + QLatin1Char('(') +
+                       Query->FieldValue(QStringLiteral("YPGG00")).toString() + QStringLiteral(") 购进额 ") +
+                       MoneyText(Query->FieldValue(QStringLiteral("GJJE00")).toDouble()) + QStringLiteral(" 零售额 ") +
+                       MoneyText(Query->FieldValue(QStringLiteral("C_LSJE")).toDouble()));
+    else
+        Memo1->setText(
+            QStringLiteral("单号 ") + number + QLatin1Char(' ') + ResearchStateText(state) +
+            QStringLiteral(" 购进金额 ") + MoneyText(Query->FieldValue(QStringLiteral("GJZJE0")).toDouble()) +
+            QStringLiteral(" 零售金额 ") + MoneyText(Query->FieldValue(QStringLiteral("LSZJE0")).toDouble()));
+}
+
+void TfrmYK_YPRKCX_KY::TBtnLocateClick()
+{
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    DbGridEhFilter1->ShowFilterDialog();
+    CountDrugKinds();
+}
+
+void TfrmYK_YPRKCX_KY::CountDrugKinds()
+{
+    if (!Query->Active())
+        return;
+    QSet<QString> drugs;
+    for (int row = 0; row < Query->RecordCount(); ++row) {
+        Query->SetRecNo(row);
+        const QVariant drug = Query->Value(row, QStringLiteral("YPNM00"));
+        if (!drug.isNull())
+            drugs.insert(drug.toString());
+    }
+    DBGridEh1->setFooterValue(0, 6, QStringLiteral("品种数:") + QString::number(drugs.size()));
+}
+
+void TfrmYK_YPRKCX_KY::BtnPrintClick()
+{
+    if (!Query->Active() || Query->IsEmpty())
+        return;
+    if (Query->FieldValue(QStringLiteral("RKZT00")).toString().trimmed() == QLatin1String("0")) {
+        ShowWarning(QStringLiteral("入库单尚未确认，无法重打!"));
+        return;
+    }
+    if (ParamYK_YSHDJSFYXCD == QLatin1String("Y") &&
+        Query->FieldValue(QStringLiteral("SFSH00")).toString().trimmed() == QLatin1String("Y"))
+        return;
+    PrintKYReceipt(KYReceiptTitle, Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed(), 1);
+}
+
+void TfrmYK_YPRKCX_KY::TBtnEditClick()
+{
+    if (!TBtnEdit->isEnabled() || !Query->Active() || Query->IsEmpty())
+        return;
+    const QString number = Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
+    if (!OpenDocumentInScreen(QStringLiteral("frmYK_YPRK_KY"), number) || !IsSite(Site::S13))
+        return;
+    if (QWidget *entry = FindOpenScreen(QStringLiteral("frmYK_YPRK_KY")))
+        if (auto *grid = entry->findChild<YkGrid *>(QStringLiteral("DBGridEh1"))) {
+            grid->setFocus();
+            grid->setSelectedIndex(3);
+        }
+}
+
+void TfrmYK_YPRKCX_KY::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    // The minus key shows the research receipt's layout filled with the current note.
+    if (key == Qt::Key_Minus && shift == Qt::NoModifier) {
+        const QString number = Query->Active() && !Query->IsEmpty()
+                                   ? Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed()
+                                   : QStringLiteral("0");
+        PrintKYReceipt(KYReceiptTitle, number, 3);
+        key = 0;
+        return;
+    }
+    TfrmQueryFrame::FormKeyDown(key, shift);
+}
