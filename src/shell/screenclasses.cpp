@@ -59,6 +59,7 @@
 #include "queries/yk_ypkjz0.h"
 #include "queries/yk_yprkcx.h"
 #include "queries/yk_yptjxxcx.h"
+#include "queries/yk_ypxsbb.h"
 #include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -228,7 +229,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPSYQKTJ", nullptr},
     {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
     {"Tfrm_CFDPGZB", nullptr},
-    {"TfrmYK_YPXSBB", nullptr},
+    {"TfrmYK_YPXSBB", &CreateScreen<TfrmYK_YPXSBB>},
     {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
     {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
     {"TFrmYK_YBYLWH", &CreateScreen<TFrmYK_YBYLWH>},
