@@ -20,7 +20,7 @@ INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, RCLXBH, ZHL000, FCSL00, F
 SELECT s.yf, s.nm, s.rq, 'C', s.lx, s.zhl, s.sl, s.dj, round(s.sl * s.dj, 2), s.gj, round(s.sl * s.gj, 2)
   FROM (SELECT p.yf, d.YPNM00 nm, to_char(LOCALTIMESTAMP - n * interval '1 day', 'YYYYMMDD') rq,
                CASE WHEN (n + d.YPNM00) % 11 = 0 THEN '06' WHEN (n + d.YPNM00) % 13 = 0 THEN '04'
-                    WHEN p.yf = 32 THEN '02' WHEN n % 7 = 0 THEN '03' ELSE '01' END lx,
+                    WHEN p.yf = 32 THEN '02' WHEN n % 7 = 3 THEN '03' ELSE '01' END lx,
                CASE WHEN d.YPNM00 % 5 = 0 THEN d.K2J000 ELSE 1 END zhl,
                CASE WHEN d.YPNM00 % 5 = 0 THEN 1 + (n + p.yf) % 3 ELSE 2 + (n * d.YPNM00 + p.yf) % 9 END sl,
                round(d.LSJ000 / d.K2J000 * CASE WHEN d.YPNM00 % 5 = 0 THEN d.K2J000 ELSE 1 END

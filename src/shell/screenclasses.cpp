@@ -58,6 +58,7 @@
 #include "queries/yk_ypckcx.h"
 #include "queries/yk_ypkjz0.h"
 #include "queries/yk_yprkcx.h"
+#include "queries/yk_ypsyqktj.h"
 #include "queries/yk_yptjxxcx.h"
 #include "queries/yk_ypxsbb.h"
 #include "queries/yk_zbrktj.h"
@@ -226,7 +227,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPRKCX_KY", nullptr},
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
-    {"TfrmYK_YPSYQKTJ", nullptr},
+    {"TfrmYK_YPSYQKTJ", &CreateScreen<TfrmYK_YPSYQKTJ>},
     {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
     {"Tfrm_CFDPGZB", nullptr},
     {"TfrmYK_YPXSBB", &CreateScreen<TfrmYK_YPXSBB>},
