@@ -3,10 +3,10 @@
 -- unit and in the stock unit, some drugs sold at two prices, returns and transfers
 -- that the report leaves out.
 
-INSERT INTO XT_YYXX00 (YYID00, YYJC00, YYQC00, FLAG00) VALUES ('770002', '澄岭医院东院', '澄岭省人民医院东院', '0')
+INSERT INTO XT_YYXX00 (YYID00, YYJC00, YYQC00, FLAG00) VALUES ('770005', '澄岭医院东院', '澄岭省人民医院东院', '0')
 ON CONFLICT DO NOTHING;
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00, YYID00)
-VALUES (61, '0061', '东院药房', '2', '1', '1', '0', 61, '770002')
+VALUES (61, '0061', '东院药房', '2', '1', '1', '0', 61, '770005')
 ON CONFLICT DO NOTHING;
 
 INSERT INTO BM_YFCKLX (CKLXBH, CKLXMC) VALUES
