@@ -221,20 +221,27 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
         ShowWarning(QStringLiteral("请选择药品类别!"));
         return {};
     }
-    // The conditions both parts share, on the drug (alias given), the ledger a and the pharmacy c.
-    const auto conditions = [&](const QString &drug) {
-        params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%');
-        params << SalesValues(types) << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
-        return QStringList{
-            QStringLiteral(" and %1.YLBH00 like ?").arg(drug),
-            QStringLiteral(" and %1.JXBH00 like ?").arg(drug),
-            QStringLiteral(" and a.rclxbh in (%1) ").arg(SalesPlaceholders(types.size())),
-            QStringLiteral(" and c.yyid00 in (%1) and %2.lbbh00 in (%3) and a.jzrq00>=? and a.jzrq00<=? ")
-                .arg(SalesPlaceholders(branches.size()), drug, SalesPlaceholders(classes.size())),
-        };
-    };
     params.clear();
+    params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%') << SalesValues(types)
+           << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
+    // The sales are summed per pharmacy, drug, line unit and price on the ledger's own
+    // columns first (the quantities from the line's unit to the stock unit, each line
+    // rounded), then per stock-unit price with the names: a drug sold at two prices
+    // gives two rows.
     QStringList lines = {
+        QStringLiteral("with s as materialized ("),
+        QStringLiteral(" select a.yfbmbh,a.ypnm00,a.fcdj00,a.gjdj00,a.zhl000,"),
+        QStringLiteral(" sum(round(a.fcsl00*a.zhl000/b.k2j000,3)) fcsl00,sum(a.fcje00) lsje00,sum(a.gjfcje) gjje00 "),
+        QStringLiteral(" from yf_ypmxz0 a,bm_yd0000 b "),
+        QStringLiteral(" where a.ypnm00=b.ypnm00 and b.tzrq00 is null and a.jzxz00 ='C' "),
+        QStringLiteral(" and a.rclxbh") + SalesExcludedTypes,
+        QStringLiteral(" and b.YLBH00 like ?"),
+        QStringLiteral(" and b.JXBH00 like ?"),
+        QStringLiteral(" and a.rclxbh in (%1) ").arg(SalesPlaceholders(types.size())),
+        QStringLiteral(" and a.yfbmbh in (select c.bmbh00 from bm_bmbm00 c,xt_yyxx00 d where c.yyid00=d.yyid00"
+                       " and c.yyid00 in (%1)) and b.lbbh00 in (%2) and a.jzrq00>=? and a.jzrq00<=? ")
+            .arg(SalesPlaceholders(branches.size()), SalesPlaceholders(classes.size())),
+        QStringLiteral(" group by a.yfbmbh,a.ypnm00,a.fcdj00,a.gjdj00,a.zhl000) "),
         QStringLiteral("select g.*,case g.lbbh00 when '0' then '西药' when '1' then '成药' when '2' then '中药'"
                        " else '其他' end lbmc00,"),
         QStringLiteral("(SELECT SCCJZW FROM BM_YPSCCJ WHERE SCCJBH=g.SCCJBH) SCCJZW,"),
@@ -242,38 +249,26 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
         QStringLiteral("(SELECT JXMC00 FROM BM_YPJX00 WHERE LBBH00=g.LBBH00 AND JXBH00=g.JXBH00) JXMC00,"),
         QStringLiteral("(SELECT YLMC00 FROM BM_YPYL00 WHERE LBBH00=g.LBBH00 AND YLBH00=g.YLBH00) YLMC00 "),
         QStringLiteral("  from ( "),
-        // The sales: quantities from the line's unit to the stock unit, prices per stock unit;
-        // a drug sold at two prices gives two rows.
         QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00 yfmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
                        "b.yptym0,"),
-        QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,round(a.fcdj00/a.zhl000*b.k2j000,4) fcdj00,"
-                       "round(a.gjdj00/a.zhl000*b.k2j000,4) gjj000,"),
-        QStringLiteral(" sum(round(a.fcsl00*a.zhl000/b.k2j000,3)) fcsl00,sum(a.fcje00) lsje00,sum(a.gjfcje) gjje00 "),
-        QStringLiteral(" from yf_ypmxz0 a,bm_yd0000 b,bm_bmbm00 c,xt_yyxx00 d "),
-        QStringLiteral(" where a.ypnm00=b.ypnm00 and a.yfbmbh=c.bmbh00 and c.yyid00=d.yyid00 and b.tzrq00 is null"
-                       " and a.jzxz00 ='C' "),
-        QStringLiteral(" and a.rclxbh") + SalesExcludedTypes,
+        QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,round(s.fcdj00/s.zhl000*b.k2j000,4) fcdj00,"
+                       "round(s.gjdj00/s.zhl000*b.k2j000,4) gjj000,"),
+        QStringLiteral(" sum(s.fcsl00) fcsl00,sum(s.lsje00) lsje00,sum(s.gjje00) gjje00 "),
+        QStringLiteral(" from s,bm_yd0000 b,bm_bmbm00 c,xt_yyxx00 d "),
+        QStringLiteral(" where s.ypnm00=b.ypnm00 and s.yfbmbh=c.bmbh00 and c.yyid00=d.yyid00 "),
+        QStringLiteral(" group by b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
+                       "b.yptym0,b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,15,16 "),
     };
-    lines << conditions(QStringLiteral("b"));
-    lines << QStringLiteral(" group by b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
-                            "b.yptym0,b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,"
-                            "round(a.fcdj00/a.zhl000*b.k2j000,4),round(a.gjdj00/a.zhl000*b.k2j000,4) ");
     if (chkQB->isChecked()) {
         // Every drug of the classes that is not stopped and had no such sale, at the
         // catalogue's prices with nothing sold.
         lines << QStringLiteral(" union all ")
               << QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,' ',' ',b.ypnm00,b.ypbm00,b.ypmc00,b.yptym0,")
               << QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,b.lsj000,b.gjj000,0,0,0 ")
-              << QStringLiteral(" from bm_yd0000 b where  b.ypnm00 in( ")
-              << QStringLiteral(" select ypnm00 from bm_yd0000 where tzrq00 is null and lbbh00 in (%1) ")
+              << QStringLiteral(" from bm_yd0000 b where b.tzrq00 is null and b.lbbh00 in (%1) ")
                      .arg(SalesPlaceholders(classes.size()))
-              << QStringLiteral(" except ")
-              << QStringLiteral(" select distinct a.ypnm00 from yf_ypmxz0 a,bm_bmbm00 c,bm_yd0000 d ")
-              << QStringLiteral(" where a.yfbmbh=c.bmbh00 and a.ypnm00=d.ypnm00 and a.jzxz00 ='C' and a.rclxbh") +
-                     SalesExcludedTypes;
+              << QStringLiteral(" and not exists (select 1 from s where s.ypnm00=b.ypnm00) ");
         params << SalesValues(classes);
-        lines << conditions(QStringLiteral("d"));
-        lines << QStringLiteral(" ) ");
     }
     lines << QStringLiteral(" ) g ") << QStringLiteral(" order by g.ypbm00");
     return lines;
