@@ -302,6 +302,8 @@ void TfrmMain::runIdentityChecks()
     // A setting that is no number must not open the statistics unchecked.
     if (!ok)
         throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(setting).toStdString());
+    if (persons > 10) // the confirmers are held in ten places: more are refused, not cut short
+        throw std::runtime_error(QStringLiteral("确认人数不能超过10个！").toStdString());
     QList<int> accepted;
     for (int i = 0; i < persons; ++i) {
         const QString dept =

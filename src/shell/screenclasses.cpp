@@ -59,7 +59,9 @@
 #include "queries/yk_ypkjz0.h"
 #include "queries/yk_yprkcx.h"
 #include "queries/yk_yprkcx_ky.h"
+#include "queries/yk_ypsyqktj.h"
 #include "queries/yk_yptjxxcx.h"
+#include "queries/yk_ypxsbb.h"
 #include "queries/yk_zbrktj.h"
 #include "receipt/receiptchecks.h"
 #include "receipt/receiptconfirm.h"
@@ -230,10 +232,10 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPRKCX_KY", &CreateScreen<TfrmYK_YPRKCX_KY>},
     {"TfrmYK_YPQLDCX_KY", nullptr},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
-    {"TfrmYK_YPSYQKTJ", nullptr},
+    {"TfrmYK_YPSYQKTJ", &CreateScreen<TfrmYK_YPSYQKTJ>},
     {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
     {"Tfrm_CFDPGZB", nullptr},
-    {"TfrmYK_YPXSBB", nullptr},
+    {"TfrmYK_YPXSBB", &CreateScreen<TfrmYK_YPXSBB>},
     {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
     {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
     {"TFrmYK_YBYLWH", &CreateScreen<TFrmYK_YBYLWH>},

@@ -48,7 +48,12 @@ class TestTsypwh : public QObject
     }
 
 private Q_SLOTS:
-    void init() { f.start(); }
+    void init()
+    {
+        f.start();
+        // the demo hospital's antibiotics would count as drugs with a level
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET KSSJB0=NULL"));
+    }
     void cleanup()
     {
         screen.reset();

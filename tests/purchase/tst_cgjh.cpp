@@ -914,6 +914,7 @@ private Q_SLOTS:
                                    " SELECT p, YPNM00, KCDW00, K2J000 * q, LSJ000 FROM BM_YD0000,"
                                    " (VALUES (31, 6), (32, 2.5)) v(p, q) WHERE YPNM00 = 1"));
         // Issues of the period count, an issue the day before it does not.
+        f.db->admin(QStringLiteral("DELETE FROM YF_YPMXZ0"));
         f.db->admin(QStringLiteral("INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, ZHL000, FCSL00)"
                                    " SELECT 31, YPNM00, d, 'C', 1, K2J000 * q FROM BM_YD0000,"
                                    " (VALUES ('%1', 3), ('%2', 7)) v(d, q) WHERE YPNM00 = 1")

@@ -648,19 +648,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("persons");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("shown");
-        const QString opens = QStringLiteral("frmYK_YPSYQKTJ") + NotRegistered;
-        QTest::newRow("no confirmer needed") << "0" << QList<int>{} << opens;
-        QTest::newRow("two different confirmers") << "2" << QList<int>{1001, 1002} << opens;
-        QTest::newRow("the same person twice") << "2" << QList<int>{1001, 1001} << "确认人不能重复！";
-        QTest::newRow("a confirmer without the right") << "1" << QList<int>{1003} << "对不起，您没有该菜单的使用权限！";
-        QTest::newRow("the check cancelled") << "2" << QList<int>{1001} << "";
-        QTest::newRow("no number") << "x" << QList<int>{} << "'x' is not a valid integer value";
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("no confirmer needed") << "0" << QList<int>{} << "" << true;
+        QTest::newRow("two different confirmers") << "2" << QList<int>{1001, 1002} << "" << true;
+        QTest::newRow("the same person twice") << "2" << QList<int>{1001, 1001} << "确认人不能重复！" << false;
+        QTest::newRow("a confirmer without the right")
+            << "1" << QList<int>{1003} << "对不起，您没有该菜单的使用权限！" << false;
+        QTest::newRow("the check cancelled") << "2" << QList<int>{1001} << "" << false;
+        QTest::newRow("no number") << "x" << QList<int>{} << "'x' is not a valid integer value" << false;
+        QTest::newRow("more than ten") << "11" << QList<int>(11, 1001) << "确认人数不能超过10个！" << false;
     }
     void usageStatisticsConfirmers()
     {
         QFETCH(QString, persons);
         QFETCH(QList<int>, answers);
         QFETCH(QString, shown);
+        QFETCH(bool, opened);
         setParam(QStringLiteral("YK_MMYZCSSZ"), persons);
         startAs(1002, {QStringLiteral("T_YPSYQK")});
         grantOnly(1001, {QStringLiteral("T_YPSYQK")});
@@ -678,6 +681,7 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
         if (!asked.isEmpty())
             QCOMPARE(asked.first(), QStringLiteral("身份验证/确认人/0"));
+        QCOMPARE(FindOpenScreen(QStringLiteral("frmYK_YPSYQKTJ")) != nullptr, opened);
     }
 
     void statusTextsFromScreens()
