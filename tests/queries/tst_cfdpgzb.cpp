@@ -12,6 +12,8 @@
 #include "queries/frm_cfdpgzb.h"
 #include "queries/prescriptionreview.h"
 #include "screenfixture.h"
+#include "shell/mainactions.h"
+#include "shell/screenregistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -339,6 +341,37 @@ private Q_SLOTS:
         screen->BtnRefreshClick();
         QCOMPARE(column(screen->Query, QStringLiteral("CFLSH0")), rows);
         QCOMPARE(f.prompter->texts(), QStringList());
+    }
+
+    // The departments offered are the chosen branch's; the doctors come with their numbers.
+    void lookupsOfferTheBranchesDepartments()
+    {
+        auto screen = open();
+        screen->edt_KS->setEnterBh(true);
+        screen->edt_YS->setEnterBh(true);
+        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0061")));
+        applyFilter(screen.get(), QStringLiteral("branch"));
+        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0061")));
+        QCOMPARE(screen->edt_KS->SelectedValues.value(4), QStringLiteral("61"));
+        QVERIFY(!screen->edt_KS->LookupExact(QStringLiteral("0031")));
+        screen->cbb_YY->SetItemIndex(0);
+        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0031")));
+        QVERIFY(screen->edt_YS->LookupExact(QStringLiteral("cg01")));
+        QCOMPARE(screen->edt_YS->SelectedValues.value(4), QStringLiteral("1003"));
+        QCOMPARE(f.prompter->texts(), QStringList());
+    }
+
+    void theMenuActionOpensTheWorksheet()
+    {
+        RegisterMainScreenClasses();
+        const MainActionDef *def = FindMainActionDef(QStringLiteral("T_CFDPB"));
+        QVERIFY(def);
+        QCOMPARE(QString::fromUtf8(def->caption), QStringLiteral("处方点评工作表"));
+        const ScreenFactory create = FindScreenClass(QLatin1Char('T') + QString::fromUtf8(def->target));
+        QVERIFY(create);
+        std::unique_ptr<TfrmRootModel> screen(create());
+        QCOMPARE(screen->objectName(), QStringLiteral("frm_CFDPGZB"));
+        QVERIFY(qobject_cast<Tfrm_CFDPGZB *>(screen.get()));
     }
 
     void exportTakesTheShownGrid()
