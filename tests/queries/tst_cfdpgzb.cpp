@@ -374,6 +374,17 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<Tfrm_CFDPGZB *>(screen.get()));
     }
 
+    // A name typed without choosing a row from the list filters nothing and fails nothing.
+    void typedNamesWithoutAChoiceFilterNothing()
+    {
+        auto screen = open();
+        screen->edt_KS->setText(QStringLiteral("住院"));
+        screen->edt_YS->setText(QStringLiteral("李'"));
+        screen->BtnRefreshClick();
+        QCOMPARE(column(screen->Query, QStringLiteral("CFLSH0")), (QStringList{"CF0001", "CF0002", "CF0013"}));
+        QCOMPARE(f.prompter->texts(), QStringList());
+    }
+
     void exportTakesTheShownGrid()
     {
         auto screen = open();
