@@ -147,10 +147,10 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
 
     static const CfdpColumn sheet[] = {
         {"ROWNUM", "序号", 60},
-        {"CFLSH0", "处方流水号", 150},
-        {"GHH000", "挂号号", 90},
+        {"CFLSH0", "处方流水号", 185},
+        {"GHH000", "挂号号", 120},
         {"SRRQ00", "处方日期", 80},
-        {"NL0000", "年龄", 110},
+        {"NL0000", "年龄", 150},
         {"ZDMC00", "诊断", 120},
         {"YPPZS0", "药品品种数A", 80},
         {"KJY000", "抗菌药C", 60},
@@ -158,11 +158,11 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
         {"GJYPJB", "国家药物基本品种数G", 80},
         {"YPTYMS", "药品通用名数I", 80},
         {"CFZJE0", "处方金额K", 80},
-        {"YSXM00", "处方医师", 130},
-        {"SHDPYS", "审核调配药师", 130},
-        {"HDFYYS", "核对发药药师", 130},
+        {"YSXM00", "处方医师", 180},
+        {"SHDPYS", "审核调配药师", 180},
+        {"HDFYYS", "核对发药药师", 180},
         {"SFHL00", "是否合理O", 70},
-        {"CZWTDM", "存在问题（代码）", 110},
+        {"CZWTDM", "存在问题（代码）", 120},
     };
     for (const CfdpColumn &c : sheet)
         dbgrdh_CFDP->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
@@ -182,12 +182,12 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
     static const CfdpColumn lines[] = {
         {"XH0000", "序号", 60},
         {"JZRQ00", "处方日期", 110},
-        {"CFLSH0", "处方流水号", 150},
-        {"XB0000", "性别", 150},
-        {"NL0000", "年龄", 110},
-        {"ZDMC00", "诊断", 120},
-        {"YPMC00", "抗菌药物品种", 130},
-        {"YPGG00", "规格", 130},
+        {"CFLSH0", "处方流水号", 190},
+        {"XB0000", "性别", 210},
+        {"NL0000", "年龄", 150},
+        {"ZDMC00", "诊断", 170},
+        {"YPMC00", "抗菌药物品种", 170},
+        {"YPGG00", "规格", 170},
         {"YFYL00", "用法用量", 110},
         {"KFZJ00", "口服制剂/注射剂", 90},
         {"KJYWSL", "抗菌药物联用情况", 90},
@@ -202,6 +202,9 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
     if (auto *page = qobject_cast<QVBoxLayout *>(layout()))
         page->addWidget(GridKSS, 1);
     GridKSS->hide();
+
+    Query->SetFieldGetText(QStringLiteral("SRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    QueryKSS->SetFieldGetText(QStringLiteral("JZRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 
     // The indicators need every row of the sample: they follow once the last one is read.
     connect(Query, &YkQuery::fetchFinished, this, [this] { RunHandler([this] { ShowIndicators(); }); });
