@@ -3,6 +3,8 @@
 
 CREATE TABLE YF_MZCFMX (
     CFLSH0  VARCHAR(20),            -- prescription serial
+    YPMC00  VARCHAR(50),            -- the drug's name as the doctor wrote it
+    YFYL00  VARCHAR(100),           -- usage and dosage
     YPNM00  INTEGER                 -- drug
 );
 CREATE INDEX YF_MZCFMX_CFLSH0 ON YF_MZCFMX (CFLSH0);

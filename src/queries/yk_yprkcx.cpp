@@ -107,7 +107,7 @@ const ReceiptQueryColumn ReceiptQueryColumns[] = {
 };
 const int HiddenFrom = 37, HiddenTo = 46;
 
-QString StateText(const QString &state)
+QString YprkcxStateText(const QString &state)
 {
     const QString s = state.trimmed();
     return s == QLatin1String("1")   ? QStringLiteral("已审核")
@@ -271,7 +271,7 @@ void TfrmYK_YPRKCX::buildColumns()
     for (int pos = HiddenFrom; pos <= HiddenTo; ++pos)
         DBGridEh1->column(pos).Visible = false;
     DBGridEh1->columnsChanged();
-    Query->SetFieldGetText(QStringLiteral("RKZT00"), [](const QVariant &v) { return StateText(v.toString()); });
+    Query->SetFieldGetText(QStringLiteral("RKZT00"), [](const QVariant &v) { return YprkcxStateText(v.toString()); });
     for (const char *f : {"QRRQ00", "SHRQ00", "FPRQ00", "SCRQ00", "YPSXRQ", "JHRQ01", "JHRQ00"})
         Query->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 
@@ -504,13 +504,13 @@ void TfrmYK_YPRKCX::RefreshStatusLine()
     auto amount = [this](const char *field) { return MoneyText(Query->FieldValue(QLatin1String(field)).toDouble()); };
     QString text;
     if (DBGridEh1->isColumnVisible(12)) {
-        text = QStringLiteral("单号 ") + number + StateText(state) + QLatin1Char(' ') +
+        text = QStringLiteral("单号 ") + number + YprkcxStateText(state) + QLatin1Char(' ') +
                Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QLatin1Char('(') +
                Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() + QStringLiteral(") 购进额 ") +
                amount("GJJE00") + QStringLiteral(" 零售额 ") + amount("C_LSJE");
     } else {
-        text = QStringLiteral("单号 ") + number + QLatin1Char(' ') + StateText(state) + QStringLiteral(" 购进金额 ") +
-               amount("GJZJE0") + QStringLiteral(" 零售金额 ") + amount("LSZJE0");
+        text = QStringLiteral("单号 ") + number + QLatin1Char(' ') + YprkcxStateText(state) +
+               QStringLiteral(" 购进金额 ") + amount("GJZJE0") + QStringLiteral(" 零售金额 ") + amount("LSZJE0");
     }
     Memo1->setText(text);
     Memo1->show();

@@ -40,6 +40,7 @@
 #include "purchase/yk_dhbhgcx.h"
 #include "purchase/yk_dhdzrk.h"
 #include "queries/branchsummaries.h"
+#include "queries/frm_cfdpgzb.h"
 #include "queries/issueprints.h"
 #include "queries/pharmacystock.h"
 #include "queries/yk_bqyzcx.h"
@@ -234,7 +235,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", &CreateScreen<TfrmYK_YPSYQKTJ>},
     {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
-    {"Tfrm_CFDPGZB", nullptr},
+    {"Tfrm_CFDPGZB", &CreateScreen<Tfrm_CFDPGZB>},
     {"TfrmYK_YPXSBB", &CreateScreen<TfrmYK_YPXSBB>},
     {"TFrmCP_YPFL00", &CreateScreen<TFrmCP_YPFL00>},
     {"TFrmYK_TSBZYBYLDY", &CreateScreen<TFrmYK_TSBZYBYLDY>},
