@@ -370,7 +370,7 @@ bool TOutboundConfirm::applyBatchChoice()
     double reported = 0;
     if (!number(QueryDBMX->FieldValue(QStringLiteral("QLSL00")), reported))
         reported = 0;
-    QList<double> taken;
+    QList<IssueBatchTaken> taken;
     double sum = 0;
     for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
         double q = 0;
@@ -389,35 +389,18 @@ bool TOutboundConfirm::applyBatchChoice()
             return false;
         }
         sum += q;
-        taken << q;
+        double price = 0;
+        taken << IssueBatchTaken{
+            QueryPCKC->Value(r, QStringLiteral("RKPC00")), q,
+            prices && number(QueryPCKC->Value(r, QStringLiteral("GJDJ00")), price) ? QVariant(price) : QVariant()};
     }
-    const QString document = CurrentNumber();
-    const qint64 line = QueryDBMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong();
+    bool chosen = false;
+    for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
+        chosen = QueryPCKC->State(r) == YkQuery::Modified;
     {
         DbTransaction t;
-        for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
-            const QVariant batch = QueryPCKC->Value(r, QStringLiteral("RKPC00"));
-            double price = 0;
-            if (prices && number(QueryPCKC->Value(r, QStringLiteral("GJDJ00")), price))
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ?, GJDJ00 = ?"
-                                       " WHERE YPQLPC = ? AND RKPC00 = ? AND SYSPID = ?"),
-                        {taken.at(r), price, line, batch, SessionLogSerialCopy});
-            else
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ? WHERE YPQLPC = ? AND RKPC00 = ?"
-                                       " AND SYSPID = ?"),
-                        {taken.at(r), line, batch, SessionLogSerialCopy});
-        }
-        // The line keeps an issued quantity only once the user edited its batch rows;
-        // until then it follows the quantity asked. A document issued meanwhile
-        // elsewhere keeps the lines as they were issued.
-        bool chosen = false;
-        for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
-            chosen = QueryPCKC->State(r) == YkQuery::Modified;
-        if (chosen)
-            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
-                                   " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
-                                   " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
-                    {SessionLogSerialCopy, line, line, document, document});
+        ApplyOutboundBatchChoice(CurrentNumber(), QueryDBMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong(), taken,
+                                 chosen, SessionLogSerialCopy, His());
         t.commit();
     }
     const int current = QueryDBMX->RecNo();
