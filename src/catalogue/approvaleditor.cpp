@@ -1,5 +1,6 @@
 #include "catalogue/approvaleditor.h"
 
+#include "catalogue/insuranceapproval.h"
 #include "catalogue/patientinfo.h"
 #include "foundation/basescreens.h"
 #include "foundation/clock.h"
@@ -25,7 +26,6 @@ namespace {
 
 const QString DateForm = QStringLiteral("yyyyMMdd");
 const QString TimeForm = QStringLiteral("HH:mm:ss");
-const QString NotVoided = QStringLiteral("20991231");
 
 QVariant intOrNull(const QString &text)
 {
@@ -149,29 +149,14 @@ bool TfrmYK_BRYBMLSPBJ::periodAccepted(const QString &start, const QString &star
 void TfrmYK_BRYBMLSPBJ::write(const QString &start, const QString &startTime, const QString &end,
                               const QString &endTime)
 {
-    const QString result = CHBSPJG->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const ApprovalTerms terms{
+        start,         startTime,        end, endTime, CHBSPJG->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+        SessionDeptId, SessionEmployeeId};
     DbTransaction transaction;
-    if (!m_serial.isEmpty()) {
-        // Only a record still valid is changed: another workstation may have voided it meanwhile.
-        QSqlQuery q = His().exec(
-            QStringLiteral("update YK_YBMLSP set KSSYRQ=?,KSSYSJ=?,JSSYRQ=?,JSSYSJ=?,SPBM00=?,SPR000=?,SPJG00=?,"
-                           "SPRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),SPSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS') "
-                           "where LSH000=? and ZFRQ00=?"),
-            {start, startTime, end, endTime, SessionDeptId, SessionEmployeeId, result, intOrNull(m_serial), NotVoided});
-        if (q.numRowsAffected() != 1)
-            throw StateConflictError(QStringLiteral("记录已作废不能修改!请用增加操作."));
-    } else {
-        QSqlQuery seq = His().exec(QStringLiteral("select nextval('SQ_YK_YK_YBMLSP_LSH000') NEWLSH"));
-        seq.next();
-        const QVariant serial = seq.value(0);
-        His().exec(
-            QStringLiteral("insert into YK_YBMLSP(LSH000,BRXM00,BRID00,ZYID00,BRBLH0,ZYH000,MZZYBZ,KSSYRQ,KSSYSJ,"
-                           "JSSYRQ,JSSYSJ,SPBM00,SPR000,SPJG00,SPRQ00,SPSJ00) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                           " to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"),
-            {serial, PatientInfo.BRXM00, intOrNull(PatientInfo.BRID00), intOrNull(PatientInfo.ZYID00),
-             PatientInfo.BRBLH0, PatientInfo.ZYH000, PatientInfo.MZZYBZ, start, startTime, end, endTime, SessionDeptId,
-             SessionEmployeeId, result});
-    }
+    if (!m_serial.isEmpty())
+        ChangeApproval(intOrNull(m_serial), terms, His());
+    else
+        AddApproval(PatientInfo, terms, His());
     transaction.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/transaction.h"
+#include "foundation/ykquery.h"
 #include "platform/workbook.h"
 
 #include <QJsonArray>
@@ -378,4 +379,36 @@ void CopyBufferColumn(CatalogueCopy what, int store, SqlSession &db)
                 {store});
         break;
     }
+}
+
+bool SaveCatalogueBufferEdits(const YkQuery &buffer, int store, SqlSession &db)
+{
+    RequireTransaction(db);
+    const QStringList columns = CatalogueBufferColumns();
+    QString sets;
+    for (const QString &c : columns)
+        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral("=?");
+    const QString marks = QStringLiteral(",?").repeated(int(columns.size()));
+    bool inserted = false;
+    for (const QVariantList &gone : buffer.DeletedRows())
+        if (!gone.value(0).isNull())
+            db.exec(QStringLiteral("DELETE FROM BM_YD0000_BUFFER WHERE DRXH00=?"), {gone.value(0)});
+    for (int row = 0; row < buffer.RecordCount(); ++row) {
+        const YkQuery::RowState state = buffer.State(row);
+        if (state == YkQuery::Unchanged)
+            continue;
+        QVariantList values;
+        for (const QString &c : columns)
+            values << buffer.Value(row, c).toString();
+        if (state == YkQuery::Inserted) {
+            inserted = true;
+            db.exec(QStringLiteral("INSERT INTO BM_YD0000_BUFFER (YKBMBH, ") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(") VALUES (?") + marks + QStringLiteral(")"),
+                    QVariantList{store} + values);
+        } else {
+            db.exec(QStringLiteral("UPDATE BM_YD0000_BUFFER SET ") + sets + QStringLiteral(" WHERE DRXH00=?"),
+                    values + QVariantList{buffer.Value(row, QStringLiteral("DRXH00"))});
+        }
+    }
+    return inserted;
 }

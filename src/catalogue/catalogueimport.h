@@ -9,6 +9,7 @@
 #include <optional>
 
 class SqlSession;
+class YkQuery;
 struct WorkbookSheet;
 
 // The 29 text columns of the buffer in sheet order (sheet column A to AC).
@@ -43,6 +44,11 @@ void ReplaceCatalogueBuffer(const QList<CatalogueRow> &rows, int store, SqlSessi
 // store, in the rows' order, and takes their codes out of the buffer; the number
 // of drugs added. Inside the caller's transaction.
 int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows = false);
+
+// The buffer rows as edited in its grid: removed rows deleted, new rows added to the
+// store's buffer, changed rows rewritten by their import number. Whether rows were
+// added (they get their numbers once read again). Inside the caller's transaction.
+bool SaveCatalogueBufferEdits(const YkQuery &buffer, int store, SqlSession &db);
 
 // The copy buttons: a column of the buffer rows of the store onto the drugs with
 // their codes. Inside the caller's transaction.

@@ -1,6 +1,7 @@
 #include "catalogue/codedictionary.h"
 
 #include "catalogue/catalogueforms.h"
+#include "catalogue/dictionaryrows.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
@@ -29,22 +30,6 @@ const QString ApplyFailed = QStringLiteral("数据出错,可能是数据重复.*
 // Each list carries its key columns a second time under this prefix: the values an
 // update or delete looks for, so that a code can be changed in place.
 const QString OldPrefix = QStringLiteral("OLD_");
-
-QString marks(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QLatin1Char(','));
-}
-
-QString keyCondition(const QStringList &keys)
-{
-    QStringList parts;
-    for (const QString &k : keys)
-        parts << k + QStringLiteral("=?");
-    return parts.join(QStringLiteral(" AND "));
-}
 
 } // namespace
 
@@ -339,53 +324,8 @@ bool TfrmCodeDictionary::CheckRows()
 
 void TfrmCodeDictionary::writeRows()
 {
-    QStringList columns = m_member.written;
-    if (columns.isEmpty())
-        for (int f = 0; f < Query1->FieldCount(); ++f)
-            if (!Query1->Field(f).calculated && !Query1->Field(f).name.startsWith(OldPrefix, Qt::CaseInsensitive))
-                columns << Query1->Field(f).name.toUpper();
-    for (const QVariantList &old : Query1->DeletedRows()) {
-        QVariantList params;
-        for (const QString &k : m_member.keys)
-            params << old.value(Query1->FieldIndex(OldPrefix + k));
-        His().exec(QStringLiteral("DELETE FROM ") + m_member.table + QStringLiteral(" WHERE ") +
-                       keyCondition(m_member.keys),
-                   params);
-    }
-    const QString generatedKey = m_member.keyExpression.isEmpty() ? QString() : m_member.keys.value(0);
-    for (int row = 0; row < Query1->RecordCount(); ++row) {
-        const YkQuery::RowState state = Query1->State(row);
-        if (state == YkQuery::Unchanged)
-            continue;
-        QVariantList params;
-        if (state == YkQuery::Inserted) {
-            QStringList cols;
-            for (const QString &c : columns)
-                if (c.compare(generatedKey, Qt::CaseInsensitive) != 0) {
-                    cols << c;
-                    params << Query1->Value(row, c);
-                }
-            QString sql =
-                QStringLiteral("INSERT INTO ") + m_member.table + QStringLiteral(" (") + cols.join(QLatin1Char(','));
-            if (!generatedKey.isEmpty())
-                sql += QLatin1Char(',') + generatedKey;
-            sql += QStringLiteral(") VALUES (") + marks(cols.size());
-            if (!generatedKey.isEmpty())
-                sql += QLatin1Char(',') + m_member.keyExpression;
-            His().exec(sql + QLatin1Char(')'), params);
-            continue;
-        }
-        QStringList sets;
-        for (const QString &c : columns) {
-            sets << c + QStringLiteral("=?");
-            params << Query1->Value(row, c);
-        }
-        for (const QString &k : m_member.keys)
-            params << Query1->Value(row, OldPrefix + k);
-        His().exec(QStringLiteral("UPDATE ") + m_member.table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-                       QStringLiteral(" WHERE ") + keyCondition(m_member.keys),
-                   params);
-    }
+    SaveDictionaryEdits(
+        *Query1, DictionaryTable{m_member.table, m_member.keys, m_member.keyExpression, m_member.written}, His());
 }
 
 bool TfrmCodeDictionary::applyUpdates()

@@ -1,6 +1,7 @@
 #include "catalogue/cp_ypfl00.h"
 
 #include "catalogue/classtreeeditor.h"
+#include "catalogue/pathwayclasses.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -472,8 +473,7 @@ void TFrmCP_YPFL00::putIn(const QList<int> &rows)
     auto reopen = qScopeGuard([this] { BtnRefreshClick(); });
     for (const Candidate &c : chosen) {
         DbTransaction tx;
-        His().exec(QStringLiteral("INSERT INTO LJ_YPFLMX(FLID00,YPNM00,YPPZBH,WHLB00) VALUES (?,?,?,?)"),
-                   {cls.toInt(), c.drug, byVariety ? c.name : QStringLiteral(" "), mode()});
+        AddPathwayClassDrug(cls.toInt(), c.drug, byVariety ? c.name : QStringLiteral(" "), mode(), His());
         tx.commit();
     }
 }
@@ -487,10 +487,9 @@ void TFrmCP_YPFL00::takeOut(const QList<int> &rows)
             if (QueryFLMX->Value(r, QStringLiteral("YPMC00")).toString().isEmpty())
                 continue;
             try {
-                His().exec(QStringLiteral("DELETE FROM LJ_YPFLMX WHERE FLID00=? AND YPNM00=? AND YPPZBH=?"),
-                           {QueryFLMX->Value(r, QStringLiteral("FLID00")).toInt(),
-                            QueryFLMX->Value(r, QStringLiteral("YPNM00")).toInt(),
-                            QueryFLMX->Value(r, QStringLiteral("YPPZBH")).toString()});
+                RemovePathwayClassDrug(QueryFLMX->Value(r, QStringLiteral("FLID00")).toInt(),
+                                       QueryFLMX->Value(r, QStringLiteral("YPNM00")).toInt(),
+                                       QueryFLMX->Value(r, QStringLiteral("YPPZBH")).toString(), His());
             } catch (const DbError &e) {
                 if (failure.isEmpty())
                     failure = e.message();

@@ -126,10 +126,7 @@ void TDrugAttributeScreen::TBtnSaveClick()
     beforeSave();
     try {
         DbTransaction transaction;
-        const QString sql = updateStatement();
-        for (int row = 0; row < QueryDrug->RecordCount(); ++row)
-            if (QueryDrug->State(row) != YkQuery::Unchanged)
-                His().exec(sql, updateParams(row));
+        SaveDrugAttributeEdits(*QueryDrug, attributeSet(), writesPrice(), His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.message());

@@ -3,6 +3,7 @@
 // in one grid: tool bar, class filter bar, grid, browse and edit modes, the Enter
 // walk from a fixed column, and a save that writes every changed row in one
 // transaction. Each screen gives its columns, its list, its update and its rules.
+#include "catalogue/drugattributes.h"
 #include "foundation/basescreens.h"
 
 #include <QString>
@@ -54,9 +55,9 @@ protected:
                          const QString &extraCaption, int firstWalkColumn);
     // The grid below what the screen has laid out so far, with its handlers connected.
     void buildGrid(const QList<Column> &columns);
-    // The screen's update of one changed row, and its values in placeholder order.
-    virtual QString updateStatement() const = 0;
-    virtual QVariantList updateParams(int row) const = 0;
+    // The columns the screen writes (drugattributes.h), and whether with the maximum price.
+    virtual DrugAttributeSet attributeSet() const = 0;
+    virtual bool writesPrice() const { return false; }
     // Called by SetMode after the common states are set.
     virtual void modeChanged(bool) {}
     // Called by Save before it writes the rows.

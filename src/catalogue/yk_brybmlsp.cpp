@@ -1,6 +1,7 @@
 #include "catalogue/yk_brybmlsp.h"
 
 #include "catalogue/approvaleditor.h"
+#include "catalogue/insuranceapproval.h"
 #include "catalogue/patientinfo.h"
 #include "catalogue/patientpicker.h"
 #include "foundation/cardread.h"
@@ -326,13 +327,7 @@ void TfrmYK_BRYBMLSP::ToolButton1Click()
     }
     try {
         DbTransaction transaction;
-        // Only from the valid state: a record voided meanwhile at another workstation keeps its voider.
-        QSqlQuery q = His().exec(QStringLiteral("update YK_YBMLSP set ZFRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
-                                                "ZFSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS'),ZFR000=? "
-                                                "where LSH000=? and ZFRQ00=?"),
-                                 {SessionEmployeeId, Query1->FieldValue(QStringLiteral("LSH000")), OpenEndDate});
-        if (q.numRowsAffected() != 1)
-            throw StateConflictError(QStringLiteral("记录已作废不能再次作废!"));
+        VoidApproval(Query1->FieldValue(QStringLiteral("LSH000")), SessionEmployeeId, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());

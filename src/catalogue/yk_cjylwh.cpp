@@ -1,5 +1,6 @@
 #include "catalogue/yk_cjylwh.h"
 
+#include "catalogue/pharmacologytree.h"
 #include "foundation/db.h"
 #include "foundation/editlimits.h"
 #include "foundation/expandcombobox.h"
@@ -314,12 +315,9 @@ void TfrmYK_CJYLWH::edtCJYLMCExit()
 
 void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString &lb, const QString &yl)
 {
-    const QVariantList params{parentCode, yl, lb, parentCode, parentCode + QStringLiteral("99")};
-    const QString tail = QStringLiteral(" where CJYLBH=? and YLBH00=? and LBBH00=?"
-                                        " and %1 Exists(Select CJYLBH from BM_CJYLBM where CJYLBH>? and CJYLBH<?)");
     try {
         DbTransaction transaction;
-        His().exec(QStringLiteral("Update BM_CJYLBM set Flag00='0'") + tail.arg(QString()), params);
+        MarkPharmacologyParent(parentCode, lb, yl, true, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=0时出错!"), e.message());
@@ -327,7 +325,7 @@ void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString
     }
     try {
         DbTransaction transaction;
-        His().exec(QStringLiteral("Update BM_CJYLBM set Flag00='1'") + tail.arg(QStringLiteral("not")), params);
+        MarkPharmacologyParent(parentCode, lb, yl, false, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=1时出错!"), e.message());
@@ -344,19 +342,13 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
     const QString name = edtCJYLMC->text();
     const QString code = edtCJYLBH->text().trimmed();
     QVariant key = node->data(0, KeyRole);
+    const PharmacologyCode typed{code, name, edtPYSM00->text(), edtWBSM00->text()};
     try {
         DbTransaction transaction;
-        if (EditMode == 1) {
-            QSqlQuery q = His().exec(
-                QStringLiteral("insert into BM_CJYLBM (LSH000,LBBH00,YLBH00,CJYLBH,CJYLMC,FLAG00,PYSM00,WBSM00)"
-                               " values (nextval('SQ_BM_CJYLBM_LSH000'),?,?,?,?,'1',?,?) returning LSH000"),
-                {m_newLB, m_newYL, code, name, edtPYSM00->text(), edtWBSM00->text()});
-            q.next();
-            key = q.value(0).toInt();
-        } else {
-            His().exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=? where LSH000=?"),
-                       {code, name, edtPYSM00->text(), edtWBSM00->text(), key.toInt()});
-        }
+        if (EditMode == 1)
+            key = AddPharmacologyCode(m_newLB, m_newYL, typed, His());
+        else
+            ChangePharmacologyCode(key.toInt(), typed, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message());
@@ -401,9 +393,7 @@ void TfrmYK_CJYLWH::TBtnDeleteClick()
     const QString code = selected->data(0, CodeRole).toString();
     try {
         DbTransaction transaction;
-        // The prefix compared as text, so that a typed code cannot widen the deletion.
-        His().exec(QStringLiteral("delete from BM_CJYLBM where LBBH00=? and left(CJYLBH, length(?))=?"),
-                   {topOf(selected)->data(0, ClassRole).toString(), code, code});
+        DeletePharmacologyBranch(topOf(selected)->data(0, ClassRole).toString(), code, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除数据时出错!*"), e.message());

@@ -1,5 +1,6 @@
 #include "catalogue/yk_cyjlwh.h"
 
+#include "catalogue/drugextras.h"
 #include "foundation/db.h"
 #include "foundation/editlimits.h"
 #include "foundation/handlerframe.h"
@@ -167,26 +168,15 @@ void TfrmYK_CYJLWH::TBtnSaveClick()
     const QString key = LblYPNM->text().trimmed();
     if (key.isEmpty())
         return;
-    const QVariantList values = {RBtnNL->isChecked() ? QStringLiteral("0") : QStringLiteral("1"),
-                                 Edit_ZXZ->text().trimmed(),
-                                 Cmb_ZXZDW->currentText(),
-                                 Edit_ZDZ->text().trimmed(),
-                                 Cmb_ZDZDW->currentText(),
-                                 Edit_CYJL->text().trimmed(),
-                                 key};
+    const DosageRange range{RBtnNL->isChecked() ? QStringLiteral("0") : QStringLiteral("1"),
+                            Edit_ZXZ->text().trimmed(),
+                            Cmb_ZXZDW->currentText(),
+                            Edit_ZDZ->text().trimmed(),
+                            Cmb_ZDZDW->currentText(),
+                            Edit_CYJL->text().trimmed()};
     try {
         DbTransaction transaction;
-        QSqlQuery q = His().exec(QStringLiteral("SELECT count(*) FROM BM_YPCYJL WHERE YPNM00::text=?"), {key});
-        q.next();
-        if (q.value(0).toInt() > 0)
-            His().exec(QStringLiteral("UPDATE BM_YPCYJL SET PDBZ00=?,ZXZ000=?,ZXZDW0=?,ZDZ000=?,ZDZDW0=?,CYJL00=?"
-                                      " WHERE YPNM00::text=?"),
-                       values);
-        else
-            His().exec(QStringLiteral("INSERT INTO BM_YPCYJL (ID0000,PDBZ00,ZXZ000,ZXZDW0,ZDZ000,ZDZDW0,CYJL00,YPNM00)"
-                                      " VALUES (nextval('SQ_BM_YPCYJL_ID0000'),?,?,?,?,?,?,"
-                                      "CAST(? AS integer))"),
-                       values);
+        SaveDosageRange(key, range, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存错误.*"), e.message());

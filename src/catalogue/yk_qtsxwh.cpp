@@ -35,12 +35,6 @@ namespace {
 constexpr int QtsxFirstWalkColumn = 6;
 
 // The fields the update writes, in the order of its placeholders (the drug last).
-const QStringList WrittenFields = {
-    QStringLiteral("YPTYM0"), QStringLiteral("SCCJBH"), QStringLiteral("SFYBML"), QStringLiteral("EYPTYM"),
-    QStringLiteral("EYPMC0"), QStringLiteral("EKCDW0"), QStringLiteral("EYPGG0"), QStringLiteral("GHDWNM"),
-    QStringLiteral("ZBXH00"), QStringLiteral("PZWH00"), QStringLiteral("ZBQMC0"), QStringLiteral("TJLXBH"),
-    QStringLiteral("PYSMTY"), QStringLiteral("CPID00"), QStringLiteral("GHSID0"), QStringLiteral("CDID00")};
-
 bool priceTyped()
 {
     return ParamYK_QTSXSFWHDJ != QStringLiteral("N");
@@ -269,27 +263,15 @@ void TfrmYK_QTSXWH::genericNameChanged(int row)
     m_inChange = false;
 }
 
-QString TfrmYK_QTSXWH::updateStatement() const
+DrugAttributeSet TfrmYK_QTSXWH::attributeSet() const
 {
-    QString sql = QStringLiteral("update bm_yd0000 set YPTYM0 = ?, SCCJBH = ?, SFYBML = ?, EYPTYM = ?,"
-                                 " EYPMC0 = ?, EKCDW0 = ?, EYPGG0 = ?, GHDWNM = CAST(? AS integer), ZBXH00 = ?,"
-                                 " PZWH00 = ?, ZBQMC0 = ?, TJLXBH = ?, PYSMTY = ?, CPID00 = ?, GHSID0 = ?,"
-                                 " CDID00 = CAST(? AS integer)");
-    // A price the screen lets the user type is kept, as the maximum-price screen keeps it.
-    if (priceTyped())
-        sql += QStringLiteral(", ZFZGDJ = CAST(? AS numeric)");
-    return sql + QStringLiteral(" where YPNM00 = ?");
+    return DrugAttributeSet::Other;
 }
 
-QVariantList TfrmYK_QTSXWH::updateParams(int row) const
+// A price the screen lets the user type is kept, as the maximum-price screen keeps it.
+bool TfrmYK_QTSXWH::writesPrice() const
 {
-    QVariantList params;
-    for (const QString &field : WrittenFields)
-        params << QueryDrug->Value(row, field);
-    if (priceTyped())
-        params << QueryDrug->Value(row, QStringLiteral("ZFZGDJ"));
-    params << QueryDrug->Value(row, QStringLiteral("YPNM00"));
-    return params;
+    return priceTyped();
 }
 
 void TfrmYK_QTSXWH::TBtnCancelClick()

@@ -28,8 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    QString updateStatement() const override;
-    QVariantList updateParams(int row) const override;
+    DrugAttributeSet attributeSet() const override;
+    bool writesPrice() const override;
     void modeChanged(bool browse) override;
 
 private:

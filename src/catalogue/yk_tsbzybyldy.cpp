@@ -1,5 +1,6 @@
 #include "catalogue/yk_tsbzybyldy.h"
 
+#include "catalogue/diseasepharmacology.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -247,8 +248,7 @@ void TFrmYK_TSBZYBYLDY::BtnSaveClick()
             continue;
         try {
             DbTransaction tx;
-            His().exec(QStringLiteral("CALL SP_YK_TSBZYBYLWH(?, ?, ?, ?)"),
-                       {disease, item->data(0, ItemIdRole).toInt(), diseaseCentre, kind});
+            GrantDiseaseClass(disease, item->data(0, ItemIdRole).toInt(), diseaseCentre, kind, His());
             tx.commit();
         } catch (const DbError &e) {
             ShowErrorDetail(QStringLiteral("操作失败"), e.message());
@@ -265,16 +265,7 @@ void TFrmYK_TSBZYBYLDY::BtnSyncClick()
         return;
     try {
         DbTransaction tx;
-        His().exec(QStringLiteral("DELETE FROM BM_TSBZYL WHERE YBZXLB<>? AND BH0000 IN "
-                                  "(SELECT BH0000 FROM BM_TSBZB0 WHERE YBZXLB=?)"),
-                   {c, c});
-        His().exec(QStringLiteral("INSERT INTO BM_TSBZYL(ID0000,BH0000,YBZXLB,YLID00) "
-                                  "SELECT nextval('SQ_BM_TSBZYL_ID0000'), a.BH0000, a.YBZXLB, b.YLID00 "
-                                  "FROM BM_TSBZB0 a, BM_TSBZYL b "
-                                  "WHERE a.YBZXLB<>? AND a.BH0000=b.BH0000 AND b.YBZXLB=? "
-                                  "AND NOT EXISTS (SELECT 1 FROM BM_TSBZYL WHERE YBZXLB=a.YBZXLB AND BH0000=a.BH0000 "
-                                  "AND YLID00=b.YLID00)"),
-                   {c, c});
+        CopyDiseaseClassesFromCentre(c, His());
         tx.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(windowTitle(), e.message());

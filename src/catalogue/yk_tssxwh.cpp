@@ -1,6 +1,7 @@
 #include "catalogue/yk_tssxwh.h"
 
 #include "catalogue/classfilterbar.h"
+#include "catalogue/drugextras.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
@@ -177,32 +178,7 @@ void TfrmYK_TSSXWH::applyHeld()
 {
     try {
         DbTransaction transaction;
-        const int drugField = QueryHeld->FieldIndex(QStringLiteral("YPNM00"));
-        const int codeField = QueryHeld->FieldIndex(QStringLiteral("SXBH00"));
-        for (const QVariantList &gone : QueryHeld->DeletedRows())
-            His().exec(QStringLiteral("delete from BM_YDTSSX where YPNM00 = ? and SXBH00 = ?"),
-                       {gone.at(drugField), gone.at(codeField)});
-        for (int row = 0; row < QueryHeld->RecordCount(); ++row) {
-            const QVariant drug = QueryHeld->Value(row, drugField);
-            const QVariant code = QueryHeld->Value(row, codeField);
-            const QVariant number = QueryHeld->Value(row, QStringLiteral("XH0000"));
-            switch (QueryHeld->State(row)) {
-            case YkQuery::Inserted:
-                His().exec(QStringLiteral("insert into BM_YDTSSX (YPNM00, SXBH00, QSRQ00, QSSJ00, TZRQ00, TZSJ00,"
-                                          " XH0000) values (?, ?, ?, ?, ?, ?, ?)"),
-                           {drug, code, QueryHeld->Value(row, QStringLiteral("QSRQ00")),
-                            QueryHeld->Value(row, QStringLiteral("QSSJ00")),
-                            QueryHeld->Value(row, QStringLiteral("TZRQ00")),
-                            QueryHeld->Value(row, QStringLiteral("TZSJ00")), number});
-                break;
-            case YkQuery::Modified:
-                His().exec(QStringLiteral("update BM_YDTSSX set XH0000 = ? where YPNM00 = ? and SXBH00 = ?"),
-                           {number, drug, code});
-                break;
-            case YkQuery::Unchanged:
-                break;
-            }
-        }
+        SaveSpecialAttributeEdits(*QueryHeld, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.message());

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
+#include "catalogue/drugattributes.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -229,20 +230,7 @@ bool TfrmYK_TSYPWH::writeLevels()
 {
     try {
         DbTransaction transaction;
-        for (int row = 0; row < QueryDrug->RecordCount(); ++row) {
-            if (QueryDrug->State(row) == YkQuery::Unchanged)
-                continue;
-            QVariantList params;
-            for (const char *field :
-                 {"CFJB00", "GZDJ00", "MZDJ00", "DPDJ00", "SJDJ00", "KSSJB0", "DDD000", "DDD001", "ZDJKDJ"})
-                params << QueryDrug->Value(row, QString::fromLatin1(field));
-            params << QueryDrug->Value(row, QStringLiteral("YPNM00"));
-            His().exec(QStringLiteral("update bm_yd0000 set CFJB00 = CAST(? AS integer), GZDJ00 = ?, MZDJ00 = ?,"
-                                      " DPDJ00 = ?, SJDJ00 = ?, KSSJB0 = CAST(? AS integer),"
-                                      " DDD000 = CAST(? AS numeric), DDD001 = CAST(? AS numeric),"
-                                      " ZDJKDJ = CAST(? AS integer) where YPNM00 = ?"),
-                       params);
-        }
+        SaveDrugAttributeEdits(*QueryDrug, DrugAttributeSet::Levels, false, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.message());

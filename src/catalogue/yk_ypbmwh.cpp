@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogueforms.h"
 #include "catalogue/classfilterbar.h"
+#include "catalogue/drugextras.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -269,28 +270,7 @@ bool TfrmYK_YPBMWH::applyAliases(const QString &failure)
 {
     try {
         DbTransaction transaction;
-        for (int row = 0; row < QueryAlias->RecordCount(); ++row) {
-            const YkQuery::RowState state = QueryAlias->State(row);
-            if (state == YkQuery::Unchanged)
-                continue;
-            // A blank alias goes as no alias at all, which the table refuses.
-            const QString name = QueryAlias->Value(row, QStringLiteral("BMMC00")).toString();
-            const QVariant alias = name.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name);
-            const QVariantList values{QueryAlias->Value(row, QStringLiteral("YPNM00")), alias,
-                                      QueryAlias->Value(row, QStringLiteral("PYSM00")),
-                                      QueryAlias->Value(row, QStringLiteral("WBSM00"))};
-            if (state == YkQuery::Inserted) {
-                His().exec(QStringLiteral("insert into BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00) values (?, ?, ?, ?)"),
-                           values);
-                continue;
-            }
-            QVariantList params = values;
-            params << QueryAlias->Value(row, QStringLiteral("OLD_YPNM00"))
-                   << QueryAlias->Value(row, QStringLiteral("OLD_BMMC00"));
-            His().exec(QStringLiteral("update BM_YPBM00 set YPNM00=?, BMMC00=?, PYSM00=?, WBSM00=?"
-                                      " where YPNM00=? and BMMC00=?"),
-                       params);
-        }
+        SaveDrugAliasEdits(*QueryAlias, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), failure, e.message());
@@ -364,9 +344,8 @@ void TfrmYK_YPBMWH::TBtnDeleteClick()
         return;
     try {
         DbTransaction transaction;
-        His().exec(QStringLiteral("delete from BM_YPBM00 where YPNM00=? and BMMC00=?"),
-                   {QueryAlias->FieldValue(QStringLiteral("OLD_YPNM00")),
-                    QueryAlias->FieldValue(QStringLiteral("OLD_BMMC00"))});
+        DeleteDrugAlias(QueryAlias->FieldValue(QStringLiteral("OLD_YPNM00")),
+                        QueryAlias->FieldValue(QStringLiteral("OLD_BMMC00")), His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除出错，可能是别名为通用名!*"), e.message());

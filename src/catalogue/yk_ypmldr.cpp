@@ -177,33 +177,8 @@ void TfrmYK_YPMLDR::applyEdits()
 {
     const bool filtered = QueryBuffer->Filtered();
     QueryBuffer->SetFiltered(false);
-    const QStringList columns = CatalogueBufferColumns();
-    QString sets;
-    for (const QString &c : columns)
-        sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral("=?");
-    const QString marks = QStringLiteral(",?").repeated(int(columns.size()));
-    bool inserted = false;
     DbTransaction t;
-    for (const QVariantList &gone : QueryBuffer->DeletedRows())
-        if (!gone.value(0).isNull())
-            His().exec(QStringLiteral("DELETE FROM BM_YD0000_BUFFER WHERE DRXH00=?"), {gone.value(0)});
-    for (int row = 0; row < QueryBuffer->RecordCount(); ++row) {
-        const YkQuery::RowState state = QueryBuffer->State(row);
-        if (state == YkQuery::Unchanged)
-            continue;
-        QVariantList values;
-        for (const QString &c : columns)
-            values << QueryBuffer->Value(row, c).toString();
-        if (state == YkQuery::Inserted) {
-            inserted = true;
-            His().exec(QStringLiteral("INSERT INTO BM_YD0000_BUFFER (YKBMBH, ") + columns.join(QLatin1Char(',')) +
-                           QStringLiteral(") VALUES (?") + marks + QStringLiteral(")"),
-                       QVariantList{StoreDeptId} + values);
-        } else {
-            His().exec(QStringLiteral("UPDATE BM_YD0000_BUFFER SET ") + sets + QStringLiteral(" WHERE DRXH00=?"),
-                       values + QVariantList{QueryBuffer->Value(row, QStringLiteral("DRXH00"))});
-        }
-    }
+    const bool inserted = SaveCatalogueBufferEdits(*QueryBuffer, StoreDeptId, His());
     t.commit();
     QueryBuffer->CommitUpdates();
     QueryBuffer->SetFiltered(filtered);

@@ -82,15 +82,9 @@ void TfrmYK_ZGDJWH::beforeSave()
     DBGridEh1->setSelectedIndex(1);
 }
 
-QString TfrmYK_ZGDJWH::updateStatement() const
+DrugAttributeSet TfrmYK_ZGDJWH::attributeSet() const
 {
-    return QStringLiteral("update bm_yd0000 set ZFZGDJ = CAST(? AS numeric), BZ0000 = ? where YPNM00 = ?");
-}
-
-QVariantList TfrmYK_ZGDJWH::updateParams(int row) const
-{
-    return {QueryDrug->Value(row, QStringLiteral("ZFZGDJ")), QueryDrug->Value(row, QStringLiteral("BZ0000")),
-            QueryDrug->Value(row, QStringLiteral("YPNM00"))};
+    return DrugAttributeSet::MaximumPrice;
 }
 
 void TfrmYK_ZGDJWH::TBtnCancelClick()

@@ -16,7 +16,6 @@ public:
     QToolButton *TBtnSaveAs;
 
 protected:
-    QString updateStatement() const override;
-    QVariantList updateParams(int row) const override;
+    DrugAttributeSet attributeSet() const override;
     void beforeSave() override;
 };

@@ -1,11 +1,11 @@
 #include "foundation/syslogin.h"
-#include "foundation/transaction.h"
 
 #include "foundation/credentials.h"
 #include "foundation/db.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "foundation/transaction.h"
 #include "platform/inifile.h"
 
 #include <QCoreApplication>
@@ -288,17 +288,21 @@ int VerifyUserLogin(SqlSession &s, const QString &systemCode, const QString &log
         return mode == QLatin1String("0") ? -4 : -5;
 
     if (hashFlag != QLatin1String("-1") && hashFlag != QLatin1String("1")) {
+        DbTransaction t(s);
         s.exec(QStringLiteral("UPDATE XT_YYXT00 SET MMXSF0='1' where XTDM00=?"), {systemCode});
-        s.exec(QStringLiteral("COMMIT"));
+        t.commit();
     }
     if (useOld && hashFlag != QLatin1String("-1")) {
         QString newPass = password.trimmed();
         if (newPass.isEmpty() && mode == QLatin1String("0") && systemCode != QLatin1String("8") &&
             systemCode != QLatin1String("Z"))
             newPass = loginName.trimmed();
-        s.execCredential(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
-                         {HashPasswordText(ygbh, newPass), ygbh});
-        s.exec(QStringLiteral("commit"));
+        {
+            DbTransaction t(s);
+            s.execCredential(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? where YGBH00=? and YHKL00 is null"),
+                             {HashPasswordText(ygbh, newPass), ygbh});
+            t.commit();
+        }
         QString text = QStringLiteral("用户") + loginName + QStringLiteral(" 已经启用新密码算法，");
         if (newPass == loginName && mode == QLatin1String("0"))
             text += QStringLiteral("原密码为空，新密码为") + newPass + QStringLiteral("。");

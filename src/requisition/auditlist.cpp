@@ -68,12 +68,10 @@ TDbGridEhFilter *NewNotesFilter(QWidget *form, YkGrid *notes)
     return filter;
 }
 
-PartyChoice NewPartyChoice(QWidget *form, OutboundFamily family)
+PartyChoice NewPartyChoice(QWidget *form, const QString &label)
 {
     PartyChoice p;
-    p.label = new QLabel(family == OutboundFamily::SupplierReturn ? QStringLiteral("退货单位(&1)")
-                                                                  : QStringLiteral("调出部门(&1)"),
-                         form);
+    p.label = new QLabel(label, form);
     p.combo = new TExpandComboBox(form);
     p.combo->setObjectName(QStringLiteral("CmbDCBM"));
     p.combo->setMinimumWidth(200);

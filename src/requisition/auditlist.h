@@ -2,8 +2,6 @@
 // What the audit lists of outgoing documents and of requisitions build and read alike:
 // the department look-up of their head, the ticked or selected notes, the notes' find;
 // and the head's department choice the outgoing audit and confirmation lists share.
-#include "requisition/outboundissue.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -31,5 +29,5 @@ struct PartyChoice {
     QLabel *label;
     TExpandComboBox *combo; // object name CmbDCBM
 };
-// "退货单位(&1)" for a supplier return, else "调出部门(&1)", naming the combo of the parties.
-PartyChoice NewPartyChoice(QWidget *form, OutboundFamily family);
+// The label (the kind's partyLabel) naming the combo of the parties.
+PartyChoice NewPartyChoice(QWidget *form, const QString &label);

@@ -71,3 +71,25 @@ void ApplyIssueLineUpdates(YkQuery &lines, const QString &number, const QStringL
         }
     }
 }
+
+void WriteBatchChoice(qint64 line, const QList<IssueBatchTaken> &batches, qint64 sessionSerial, SqlSession &db)
+{
+    for (const IssueBatchTaken &b : batches) {
+        if (b.price.isNull())
+            db.exec(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ? WHERE YPQLPC = ? AND RKPC00 = ?"
+                                   " AND SYSPID = ?"),
+                    {b.taken, line, b.batch, sessionSerial});
+        else
+            db.exec(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ?, GJDJ00 = ?"
+                                   " WHERE YPQLPC = ? AND RKPC00 = ? AND SYSPID = ?"),
+                    {b.taken, b.price, line, b.batch, sessionSerial});
+    }
+}
+
+void IssueLineFromChoice(const QString &number, qint64 line, qint64 sessionSerial, SqlSession &db)
+{
+    db.exec(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
+                           " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
+                           " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
+            {sessionSerial, line, line, number, number});
+}

@@ -2,9 +2,10 @@
 // The audit of issued transfers, losses and supplier returns: the user selects
 // documents and audits them; their heads and their issue ledger rows are marked
 // audited with the auditor and the workstation's date and time. Nothing is posted.
-// One screen class per family derives from this one and names itself.
+// One screen class per kind derives from this one and names itself; the kind's
+// descriptor gives its texts, columns, statements, prints and site rules.
 #include "foundation/documentlist.h"
-#include "requisition/outboundissue.h"
+#include "requisition/outboundkind.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ class TOutboundAudit : public TfrmDocumentList
 {
     Q_OBJECT
 public:
-    TOutboundAudit(OutboundFamily family, QWidget *parent);
+    TOutboundAudit(const OutboundDescriptor &kind, QWidget *parent);
 
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
     void FormActivate() override;
@@ -34,6 +35,7 @@ public:
     void LoadDocuments();
     void LoadLines() override;
 
+    const OutboundDescriptor &Kind;
     const OutboundFamily Family;
     QToolButton *TBtnConfirm;
     QToolButton *TBtnLocate;

@@ -66,16 +66,9 @@ OutboundRoutes defaultRoutes()
     return r;
 }
 
-struct ConfirmCol {
-    const char *field;
-    const char *title;
-    int width;
-    bool sum;
-};
-
-void addConfirmColumns(YkGrid *g, const QList<ConfirmCol> &cols)
+void addConfirmColumns(YkGrid *g, const OutboundColumns &cols)
 {
-    for (const ConfirmCol &c : cols) {
+    for (const OutboundListColumn &c : cols) {
         const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
         if (c.sum) {
             YkGridFooter f;
@@ -105,7 +98,8 @@ void ResetOutboundScreenRoutes()
     OutboundScreenRoutes() = defaultRoutes();
 }
 
-TOutboundConfirm::TOutboundConfirm(OutboundFamily family, QWidget *parent) : TfrmDocumentList(parent), Family(family)
+TOutboundConfirm::TOutboundConfirm(const OutboundDescriptor &kind, QWidget *parent)
+    : TfrmDocumentList(parent), Kind(kind), Family(kind.family)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -116,22 +110,19 @@ TOutboundConfirm::TOutboundConfirm(OutboundFamily family, QWidget *parent) : Tfr
     TBtnRefresh = AddRefreshButton(bar);
     TBtnPrint = AddPrintButton(bar);
     TBtnPrint->setVisible(false);
-    if (Family == OutboundFamily::SupplierReturn)
+    if (Kind.summaryPrint)
         TBtnHZDY = AddSummaryButton(bar);
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
 
     auto *head = new QHBoxLayout;
-    const PartyChoice party = NewPartyChoice(this, Family);
+    const PartyChoice party = NewPartyChoice(this, Kind.partyLabel);
     LblDCBM = party.label;
     CmbDCBM = party.combo;
-    LblDCBM->setVisible(Family != OutboundFamily::Loss);
-    CmbDCBM->setVisible(Family != OutboundFamily::Loss);
-    LblTitle = new QLabel(Family == OutboundFamily::Transfer ? QStringLiteral("药品调拨单")
-                          : Family == OutboundFamily::Loss   ? QStringLiteral("药品报损单")
-                                                             : QStringLiteral("药品退货单"),
-                          this);
+    LblDCBM->setVisible(Kind.hasParty());
+    CmbDCBM->setVisible(Kind.hasParty());
+    LblTitle = new QLabel(Kind.title, this);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
     QFont big = LblTitle->font();
     big.setPixelSize(20);
@@ -172,44 +163,28 @@ void TOutboundConfirm::buildDocumentsGrid()
     d->setDataSet(QueryDBDH);
     d->setReadOnly(true);
     d->setSelectionBehavior(QAbstractItemView::SelectRows);
-    d->setMultiSelect(Family == OutboundFamily::SupplierReturn);
+    d->setMultiSelect(Kind.summaryPrint);
     QueryDBDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    switch (Family) {
-    case OutboundFamily::Transfer:
-        addConfirmColumns(
-            d,
-            {{"YPQLDH", "调拨单号", 130, false}, {"QLRQ00", "调拨日期", 90, false}, {"CKLXMC", "出库类型", 90, false}});
-        break;
-    case OutboundFamily::Loss:
-        addConfirmColumns(
-            d,
-            {{"YPQLDH", "报损单号", 130, false}, {"ZWXM00", "经办人", 70, false}, {"QLRQ00", "报损日期", 90, false}});
-        break;
-    case OutboundFamily::SupplierReturn:
-        addConfirmColumns(
-            d,
-            {{"YPQLDH", "退货单号", 130, false}, {"QLRQ00", "退货日期", 90, false}, {"ZKJE00", "折扣金额", 80, false}});
-        break;
-    }
+    addConfirmColumns(d, Kind.confirm.notes);
     d->columnsChanged();
 }
 
 void TOutboundConfirm::buildLinesGrid()
 {
-    const bool ret = Family == OutboundFamily::SupplierReturn;
+    const bool discounted = Kind.confirm.discountedPurchase;
     QueryDBMX->AddCalcField(QStringLiteral("C_SFJE"), FieldKind::Float);
     QueryDBMX->AddCalcField(QStringLiteral("C_GJJE"), FieldKind::Float);
     QueryDBMX->AddCalcField(QStringLiteral("C_PFJE"), FieldKind::Float);
     QueryDBMX->AddCalcField(QStringLiteral("C_JXCJ"), FieldKind::Float);
     QueryDBMX->AddCalcField(QStringLiteral("C_JXCJL"), FieldKind::Float);
-    QueryDBMX->OnCalcFields = [ret](YkQuery &q, int row) {
+    QueryDBMX->OnCalcFields = [discounted](YkQuery &q, int row) {
         double issued = 0;
         if (!number(q.Value(row, QStringLiteral("SFSL00")), issued))
             issued = 0;
         const auto amount = [&](double price) { return AmountOf(issued, price); };
         const double retail = amount(q.Value(row, QStringLiteral("QLDJ00")).toDouble());
         double purchasePrice = q.Value(row, QStringLiteral("GJDJ00")).toDouble();
-        if (ret && param(QStringLiteral("YK_ZRJRCJ"), QStringLiteral("Y")) != QLatin1String("Y")) {
+        if (discounted && param(QStringLiteral("YK_ZRJRCJ"), QStringLiteral("Y")) != QLatin1String("Y")) {
             const QVariant rate = q.Value(row, QStringLiteral("KL0000"));
             purchasePrice *= rate.isNull() ? 1.0 : rate.toDouble();
         }
@@ -224,32 +199,11 @@ void TOutboundConfirm::buildLinesGrid()
     YkGrid *l = DBGridEhDBMX;
     l->setDataSet(QueryDBMX);
     l->setReadOnly(true);
-    QList<ConfirmCol> cols;
-    if (ret)
-        cols << ConfirmCol{"FPH000", "发票号", 90, false};
-    cols << ConfirmCol{"YPMC00", "药品名称", 150, false} << ConfirmCol{"YPGG00", "规格", 80, false}
-         << ConfirmCol{"QLDW00", "单位", 40, false};
-    switch (Family) {
-    case OutboundFamily::Transfer:
-        cols << ConfirmCol{"QLSL00", "预调数", 60, false} << ConfirmCol{"SFSL00", "实发数", 60, false};
-        break;
-    case OutboundFamily::Loss:
-        cols << ConfirmCol{"QLSL00", "报损数", 60, false} << ConfirmCol{"SFSL00", "审批数", 60, false};
-        break;
-    case OutboundFamily::SupplierReturn:
-        cols << ConfirmCol{"QLSL00", "请退数", 60, false} << ConfirmCol{"SFSL00", "实退数", 60, false}
-             << ConfirmCol{"KL0000", "扣率", 50, false};
-        break;
-    }
-    cols << ConfirmCol{"GJDJ00", "购进价|单价", 70, false} << ConfirmCol{"C_GJJE", "购进价|金额", 80, true}
-         << ConfirmCol{"PFDJ00", "批发价|单价", 70, false} << ConfirmCol{"C_PFJE", "批发价|金额", 80, true}
-         << ConfirmCol{"QLDJ00", "零售价|单价", 70, false} << ConfirmCol{"C_SFJE", "零售价|金额", 80, true}
-         << ConfirmCol{"C_JXCJ", "进销差价", 70, true};
-    if (Family == OutboundFamily::Loss)
-        cols << ConfirmCol{"BZ0000", "报损原因", 100, false};
-    if (ret)
-        cols << ConfirmCol{"C_JXCJL", "进销差价率", 70, false} << ConfirmCol{"YPMLBZ", "药品目录备注", 100, false};
-    addConfirmColumns(l, cols);
+    addConfirmColumns(l, Kind.confirm.linesLead +
+                             OutboundColumns{{"YPMC00", "药品名称", 150, false},
+                                             {"YPGG00", "规格", 80, false},
+                                             {"QLDW00", "单位", 40, false}} +
+                             Kind.confirm.quantities + ConfirmPriceColumns() + Kind.confirm.linesTail);
     const int name = FindColumnIndex(l, QStringLiteral("YPMC00"));
     l->column(name).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
     l->column(name + 1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
@@ -279,18 +233,7 @@ void TOutboundConfirm::buildBatchGrid(QVBoxLayout *)
     };
     YkGrid *b = DBGridEhPCKC;
     QueryPCKC->SetFieldGetText(QStringLiteral("YPSXRQ"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    QList<ConfirmCol> cols;
-    if (Family == OutboundFamily::SupplierReturn)
-        cols << ConfirmCol{"FPH000", "发票号", 90, false};
-    cols << ConfirmCol{"SCPH00", "生产批号", 90, false};
-    if (Family != OutboundFamily::Loss)
-        cols << ConfirmCol{"GJDJ00", "购进单价", 70, false};
-    cols << ConfirmCol{"PCLYSL", Family == OutboundFamily::Loss ? "报损数量" : "领用数量", 70, true}
-         << ConfirmCol{"PCKCSL", "现有库存", 70, true}
-         << ConfirmCol{"QLDJ00", Family == OutboundFamily::SupplierReturn ? "零售价" : "入库零售价", 70, false}
-         << ConfirmCol{"YPSXRQ", "有效期", 90, false} << ConfirmCol{"CFWZMC", "存放位置", 90, false}
-         << ConfirmCol{"C_SYKC00", "剩余库存", 70, true};
-    addConfirmColumns(b, cols);
+    addConfirmColumns(b, Kind.confirm.batches);
     for (int i = 0; i < b->columnCount(); ++i) {
         const QString f = b->column(i).FieldName;
         b->column(i).ReadOnly = f != QLatin1String("PCLYSL");
@@ -316,19 +259,16 @@ void TOutboundConfirm::applyVariants()
     showConfirmField(l, "C_JXCJ", !wholesale);
     showConfirmField(l, "PFDJ00", wholesale);
     showConfirmField(l, "C_PFJE", wholesale);
-    if (IsSite(Site::S15) && Family != OutboundFamily::Loss) {
-        showConfirmField(l, "GJDJ00", false);
-        showConfirmField(l, "C_GJJE", false);
-    }
-    showConfirmField(l, "C_JXCJL", IsSite(Site::S15) && Family == OutboundFamily::SupplierReturn);
+    if (Kind.confirm.lineColumns)
+        Kind.confirm.lineColumns([l](const char *field, bool visible) { showConfirmField(l, field, visible); });
     l->columnsChanged();
     YkGrid *b = DBGridEhPCKC;
     showConfirmField(b, "QLDJ00", ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
     showConfirmField(b, "C_SYKC00", IsSite(Site::S13));
-    if (Family == OutboundFamily::SupplierReturn && ParamYK_THDQRSFYXXGGJJ == QLatin1String("Y"))
+    if (Kind.confirm.batchPriceEditable && Kind.confirm.batchPriceEditable())
         b->column(FindColumnIndex(b, QStringLiteral("GJDJ00"))).ReadOnly = false;
     b->columnsChanged();
-    TBtnPrint->setVisible(Family == OutboundFamily::Transfer && IsSite(Site::S13));
+    TBtnPrint->setVisible(Kind.confirm.reprint && Kind.confirm.reprintShown && Kind.confirm.reprintShown());
 }
 
 QString TOutboundConfirm::choiceCode() const
@@ -338,21 +278,13 @@ QString TOutboundConfirm::choiceCode() const
 
 void TOutboundConfirm::RefreshChoice()
 {
-    if (Family == OutboundFamily::Loss) {
+    if (!Kind.hasParty()) {
         LoadDocuments();
         DBGridEhPCKC->setFocus();
         return;
     }
     const QString remembered = CmbDCBM->currentText();
-    const QString sql =
-        Family == OutboundFamily::Transfer
-            ? QStringLiteral("select distinct v.bmbh00,v.bmmc00 from YK_YPQLD0 q,VW_YK_YPCKFX v,BM_YKCKLX L"
-                             " where q.CKQXBH=v.BMBH00 and q.QLZT00='0' and q.YKBMBH=?"
-                             " and Q.CKLXBH=L.CKLXBH and L.CKDLX0='Y' order by v.bmbh00")
-            : QStringLiteral("select distinct q.CKQXBH as bmbh00,V.GHDWMC as bmmc00 from YK_YPQLD0 q,BM_YPGHDW v"
-                             " where q.CKQXBH=v.GHDWNM and q.QLZT00='0' and q.YKBMBH=? and q.CKLXBH='09'"
-                             " order by 1");
-    QSqlQuery q = His().exec(sql, {StoreDeptId});
+    QSqlQuery q = His().exec(Kind.confirm.partiesSql, {StoreDeptId});
     m_loading = true;
     const bool none = CmbDCBM->Refill(q, remembered) == 0;
     m_loading = false;
@@ -369,28 +301,10 @@ void TOutboundConfirm::CmbDCBMChange()
 void TOutboundConfirm::LoadDocuments()
 {
     const QString kept = CurrentNumber();
-    switch (Family) {
-    case OutboundFamily::Transfer:
-        QueryDBDH->SQL = {QStringLiteral("select Q.*,L.CKLXMC from YK_YPQLD0 Q,BM_YKCKLX L"
-                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKQXBH=?"
-                                         " and Q.CKLXBH=L.CKLXBH and L.CKDLX0='Y'"),
-                          QStringLiteral(" order by Q.YPQLDH")};
-        QueryDBDH->Params = {StoreDeptId, choiceCode().toLongLong()};
-        break;
-    case OutboundFamily::Loss:
-        QueryDBDH->SQL = {QStringLiteral("select Q.YPQLDH,B.ZWXM00,Q.QLRQ00 from YK_YPQLD0 Q"
-                                         " LEFT JOIN BM_YGBM00 B ON Q.CZYBH0=B.YGBH00"
-                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKLXBH='06'"),
-                          QStringLiteral(" order by Q.YPQLDH")};
-        QueryDBDH->Params = {StoreDeptId};
-        break;
-    case OutboundFamily::SupplierReturn:
-        QueryDBDH->SQL = {QStringLiteral("select * from YK_YPQLD0 Q"
-                                         "  where Q.QLZT00='0' and Q.YKBMBH=? and Q.CKQXBH=? and Q.CKLXBH='09'"),
-                          QStringLiteral(" order by Q.YPQLDH")};
-        QueryDBDH->Params = {StoreDeptId, choiceCode().toLongLong()};
-        break;
-    }
+    QueryDBDH->SQL = {Kind.confirm.notesSql, QStringLiteral(" order by Q.YPQLDH")};
+    QueryDBDH->Params = {StoreDeptId};
+    if (Kind.hasParty())
+        QueryDBDH->Params << choiceCode().toLongLong();
     m_loading = true;
     QueryDBDH->Open();
     SelectNoteNumbered(QueryDBDH, kept);
@@ -422,13 +336,8 @@ void TOutboundConfirm::LoadLines()
         "COALESCE(x.SFSL00,(SELECT SUM(T.PCLYSL) FROM YK_YPQLMX_TEMP T WHERE T.SYSPID=? AND T.YPQLPC=x.YPQLPC),0)"
         " AS SFSL00,x.QLDJ00,x.GJDJ00,x.PFDJ00,x.KL0000,x.RKPC00,x.SCPH00,x.FPH000,x.FPDM00,x.FPRQ00,x.FPZLMC,"
         "x.CXBZ00,x.BHID00,x.BH0000,x.BZ0000");
-    if (Family == OutboundFamily::SupplierReturn)
-        QueryDBMX->SQL = {lineColumns + QStringLiteral(",(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz"
-                                                       " from YK_YPQLMX x where x.YPQLDH=?"),
-                          QStringLiteral(" order by x.YPQLPC")};
-    else
-        QueryDBMX->SQL = {lineColumns + QStringLiteral(" from YK_YPQLMX x where x.YPQLDH=?"),
-                          QStringLiteral(" order by x.YPQLPC")};
+    QueryDBMX->SQL = {lineColumns + Kind.confirm.linesExtra + QStringLiteral(" from YK_YPQLMX x where x.YPQLDH=?"),
+                      QStringLiteral(" order by x.YPQLPC")};
     QueryDBMX->Params = {SessionLogSerialCopy, number};
     m_loading = true;
     QueryDBMX->Open();
@@ -444,8 +353,7 @@ void TOutboundConfirm::LoadBatches()
     }
     QueryPCKC->SQL = {QStringLiteral("select t.* FROM YK_YPQLMX_TEMP T"
                                      " WHERE T.YPQLDH = ? AND T.YPQLPC = ? AND T.YPNM00 = ? AND T.SYSPID = ?"),
-                      Family == OutboundFamily::Loss ? QStringLiteral(" ORDER BY T.YPSXRQ, T.SCPH00")
-                                                     : QStringLiteral(" ORDER BY T.YPSXRQ, T.SCPH00, T.PCLYSL DESC")};
+                      Kind.confirm.batchOrder};
     QueryPCKC->Params = {QueryDBMX->FieldValue(QStringLiteral("YPQLDH")),
                          QueryDBMX->FieldValue(QStringLiteral("YPQLPC")),
                          QueryDBMX->FieldValue(QStringLiteral("YPNM00")), SessionLogSerialCopy};
@@ -458,12 +366,11 @@ bool TOutboundConfirm::applyBatchChoice()
 {
     if (!QueryPCKC->Active() || QueryPCKC->IsEmpty())
         return true;
-    const bool loss = Family == OutboundFamily::Loss;
-    const bool prices = Family == OutboundFamily::SupplierReturn && ParamYK_THDQRSFYXXGGJJ == QLatin1String("Y");
+    const bool prices = Kind.confirm.batchPriceEditable && Kind.confirm.batchPriceEditable();
     double reported = 0;
     if (!number(QueryDBMX->FieldValue(QStringLiteral("QLSL00")), reported))
         reported = 0;
-    QList<double> taken;
+    QList<IssueBatchTaken> taken;
     double sum = 0;
     for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
         double q = 0;
@@ -471,10 +378,10 @@ bool TOutboundConfirm::applyBatchChoice()
             q = 0;
         QString refusal;
         if (q < 0)
-            refusal = loss ? QStringLiteral("报损数量不能为负!") : QStringLiteral("领用数量不能为负!");
+            refusal = Kind.confirm.takenName + QStringLiteral("不能为负!");
         else if (q > QueryPCKC->Value(r, QStringLiteral("PCKCSL")).toDouble())
-            refusal = loss ? QStringLiteral("报损数量不能超过现有库存!") : QStringLiteral("领用数量不能超过现有库存!");
-        else if (loss && sum + q > reported)
+            refusal = Kind.confirm.takenName + QStringLiteral("不能超过现有库存!");
+        else if (Kind.confirm.withinReported && sum + q > reported)
             refusal = QStringLiteral("审批数量不能超过报损数量!");
         if (!refusal.isEmpty()) {
             ShowWarning(refusal);
@@ -482,35 +389,18 @@ bool TOutboundConfirm::applyBatchChoice()
             return false;
         }
         sum += q;
-        taken << q;
+        double price = 0;
+        taken << IssueBatchTaken{
+            QueryPCKC->Value(r, QStringLiteral("RKPC00")), q,
+            prices && number(QueryPCKC->Value(r, QStringLiteral("GJDJ00")), price) ? QVariant(price) : QVariant()};
     }
-    const QString document = CurrentNumber();
-    const qint64 line = QueryDBMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong();
+    bool chosen = false;
+    for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
+        chosen = QueryPCKC->State(r) == YkQuery::Modified;
     {
         DbTransaction t;
-        for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
-            const QVariant batch = QueryPCKC->Value(r, QStringLiteral("RKPC00"));
-            double price = 0;
-            if (prices && number(QueryPCKC->Value(r, QStringLiteral("GJDJ00")), price))
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ?, GJDJ00 = ?"
-                                       " WHERE YPQLPC = ? AND RKPC00 = ? AND SYSPID = ?"),
-                        {taken.at(r), price, line, batch, SessionLogSerialCopy});
-            else
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ? WHERE YPQLPC = ? AND RKPC00 = ?"
-                                       " AND SYSPID = ?"),
-                        {taken.at(r), line, batch, SessionLogSerialCopy});
-        }
-        // The line keeps an issued quantity only once the user edited its batch rows;
-        // until then it follows the quantity asked. A document issued meanwhile
-        // elsewhere keeps the lines as they were issued.
-        bool chosen = false;
-        for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
-            chosen = QueryPCKC->State(r) == YkQuery::Modified;
-        if (chosen)
-            ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0) FROM YK_YPQLMX_TEMP"
-                                   " WHERE SYSPID = ? AND YPQLPC = ?) WHERE YPQLPC = ? AND YPQLDH = ?"
-                                   " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
-                    {SessionLogSerialCopy, line, line, document, document});
+        ApplyOutboundBatchChoice(CurrentNumber(), QueryDBMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong(), taken,
+                                 chosen, SessionLogSerialCopy, His());
         t.commit();
     }
     const int current = QueryDBMX->RecNo();
@@ -530,15 +420,14 @@ void TOutboundConfirm::SpeedButton1Click()
 
 bool TOutboundConfirm::checkBeforePosting()
 {
-    if (Family != OutboundFamily::Loss && (!QueryPCKC->Active() || QueryPCKC->IsEmpty())) {
+    if (Kind.confirm.needsBatches && (!QueryPCKC->Active() || QueryPCKC->IsEmpty())) {
         ShowError(QStringLiteral("该药品没有入库批号,不能进行出库操作."));
         return false;
     }
     for (int r = 0; r < QueryDBMX->RecordCount(); ++r) {
         double issued = 0;
         if (!number(QueryDBMX->Value(r, QStringLiteral("SFSL00")), issued)) {
-            ShowError(Family == OutboundFamily::Loss ? QStringLiteral("请输入审批数量,再确认.")
-                                                     : QStringLiteral("请输入审核数量,再确认."));
+            ShowError(Kind.missingIssuedText);
             return false;
         }
     }
@@ -555,10 +444,7 @@ void TOutboundConfirm::confirmCurrent()
     if (!HasNotes())
         return;
     const QString document = CurrentNumber();
-    if (Family == OutboundFamily::Loss && !AskYesNo(QStringLiteral("该报损单将确认出库,是否继续?"), AskCaption))
-        return;
-    if (Family == OutboundFamily::SupplierReturn &&
-        !AskYesNo(QStringLiteral("该退货单将确认出库,是否继续?"), AskCaption))
+    if (!Kind.confirm.question.isEmpty() && !AskYesNo(Kind.confirm.question, AskCaption))
         return;
     if (!applyBatchChoice() || !checkBeforePosting())
         return;
@@ -569,7 +455,7 @@ void TOutboundConfirm::confirmCurrent()
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
-        if (Family == OutboundFamily::Loss)
+        if (Kind.closesWhenDone)
             closeWhenNothingLeft();
         return;
     }
@@ -580,32 +466,17 @@ void TOutboundConfirm::confirmCurrent()
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
-    if (Family == OutboundFamily::Loss)
+    if (Kind.closesWhenDone)
         closeWhenNothingLeft();
 }
 
 void TOutboundConfirm::printConfirmed(const QString &document)
 {
-    const OutboundRoutes &routes = OutboundScreenRoutes();
     const auto once = [&] {
-        switch (Family) {
-        case OutboundFamily::Transfer:
-            if (routes.PrintTransfer)
-                routes.PrintTransfer(document, false);
-            break;
-        case OutboundFamily::Loss:
-            if (routes.PrintLossNote)
-                routes.PrintLossNote(document, false);
-            break;
-        case OutboundFamily::SupplierReturn:
-            if (routes.PrintSupplierReturn)
-                routes.PrintSupplierReturn(document, 0, 6);
-            break;
-        }
+        if (Kind.print)
+            Kind.print(OutboundScreenRoutes(), document);
     };
-    const QString option = Family == OutboundFamily::Transfer         ? UserYK_SFDYCKD
-                           : Family == OutboundFamily::SupplierReturn ? UserYK_SFDYRKD
-                                                                      : QStringLiteral("N");
+    const QString option = Kind.printOption ? Kind.printOption() : QStringLiteral("N");
     if (option == QLatin1String("Y")) {
         ShowInfo(QStringLiteral("请准备好打印机与打印纸."));
         once();
@@ -619,7 +490,7 @@ void TOutboundConfirm::printConfirmed(const QString &document)
 void TOutboundConfirm::afterConfirmation()
 {
     LoadDocuments();
-    if (Family != OutboundFamily::Loss && !HasNotes() && CmbDCBM->ItemIndex() >= 0) {
+    if (Kind.hasParty() && !HasNotes() && CmbDCBM->ItemIndex() >= 0) {
         const int i = CmbDCBM->ItemIndex();
         m_loading = true;
         CmbDCBM->removeItem(i);
@@ -639,15 +510,14 @@ void TOutboundConfirm::closeWhenNothingLeft()
 
 void TOutboundConfirm::PrintNote(const QString &document)
 {
-    if (Family != OutboundFamily::Transfer)
+    if (!Kind.confirm.reprint)
         return;
     if (!QueryPCKC->Active() || QueryPCKC->IsEmpty()) {
         ShowError(QStringLiteral("该药品没有入库批号,不能进行打印."));
         return;
     }
     try {
-        if (const auto &print = OutboundScreenRoutes().PrintTransferByTemplate)
-            print(document);
+        Kind.confirm.reprint(OutboundScreenRoutes(), document);
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
@@ -661,18 +531,18 @@ void TOutboundConfirm::PrintSummary(const QString &quotedNumbers)
 
 void TOutboundConfirm::FormActivate()
 {
-    if (Family == OutboundFamily::SupplierReturn)
+    if (Kind.listActivation)
         TfrmDocumentList::FormActivate();
     else
         TfrmOperateModel::FormActivate();
 }
 
 // Tab walks documents, lines and batches round; Shift+Tab the other way, and from the
-// documents to the combo. The loss screen has no combo and leaves Tab alone.
+// documents to the combo. A kind without a destination has no combo and leaves Tab alone.
 void TOutboundConfirm::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
     TfrmDocumentList::FormKeyDown(key, shift);
-    if (Family == OutboundFamily::Loss)
+    if (!Kind.hasParty())
         return;
     WalkConfirmGrids(key, shift, DBGridEhDBDH, DBGridEhDBMX, DBGridEhPCKC, CmbDCBM);
 }

@@ -2,13 +2,13 @@
 // The confirmation of transfers, losses and supplier returns: the store picks an
 // entered document, the database spreads each line over the store's batches in this
 // session's batch choice, the user may change what each batch gives, and confirming
-// takes the drugs out of stock from that choice. One screen class per family derives
-// from this one and names itself; the family decides its texts, columns and prints.
+// takes the drugs out of stock from that choice. One screen class per kind derives
+// from this one and names itself; the kind's descriptor gives its texts, columns,
+// statements, prints and site rules.
 #include "foundation/documentlist.h"
-#include "requisition/outboundissue.h"
+#include "requisition/outboundkind.h"
 
 #include <QString>
-#include <functional>
 
 class QLabel;
 class QToolButton;
@@ -16,19 +16,7 @@ class TExpandComboBox;
 class YkGrid;
 class YkQuery;
 
-// The prints of the transfer, loss and supplier-return screens: the document printing's
-// routines unless a test replaces them.
-struct OutboundRoutes {
-    std::function<void(const QString &number, bool reprint)> PrintTransfer;
-    std::function<void(const QString &number, bool reprint)> PrintLossNote;
-    std::function<void(const QString &number, int flag, int slot)> PrintSupplierReturn;
-    std::function<void(const QString &number)> PrintTransferByTemplate;
-    std::function<void(const QString &quotedNumbers)> PrintReturnSummary;
-    std::function<void(const QString &ReceiptList, const QString &ReturnList, const QString &ClassName,
-                       const QString &SettlementKind, const QString &SupplierId, const QString &ReceiptNos,
-                       const QString &ReturnNos)>
-        PrintPaymentNotice;
-};
+// The prints of the outgoing screens (see OutboundRoutes).
 OutboundRoutes &OutboundScreenRoutes();
 // Puts the document printing's routines back.
 void ResetOutboundScreenRoutes();
@@ -37,7 +25,7 @@ class TOutboundConfirm : public TfrmDocumentList
 {
     Q_OBJECT
 public:
-    TOutboundConfirm(OutboundFamily family, QWidget *parent);
+    TOutboundConfirm(const OutboundDescriptor &kind, QWidget *parent);
     ~TOutboundConfirm() override;
 
     // Handlers, callable without a mouse (refresh, summary print and exit are the list's).
@@ -54,6 +42,7 @@ public:
     void LoadLines() override;
     void LoadBatches();
 
+    const OutboundDescriptor &Kind;
     const OutboundFamily Family;
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;

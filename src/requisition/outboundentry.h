@@ -2,8 +2,10 @@
 // What the requisition, transfer, loss and supplier-return entry screens share: a number box over a
 // grid of drug lines typed through the drug look-up, the unit switch, the amounts
 // shown, the line checks and the save of an issue document in the entered state. Each
-// screen adds its head, its columns and its rules through the hooks below.
+// kind lays out its lines through its OutboundEntrySetup (outboundkind.h); each screen
+// adds its head and its rules through the hooks below.
 #include "foundation/documententry.h"
+#include "requisition/outboundkind.h"
 
 #include <QList>
 #include <QString>
@@ -15,28 +17,6 @@ class TUserMaskEdit;
 class YkGrid;
 class YkQuery;
 struct OutboundHead;
-
-struct OutboundLineColumn {
-    const char *field;
-    QString title;
-    bool editable;
-    int width;
-};
-
-struct OutboundEntrySetup {
-    QString numberBox;   // object name of the number box
-    QString linesQuery;  // object name of the lines' data set
-    QString missingText; // "该…单不存在！"
-    QList<OutboundLineColumn> columns;
-    QStringList footerSums;
-    bool lookupMaker = true; // the drug look-up shows the maker
-    int lookupWidth = 500;
-    QString afterLookup; // the column Enter in the drug look-up selects
-    // The drug look-up's columns (see AddLookupColumn); empty for the outgoing set.
-    QStringList lookupFields;
-    // Whether a quantity with more decimals than a line keeps is told as it is typed.
-    bool decimalWarning = false;
-};
 
 // A parameter read through the parameter cache; the default while there is none.
 QString CachedParam(const char *name, const char *def);

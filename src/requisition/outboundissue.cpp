@@ -51,6 +51,17 @@ void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int stor
             {sessionSerial, store, number, OutboundChoiceKind(family)});
 }
 
+void ApplyOutboundBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
+                              qint64 sessionSerial, SqlSession &db)
+{
+    RequireTransaction(db);
+    WriteBatchChoice(line, batches, sessionSerial, db);
+    // The line keeps an issued quantity only once the user edited its batch rows; until
+    // then it follows the quantity asked.
+    if (chosen)
+        IssueLineFromChoice(number, line, sessionSerial, db);
+}
+
 void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db)
 {
     db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"),

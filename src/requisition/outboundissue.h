@@ -5,6 +5,7 @@
 // failures. The batch choice and the posting of stock and ledger belong to the
 // database; these routines call its procedures and guard the documents' state.
 #include "requisition/issueaudit.h"
+#include "requisition/issuelines.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ QString OutboundChoiceKind(OutboundFamily family);
 // replacing the session's earlier choice of it.
 void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int store, const QString &number,
                            SqlSession &db);
+// The user's choice of one line's batches: each row's quantity (and price where typed)
+// goes into the session's choice; once chosen, the line issues what they give.
+void ApplyOutboundBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
+                              qint64 sessionSerial, SqlSession &db);
 // Removes the session's batch choice rows of the family's kind (the screen closes).
 void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db);
 

@@ -38,15 +38,31 @@ void SpreadRequisitionLine(qint64 sessionSerial, int store, const QString &numbe
             {sessionSerial, store, number, RequisitionKind, drug, quantity, line});
 }
 
+void ApplyRequisitionBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
+                                 const QList<RequisitionLineTyped> &typed, qint64 sessionSerial, SqlSession &db)
+{
+    RequireTransaction(db);
+    WriteBatchChoice(line, batches, sessionSerial, db);
+    if (chosen)
+        IssueLineFromChoice(number, line, sessionSerial, db);
+    for (const RequisitionLineTyped &t : typed)
+        if (t.line != line)
+            db.exec(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = ? WHERE YPQLPC = ? AND YPQLDH = ?"
+                                   " AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ? AND H.QLZT00 = '0')"),
+                    {t.quantity, t.line, number, number});
+}
+
 void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db)
 {
     db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"), {sessionSerial, RequisitionKind});
 }
 
-void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db)
+void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db, int receiver)
 {
     RequireTransaction(db);
     const int store = lockEnteredRequisition(number, db);
+    if (receiver != 0)
+        db.exec(QStringLiteral("update YK_YPQLD0 set LYRBH0=? where YPQLDH=?"), {receiver, number});
     // Read on the caller's connection: another workstation's confirmation runs on its own.
     const QString refusal = StoreLockText(StoreLockOf(store, db));
     if (!refusal.isEmpty())

@@ -5,6 +5,7 @@
 // reports failures. The batch choice and the posting of stock and ledger belong to
 // the database; these routines call its procedures and guard the document's state.
 #include "requisition/issueaudit.h"
+#include "requisition/issuelines.h"
 #include "requisition/requisitiondocument.h"
 
 #include <QString>
@@ -19,15 +20,25 @@ void ChooseRequisitionBatches(qint64 sessionSerial, int store, const QString &nu
 // Spreads one line's new issued quantity over the store's batches again.
 void SpreadRequisitionLine(qint64 sessionSerial, int store, const QString &number, int drug, double quantity,
                            qint64 line, SqlSession &db);
+// The user's choice of one line's batches and the issued quantities typed on the others
+// (null: emptied). Once chosen, the line issues what its batch rows give; every write
+// to a line waits for the document to be still entered.
+struct RequisitionLineTyped {
+    qint64 line = 0;
+    QVariant quantity;
+};
+void ApplyRequisitionBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
+                                 const QList<RequisitionLineTyped> &typed, qint64 sessionSerial, SqlSession &db);
 // Removes the session's batch choice of requisitions (the screen closes).
 void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db);
 
 // Issues an entered requisition from this session's batch choice: the head locked
-// first, the store lock read, then the database posts it. A requisition issued or
+// first, the receiver who signed for it written (none when 0), the store lock read,
+// then the database posts it. A requisition issued or
 // sent back meanwhile at another workstation throws StateConflictError; a shortage
 // or a locked store throws DbError with the system's words. Nothing is kept once
 // the caller rolls back.
-void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db);
+void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db, int receiver = 0);
 
 // Sends an entered requisition back (state "3"); only from "entered".
 void SendBackRequisition(const QString &number, SqlSession &db);

@@ -24,33 +24,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-OutboundEntrySetup transferSetup()
-{
-    OutboundEntrySetup s;
-    s.numberBox = QStringLiteral("UMEdtDBDH");
-    s.linesQuery = QStringLiteral("QueryDBMX");
-    s.missingText = TransferMissingText;
-    s.columns = {
-        {"YPMC00", QStringLiteral("药品名称"), false, 170},   {"YPGG00", QStringLiteral("规格"), false, 100},
-        {"QLDW00", QStringLiteral("单位"), false, 44},        {"QLSL00", QStringLiteral("数量"), true, 64},
-        {"GJDJ00", QStringLiteral("购进价|单价"), false, 70}, {"C_GJJE", QStringLiteral("购进价|金额"), false, 80},
-        {"PFDJ00", QStringLiteral("批发价|单价"), false, 70}, {"C_PFJE", QStringLiteral("批发价|金额"), false, 80},
-        {"QLDJ00", QStringLiteral("零售价|单价"), false, 70}, {"C_QLJE", QStringLiteral("零售价|金额"), false, 80},
-        {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
-    };
-    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE")};
-    s.afterLookup = QStringLiteral("QLSL00");
-    s.decimalWarning = true;
-    return s;
-}
-
-} // namespace
-
 int TfrmYK_DBCK::UnitCycleIndex = 0;
 
-TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(transferSetup(), parent)
+TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(TransferEntrySetup(), parent)
 {
     setObjectName(QStringLiteral("frmYK_DBCK"));
     setWindowTitle(QStringLiteral("调拨出库"));

@@ -408,7 +408,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
 {
     if (!QueryPCKC->Active() || QueryPCKC->IsEmpty())
         return true;
-    QList<double> taken;
+    QList<IssueBatchTaken> taken;
     for (int r = 0; r < QueryPCKC->RecordCount(); ++r) {
         double q = 0;
         if (!numberOf(QueryPCKC->Value(r, QStringLiteral("PCLYSL")), q))
@@ -418,38 +418,27 @@ bool TfrmYK_SLDCL::applyBatchChoice()
             DBGridEhPCKC->setFocus();
             return false;
         }
-        taken << q;
+        taken << IssueBatchTaken{QueryPCKC->Value(r, QStringLiteral("RKPC00")), q, QVariant()};
     }
-    const QString number = CurrentNumber();
     const qint64 line = QuerySLMX->FieldValue(QStringLiteral("YPQLPC")).toLongLong();
     // The line keeps an issued quantity only once the user chose one, by typing it or by
     // editing its batch rows; until then it follows the quantity asked.
     bool chosen = QuerySLMX->State(QuerySLMX->RecNo()) == YkQuery::Modified;
     for (int r = 0; r < QueryPCKC->RecordCount() && !chosen; ++r)
         chosen = QueryPCKC->State(r) == YkQuery::Modified;
+    // The quantities typed on the other lines; an emptied one stores none.
+    QList<RequisitionLineTyped> typed;
+    for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
+        const qint64 key = QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong();
+        double quantity = 0;
+        if (key != line && QuerySLMX->State(r) == YkQuery::Modified)
+            typed << RequisitionLineTyped{key, numberOf(QuerySLMX->Value(r, QStringLiteral("SFSL00")), quantity)
+                                                   ? QVariant(quantity)
+                                                   : QVariant()};
+    }
     try {
         DbTransaction t;
-        for (int r = 0; r < QueryPCKC->RecordCount(); ++r)
-            ExecSql(
-                QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = ? WHERE YPQLPC = ? AND RKPC00 = ? AND SYSPID = ?"),
-                {taken.at(r), line, QueryPCKC->Value(r, QStringLiteral("RKPC00")), SessionLogSerialCopy});
-        // Lines of a document issued meanwhile elsewhere stay as they were issued.
-        const QString entered = QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH = ?"
-                                               " AND H.QLZT00 = '0')");
-        for (int r = 0; r < QuerySLMX->RecordCount(); ++r) {
-            const qint64 key = QuerySLMX->Value(r, QStringLiteral("YPQLPC")).toLongLong();
-            double typed = 0;
-            if (key == line && chosen)
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = (SELECT COALESCE(SUM(PCLYSL), 0)"
-                                       " FROM YK_YPQLMX_TEMP WHERE SYSPID = ? AND YPQLPC = ?)"
-                                       " WHERE YPQLPC = ? AND YPQLDH = ?") +
-                            entered,
-                        {SessionLogSerialCopy, key, key, number, number});
-            else if (key != line && QuerySLMX->State(r) == YkQuery::Modified)
-                ExecSql(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = ? WHERE YPQLPC = ? AND YPQLDH = ?") + entered,
-                        {numberOf(QuerySLMX->Value(r, QStringLiteral("SFSL00")), typed) ? QVariant(typed) : QVariant(),
-                         key, number, number});
-        }
+        ApplyRequisitionBatchChoice(CurrentNumber(), line, taken, chosen, typed, SessionLogSerialCopy, His());
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("选择出错.*"), e.message());
@@ -531,9 +520,7 @@ void TfrmYK_SLDCL::confirmCurrent()
     // One transaction: the receiver, the issue, its stock and its ledger, or nothing.
     try {
         DbTransaction t;
-        if (receiver != 0)
-            ExecSql(QStringLiteral("update YK_YPQLD0 set LYRBH0=? where YPQLDH=?"), {receiver, number});
-        ConfirmRequisition(number, SessionLogSerialCopy, SessionEmployeeId, His());
+        ConfirmRequisition(number, SessionLogSerialCopy, SessionEmployeeId, His(), receiver);
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());

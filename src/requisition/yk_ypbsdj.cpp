@@ -20,35 +20,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-OutboundEntrySetup lossSetup()
-{
-    OutboundEntrySetup s;
-    s.numberBox = QStringLiteral("UMEdtBSDH");
-    s.linesQuery = QStringLiteral("QueryBSMX");
-    s.missingText = LossMissingText;
-    s.columns = {
-        {"YPMC00", QStringLiteral("药品名称"), false, 170},   {"YPGG00", QStringLiteral("规格"), false, 100},
-        {"QLDW00", QStringLiteral("单位"), false, 44},        {"BZ0000", QStringLiteral("报损原因"), true, 90},
-        {"QLSL00", QStringLiteral("数量"), true, 64},         {"GJDJ00", QStringLiteral("购进价|单价"), false, 70},
-        {"C_GJJE", QStringLiteral("购进价|金额"), false, 80}, {"PFDJ00", QStringLiteral("批发价|单价"), true, 70},
-        {"C_PFJE", QStringLiteral("批发价|金额"), false, 80}, {"QLDJ00", QStringLiteral("零售价|单价"), false, 70},
-        {"C_QLJE", QStringLiteral("零售价|金额"), false, 80}, {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
-    };
-    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE"),
-                    QStringLiteral("C_JXCJ")};
-    s.lookupMaker = false;
-    s.lookupWidth = 450;
-    s.afterLookup = QStringLiteral("BZ0000");
-    return s;
-}
-
-} // namespace
-
 int TfrmYK_YPBSDJ::UnitCycleIndex = 0;
 
-TfrmYK_YPBSDJ::TfrmYK_YPBSDJ(QWidget *parent) : TfrmOutboundEntry(lossSetup(), parent)
+TfrmYK_YPBSDJ::TfrmYK_YPBSDJ(QWidget *parent) : TfrmOutboundEntry(LossEntrySetup(), parent)
 {
     setObjectName(QStringLiteral("frmYK_YPBSDJ"));
     setWindowTitle(QStringLiteral("报损登记"));

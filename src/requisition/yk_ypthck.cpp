@@ -41,54 +41,11 @@ namespace {
 
 const QString Temporary = QStringLiteral("临时");
 
-OutboundEntrySetup returnSetup()
-{
-    OutboundEntrySetup s;
-    s.numberBox = QStringLiteral("UMEdtDBDH");
-    s.linesQuery = QStringLiteral("QueryDBMX");
-    s.missingText = SupplierReturnMissingText;
-    s.columns = {
-        {"FPH000", QStringLiteral("发票号"), true, 90},         {"FPDM00", QStringLiteral("发票代码"), true, 90},
-        {"FPZLMC", QStringLiteral("发票种类"), true, 90},       {"FPRQ00", QStringLiteral("发票日期"), true, 80},
-        {"YPBM00", QStringLiteral("药品编码"), false, 70},      {"YPMC00", QStringLiteral("药品名称"), true, 160},
-        {"YPGG00", QStringLiteral("规格"), false, 90},          {"QLDW00", QStringLiteral("单位"), false, 40},
-        {"SCPH00", QStringLiteral("生产批号"), true, 80},       {"QLSL00", QStringLiteral("数量"), true, 64},
-        {"KL0000", QStringLiteral("扣率"), true, 50},           {"GJDJ00", QStringLiteral("购进价|单价"), true, 70},
-        {"C_GJJE", QStringLiteral("购进价|金额"), false, 80},   {"PFDJ00", QStringLiteral("批发价|单价"), false, 70},
-        {"C_PFJE", QStringLiteral("批发价|金额"), false, 80},   {"QLDJ00", QStringLiteral("零售价|单价"), true, 70},
-        {"C_QLJE", QStringLiteral("零售价|金额"), false, 80},   {"C_JXCJ", QStringLiteral("进销差价"), false, 80},
-        {"SCCJZW", QStringLiteral("生产厂家"), false, 120},     {"BZ0000", QStringLiteral("备注"), true, 120},
-        {"YPMLBZ", QStringLiteral("药品目录备注"), false, 120},
-    };
-    s.footerSums = {QStringLiteral("C_GJJE"), QStringLiteral("C_PFJE"), QStringLiteral("C_QLJE")};
-    s.afterLookup = QStringLiteral("QLSL00");
-    s.decimalWarning = true;
-    QStringList &f = s.lookupFields;
-    AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
-    AddLookupColumn(f, "KC0000", QStringLiteral("库存"), 60, true);
-    AddLookupColumn(f, "SPM000", QStringLiteral("商品名"), 120, true);
-    AddLookupColumn(f, "SCCJZW", QStringLiteral("生产厂家"), 140, true);
-    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 40, false);
-    AddLookupColumn(f, "KCDW00", QStringLiteral("单位"), 40, false);
-    AddLookupColumn(f, "K2J000", QStringLiteral("换算率"), 40, false);
-    AddLookupColumn(f, "Z2J000", QStringLiteral("住院换算"), 40, false);
-    AddLookupColumn(f, "M2J000", QStringLiteral("门诊换算"), 40, false);
-    AddLookupColumn(f, "LSJ000", QStringLiteral("零售价"), 60, false);
-    AddLookupColumn(f, "GJJ000", QStringLiteral("购进价"), 60, false);
-    AddLookupColumn(f, "PFJ000", QStringLiteral("批发价"), 60, false);
-    AddLookupColumn(f, "YPMLBZ", QStringLiteral("目录备注"), 40, false);
-    return s;
-}
-
 } // namespace
 
 int TfrmYK_YPTHCK::UnitCycleIndex = 0;
 
-TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(returnSetup(), parent)
+TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(SupplierReturnEntrySetup(), parent)
 {
     setObjectName(QStringLiteral("frmYK_YPTHCK"));
     setWindowTitle(QStringLiteral("退货出库"));

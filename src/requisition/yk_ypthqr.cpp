@@ -16,6 +16,7 @@
 #include "foundation/ykquery.h"
 #include "printing/printsummaries.h"
 #include "receipt/receiptconfirm.h"
+#include "requisition/requisitionissue.h"
 #include "requisition/supplierreturn.h"
 #include "requisition/supplierreturnnote.h"
 
@@ -366,7 +367,7 @@ void TfrmYK_YPTHQR::closeEvent(QCloseEvent *event)
     // This screen makes no batch choice rows; the session's requisition kind goes as elsewhere.
     try {
         DbTransaction t;
-        ExecSql(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH='05'"), {SessionLogSerialCopy});
+        DropRequisitionChoice(SessionLogSerialCopy, His());
         t.commit();
     } catch (const DbError &) {
     }

@@ -12,6 +12,7 @@
 #include "foundation/sessionstart.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/syslogin.h"
+#include "foundation/transaction.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/templateroute.h"
 #include "shell/changepasswd.h"
@@ -462,9 +463,10 @@ void TfrmMain::FormShow()
         applyBackground();
 
         if (cs(QStringLiteral("YK_JZJSGXYDDWCJ"), QStringLiteral("N")) == QLatin1String("Y")) {
+            DbTransaction t;
             RunSQL(QStringLiteral("update xt_yhcs00 set value0='N' where name00='YK_GXGHDW' and ygbh00=?"),
                    {SessionEmployeeId});
-            RunSQL(QStringLiteral("commit"));
+            t.commit();
             UserYK_GXGHDW = QStringLiteral("N");
         }
     } catch (const std::exception &e) {

@@ -304,6 +304,63 @@ private Q_SLOTS:
         QCOMPARE(state(issued), QStringLiteral("1"));
     }
 
+    // The receiver who signed is written with the issue, and only with it: a document
+    // issued before keeps the receiver it was issued to.
+    void theReceiverGoesWithTheIssue()
+    {
+        const QString no = enter(*db, {{1, 5}});
+        choose(no, 48);
+        try {
+            DbTransaction t;
+            ConfirmRequisition(no, 48, 1002, His(), 1003);
+            t.commit();
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        const QString receiver = QStringLiteral("SELECT LYRBH0 FROM YK_YPQLD0 WHERE YPQLDH = ?");
+        QCOMPARE(value(receiver, {no}).toInt(), 1003);
+        try {
+            DbTransaction t;
+            ConfirmRequisition(no, 48, 1002, His(), 1004);
+            QFAIL("issued twice");
+        } catch (const StateConflictError &) {
+        }
+        QCOMPARE(value(receiver, {no}).toInt(), 1003);
+    }
+
+    // A line chosen batch by batch issues what its batches give (2.5 of the 5 boxes
+    // asked); a quantity emptied on another line stores none. Once the document is
+    // issued elsewhere, a choice made on a stale screen changes no line.
+    void theChoiceIsWrittenOnlyWhileEntered()
+    {
+        const QString no = enter(*db, {{1, 5}, {9, 4}});
+        choose(no, 49);
+        const QString lines = QStringLiteral("SELECT YPQLPC FROM YK_YPQLMX WHERE YPQLDH = ? ORDER BY YPNM00");
+        const qint64 first = value(lines, {no}).toLongLong();
+        const qint64 second = value(lines + QStringLiteral(" DESC"), {no}).toLongLong();
+        const QString batchesOf = QStringLiteral("SELECT RKPC00 FROM YK_YPQLMX_TEMP WHERE SYSPID = 49 AND YPQLPC = ?");
+        QList<IssueBatchTaken> taken;
+        QSqlQuery q = His().exec(batchesOf, {first});
+        while (q.next())
+            taken << IssueBatchTaken{q.value(0), taken.isEmpty() ? 2.5 : 0.0, QVariant()};
+        QVERIFY(!taken.isEmpty());
+        const auto apply = [&](double firstBatch) {
+            taken[0].taken = firstBatch;
+            DbTransaction t;
+            ApplyRequisitionBatchChoice(no, first, taken, true, {{second, QVariant()}}, 49, His());
+            t.commit();
+        };
+        apply(2.5);
+        const QString issued = QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLPC = ?");
+        QCOMPARE(number(issued, {first}), 2.5);
+        QVERIFY(value(issued, {second}).isNull());
+        db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00 = '1' WHERE YPQLDH = ?"), {no});
+        db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = 4 WHERE YPQLPC = ?"), {second});
+        apply(1);
+        QCOMPARE(number(issued, {first}), 2.5);
+        QCOMPARE(number(issued, {second}), 4.0);
+    }
+
     // The audit marks the heads and their issue ledger rows, never the rows of the
     // counterpart 77777; a second audit of a document is refused and keeps nothing.
     void aRequisitionIsAuditedOnce()

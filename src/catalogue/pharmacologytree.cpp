@@ -1,0 +1,44 @@
+#include "catalogue/pharmacologytree.h"
+
+#include "foundation/db.h"
+#include "foundation/transaction.h"
+
+#include <QSqlQuery>
+
+QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, const PharmacologyCode &c, SqlSession &db)
+{
+    RequireTransaction(db);
+    QSqlQuery q =
+        db.exec(QStringLiteral("insert into BM_CJYLBM (LSH000,LBBH00,YLBH00,CJYLBH,CJYLMC,FLAG00,PYSM00,WBSM00)"
+                               " values (nextval('SQ_BM_CJYLBM_LSH000'),?,?,?,?,'1',?,?) returning LSH000"),
+                {cls, pharmacology, c.code, c.name, c.initials, c.fiveStroke});
+    q.next();
+    return q.value(0).toInt();
+}
+
+void ChangePharmacologyCode(int key, const PharmacologyCode &c, SqlSession &db)
+{
+    RequireTransaction(db);
+    db.exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=? where LSH000=?"),
+            {c.code, c.name, c.initials, c.fiveStroke, key});
+}
+
+void DeletePharmacologyBranch(const QString &cls, const QString &code, SqlSession &db)
+{
+    RequireTransaction(db);
+    // The prefix compared as text, so that a typed code cannot widen the deletion.
+    db.exec(QStringLiteral("delete from BM_CJYLBM where LBBH00=? and left(CJYLBH, length(?))=?"), {cls, code, code});
+}
+
+void MarkPharmacologyParent(const QString &parentCode, const QString &cls, const QString &pharmacology,
+                            bool hasChildren, SqlSession &db)
+{
+    RequireTransaction(db);
+    const QString tail = QStringLiteral(" where CJYLBH=? and YLBH00=? and LBBH00=?"
+                                        " and %1 Exists(Select CJYLBH from BM_CJYLBM where CJYLBH>? and CJYLBH<?)");
+    const QVariantList params{parentCode, pharmacology, cls, parentCode, parentCode + QStringLiteral("99")};
+    if (hasChildren)
+        db.exec(QStringLiteral("Update BM_CJYLBM set Flag00='0'") + tail.arg(QString()), params);
+    else
+        db.exec(QStringLiteral("Update BM_CJYLBM set Flag00='1'") + tail.arg(QStringLiteral("not")), params);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The writes of the manufacturer's pharmacology tree (BM_CJYLBM): a code added under
+// its class and pharmacology, changed, a branch removed, and the flag that marks a
+// code without children. Widget-free; inside the caller's transaction.
+#include <QString>
+#include <QVariant>
+
+class SqlSession;
+
+struct PharmacologyCode {
+    QString code; // CJYLBH: two characters a level
+    QString name;
+    QString initials;   // PYSM00
+    QString fiveStroke; // WBSM00
+};
+
+// A new leaf of the class and pharmacology; its key (LSH000).
+QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, const PharmacologyCode &c,
+                             SqlSession &db);
+void ChangePharmacologyCode(int key, const PharmacologyCode &c, SqlSession &db);
+// The code and every code below it (its prefix compared as text) of the class.
+void DeletePharmacologyBranch(const QString &cls, const QString &code, SqlSession &db);
+// The parent's FLAG00: "0" when codes lie below it, "1" when none does; with children
+// only the first is written, without them only the second.
+void MarkPharmacologyParent(const QString &parentCode, const QString &cls, const QString &pharmacology,
+                            bool hasChildren, SqlSession &db);
