@@ -27,7 +27,7 @@ public:
     TInputEditBDE *IEdtCD;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     QString updateStatement() const override;
     QVariantList updateParams(int row) const override;
     void modeChanged(bool browse) override;
@@ -37,6 +37,5 @@ private:
     bool startLookup(const QString &text);
     void genericNameChanged(int row);
 
-    bool m_shown = false;
     bool m_inChange = false;
 };

@@ -73,16 +73,14 @@ void TfrmDocumentList::BuildNotesOverLines(QVBoxLayout *layout, const QString &n
     connect(QueryNotes, &YkQuery::currentChanged, this, [this] { RunHandler([this] { LoadLines(); }); });
 }
 
-void TfrmDocumentList::showEvent(QShowEvent *event)
+void TfrmDocumentList::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    FormShow();
 }
 
 void TfrmDocumentList::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     RunHandler([this] { ScreenShown(); });
 }
 

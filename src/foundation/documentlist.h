@@ -38,7 +38,7 @@ public:
     void TBtnExitClick();
 
     void FormActivate() override;
-    // The first show: the family's set-up and first list, once.
+    // The family's set-up and first list, run directly; the first show then leaves it alone.
     void FormShow();
 
     // The numbers of the notes chosen in the notes grid: the selected rows, and the
@@ -89,7 +89,7 @@ protected:
     // (the work has said why). Errors go on to the handler's frame, with nothing kept.
     bool AskAndCommit(const QString &question, const std::function<bool()> &work);
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     // Runs a handler of the family inside the error frame.
     void connectFramed(QToolButton *button, std::function<void()> handler);
 
@@ -105,5 +105,4 @@ public:
     YkGrid *GridLines = nullptr;
 
 private:
-    bool m_shown = false;
 };

@@ -232,13 +232,9 @@ void TfrmYK_CGJH::buildLookups()
     connect(IEdtGHDWX, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWXExit(); }); });
 }
 
-void TfrmYK_CGJH::showEvent(QShowEvent *event)
+void TfrmYK_CGJH::FirstShown()
 {
-    TfrmDocumentEntry::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    FormShow();
 }
 
 void TfrmYK_CGJH::FormShow()

@@ -96,7 +96,7 @@ protected:
     void CancelEdits() override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildHead(QVBoxLayout *layout);
@@ -112,6 +112,5 @@ private:
     QString pharmacyList(const QString &sql, const QVariantList &params) const;
     QVariantList usagePeriod() const;
     QList<bool> m_baseReadOnly;
-    bool m_shown = false;
     int m_firstZeroLine = -1; // the first line of a plan whose every line has quantity 0
 };

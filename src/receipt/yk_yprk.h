@@ -174,7 +174,7 @@ protected:
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -220,7 +220,6 @@ private:
     int m_unitCycle = 0;
     QString m_pendingInvoiceDate;
     QString m_userStores;
-    bool m_shown = false;
     bool m_programWrite = false;
 };
 

@@ -105,19 +105,14 @@ void TStockTakeScreen::EnterMovesToNextLine()
     };
 }
 
-void TStockTakeScreen::showEvent(QShowEvent *event)
+void TStockTakeScreen::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
+    ScreenShown();
 }
 
 void TStockTakeScreen::FormShow()
 {
-    if (m_shown)
-        return;
-    m_shown = true;
-    ScreenShown();
+    RunFirstShown();
 }
 
 void TStockTakeScreen::loadHead()

@@ -72,7 +72,7 @@ protected:
     // Whether the scope names are shown with a chosen class (the batch take shows a
     // missing dosage form or pharmacology name as nothing at all).
     virtual bool ShowsEmptyScopeNames() const { return true; }
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
     QHBoxLayout *ToolBar = nullptr;
 
@@ -80,5 +80,4 @@ private:
     QToolButton *addFramedButton(const QString &name, const QString &caption, std::function<void()> handler);
     void loadHead();
     qint64 m_take = 0;
-    bool m_shown = false;
 };

@@ -175,18 +175,13 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     });
 }
 
-void TfrmYK_YPPDCX::showEvent(QShowEvent *event)
-{
-    TfrmQueryModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
-}
-
 void TfrmYK_YPPDCX::FormShow()
 {
-    if (m_shown)
-        return;
-    m_shown = true;
+    RunFirstShown();
+}
+
+void TfrmYK_YPPDCX::FirstShown()
+{
     LoadGridLayout(AppCaption, this);
     const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PDDJ00")), !wholesale);
