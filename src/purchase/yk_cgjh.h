@@ -20,10 +20,6 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-// Process-wide state of the plan screens.
-// The drugs the review screen marked ("0," and the drug numbers, each followed by ",").
-inline QString MarkedPlanDrugs = QStringLiteral("0");
-
 class TfrmYK_CGJH : public TfrmDocumentEntry
 {
     Q_OBJECT
