@@ -14,11 +14,6 @@
 
 TfrmDocumentList::TfrmDocumentList(QWidget *parent) : TfrmOperateModel(parent) {}
 
-void TfrmDocumentList::connectFramed(QToolButton *button, std::function<void()> handler)
-{
-    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
-}
-
 QToolButton *TfrmDocumentList::AddRefreshButton(QHBoxLayout *bar)
 {
     return AddListButton(bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"),

@@ -9,6 +9,7 @@
 // first-show and activation boilerplate, the selection, the print hooks and the
 // error frame around every handler.
 #include "foundation/basescreens.h"
+#include "foundation/handlerframe.h"
 #include "foundation/toolbuttons.h"
 
 #include <QString>
@@ -68,7 +69,7 @@ protected:
     {
         QToolButton *b = AddToolButton(this, bar, name, caption);
         auto *self = static_cast<Screen *>(this);
-        connectFramed(b, [self, handler] { (self->*handler)(); });
+        ConnectFramed(b, this, [self, handler] { (self->*handler)(); });
         return b;
     }
     // The standard buttons (refresh, print, summary print, exit) with their handlers.
@@ -91,7 +92,10 @@ protected:
 
     void FirstShown() override;
     // Runs a handler of the family inside the error frame.
-    void connectFramed(QToolButton *button, std::function<void()> handler);
+    void connectFramed(QToolButton *button, std::function<void()> handler)
+    {
+        ConnectFramed(button, this, std::move(handler));
+    }
 
 public:
     QToolButton *NavFirst = nullptr;

@@ -48,8 +48,7 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     auto *bar = new QHBoxLayout;
     const auto button = [&](const char *name, const char *caption, void (TfrmYK_YPPDCX::*handler)()) {
         QToolButton *b = AddToolButton(this, bar, QString::fromLatin1(name), QString::fromUtf8(caption));
-        connect(b, &QToolButton::clicked, this,
-                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+        ConnectHandler(b, this, handler);
         return b;
     };
     TBtnLocate = button("TBtnLocate", "查找(&L)", &TfrmYK_YPPDCX::TBtnLocateClick);
