@@ -147,13 +147,9 @@ TfrmCodeDictionary::TfrmCodeDictionary(DictionaryMember member, QWidget *parent)
     }
 }
 
-void TfrmCodeDictionary::showEvent(QShowEvent *event)
+void TfrmCodeDictionary::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    FormShow();
 }
 
 QString TfrmCodeDictionary::currentCategory() const
@@ -502,7 +498,7 @@ void TfrmCodeDictionary::TBtnExitClick()
 
 void TfrmCodeDictionary::ECmb_YPLBChange()
 {
-    if (m_shown)
+    if (FirstShowBegun())
         openList();
 }
 

@@ -100,7 +100,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void openList();
@@ -115,7 +115,6 @@ private:
     QString currentCategory() const;
 
     DictionaryMember m_member;
-    bool m_shown = false;
     bool m_inNameChange = false;
     int m_bookmark = -1;
 };

@@ -82,16 +82,14 @@ TfrmMZSF_YBSFXM::TfrmMZSF_YBSFXM(QWidget *parent) : TfrmOperateModel(parent)
     ConnectHandler(TBtnExit, this, &TfrmMZSF_YBSFXM::TBtnExitClick);
 }
 
-void TfrmMZSF_YBSFXM::showEvent(QShowEvent *event)
+void TfrmMZSF_YBSFXM::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmMZSF_YBSFXM::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     QSqlQuery q = His().exec(QStringLiteral("SELECT FBBH00, FBMC00 FROM VW_BM_BRFBB0 WHERE FBBH00<>1 ORDER BY FBBH00"));
     QStringList names, codes;
     while (q.next()) {

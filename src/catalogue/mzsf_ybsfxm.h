@@ -31,8 +31,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
-    bool m_shown = false;
 };

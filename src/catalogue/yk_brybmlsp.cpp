@@ -144,13 +144,9 @@ TfrmYK_BRYBMLSP::TfrmYK_BRYBMLSP(QWidget *parent) : TfrmOperateModel(parent)
     ConnectHandler(TBtnExit, this, &TfrmYK_BRYBMLSP::TBtnExitClick);
 }
 
-void TfrmYK_BRYBMLSP::showEvent(QShowEvent *event)
+void TfrmYK_BRYBMLSP::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_BRYBMLSP::FormShow()

@@ -49,7 +49,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     bool inpatients() const;
@@ -57,5 +57,4 @@ private:
     QString refusal(const QString &expired, const QString &voided) const;
 
     QString m_cardPatientId;
-    bool m_shown = false;
 };

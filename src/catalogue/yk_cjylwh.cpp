@@ -121,13 +121,9 @@ TfrmYK_CJYLWH::TfrmYK_CJYLWH(QWidget *parent) : TfrmOperateModel(parent)
     setState(0);
 }
 
-void TfrmYK_CJYLWH::showEvent(QShowEvent *event)
+void TfrmYK_CJYLWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_CJYLWH::FormShow()

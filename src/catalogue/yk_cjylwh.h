@@ -58,7 +58,7 @@ public:
     QToolButton *TBtnExit;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildTree();
@@ -71,6 +71,5 @@ private:
     QTreeWidgetItem *m_newNode = nullptr;
     QString m_newLB;
     QString m_newYL;
-    bool m_shown = false;
     bool m_loading = false;
 };

@@ -89,13 +89,9 @@ TfrmYK_CYJLWH::TfrmYK_CYJLWH(QWidget *parent) : TfrmOperateModel(parent)
     ConnectHandler(RBtnTZ, this, &TfrmYK_CYJLWH::CriterionClick);
 }
 
-void TfrmYK_CYJLWH::showEvent(QShowEvent *event)
+void TfrmYK_CYJLWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    FormShow();
 }
 
 void TfrmYK_CYJLWH::fillUnits(bool age)

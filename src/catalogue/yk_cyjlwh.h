@@ -44,9 +44,8 @@ public:
     QToolButton *TBtnExit;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void fillUnits(bool age);
-    bool m_shown = false;
 };

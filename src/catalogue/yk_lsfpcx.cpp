@@ -123,12 +123,8 @@ YkGrid *TfrmYK_LSFPCX::makeGrid(YkQuery *query, const QString &name)
     return grid;
 }
 
-void TfrmYK_LSFPCX::showEvent(QShowEvent *event)
+void TfrmYK_LSFPCX::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     LoadGridLayout(AppCaption, this);
     ImportDates->SetToday();
 }

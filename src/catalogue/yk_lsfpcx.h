@@ -43,11 +43,9 @@ public:
     QWidget *TabPharmacy;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     YkGrid *makeGrid(YkQuery *query, const QString &name);
     void openHolders();
-
-    bool m_shown = false;
 };

@@ -129,12 +129,8 @@ YkGrid *TfrmYK_LSYPWH::makeGrid(YkQuery *query, const QString &name, bool upper)
     return grid;
 }
 
-void TfrmYK_LSYPWH::showEvent(QShowEvent *event)
+void TfrmYK_LSYPWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     ImportDates->SetToday();
     ImportDates->setVisible(IsSite(Site::S13));
 }

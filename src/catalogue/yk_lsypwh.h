@@ -38,7 +38,7 @@ public:
     YkGrid *DBGridEh2;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     YkGrid *makeGrid(YkQuery *query, const QString &name, bool upper);
@@ -49,5 +49,4 @@ private:
     QList<int> selectedDrugs(YkGrid *grid, const QString &none);
 
     bool m_filtered = false; // a Locate filter is on: the next Refresh only removes it
-    bool m_shown = false;
 };

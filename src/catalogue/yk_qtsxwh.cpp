@@ -137,35 +137,29 @@ void TfrmYK_QTSXWH::buildLookups()
         LookupOption(QStringLiteral("VW_YK_YPCDZD"), f, QStringLiteral("CDBH00"), QStringLiteral("CDMC00")));
 }
 
-void TfrmYK_QTSXWH::showEvent(QShowEvent *event)
+void TfrmYK_QTSXWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] {
-        if (ParamYK_SFYTYMLT == QStringLiteral("Y")) {
-            DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPMC00"))).Title = QStringLiteral("药品名称");
-            DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPTYM0"))).Title = QStringLiteral("商品名");
-        }
-        DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZFZGDJ"))).ReadOnly = !priceTyped();
-        if (IsSite(Site::S13))
-            for (const char *field : {"LBMC00", "YLMC00", "JXMC00", "CPID00", "GHSID0"})
-                DBGridEh1->column(FindColumnIndex(DBGridEh1, QString::fromLatin1(field))).Visible = true;
-        YkGridColumn &period = DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZBQMC0")));
-        QSqlQuery periods = His().exec(QStringLiteral("Select ZBQMC0 ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
-        while (periods.next()) {
-            period.KeyList << periods.value(0).toString();
-            period.PickList << periods.value(1).toString();
-        }
-        YkGridColumn &kind = DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("TJLXBH")));
-        QSqlQuery kinds = His().exec(QStringLiteral("Select TJLXBH,TJLXMC from BM_YPTJLX"));
-        while (kinds.next()) {
-            kind.KeyList << kinds.value(0).toString();
-            kind.PickList << kinds.value(1).toString();
-        }
-        DBGridEh1->columnsChanged();
-    });
+    if (ParamYK_SFYTYMLT == QStringLiteral("Y")) {
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPMC00"))).Title = QStringLiteral("药品名称");
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPTYM0"))).Title = QStringLiteral("商品名");
+    }
+    DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZFZGDJ"))).ReadOnly = !priceTyped();
+    if (IsSite(Site::S13))
+        for (const char *field : {"LBMC00", "YLMC00", "JXMC00", "CPID00", "GHSID0"})
+            DBGridEh1->column(FindColumnIndex(DBGridEh1, QString::fromLatin1(field))).Visible = true;
+    YkGridColumn &period = DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZBQMC0")));
+    QSqlQuery periods = His().exec(QStringLiteral("Select ZBQMC0 ZBQNM0,ZBQMC0 from BM_ZBQZD0"));
+    while (periods.next()) {
+        period.KeyList << periods.value(0).toString();
+        period.PickList << periods.value(1).toString();
+    }
+    YkGridColumn &kind = DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("TJLXBH")));
+    QSqlQuery kinds = His().exec(QStringLiteral("Select TJLXBH,TJLXMC from BM_YPTJLX"));
+    while (kinds.next()) {
+        kind.KeyList << kinds.value(0).toString();
+        kind.PickList << kinds.value(1).toString();
+    }
+    DBGridEh1->columnsChanged();
 }
 
 void TfrmYK_QTSXWH::TBtnRefreshClick()

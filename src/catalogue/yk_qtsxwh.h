@@ -27,7 +27,7 @@ public:
     TInputEditBDE *IEdtCD;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     DrugAttributeSet attributeSet() const override;
     bool writesPrice() const override;
     void modeChanged(bool browse) override;
@@ -37,6 +37,5 @@ private:
     bool startLookup(const QString &text);
     void genericNameChanged(int row);
 
-    bool m_shown = false;
     bool m_inChange = false;
 };

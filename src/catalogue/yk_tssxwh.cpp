@@ -131,16 +131,10 @@ TfrmYK_TSSXWH::TfrmYK_TSSXWH(QWidget *parent) : TfrmOperateModel(parent)
     connect(QueryDrug, &YkQuery::currentChanged, this, [this] { RunHandler([this] { openAttributes(); }); });
 }
 
-void TfrmYK_TSSXWH::showEvent(QShowEvent *event)
+void TfrmYK_TSSXWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] {
-        FilterBar->FillCategories();
-        TBtnRefreshClick();
-    });
+    FilterBar->FillCategories();
+    TBtnRefreshClick();
 }
 
 void TfrmYK_TSSXWH::TBtnRefreshClick()

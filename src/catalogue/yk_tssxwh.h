@@ -39,12 +39,10 @@ public:
     YkGrid *DBGridEhYPTSSX;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void openAttributes();
     // Writes the drug's attribute list as it stands (new, removed, renumbered rows).
     void applyHeld();
-
-    bool m_shown = false;
 };

@@ -112,23 +112,16 @@ TfrmYK_TSYPWH::TfrmYK_TSYPWH(QWidget *parent) : TfrmOperateModel(parent)
     FilterBar->FillCategories();
 }
 
-void TfrmYK_TSYPWH::showEvent(QShowEvent *event)
+void TfrmYK_TSYPWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] {
-        LoadGridLayout(AppCaption, this);
-        SetMode(0);
-        if (ParamZS_CFJBKSSJB == QStringLiteral("Y")) {
-            DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("CFJB00"))).Title =
-                QStringLiteral("抗生素级别(C)");
-            DBGridEh1->columnsChanged();
-        }
-        fillMonitoringChoices();
-        TBtnRefreshClick();
-    });
+    LoadGridLayout(AppCaption, this);
+    SetMode(0);
+    if (ParamZS_CFJBKSSJB == QStringLiteral("Y")) {
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("CFJB00"))).Title = QStringLiteral("抗生素级别(C)");
+        DBGridEh1->columnsChanged();
+    }
+    fillMonitoringChoices();
+    TBtnRefreshClick();
 }
 
 void TfrmYK_TSYPWH::fillMonitoringChoices()

@@ -45,7 +45,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     bool keyAccepted(const QString &text) const;
@@ -53,5 +53,4 @@ private:
     bool writeLevels();
 
     int m_rememberedDrug = 0;
-    bool m_shown = false;
 };

@@ -156,16 +156,14 @@ void TfrmYK_YDCX::CategoryChange()
     TBtnRefreshClick();
 }
 
-void TfrmYK_YDCX::showEvent(QShowEvent *event)
+void TfrmYK_YDCX::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YDCX::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     LoadGridLayout(AppCaption, this);
     const QDate today = WorkstationNow().date();
     DtpFrom->setDate(today);

@@ -42,12 +42,11 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void loadClassLists();
 
     bool m_loading = false;
-    bool m_shown = false;
     QString m_filterText; // the filter Locate set, cleared by the next Refresh
 };

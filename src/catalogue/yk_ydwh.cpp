@@ -702,13 +702,9 @@ void TfrmYK_YDWH::fillClassPickLists()
     }
 }
 
-void TfrmYK_YDWH::showEvent(QShowEvent *event)
+void TfrmYK_YDWH::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    FormShow();
 }
 
 void TfrmYK_YDWH::FormShow()
@@ -911,13 +907,13 @@ void TfrmYK_YDWH::TBtnRefreshClick()
 void TfrmYK_YDWH::ECmb_YPLBChange()
 {
     loadClassSelectors();
-    if (m_shown)
+    if (FirstShowBegun())
         TBtnRefreshClick();
 }
 
 void TfrmYK_YDWH::FilterChange()
 {
-    if (m_shown)
+    if (FirstShowBegun())
         TBtnRefreshClick();
 }
 

@@ -124,7 +124,7 @@ public:
     static constexpr int FirstPageRows = 100;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 Q_SIGNALS:
     void firstRowsShown();
@@ -181,7 +181,6 @@ private:
     TClassLookups *m_classLookups;
     YkGrid *m_unitGrid = nullptr;
     QString m_unitField;
-    bool m_shown = false;
     bool m_inRule = false;
     int m_bookmark = -1;
 };

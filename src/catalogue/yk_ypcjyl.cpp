@@ -163,13 +163,9 @@ TfrmYK_YPCJYL::TfrmYK_YPCJYL(QWidget *parent) : TfrmOperateModel(parent)
         });
 }
 
-void TfrmYK_YPCJYL::showEvent(QShowEvent *event)
+void TfrmYK_YPCJYL::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPCJYL::FormShow()

@@ -46,7 +46,7 @@ public:
     QStringList TreeCodes;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void fillPharmacology();
@@ -54,5 +54,4 @@ private:
     void openDrugs();
 
     bool m_loading = false;
-    bool m_shown = false;
 };

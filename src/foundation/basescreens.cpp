@@ -1,5 +1,6 @@
 #include "foundation/basescreens.h"
 
+#include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/screenhost.h"
 
@@ -94,6 +95,32 @@ bool TfrmRootModel::eventFilter(QObject *watched, QEvent *event)
     int key = ke->key();
     FormKeyDown(key, ke->modifiers());
     return key == 0;
+}
+
+void TfrmRootModel::RunFirstShown()
+{
+    if (m_firstShow != FirstShow::Pending)
+        return;
+    m_firstShow = FirstShow::Running;
+    // Done however the set-up ends: a failed first show is not tried again on the next.
+    struct Finish {
+        FirstShow &state;
+        ~Finish() { state = FirstShow::Done; }
+    } finish{m_firstShow};
+    FirstShown();
+}
+
+void TfrmRootModel::MarkFirstShown()
+{
+    if (m_firstShow == FirstShow::Pending)
+        m_firstShow = FirstShow::Done;
+}
+
+void TfrmRootModel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShow == FirstShow::Pending)
+        RunHandler([this] { RunFirstShown(); });
 }
 
 void TfrmRootModel::closeEvent(QCloseEvent *event)

@@ -65,10 +65,26 @@ public:
     virtual bool ShowsMaximized() const { return false; }
 
 protected:
+    // The screen's set-up on its first show (column switches from the parameters, the
+    // first list, …). The first show event runs it once, inside the error frame.
+    virtual void FirstShown() {}
+    // Runs FirstShown now unless it has begun already: for a screen whose own set-up a
+    // caller may run before showing it.
+    void RunFirstShown();
+    // Counts the first show as done without running FirstShown: the screen's set-up
+    // was run directly, so the first show event leaves it alone.
+    void MarkFirstShown();
+    // Whether FirstShown has begun, and whether it has returned.
+    bool FirstShowBegun() const { return m_firstShow != FirstShow::Pending; }
+    bool FirstShowDone() const { return m_firstShow == FirstShow::Done; }
+
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class FirstShow { Pending, Running, Done };
+    FirstShow m_firstShow = FirstShow::Pending;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyReceiver;
 };

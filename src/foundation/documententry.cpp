@@ -33,11 +33,6 @@ QToolButton *TfrmDocumentEntry::makeButton(const QString &name, const QString &c
     return AddToolButton(this, nullptr, name, caption);
 }
 
-void TfrmDocumentEntry::connectFramed(QToolButton *button, std::function<void()> handler)
-{
-    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
-}
-
 QHBoxLayout *TfrmDocumentEntry::ToolBarRow(const QList<QWidget *> &order)
 {
     auto *bar = new QHBoxLayout;

@@ -9,6 +9,7 @@
 // Cancel, Delete and Exit, and the error frame around each of them: a family writes
 // only its fields, its SQL and its rules, and throws its errors.
 #include "foundation/basescreens.h"
+#include "foundation/handlerframe.h"
 
 #include <QList>
 #include <QString>
@@ -68,7 +69,7 @@ protected:
     {
         QToolButton *b = makeButton(name, caption);
         auto *self = static_cast<Screen *>(this);
-        connectFramed(b, [self, handler] { (self->*handler)(); });
+        ConnectFramed(b, this, [self, handler] { (self->*handler)(); });
         return b;
     }
     // Lays the given buttons and widgets out as the tool row, in that order; an empty
@@ -104,5 +105,4 @@ protected:
 
 private:
     QToolButton *makeButton(const QString &name, const QString &caption);
-    void connectFramed(QToolButton *button, std::function<void()> handler);
 };

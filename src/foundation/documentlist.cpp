@@ -14,11 +14,6 @@
 
 TfrmDocumentList::TfrmDocumentList(QWidget *parent) : TfrmOperateModel(parent) {}
 
-void TfrmDocumentList::connectFramed(QToolButton *button, std::function<void()> handler)
-{
-    connect(button, &QToolButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
-}
-
 QToolButton *TfrmDocumentList::AddRefreshButton(QHBoxLayout *bar)
 {
     return AddListButton(bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"),
@@ -73,16 +68,14 @@ void TfrmDocumentList::BuildNotesOverLines(QVBoxLayout *layout, const QString &n
     connect(QueryNotes, &YkQuery::currentChanged, this, [this] { RunHandler([this] { LoadLines(); }); });
 }
 
-void TfrmDocumentList::showEvent(QShowEvent *event)
+void TfrmDocumentList::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    FormShow();
 }
 
 void TfrmDocumentList::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     RunHandler([this] { ScreenShown(); });
 }
 

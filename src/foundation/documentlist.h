@@ -9,6 +9,7 @@
 // first-show and activation boilerplate, the selection, the print hooks and the
 // error frame around every handler.
 #include "foundation/basescreens.h"
+#include "foundation/handlerframe.h"
 #include "foundation/toolbuttons.h"
 
 #include <QString>
@@ -38,7 +39,7 @@ public:
     void TBtnExitClick();
 
     void FormActivate() override;
-    // The first show: the family's set-up and first list, once.
+    // The family's set-up and first list, run directly; the first show then leaves it alone.
     void FormShow();
 
     // The numbers of the notes chosen in the notes grid: the selected rows, and the
@@ -68,7 +69,7 @@ protected:
     {
         QToolButton *b = AddToolButton(this, bar, name, caption);
         auto *self = static_cast<Screen *>(this);
-        connectFramed(b, [self, handler] { (self->*handler)(); });
+        ConnectFramed(b, this, [self, handler] { (self->*handler)(); });
         return b;
     }
     // The standard buttons (refresh, print, summary print, exit) with their handlers.
@@ -89,9 +90,12 @@ protected:
     // (the work has said why). Errors go on to the handler's frame, with nothing kept.
     bool AskAndCommit(const QString &question, const std::function<bool()> &work);
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     // Runs a handler of the family inside the error frame.
-    void connectFramed(QToolButton *button, std::function<void()> handler);
+    void connectFramed(QToolButton *button, std::function<void()> handler)
+    {
+        ConnectFramed(button, this, std::move(handler));
+    }
 
 public:
     QToolButton *NavFirst = nullptr;
@@ -105,5 +109,4 @@ public:
     YkGrid *GridLines = nullptr;
 
 private:
-    bool m_shown = false;
 };

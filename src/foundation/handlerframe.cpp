@@ -20,3 +20,9 @@ bool RunHandler(const std::function<void()> &handler)
     }
     return false;
 }
+
+void ConnectFramed(QAbstractButton *button, QObject *context, std::function<void()> handler)
+{
+    QObject::connect(button, &QAbstractButton::clicked, context,
+                     [handler = std::move(handler)] { RunHandler(handler); });
+}

@@ -178,12 +178,8 @@ TPriceChangeEntry::TPriceChangeEntry(bool scheduled, QWidget *parent) : TfrmDocu
     resize(1024, 640);
 }
 
-void TPriceChangeEntry::showEvent(QShowEvent *event)
+void TPriceChangeEntry::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     CheckBZTZYFJG->setVisible(!Scheduled && ParamYF_SFDLSJGL == QLatin1String("N") &&
                               ParamYK_YF_LSJSFDLGL == QLatin1String("Y"));
     UMEdtTJDH->setFocus();

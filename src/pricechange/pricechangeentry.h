@@ -92,7 +92,7 @@ protected:
     void RemoveDocument() override;
     void CancelEdits() override;
     void EditModeChanged(int mode) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildLines();
@@ -107,6 +107,5 @@ private:
     void importRow(int row, const PriceImportRow &line);
 
     QString m_headYYSHBZ;
-    bool m_shown = false;
     bool m_programWrite = false;
 };

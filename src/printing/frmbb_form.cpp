@@ -85,13 +85,9 @@ TFrmBB_FORM::TFrmBB_FORM(QWidget *parent) : TfrmRootModel(parent)
             [this](QTreeWidgetItem *item) { RunHandler([this, item] { TreereportClick(item); }); });
 }
 
-void TFrmBB_FORM::showEvent(QShowEvent *event)
+void TFrmBB_FORM::FirstShown()
 {
-    TfrmRootModel::showEvent(event);
-    if (!m_treeLoaded) {
-        m_treeLoaded = true;
-        RunHandler([this] { LoadReportTree(); });
-    }
+    LoadReportTree();
 }
 
 void TFrmBB_FORM::LoadReportTree()

@@ -39,7 +39,7 @@ public:
     int CurrentReport = 0;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     // Enter in a parameter control moves on to the next parameter, then to "确定".
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,5 +49,4 @@ private:
     QWidget *ControlOf(int sequence) const;
     std::optional<CustomReportDefinition> m_report;
     QList<QWidget *> m_paramWidgets;
-    bool m_treeLoaded = false;
 };

@@ -238,13 +238,9 @@ void TfrmQueryFrame::ECmb_YPLBChange()
     BtnRefreshClick();
 }
 
-void TfrmQueryFrame::showEvent(QShowEvent *event)
+void TfrmQueryFrame::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmQueryFrame::FormShow()

@@ -153,12 +153,11 @@ protected:
     // The grid's data set is empty (printing and export do nothing then).
     bool ResultEmpty() const;
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void FormShow();
     QHBoxLayout *m_toolLayout;
     QList<QPair<int, QWidget *>> m_accelerators;
-    bool m_shown = false;
     bool m_filling = false;
 };

@@ -16,7 +16,6 @@
 #include "printing/templateroute.h"
 #include "purchase/planlookups.h"
 #include "purchase/purchaseplan.h"
-#include "purchase/yk_cgjh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -232,10 +231,10 @@ void TPlanReviewList::TBtnEditClick()
 {
     if (!HasNotes())
         return;
-    QString marked = QStringLiteral("0,");
+    QStringList marked;
     for (int row : GridLines->selectedRowNumbers())
-        marked += QueryLines->Value(row, QStringLiteral("YPNM00")).toString() + QLatin1Char(',');
-    MarkedPlanDrugs = marked;
+        marked << QueryLines->Value(row, QStringLiteral("YPNM00")).toString();
+    SetMarkedPlanDrugs(marked);
     OpenDocumentInScreen(QStringLiteral("frmYK_CGJH"), CurrentNumber().trimmed());
 }
 

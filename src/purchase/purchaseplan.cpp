@@ -55,7 +55,23 @@ QVariantMap rowMap(const YkQuery &q, int row)
     return m;
 }
 
+QStringList &markedPlanDrugs()
+{
+    static QStringList drugs;
+    return drugs;
+}
+
 } // namespace
+
+void SetMarkedPlanDrugs(const QStringList &drugs)
+{
+    markedPlanDrugs() = drugs;
+}
+
+const QStringList &MarkedPlanDrugs()
+{
+    return markedPlanDrugs();
+}
 
 const QStringList &PlanLineColumns()
 {

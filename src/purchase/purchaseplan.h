@@ -13,6 +13,12 @@ class YkQuery;
 inline const QString PlanNumberKey = QStringLiteral("YKYPCGJHDH");
 inline const QString PlanMissing = QStringLiteral("该计划单不存在！");
 
+// The drugs (their numbers) the plan review marked when it handed a plan over to the
+// plan screen, which shows them marked and opens the plan on the first; a new plan
+// clears them.
+void SetMarkedPlanDrugs(const QStringList &drugs);
+const QStringList &MarkedPlanDrugs();
+
 // The columns a plan line is written with, as the lines query holds them.
 const QStringList &PlanLineColumns();
 

@@ -171,26 +171,20 @@ void TfrmYK_CGDJH::buildLookups()
     connect(IEdtGHDWX, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWXExit(); }); });
 }
 
-void TfrmYK_CGDJH::showEvent(QShowEvent *event)
+void TfrmYK_CGDJH::FirstShown()
 {
-    TfrmDocumentEntry::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] {
-        YkGrid *g = DBGridEh1;
-        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
-        if (IsSite(Site::S15)) {
-            g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZBQMC0")), true);
-            g->setColumnVisible(GridColumnIndex(g, QStringLiteral("KCSX00")), false);
-            TBtnLocate->setVisible(true);
-        }
-        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("BZ0000")), IsSite(Site::S13));
-        IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
-        IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
-        LoadMasterPlanLines(QString());
-        SetEditMode(Browsing);
-    });
+    YkGrid *g = DBGridEh1;
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("YPTYM0")), ParamYK_SFYTYMLT == QLatin1String("Y"));
+    if (IsSite(Site::S15)) {
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("ZBQMC0")), true);
+        g->setColumnVisible(GridColumnIndex(g, QStringLiteral("KCSX00")), false);
+        TBtnLocate->setVisible(true);
+    }
+    g->setColumnVisible(GridColumnIndex(g, QStringLiteral("BZ0000")), IsSite(Site::S13));
+    IEdtYPMC->QueryOption().FilterStr = QStringLiteral("YKBMBH = ?");
+    IEdtYPMC->QueryOption().FilterParams = {StoreDeptId};
+    LoadMasterPlanLines(QString());
+    SetEditMode(Browsing);
 }
 
 void TfrmYK_CGDJH::EditModeChanged(int mode)

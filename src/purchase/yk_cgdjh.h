@@ -65,7 +65,7 @@ protected:
     void CancelEdits() override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildLines();
@@ -76,5 +76,4 @@ private:
     void exportLines(const QString &title, const QString &supplier);
     void gridKey(QKeyEvent *e, bool &handled);
     void startLine();
-    bool m_shown = false;
 };

@@ -162,8 +162,7 @@ void TfrmYK_CGJH::buildLines()
     YkGrid *g = DBGridEh1;
     g->OnGetCellParams = [this](YkGrid &grid, int row, int, YkCellParams &p) {
         const QString drug = QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString();
-        if (!drug.isEmpty() && (QStringLiteral(",") + MarkedPlanDrugs + QStringLiteral(","))
-                                   .contains(QStringLiteral(",") + drug + QStringLiteral(",")))
+        if (!drug.isEmpty() && MarkedPlanDrugs().contains(drug))
             p.background = QColor(0, 0, 0xFF);
         else
             GridRowColor(&grid, row, p.background);
@@ -232,13 +231,9 @@ void TfrmYK_CGJH::buildLookups()
     connect(IEdtGHDWX, &TInputEditBDE::Exit, this, [this] { RunHandler([this] { IEdtGHDWXExit(); }); });
 }
 
-void TfrmYK_CGJH::showEvent(QShowEvent *event)
+void TfrmYK_CGJH::FirstShown()
 {
-    TfrmDocumentEntry::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    FormShow();
 }
 
 void TfrmYK_CGJH::FormShow()
@@ -335,7 +330,7 @@ void TfrmYK_CGJH::LoadPlanLines(const QString &number)
     QueryCGJHMX->Params = QVariantList{ParamYK_SFXSGYFSYL} + usagePeriod() + QVariantList{StoreDeptId, number};
     QueryCGJHMX->Open();
     // The first marked drug is where the reviewer wants to look.
-    const QString first = MarkedPlanDrugs.section(QLatin1Char(','), 1, 1);
+    const QString first = MarkedPlanDrugs().value(0);
     for (int row = 0; row < QueryCGJHMX->RecordCount(); ++row)
         if (!first.isEmpty() && QueryCGJHMX->Value(row, QStringLiteral("YPNM00")).toString() == first) {
             QueryCGJHMX->SetRecNo(row);
@@ -346,7 +341,7 @@ void TfrmYK_CGJH::LoadPlanLines(const QString &number)
 void TfrmYK_CGJH::NewDocument()
 {
     PlanPickedUp = 0;
-    MarkedPlanDrugs = QStringLiteral("0");
+    SetMarkedPlanDrugs({});
     TBtnDelete->setVisible(true);
     UMEdtSLDH->clear();
     LoadPlanLines(QString());

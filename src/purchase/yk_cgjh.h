@@ -20,10 +20,6 @@ class TInputEditBDE;
 class YkGrid;
 class YkQuery;
 
-// Process-wide state of the plan screens.
-// The drugs the review screen marked ("0," and the drug numbers, each followed by ",").
-inline QString MarkedPlanDrugs = QStringLiteral("0");
-
 class TfrmYK_CGJH : public TfrmDocumentEntry
 {
     Q_OBJECT
@@ -96,7 +92,7 @@ protected:
     void CancelEdits() override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildHead(QVBoxLayout *layout);
@@ -112,6 +108,5 @@ private:
     QString pharmacyList(const QString &sql, const QVariantList &params) const;
     QVariantList usagePeriod() const;
     QList<bool> m_baseReadOnly;
-    bool m_shown = false;
     int m_firstZeroLine = -1; // the first line of a plan whose every line has quantity 0
 };

@@ -282,16 +282,14 @@ void TfrmYK_RKDHZ::FormCreate()
     CmbGHDW->SetItemIndex(captions.size() > 1 ? 0 : -1);
 }
 
-void TfrmYK_RKDHZ::showEvent(QShowEvent *event)
+void TfrmYK_RKDHZ::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_RKDHZ::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     const QDate today = WorkstationNow().date();
     StartDate->setDate(today);
     EndDate->setDate(today);

@@ -54,7 +54,7 @@ public:
     TDbGridEhFilter *DbGridEhFilter1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -63,6 +63,4 @@ private:
     void loadReceiptLines();
     void loadReturnLines();
     YkGrid *currentList() const;
-
-    bool m_shown = false;
 };

@@ -190,16 +190,14 @@ void TfrmYK_RKCX::FormCreate()
     }
 }
 
-void TfrmYK_RKCX::showEvent(QShowEvent *event)
+void TfrmYK_RKCX::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    FormShow();
 }
 
 void TfrmYK_RKCX::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     ApplyColumnSwitches(DBGridEh1, ReversalLineColumnSwitches());
 }
 

@@ -54,7 +54,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void openNote();
@@ -63,5 +63,4 @@ private:
 
     QString m_number;
     QString m_type;
-    bool m_shown = false;
 };

@@ -402,12 +402,8 @@ void TfrmYK_YPRK::buildLookups()
 // ---------------------------------------------------------------------------
 // Showing
 
-void TfrmYK_YPRK::showEvent(QShowEvent *event)
+void TfrmYK_YPRK::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     FormShow();
 }
 

@@ -176,7 +176,7 @@ protected:
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Writes the note inside the saving transaction: a new one under a number drawn now,
@@ -229,7 +229,6 @@ protected:
     int m_unitCycle = 0;
     QString m_pendingInvoiceDate;
     QString m_userStores;
-    bool m_shown = false;
     bool m_programWrite = false;
 };
 

@@ -153,13 +153,9 @@ void TfrmYK_YPTKRK::buildHead()
     connect(CheBSFQLTK, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheBSFQLTKClick(); }); });
 }
 
-void TfrmYK_YPTKRK::showEvent(QShowEvent *event)
+void TfrmYK_YPTKRK::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 bool TfrmYK_YPTKRK::eventFilter(QObject *watched, QEvent *event)
@@ -173,7 +169,7 @@ bool TfrmYK_YPTKRK::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmYK_YPTKRK::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     m_pharmacyPrices =
         ParamCache ? ParamCache->GetCS(QStringLiteral("YF_SFDLSJGL"), QStringLiteral("N")).trimmed() : QString();
     IEdtCFWZ->QueryOption().FilterStr = QStringLiteral("BMBH00=?");

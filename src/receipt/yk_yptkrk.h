@@ -85,7 +85,7 @@ protected:
     void CancelEdits() override;
     void EditModeChanged(int mode) override;
 
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -110,6 +110,5 @@ private:
     QString m_noteNumber;
     QString m_returningDept;
     QString m_pharmacyPrices;
-    bool m_shown = false;
     bool m_programWrite = false;
 };

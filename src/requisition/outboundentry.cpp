@@ -700,12 +700,8 @@ void TfrmOutboundEntry::ShowModeStatus(int mode, const QString &keys)
         ShowStatus((mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改")) + keys);
 }
 
-void TfrmOutboundEntry::showEvent(QShowEvent *event)
+void TfrmOutboundEntry::FirstShown()
 {
-    TfrmDocumentEntry::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
     FormShow();
 }
 

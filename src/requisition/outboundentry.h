@@ -130,7 +130,7 @@ protected:
     void TabInLines(int key, Qt::KeyboardModifiers shift);
     // "浏览" when browsing, else "增加" or "修改" followed by the keys.
     void ShowModeStatus(int mode, const QString &keys);
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
     // The next line: a new one while adding, the following one while editing.
     virtual void NextLine();
@@ -160,5 +160,4 @@ private:
 
     QString m_missingText;
     QString m_afterLookup;
-    bool m_shown = false;
 };

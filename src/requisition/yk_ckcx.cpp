@@ -127,16 +127,14 @@ TfrmYK_CKCX::TfrmYK_CKCX(QWidget *parent) : TfrmOperateModel(parent)
     connect(UMEdtSLDH, &TUserMaskEdit::KeyDown, this, &TfrmYK_CKCX::UMEdtSLDHKeyDown);
 }
 
-void TfrmYK_CKCX::showEvent(QShowEvent *event)
+void TfrmYK_CKCX::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    FormShow();
 }
 
 void TfrmYK_CKCX::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     UMEdtSLDH->clear();
     UMEdtSLDH->setFocus();
     QuerySLMX->Close();

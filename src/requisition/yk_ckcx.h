@@ -51,7 +51,7 @@ public:
     YkGrid *DBGridEh1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void openDocument();
@@ -62,5 +62,4 @@ private:
     QString m_number;
     QString m_kind;
     QString m_reversal;
-    bool m_shown = false;
 };

@@ -307,16 +307,14 @@ void TfrmYK_CKDHZ::FormCreate()
     CmbGHDW->SetItemIndex(captions.size() > 1 ? 0 : -1);
 }
 
-void TfrmYK_CKDHZ::showEvent(QShowEvent *event)
+void TfrmYK_CKDHZ::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        FormShow();
+    FormShow();
 }
 
 void TfrmYK_CKDHZ::FormShow()
 {
-    m_shown = true;
+    MarkFirstShown();
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     auto hide = [](YkGrid *g, std::initializer_list<const char *> fields) {
         for (const char *f : fields)

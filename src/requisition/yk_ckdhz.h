@@ -59,7 +59,7 @@ public:
     TDbGridEhFilter *DbGridEhFilter1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -71,5 +71,4 @@ private:
     YkGrid *currentList() const;
 
     QString m_issueLinesSql;
-    bool m_shown = false;
 };

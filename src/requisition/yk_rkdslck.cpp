@@ -203,13 +203,9 @@ void TfrmYK_RKDSLCK::buildLinesGrid()
     DBGridEh1->columnsChanged();
 }
 
-void TfrmYK_RKDSLCK::showEvent(QShowEvent *event)
+void TfrmYK_RKDSLCK::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 bool TfrmYK_RKDSLCK::eventFilter(QObject *watched, QEvent *event)

@@ -60,7 +60,7 @@ public:
     QVariant ChosenReceiver;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -74,5 +74,4 @@ private:
     void printLines();
 
     bool m_receiptLinesShown = false;
-    bool m_shown = false;
 };

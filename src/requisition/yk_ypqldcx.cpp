@@ -260,13 +260,9 @@ void TfrmYK_YPQLDCX::ECmb_YPLBChange()
     BtnRefreshClick();
 }
 
-void TfrmYK_YPQLDCX::showEvent(QShowEvent *event)
+void TfrmYK_YPQLDCX::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPQLDCX::FormShow()

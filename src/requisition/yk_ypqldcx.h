@@ -64,13 +64,12 @@ public:
     TDBgridEhAgent *DBgridEhAgent1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void buildGrid();
     void fillClassCombos();
     QStringList selectionSql(QVariantList &params) const;
 
-    bool m_shown = false;
     bool m_filling = false;
 };

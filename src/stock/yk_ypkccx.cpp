@@ -186,13 +186,9 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
     resize(1100, 700);
 }
 
-void TfrmYK_YPKCCX::showEvent(QShowEvent *event)
+void TfrmYK_YPKCCX::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPKCCX::FormShow()

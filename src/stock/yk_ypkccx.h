@@ -51,9 +51,8 @@ public:
     TDBgridEhAgent *DBgridEhAgent1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     QString drugListSql(QVariantList &params, QString &order) const;
-    bool m_shown = false;
 };

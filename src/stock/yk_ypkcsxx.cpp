@@ -163,13 +163,9 @@ void TfrmYK_YPKCSXX::LoadClassFilters()
     m_filling = false;
 }
 
-void TfrmYK_YPKCSXX::showEvent(QShowEvent *event)
+void TfrmYK_YPKCSXX::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPKCSXX::FormShow()

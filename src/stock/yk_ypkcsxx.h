@@ -39,10 +39,9 @@ public:
     QString KeepYPNM00;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
-    bool m_shown = false;
     bool m_filling = false;
     bool m_noting = false;
 };

@@ -79,13 +79,9 @@ TfrmYK_YPKQYJ::TfrmYK_YPKQYJ(QWidget *parent) : TfrmQueryModel(parent)
     resize(1000, 650);
 }
 
-void TfrmYK_YPKQYJ::showEvent(QShowEvent *event)
+void TfrmYK_YPKQYJ::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { TBtnRefreshClick(); });
+    TBtnRefreshClick();
 }
 
 void TfrmYK_YPKQYJ::TBtnRefreshClick()

@@ -109,13 +109,9 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
     resize(1100, 650);
 }
 
-void TfrmYK_YPYXQGL::showEvent(QShowEvent *event)
+void TfrmYK_YPYXQGL::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPYXQGL::FormShow()

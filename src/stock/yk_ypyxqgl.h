@@ -38,10 +38,9 @@ public:
     TDBgridEhAgent *DBgridEhAgent1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
-    bool m_shown = false;
     // The pharmacology codes of the last refresh, which the template print uses.
     QString m_rootCode, m_nodeCode;
 };

@@ -291,20 +291,16 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     connect(FilterBar, &TDrugFilterBar::dosageFormChanged, this,
             [this] { RunHandler([this] { TBtnRefreshClick(); }); });
     connect(ECmb_YPZT, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_shown)
+        if (FirstShowDone())
             RunHandler([this] { TBtnRefreshClick(); });
     });
     RunHandler([this] { FilterBar->FillClasses(); });
     resize(1200, 700);
 }
 
-void TfrmYK_YPZYCX::showEvent(QShowEvent *event)
+void TfrmYK_YPZYCX::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    RunHandler([this] { FormShow(); });
-    m_shown = true;
+    FormShow();
 }
 
 void TfrmYK_YPZYCX::FormShow()

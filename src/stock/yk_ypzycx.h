@@ -59,7 +59,7 @@ public:
     TDbGridEhFilter *DbGridEhFilter1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     LedgerWindow singleWindow() const;
@@ -68,5 +68,4 @@ private:
     void calcSingle(int row);
     void calcDrug(int row);
     YkGrid *frontGrid() const;
-    bool m_shown = false;
 };

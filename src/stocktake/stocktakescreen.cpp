@@ -6,6 +6,8 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
+#include "foundation/money.h"
+#include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/toolbuttons.h"
@@ -31,14 +33,6 @@ TStockTakeScreen::TStockTakeScreen(QWidget *parent) : TfrmOperateModel(parent)
     QueryLines->setObjectName(QStringLiteral("QueryLines"));
     ToolBar = new QHBoxLayout;
     ToolBar->setSpacing(1);
-}
-
-QToolButton *TStockTakeScreen::addFramedButton(const QString &name, const QString &caption,
-                                               std::function<void()> handler)
-{
-    QToolButton *b = AddToolButton(this, ToolBar, name, caption);
-    connect(b, &QToolButton::clicked, this, [handler = std::move(handler)] { RunHandler(handler); });
-    return b;
 }
 
 void TStockTakeScreen::BuildFrame(bool withTitle)
@@ -105,19 +99,14 @@ void TStockTakeScreen::EnterMovesToNextLine()
     };
 }
 
-void TStockTakeScreen::showEvent(QShowEvent *event)
+void TStockTakeScreen::FirstShown()
 {
-    TfrmOperateModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
+    ScreenShown();
 }
 
 void TStockTakeScreen::FormShow()
 {
-    if (m_shown)
-        return;
-    m_shown = true;
-    ScreenShown();
+    RunFirstShown();
 }
 
 void TStockTakeScreen::loadHead()
@@ -194,4 +183,40 @@ void TStockTakeScreen::TBtnLocateClick()
 void TStockTakeScreen::TBtnExitClick()
 {
     close();
+}
+
+QStringList TotalTakeLinesSql()
+{
+    return {QStringLiteral("SELECT A.*, B.PYSM00, B.WBSM00, B.K2J000, B.MZFYDW, B.M2J000, B.YPMLBZ,"
+                           " ROUND(A.ZMSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS ZMSLKC,"
+                           " ROUND(A.SJSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS SJSLKC,"
+                           " ROUND(A.YKSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS YKSLKC"
+                           " FROM YK_YPPDMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.YPPDPC=?"),
+            QStringLiteral(" ORDER BY A.PDXH00, A.YPBM00")};
+}
+
+void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
+{
+    for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE", "GJ_SJJE", "GJ_YKJE", "C_ZMCJ", "C_SJCJ", "C_YKCJ"})
+        lines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
+    lines->OnCalcFields = [withDifferences](YkQuery &q, int row) {
+        const auto number = [&q, row](const char *field) {
+            return q.Value(row, QString::fromLatin1(field)).toDouble();
+        };
+        const double price = UserYK_SFPFJPD != QLatin1String("N") ? number("PFJ000") : number("PDDJ00");
+        const double purchase = number("GJJ000");
+        const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
+        const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
+        const char *bought[] = {"GJ_ZMJE", "GJ_SJJE", "GJ_YKJE"};
+        const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
+        for (int i = 0; i < 3; ++i) {
+            const double quantity = number(quantities[i]);
+            const double r = AmountOf(quantity, price);
+            const double p = AmountOf(quantity, purchase);
+            q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
+            q.SetCalcValue(row, QString::fromLatin1(bought[i]), p);
+            if (withDifferences)
+                q.SetCalcValue(row, QString::fromLatin1(margin[i]), r - p);
+        }
+    };
 }

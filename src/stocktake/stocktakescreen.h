@@ -3,6 +3,8 @@
 // and scope), the lines grid over its query, the tool row, browse and edit modes, and
 // the check that the take is still open.
 #include "foundation/basescreens.h"
+#include "foundation/handlerframe.h"
+#include "foundation/toolbuttons.h"
 
 #include <QString>
 
@@ -58,8 +60,9 @@ protected:
     template <class Screen>
     QToolButton *AddButton(const QString &name, const QString &caption, void (Screen::*handler)())
     {
-        auto *self = static_cast<Screen *>(this);
-        return addFramedButton(name, caption, [self, handler] { (self->*handler)(); });
+        QToolButton *b = AddToolButton(this, ToolBar, name, caption);
+        ConnectHandler(b, static_cast<Screen *>(this), handler);
+        return b;
     }
     // Lays out the tool row (filled by the screen), the head and the grid.
     void BuildFrame(bool withTitle);
@@ -72,13 +75,17 @@ protected:
     // Whether the scope names are shown with a chosen class (the batch take shows a
     // missing dosage form or pharmacology name as nothing at all).
     virtual bool ShowsEmptyScopeNames() const { return true; }
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
     QHBoxLayout *ToolBar = nullptr;
 
 private:
-    QToolButton *addFramedButton(const QString &name, const QString &caption, std::function<void()> handler);
     void loadHead();
     qint64 m_take = 0;
-    bool m_shown = false;
 };
+
+// The lines of a total take with their quantities in stock units, and the amounts at
+// the shown price (the wholesale price when the user's option says so) and at purchase
+// price; the total take's screen and its audit show them alike.
+QStringList TotalTakeLinesSql();
+void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences);

@@ -48,8 +48,7 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     auto *bar = new QHBoxLayout;
     const auto button = [&](const char *name, const char *caption, void (TfrmYK_YPPDCX::*handler)()) {
         QToolButton *b = AddToolButton(this, bar, QString::fromLatin1(name), QString::fromUtf8(caption));
-        connect(b, &QToolButton::clicked, this,
-                [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+        ConnectHandler(b, this, handler);
         return b;
     };
     TBtnLocate = button("TBtnLocate", "查找(&L)", &TfrmYK_YPPDCX::TBtnLocateClick);
@@ -175,18 +174,13 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     });
 }
 
-void TfrmYK_YPPDCX::showEvent(QShowEvent *event)
-{
-    TfrmQueryModel::showEvent(event);
-    if (!m_shown)
-        RunHandler([this] { FormShow(); });
-}
-
 void TfrmYK_YPPDCX::FormShow()
 {
-    if (m_shown)
-        return;
-    m_shown = true;
+    RunFirstShown();
+}
+
+void TfrmYK_YPPDCX::FirstShown()
+{
     LoadGridLayout(AppCaption, this);
     const bool wholesale = UserYK_SFPFJPD != QLatin1String("N");
     DBGridEh1->setColumnVisible(GridColumnIndex(DBGridEh1, QStringLiteral("PDDJ00")), !wholesale);

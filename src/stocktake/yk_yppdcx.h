@@ -49,11 +49,10 @@ public:
     TDBgridEhAgent *DBgridEhAgent1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     void setSumFooters(bool on);
     QString number() const;
-    bool m_shown = false;
     bool m_loading = false;
 };

@@ -37,40 +37,6 @@ double fieldNumber(const YkQuery *q, int row, const char *field)
 
 } // namespace
 
-QStringList TotalTakeLinesSql()
-{
-    return {QStringLiteral("SELECT A.*, B.PYSM00, B.WBSM00, B.K2J000, B.MZFYDW, B.M2J000, B.YPMLBZ,"
-                           " ROUND(A.ZMSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS ZMSLKC,"
-                           " ROUND(A.SJSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS SJSLKC,"
-                           " ROUND(A.YKSL00*A.ZHL000/NULLIF(B.K2J000,0),3) AS YKSLKC"
-                           " FROM YK_YPPDMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.YPPDPC=?"),
-            QStringLiteral(" ORDER BY A.PDXH00, A.YPBM00")};
-}
-
-void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences)
-{
-    for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE", "GJ_SJJE", "GJ_YKJE", "C_ZMCJ", "C_SJCJ", "C_YKCJ"})
-        lines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
-    lines->OnCalcFields = [withDifferences](YkQuery &q, int row) {
-        const double price =
-            UserYK_SFPFJPD != QLatin1String("N") ? fieldNumber(&q, row, "PFJ000") : fieldNumber(&q, row, "PDDJ00");
-        const double purchase = fieldNumber(&q, row, "GJJ000");
-        const char *quantities[] = {"ZMSLKC", "SJSLKC", "YKSLKC"};
-        const char *retail[] = {"C_ZMJE", "C_SJJE", "C_YKJE"};
-        const char *bought[] = {"GJ_ZMJE", "GJ_SJJE", "GJ_YKJE"};
-        const char *margin[] = {"C_ZMCJ", "C_SJCJ", "C_YKCJ"};
-        for (int i = 0; i < 3; ++i) {
-            const double quantity = fieldNumber(&q, row, quantities[i]);
-            const double r = AmountOf(quantity, price);
-            const double p = AmountOf(quantity, purchase);
-            q.SetCalcValue(row, QString::fromLatin1(retail[i]), r);
-            q.SetCalcValue(row, QString::fromLatin1(bought[i]), p);
-            if (withDifferences)
-                q.SetCalcValue(row, QString::fromLatin1(margin[i]), r - p);
-        }
-    };
-}
-
 TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeScreen(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPZLPD"));

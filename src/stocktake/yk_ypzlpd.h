@@ -34,9 +34,3 @@ private:
     void countTyped(int row);
     bool m_writing = false;
 };
-
-// The lines of a total take with their quantities in stock units, and the amounts at
-// the shown price (the wholesale price when the user's option says so) and at purchase
-// price; shared with the audit screen.
-QStringList TotalTakeLinesSql();
-void AddTotalTakeAmounts(YkQuery *lines, bool withDifferences);

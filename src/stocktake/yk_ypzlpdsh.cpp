@@ -18,7 +18,6 @@
 #include "printing/templatedocs.h"
 #include "printing/templateroute.h"
 #include "stocktake/stocktake.h"
-#include "stocktake/yk_ypzlpd.h"
 
 #include <QLabel>
 #include <QLineEdit>

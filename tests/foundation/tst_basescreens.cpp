@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -51,6 +52,28 @@ public:
     QLineEdit *edit;
     QLineEdit *innerEdit;
     QList<int> seen;
+};
+
+// Counts its first-show step; the step may fail, and the screen may run its set-up
+// itself before it is shown.
+class FirstShowScreen : public TfrmOperateModel
+{
+public:
+    void SetUpDirectly() { MarkFirstShown(); }
+    int runs = 0;
+    bool fails = false;
+    bool begunInside = false;
+    bool doneInside = true;
+
+protected:
+    void FirstShown() override
+    {
+        ++runs;
+        begunInside = FirstShowBegun();
+        doneInside = FirstShowDone();
+        if (fails)
+            throw std::runtime_error("首次显示失败");
+    }
 };
 
 } // namespace
@@ -232,6 +255,44 @@ private Q_SLOTS:
         screen->seen.clear();
         QTest::keyClick(screen->innerEdit, Qt::Key_F5);
         QCOMPARE(screen->seen, QList<int>{Qt::Key_F5});
+    }
+
+    // The first show runs the screen's first-show step once, inside the error frame; a
+    // screen set up directly before it is shown is left alone.
+    void firstShowRunsOnce_data()
+    {
+        QTest::addColumn<bool>("setUpFirst");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("shown twice") << false << false << 1 << QStringList{};
+        QTest::newRow("set up before the show") << true << false << 0 << QStringList{};
+        QTest::newRow("a failing step is told, once") << false << true << 1 << QStringList{"首次显示失败"};
+    }
+    void firstShowRunsOnce()
+    {
+        QFETCH(bool, setUpFirst);
+        QFETCH(bool, fails);
+        ScriptedPrompter p;
+        InstallScreenHost(nullptr);
+        auto *screen = new FirstShowScreen;
+        screen->fails = fails;
+        if (setUpFirst)
+            screen->SetUpDirectly();
+        ShowMdiChild(screen);
+        screen->hide();
+        screen->show();
+        InstallScreenHost(m_host);
+        QTEST(screen->runs, "runs");
+        QStringList shown;
+        for (const PromptRecord &r : p.records)
+            shown << r.details.section(QStringLiteral("\r\n"), 0, 0);
+        QTEST(shown, "shown");
+        if (screen->runs) {
+            QVERIFY(screen->begunInside);
+            QVERIFY(!screen->doneInside);
+        }
+        screen->close();
     }
 
     void screensWithoutMainWindowStandAlone()

@@ -460,6 +460,42 @@ private Q_SLOTS:
         QVERIFY(!audit->HasNotes());
         delete audit;
     }
+    // The drugs chosen in the review's lines come marked in the plan screen, which opens
+    // the plan on the first of them; a new plan drops the marks.
+    void reviewMarksDrugsForThePlanScreen()
+    {
+        const QString no = f.text(QStringLiteral("SELECT CGJHDH FROM YK_YPCGJH WHERE SFQR00 = 'N'"));
+        auto *audit = new TfrmYK_CGJHSH;
+        audit->show();
+        QCOMPARE(audit->CurrentNumber(), no);
+        QCOMPARE(audit->QueryLines->RecordCount(), 4);
+        audit->GridLines->selectRowNumber(2);
+        audit->GridLines->selectRowNumber(3);
+        const QStringList chosen{audit->QueryLines->Value(2, QStringLiteral("YPNM00")).toString(),
+                                 audit->QueryLines->Value(3, QStringLiteral("YPNM00")).toString()};
+        audit->TBtnEditClick();
+        delete audit;
+
+        screen->UMEdtSLDH->setText(no);
+        screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(lines()->RecordCount(), 4);
+        QVERIFY(chosen.contains(lines()->FieldValue(QStringLiteral("YPNM00")).toString()));
+        const auto marked = [this](int row) {
+            YkCellParams p;
+            screen->DBGridEh1->OnGetCellParams(*screen->DBGridEh1, row, 0, p);
+            return p.background == QColor(0, 0, 0xFF);
+        };
+        for (int row = 0; row < lines()->RecordCount(); ++row)
+            QCOMPARE(marked(row), chosen.contains(lines()->Value(row, QStringLiteral("YPNM00")).toString()));
+
+        screen->TBtnAddClick();
+        screen->TBtnCancelClick();
+        screen->UMEdtSLDH->setText(no);
+        screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        for (int row = 0; row < lines()->RecordCount(); ++row)
+            QVERIFY(!marked(row));
+    }
+
     // A master plan keeps each line's remaining quantity equal to its planned one, and
     // its confirmation supersedes the store's valid master plan only.
     void masterPlanRemainingQuantityAndConfirmation()
