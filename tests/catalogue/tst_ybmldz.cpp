@@ -69,7 +69,6 @@ InsuranceFieldMapRow mapRow(const QString &column, const QString &heading, const
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<QVariantList>)
 Q_DECLARE_METATYPE(InsuranceFieldMapRow)
 
 class TestYbmldz : public QObject

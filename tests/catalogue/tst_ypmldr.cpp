@@ -20,7 +20,7 @@
 
 namespace {
 
-class ChosenFile : public IFileDialogs
+class CatalogueWorkbookFile : public IFileDialogs
 {
 public:
     QString file;
@@ -84,13 +84,11 @@ QVariantList with(QVariantList row, const QString &column, const QVariant &value
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<QVariantList>)
-
 class TestYpmldr : public QObject
 {
     Q_OBJECT
     EntryFixture f;
-    ChosenFile chosen;
+    CatalogueWorkbookFile chosen;
     QTemporaryDir dir;
     std::unique_ptr<TfrmYK_YPMLDR> screen;
 

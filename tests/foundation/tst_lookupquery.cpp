@@ -11,7 +11,7 @@
 namespace {
 
 // A drug of store 24 with its initials computed by the database.
-void addDrug(TestDb &db, int id, const QString &name, const QString &code)
+void addLookupDrug(TestDb &db, int id, const QString &name, const QString &code)
 {
     db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YKBMBH, YPBM00, YPMC00, PYSM00, WBSM00) "
                             "VALUES (?, 24, ?, ?, SF_YJ_GETPYSM(?), SF_YJ_GETWBSM(?))"),
@@ -47,17 +47,17 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<TestDb>();
         m_db->connectMain();
-        addDrug(*m_db, 1, "阿莫西林胶囊", "A001");
-        addDrug(*m_db, 2, "阿莫西林克拉维酸钾片", "A002");
-        addDrug(*m_db, 3, "50%葡萄糖注射液", "G050");
-        addDrug(*m_db, 4, "5%葡萄糖注射液", "5005");
-        addDrug(*m_db, 5, "505葡萄糖", "G505");
-        addDrug(*m_db, 6, "葡萄糖酸钙片", "G001");
-        addDrug(*m_db, 7, "维生素_B1片", "W001");
-        addDrug(*m_db, 8, "维生素AB1片", "W002");
-        addDrug(*m_db, 9, "D'Amico软膏", "D001");
-        addDrug(*m_db, 10, "青霉素钠", "Q001");
-        addDrug(*m_db, 11, "other store", "A003");
+        addLookupDrug(*m_db, 1, "阿莫西林胶囊", "A001");
+        addLookupDrug(*m_db, 2, "阿莫西林克拉维酸钾片", "A002");
+        addLookupDrug(*m_db, 3, "50%葡萄糖注射液", "G050");
+        addLookupDrug(*m_db, 4, "5%葡萄糖注射液", "5005");
+        addLookupDrug(*m_db, 5, "505葡萄糖", "G505");
+        addLookupDrug(*m_db, 6, "葡萄糖酸钙片", "G001");
+        addLookupDrug(*m_db, 7, "维生素_B1片", "W001");
+        addLookupDrug(*m_db, 8, "维生素AB1片", "W002");
+        addLookupDrug(*m_db, 9, "D'Amico软膏", "D001");
+        addLookupDrug(*m_db, 10, "青霉素钠", "Q001");
+        addLookupDrug(*m_db, 11, "other store", "A003");
         m_db->admin("UPDATE BM_YD0000 SET YKBMBH = 31 WHERE YPNM00 = 11");
     }
     void cleanupTestCase() { m_db.reset(); }

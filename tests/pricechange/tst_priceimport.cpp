@@ -40,8 +40,6 @@ QVariantList drugRow(const QString &code, const QVariant &price)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<QVariantList>)
-
 class TestPriceImport : public QObject
 {
     Q_OBJECT

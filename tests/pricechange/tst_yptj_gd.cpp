@@ -30,7 +30,7 @@ public:
 };
 
 // Headings, then one row per code and price (a price given as text stays text).
-bool writeSheet(const QString &path, const QList<QPair<QString, QVariant>> &rows)
+bool writeScheduledPrices(const QString &path, const QList<QPair<QString, QVariant>> &rows)
 {
     lxw_workbook *wb = workbook_new(path.toUtf8().constData());
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void importsAndSavesChosenLines()
     {
         chosen.file = dir.filePath(QStringLiteral("good.xlsx"));
-        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
+        QVERIFY(writeScheduledPrices(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
         form->RadioGroupTJFS->button(1)->click(); // the store only
         form->TBtnImportClick();
         QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("导入成功!")});
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(int, cancelAt);
         QFETCH(int, lines);
         chosen.file = dir.filePath(QStringLiteral("good.xlsx"));
-        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
+        QVERIFY(writeScheduledPrices(chosen.file, {{QStringLiteral("XY0001"), 9.0}, {QStringLiteral("XY0009"), 0.0}}));
         ProgressRecorder progress;
         progress.cancelAt = cancelAt;
         form->TBtnImportClick();
@@ -131,9 +131,9 @@ private Q_SLOTS:
     void importGoesOnPastBadRows()
     {
         chosen.file = dir.filePath(QStringLiteral("bad.xlsx"));
-        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("NOPE"), 3.0},
-                                         {QStringLiteral("XY0009"), QStringLiteral("九元")},
-                                         {QStringLiteral("XY0001"), 9.35}}));
+        QVERIFY(writeScheduledPrices(chosen.file, {{QStringLiteral("NOPE"), 3.0},
+                                                   {QStringLiteral("XY0009"), QStringLiteral("九元")},
+                                                   {QStringLiteral("XY0001"), 9.35}}));
         form->TBtnImportClick();
         QCOMPARE(
             fx.prompter->texts(),
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const QDateTime now(QDate(2026, 5, 20), QTime(10, 30, 0));
         SetClockSource([now] { return now; });
         chosen.file = dir.filePath(QStringLiteral("one.xlsx"));
-        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
+        QVERIFY(writeScheduledPrices(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
         form->TBtnImportClick();
         form->CheckYYTJ->click();
         form->DateYYTJ->setDate(now.date().addDays(days));
@@ -189,7 +189,7 @@ private Q_SLOTS:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         chosen.file = dir.filePath(QStringLiteral("one.xlsx"));
-        QVERIFY(writeSheet(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
+        QVERIFY(writeScheduledPrices(chosen.file, {{QStringLiteral("XY0001"), 9.0}}));
         form->TBtnImportClick();
         form->CheckYYTJ->click();
         auto *time = form->findChild<QTimeEdit *>(QStringLiteral("dtp_yysj"));

@@ -45,10 +45,10 @@ const QString Layout = QStringLiteral(R"(<?xml version="1.0" encoding="utf-8"?>
 </TfrxReport>
 )");
 
-class PdfPreview : public IPrintPreview
+class CustomReportPreview : public IPrintPreview
 {
 public:
-    explicit PdfPreview(QString pattern) : m_pattern(std::move(pattern)) {}
+    explicit CustomReportPreview(QString pattern) : m_pattern(std::move(pattern)) {}
     void Preview(const QString &title, const DocumentRenderer &render) override
     {
         titles << title;
@@ -125,7 +125,7 @@ class TestCustomReport : public QObject
     Q_OBJECT
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
-    PdfPreview *preview = nullptr;
+    CustomReportPreview *preview = nullptr;
     CancelAt *dialog = nullptr;
     SaveAs *files = nullptr;
     QTemporaryDir *dir = nullptr;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         SetClockSource([] { return QDateTime(QDate(2026, 3, 5), QTime(10, 0)); });
         prompter = new ScriptedPrompter;
         dir = new QTemporaryDir;
-        preview = new PdfPreview(dir->filePath(QStringLiteral("preview%1.pdf")));
+        preview = new CustomReportPreview(dir->filePath(QStringLiteral("preview%1.pdf")));
         SetPrintPreview(preview);
         dialog = new CancelAt;
         SetAbortDialog(dialog);

@@ -53,7 +53,7 @@ double SmallestWordHeight(const QString &path)
     return smallest;
 }
 
-class SaveAs : public IFileDialogs
+class GridSaveAs : public IFileDialogs
 {
 public:
     QString path;
@@ -62,7 +62,7 @@ public:
     QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
-class CancelAt : public IAbortDialog
+class GridCancelAt : public IAbortDialog
 {
 public:
     int cancelAt = -1;
@@ -76,7 +76,7 @@ public:
     void Hide() override {}
 };
 
-QString ReadPart(const QString &path, const char *part)
+QString ReadGridPart(const QString &path, const char *part)
 {
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
@@ -102,8 +102,8 @@ class TestGridPrint : public QObject
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
     PdfCapture *pdf = nullptr;
-    CancelAt *dialog = nullptr;
-    SaveAs *files = nullptr;
+    GridCancelAt *dialog = nullptr;
+    GridSaveAs *files = nullptr;
     QWidget *form = nullptr;
     YkQuery *q = nullptr;
     YkGrid *grid = nullptr;
@@ -149,9 +149,9 @@ private Q_SLOTS:
         grid->columnsChanged();
         pdf = new PdfCapture;
         pdf->pageSize = QPageSize(QPageSize::A4);
-        dialog = new CancelAt;
+        dialog = new GridCancelAt;
         SetAbortDialog(dialog);
-        files = new SaveAs;
+        files = new GridSaveAs;
         SetFileDialogs(files);
     }
     void cleanup()
@@ -369,12 +369,12 @@ private Q_SLOTS:
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), QStringLiteral("药库:中心药库"), {}, {}, {}, {}});
         ClickControl(&window, QStringLiteral("BtnSave"));
         QCOMPARE(prompter->texts(), QStringList());
-        const QString strings = ReadPart(files->path, "xl/sharedStrings.xml");
+        const QString strings = ReadGridPart(files->path, "xl/sharedStrings.xml");
         QVERIFY2(strings.contains(QStringLiteral("药品入库单")), qPrintable(strings));
         QVERIFY(strings.contains(QStringLiteral("阿莫西林")));
         QVERIFY(strings.contains(QStringLiteral("合计")));
-        QVERIFY(
-            ReadPart(files->path, "xl/worksheets/sheet1.xml").contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
+        QVERIFY(ReadGridPart(files->path, "xl/worksheets/sheet1.xml")
+                    .contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
     }
 
     // Amounts are numbers in the grid's format (a SUM over them works), dates are
@@ -401,9 +401,9 @@ private Q_SLOTS:
         const QString saved = files->path + QStringLiteral(".xlsx");
         QVERIFY(QFile::exists(saved));
         QCOMPARE(host.StatusText(2), QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(saved)));
-        const QString xml = ReadPart(saved, "xl/worksheets/sheet1.xml");
-        const QString styles = ReadPart(saved, "xl/styles.xml");
-        const QString strings = ReadPart(saved, "xl/sharedStrings.xml");
+        const QString xml = ReadGridPart(saved, "xl/worksheets/sheet1.xml");
+        const QString styles = ReadGridPart(saved, "xl/styles.xml");
+        const QString strings = ReadGridPart(saved, "xl/sharedStrings.xml");
         // Row 3 is the first line (title, headings); C is the amount, D the text, E the date, F the quantity.
         QVERIFY2(xml.contains(QStringLiteral("<c r=\"C3\" s=\"")) && xml.contains(QStringLiteral("><v>10.5</v></c>")),
                  qPrintable(xml));

@@ -39,7 +39,7 @@ private:
 };
 
 // Presses the cancel button of the abort form at the given message run.
-class CancelAt : public IAbortDialog
+class ReceiptCancelAt : public IAbortDialog
 {
 public:
     int cancelAt = -1;
@@ -93,7 +93,7 @@ class TestPrintReceipt : public QObject
     Q_OBJECT
     TestDb *db = nullptr;
     PdfCapture *pdf = nullptr;
-    CancelAt *dialog = nullptr;
+    ReceiptCancelAt *dialog = nullptr;
     ScriptedPrompter *prompter = nullptr;
 
     // A receipt of `lines` copies of the first fixture line.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         HospitalShortName = QStringLiteral("澄岭医院");
         SessionDeptName = QStringLiteral("中心药库");
         pdf = new PdfCapture;
-        dialog = new CancelAt;
+        dialog = new ReceiptCancelAt;
         SetAbortDialog(dialog);
         prompter = new ScriptedPrompter;
     }

@@ -30,7 +30,7 @@
 
 namespace {
 
-QString ReadPart(const QString &path, const char *part)
+QString ReadTemplatePart(const QString &path, const char *part)
 {
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
@@ -48,7 +48,7 @@ QString ReadPart(const QString &path, const char *part)
     return QString::fromUtf8(data);
 }
 
-class SaveAs : public IFileDialogs
+class TemplateSaveAs : public IFileDialogs
 {
 public:
     QString path;
@@ -57,7 +57,7 @@ public:
     QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
-class CancelAt : public IAbortDialog
+class TemplateCancelAt : public IAbortDialog
 {
 public:
     int cancelAt = -1;
@@ -127,8 +127,8 @@ class TestPrintTemplate : public QObject
     TestDb *db = nullptr;
     PdfCapture *pdf = nullptr;
     ScriptedPrompter *prompter = nullptr;
-    CancelAt *abortDialog = nullptr;
-    SaveAs *files = nullptr;
+    TemplateCancelAt *abortDialog = nullptr;
+    TemplateSaveAs *files = nullptr;
     // What the modal runner saw: the parameter dialogs and previews, in order.
     QStringList shown;
     // The values typed into the parameter dialog, by control name; empty: cancel.
@@ -173,9 +173,9 @@ private Q_SLOTS:
         SystemCode = QStringLiteral("3");
         pdf = new PdfCapture;
         prompter = new ScriptedPrompter;
-        abortDialog = new CancelAt;
+        abortDialog = new TemplateCancelAt;
         SetAbortDialog(abortDialog);
-        files = new SaveAs;
+        files = new TemplateSaveAs;
         SetFileDialogs(files);
         shown.clear();
         typed = {{QStringLiteral("BMMC"), QStringLiteral("中心药库")}, {QStringLiteral("N"), QStringLiteral("100")}};
@@ -241,10 +241,10 @@ private Q_SLOTS:
         for (const char *t : {"药品明细表", "中心药库", "药品1", "药品100", "小计", "合计"})
             QVERIFY2(flat.contains(QString::fromUtf8(t)), t);
 
-        const QString strings = ReadPart(files->path, "xl/sharedStrings.xml");
+        const QString strings = ReadTemplatePart(files->path, "xl/sharedStrings.xml");
         for (const char *t : {"药品明细表", "序号", "金额", "数量", "药品1<", "药品100", "小计", "合计", "制表人"})
             QVERIFY2(strings.contains(QString::fromUtf8(t)), t);
-        const QString sheet = ReadPart(files->path, "xl/worksheets/sheet1.xml");
+        const QString sheet = ReadTemplatePart(files->path, "xl/worksheets/sheet1.xml");
         // The heading's "金额" spans C and D of its row; the title spans all four columns.
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"C3:D3\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));

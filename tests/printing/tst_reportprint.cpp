@@ -19,10 +19,10 @@
 
 namespace {
 
-class PdfPreview : public IPrintPreview
+class ReportPdfPreview : public IPrintPreview
 {
 public:
-    explicit PdfPreview(QString pattern) : m_pattern(std::move(pattern)) {}
+    explicit ReportPdfPreview(QString pattern) : m_pattern(std::move(pattern)) {}
     void Preview(const QString &title, const DocumentRenderer &render) override
     {
         titles << title;
@@ -38,7 +38,7 @@ private:
     QString m_pattern;
 };
 
-class CancelAt : public IAbortDialog
+class ReportCancelAt : public IAbortDialog
 {
 public:
     int cancelAt = -1;
@@ -62,7 +62,7 @@ class TestReportPrint : public QObject
     TestDb *db = nullptr;
     PdfCapture *pdf = nullptr;
     ScriptedPrompter *prompter = nullptr;
-    CancelAt *dialog = nullptr;
+    ReportCancelAt *dialog = nullptr;
     QTemporaryDir *folder = nullptr;
 
     void installShippedFile()
@@ -111,7 +111,7 @@ private Q_SLOTS:
         pdf = new PdfCapture;
         pdf->pageSize = QPageSize(QPageSize::A4);
         prompter = new ScriptedPrompter;
-        dialog = new CancelAt;
+        dialog = new ReportCancelAt;
         SetAbortDialog(dialog);
     }
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
     void modeOnePreviews()
     {
         installShippedFile();
-        PdfPreview preview(folder->filePath(QStringLiteral("preview%1.pdf")));
+        ReportPdfPreview preview(folder->filePath(QStringLiteral("preview%1.pdf")));
         SetPrintPreview(&preview);
         PrintAcceptanceFR3(QStringLiteral("T260001"), QStringLiteral("1"));
         QCOMPARE(pdf->files.size(), 0);

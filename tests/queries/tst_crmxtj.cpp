@@ -46,7 +46,7 @@ QStringList Lines(YkQuery *q)
     return lines;
 }
 
-class SaveAs : public IFileDialogs
+class CrmxtjSaveAs : public IFileDialogs
 {
 public:
     QString path;
@@ -365,7 +365,7 @@ private Q_SLOTS:
         auto screen = open();
         screen->BtnRefreshClick();
         QTemporaryDir dir;
-        SaveAs files;
+        CrmxtjSaveAs files;
         files.path = dir.filePath(QStringLiteral("crmx.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

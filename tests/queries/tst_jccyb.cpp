@@ -39,7 +39,7 @@ QString Fixed(double v)
     return QString::number(v, 'f', 2);
 }
 
-class SaveTo : public IFileDialogs
+class JccybSaveTo : public IFileDialogs
 {
 public:
     QString path;
@@ -343,7 +343,7 @@ private Q_SLOTS:
     {
         auto screen = open(QDate(2030, 2, 1), QDate(2030, 2, 28));
         QTemporaryDir dir;
-        SaveTo files;
+        JccybSaveTo files;
         files.path = dir.filePath(QStringLiteral("period.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

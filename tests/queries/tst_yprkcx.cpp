@@ -54,7 +54,7 @@ public:
     }
 };
 
-class SaveAs : public IFileDialogs
+class YprkcxSaveAs : public IFileDialogs
 {
 public:
     QString path;
@@ -564,7 +564,7 @@ private Q_SLOTS:
         open(QDate(2026, 3, 1), QDate(2026, 3, 31));
         screen->ECmb_XZFL->SetItemIndex(1);
         QTemporaryDir dir;
-        SaveAs files;
+        YprkcxSaveAs files;
         files.path = dir.filePath(QStringLiteral("receipts.xlsx"));
         SetFileDialogs(&files);
         QString sheet;

@@ -45,7 +45,7 @@ QStringList Lines(YkQuery *q)
     return lines;
 }
 
-class SaveAs : public IFileDialogs
+class ZbrktjSaveAs : public IFileDialogs
 {
 public:
     QString path;
@@ -85,7 +85,7 @@ class TestZbrktj : public QObject
     ScriptedPrompter *prompter = nullptr;
     QString patent; // the name of the patent medicine of the fixture
     QTemporaryDir dir;
-    SaveAs files;
+    ZbrktjSaveAs files;
 
     std::unique_ptr<TfrmYK_ZBRKTJ> open()
     {

@@ -7,8 +7,12 @@
 #include "testdb.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
+
+// The tests take the family as a column of their tables of cases.
+Q_DECLARE_METATYPE(OutboundFamily)
 
 namespace outboundfixture {
 

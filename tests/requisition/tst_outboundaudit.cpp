@@ -19,8 +19,6 @@
 
 using outboundfixture::Line;
 
-Q_DECLARE_METATYPE(OutboundFamily)
-
 class TestOutboundAudit : public QObject
 {
     Q_OBJECT

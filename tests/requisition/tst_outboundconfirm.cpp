@@ -21,8 +21,6 @@
 
 using outboundfixture::Line;
 
-Q_DECLARE_METATYPE(OutboundFamily)
-
 class TestOutboundConfirm : public QObject
 {
     Q_OBJECT

@@ -12,8 +12,6 @@
 
 using outboundfixture::Line;
 
-Q_DECLARE_METATYPE(OutboundFamily)
-
 class TestOutboundIssue : public QObject
 {
     Q_OBJECT

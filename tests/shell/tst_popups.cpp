@@ -22,7 +22,7 @@
 
 namespace {
 
-class TstEntry : public TfrmOperateModel
+class PopupEntry : public TfrmOperateModel
 {
 };
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     // The screen's hint in the status bar outlives a message box shown over it.
     void statusTextSurvivesAMessageBox()
     {
-        RegisterScreenClass(QStringLiteral("TfrmTstEntry"), &CreateScreen<TstEntry>);
+        RegisterScreenClass(QStringLiteral("TfrmTstEntry"), &CreateScreen<PopupEntry>);
         showMain();
         main->ShowChildForm(QStringLiteral("frmTstEntry"));
         QCoreApplication::processEvents();
