@@ -63,7 +63,7 @@ void generate(TestDb &db)
             " GJFCJE)"
             " SELECT s.yf, s.nm, s.rq, s.xz, s.lx, s.zhl, s.sl, s.dj, round(s.sl * s.dj, 2), s.gj, round(s.sl * s.gj, "
             "2)"
-            " FROM (SELECT (ARRAY[31, 32, 61, 802, 803, 804, 805, 806, 807, 808, 809, 61])[1 + i % 12] yf,"
+            " FROM (SELECT (ARRAY[31, 32, 63, 802, 803, 804, 805, 806, 807, 808, 809, 63])[1 + i % 12] yf,"
             "  d.YPNM00 nm, to_char(DATE '2024-03-01' + (i / 32259), 'YYYYMMDD') rq,"
             "  CASE WHEN i % 50 = 0 THEN 'R' ELSE 'C' END xz,"
             "  (ARRAY['01', '01', '02', '03', '06'])[1 + i % 5] lx,"

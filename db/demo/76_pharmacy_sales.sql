@@ -6,7 +6,7 @@
 INSERT INTO XT_YYXX00 (YYID00, YYJC00, YYQC00, FLAG00) VALUES ('770005', '澄岭医院东院', '澄岭省人民医院东院', '0')
 ON CONFLICT DO NOTHING;
 INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00, YYID00)
-VALUES (61, '0061', '东院药房', '2', '1', '1', '0', 61, '770005')
+VALUES (63, '0063', '东院药房', '2', '1', '1', '0', 63, '770005')
 ON CONFLICT DO NOTHING;
 
 INSERT INTO BM_YFCKLX (CKLXBH, CKLXMC) VALUES
@@ -27,5 +27,5 @@ SELECT s.yf, s.nm, s.rq, 'C', s.lx, s.zhl, s.sl, s.dj, round(s.sl * s.dj, 2), s.
                      * CASE WHEN n >= 15 THEN 0.95 ELSE 1 END, 4) dj,
                round(d.GJJ000 / d.K2J000 * CASE WHEN d.YPNM00 % 5 = 0 THEN d.K2J000 ELSE 1 END, 4) gj
           FROM generate_series(0, 29) n
-          CROSS JOIN (VALUES (31), (32), (61)) AS p(yf)
+          CROSS JOIN (VALUES (31), (32), (63)) AS p(yf)
           JOIN BM_YD0000 d ON d.TZRQ00 IS NULL AND d.YPNM00 <= 28 AND (d.YPNM00 + n + p.yf) % 4 <> 0) s;
