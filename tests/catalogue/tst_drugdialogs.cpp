@@ -80,7 +80,7 @@ private Q_SLOTS:
                                                     << ""
                                                     << "2001";
         QTest::newRow("after the last active code")
-            << "UPDATE BM_YD0000 SET YPBM00='Z'||substr(YPBM00,3) WHERE LBBH00='1'"
+            << "UPDATE BM_YD0000 SET YPBM00='Z'||substr(YPBM00,3) WHERE LBBH00='1' AND YKBMBH=24"
             << "中成药"
             << ""
             << ""

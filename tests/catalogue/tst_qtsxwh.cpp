@@ -76,7 +76,8 @@ private Q_SLOTS:
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00='20250601' WHERE YPNM00=3"));
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YKBMBH=31 WHERE YPNM00=4"));
         YkQuery *q = maximumPrices ? open<TfrmYK_ZGDJWH>()->QueryDrug : open<TfrmYK_QTSXWH>()->QueryDrug;
-        QCOMPARE(q->RecordCount(), f.count(QStringLiteral("BM_YD0000")) - 2);
+        // the store's own drugs, less the stopped one
+        QCOMPARE(q->RecordCount(), f.count(QStringLiteral("BM_YD0000"), QStringLiteral("YKBMBH=24")) - 1);
         QVERIFY(!listed(q).contains(3));
         QVERIFY(!listed(q).contains(4));
     }
@@ -204,7 +205,7 @@ private Q_SLOTS:
         s->FilterBar->ECmb_YPLB->SetItemIndex(0);
         QVERIFY(!lookups->IEdtYL->isReadOnly());
         QCOMPARE(s->QueryDrug->RecordCount(),
-                 f.count(QStringLiteral("BM_YD0000"), QStringLiteral("LBBH00='0' AND TZRQ00 IS NULL")));
+                 f.count(QStringLiteral("BM_YD0000"), QStringLiteral("YKBMBH=24 AND LBBH00='0' AND TZRQ00 IS NULL")));
         ChooseInLookup(lookups->IEdtYL, QStringLiteral("kwsw"));
         QCOMPARE(listed(s->QueryDrug), (QList<int>{1, 2, 3, 4, 5, 24}));
         QCOMPARE(s->FilterBar->PharmacologyCaption(), QStringLiteral("抗微生物药"));

@@ -210,7 +210,8 @@ private Q_SLOTS:
         audit->FormShow();
         QCOMPARE(audit->QueryYPTJD->RecordCount(), 1);
         QCOMPARE(audit->QueryTJMX->RecordCount(), 1);
-        QCOMPARE(audit->ECmbYF->count(), 2); // every pharmacy
+        QCOMPARE(audit->ECmbYF->count(), // every pharmacy
+                 fx.count(QStringLiteral("SELECT count(*) FROM BM_BMBM00 WHERE BMXZ00 IN ('2','3') AND FLAG00='1'")));
         fx.prompter->answer({true, true, false});
         audit->TBtnConfirmClick();
         QCOMPARE(fx.prompter->texts(),

@@ -27,15 +27,17 @@ namespace {
 //           essential drug): A 3, C 1, E 1, G 2, I 2, K 33.33, O 1
 //   CF0002  5-02 pharmacy 31, dept 32, doctor 1003: drugs 6 and 7, unreasonable ("1-9"), a
 //           refund of -12.50: A 2, C 0, E 0, G 2, I 2, K -12.50, O 0
-//   CF0013  5-03 branch 770002's pharmacy 61, dept 41, doctor 1002: drugs 5 and 3 (two
+//   CF0013  5-03 branch 770002's pharmacy 64, dept 41, doctor 1002: drugs 5 and 3 (two
 //           antibiotics), 24 (injection), 27 (a Chinese patent medicine): A 4, C 1, E 1, G 4,
 //           I 4, K 6.92, O 1
 //   CF0099  6-01, outside the period.
 const char *const Fixture[] = {
     "INSERT INTO XT_YYXX00 (YYID00, YYJC00, YYQC00, FLAG00) VALUES ('770002', '东院', '澄岭省人民医院东院', '0')",
     "INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, CZBZ00, FYBZ00, PXXH00, YYID00)"
-    " VALUES (61, '0061', '东院药房', '2', '1', '1', '0', 9, '770002')",
+    " VALUES (64, '0064', '东院药房', '2', '1', '1', '0', 9, '770002')",
     "UPDATE BM_YD0000 SET YPXZ00 = 4 WHERE YPNM00 = 1",
+    // the antibiotics are drugs 3 and 5 alone
+    "UPDATE BM_YD0000 SET KSSJB0 = NULL WHERE YPNM00 NOT IN (3, 5)",
     "DELETE FROM YF_MZCFMX",
     "DELETE FROM YF_MZCF00",
     "INSERT INTO YF_MZCF00 (CFLSH0, GHH000, JZRQ00, SRRQ00, XB0000, NL0000, ZDMC00, YSGZH0, SSKS00, YFBMBH, CFZJE0,"
@@ -44,7 +46,7 @@ const char *const Fixture[] = {
     "NULL),"
     " ('CF0002', 'GH2', '20310502', '20310502', '女', '61岁', '高血压', 1003, 32, 31, -12.50, '药师甲', '药师乙', 0,"
     " '1-9'),"
-    " ('CF0013', 'GH3', '20310503', '20310503', '男', '8岁', '支气管炎', 1002, 41, 61, 6.92, '药师丙', '药师丁', 1, "
+    " ('CF0013', 'GH3', '20310503', '20310503', '男', '8岁', '支气管炎', 1002, 41, 64, 6.92, '药师丙', '药师丁', 1, "
     "NULL),"
     " ('CF0099', 'GH4', '20310601', '20310601', '女', '40岁', '感冒', 1002, 41, 31, 5.00, '药师甲', '药师乙', 1, NULL)",
     "INSERT INTO YF_MZCFMX (CFLSH0, YPMC00, YFYL00, YPNM00) VALUES"
@@ -349,10 +351,10 @@ private Q_SLOTS:
         auto screen = open();
         screen->edt_KS->setEnterBh(true);
         screen->edt_YS->setEnterBh(true);
-        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0061")));
+        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0064")));
         applyFilter(screen.get(), QStringLiteral("branch"));
-        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0061")));
-        QCOMPARE(screen->edt_KS->SelectedValues.value(4), QStringLiteral("61"));
+        QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0064")));
+        QCOMPARE(screen->edt_KS->SelectedValues.value(4), QStringLiteral("64"));
         QVERIFY(!screen->edt_KS->LookupExact(QStringLiteral("0031")));
         screen->cbb_YY->SetItemIndex(0);
         QVERIFY(screen->edt_KS->LookupExact(QStringLiteral("0031")));

@@ -88,6 +88,8 @@ private Q_SLOTS:
                                  " (69, '0069', '西院药房', '2', '1', '770009') ON CONFLICT DO NOTHING"));
         // drug 29 (a patent medicine) is stopped; drug 10 is kept in boxes of 10
         db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00 = '20260101' WHERE YPNM00 = 29"));
+        // the research store's trial drugs play no part in these cases
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00 = '20260101' WHERE YKBMBH = 61"));
         db->admin(QStringLiteral(
             "INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, RCLXBH, ZHL000, FCSL00, FCDJ00, FCJE00, GJDJ00,"
             " GJFCJE) VALUES"
