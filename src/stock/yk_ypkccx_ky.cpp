@@ -177,13 +177,9 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
     resize(1100, 700);
 }
 
-void TfrmYK_YPKCCX_KY::showEvent(QShowEvent *event)
+void TfrmYK_YPKCCX_KY::FirstShown()
 {
-    TfrmQueryModel::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunHandler([this] { FormShow(); });
+    FormShow();
 }
 
 void TfrmYK_YPKCCX_KY::FormShow()

@@ -43,9 +43,8 @@ public:
     TDBgridEhAgent *DBgridEhAgent1;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override;
 
 private:
     QString stockSql(QVariantList &params) const;
-    bool m_shown = false;
 };
