@@ -213,6 +213,10 @@ protected:
     bool priceTypingAllowed() const;
     // entry helpers (yk_yprk_entry.cpp)
     bool lineLimitOn() const;
+    // While lines are appended in bulk the line-limit warning waits: the caller shows it
+    // once afterwards when the limit was passed.
+    bool m_holdLineLimitWarning = false;
+    bool m_lineLimitPassed = false;
     bool retailPricesAccepted();
     void refuseLine(int row, const QString &field, const QString &text);
     int noteStore() const;

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QToolButton>
@@ -532,6 +533,10 @@ void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
         if (e.receiptDate.isEmpty())
             e.receiptDate = DateToYMD(WorkstationNow().date());
         const QList<QVariantMap> lines = RangeLines(e, range, ReceiptAmountRules::FromParams());
+        // One warning for the whole range, not one per line past the limit.
+        m_holdLineLimitWarning = true;
+        m_lineLimitPassed = false;
+        const auto release = qScopeGuard([this] { m_holdLineLimitWarning = false; });
         for (const QVariantMap &line : lines) {
             q->SetRecNo(q->RecordCount() - 1);
             for (auto it = line.cbegin(); it != line.cend(); ++it)
@@ -539,6 +544,10 @@ void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
             q->SetRecNo(q->AppendRow());
             setLine(QStringLiteral("JHRQ00"), e.receiptDate);
         }
+        m_holdLineLimitWarning = false;
+        if (m_lineLimitPassed)
+            ShowWarning(QStringLiteral("一张入库单最多允许输入") + QString::number(ParamYK_RCKTJDDYHS) +
+                        QStringLiteral("条药品!"));
     } catch (const DbError &e) {
         RollbackQuietly();
         ShowErrorDetail(QStringLiteral("错误"), e.message());

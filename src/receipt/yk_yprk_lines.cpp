@@ -664,7 +664,11 @@ void TfrmYK_YPRK::QueryYPRKMXCalcFields(int row)
 
 void TfrmYK_YPRK::QueryYPRKMXBeforeInsert()
 {
-    if (lineLimitOn() && QueryYPRKMX->RecordCount() >= ParamYK_RCKTJDDYHS)
+    if (!lineLimitOn() || QueryYPRKMX->RecordCount() < ParamYK_RCKTJDDYHS)
+        return;
+    if (m_holdLineLimitWarning)
+        m_lineLimitPassed = true;
+    else
         ShowWarning(QStringLiteral("一张入库单最多允许输入") + QString::number(ParamYK_RCKTJDDYHS) +
                     QStringLiteral("条药品!"));
 }

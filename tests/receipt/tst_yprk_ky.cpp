@@ -159,6 +159,24 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("YK_YPRKD0"), QStringLiteral("RKDH00='%1'").arg(no)), 0);
     }
 
+    // Past the line limit a range warns once, not once per line; the lines are all there
+    // and the save refuses the note.
+    void rangePastTheLineLimitWarnsOnce()
+    {
+        ParamYK_RCKTJDSFKZSRHS = QStringLiteral("Y");
+        ParamYK_RCKTJDDYHS = 10;
+        showResearch();
+        startNote();
+        f.prompter->clear();
+        typeRange(QStringLiteral("001"), QStringLiteral("030"));
+        QCOMPARE(f.lines()->RecordCount(), 31);
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("一张入库单最多允许输入10条药品!")});
+        const int before = notes();
+        ky->TBtnSaveClick();
+        QCOMPARE(notes(), before);
+        QCOMPARE(ky->EditMode, 1);
+    }
+
     // A number the project does not know stops the save before every other check.
     void unknownNumberStopsTheSave()
     {
