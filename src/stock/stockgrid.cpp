@@ -10,10 +10,13 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const QList<StockColumn> &columns)
 {
@@ -114,4 +117,33 @@ void FocusOnAltKey(int &key, Qt::KeyboardModifiers shift, const QMap<int, QWidge
         target->setFocus();
         key = 0;
     }
+}
+
+namespace {
+
+class StockGridWheelSteps : public QObject
+{
+public:
+    explicit StockGridWheelSteps(YkGrid *grid) : QObject(grid), m_grid(grid) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !m_grid->hasFocus())
+            return false;
+        const bool down = static_cast<QWheelEvent *>(event)->angleDelta().y() <= 0;
+        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+        QApplication::sendEvent(m_grid, &key);
+        return true;
+    }
+
+private:
+    YkGrid *m_grid;
+};
+
+} // namespace
+
+void WheelStepsRows(YkGrid *grid)
+{
+    new StockGridWheelSteps(grid);
 }

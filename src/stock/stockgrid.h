@@ -27,6 +27,9 @@ struct StockColumn {
 
 // A grid over the query with the columns, one footer row, sort marks and row colours.
 YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const QList<StockColumn> &columns);
+// While the grid has the focus the wheel steps its cursor a row at a time, wherever the
+// mouse is, so that what the screen shows below the list follows the row reached.
+void WheelStepsRows(YkGrid *grid);
 // Shows or hides a column by its field name.
 void ShowStockColumn(YkGrid *grid, const QString &field, bool visible);
 // The pharmacy stock of a drug in stock units (the stock query and the alert).

@@ -23,33 +23,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
 const QString TotalCaption = QStringLiteral("药品总库存");
-
-// While the drug list has the focus the wheel steps its cursor a row at a time, wherever
-// the mouse is, so that the batches below always follow the row the wheel reached.
-class WheelStepsRows : public QObject
-{
-public:
-    explicit WheelStepsRows(YkGrid *grid) : QObject(grid), m_grid(grid) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::Wheel || !m_grid->hasFocus())
-            return false;
-        const bool down = static_cast<QWheelEvent *>(event)->angleDelta().y() <= 0;
-        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QApplication::sendEvent(m_grid, &key);
-        return true;
-    }
-
-private:
-    YkGrid *m_grid;
-};
 
 QList<StockColumn> drugColumns()
 {
@@ -149,7 +126,7 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
     QueryYFKCXX = new YkQuery(this);
     QueryYFKCXX->setObjectName(QStringLiteral("QueryYFKCXX"));
     DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPKCXX, drugColumns());
-    new WheelStepsRows(DBGridEh1);
+    WheelStepsRows(DBGridEh1);
     DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, batchColumns());
     DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), QueryYFKCXX, pharmacyColumns());
     for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})

@@ -22,36 +22,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
 const QString ResearchStockCaption = QStringLiteral("药品总库存");
-
-// The wheel over the stock list moves its cursor a row per notch, so the batches and the
-// caption follow the row the wheel reached.
-class ResearchStockWheel : public QObject
-{
-public:
-    explicit ResearchStockWheel(YkGrid *grid) : QObject(grid), m_grid(grid)
-    {
-        m_grid->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::Wheel)
-            return false;
-        const bool down = static_cast<QWheelEvent *>(event)->angleDelta().y() <= 0;
-        QKeyEvent key(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QApplication::sendEvent(m_grid, &key);
-        return true;
-    }
-
-private:
-    YkGrid *m_grid;
-};
 
 QList<StockColumn> ResearchStockColumns()
 {
@@ -143,7 +117,7 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
     ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
     ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
     DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryBHKC, ResearchStockColumns());
-    new ResearchStockWheel(DBGridEh1);
+    WheelStepsRows(DBGridEh1);
     DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, ResearchBatchColumns());
     for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})
         ShowStockColumn(DBGridEh2, QLatin1String(f), false);
