@@ -149,17 +149,19 @@ void TfrmYK_SLDSH::ScreenShown()
 {
     YkGrid *l = DBGridEhSLMX;
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
+    const QStringList purchase = PurchaseColumns();
+    const QStringList wholesaleColumns = WholesaleColumns();
     for (int i = 0; i < l->columnCount(); ++i) {
         const QString f = l->column(i).FieldName;
-        if (f == QLatin1String("GJDJ00") || f == QLatin1String("GJJE00") || f == QLatin1String("JXCJ00"))
+        if (purchase.contains(f))
             l->setColumnVisible(i, !wholesale);
-        else if (f == QLatin1String("PFDJ00") || f == QLatin1String("PFJE00"))
+        else if (wholesaleColumns.contains(f))
             l->setColumnVisible(i, wholesale);
     }
     l->columnsChanged();
     DBGridEhSLDH->setColumnVisible(0, ParamYK_CRKDSHDJXZFS != QLatin1String("0"));
     DBGridEhSLDH->columnsChanged();
-    m_lookupMode = SupplierDisplayFlags.value(1) != QLatin1String("Y");
+    m_lookupMode = ChoosesDepartmentByLookup();
     CmbSLDW->setVisible(!m_lookupMode);
     edt_SLDW->setVisible(m_lookupMode);
     LblSLDW->setBuddy(m_lookupMode ? static_cast<QWidget *>(edt_SLDW) : CmbSLDW);
@@ -191,16 +193,36 @@ void TfrmYK_SLDSH::RefreshDepartments()
         return;
     }
     const QString remembered = CmbSLDW->currentText();
-    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT F.bmbh00, F.bmmc00 FROM VW_YK_YPCKQX F"
-                                            " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
-                                            " WHERE Q.QLZT00 IN ('1', '2') AND Q.YKBMBH = ?"
-                                            " AND Q.CKLXBH IN ('05', '07') AND Q.SFSH00 = 'N' ORDER BY F.bmbh00"),
-                             {StoreDeptId});
+    QSqlQuery q = DepartmentsAwaitingAudit();
     m_loading = true;
     const bool none = CmbSLDW->Refill(q, remembered) == 0;
     m_loading = false;
     if (!none)
         LoadDocuments();
+}
+
+QSqlQuery TfrmYK_SLDSH::DepartmentsAwaitingAudit()
+{
+    return His().exec(QStringLiteral("SELECT DISTINCT F.bmbh00, F.bmmc00 FROM VW_YK_YPCKQX F"
+                                     " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
+                                     " WHERE Q.QLZT00 IN ('1', '2') AND Q.YKBMBH = ?"
+                                     " AND Q.CKLXBH IN ('05', '07') AND Q.SFSH00 = 'N' ORDER BY F.bmbh00"),
+                      {StoreDeptId});
+}
+
+bool TfrmYK_SLDSH::ChoosesDepartmentByLookup() const
+{
+    return SupplierDisplayFlags.value(1) != QLatin1String("Y");
+}
+
+QStringList TfrmYK_SLDSH::PurchaseColumns() const
+{
+    return {QStringLiteral("GJDJ00"), QStringLiteral("GJJE00"), QStringLiteral("JXCJ00")};
+}
+
+QStringList TfrmYK_SLDSH::WholesaleColumns() const
+{
+    return {QStringLiteral("PFDJ00"), QStringLiteral("PFJE00")};
 }
 
 void TfrmYK_SLDSH::CmbSLDWChange()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QLabel;
+class QSqlQuery;
 class QToolButton;
 class TDbGridEhFilter;
 class TExpandComboBox;
@@ -29,7 +30,7 @@ public:
     void SortByTitle(int column);
 
     void RefreshDepartments();
-    void LoadDocuments();
+    virtual void LoadDocuments();
     void LoadLines() override;
 
     QToolButton *TBtnConfirm;
@@ -51,6 +52,14 @@ protected:
     void Refresh() override { RefreshDepartments(); }
     void ScreenShown() override;
     void PrintNote(const QString &number) override;
+    // The departments with issued requisitions awaiting the audit: code, then name.
+    virtual QSqlQuery DepartmentsAwaitingAudit();
+    // The department is picked in a look-up edit rather than in the drop-down list.
+    virtual bool ChoosesDepartmentByLookup() const;
+    // The line columns of purchase prices (with the margin) and of wholesale prices:
+    // which of them show follows whether the site shows wholesale prices.
+    virtual QStringList PurchaseColumns() const;
+    virtual QStringList WholesaleColumns() const;
 
 private:
     void buildGrids(class QVBoxLayout *layout);

@@ -198,7 +198,7 @@ void TfrmYK_YPQLDCX::buildGrid()
         DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f))).DisplayFormat = QStringLiteral("0.00");
     DBGridEh1->columnsChanged();
     DBGridEh1->setSortMarking(true, true);
-    connect(DBGridEh1, &YkGrid::sortMarkingChanged, this, [this] { RunHandler([this] { ApplyGridSort(DBGridEh1); }); });
+    connect(DBGridEh1, &YkGrid::sortMarkingChanged, this, [this] { RunHandler([this] { SortByTitles(); }); });
     DBGridEh1->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
         QColor c = p.background;
         GridRowColor(&grid, row, c);
@@ -309,9 +309,29 @@ QStringList TfrmYK_YPQLDCX::selectionSql(QVariantList &params) const
               ECmb_YPLB->CurrentValue() + QLatin1Char('%'),
               ECmb_YPYL->CurrentValue() + QLatin1Char('%'),
               ECmb_YPJX->CurrentValue() + QLatin1Char('%')};
-    return {QStringLiteral("SELECT * FROM VW_YK_YPQLDCX WHERE YKBMBH=? AND ") + dateField +
+    return {QStringLiteral("SELECT * FROM ") + QueryView() + QStringLiteral(" WHERE YKBMBH=? AND ") + dateField +
             QStringLiteral(" BETWEEN ? AND ?") + conditions[tj] +
             QStringLiteral(" AND LBBH00 LIKE ? AND YLBH00 LIKE ? AND JXBH00 LIKE ?")};
+}
+
+QString TfrmYK_YPQLDCX::QueryView() const
+{
+    return QStringLiteral("VW_YK_YPQLDCX");
+}
+
+QStringList TfrmYK_YPQLDCX::TopLinesStatement(const QString &selection, const QString &order, qint64 top,
+                                              QVariantList &params)
+{
+    params << top;
+    return {QStringLiteral("SELECT * FROM (") + selection +
+                QStringLiteral(" AND CKLXBH='05' ORDER BY SFSL00 DESC NULLS LAST,") + order +
+                QStringLiteral(" LIMIT ?) T"),
+            QStringLiteral(" ORDER BY SFSL00 DESC NULLS LAST,") + order};
+}
+
+void TfrmYK_YPQLDCX::SortByTitles()
+{
+    ApplyGridSort(DBGridEh1);
 }
 
 void TfrmYK_YPQLDCX::BtnRefreshClick()
@@ -325,12 +345,7 @@ void TfrmYK_YPQLDCX::BtnRefreshClick()
     QStringList sql = selectionSql(params);
     qint64 top = 0;
     if (CHeckB_MC->isChecked() && ParseWholeNumber(Edit_MC->text(), top) && top >= 0) {
-        // The requisition lines with the largest issued quantities.
-        sql = QStringList{QStringLiteral("SELECT * FROM (") + sql.first() +
-                              QStringLiteral(" AND CKLXBH='05' ORDER BY SFSL00 DESC NULLS LAST,") + order +
-                              QStringLiteral(" LIMIT ?) T"),
-                          QStringLiteral(" ORDER BY SFSL00 DESC NULLS LAST,") + order};
-        params << top;
+        sql = TopLinesStatement(sql.first(), order, top, params);
     } else {
         sql << QStringLiteral(" ORDER BY ") + order;
     }

@@ -32,8 +32,8 @@ public:
     void BtnRefreshClick();
     void BtnSelectClick();
     void TBtnLocateClick();
-    void TBtnEditClick();
-    void BtnPrintClick();
+    virtual void TBtnEditClick();
+    virtual void BtnPrintClick();
     void BtnExitClick();
     void ECmb_YPLBChange();
     // The row shown: the edit button and the note follow it.
@@ -65,6 +65,14 @@ public:
 
 protected:
     void FirstShown() override;
+    // The view whose lines are listed.
+    virtual QString QueryView() const;
+    // The top-N statement over the selection (the view's lines of the period and
+    // conditions): its lines of kind "05" with the largest issued quantities.
+    virtual QStringList TopLinesStatement(const QString &selection, const QString &order, qint64 top,
+                                          QVariantList &params);
+    // A click on the titles: the statement's last line becomes their order.
+    virtual void SortByTitles();
 
 private:
     void buildGrid();

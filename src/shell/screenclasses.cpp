@@ -94,10 +94,12 @@
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
 #include "requisition/yk_sldsh.h"
+#include "requisition/yk_sldsh_ky.h"
 #include "requisition/yk_ypbsdj.h"
 #include "requisition/yk_ypbsqr.h"
 #include "requisition/yk_ypbssp.h"
 #include "requisition/yk_ypqldcx.h"
+#include "requisition/yk_ypqldcx_ky.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "requisition/yk_ypthck.h"
 #include "requisition/yk_ypthckqr.h"
@@ -228,10 +230,10 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKSH_KY", &CreateScreen<TfrmYK_RKSH_KY>},
     {"TfrmYK_YPSRDSR_KY", nullptr},
     {"TfrmYK_SLDCL_KY", nullptr},
-    {"TfrmYK_SLDSH_KY", nullptr},
+    {"TfrmYK_SLDSH_KY", &CreateScreen<TfrmYK_SLDSH_KY>},
     {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},
     {"TfrmYK_YPRKCX_KY", &CreateScreen<TfrmYK_YPRKCX_KY>},
-    {"TfrmYK_YPQLDCX_KY", nullptr},
+    {"TfrmYK_YPQLDCX_KY", &CreateScreen<TfrmYK_YPQLDCX_KY>},
     {"TfrmYK_BRYBMLSP", &CreateScreen<TfrmYK_BRYBMLSP>},
     {"TfrmYK_YPSYQKTJ", &CreateScreen<TfrmYK_YPSYQKTJ>},
     {"TfrmYK_RKDHZ", &CreateScreen<TfrmYK_RKDHZ>},
