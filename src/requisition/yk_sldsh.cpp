@@ -91,17 +91,48 @@ void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
 
     YkGrid *g = DBGridEhSLDH;
     SetUpAuditNotesGrid(g, QuerySLDH);
+    SetNotesColumns({{"YPQLDH", "请领单号", 130, false},
+                     {"ZWXM00", "经领人", 70, false},
+                     {"LRRXM0", "录入人", 70, false},
+                     {"QRRXM0", "确认人", 70, false},
+                     {"QLRQ00", "请领日期", 90, false},
+                     {"QRRQ00", "确认日期", 90, false},
+                     {"BZ0000", "备注", 120, false}});
+    connect(g, &YkGrid::titleClick, this, [this](int column) { RunHandler([this, column] { SortByTitle(column); }); });
+
+    YkGrid *l = DBGridEhSLMX;
+    l->setDataSet(QuerySLMX);
+    l->setReadOnly(true);
+    SetLinesColumns({{"YPMC00", "药品名称", 150, false},
+                     {"YPGG00", "规格", 80, false},
+                     {"CKDW00", "单位", 40, false},
+                     {"CKSL00", "数量", 60, false},
+                     {"GJDJ00", "购进价|单价", 70, false},
+                     {"GJJE00", "购进价|金额", 80, true},
+                     {"PFDJ00", "批发价|单价", 70, false},
+                     {"PFJE00", "批发价|金额", 80, true},
+                     {"LSDJ00", "零售价|单价", 70, false},
+                     {"LSJE00", "零售价|金额", 80, true},
+                     {"JXCJ00", "进销差价", 70, true},
+                     {"SCCJZW", "生产厂家", 100, false},
+                     {"SCPH00", "批号", 80, false},
+                     {"YPSXRQ", "有效期", 80, false},
+                     {"FPRQ00", "发票日期", 80, false},
+                     {"YPMLBZ", "药品目录备注", 100, false}});
+    const auto colour = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
+    g->OnGetCellParams = colour;
+    l->OnGetCellParams = colour;
+}
+
+// The tick column, then the notes' columns (read-only), with the footer's title and count.
+void TfrmYK_SLDSH::SetNotesColumns(const QList<AuditGridColumn> &columns)
+{
+    YkGrid *g = DBGridEhSLDH;
+    g->clearColumns();
     const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
     g->column(tick).Checkboxes = true;
     g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-    } notes[] = {{"YPQLDH", "请领单号", 130}, {"ZWXM00", "经领人", 70},   {"LRRXM0", "录入人", 70},
-                 {"QRRXM0", "确认人", 70},    {"QLRQ00", "请领日期", 90}, {"QRRQ00", "确认日期", 90},
-                 {"BZ0000", "备注", 120}};
-    for (const auto &c : notes) {
+    for (const AuditGridColumn &c : columns) {
         const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
         g->column(i).ReadOnly = true;
     }
@@ -109,25 +140,14 @@ void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
     g->column(2).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
     g->setFooterRowCount(1);
     g->columnsChanged();
-    connect(g, &YkGrid::titleClick, this, [this](int column) { RunHandler([this, column] { SortByTitle(column); }); });
+}
 
+// The lines' columns, the amounts summed in the footer under its title and line count.
+void TfrmYK_SLDSH::SetLinesColumns(const QList<AuditGridColumn> &columns)
+{
     YkGrid *l = DBGridEhSLMX;
-    l->setDataSet(QuerySLMX);
-    l->setReadOnly(true);
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-        bool sum;
-    } lines[] = {{"YPMC00", "药品名称", 150, false},   {"YPGG00", "规格", 80, false},
-                 {"CKDW00", "单位", 40, false},        {"CKSL00", "数量", 60, false},
-                 {"GJDJ00", "购进价|单价", 70, false}, {"GJJE00", "购进价|金额", 80, true},
-                 {"PFDJ00", "批发价|单价", 70, false}, {"PFJE00", "批发价|金额", 80, true},
-                 {"LSDJ00", "零售价|单价", 70, false}, {"LSJE00", "零售价|金额", 80, true},
-                 {"JXCJ00", "进销差价", 70, true},     {"SCCJZW", "生产厂家", 100, false},
-                 {"SCPH00", "批号", 80, false},        {"YPSXRQ", "有效期", 80, false},
-                 {"FPRQ00", "发票日期", 80, false},    {"YPMLBZ", "药品目录备注", 100, false}};
-    for (const auto &c : lines) {
+    l->clearColumns();
+    for (const AuditGridColumn &c : columns) {
         const int i = l->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
         if (c.sum) {
             YkGridFooter f;
@@ -140,9 +160,6 @@ void TfrmYK_SLDSH::buildGrids(QVBoxLayout *layout)
     l->column(1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
     l->setFooterRowCount(1);
     l->columnsChanged();
-    const auto colour = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
-    g->OnGetCellParams = colour;
-    l->OnGetCellParams = colour;
 }
 
 void TfrmYK_SLDSH::ScreenShown()

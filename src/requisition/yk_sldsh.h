@@ -4,6 +4,7 @@
 // marked audited. Nothing is posted here.
 #include "foundation/documentlist.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,17 @@ protected:
     // which of them show follows whether the site shows wholesale prices.
     virtual QStringList PurchaseColumns() const;
     virtual QStringList WholesaleColumns() const;
+
+    // A column of the notes or lines grid; sum: an amount summed in the footer.
+    struct AuditGridColumn {
+        const char *field;
+        const char *title;
+        int width;
+        bool sum;
+    };
+    // The notes grid: the tick column FLAG00 first, then these.
+    void SetNotesColumns(const QList<AuditGridColumn> &columns);
+    void SetLinesColumns(const QList<AuditGridColumn> &columns);
 
 private:
     void buildGrids(class QVBoxLayout *layout);

@@ -15,64 +15,22 @@ TfrmYK_SLDSH_KY::TfrmYK_SLDSH_KY(QWidget *parent) : TfrmYK_SLDSH(parent)
     setObjectName(QStringLiteral("frmYK_SLDSH_KY"));
     // The research list keeps its number order: its titles do not sort.
     disconnect(DBGridEhSLDH, &YkGrid::titleClick, this, nullptr);
-    buildNotesColumns();
-    buildLinesColumns();
-}
-
-void TfrmYK_SLDSH_KY::buildNotesColumns()
-{
-    YkGrid *g = DBGridEhSLDH;
-    g->clearColumns();
-    const int tick = g->addColumn(QStringLiteral("FLAG00"), QStringLiteral("选择"), 36);
-    g->column(tick).Checkboxes = true;
-    g->column(tick).KeyList = QStringList{QStringLiteral("1"), QStringLiteral("0")};
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-    } notes[] = {{"YPQLDH", "请领单号", 130},
-                 {"ZWXM00", "经领人", 70},
-                 {"QLRQ00", "请领日期", 90},
-                 {"QRRQ00", "确认日期", 90},
-                 {"BZ0000", "备注", 120}};
-    for (const auto &c : notes) {
-        const int i = g->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
-        g->column(i).ReadOnly = true;
-    }
-    g->column(1).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合计"), {}, {}, {}}};
-    g->column(2).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
-    g->setFooterRowCount(1);
-    g->columnsChanged();
-}
-
-void TfrmYK_SLDSH_KY::buildLinesColumns()
-{
-    YkGrid *l = DBGridEhSLMX;
-    l->clearColumns();
-    const struct {
-        const char *field;
-        const char *title;
-        int width;
-        bool sum;
-    } lines[] = {{"YPMC00", "药品名称", 150, false},   {"YPGG00", "规格", 80, false},
-                 {"CKDW00", "单位", 40, false},        {"CKSL00", "数量", 60, false},
-                 {"GJDJ00", "购进价|单价", 70, false}, {"C_GJJE", "购进价|金额", 80, true},
-                 {"PFDJ00", "批发价|单价", 70, false}, {"C_PFJE", "批发价|金额", 80, true},
-                 {"LSDJ00", "零售价|单价", 70, false}, {"C_LSJE", "零售价|金额", 80, true},
-                 {"C_JXCJ", "进销差价", 70, true}};
-    for (const auto &c : lines) {
-        const int i = l->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
-        if (c.sum) {
-            YkGridFooter f;
-            f.kind = YkGridFooter::Sum;
-            l->column(i).Footers = {f};
-            l->column(i).DisplayFormat = QStringLiteral("0.00");
-        }
-    }
-    l->column(0).Footers = {YkGridFooter{YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}}};
-    l->column(1).Footers = {YkGridFooter{YkGridFooter::Count, {}, {}, {}, {}}};
-    l->setFooterRowCount(1);
-    l->columnsChanged();
+    SetNotesColumns({{"YPQLDH", "请领单号", 130, false},
+                     {"ZWXM00", "经领人", 70, false},
+                     {"QLRQ00", "请领日期", 90, false},
+                     {"QRRQ00", "确认日期", 90, false},
+                     {"BZ0000", "备注", 120, false}});
+    SetLinesColumns({{"YPMC00", "药品名称", 150, false},
+                     {"YPGG00", "规格", 80, false},
+                     {"CKDW00", "单位", 40, false},
+                     {"CKSL00", "数量", 60, false},
+                     {"GJDJ00", "购进价|单价", 70, false},
+                     {"C_GJJE", "购进价|金额", 80, true},
+                     {"PFDJ00", "批发价|单价", 70, false},
+                     {"C_PFJE", "批发价|金额", 80, true},
+                     {"LSDJ00", "零售价|单价", 70, false},
+                     {"C_LSJE", "零售价|金额", 80, true},
+                     {"C_JXCJ", "进销差价", 70, true}});
 }
 
 QStringList TfrmYK_SLDSH_KY::PurchaseColumns() const

@@ -18,8 +18,4 @@ protected:
     bool ChoosesDepartmentByLookup() const override { return false; }
     QStringList PurchaseColumns() const override;
     QStringList WholesaleColumns() const override;
-
-private:
-    void buildNotesColumns();
-    void buildLinesColumns();
 };
