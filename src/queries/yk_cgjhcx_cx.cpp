@@ -52,9 +52,6 @@ TfrmYK_CGJHCX_CX::TfrmYK_CGJHCX_CX(QWidget *parent)
     PrintTitle = QStringLiteral("药品采购计划单");
     LoadsLayout = false;
     Query->setObjectName(QStringLiteral("QueryCX"));
-    // One drug's lines, at most one a plan of the period: read at once, without a held
-    // cursor's extra round trips and transaction.
-    Query->FirstPageRows = 0;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh_CX"));
     BookmarkFields = {QStringLiteral("CGMXXH")};
     for (QToolButton *b : {TBtnLocate, BtnPrint, BtnHelp})
