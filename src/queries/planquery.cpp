@@ -18,10 +18,11 @@ QString KindCondition(bool master)
     return master ? QStringLiteral("AND R.SFQR00 IN ('4','5') ") : QStringLiteral("AND R.SFQR00 IN ('N','Y','2') ");
 }
 
-// The pharmacies' stock of a drug in stock units.
-const QString PharmacyStock =
-    QStringLiteral("(SELECT ROUND(SUM(COALESCE(E.SJKCSL,0)/COALESCE(NULLIF(F.K2J000,0),1)),3) FROM YF_YPKCXX E"
-                   " JOIN BM_YD0000 F ON E.YPNM00=F.YPNM00 WHERE E.YPNM00=C.YPNM00) YFZSL0,");
+// The pharmacies' stock of a line's drug in stock units (P.YFZSL0), joined to the lines
+// so that the lines of one drug read it once.
+const QString PharmacyStockJoin =
+    QStringLiteral(" LEFT JOIN LATERAL (SELECT ROUND(SUM(COALESCE(E.SJKCSL,0)/COALESCE(NULLIF(F.K2J000,0),1)),3)"
+                   " YFZSL0 FROM YF_YPKCXX E JOIN BM_YD0000 F ON E.YPNM00=F.YPNM00 WHERE E.YPNM00=C.YPNM00) P ON true");
 
 } // namespace
 
@@ -42,11 +43,12 @@ QStringList PlansStatement(int store, const PlanPeriod &period, QVariantList &pa
 {
     const QString column = QStringLiteral("R.") + PlanDateColumn(period.basis);
     params << store << period.start << period.end;
+    // The names are joined on the employees' and suppliers' keys: one name or none per plan.
     return {QStringLiteral("SELECT R.CGJHDH,Y.ZWXM00,R.QRRQ00,R.SFQR00,R.JHBZRQ,W.GHDWMC,R.CGDBH0,R.YKBMBH,"),
-            QStringLiteral("(SELECT Z.ZWXM00 FROM BM_YGBM00 Z WHERE R.QRRBH0=Z.YGBH00) QRR000,R.BZ0000,R.CGQRRQ,"
-                           "(SELECT Z.ZWXM00 FROM BM_YGBM00 Z WHERE R.CGQRR0=Z.YGBH00) CGQRXM "),
+            QStringLiteral("A.ZWXM00 QRR000,R.BZ0000,R.CGQRRQ,Q.ZWXM00 CGQRXM "),
             QStringLiteral("FROM YK_YPCGJH R LEFT JOIN BM_YGBM00 Y ON R.CZYBH0=Y.YGBH00"
-                           " LEFT JOIN BM_YPGHDW W ON R.GHDWNM=W.GHDWNM "),
+                           " LEFT JOIN BM_YPGHDW W ON R.GHDWNM=W.GHDWNM"
+                           " LEFT JOIN BM_YGBM00 A ON R.QRRBH0=A.YGBH00 LEFT JOIN BM_YGBM00 Q ON R.CGQRR0=Q.YGBH00 "),
             QStringLiteral("WHERE R.YKBMBH=? "),
             QStringLiteral("AND %1>=? AND %1<=? ").arg(column),
             KindCondition(period.master),
@@ -72,7 +74,7 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
                           "trim_scale(C.JHCGSL) JHCGSL,")
         << QStringLiteral("trim_scale(C.GJDJ00) GJDJ00,C.SCCJBH,C.SCCJZW,C.GMP000,trim_scale(C.JHSYSL) JHSYSL,")
         << QStringLiteral("ROUND(C.GJDJ00*C.JHCGSL,2) GJJE00,COALESCE(C.GHDWNM,1) GHDWNM,C.YFZSL0 YFZSL1,")
-        << PharmacyStock;
+        << QStringLiteral("P.YFZSL0,");
     if (r.withUsage) {
         sql << QStringLiteral("(SELECT ROUND(SUM(COALESCE(FCSL00*ZHL000/NULLIF(K2J000,0),0)),3) FROM VW_YK_YFYPSYL"
                               " WHERE YPNM00=C.YPNM00 AND JZRQ00 BETWEEN ? AND ?) YFSYL0,");
@@ -81,17 +83,13 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
         sql << QStringLiteral("NULL::numeric YFSYL0,");
     }
     sql << QStringLiteral("trim_scale(C.KCSL00) KCSL00,D.ZBXH00,D.ZBQMC0,D.YPTYM0,D.YPBM00,D.YPMLBZ, ")
-        << QStringLiteral(" (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE C.GHDWNM=W.GHDWNM) GHDWMC,"
-                          "D.LBBH00,D.YLBH00,D.JXBH00, ");
-    if (r.withFormOrder)
-        sql << QStringLiteral("E.SXH000 ")
-            << QStringLiteral(" FROM YK_CGJHMX C JOIN %1 D ON C.YPNM00=D.YPNM00"
-                              " JOIN BM_YPJX00 E ON D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00")
-                   .arg(stockView);
-    else
-        sql << QStringLiteral("(SELECT E.SXH000 FROM BM_YPJX00 E WHERE D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00)"
-                              " SXH000 ")
-            << QStringLiteral(" FROM YK_CGJHMX C JOIN %1 D ON C.YPNM00=D.YPNM00").arg(stockView);
+        << QStringLiteral(" W.GHDWMC,D.LBBH00,D.YLBH00,D.JXBH00, ") << QStringLiteral("E.SXH000 ");
+    // The supplier's name and the dosage form's sort number are joined on their tables'
+    // keys; with the form order, a line without a form is left out.
+    sql << QStringLiteral(" FROM YK_CGJHMX C JOIN %1 D ON C.YPNM00=D.YPNM00").arg(stockView)
+        << (r.withFormOrder ? QStringLiteral(" JOIN") : QStringLiteral(" LEFT JOIN")) +
+               QStringLiteral(" BM_YPJX00 E ON D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00")
+        << QStringLiteral(" LEFT JOIN BM_YPGHDW W ON C.GHDWNM=W.GHDWNM") << PharmacyStockJoin;
     params << r.store;
     sql << QStringLiteral(" WHERE D.YKBMBH=? AND C.CGJHDH IN (%1) ").arg(Placeholders(r.plans, params));
 
@@ -118,18 +116,20 @@ QStringList DrugPlanLinesStatement(int store, const PlanPeriod &period, const QV
     const QString column = QStringLiteral("R.") + PlanDateColumn(period.basis);
     params << store << period.start << period.end << drug << store;
     return {QStringLiteral("SELECT R.CGJHDH,Y.ZWXM00,R.QRRQ00,R.SFQR00,R.JHBZRQ,W.GHDWMC,R.YKBMBH,"),
-            QStringLiteral("(SELECT Z.ZWXM00 FROM BM_YGBM00 Z WHERE R.QRRBH0=Z.YGBH00) QRR000,C.YPNM00,"),
+            QStringLiteral("A.ZWXM00 QRR000,C.YPNM00,"),
             QStringLiteral(
                 " COALESCE(C.CGMXXH,1) CGMXXH,C.YPMC00,C.YPGG00,C.CGDW00,trim_scale(COALESCE(C.JHCGSL,0)) JHCGSL,"
                 "trim_scale(C.GJDJ00) GJDJ00,"),
             QStringLiteral(" C.SCCJBH,C.SCCJZW,C.GMP000,trim_scale(C.JHSYSL) JHSYSL,"
                            "ROUND(COALESCE(C.GJDJ00,0)*COALESCE(C.JHCGSL,0),2) GJJE00,"),
-            QStringLiteral(" COALESCE(C.GHDWNM,1) GHDWNM,C.YFZSL0 YFZSL1,") + PharmacyStock,
+            QStringLiteral(" COALESCE(C.GHDWNM,1) GHDWNM,C.YFZSL0 YFZSL1,P.YFZSL0,"),
             QStringLiteral(" NULL::numeric YFSYL0,D.ZBXH00,D.ZBQMC0,D.YPTYM0,D.YPBM00,D.LBBH00,D.YLBH00,D.JXBH00,"),
-            QStringLiteral(" (SELECT E.SXH000 FROM BM_YPJX00 E WHERE D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00) SXH000 "),
+            QStringLiteral(" E.SXH000 "),
             QStringLiteral("FROM YK_YPCGJH R LEFT JOIN BM_YGBM00 Y ON R.CZYBH0=Y.YGBH00"
-                           " LEFT JOIN BM_YPGHDW W ON R.GHDWNM=W.GHDWNM"),
-            QStringLiteral(" JOIN YK_CGJHMX C ON R.CGJHDH=C.CGJHDH JOIN VW_YK_YPZKC0 D ON C.YPNM00=D.YPNM00 "),
+                           " LEFT JOIN BM_YPGHDW W ON R.GHDWNM=W.GHDWNM LEFT JOIN BM_YGBM00 A ON R.QRRBH0=A.YGBH00"),
+            QStringLiteral(" JOIN YK_CGJHMX C ON R.CGJHDH=C.CGJHDH JOIN VW_YK_YPZKC0 D ON C.YPNM00=D.YPNM00"
+                           " LEFT JOIN BM_YPJX00 E ON D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00") +
+                PharmacyStockJoin + QLatin1Char(' '),
             QStringLiteral("WHERE R.YKBMBH=? "),
             QStringLiteral("AND %1>=? AND %1<=? ").arg(column),
             KindCondition(period.master),

@@ -87,6 +87,9 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
     PrintTitle = QStringLiteral("药品采购计划单");
     RefreshOnShow = true;
     Query->setObjectName(QStringLiteral("QueryYPCKMX"));
+    // The lines of the chosen plans are few: read at once, without a held cursor's extra
+    // round trips and transaction.
+    Query->FirstPageRows = 0;
     BookmarkFields = {QStringLiteral("CGMXXH")};
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter2"));
 

@@ -174,6 +174,10 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     SavesLayout = false;
     RefreshOnShow = true;
     Query->setObjectName(QStringLiteral("QueryCRMX"));
+    // The rows are sums in code order: none comes before the last ledger row of the
+    // period is summed, so a first page saves nothing. Read in one plain statement, the
+    // sums may spread over the server's parallel workers, which a held cursor never uses.
+    Query->FirstPageRows = 0;
     TbtnOutput->setText(QStringLiteral("导出"));
 
     m_filling = true;
