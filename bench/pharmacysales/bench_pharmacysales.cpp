@@ -100,6 +100,29 @@ int readAll(const QString &sql, const QVariantList &params)
     return n;
 }
 
+void printPlan(const char *what, const QString &sql, const QVariantList &params)
+{
+    std::printf("  %s\n", what);
+    His().StartTransaction();
+    QSqlQuery q = His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql, params);
+    while (q.next())
+        std::printf("    %s\n", qPrintable(q.value(0).toString()));
+    His().Rollback();
+}
+
+// With YK_BENCH_EXPLAIN set, the plans of the screen's statement as its held cursor
+// runs it (a cursor never runs a parallel plan; what a function called in it plans
+// for itself is not shown) and of the bare aggregate.
+void explain(const YkQuery *query, const QString &bare, const QVariantList &bareParams)
+{
+    if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
+        return;
+    printPlan("the screen's cursor:",
+              QStringLiteral("DECLARE yk_explain NO SCROLL CURSOR WITH HOLD FOR ") + query->SQL.join(QLatin1Char('\n')),
+              query->Params);
+    printPlan("the bare aggregate:", bare, bareParams);
+}
+
 void printLoad(const char *when)
 {
     QFile f(QStringLiteral("/proc/loadavg"));
@@ -139,13 +162,9 @@ void run(const char *name, QDate start, QDate end, bool oneBranch, bool allCodes
             form->Query->FetchMore();
         last << ms(t);
         const int rows = form->Query->RecordCount();
-        if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN")) {
-            QSqlQuery q =
-                His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + form->Query->SQL.join(QLatin1Char('\n')),
-                           form->Query->Params);
-            while (q.next())
-                std::printf("  %s\n", qPrintable(q.value(0).toString()));
-        }
+        if (round == 0)
+            explain(form->Query, BareAggregate(oneBranch),
+                    {start.toString(QStringLiteral("yyyyMMdd")), end.toString(QStringLiteral("yyyyMMdd"))});
         delete form;
         t.restart();
         readAll(BareAggregate(oneBranch),

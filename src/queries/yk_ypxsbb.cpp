@@ -35,7 +35,8 @@ const SalesColumn SalesColumns[] = {
     {"LSJE00", "零售金额", 90},    {"GJJ000", "购进价", 80},      {"GJJE00", "购进金额", 90},
 };
 
-// The issue types the report never counts, whatever the type list offers.
+// The issue types the report never counts, whatever the type list offers (the
+// database's sums, YK_YPXSBB_SALES, leave them out as well).
 const QString SalesExcludedTypes = QStringLiteral(" not in ('04','06','07') ");
 
 QListWidget *SalesCheckList(QWidget *owner, const char *name, const QString &sql)
@@ -226,28 +227,17 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
            << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
     // The sales are summed per pharmacy, drug, line unit and price on the ledger's own
     // columns first (the quantities from the line's unit to the stock unit, each line
-    // rounded), then per stock-unit price with the names: a drug sold at two prices
-    // gives two rows.
+    // rounded; in the database, where the month's aggregate may run in parallel), then
+    // per stock-unit price with the names: a drug sold at two prices gives two rows.
     QStringList lines = {
         QStringLiteral("with s as materialized ("),
-        QStringLiteral(" select a.yfbmbh,a.ypnm00,a.fcdj00,a.gjdj00,a.zhl000,"),
-        QStringLiteral(" sum(round(a.fcsl00*a.zhl000/b.k2j000,3)) fcsl00,sum(a.fcje00) lsje00,sum(a.gjfcje) gjje00 "),
-        QStringLiteral(" from yf_ypmxz0 a,bm_yd0000 b "),
-        QStringLiteral(" where a.ypnm00=b.ypnm00 and b.tzrq00 is null and a.jzxz00 ='C' "),
-        QStringLiteral(" and a.rclxbh") + SalesExcludedTypes,
-        QStringLiteral(" and b.YLBH00 like ?"),
-        QStringLiteral(" and b.JXBH00 like ?"),
-        QStringLiteral(" and a.rclxbh in (%1) ").arg(SalesPlaceholders(types.size())),
-        QStringLiteral(" and a.yfbmbh in (select c.bmbh00 from bm_bmbm00 c,xt_yyxx00 d where c.yyid00=d.yyid00"
-                       " and c.yyid00 in (%1)) and b.lbbh00 in (%2) and a.jzrq00>=? and a.jzrq00<=? ")
-            .arg(SalesPlaceholders(branches.size()), SalesPlaceholders(classes.size())),
-        QStringLiteral(" group by a.yfbmbh,a.ypnm00,a.fcdj00,a.gjdj00,a.zhl000) "),
+        QStringLiteral(" select * from YK_YPXSBB_SALES(?, ?, array[%1]::varchar[], array[%2]::varchar[],"
+                       " array[%3]::varchar[], ?, ?)) ")
+            .arg(SalesPlaceholders(types.size()), SalesPlaceholders(branches.size()),
+                 SalesPlaceholders(classes.size())),
         QStringLiteral("select g.*,case g.lbbh00 when '0' then '西药' when '1' then '成药' when '2' then '中药'"
                        " else '其他' end lbmc00,"),
-        QStringLiteral("(SELECT SCCJZW FROM BM_YPSCCJ WHERE SCCJBH=g.SCCJBH) SCCJZW,"),
-        QStringLiteral("(SELECT GHDWMC FROM BM_YPGHDW where GHDWNM=g.GHDWNM) GHDWMC,"),
-        QStringLiteral("(SELECT JXMC00 FROM BM_YPJX00 WHERE LBBH00=g.LBBH00 AND JXBH00=g.JXBH00) JXMC00,"),
-        QStringLiteral("(SELECT YLMC00 FROM BM_YPYL00 WHERE LBBH00=g.LBBH00 AND YLBH00=g.YLBH00) YLMC00 "),
+        QStringLiteral(" cj.SCCJZW, dw.GHDWMC, jx.JXMC00, yl.YLMC00 "),
         QStringLiteral("  from ( "),
         QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00 yfmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
                        "b.yptym0,"),
@@ -256,8 +246,8 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
         QStringLiteral(" sum(s.fcsl00) fcsl00,sum(s.lsje00) lsje00,sum(s.gjje00) gjje00 "),
         QStringLiteral(" from s,bm_yd0000 b,bm_bmbm00 c,xt_yyxx00 d "),
         QStringLiteral(" where s.ypnm00=b.ypnm00 and s.yfbmbh=c.bmbh00 and c.yyid00=d.yyid00 "),
-        QStringLiteral(" group by b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
-                       "b.yptym0,b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,15,16 "),
+        // the drug's other columns follow from its key
+        QStringLiteral(" group by d.yyqc00,c.bmmc00,b.ypnm00,15,16 "),
     };
     if (chkQB->isChecked()) {
         // Every drug of the classes that is not stopped and had no such sale, at the
@@ -270,7 +260,12 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
               << QStringLiteral(" and not exists (select 1 from s where s.ypnm00=b.ypnm00) ");
         params << SalesValues(classes);
     }
-    lines << QStringLiteral(" ) g ") << QStringLiteral(" order by g.ypbm00");
+    // The names are joined once for the whole result (each key names one row at most).
+    lines << QStringLiteral(" ) g ") << QStringLiteral(" left join BM_YPSCCJ cj on cj.SCCJBH=g.SCCJBH ")
+          << QStringLiteral(" left join BM_YPGHDW dw on dw.GHDWNM=g.GHDWNM ")
+          << QStringLiteral(" left join BM_YPJX00 jx on jx.LBBH00=g.LBBH00 and jx.JXBH00=g.JXBH00 ")
+          << QStringLiteral(" left join BM_YPYL00 yl on yl.LBBH00=g.LBBH00 and yl.YLBH00=g.YLBH00 ")
+          << QStringLiteral(" order by g.ypbm00");
     return lines;
 }
 

@@ -239,6 +239,30 @@ private Q_SLOTS:
         QVERIFY(!screen->Query->Value(0, QStringLiteral("SCCJZW")).toString().isEmpty());
     }
 
+    // Two pharmacies of one name in a branch give one row a price; a drug whose maker and
+    // supplier have no rows keeps its sales and shows no names for them.
+    void pharmaciesOfOneName()
+    {
+        db->admin(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BH0000, BMMC00, BMXZ00, FLAG00, YYID00) VALUES"
+                                 " (70, '0070', '门诊药房', '2', '1', '770001')"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YF_YPMXZ0 (YFBMBH, YPNM00, JZRQ00, JZXZ00, RCLXBH, ZHL000, FCSL00, FCDJ00, FCJE00, GJDJ00,"
+            " GJFCJE) VALUES (70, 10, '20260320', 'C', '01', 1, 5, 1.288, 6.44, 1.12, 5.60)"));
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET SCCJBH = 'NONE01', GHDWNM = -7 WHERE YPNM00 = 10"));
+        auto screen = open();
+        screen->BtnRefreshClick();
+        // 2 boxes and 5 tablets are 2.5 boxes
+        QCOMPARE(SalesRows(screen->Query), (QStringList{"XY0010|门诊药房|0.700|13.3330|9.33|11.2000|7.84",
+                                                        "XY0010|门诊药房|2.500|12.8800|32.20|11.2000|28.00"}));
+        for (int r = 0; r < screen->Query->RecordCount(); ++r)
+            for (const char *name : {"SCCJZW", "GHDWMC"})
+                QVERIFY2(screen->Query->Value(r, QLatin1String(name)).isNull(), name);
+        QCOMPARE(screen->Query->Value(0, QStringLiteral("JXMC00")).toString(),
+                 db->adminValue(QStringLiteral("SELECT JXMC00 FROM BM_YPJX00 j JOIN BM_YD0000 d"
+                                               " ON d.LBBH00 = j.LBBH00 AND d.JXBH00 = j.JXBH00 WHERE d.YPNM00 = 10"))
+                     .toString());
+    }
+
     void missingChoices_data()
     {
         QTest::addColumn<QStringList>("branches");
