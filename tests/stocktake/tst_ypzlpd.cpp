@@ -71,6 +71,18 @@ class TestStockTakeScreens : public QObject
         t.commit();
         return take;
     }
+    // The total take's screen or its audit, after its first show.
+    QWidget *shownTake(bool audit)
+    {
+        if (audit) {
+            auto *form = new TfrmYK_YPZLPDSH;
+            form->FormShow();
+            return form;
+        }
+        auto *form = new TfrmYK_YPZLPD;
+        form->FormShow();
+        return form;
+    }
 
     // Drug 2 received in two batches (60 tablets at 0.90, 40 at 0.95 a tablet), then a
     // batch take of the store started.
@@ -390,12 +402,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, audit);
         const qint64 take = startTotal();
-        QPointer<TStockTakeScreen> form;
-        if (audit)
-            form = new TfrmYK_YPZLPDSH;
-        else
-            form = new TfrmYK_YPZLPD;
-        form->FormShow();
+        QPointer<QWidget> form = shownTake(audit);
         ProgressRecorder progress;
         fx.prompter->answer({true, true});
         ClickControl(form, QStringLiteral("TBtnConfirm"));
@@ -417,7 +424,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, audit);
         startTotal();
-        QPointer<TStockTakeScreen> form;
+        QPointer<QWidget> form;
         if (audit)
             form = new TfrmYK_YPZLPDSH;
         else
@@ -425,9 +432,9 @@ private Q_SLOTS:
         form->resize(900, 420);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        YkQuery *lines = form->QueryLines;
+        YkQuery *lines = FindControl<YkQuery>(form, QStringLiteral("QueryLines"));
         QVERIFY(lines->RecordCount() > 2);
-        YkGrid *g = form->DBGridEh1;
+        YkGrid *g = FindControl<YkGrid>(form, QStringLiteral("DBGridEh1"));
         g->setFocus();
         lines->SetRecNo(0);
         QTest::keyClick(g, Qt::Key_Return);
@@ -457,7 +464,7 @@ private Q_SLOTS:
     void theSheetTitleIsReadable()
     {
         QFETCH(bool, batch);
-        QPointer<TStockTakeScreen> form;
+        QPointer<QWidget> form;
         if (batch)
             form = new TfrmYK_QBYPPD;
         else
