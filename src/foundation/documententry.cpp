@@ -57,10 +57,13 @@ void TfrmDocumentEntry::SetEditMode(int mode)
 
 void TfrmDocumentEntry::TBtnAddClick()
 {
-    RunHandler([this] {
-        SetEditMode(Adding);
-        NewDocument();
-    });
+    RunHandler([this] { AddDocument(); });
+}
+
+void TfrmDocumentEntry::AddDocument()
+{
+    SetEditMode(Adding);
+    NewDocument();
 }
 
 void TfrmDocumentEntry::TBtnEditClick()

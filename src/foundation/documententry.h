@@ -77,6 +77,9 @@ protected:
     QHBoxLayout *ToolBarRow(const QList<QWidget *> &order = {});
 
     // --- the family's steps ---
+    // Add: switches to adding and empties the screen for a new document. A family whose
+    // Add puts something into the shown document instead, without editing it, overrides it.
+    virtual void AddDocument();
     // Empties head and lines for a new document.
     virtual void NewDocument() = 0;
     // Shows a stored document; false (after saying so) when there is none.

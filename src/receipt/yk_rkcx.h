@@ -2,18 +2,13 @@
 // Receipt reversal (药品入库更正): batches of a confirmed receipt note are taken back;
 // the database writes the reversal note and takes the stock out, and the reversal
 // note can be printed at once.
-#include "foundation/basescreens.h"
+#include "foundation/correctionlist.h"
 
 #include <QString>
 
-class QLabel;
-class QToolButton;
 class TExpandComboBox;
-class TUserMaskEdit;
-class YkGrid;
-class YkQuery;
 
-class TfrmYK_RKCX : public TfrmOperateModel
+class TfrmYK_RKCX : public TfrmCorrectionList
 {
     Q_OBJECT
 public:
@@ -21,25 +16,15 @@ public:
 
     // Handlers, callable without a mouse.
     void FormCreate();
-    void FormShow();
-    void FormActivate() override;
-    void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift);
-    void TBtnCXClick();
-    void TBtnExitClick();
-    void QueryYPRKMXCalcFields(YkQuery &query, int row);
+    void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift) { NumberKeyDown(key, shift); }
 
     // The head of a confirmed note of this store; its type ("" when there is none).
     void LoadReversalHead(const QString &number);
     void LoadReversalLines(const QString &number);
 
-    // The note loaded by the last Enter and its receipt type.
-    const QString &LoadedNumber() const { return m_number; }
+    // The receipt type of the note read last.
     const QString &LoadedType() const { return m_type; }
 
-    QToolButton *TBtnCX;
-    QToolButton *TBtnHelp;
-    QToolButton *TBtnExit;
-    QLabel *LblTitle;
     TUserMaskEdit *UMEdtRKDH;
     QLabel *LblRKLX;
     QLabel *LblGHDW;
@@ -51,16 +36,17 @@ public:
     TExpandComboBox *ECmbCGY;
     YkQuery *QueryYPRKD;
     YkQuery *QueryYPRKMX;
-    YkGrid *DBGridEh1;
 
 protected:
-    void FirstShown() override;
+    void ScreenShown() override;
+    void LoadHead(const QString &number) override { LoadReversalHead(number); }
+    void LoadNoteLines(const QString &number) override { LoadReversalLines(number); }
+    void ShowHead() override;
+    QString HeadRefusal() const override;
+    bool MayReverse(const QStringList &keys) override;
+    QString ReverseLines(const QString &number, const QString &starList) override;
+    void PrintReversal(const QString &number) override;
 
 private:
-    void openNote();
-    void showHead();
-    void reverse(const QString &starList, const QString &commaList);
-
-    QString m_number;
     QString m_type;
 };

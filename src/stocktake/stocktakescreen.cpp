@@ -10,12 +10,10 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "stocktake/stocktake.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,26 +21,22 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
-TStockTakeScreen::TStockTakeScreen(QWidget *parent) : TfrmOperateModel(parent)
+TTakeView::TTakeView(QWidget *form) : QObject(form), m_form(form)
 {
-    QueryHead = new YkQuery(this);
+    QueryHead = new YkQuery(form);
     QueryHead->setObjectName(QStringLiteral("QueryHead"));
-    QueryLines = new YkQuery(this);
+    QueryLines = new YkQuery(form);
     QueryLines->setObjectName(QStringLiteral("QueryLines"));
-    ToolBar = new QHBoxLayout;
-    ToolBar->setSpacing(1);
 }
 
-void TStockTakeScreen::BuildFrame(bool withTitle)
+void TTakeView::Build(QVBoxLayout *layout, QHBoxLayout *toolBar, bool withTitle)
 {
-    auto *layout = new QVBoxLayout(this);
+    QWidget *form = m_form;
     layout->setContentsMargins(2, 2, 2, 2);
-    ToolBar->addStretch(1);
-    layout->addLayout(ToolBar);
+    layout->addLayout(toolBar);
     if (withTitle) {
-        auto *title = new QLabel(QStringLiteral("药品盘点单"), this);
+        auto *title = new QLabel(QStringLiteral("药品盘点单"), form);
         title->setObjectName(QStringLiteral("LblTitle"));
         title->setAlignment(Qt::AlignCenter);
         // the screens' font is sized in pixels, so the title is too
@@ -63,15 +57,15 @@ void TStockTakeScreen::BuildFrame(bool withTitle)
                   {&edt_YL, "edt_YL", "药理"},
                   {&edt_JX, "edt_JX", "剂型"}};
     for (const auto &f : fields) {
-        auto *edit = new QLineEdit(this);
+        auto *edit = new QLineEdit(form);
         edit->setObjectName(QString::fromLatin1(f.name));
         edit->setReadOnly(true);
-        head->addWidget(new QLabel(QString::fromUtf8(f.label), this));
+        head->addWidget(new QLabel(QString::fromUtf8(f.label), form));
         head->addWidget(edit);
         *f.edit = edit;
     }
     layout->addLayout(head);
-    DBGridEh1 = new YkGrid(this);
+    DBGridEh1 = new YkGrid(form);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(QueryLines);
     DBGridEh1->AllowInsert = false;
@@ -81,13 +75,13 @@ void TStockTakeScreen::BuildFrame(bool withTitle)
         GridRowColor(&grid, row, p.background);
     };
     layout->addWidget(DBGridEh1, 1);
-    DbGridEhFilter1 = new TDbGridEhFilter(this);
+    DbGridEhFilter1 = new TDbGridEhFilter(form);
     DbGridEhFilter1->DbGridEh = DBGridEh1;
-    DBgridEhAgent1 = new TDBgridEhAgent(this);
+    DBgridEhAgent1 = new TDBgridEhAgent(form);
     DBgridEhAgent1->Source = DBGridEh1;
 }
 
-void TStockTakeScreen::EnterMovesToNextLine()
+void TTakeView::EnterMovesToNextLine()
 {
     DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
@@ -99,17 +93,7 @@ void TStockTakeScreen::EnterMovesToNextLine()
     };
 }
 
-void TStockTakeScreen::FirstShown()
-{
-    ScreenShown();
-}
-
-void TStockTakeScreen::FormShow()
-{
-    RunFirstShown();
-}
-
-void TStockTakeScreen::loadHead()
+void TTakeView::loadHead(bool showsEmptyScopeNames)
 {
     QueryHead->SQL = {QStringLiteral("SELECT YPPDPC, PDRQ00, PDLB00, LBBH00, JXBH00, YLBH00 FROM YK_YPPD00"
                                      " WHERE YKBMBH=? AND SFQR00='N' ORDER BY YPPDPC")};
@@ -140,9 +124,9 @@ void TStockTakeScreen::loadHead()
                                   {QueryHead->Value(0, QStringLiteral("JXBH00")), cls});
         const QString pharmacology = name(QStringLiteral("SELECT YLMC00 FROM BM_YPYL00 WHERE YLBH00=? AND LBBH00=?"),
                                           {QueryHead->Value(0, QStringLiteral("YLBH00")), cls});
-        if (ShowsEmptyScopeNames() || !form.isEmpty())
+        if (showsEmptyScopeNames || !form.isEmpty())
             FormName = form;
-        if (ShowsEmptyScopeNames() || !pharmacology.isEmpty())
+        if (showsEmptyScopeNames || !pharmacology.isEmpty())
             PharmacologyName = pharmacology;
     }
     edt_LB->setText(ClassName);
@@ -150,11 +134,11 @@ void TStockTakeScreen::loadHead()
     edt_JX->setText(FormName);
 }
 
-void TStockTakeScreen::RefreshTake()
+void TTakeView::Refresh(const QStringList &linesSql, bool showsEmptyScopeNames)
 {
     const int row = QueryLines->RecNo();
-    loadHead();
-    QueryLines->SQL = LinesSql();
+    loadHead(showsEmptyScopeNames);
+    QueryLines->SQL = linesSql;
     QueryLines->Params = {m_take};
     QueryLines->Open();
     DbGridEhFilter1->ClearFilter();
@@ -162,7 +146,7 @@ void TStockTakeScreen::RefreshTake()
         QueryLines->SetRecNo(row);
 }
 
-bool TStockTakeScreen::IsTakeConfirmed()
+bool TTakeView::IsConfirmed()
 {
     if (m_take != 0 && IsTakeOpen(m_take, His()))
         return false;
@@ -170,19 +154,75 @@ bool TStockTakeScreen::IsTakeConfirmed()
     return true;
 }
 
-void TStockTakeScreen::TBtnRefreshClick()
-{
-    RefreshTake();
-}
-
-void TStockTakeScreen::TBtnLocateClick()
+void TTakeView::ShowFilter()
 {
     DbGridEhFilter1->ShowFilterDialog();
 }
 
-void TStockTakeScreen::TBtnExitClick()
+// ---------------------------------------------------------------------------
+
+TStockTakeEntry::TStockTakeEntry(QWidget *parent) : TfrmDocumentEntry(parent)
 {
-    close();
+    Take = new TTakeView(this);
+    QueryLines = Take->QueryLines;
+    TBtnConfirm =
+        AddEntryButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TStockTakeEntry::TBtnConfirmClick);
+    TBtnLocate =
+        AddEntryButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TStockTakeEntry::TBtnLocateClick);
+    TBtnRefresh =
+        AddEntryButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TStockTakeEntry::TBtnRefreshClick);
+}
+
+void TStockTakeEntry::BuildFrame(const QList<QWidget *> &toolRow, bool withTitle)
+{
+    // the standard buttons a counting screen does not offer stay out of sight
+    for (QToolButton *b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnPrint, TBtnExit, TBtnHelp})
+        if (!toolRow.contains(b))
+            b->setVisible(false);
+    Take->Build(new QVBoxLayout(this), ToolBarRow(toolRow), withTitle);
+    DBGridEh1 = Take->DBGridEh1;
+}
+
+void TStockTakeEntry::FirstShown()
+{
+    ScreenShown();
+}
+
+void TStockTakeEntry::FormShow()
+{
+    RunFirstShown();
+}
+
+void TStockTakeEntry::RefreshTake()
+{
+    Take->Refresh(LinesSql(), ShowsEmptyScopeNames());
+}
+
+bool TStockTakeEntry::LoadDocument(const QString &)
+{
+    RefreshTake();
+    return TakeNumber() != 0;
+}
+
+void TStockTakeEntry::EditModeChanged(int mode)
+{
+    TBtnConfirm->setEnabled(mode == Browsing);
+    TBtnRefresh->setEnabled(mode == Browsing);
+}
+
+void TStockTakeEntry::TBtnRefreshClick()
+{
+    RefreshTake();
+}
+
+void TStockTakeEntry::TBtnLocateClick()
+{
+    Take->ShowFilter();
+}
+
+void TStockTakeEntry::TBtnConfirmClick()
+{
+    RunHandler([this] { ConfirmTake(); });
 }
 
 QStringList TotalTakeLinesSql()

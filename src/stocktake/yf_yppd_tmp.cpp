@@ -56,23 +56,15 @@ double num(const YkQuery &q, int row, const char *field)
 
 } // namespace
 
-TfrmYF_YPPD_TMP::TfrmYF_YPPD_TMP(QWidget *parent) : TStockTakeScreen(parent)
+TfrmYF_YPPD_TMP::TfrmYF_YPPD_TMP(QWidget *parent) : TStockTakeEntry(parent)
 {
     setObjectName(QStringLiteral("frmYF_YPPD_TMP"));
     setWindowTitle(QStringLiteral("输入式药品盘点"));
-    TBtnAdd = AddButton(QStringLiteral("TBtnAdd"), QStringLiteral("增加(&A)"), &TfrmYF_YPPD_TMP::TBtnAddClick);
-    TBtnEdit = AddButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYF_YPPD_TMP::TBtnEditClick);
-    TBtnInsert = AddButton(QStringLiteral("TBtnInsert"), QStringLiteral("插入(&I)"), &TfrmYF_YPPD_TMP::TBtnInsertClick);
-    TBtnSave = AddButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYF_YPPD_TMP::TBtnSaveClick);
-    TBtnCancel = AddButton(QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYF_YPPD_TMP::TBtnCancelClick);
-    TBtnConfirm =
-        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYF_YPPD_TMP::TBtnConfirmClick);
-    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYF_YPPD_TMP::TBtnLocateClick);
-    TBtnRefresh =
-        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYF_YPPD_TMP::TBtnRefreshClick);
-    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYF_YPPD_TMP::TBtnPrintClick);
-    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYF_YPPD_TMP::TBtnExitClick);
-    BuildFrame(false);
+    TBtnInsert =
+        AddEntryButton(QStringLiteral("TBtnInsert"), QStringLiteral("插入(&I)"), &TfrmYF_YPPD_TMP::TBtnInsertClick);
+    BuildFrame({TBtnAdd, TBtnEdit, TBtnInsert, TBtnSave, TBtnCancel, TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnPrint,
+                TBtnExit},
+               false);
 
     for (const char *f : {"C_SJJE", "C_GJJE", "C_JXCJ"})
         QueryLines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
@@ -175,28 +167,26 @@ void TfrmYF_YPPD_TMP::ScreenShown()
     IEdtYPMC->setQueryOption(o);
 
     RefreshTake();
-    SetEditMode(0);
+    SetEditMode(Browsing);
 }
 
 void TfrmYF_YPPD_TMP::FormActivate()
 {
-    TStockTakeScreen::FormActivate();
+    TStockTakeEntry::FormActivate();
     ShowStatus(QStringLiteral("在\"修改\"状态可输入药品实存数,备注;F5切换药品单位"));
 }
 
-void TfrmYF_YPPD_TMP::SetEditMode(int mode)
+void TfrmYF_YPPD_TMP::EditModeChanged(int mode)
 {
-    EditMode = mode;
-    const bool browse = mode == 0;
-    for (QToolButton *b : {TBtnAdd, TBtnEdit, TBtnExit, TBtnConfirm, TBtnRefresh})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    TStockTakeEntry::EditModeChanged(mode);
+    const bool browse = mode == Browsing;
     TBtnInsert->setEnabled(!browse);
     DBGridEh1->setReadOnly(browse);
     DBGridEh1->AllowDelete = !browse;
     ShowStatus(browse ? QStringLiteral("浏览")
-                      : (mode == 1 ? QStringLiteral("增加") : QStringLiteral("修改   可修改实存数量与备注")));
+                      : (mode == Adding ? QStringLiteral("增加") : QStringLiteral("修改   可修改实存数量与备注")));
+    if (!browse)
+        DBGridEh1->setFocus();
 }
 
 void TfrmYF_YPPD_TMP::selectCell(int row, const QString &field)
@@ -212,17 +202,9 @@ void TfrmYF_YPPD_TMP::appendLine()
     selectCell(-1, Name);
 }
 
-void TfrmYF_YPPD_TMP::TBtnAddClick()
+void TfrmYF_YPPD_TMP::NewDocument()
 {
-    SetEditMode(1);
-    DBGridEh1->setFocus();
     appendLine();
-}
-
-void TfrmYF_YPPD_TMP::TBtnEditClick()
-{
-    SetEditMode(2);
-    DBGridEh1->setFocus();
 }
 
 void TfrmYF_YPPD_TMP::TBtnInsertClick()
@@ -354,40 +336,39 @@ void TfrmYF_YPPD_TMP::SwitchUnit()
     }
 }
 
-bool TfrmYF_YPPD_TMP::validateInputLines()
+void TfrmYF_YPPD_TMP::PrepareSave()
 {
-    for (int r = 0; r < QueryLines->RecordCount(); ++r) {
-        const QString fault = [&]() -> QString {
-            if (QueryLines->Value(r, Name).toString().trimmed().isEmpty())
-                return QStringLiteral("药品名称不能为空!");
-            const QVariant q = QueryLines->Value(r, Quantity);
-            if (q.isNull() || q.toString().trimmed().isEmpty())
-                return QStringLiteral("数量不能为空!");
-            // a negative count never arrives by the keyboard, but it may by pasting
-            if (q.toDouble() < 0 || q.toDouble() > MaxQuantity)
-                return QStringLiteral("数量超过有效范围[0..999999999]!");
-            return {};
-        }();
-        if (fault.isEmpty())
-            continue;
-        ShowWarning(fault);
-        DBGridEh1->setFocus();
-        selectCell(r, fault.startsWith(QStringLiteral("药品名称")) ? Name : Quantity);
-        return false;
-    }
-    return true;
-}
-
-void TfrmYF_YPPD_TMP::TBtnSaveClick()
-{
-    // The value still in a cell editor is saved with the rest.
-    if (!CommitCellEditors(this))
-        return;
     const int last = QueryLines->RecordCount() - 1;
     if (last >= 0 && QueryLines->Value(last, Name).toString().trimmed().isEmpty())
         QueryLines->DeleteRow(last);
-    if (!validateInputLines() || IsTakeConfirmed())
-        return;
+}
+
+std::optional<EntryFault> TfrmYF_YPPD_TMP::ValidateDocument()
+{
+    for (int r = 0; r < QueryLines->RecordCount(); ++r) {
+        if (QueryLines->Value(r, Name).toString().trimmed().isEmpty())
+            return EntryFault{r, Name, QStringLiteral("药品名称不能为空!")};
+        const QVariant q = QueryLines->Value(r, Quantity);
+        if (q.isNull() || q.toString().trimmed().isEmpty())
+            return EntryFault{r, Quantity, QStringLiteral("数量不能为空!")};
+        // a negative count never arrives by the keyboard, but it may by pasting
+        if (q.toDouble() < 0 || q.toDouble() > MaxQuantity)
+            return EntryFault{r, Quantity, QStringLiteral("数量超过有效范围[0..999999999]!")};
+    }
+    return std::nullopt;
+}
+
+void TfrmYF_YPPD_TMP::ShowFault(const EntryFault &fault)
+{
+    ShowWarning(fault.text);
+    DBGridEh1->setFocus();
+    selectCell(fault.row, fault.field);
+}
+
+bool TfrmYF_YPPD_TMP::SaveDocument()
+{
+    if (IsTakeConfirmed())
+        return false;
     QList<InputTakeLine> lines;
     for (int r = 0; r < QueryLines->RecordCount(); ++r) {
         const YkQuery::RowState state = QueryLines->State(r);
@@ -404,26 +385,23 @@ void TfrmYF_YPPD_TMP::TBtnSaveClick()
     const int key = QueryLines->FieldIndex(QStringLiteral("LSH000"));
     for (const QVariantList &row : QueryLines->DeletedRows())
         removed << row.value(key).toLongLong();
+    bool saved = false;
     try {
         DbTransaction t;
         SaveInputLines(TakeNumber(), lines, removed, His());
         t.commit();
         QueryLines->CommitUpdates();
         ShowInfo(QStringLiteral("保存成功!"));
-        SetEditMode(0);
+        SetEditMode(Browsing);
+        saved = true;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
     RefreshTake();
+    return saved;
 }
 
-void TfrmYF_YPPD_TMP::TBtnCancelClick()
-{
-    SetEditMode(0);
-    RefreshTake();
-}
-
-void TfrmYF_YPPD_TMP::TBtnConfirmClick()
+void TfrmYF_YPPD_TMP::ConfirmTake()
 {
     if (EditMode != 0 || IsTakeConfirmed())
         return;
@@ -450,16 +428,16 @@ void TfrmYF_YPPD_TMP::TBtnConfirmClick()
     close();
 }
 
-void TfrmYF_YPPD_TMP::TBtnPrintClick()
+void TfrmYF_YPPD_TMP::PrintDocument()
 {
     if (QueryLines->IsEmpty())
         return;
     PrintGrid(DBGridEh1, QStringLiteral("药品盘点报表"),
-              QStringLiteral("部门：") + SessionDeptName + QStringLiteral(" 类别:") + ClassName +
-                  QStringLiteral(" 药理:") + PharmacologyName + QStringLiteral(" 剂型:") + FormName,
+              QStringLiteral("部门：") + SessionDeptName + QStringLiteral(" 类别:") + Take->ClassName +
+                  QStringLiteral(" 药理:") + Take->PharmacologyName + QStringLiteral(" 剂型:") + Take->FormName,
               QStringLiteral("主任：          复核：          科主管：          仓管：   "),
               QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("  打印日期：") + ServerDate(),
-              QStringLiteral("盘点日期:") + edt_PDRQ->text() + QStringLiteral("  编号：") + edt_BH->text() +
+              QStringLiteral("盘点日期:") + Take->edt_PDRQ->text() + QStringLiteral("  编号：") + Take->edt_BH->text() +
                   QStringLiteral("   第: &[Page] 页"),
               QString());
 }

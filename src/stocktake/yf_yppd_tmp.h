@@ -6,43 +6,39 @@
 
 class TInputEditBDE;
 
-class TfrmYF_YPPD_TMP : public TStockTakeScreen
+class TfrmYF_YPPD_TMP : public TStockTakeEntry
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPPD_TMP(QWidget *parent = nullptr);
 
-    void TBtnAddClick();
-    void TBtnEditClick();
     void TBtnInsertClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnConfirmClick();
-    void TBtnPrintClick();
-    void SetEditMode(int mode);
     void FormActivate() override;
     // Takes the drug picked in the look-up into the current line.
     void ApplyDrugPick();
     // F5: the current line counted in the drug's next unit, its prices carried over.
     void SwitchUnit();
 
-    QToolButton *TBtnAdd;
-    QToolButton *TBtnEdit;
     QToolButton *TBtnInsert;
-    QToolButton *TBtnSave;
-    QToolButton *TBtnCancel;
-    QToolButton *TBtnConfirm;
-    QToolButton *TBtnPrint;
     TInputEditBDE *IEdtYPMC;
 
 protected:
     QStringList LinesSql() const override;
     void ScreenShown() override;
+    // Add: a new typed line at the end.
+    void NewDocument() override;
+    void EditModeChanged(int mode) override;
+    // A blank last line is no line.
+    void PrepareSave() override;
+    std::optional<EntryFault> ValidateDocument() override;
+    void ShowFault(const EntryFault &fault) override;
+    bool SaveDocument() override;
+    void ConfirmTake() override;
+    void PrintDocument() override;
 
 private:
     bool gridKeyDown(int key);
     bool gridKeyPress(QChar key);
     void selectCell(int row, const QString &field);
-    bool validateInputLines();
     void appendLine();
 };

@@ -81,23 +81,15 @@ void showPriceColumn(YkGrid *g)
 
 } // namespace
 
-TfrmYK_QBYPPD::TfrmYK_QBYPPD(QWidget *parent) : TStockTakeScreen(parent)
+TfrmYK_QBYPPD::TfrmYK_QBYPPD(QWidget *parent) : TStockTakeEntry(parent)
 {
     setObjectName(QStringLiteral("frmYK_QBYPPD"));
     setWindowTitle(QStringLiteral("药品批次盘点"));
-    TBtnAdd = AddButton(QStringLiteral("TBtnAdd"), QStringLiteral("增加(&A)"), &TfrmYK_QBYPPD::TBtnAddClick);
-    TBtnEdit = AddButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYK_QBYPPD::TBtnEditClick);
-    TBtnSave = AddButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYK_QBYPPD::TBtnSaveClick);
-    TBtnCancel = AddButton(QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYK_QBYPPD::TBtnCancelClick);
-    TBtnConfirm =
-        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_QBYPPD::TBtnConfirmClick);
-    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_QBYPPD::TBtnLocateClick);
-    TBtnRefresh =
-        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYK_QBYPPD::TBtnRefreshClick);
-    TBtnOption = AddButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_QBYPPD::TBtnOptionClick);
-    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_QBYPPD::TBtnPrintClick);
-    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_QBYPPD::TBtnExitClick);
-    BuildFrame(true);
+    TBtnOption =
+        AddEntryButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_QBYPPD::TBtnOptionClick);
+    BuildFrame({TBtnAdd, TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnOption, TBtnPrint,
+                TBtnExit},
+               true);
     addAmounts(QueryLines);
     addColumns(DBGridEh1,
                {{"PDXH00", "序号", 50},
@@ -203,7 +195,7 @@ void TfrmYK_QBYPPD::ScreenShown()
     showPriceColumn(DBGridEh2);
     RefreshTake();
     LoadBatches();
-    SetEditMode(0);
+    SetEditMode(Browsing);
 }
 
 void TfrmYK_QBYPPD::LoadBatches()
@@ -223,7 +215,7 @@ void TfrmYK_QBYPPD::LoadBatches()
 
 void TfrmYK_QBYPPD::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
 {
-    TStockTakeScreen::FormKeyDown(key, shift);
+    TStockTakeEntry::FormKeyDown(key, shift);
     if (shift != Qt::AltModifier)
         return;
     if (key == Qt::Key_1 || key == Qt::Key_2) {
@@ -294,25 +286,18 @@ void TfrmYK_QBYPPD::countTyped(int row)
     m_writing = false;
 }
 
-void TfrmYK_QBYPPD::SetEditMode(int mode)
+void TfrmYK_QBYPPD::EditModeChanged(int mode)
 {
-    EditMode = mode;
-    const bool browse = mode == 0;
-    for (QToolButton *b : {TBtnAdd, TBtnEdit, TBtnExit, TBtnConfirm, TBtnRefresh})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    TStockTakeEntry::EditModeChanged(mode);
+    const bool browse = mode == Browsing;
     DBGridEh1->setReadOnly(true);
     DBGridEh2->setReadOnly(browse);
     ShowStatus(browse ? QStringLiteral("浏览  Alt+1,Alt+2分别选择药品总量信息与批次信息")
                       : QStringLiteral("修改 可修改实存数量与备注,Alt+向上下方向键选择上下一条药品"));
-}
-
-void TfrmYK_QBYPPD::TBtnEditClick()
-{
-    SetEditMode(2);
-    DBGridEh2->setFocus();
-    DBGridEh2->setSelectedIndex(GridColumnIndex(DBGridEh2, QStringLiteral("SJSLKC")));
+    if (mode == Editing) {
+        DBGridEh2->setFocus();
+        DBGridEh2->setSelectedIndex(GridColumnIndex(DBGridEh2, QStringLiteral("SJSLKC")));
+    }
 }
 
 bool TfrmYK_QBYPPD::saveBatches(bool silent)
@@ -339,27 +324,20 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
     QueryBatches->CommitUpdates();
     if (!silent) {
         ShowInfo(QStringLiteral("保存成功!"));
-        SetEditMode(0);
+        SetEditMode(Browsing);
     }
     return true;
 }
 
-void TfrmYK_QBYPPD::TBtnSaveClick()
+bool TfrmYK_QBYPPD::SaveDocument()
 {
-    // The value still in a cell editor is saved with the rest.
-    if (!CommitCellEditors(this))
-        return;
-    if (saveBatches(false))
-        RefreshTake();
+    if (!saveBatches(false))
+        return false;
+    RefreshTake();
+    return true;
 }
 
-void TfrmYK_QBYPPD::TBtnCancelClick()
-{
-    LoadBatches();
-    SetEditMode(0);
-}
-
-void TfrmYK_QBYPPD::TBtnConfirmClick()
+void TfrmYK_QBYPPD::ConfirmTake()
 {
     if (EditMode != 0 || IsTakeConfirmed())
         return;
@@ -380,7 +358,7 @@ void TfrmYK_QBYPPD::TBtnConfirmClick()
     close();
 }
 
-void TfrmYK_QBYPPD::TBtnAddClick()
+void TfrmYK_QBYPPD::AddDocument()
 {
     if (EditMode != 0 || m_drug == 0)
         return;
@@ -391,18 +369,19 @@ void TfrmYK_QBYPPD::TBtnAddClick()
 
 void TfrmYK_QBYPPD::TBtnOptionClick()
 {
-    DBgridEhAgent1->AgentCreate();
-    DBgridEhAgent1->AgentShow();
+    Take->DBgridEhAgent1->AgentCreate();
+    Take->DBgridEhAgent1->AgentShow();
 }
 
-void TfrmYK_QBYPPD::TBtnPrintClick()
+void TfrmYK_QBYPPD::PrintDocument()
 {
     if (QueryLines->IsEmpty())
         return;
     PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品批次盘点报表"),
-              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral("      类别：") + ClassName +
-                  QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName +
-                  QStringLiteral("    盘点日期:") + edt_PDRQ->text() + QStringLiteral("  No：") + edt_BH->text(),
+              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral("      类别：") + Take->ClassName +
+                  QStringLiteral("  药理：") + Take->PharmacologyName + QStringLiteral("  剂型：") + Take->FormName +
+                  QStringLiteral("    盘点日期:") + Take->edt_PDRQ->text() + QStringLiteral("  No：") +
+                  Take->edt_BH->text(),
               QStringLiteral("主任：          复核：          科主管：          仓管：   "),
               QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(), QString(),
               QString());

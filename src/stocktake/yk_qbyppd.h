@@ -8,31 +8,18 @@
 
 class QPushButton;
 
-class TfrmYK_QBYPPD : public TStockTakeScreen
+class TfrmYK_QBYPPD : public TStockTakeEntry
 {
     Q_OBJECT
 public:
     explicit TfrmYK_QBYPPD(QWidget *parent = nullptr);
 
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnConfirmClick();
     void TBtnOptionClick();
-    void TBtnPrintClick();
-    void SetEditMode(int mode);
     // The batches of the current drug line.
     void LoadBatches();
     void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
 
-    QToolButton *TBtnAdd;
-    QToolButton *TBtnEdit;
-    QToolButton *TBtnSave;
-    QToolButton *TBtnCancel;
-    QToolButton *TBtnConfirm;
     QToolButton *TBtnOption;
-    QToolButton *TBtnPrint;
     YkQuery *QueryBatches = nullptr;
     YkGrid *DBGridEh2 = nullptr;
 
@@ -40,6 +27,13 @@ protected:
     QStringList LinesSql() const override;
     void ScreenShown() override;
     bool ShowsEmptyScopeNames() const override { return false; }
+    // Add: a batch of the current drug that held nothing when the take began.
+    void AddDocument() override;
+    void EditModeChanged(int mode) override;
+    bool SaveDocument() override;
+    void CancelEdits() override { LoadBatches(); }
+    void ConfirmTake() override;
+    void PrintDocument() override;
 
 private:
     // Writes the batches' counts and the drug's sum; false (with the message shown) when it failed.

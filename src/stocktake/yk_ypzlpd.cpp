@@ -37,24 +37,18 @@ double fieldNumber(const YkQuery *q, int row, const char *field)
 
 } // namespace
 
-TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeScreen(parent)
+TfrmYK_YPZLPD::TfrmYK_YPZLPD(QWidget *parent) : TStockTakeEntry(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPZLPD"));
     setWindowTitle(QStringLiteral("药品总量盘点"));
-    TBtnEdit = AddButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"), &TfrmYK_YPZLPD::TBtnEditClick);
-    TBtnSave = AddButton(QStringLiteral("TBtnSave"), QStringLiteral("保存(&S)"), &TfrmYK_YPZLPD::TBtnSaveClick);
-    TBtnCancel = AddButton(QStringLiteral("TBtnCancel"), QStringLiteral("取消(&C)"), &TfrmYK_YPZLPD::TBtnCancelClick);
-    TBtnConfirm =
-        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_YPZLPD::TBtnConfirmClick);
-    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPZLPD::TBtnLocateClick);
-    TBtnRefresh =
-        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYK_YPZLPD::TBtnRefreshClick);
-    TBtnOption = AddButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPD::TBtnOptionClick);
-    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPZLPD::TBtnPrintClick);
-    TBtnOutput = AddButton(QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"), &TfrmYK_YPZLPD::TBtnOutputClick);
-    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPD::TBtnExitClick);
-    BuildFrame(true);
-    EnterMovesToNextLine();
+    TBtnOption =
+        AddEntryButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPD::TBtnOptionClick);
+    TBtnOutput =
+        AddEntryButton(QStringLiteral("TBtnOutput"), QStringLiteral("输出(&O)"), &TfrmYK_YPZLPD::TBtnOutputClick);
+    BuildFrame({TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnOption, TBtnPrint, TBtnOutput,
+                TBtnExit},
+               true);
+    Take->EnterMovesToNextLine();
     AddTotalTakeAmounts(QueryLines, true);
 
     YkGrid *g = DBGridEh1;
@@ -120,7 +114,7 @@ void TfrmYK_YPZLPD::ScreenShown()
     }
     g->columnsChanged();
     RefreshTake();
-    SetEditMode(0);
+    SetEditMode(Browsing);
 }
 
 // A count typed in stock units: the line keeps it in its own unit.
@@ -153,32 +147,22 @@ void TfrmYK_YPZLPD::countTyped(int row)
     m_writing = false;
 }
 
-void TfrmYK_YPZLPD::SetEditMode(int mode)
+void TfrmYK_YPZLPD::EditModeChanged(int mode)
 {
-    EditMode = mode;
-    const bool browse = mode == 0;
-    for (QToolButton *b : {TBtnEdit, TBtnExit, TBtnConfirm, TBtnRefresh})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
+    TStockTakeEntry::EditModeChanged(mode);
+    const bool browse = mode == Browsing;
     DBGridEh1->setReadOnly(browse);
     ShowStatus(browse ? QStringLiteral("浏览") : QStringLiteral("修改       可修改实存数量与备注"));
+    if (mode == Editing) {
+        DBGridEh1->setFocus();
+        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("SJSLKC")));
+    }
 }
 
-void TfrmYK_YPZLPD::TBtnEditClick()
+bool TfrmYK_YPZLPD::SaveDocument()
 {
-    SetEditMode(2);
-    DBGridEh1->setFocus();
-    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("SJSLKC")));
-}
-
-void TfrmYK_YPZLPD::TBtnSaveClick()
-{
-    // The value still in a cell editor is saved with the rest.
-    if (!CommitCellEditors(this))
-        return;
     if (IsTakeConfirmed())
-        return;
+        return false;
     QList<TakeLineCount> lines;
     for (int r = 0; r < QueryLines->RecordCount(); ++r)
         if (QueryLines->State(r) == YkQuery::Modified)
@@ -194,20 +178,15 @@ void TfrmYK_YPZLPD::TBtnSaveClick()
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
-        return;
+        return false;
     }
     QueryLines->CommitUpdates();
     ShowInfo(QStringLiteral("保存成功!"));
-    SetEditMode(0);
+    SetEditMode(Browsing);
+    return true;
 }
 
-void TfrmYK_YPZLPD::TBtnCancelClick()
-{
-    RefreshTake();
-    SetEditMode(0);
-}
-
-void TfrmYK_YPZLPD::TBtnConfirmClick()
+void TfrmYK_YPZLPD::ConfirmTake()
 {
     if (EditMode != 0)
         return;
@@ -236,12 +215,12 @@ void TfrmYK_YPZLPD::TBtnConfirmClick()
 
 void TfrmYK_YPZLPD::TBtnOptionClick()
 {
-    DBgridEhAgent1->AgentCreate();
-    DBgridEhAgent1->AgentShow();
+    Take->DBgridEhAgent1->AgentCreate();
+    Take->DBgridEhAgent1->AgentShow();
     SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
-void TfrmYK_YPZLPD::TBtnPrintClick()
+void TfrmYK_YPZLPD::PrintDocument()
 {
     if (QueryLines->IsEmpty())
         return;
@@ -249,13 +228,14 @@ void TfrmYK_YPZLPD::TBtnPrintClick()
         PrintStockTakeByTemplate(QString::number(TakeNumber()), false);
         return;
     }
-    const QString scope = QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
-                          QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName;
-    PrintGrid(DBGridEh1, HospitalShortName.trimmed() + QStringLiteral("药品盘点报表"),
-              scope + QStringLiteral("    日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
-              Signatures,
-              QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(), QString(),
-              QString());
+    const QString scope = QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + Take->ClassName +
+                          QStringLiteral("  药理：") + Take->PharmacologyName + QStringLiteral("  剂型：") +
+                          Take->FormName;
+    PrintGrid(
+        DBGridEh1, HospitalShortName.trimmed() + QStringLiteral("药品盘点报表"),
+        scope + QStringLiteral("    日期:") + Take->edt_PDRQ->text() + QStringLiteral(" No：") + Take->edt_BH->text(),
+        Signatures, QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(),
+        QString(), QString());
 }
 
 void TfrmYK_YPZLPD::TBtnOutputClick()
@@ -263,9 +243,9 @@ void TfrmYK_YPZLPD::TBtnOutputClick()
     if (QueryLines->IsEmpty())
         return;
     PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品盘点报表"),
-              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
-                  QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName +
-                  QStringLiteral("   日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
+              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + Take->ClassName +
+                  QStringLiteral("  药理：") + Take->PharmacologyName + QStringLiteral("  剂型：") + Take->FormName +
+                  QStringLiteral("   日期:") + Take->edt_PDRQ->text() + QStringLiteral(" No：") + Take->edt_BH->text(),
               QStringLiteral("主任：        复核：        科主管：        仓管：     制表:") + SessionEmployeeName +
                   QStringLiteral("            打印日期：") + ServerDate(),
               QString(), QString(), QString());

@@ -3,32 +3,25 @@
 // stock units, saved, printed, exported and confirmed.
 #include "stocktake/stocktakescreen.h"
 
-class TfrmYK_YPZLPD : public TStockTakeScreen
+class TfrmYK_YPZLPD : public TStockTakeEntry
 {
     Q_OBJECT
 public:
     explicit TfrmYK_YPZLPD(QWidget *parent = nullptr);
 
-    void TBtnEditClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnConfirmClick();
     void TBtnOptionClick();
-    void TBtnPrintClick();
     void TBtnOutputClick();
-    void SetEditMode(int mode);
 
-    QToolButton *TBtnEdit;
-    QToolButton *TBtnSave;
-    QToolButton *TBtnCancel;
-    QToolButton *TBtnConfirm;
     QToolButton *TBtnOption;
-    QToolButton *TBtnPrint;
     QToolButton *TBtnOutput;
 
 protected:
     QStringList LinesSql() const override;
     void ScreenShown() override;
+    void EditModeChanged(int mode) override;
+    bool SaveDocument() override;
+    void ConfirmTake() override;
+    void PrintDocument() override;
 
 private:
     void countTyped(int row);

@@ -18,11 +18,14 @@
 #include "printing/templatedocs.h"
 #include "printing/templateroute.h"
 #include "stocktake/stocktake.h"
+#include "stocktake/stocktakescreen.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -33,20 +36,28 @@ double numberAt(const YkQuery &q, int row, const char *field)
 
 } // namespace
 
-TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
+TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TfrmDocumentList(parent)
 {
     setObjectName(QStringLiteral("frmYK_YPZLPDSH"));
     setWindowTitle(QStringLiteral("总量盘点审核"));
-    TBtnConfirm =
-        AddButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_YPZLPDSH::TBtnConfirmClick);
-    TBtnLocate = AddButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPZLPDSH::TBtnLocateClick);
-    TBtnRefresh =
-        AddButton(QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"), &TfrmYK_YPZLPDSH::TBtnRefreshClick);
-    TBtnOption = AddButton(QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPDSH::TBtnOptionClick);
-    TBtnPrint = AddButton(QStringLiteral("TBtnPrint"), QStringLiteral("打印(&P)"), &TfrmYK_YPZLPDSH::TBtnPrintClick);
-    TBtnExit = AddButton(QStringLiteral("TBtnExit"), QStringLiteral("退出(&X)"), &TfrmYK_YPZLPDSH::TBtnExitClick);
-    BuildFrame(false);
-    EnterMovesToNextLine();
+    Take = new TTakeView(this);
+    QueryNotes = Take->QueryHead;
+    QueryLines = Take->QueryLines;
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    TBtnConfirm = AddListButton(bar, QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"),
+                                &TfrmYK_YPZLPDSH::TBtnConfirmClick);
+    TBtnLocate =
+        AddListButton(bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_YPZLPDSH::TBtnLocateClick);
+    TBtnRefresh = AddRefreshButton(bar);
+    TBtnOption =
+        AddListButton(bar, QStringLiteral("TBtnOption"), QStringLiteral("选项(&O)"), &TfrmYK_YPZLPDSH::TBtnOptionClick);
+    TBtnPrint = AddPrintButton(bar);
+    TBtnExit = AddExitButton(bar);
+    bar->addStretch(1);
+    Take->Build(new QVBoxLayout(this), bar, false);
+    Take->EnterMovesToNextLine();
+    DBGridEh1 = GridLines = Take->DBGridEh1;
 
     for (const char *f : {"C_ZMJE", "C_SJJE", "C_YKJE", "GJ_ZMJE00", "GJ_SJJE00", "GJ_YKJE00"})
         QueryLines->AddCalcField(QString::fromLatin1(f), FieldKind::Float);
@@ -106,9 +117,19 @@ TfrmYK_YPZLPDSH::TfrmYK_YPZLPDSH(QWidget *parent) : TStockTakeScreen(parent)
     g->columnsChanged();
 }
 
-QStringList TfrmYK_YPZLPDSH::LinesSql() const
+void TfrmYK_YPZLPDSH::Refresh()
 {
-    return TotalTakeLinesSql();
+    Take->Refresh(TotalTakeLinesSql(), true);
+}
+
+void TfrmYK_YPZLPDSH::FormActivate()
+{
+    TfrmOperateModel::FormActivate();
+}
+
+void TfrmYK_YPZLPDSH::TBtnLocateClick()
+{
+    Take->ShowFilter();
 }
 
 void TfrmYK_YPZLPDSH::ScreenShown()
@@ -118,15 +139,15 @@ void TfrmYK_YPZLPDSH::ScreenShown()
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PDDJ00")), !wholesale);
     g->setColumnVisible(GridColumnIndex(g, QStringLiteral("PFJ000")), wholesale);
     g->columnsChanged();
-    RefreshTake();
+    Refresh();
 }
 
 void TfrmYK_YPZLPDSH::TBtnConfirmClick()
 {
-    if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), AskCaption) || IsTakeConfirmed())
+    if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), AskCaption) || Take->IsConfirmed())
         return;
-    QSqlQuery open =
-        His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"), {TakeNumber()});
+    QSqlQuery open = His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"),
+                                {Take->Number()});
     if (open.next() && open.value(0).toLongLong() > 0 &&
         !AskYesNo(QStringLiteral("还有药品未输完,是否继续确认操作?"), AskCaption))
         return;
@@ -145,7 +166,7 @@ void TfrmYK_YPZLPDSH::TBtnConfirmClick()
         ProgressScope progress(QStringLiteral("盘点确认"), 1);
         progress.Writing();
         DbTransaction t;
-        ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
+        ConfirmTotalTake(Take->Number(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -157,22 +178,22 @@ void TfrmYK_YPZLPDSH::TBtnConfirmClick()
 
 void TfrmYK_YPZLPDSH::TBtnOptionClick()
 {
-    DBgridEhAgent1->AgentCreate();
-    DBgridEhAgent1->AgentShow();
+    Take->DBgridEhAgent1->AgentCreate();
+    Take->DBgridEhAgent1->AgentShow();
 }
 
-void TfrmYK_YPZLPDSH::TBtnPrintClick()
+void TfrmYK_YPZLPDSH::PrintNote(const QString &)
 {
     if (QueryLines->IsEmpty())
         return;
     if (CustomPrintSlot(19) != QLatin1String("N")) {
-        PrintStockTakeByTemplate(QString::number(TakeNumber()), false);
+        PrintStockTakeByTemplate(QString::number(Take->Number()), false);
         return;
     }
     PrintGrid(DBGridEh1, HospitalShortName + QStringLiteral("药品盘点报表"),
-              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + ClassName +
-                  QStringLiteral("  药理：") + PharmacologyName + QStringLiteral("  剂型：") + FormName +
-                  QStringLiteral("    日期:") + edt_PDRQ->text() + QStringLiteral(" No：") + edt_BH->text(),
+              QStringLiteral("盘点部门：") + SessionDeptName + QStringLiteral(" 类别：") + Take->ClassName +
+                  QStringLiteral("  药理：") + Take->PharmacologyName + QStringLiteral("  剂型：") + Take->FormName +
+                  QStringLiteral("    日期:") + Take->edt_PDRQ->text() + QStringLiteral(" No：") + Take->edt_BH->text(),
               QStringLiteral("主任：          复核：          科主管：          仓管：   "),
               QStringLiteral("制表:") + SessionEmployeeName + QStringLiteral("   打印日期：") + ServerDate(), QString(),
               QString());

@@ -231,6 +231,18 @@ private Q_SLOTS:
         QCOMPARE(form->QueryYPRKMX->Value(0, QStringLiteral("FPGJDJ")).toDouble(), price);
         QCOMPARE(form->QueryYPRKMX->Value(0, QStringLiteral("GJJE00")).toDouble(), amount);
     }
+
+    // The tool row: 冲销 and 退出, in that order; help stays out of sight.
+    void theToolRow()
+    {
+        openScreen();
+        QStringList shown;
+        for (const QToolButton *b : form->findChildren<QToolButton *>())
+            if (b->objectName().startsWith(QLatin1String("TBtn")) && !b->isHidden())
+                shown << b->objectName();
+        QCOMPARE(shown, (QStringList{"TBtnCX", "TBtnExit"}));
+        QVERIFY(form->findChild<QToolButton *>(QStringLiteral("TBtnHelp")));
+    }
 };
 
 QTEST_MAIN(TestReceiptReversal)

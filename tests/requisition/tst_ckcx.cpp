@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <algorithm>
 #include <thread>
 #include <vector>
@@ -326,6 +327,18 @@ private Q_SLOTS:
         const QString text = Squeezed(fx.printed->lastText());
         QVERIFY2(text.contains(column), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("№") + form->LastReversal()), qPrintable(text));
+    }
+
+    // The tool row: 冲销, 打印 and 退出, in that order; help stays out of sight.
+    void theToolRow()
+    {
+        openScreen();
+        QStringList shown;
+        for (const QToolButton *b : form->findChildren<QToolButton *>())
+            if (b->objectName().startsWith(QLatin1String("TBtn")) && !b->isHidden())
+                shown << b->objectName();
+        QCOMPARE(shown, (QStringList{"TBtnCX", "TBtnPrint", "TBtnExit"}));
+        QVERIFY(form->findChild<QToolButton *>(QStringLiteral("TBtnHelp")));
     }
 };
 

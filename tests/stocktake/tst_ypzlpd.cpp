@@ -12,6 +12,7 @@
 #include "screenfixture.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/stocktakeactions.h"
+#include "stocktake/yf_yppd_tmp.h"
 #include "stocktake/yk_pdbsc.h"
 #include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_ypzlpd.h"
@@ -20,8 +21,10 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -30,8 +33,9 @@ namespace {
 struct RecordingHost : ScreenHost {
     QStringList opened;
     QWidget *HostWindow() const override { return nullptr; }
-    QString StatusText(int) const override { return {}; }
-    void SetStatusText(int, const QString &) override {}
+    QString status;
+    QString StatusText(int) const override { return status; }
+    void SetStatusText(int, const QString &text) override { status = text; }
     void AddScreen(TfrmRootModel *) override {}
     QList<QWidget *> Screens() const override { return {}; }
     QWidget *OpenScreen(const QString &formName) override
@@ -70,6 +74,18 @@ class TestStockTakeScreens : public QObject
         const qint64 take = StartStockTake(TakeKind::Total, {}, {}, 24, 1002, His());
         t.commit();
         return take;
+    }
+    // The total take's screen or its audit, after its first show.
+    QWidget *shownTake(bool audit)
+    {
+        if (audit) {
+            auto *form = new TfrmYK_YPZLPDSH;
+            form->FormShow();
+            return form;
+        }
+        auto *form = new TfrmYK_YPZLPD;
+        form->FormShow();
+        return form;
     }
 
     // Drug 2 received in two batches (60 tablets at 0.90, 40 at 0.95 a tablet), then a
@@ -390,12 +406,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, audit);
         const qint64 take = startTotal();
-        QPointer<TStockTakeScreen> form;
-        if (audit)
-            form = new TfrmYK_YPZLPDSH;
-        else
-            form = new TfrmYK_YPZLPD;
-        form->FormShow();
+        QPointer<QWidget> form = shownTake(audit);
         ProgressRecorder progress;
         fx.prompter->answer({true, true});
         ClickControl(form, QStringLiteral("TBtnConfirm"));
@@ -417,7 +428,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, audit);
         startTotal();
-        QPointer<TStockTakeScreen> form;
+        QPointer<QWidget> form;
         if (audit)
             form = new TfrmYK_YPZLPDSH;
         else
@@ -425,9 +436,9 @@ private Q_SLOTS:
         form->resize(900, 420);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        YkQuery *lines = form->QueryLines;
+        YkQuery *lines = FindControl<YkQuery>(form, QStringLiteral("QueryLines"));
         QVERIFY(lines->RecordCount() > 2);
-        YkGrid *g = form->DBGridEh1;
+        YkGrid *g = FindControl<YkGrid>(form, QStringLiteral("DBGridEh1"));
         g->setFocus();
         lines->SetRecNo(0);
         QTest::keyClick(g, Qt::Key_Return);
@@ -457,7 +468,7 @@ private Q_SLOTS:
     void theSheetTitleIsReadable()
     {
         QFETCH(bool, batch);
-        QPointer<TStockTakeScreen> form;
+        QPointer<QWidget> form;
         if (batch)
             form = new TfrmYK_QBYPPD;
         else
@@ -519,6 +530,89 @@ private Q_SLOTS:
                 .toLongLong();
         QCOMPARE(fx.number(QStringLiteral("SELECT PCKCSL FROM YK_YPRKMX WHERE YPRKPC = ?"), {batch}),
                  RoundQuantity(2.5 * k2j));
+        delete form;
+    }
+
+    // Each screen keeps its own tool row, left to right; the standard buttons a screen
+    // does not offer stay out of sight.
+    void eachScreenKeepsItsToolRow_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::newRow("batch take") << QStringLiteral("batch")
+                                    << QStringList{"TBtnAdd",     "TBtnEdit",   "TBtnSave",    "TBtnCancel",
+                                                   "TBtnConfirm", "TBtnLocate", "TBtnRefresh", "TBtnOption",
+                                                   "TBtnPrint",   "TBtnExit"};
+        QTest::newRow("total take") << QStringLiteral("total")
+                                    << QStringList{"TBtnEdit",   "TBtnSave",    "TBtnCancel", "TBtnConfirm",
+                                                   "TBtnLocate", "TBtnRefresh", "TBtnOption", "TBtnPrint",
+                                                   "TBtnOutput", "TBtnExit"};
+        QTest::newRow("input take") << QStringLiteral("input")
+                                    << QStringList{"TBtnAdd",    "TBtnEdit",    "TBtnInsert", "TBtnSave",
+                                                   "TBtnCancel", "TBtnConfirm", "TBtnLocate", "TBtnRefresh",
+                                                   "TBtnPrint",  "TBtnExit"};
+        QTest::newRow("audit") << QStringLiteral("audit") << QStringList{"TBtnConfirm", "TBtnLocate", "TBtnRefresh",
+                                                                         "TBtnOption",  "TBtnPrint",  "TBtnExit"};
+    }
+    void eachScreenKeepsItsToolRow()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, buttons);
+        std::unique_ptr<QWidget> form;
+        if (screen == QLatin1String("batch"))
+            form.reset(new TfrmYK_QBYPPD);
+        else if (screen == QLatin1String("total"))
+            form.reset(new TfrmYK_YPZLPD);
+        else if (screen == QLatin1String("input"))
+            form.reset(new TfrmYF_YPPD_TMP);
+        else
+            form.reset(new TfrmYK_YPZLPDSH);
+        QLayout *row = form->layout()->itemAt(0)->layout();
+        QVERIFY(row);
+        QStringList inRow;
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget *w = row->itemAt(i)->widget(); w && !w->isHidden())
+                inRow << w->objectName();
+        QCOMPARE(inRow, buttons);
+        QStringList shown;
+        for (const QToolButton *b : form->findChildren<QToolButton *>())
+            if (b->objectName().startsWith(QLatin1String("TBtn")) && !b->isHidden())
+                shown << b->objectName();
+        shown.sort();
+        buttons.sort();
+        QCOMPARE(shown, buttons);
+    }
+
+    // 增加 on the batch take offers the current drug's empty batches and stays in
+    // browsing: nothing is being typed.
+    void addingABatchStaysInBrowsing()
+    {
+        startBatchTakeOfTwoBatches();
+        QPointer<TfrmYK_QBYPPD> form = batchTakeOnThePartBoxDrug();
+        QString offered;
+        SetModalRunner([&offered](QDialog *d) {
+            offered = d->objectName();
+            return int(QDialog::Rejected);
+        });
+        ClickControl(form, QStringLiteral("TBtnAdd"));
+        QCOMPARE(offered, QStringLiteral("frmYK_YPPDPCZJ"));
+        QCOMPARE(form->EditMode, 0);
+        QVERIFY(form->TBtnEdit->isEnabled());
+        QVERIFY(!form->TBtnSave->isEnabled());
+        QVERIFY(form->DBGridEh2->isReadOnly());
+        delete form;
+    }
+
+    // The audit shows the one open take, not a list to choose from: activating it gives
+    // no selection hint.
+    void theAuditGivesNoSelectionHint()
+    {
+        startTotal();
+        QPointer<TfrmYK_YPZLPDSH> form = new TfrmYK_YPZLPDSH;
+        form->FormShow();
+        host.status.clear();
+        form->FormActivate();
+        QCOMPARE(host.status, QString());
         delete form;
     }
 };
