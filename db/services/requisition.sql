@@ -22,7 +22,10 @@
 -- Spreads a line's quantity (line units) over the store's batches of its drug,
 -- earliest expiry first; every batch with stock gets a row (0 taken when the
 -- quantity is already covered) so that the user can move quantities between
--- batches.  A line bound to a batch (RKPC00) only uses that batch.  What the
+-- batches.  A line bound to a batch (RKPC00) only uses that batch.  A line
+-- with a medication number (BHID00) only takes the batches of that numbered
+-- package, and a line without one (999999999) only un-numbered batches, so a
+-- numbered package goes out only when it is asked for by its number.  What the
 -- session's other lines of the document take from a batch is not offered
 -- again.  When the batches hold less than the quantity, the rows take all
 -- there is.
@@ -46,6 +49,7 @@ BEGIN
          WHERE m.YPNM00 = p_line.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
            AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
            AND (p_line.RKPC00 IS NULL OR m.YPRKPC = p_line.RKPC00)
+           AND COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
     LOOP
         -- what the session's other lines of the document already take from the batch
@@ -57,9 +61,10 @@ BEGIN
         CONTINUE WHEN v_avail <= 0;
         v_take := least(v_left, v_avail);
         v_left := v_left - v_take;
-        INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ, RKRQ00,
-                                    CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
-        VALUES (p_line.YPQLPC, b.YPRKPC, p_syspid, p_line.YPQLDH, p_kind, p_line.YPNM00, b.SCPH00, b.YPSXRQ,
+        INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
+                                    RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+        VALUES (p_line.YPQLPC, b.YPRKPC, p_syspid, COALESCE(p_line.BHID00, 999999999), p_line.YPQLDH, p_kind,
+                p_line.YPNM00, b.SCPH00, b.YPSXRQ,
                 b.QRRQ00, b.CFWZMC, b.FPH000,
                 round(b.GJDJ00 * v_zhl / COALESCE(NULLIF(b.ZHL000, 0), 1), 4),
                 round(b.LSDJ00 * v_zhl / COALESCE(NULLIF(b.ZHL000, 0), 1), 4),
@@ -69,18 +74,19 @@ END;
 $$;
 
 -- The spread of YK_SPREAD_LINE for every line of a document in one
--- statement.  Only for documents whose lines name different drugs: then no
--- line can draw on a batch another line of the document takes from, and the
--- lines are independent.  What the session's choice of other documents takes
+-- statement.  Only for documents whose lines name different drugs or
+-- different medication numbers: then no line can draw on a batch another line
+-- of the document takes from, and the lines are independent.  What the session's choice of other documents takes
 -- from a batch is not offered again, as in the line by line spread.
 CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text)
 RETURNS void
 LANGUAGE sql SET search_path = pg_catalog, public
 AS $$
-    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ, RKRQ00,
-                                CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
+                                RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
     WITH line AS (
-        SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
+        SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(l.BHID00, 999999999) AS bhid,
+               COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
                greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty
           FROM YK_YPQLMX l
          WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
@@ -100,6 +106,7 @@ AS $$
           FROM line l
           JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
                           AND (l.RKPC00 IS NULL OR m.YPRKPC = l.RKPC00)
+                          AND COALESCE(m.BHID00, 999999999) = l.bhid
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
           LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
     ),
@@ -110,7 +117,7 @@ AS $$
           FROM offer o
          WHERE o.avail > 0
     )
-    SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
+    SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.bhid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
            e.CFWZMC, e.FPH000, e.gjdj, e.lsdj, e.avail, least(e.avail, greatest(e.qty - e.before, 0))
       FROM earliest_first e
      ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC
@@ -137,7 +144,7 @@ BEGIN
         RETURN;     -- nothing left to issue
     END IF;
     IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
-                    GROUP BY YPNM00 HAVING count(*) > 1) THEN
+                    GROUP BY YPNM00, COALESCE(BHID00, 999999999) HAVING count(*) > 1) THEN
         PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
                                    h.YPQLDH);
     ELSE
