@@ -35,11 +35,11 @@ public:
     void LineQuantityTyped(int row);
 
     // The departments with entered requisitions, then the chosen one's documents.
-    void RefreshDepartments();
-    void LoadDocuments();
+    virtual void RefreshDepartments();
+    virtual void LoadDocuments();
     // The current document's batch choice, lines and the current line's batches.
     void LoadLines() override;
-    void LoadBatches();
+    virtual void LoadBatches();
 
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;
@@ -68,16 +68,20 @@ protected:
     void PrintNote(const QString &number) override;
     void closeEvent(QCloseEvent *event) override;
 
-private:
-    void buildToolBar(class QVBoxLayout *layout);
-    void buildGrids(class QVBoxLayout *layout);
-    void applyVariants();
-    void confirmCurrent();
-    void sendBack();
+    // The steps a variant of the screen (the research store's) replaces or reuses.
+    virtual void applyVariants();
+    // This session's batch choice of the requisition, made again (committed by the caller).
+    virtual void chooseBatches(const QString &number);
+    virtual void confirmCurrent();
     bool applyBatchChoice();
     bool checkBeforePosting();
-    void printConfirmed(const QString &number);
     void dropDepartmentWhenDone();
     QString departmentCode() const;
     bool m_loading = false;
+
+private:
+    void buildToolBar(class QVBoxLayout *layout);
+    void buildGrids(class QVBoxLayout *layout);
+    void sendBack();
+    void printConfirmed(const QString &number);
 };
