@@ -2,8 +2,10 @@
 // the research pharmacy's requisitions, each line on the batch of its medication
 // number, confirming issues and audits at once, the refusals before posting, the
 // zero-quantity question, sending back, and the timed refresh that loses the server.
+#include "../printing/pdfcapture.h"
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/session.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -12,9 +14,13 @@
 #include "researchissuefixture.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace researchissuefixture;
 
@@ -186,6 +192,102 @@ private Q_SLOTS:
         QCOMPARE(state(again), QStringLiteral("1"));
         QCOMPARE(packageStock(*fx.db, 1), 0.0);
         QCOMPARE(packageStock(*fx.db, 2), 0.0);
+    }
+
+    // "是否打印?" answered Yes previews the research requisition through its report file.
+    void printingAfterTheIssue()
+    {
+        QTemporaryDir folder;
+        const QString file = QStringLiteral("临床试验药物申领单.fr3");
+        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder.filePath(file)));
+        const QString before = ProgramFolder();
+        SetProgramFolder(folder.path() + QLatin1Char('/'));
+        PreviewCapture preview;
+        const QString no = enterAt({{3, 2.5}});
+        openScreen();
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        SetProgramFolder(before);
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(preview.titles, QStringList{QStringLiteral("临床试验药物申领单")});
+        const QString text = Squeezed(fx.printed->lastText());
+        QVERIFY2(text.contains(no) && text.contains(QStringLiteral("003")), qPrintable(text));
+    }
+
+    // Requisitions pending only for departments that are not research pharmacies: the
+    // box and both lists stay empty.
+    void onlyTheResearchPharmaciesAreListed()
+    {
+        enterAt({{1}}, 31);
+        openScreen();
+        QCOMPARE(form->CmbSLDW->count(), 0);
+        QVERIFY(!form->QuerySLDH->Active() || form->QuerySLDH->RecordCount() == 0);
+        QVERIFY(!form->QuerySLMX->Active() || form->QuerySLMX->RecordCount() == 0);
+        // a list of several pharmacies, with blanks and text that is no number
+        fx.db->admin(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = ' 31, x,62' WHERE NAME00 = 'YF_KYYFBMBH'"));
+        form->TBtnRefresh->click();
+        QCOMPARE(form->CmbSLDW->Values(), QStringList{QStringLiteral("31")});
+    }
+
+    void siteVariants_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<QStringList>("lineColumns");
+        QTest::addColumn<QStringList>("batchColumns");
+        const QStringList lines{QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), QStringLiteral("YPGG00"),
+                                QStringLiteral("QLDW00"), QStringLiteral("QLSL00"), QStringLiteral("SFSL00")};
+        const QStringList batches{QStringLiteral("RKRQ00"), QStringLiteral("SCPH00"), QStringLiteral("GJDJ00"),
+                                  QStringLiteral("PCLYSL"), QStringLiteral("QLDJ00"), QStringLiteral("YPSXRQ"),
+                                  QStringLiteral("CFWZMC")};
+        QTest::newRow("any site") << QStringLiteral("1") << false << false << true
+                                  << (lines + QStringList{QStringLiteral("BH0000")}) << batches;
+        QTest::newRow("13") << QStringLiteral("13") << true << true << true
+                            << (lines + QStringList{QStringLiteral("BH0000")})
+                            << (batches + QStringList{QStringLiteral("C_SYKC00")});
+        QTest::newRow("6") << QStringLiteral("6") << true << false << true
+                           << (lines + QStringList{QStringLiteral("PDXH00"), QStringLiteral("BH0000")}) << batches;
+        QTest::newRow("15") << QStringLiteral("15") << false << false << false
+                            << (lines + QStringList{QStringLiteral("XYKC00"), QStringLiteral("BH0000")})
+                            << QStringList{QStringLiteral("RKRQ00"), QStringLiteral("SCPH00"), QStringLiteral("GJDJ00"),
+                                           QStringLiteral("PCLYSL"), QStringLiteral("CFWZMC")};
+    }
+    void siteVariants()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, print);
+        QFETCH(bool, autoRefresh);
+        QFETCH(bool, title);
+        QFETCH(QStringList, lineColumns);
+        QFETCH(QStringList, batchColumns);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        enterAt({{1}});
+        openScreen();
+        const auto shown = [](YkGrid *g) {
+            QStringList out;
+            for (int i = 0; i < g->columnCount(); ++i)
+                if (g->isColumnVisible(i))
+                    out << g->column(i).FieldName.toUpper();
+            return out;
+        };
+        QCOMPARE(form->TBtnPrint->isVisibleTo(form), print);
+        QCOMPARE(form->CheckBox1->isVisibleTo(form), autoRefresh);
+        QCOMPARE(form->LblTitle->isVisibleTo(form), title);
+        QCOMPARE(shown(form->DBGridEhSLMX), lineColumns);
+        QCOMPARE(shown(form->DBGridEhPCKC), batchColumns);
+        QCOMPARE(shown(form->DBGridEhSLDH),
+                 (QStringList{QStringLiteral("DJH000"), QStringLiteral("QLRQ00"), QStringLiteral("GCBZMC")}));
+    }
+
+    void closingDropsTheSessionsChoice()
+    {
+        enterAt({{1}, {2}});
+        openScreen();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 2);
+        form->close();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
     }
 
     // The server ends the main connection; the timed refresh fails without a word and
