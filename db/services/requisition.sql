@@ -188,6 +188,23 @@ BEGIN
 END;
 $$;
 
+-- Locks what a session's batch choice of a document takes, in the order of
+-- every posting: the store rows of its drugs, then its batches by key.
+CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM YK_LOCK_STOCK_ROWS(p_store,
+        ARRAY(SELECT DISTINCT l.YPNM00
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
+               WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
+    PERFORM 1 FROM YK_YPRKMX
+      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
+                        WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0)
+      ORDER BY YPRKPC FOR UPDATE;
+END;
+$$;
+
 -- Issues an entered document from this session's batch choice: one
 -- YK_YPCKMX row per batch taken (their insert trigger takes the stock,
 -- writes the ledger rows "C" and fills a receiving pharmacy's stock), the
@@ -253,14 +270,7 @@ BEGIN
             CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
     END IF;
 
-    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
-        ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
-               WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0));
-    PERFORM 1 FROM YK_YPRKMX
-      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
-                        WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
-      ORDER BY YPRKPC FOR UPDATE;
+    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key (a row of the document's choice is a row of

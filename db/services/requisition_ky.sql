@@ -37,13 +37,7 @@ DECLARE
     v_bad record;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(P_YPQLDH);
-    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
-        ARRAY(SELECT DISTINCT t.YPNM00 FROM YK_YPQLMX_TEMP t
-               WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0 AND t.YPNM00 IS NOT NULL));
-    PERFORM 1 FROM YK_YPRKMX
-      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
-                        WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
-      ORDER BY YPRKPC FOR UPDATE;
+    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- what the choice takes from each numbered package, in base units, against its stock now
     SELECT m.YPRKPC, m.BHID00, m.PCKCSL, c.base, c.zhl, c.unit,

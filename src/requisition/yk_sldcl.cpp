@@ -288,14 +288,24 @@ QString TfrmYK_SLDCL::departmentCode() const
     return CmbSLDW->ItemIndex() < 0 ? QString() : CmbSLDW->CurrentValue();
 }
 
+QSqlQuery TfrmYK_SLDCL::pendingDepartmentsWhere(const QString &filter, const QVariantList &params)
+{
+    return His().exec(QStringLiteral("SELECT DISTINCT F.BMBH00, F.BMMC00 FROM VW_YK_YPCKFX F"
+                                     " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
+                                     " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'") +
+                          filter + QStringLiteral(" ORDER BY F.BMBH00"),
+                      QVariantList{StoreDeptId} + params);
+}
+
+QSqlQuery TfrmYK_SLDCL::pendingDepartments()
+{
+    return pendingDepartmentsWhere(QString(), {});
+}
+
 void TfrmYK_SLDCL::RefreshDepartments()
 {
     const QString remembered = CmbSLDW->currentText();
-    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT F.BMBH00, F.BMMC00 FROM VW_YK_YPCKFX F"
-                                            " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
-                                            " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'"
-                                            " ORDER BY F.BMBH00"),
-                             {StoreDeptId});
+    QSqlQuery q = pendingDepartments();
     m_loading = true;
     const bool none = CmbSLDW->Refill(q, remembered) == 0;
     m_loading = false;
@@ -317,6 +327,16 @@ void TfrmYK_SLDCL::CmbSLDWChange()
 void TfrmYK_SLDCL::LoadDocuments()
 {
     const QString kept = CurrentNumber();
+    setDocumentStatement();
+    m_loading = true;
+    QuerySLDH->Open();
+    SelectNoteNumbered(QuerySLDH, kept);
+    m_loading = false;
+    LoadLines();
+}
+
+void TfrmYK_SLDCL::setDocumentStatement()
+{
     const bool site13 = IsSite(Site::S13);
     QuerySLDH->SQL = {
         QStringLiteral("SELECT Q.YPQLDH, %1 AS DJH000, B.ZWXM00, %2 AS QLRQ00, Q.QLSJ00, Q.CKQXBH, B.XKH000")
@@ -327,11 +347,6 @@ void TfrmYK_SLDCL::LoadDocuments()
                        " AND Q.SFSH00 = 'N'"),
         QStringLiteral(" ORDER BY Q.QLRQ00, B.ZWXM00, Q.YPQLDH")};
     QuerySLDH->Params = {StoreDeptId, departmentCode().toLongLong()};
-    m_loading = true;
-    QuerySLDH->Open();
-    SelectNoteNumbered(QuerySLDH, kept);
-    m_loading = false;
-    LoadLines();
 }
 
 void TfrmYK_SLDCL::LoadLines()

@@ -5,6 +5,7 @@
 // and ledger. A requisition can also be sent back.
 #include "foundation/documentlist.h"
 
+#include <QSqlQuery>
 #include <QString>
 
 class QCheckBox;
@@ -35,8 +36,8 @@ public:
     void LineQuantityTyped(int row);
 
     // The departments with entered requisitions, then the chosen one's documents.
-    virtual void RefreshDepartments();
-    virtual void LoadDocuments();
+    void RefreshDepartments();
+    void LoadDocuments();
     // The current document's batch choice, lines and the current line's batches.
     void LoadLines() override;
     virtual void LoadBatches();
@@ -72,6 +73,12 @@ protected:
     virtual void applyVariants();
     // This session's batch choice of the requisition, made again (committed by the caller).
     virtual void chooseBatches(const QString &number);
+    // The departments with entered requisitions (number, name), and the statement of
+    // the chosen one's requisitions.
+    virtual QSqlQuery pendingDepartments();
+    // The same, narrowed by a fixed condition on the requisitions Q with its values.
+    QSqlQuery pendingDepartmentsWhere(const QString &filter, const QVariantList &params);
+    virtual void setDocumentStatement();
     virtual void confirmCurrent();
     bool applyBatchChoice();
     bool checkBeforePosting();

@@ -11,7 +11,6 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/printky.h"
-#include "requisition/batchpanel.h"
 #include "requisition/researchissue.h"
 
 #include <QCheckBox>
@@ -91,32 +90,14 @@ void TfrmYK_SLDCL_KY::applyVariants()
 }
 
 // Only the research pharmacies' requisitions are issued here.
-void TfrmYK_SLDCL_KY::RefreshDepartments()
+QSqlQuery TfrmYK_SLDCL_KY::pendingDepartments()
 {
-    const QString remembered = CmbSLDW->currentText();
-    const QString pharmacies = DepartmentArray(ResearchPharmacies(His()));
-    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT F.BMBH00, F.BMMC00 FROM VW_YK_YPCKFX F"
-                                            " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
-                                            " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'"
-                                            " AND Q.CKQXBH = ANY (?::int[])"
-                                            " ORDER BY F.BMBH00"),
-                             {StoreDeptId, pharmacies});
-    m_loading = true;
-    const bool none = CmbSLDW->Refill(q, remembered) == 0;
-    m_loading = false;
-    if (none) {
-        QuerySLDH->Close();
-        QuerySLMX->Close();
-        QueryPCKC->Close();
-        return;
-    }
-    LoadDocuments();
-    DBGridEhPCKC->setFocus();
+    return pendingDepartmentsWhere(QStringLiteral(" AND Q.CKQXBH = ANY (?::int[])"),
+                                   {DepartmentArray(ResearchPharmacies(His()))});
 }
 
-void TfrmYK_SLDCL_KY::LoadDocuments()
+void TfrmYK_SLDCL_KY::setDocumentStatement()
 {
-    const QString kept = CurrentNumber();
     QuerySLDH->SQL = {
         QStringLiteral("SELECT Q.YPQLDH, Q.YPQLDH AS DJH000, B.ZWXM00, Q.QLRQ00, Q.QLSJ00, Q.CKQXBH, B.XKH000,"
                        " (SELECT G.JBMC00 FROM KY_GCBZBM F JOIN XT_ICD900 G ON G.ICD900 = F.ICD100"
@@ -126,11 +107,6 @@ void TfrmYK_SLDCL_KY::LoadDocuments()
                        " AND Q.SFSH00 = 'N'"),
         IsSite(Site::S13) ? QStringLiteral(" ORDER BY Q.QLRQ00, B.ZWXM00, Q.YPQLDH") : QString()};
     QuerySLDH->Params = {StoreDeptId, departmentCode().toLongLong()};
-    m_loading = true;
-    QuerySLDH->Open();
-    SelectNoteNumbered(QuerySLDH, kept);
-    m_loading = false;
-    LoadLines();
 }
 
 void TfrmYK_SLDCL_KY::chooseBatches(const QString &number)

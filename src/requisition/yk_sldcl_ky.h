@@ -12,11 +12,10 @@ public:
     explicit TfrmYK_SLDCL_KY(QWidget *parent = nullptr);
     ~TfrmYK_SLDCL_KY() override;
 
-    void RefreshDepartments() override;
-    void LoadDocuments() override;
-
 protected:
     void applyVariants() override;
+    QSqlQuery pendingDepartments() override;
+    void setDocumentStatement() override;
     void chooseBatches(const QString &number) override;
     void confirmCurrent() override;
 };
