@@ -24,13 +24,15 @@
 -- quantity is already covered) so that the user can move quantities between
 -- batches.  A line bound to a batch (RKPC00) only uses that batch.  A line
 -- with a medication number (BHID00) only takes the batches of that numbered
--- package, and a line without one (999999999) only un-numbered batches, so a
--- numbered package goes out only when it is asked for by its number.  What the
+-- package; on a research requisition (p_numbered) a line without one
+-- (999999999) only takes un-numbered batches, so that a numbered package goes
+-- out there only when it is asked for by its number.  What the
 -- session's other lines of the document take from a batch is not offered
 -- again.  When the batches hold less than the quantity, the rows take all
 -- there is.
 CREATE OR REPLACE FUNCTION YK_SPREAD_LINE(p_syspid bigint, p_store integer, p_kind text,
-                                          p_line YK_YPQLMX, p_quantity numeric) RETURNS void
+                                          p_line YK_YPQLMX, p_quantity numeric, p_numbered boolean)
+RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
@@ -49,7 +51,9 @@ BEGIN
          WHERE m.YPNM00 = p_line.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
            AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
            AND (p_line.RKPC00 IS NULL OR m.YPRKPC = p_line.RKPC00)
-           AND COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
+           AND (p_line.RKPC00 IS NOT NULL
+                OR COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
+                OR (NOT p_numbered AND COALESCE(p_line.BHID00, 999999999) = 999999999))
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
     LOOP
         -- what the session's other lines of the document already take from the batch
@@ -78,7 +82,8 @@ $$;
 -- different medication numbers: then no line can draw on a batch another line
 -- of the document takes from, and the lines are independent.  What the session's choice of other documents takes
 -- from a batch is not offered again, as in the line by line spread.
-CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text)
+CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text,
+                                              p_numbered boolean)
 RETURNS void
 LANGUAGE sql SET search_path = pg_catalog, public
 AS $$
@@ -106,7 +111,8 @@ AS $$
           FROM line l
           JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
                           AND (l.RKPC00 IS NULL OR m.YPRKPC = l.RKPC00)
-                          AND COALESCE(m.BHID00, 999999999) = l.bhid
+                          AND (l.RKPC00 IS NOT NULL OR COALESCE(m.BHID00, 999999999) = l.bhid
+                               OR (NOT p_numbered AND l.bhid = 999999999))
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
           LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
     ),
@@ -121,6 +127,16 @@ AS $$
            e.CFWZMC, e.FPH000, e.gjdj, e.lsdj, e.avail, least(e.avail, greatest(e.qty - e.before, 0))
       FROM earliest_first e
      ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC
+$$;
+
+-- Whether a document's un-numbered lines keep to un-numbered batches: the
+-- requisitions of a research store (listed in YK_KYYKBMBH).
+CREATE OR REPLACE FUNCTION YK_KEEPS_NUMBERS(h YK_YPQLD0, p_store integer, p_kind text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public
+AS $$
+    SELECT COALESCE(p_kind, h.CKLXBH) = '05'
+       AND position(',' || COALESCE(h.YKBMBH, p_store)::text || ','
+                    IN ',' || replace(YK_PARAM('YK_KYYKBMBH'), ' ', '') || ',') > 0
 $$;
 
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
@@ -146,12 +162,12 @@ BEGIN
     IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
                     GROUP BY YPNM00, COALESCE(BHID00, 999999999) HAVING count(*) > 1) THEN
         PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   h.YPQLDH);
+                                   h.YPQLDH, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
     ELSE
         FOR l IN SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
                   ORDER BY YPQLPC LOOP
             PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   l, COALESCE(l.SFSL00, l.QLSL00));
+                                   l, COALESCE(l.SFSL00, l.QLSL00), YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
@@ -184,7 +200,7 @@ BEGIN
         RAISE EXCEPTION '药品%不是出库单%该行的药品.', P_YPNM00, h.YPQLDH;
     END IF;
     PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                           l, P_SFSL00);
+                           l, P_SFSL00, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
 END;
 $$;
 

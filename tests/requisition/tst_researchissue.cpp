@@ -168,6 +168,22 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 53")), 1);
     }
 
+    // The store's other documents keep the ordinary choice: a loss line without a number
+    // takes the earliest-expiring batch, numbered or not.
+    void otherDocumentsOfTheStoreTakeAnyBatch()
+    {
+        receivePackages(*db, {{4, 1, 24, 35.55, QStringLiteral("20260101")},
+                              {999999999, 3, 24, 34.07, QStringLiteral("20290101")}});
+        const QString no = enterResearch(*db, {{999999999, 1}});
+        db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET CKLXBH = '06', CKQXBH = 88888 WHERE YPQLDH = ?"), {no});
+        db->admin(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(60, 61, ?, '06')"), {no});
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(COALESCE(m.BHID00, 0)::text || ':' || t.PCLYSL::text, ','"
+                                      " ORDER BY m.YPSXRQ) FROM YK_YPQLMX_TEMP t"
+                                      " JOIN YK_YPRKMX m ON m.YPRKPC = t.RKPC00 WHERE t.SYSPID = 60"))
+                     .toString(),
+                 QStringLiteral("4:1.000,999999999:0.000"));
+    }
+
     // Eight workstations choose at once, then issue at once, requisitions whose numbers
     // overlap (station w asks w+1 .. w+4, in opposite orders on alternate stations).
     // Every number goes out once; a station that finds one of its numbers gone is
