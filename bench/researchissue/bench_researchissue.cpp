@@ -75,7 +75,7 @@ void bareIssue(QSqlDatabase &c, const QString &no)
                        " SELECT l.YPQLDH, l.YPQLPC, m.YPRKPC, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000,"
                        " l.QLSL00, m.GJDJ00, l.PFDJ00, m.LSDJ00, 'Z'"
                        " FROM YK_YPQLMX l JOIN YK_YPRKMX m ON m.BHID00 = l.BHID00 AND m.YPNM00 = l.YPNM00"
-                       " AND m.PCKCSL > 0 WHERE l.YPQLDH = ? ORDER BY l.YPQLPC"),
+                       " AND m.BHID00 <> 999999999 AND m.PCKCSL > 0 WHERE l.YPQLDH = ? ORDER BY l.YPQLPC"),
         {no});
     run(c, QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = QLSL00 WHERE YPQLDH = ?"), {no});
     run(c,
