@@ -22,12 +22,17 @@
 -- Spreads a line's quantity (line units) over the store's batches of its drug,
 -- earliest expiry first; every batch with stock gets a row (0 taken when the
 -- quantity is already covered) so that the user can move quantities between
--- batches.  A line bound to a batch (RKPC00) only uses that batch.  What the
+-- batches.  A line bound to a batch (RKPC00) only uses that batch.  A line
+-- with a medication number (BHID00) only takes the batches of that numbered
+-- package; on a research requisition (p_numbered) a line without one
+-- (999999999) only takes un-numbered batches, so that a numbered package goes
+-- out there only when it is asked for by its number.  What the
 -- session's other lines of the document take from a batch is not offered
 -- again.  When the batches hold less than the quantity, the rows take all
 -- there is.
 CREATE OR REPLACE FUNCTION YK_SPREAD_LINE(p_syspid bigint, p_store integer, p_kind text,
-                                          p_line YK_YPQLMX, p_quantity numeric) RETURNS void
+                                          p_line YK_YPQLMX, p_quantity numeric, p_numbered boolean)
+RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
@@ -46,6 +51,9 @@ BEGIN
          WHERE m.YPNM00 = p_line.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
            AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
            AND (p_line.RKPC00 IS NULL OR m.YPRKPC = p_line.RKPC00)
+           AND (p_line.RKPC00 IS NOT NULL
+                OR COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
+                OR (NOT p_numbered AND COALESCE(p_line.BHID00, 999999999) = 999999999))
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
     LOOP
         -- what the session's other lines of the document already take from the batch
@@ -57,9 +65,10 @@ BEGIN
         CONTINUE WHEN v_avail <= 0;
         v_take := least(v_left, v_avail);
         v_left := v_left - v_take;
-        INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ, RKRQ00,
-                                    CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
-        VALUES (p_line.YPQLPC, b.YPRKPC, p_syspid, p_line.YPQLDH, p_kind, p_line.YPNM00, b.SCPH00, b.YPSXRQ,
+        INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
+                                    RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+        VALUES (p_line.YPQLPC, b.YPRKPC, p_syspid, COALESCE(p_line.BHID00, 999999999), p_line.YPQLDH, p_kind,
+                p_line.YPNM00, b.SCPH00, b.YPSXRQ,
                 b.QRRQ00, b.CFWZMC, b.FPH000,
                 round(b.GJDJ00 * v_zhl / COALESCE(NULLIF(b.ZHL000, 0), 1), 4),
                 round(b.LSDJ00 * v_zhl / COALESCE(NULLIF(b.ZHL000, 0), 1), 4),
@@ -69,18 +78,20 @@ END;
 $$;
 
 -- The spread of YK_SPREAD_LINE for every line of a document in one
--- statement.  Only for documents whose lines name different drugs: then no
--- line can draw on a batch another line of the document takes from, and the
--- lines are independent.  What the session's choice of other documents takes
+-- statement.  Only for documents whose lines name different drugs or
+-- different medication numbers: then no line can draw on a batch another line
+-- of the document takes from, and the lines are independent.  What the session's choice of other documents takes
 -- from a batch is not offered again, as in the line by line spread.
-CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text)
+CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text,
+                                              p_numbered boolean)
 RETURNS void
 LANGUAGE sql SET search_path = pg_catalog, public
 AS $$
-    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ, RKRQ00,
-                                CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
+                                RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
     WITH line AS (
-        SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
+        SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(l.BHID00, 999999999) AS bhid,
+               COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
                greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty
           FROM YK_YPQLMX l
          WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
@@ -100,6 +111,8 @@ AS $$
           FROM line l
           JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
                           AND (l.RKPC00 IS NULL OR m.YPRKPC = l.RKPC00)
+                          AND (l.RKPC00 IS NOT NULL OR COALESCE(m.BHID00, 999999999) = l.bhid
+                               OR (NOT p_numbered AND l.bhid = 999999999))
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
           LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
     ),
@@ -110,10 +123,20 @@ AS $$
           FROM offer o
          WHERE o.avail > 0
     )
-    SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
+    SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.bhid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
            e.CFWZMC, e.FPH000, e.gjdj, e.lsdj, e.avail, least(e.avail, greatest(e.qty - e.before, 0))
       FROM earliest_first e
      ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC
+$$;
+
+-- Whether a document's un-numbered lines keep to un-numbered batches: the
+-- requisitions of a research store (listed in YK_KYYKBMBH).
+CREATE OR REPLACE FUNCTION YK_KEEPS_NUMBERS(h YK_YPQLD0, p_store integer, p_kind text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public
+AS $$
+    SELECT COALESCE(p_kind, h.CKLXBH) = '05'
+       AND position(',' || COALESCE(h.YKBMBH, p_store)::text || ','
+                    IN ',' || replace(YK_PARAM('YK_KYYKBMBH'), ' ', '') || ',') > 0
 $$;
 
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
@@ -137,14 +160,14 @@ BEGIN
         RETURN;     -- nothing left to issue
     END IF;
     IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
-                    GROUP BY YPNM00 HAVING count(*) > 1) THEN
+                    GROUP BY YPNM00, COALESCE(BHID00, 999999999) HAVING count(*) > 1) THEN
         PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   h.YPQLDH);
+                                   h.YPQLDH, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
     ELSE
         FOR l IN SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
                   ORDER BY YPQLPC LOOP
             PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   l, COALESCE(l.SFSL00, l.QLSL00));
+                                   l, COALESCE(l.SFSL00, l.QLSL00), YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
@@ -177,7 +200,24 @@ BEGIN
         RAISE EXCEPTION '药品%不是出库单%该行的药品.', P_YPNM00, h.YPQLDH;
     END IF;
     PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                           l, P_SFSL00);
+                           l, P_SFSL00, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
+END;
+$$;
+
+-- Locks what a session's batch choice of a document takes, in the order of
+-- every posting: the store rows of its drugs, then its batches by key.
+CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM YK_LOCK_STOCK_ROWS(p_store,
+        ARRAY(SELECT DISTINCT l.YPNM00
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
+               WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
+    PERFORM 1 FROM YK_YPRKMX
+      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
+                        WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0)
+      ORDER BY YPRKPC FOR UPDATE;
 END;
 $$;
 
@@ -246,14 +286,7 @@ BEGIN
             CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
     END IF;
 
-    PERFORM YK_LOCK_STOCK_ROWS(h.YKBMBH,
-        ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
-               WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0));
-    PERFORM 1 FROM YK_YPRKMX
-      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
-                        WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0)
-      ORDER BY YPRKPC FOR UPDATE;
+    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key (a row of the document's choice is a row of

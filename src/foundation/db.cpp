@@ -684,7 +684,9 @@ void SqlSession::Rollback()
 QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
 {
     QSqlDatabase db = database();
-    if (!db.isOpen())
+    // A connection closed after a failure (a timed refresh that lost the server) is
+    // opened again by its next use, with the account it was opened with.
+    if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
         throw DbError(QStringLiteral("数据库未连接"));
     const QString word = sql.trimmed().toLower();
     if (word == QLatin1String("commit")) {

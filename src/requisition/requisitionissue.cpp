@@ -77,6 +77,9 @@ void SendBackRequisition(const QString &number, SqlSession &db)
     QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00='3' WHERE YPQLDH=? AND QLZT00='0'"), {number});
     if (q.numRowsAffected() != 1)
         throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
+    // a requisition sent back is never issued: the batch choices made for it, at any
+    // workstation, no longer hold its stock away from the others
+    db.exec(QStringLiteral("DELETE FROM YK_YPQLMX_TEMP WHERE YPQLDH=?"), {number});
 }
 
 RequisitionAuditStamp WorkstationRequisitionStamp()

@@ -40,7 +40,8 @@ void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db);
 // the caller rolls back.
 void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db, int receiver = 0);
 
-// Sends an entered requisition back (state "3"); only from "entered".
+// Sends an entered requisition back (state "3"); only from "entered". The batch
+// choices made for it at every workstation go with it.
 void SendBackRequisition(const QString &number, SqlSession &db);
 
 // The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.

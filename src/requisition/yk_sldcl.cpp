@@ -111,9 +111,13 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget *parent) : TfrmDocumentList(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(60000);
     connect(Timer1, &QTimer::timeout, this, [this] {
-        // a refresh that fails leaves the connection closed, as the timer always did
-        if (!RunHandler([this] { RefreshDepartments(); }))
+        // a timed refresh that fails says nothing and closes the connection; the next
+        // use of the connection opens it again
+        try {
+            RefreshDepartments();
+        } catch (...) {
             His().database().close();
+        }
     });
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connect(CmbSLDW, &QComboBox::currentIndexChanged, this, [this] {
@@ -284,14 +288,24 @@ QString TfrmYK_SLDCL::departmentCode() const
     return CmbSLDW->ItemIndex() < 0 ? QString() : CmbSLDW->CurrentValue();
 }
 
+QSqlQuery TfrmYK_SLDCL::pendingDepartmentsWhere(const QString &filter, const QVariantList &params)
+{
+    return His().exec(QStringLiteral("SELECT DISTINCT F.BMBH00, F.BMMC00 FROM VW_YK_YPCKFX F"
+                                     " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
+                                     " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'") +
+                          filter + QStringLiteral(" ORDER BY F.BMBH00"),
+                      QVariantList{StoreDeptId} + params);
+}
+
+QSqlQuery TfrmYK_SLDCL::pendingDepartments()
+{
+    return pendingDepartmentsWhere(QString(), {});
+}
+
 void TfrmYK_SLDCL::RefreshDepartments()
 {
     const QString remembered = CmbSLDW->currentText();
-    QSqlQuery q = His().exec(QStringLiteral("SELECT DISTINCT F.BMBH00, F.BMMC00 FROM VW_YK_YPCKFX F"
-                                            " JOIN YK_YPQLD0 Q ON Q.CKQXBH = F.BMBH00"
-                                            " WHERE Q.QLZT00 = '0' AND Q.YKBMBH = ? AND Q.CKLXBH = '05'"
-                                            " ORDER BY F.BMBH00"),
-                             {StoreDeptId});
+    QSqlQuery q = pendingDepartments();
     m_loading = true;
     const bool none = CmbSLDW->Refill(q, remembered) == 0;
     m_loading = false;
@@ -313,6 +327,16 @@ void TfrmYK_SLDCL::CmbSLDWChange()
 void TfrmYK_SLDCL::LoadDocuments()
 {
     const QString kept = CurrentNumber();
+    setDocumentStatement();
+    m_loading = true;
+    QuerySLDH->Open();
+    SelectNoteNumbered(QuerySLDH, kept);
+    m_loading = false;
+    LoadLines();
+}
+
+void TfrmYK_SLDCL::setDocumentStatement()
+{
     const bool site13 = IsSite(Site::S13);
     QuerySLDH->SQL = {
         QStringLiteral("SELECT Q.YPQLDH, %1 AS DJH000, B.ZWXM00, %2 AS QLRQ00, Q.QLSJ00, Q.CKQXBH, B.XKH000")
@@ -323,11 +347,6 @@ void TfrmYK_SLDCL::LoadDocuments()
                        " AND Q.SFSH00 = 'N'"),
         QStringLiteral(" ORDER BY Q.QLRQ00, B.ZWXM00, Q.YPQLDH")};
     QuerySLDH->Params = {StoreDeptId, departmentCode().toLongLong()};
-    m_loading = true;
-    QuerySLDH->Open();
-    SelectNoteNumbered(QuerySLDH, kept);
-    m_loading = false;
-    LoadLines();
 }
 
 void TfrmYK_SLDCL::LoadLines()
@@ -342,7 +361,7 @@ void TfrmYK_SLDCL::LoadLines()
     }
     try {
         DbTransaction t;
-        ChooseRequisitionBatches(SessionLogSerialCopy, StoreDeptId, number, His());
+        chooseBatches(number);
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -356,7 +375,7 @@ void TfrmYK_SLDCL::LoadLines()
                        " AND T.YPQLPC = A.YPQLPC), 0) AS SFSL00, A.QLDJ00, A.GJDJ00, A.PFDJ00, A.BZ0000, B.YPBM00, "
                        "B.PDXH00, B.YPMLBZ,"
                        " COALESCE((SELECT SUM(T.PCKCSL) FROM YK_YPQLMX_TEMP T WHERE T.SYSPID = ?"
-                       " AND T.YPQLPC = A.YPQLPC), 0) AS XYKC00, ") +
+                       " AND T.YPQLPC = A.YPQLPC), 0) AS XYKC00, A.BHID00, A.BH0000, ") +
             stockOf.arg(QStringLiteral("C.CKQXBH")) + QStringLiteral(" AS YFKC00, ") +
             (pharmacies ? stockOf.arg(497) : QStringLiteral("0")) + QStringLiteral(" AS ZXYFKC, ") +
             (pharmacies ? stockOf.arg(495) : QStringLiteral("0")) + QStringLiteral(" AS XYFKC0"),
@@ -370,6 +389,11 @@ void TfrmYK_SLDCL::LoadLines()
     LoadBatches();
 }
 
+void TfrmYK_SLDCL::chooseBatches(const QString &number)
+{
+    ChooseRequisitionBatches(SessionLogSerialCopy, StoreDeptId, number, His());
+}
+
 void TfrmYK_SLDCL::LoadBatches()
 {
     if (!QuerySLMX->Active() || QuerySLMX->IsEmpty()) {
@@ -377,11 +401,13 @@ void TfrmYK_SLDCL::LoadBatches()
         return;
     }
     QueryPCKC->SQL = {QStringLiteral("SELECT T.*, T.PCKCSL - T.PCLYSL AS C_SYKC00 FROM YK_YPQLMX_TEMP T"
-                                     " WHERE T.YPQLDH = ? AND T.YPQLPC = ? AND T.YPNM00 = ? AND T.SYSPID = ?"),
+                                     " WHERE T.YPQLDH = ? AND T.YPQLPC = ? AND T.YPNM00 = ? AND T.SYSPID = ?"
+                                     " AND T.BHID00 = COALESCE(?, 999999999)"),
                       QStringLiteral(" ORDER BY T.YPSXRQ, T.SCPH00, T.PCLYSL DESC")};
     QueryPCKC->Params = {QuerySLMX->FieldValue(QStringLiteral("YPQLDH")),
                          QuerySLMX->FieldValue(QStringLiteral("YPQLPC")),
-                         QuerySLMX->FieldValue(QStringLiteral("YPNM00")), SessionLogSerialCopy};
+                         QuerySLMX->FieldValue(QStringLiteral("YPNM00")), SessionLogSerialCopy,
+                         QuerySLMX->FieldValue(QStringLiteral("BHID00"))};
     QueryPCKC->Open();
 }
 

@@ -5,6 +5,7 @@
 // and ledger. A requisition can also be sent back.
 #include "foundation/documentlist.h"
 
+#include <QSqlQuery>
 #include <QString>
 
 class QCheckBox;
@@ -39,7 +40,7 @@ public:
     void LoadDocuments();
     // The current document's batch choice, lines and the current line's batches.
     void LoadLines() override;
-    void LoadBatches();
+    virtual void LoadBatches();
 
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;
@@ -68,16 +69,26 @@ protected:
     void PrintNote(const QString &number) override;
     void closeEvent(QCloseEvent *event) override;
 
-private:
-    void buildToolBar(class QVBoxLayout *layout);
-    void buildGrids(class QVBoxLayout *layout);
-    void applyVariants();
-    void confirmCurrent();
-    void sendBack();
+    // The steps a variant of the screen (the research store's) replaces or reuses.
+    virtual void applyVariants();
+    // This session's batch choice of the requisition, made again (committed by the caller).
+    virtual void chooseBatches(const QString &number);
+    // The departments with entered requisitions (number, name), and the statement of
+    // the chosen one's requisitions.
+    virtual QSqlQuery pendingDepartments();
+    // The same, narrowed by a fixed condition on the requisitions Q with its values.
+    QSqlQuery pendingDepartmentsWhere(const QString &filter, const QVariantList &params);
+    virtual void setDocumentStatement();
+    virtual void confirmCurrent();
     bool applyBatchChoice();
     bool checkBeforePosting();
-    void printConfirmed(const QString &number);
     void dropDepartmentWhenDone();
     QString departmentCode() const;
     bool m_loading = false;
+
+private:
+    void buildToolBar(class QVBoxLayout *layout);
+    void buildGrids(class QVBoxLayout *layout);
+    void sendBack();
+    void printConfirmed(const QString &number);
 };

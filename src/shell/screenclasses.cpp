@@ -93,6 +93,7 @@
 #include "requisition/yk_dbcksh.h"
 #include "requisition/yk_rkdslck.h"
 #include "requisition/yk_sldcl.h"
+#include "requisition/yk_sldcl_ky.h"
 #include "requisition/yk_sldsh.h"
 #include "requisition/yk_sldsh_ky.h"
 #include "requisition/yk_ypbsdj.h"
@@ -229,7 +230,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_RKQR_KY", &CreateScreen<TfrmYK_RKQR_KY>},
     {"TfrmYK_RKSH_KY", &CreateScreen<TfrmYK_RKSH_KY>},
     {"TfrmYK_YPSRDSR_KY", nullptr},
-    {"TfrmYK_SLDCL_KY", nullptr},
+    {"TfrmYK_SLDCL_KY", &CreateScreen<TfrmYK_SLDCL_KY>},
     {"TfrmYK_SLDSH_KY", &CreateScreen<TfrmYK_SLDSH_KY>},
     {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},
     {"TfrmYK_YPRKCX_KY", &CreateScreen<TfrmYK_YPRKCX_KY>},

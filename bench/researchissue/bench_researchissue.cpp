@@ -1,0 +1,159 @@
+// Issuing research requisitions of 400 numbered packages from the research store of
+// the demo hospital, stocked with one batch per medication number (4,000 packages of
+// one trial drug), beside the bare SQL of the same effects in the same run: the issued
+// batch rows inserted (posted by the same triggers), the lines' issued quantities and
+// the head written. The program's figure is the batch choice plus the issue.
+// Prints every round, the medians in milliseconds and the ratio; never fails.
+#include "benchsql.h"
+#include "foundation/db.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "requisition/researchissue.h"
+#include "testdb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+using namespace bench;
+
+const int Rounds = 5;
+const int Packages = 400;
+const int FirstNumber = 100001;
+
+// Medication numbers of disease kind 11 and one received batch of one box per number.
+void stockPackages(TestDb &db, int count)
+{
+    db.admin(QStringLiteral("INSERT INTO KY_YYBH00 (BHID00, XMID00, GCBZID, BH0000)"
+                            " SELECT n, 1, 11, n::text FROM generate_series(?::int, ?::int) n"),
+             {FirstNumber, FirstNumber + count - 1});
+    const QString no = db.adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')")).toString().trimmed();
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00, LBBH00,"
+                            " XMID00, GCBZID) VALUES (?, 61, 1004, 10101, '01', '01', 0, '0', 1, 11)"),
+             {no});
+    db.admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                            " KL0000, GJJE00, LSDJ00, SCPH00, YPSXRQ, BHID00, BH0000)"
+                            " SELECT ?, d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, 1, d.GJJ000 + (n % 7) * 0.13,"
+                            " 1, d.GJJ000 + (n % 7) * 0.13, d.LSJ000, 'PH' || (n % 50),"
+                            " to_char(date '2027-01-01' + n % 300, 'YYYYMMDD'), n, right(n::text, 6)"
+                            " FROM BM_YD0000 d CROSS JOIN generate_series(?::int, ?::int) n WHERE d.YPNM00 = 31"
+                            " ORDER BY n"),
+             {no, FirstNumber, FirstNumber + count - 1});
+    db.admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y' WHERE RKDH00 = ?"), {no});
+    db.admin(QStringLiteral("ANALYZE"));
+}
+
+// A research requisition of the research pharmacy: one box of each package from `first`.
+QString enterRequisition(TestDb &db, int first)
+{
+    const QString no = db.adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
+    db.admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00, XMID00,"
+                            " GCBZID) VALUES (?, 61, 62, 1004, '05', '20250801', '09:00:00', 1, 11)"),
+             {no});
+    db.admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00, QLDJ00,"
+                            " GJDJ00, PFDJ00, BHID00, BH0000)"
+                            " SELECT ?, d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, 1, d.LSJ000, d.GJJ000,"
+                            " d.PFJ000, n, right(n::text, 6)"
+                            " FROM BM_YD0000 d CROSS JOIN generate_series(?::int, ?::int) n WHERE d.YPNM00 = 31"
+                            " ORDER BY n"),
+             {no, first, first + Packages - 1});
+    return no;
+}
+
+// The same effects without the procedures: each line's package issued whole from its
+// own batch (the posting triggers on, as for the program), the lines and head written.
+void bareIssue(QSqlDatabase &c, const QString &no)
+{
+    run(c, QStringLiteral("BEGIN"));
+    run(c, QStringLiteral("SELECT 1 FROM YK_YPQLD0 WHERE YPQLDH = ? FOR UPDATE"), {no});
+    run(c,
+        QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,"
+                       " GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
+                       " SELECT l.YPQLDH, l.YPQLPC, m.YPRKPC, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000,"
+                       " l.QLSL00, m.GJDJ00, l.PFDJ00, m.LSDJ00, 'Z'"
+                       " FROM YK_YPQLMX l JOIN YK_YPRKMX m ON m.BHID00 = l.BHID00 AND m.YPNM00 = l.YPNM00"
+                       " AND m.BHID00 <> 999999999 AND m.PCKCSL > 0 WHERE l.YPQLDH = ? ORDER BY l.YPQLPC"),
+        {no});
+    run(c, QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = QLSL00 WHERE YPQLDH = ?"), {no});
+    run(c,
+        QStringLiteral("UPDATE YK_YPQLD0 SET QLZT00 = '1', QRRBH0 = 1004, QRRQ00 = '20250802', QRSJ00 = '10:00:00'"
+                       " WHERE YPQLDH = ? AND QLZT00 = '0'"),
+        {no});
+    run(c, QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestDb db(true);
+    db.connectMain();
+    stockPackages(db, 2 * Rounds * Packages);
+    printLoad("before");
+    std::printf("%d-package research requisition\n%-6s %10s %10s %10s %10s\n", Packages, "round", "choice", "issue",
+                "program", "bare SQL");
+    QList<double> chosen, issued, program, bare;
+    int next = FirstNumber;
+    for (int round = 0; round < Rounds; ++round) {
+        const QString a = enterRequisition(db, next);
+        const QString b = enterRequisition(db, next + Packages);
+        next += 2 * Packages;
+        const QString bareName = QStringLiteral("bare_%1").arg(round);
+        {
+            QSqlDatabase c = openBare(db, bareName);
+            const auto viaProcedures = [&] {
+                QElapsedTimer t;
+                t.start();
+                {
+                    DbTransaction tx;
+                    ChooseResearchBatches(1, 61, a, His());
+                    tx.commit();
+                }
+                chosen << ms(t);
+                QElapsedTimer u;
+                u.start();
+                {
+                    DbTransaction tx;
+                    ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?, 1, 1004)"), {a});
+                    tx.commit();
+                }
+                issued << ms(u);
+                program << ms(t);
+            };
+            const auto plain = [&] {
+                QElapsedTimer t;
+                t.start();
+                bareIssue(c, b);
+                bare << ms(t);
+            };
+            if (round % 2 == 0) {
+                viaProcedures();
+                plain();
+            } else {
+                plain();
+                viaProcedures();
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(bareName);
+        std::printf("%-6d %10.1f %10.1f %10.1f %10.1f\n", round + 1, chosen.last(), issued.last(), program.last(),
+                    bare.last());
+    }
+    const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX c JOIN YK_YPQLD0 h"
+                                                  " ON h.YPQLDH = c.YPQLDH WHERE h.YKBMBH = 61"))
+                         .toInt();
+    std::printf("issued batch rows: %d (expected %d)\n", rows, 2 * Rounds * Packages);
+    const QString diff = db.stockLedgerDifferences();
+    std::printf("stock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
+    printLoad("after");
+    std::printf("%d packages, median of %d: choice %.1f ms, issue %.1f ms, program %.1f ms, bare SQL %.1f ms,"
+                " ratio %.2f (target: within 2x)\n",
+                Packages, Rounds, median(chosen), median(issued), median(program), median(bare),
+                median(program) / median(bare));
+    return 0;
+}

@@ -1,0 +1,309 @@
+// Issuing research requisitions in the database: every line takes the batch of its
+// own medication number (a line without one takes the un-numbered batches), a
+// numbered package goes out once even when eight workstations issue requisitions
+// asking for the same numbers, and a requisition sent back leaves its packages for
+// the next one. After every test the stock per number, per batch and per drug equals
+// the ledger.
+#include "foundation/db.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "requisition/researchissue.h"
+#include "researchissuefixture.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace researchissuefixture;
+
+class TestResearchIssue : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+    QVariant value(const QString &sql, const QVariantList &params = {}) { return db->adminValue(sql, params); }
+    int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+    double number(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toDouble(); }
+    QString state(const QString &no)
+    {
+        return value(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}).toString();
+    }
+    void choose(const QString &no, qint64 session)
+    {
+        DbTransaction t;
+        ChooseResearchBatches(session, Store, no, His());
+        t.commit();
+    }
+    QString issue(const QString &no, qint64 session)
+    {
+        try {
+            DbTransaction t;
+            IssueResearchRequisition(no, session, 1004, {QStringLiteral("20250802"), QStringLiteral("10:00:00")},
+                                     His());
+            t.commit();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    }
+    // The numbers of the batches a requisition issued, in order.
+    QList<qlonglong> issuedNumbers(const QString &no)
+    {
+        QList<qlonglong> out;
+        const QString ids = value(QStringLiteral("SELECT string_agg(m.BHID00::text, ',' ORDER BY m.BHID00)"
+                                                 " FROM YK_YPCKMX c JOIN YK_YPRKMX m ON m.YPRKPC = c.YPRKPC"
+                                                 " WHERE c.YPQLDH = ?"),
+                                  {no})
+                                .toString();
+        for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << id.toLongLong();
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+    }
+
+    void cleanup()
+    {
+        if (db) {
+            RollbackQuietly();
+            const QString diff = db->stockLedgerDifferences();
+            const int negative = count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE PCKCSL < 0"));
+            delete db;
+            db = nullptr;
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("stock differs from the ledger: ") + diff));
+            QCOMPARE(negative, 0);
+        }
+    }
+
+    // Number 4 expires first and the un-numbered batches last: the ordinary spread
+    // (earliest expiry first) would hand number 4's package to every line.
+    void eachLineTakesTheBatchOfItsNumber()
+    {
+        receivePackages(*db, {{1, 1, 24, 37.45, QStringLiteral("20270301")},
+                              {2, 1, 24, 36.10, QStringLiteral("20270201")},
+                              {4, 1, 24, 35.55, QStringLiteral("20260101")},
+                              {999999999, 2.5, 24, 33.33, QStringLiteral("20280101")},
+                              {999999999, 3, 24, 34.07, QStringLiteral("20290101")}});
+        const QString no = enterResearch(*db, {{2}, {1}, {999999999, 4.5}});
+        choose(no, 51);
+        // every choice row carries its line's number, and only that number's batch
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC"
+                                      " JOIN YK_YPRKMX m ON m.YPRKPC = t.RKPC00"
+                                      " WHERE t.SYSPID = 51 AND (t.BHID00 <> l.BHID00"
+                                      " OR COALESCE(m.BHID00, 999999999) <> l.BHID00)")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 51")), 4);
+        QCOMPARE(issue(no, 51), QString());
+
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(issuedNumbers(no), (QList<qlonglong>{1, 2, 999999999, 999999999}));
+        QCOMPARE(packageStock(*db, 1), 0.0);
+        QCOMPARE(packageStock(*db, 2), 0.0);
+        QCOMPARE(packageStock(*db, 4), 24.0);
+        // the un-numbered line: all 2.5 boxes of the earlier batch, then 2 of the later
+        QCOMPARE(packageStock(*db, 999999999), 24.0);
+        QCOMPARE(number(QStringLiteral("SELECT sum(SFSL00) FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), 6.5);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"
+                                      " AND SFSH00 = 'Y'"),
+                       {no}),
+                 4);
+        QCOMPARE(value(QStringLiteral("SELECT SFSH00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}).toString(),
+                 QStringLiteral("Y"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 51")), 0);
+    }
+
+    // Packages in awkward quantities: a package of 100 tablets asked in boxes of 24,
+    // half boxes, a package larger than what is asked.
+    void awkwardPackages_data()
+    {
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("issued");
+        QTest::addColumn<double>("left");
+        QTest::newRow("100 tablets, 4.17 boxes asked") << 100.0 << 1.0 << 4.17 << 4.166 << 0.016;
+        QTest::newRow("2.5 boxes, all asked") << 2.5 << 24.0 << 2.5 << 2.5 << 0.0;
+        QTest::newRow("3 boxes, half a box asked") << 3.0 << 24.0 << 0.5 << 0.5 << 60.0;
+    }
+    void awkwardPackages()
+    {
+        QFETCH(double, received);
+        QFETCH(double, factor);
+        QFETCH(double, asked);
+        QFETCH(double, issued);
+        QFETCH(double, left);
+        receivePackages(*db, {{7, received, factor, 8.5}, {8, 5, 24, 9.25}});
+        const QString no = enterResearch(*db, {{7, asked}});
+        choose(no, 52);
+        QCOMPARE(issue(no, 52), QString());
+        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), issued);
+        QCOMPARE(packageStock(*db, 7), left);
+        QCOMPARE(packageStock(*db, 8), 120.0);
+    }
+
+    // A line's issued quantity typed again keeps the line to its number.
+    void aLineSpreadAgainKeepsItsNumber()
+    {
+        receivePackages(*db,
+                        {{3, 2, 24, 37.45, QStringLiteral("20270301")}, {5, 2, 24, 37.45, QStringLiteral("20260101")}});
+        const QString no = enterResearch(*db, {{3, 1}});
+        choose(no, 53);
+        const qlonglong line =
+            value(QStringLiteral("SELECT YPQLPC FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toLongLong();
+        {
+            DbTransaction t;
+            SpreadRequisitionLine(53, Store, no, TrialDrug, 1.5, line, His());
+            t.commit();
+        }
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP t JOIN YK_YPRKMX m ON m.YPRKPC = t.RKPC00"
+                                      " WHERE t.SYSPID = 53 AND t.BHID00 = 3 AND m.BHID00 = 3 AND t.PCLYSL = 1.5")),
+                 1);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 53")), 1);
+    }
+
+    // The store's other documents keep the ordinary choice: a loss line without a number
+    // takes the earliest-expiring batch, numbered or not.
+    void otherDocumentsOfTheStoreTakeAnyBatch()
+    {
+        receivePackages(*db, {{4, 1, 24, 35.55, QStringLiteral("20260101")},
+                              {999999999, 3, 24, 34.07, QStringLiteral("20290101")}});
+        const QString no = enterResearch(*db, {{999999999, 1}});
+        db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET CKLXBH = '06', CKQXBH = 88888 WHERE YPQLDH = ?"), {no});
+        db->admin(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(60, 61, ?, '06')"), {no});
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(COALESCE(m.BHID00, 0)::text || ':' || t.PCLYSL::text, ','"
+                                      " ORDER BY m.YPSXRQ) FROM YK_YPQLMX_TEMP t"
+                                      " JOIN YK_YPRKMX m ON m.YPRKPC = t.RKPC00 WHERE t.SYSPID = 60"))
+                     .toString(),
+                 QStringLiteral("4:1.000,999999999:0.000"));
+    }
+
+    // Eight workstations choose at once, then issue at once, requisitions whose numbers
+    // overlap (station w asks w+1 .. w+4, in opposite orders on alternate stations).
+    // Every number goes out once; a station that finds one of its numbers gone is
+    // refused as a whole, with the number named, and nothing of it is posted.
+    void eightWorkstationsIssueOverlappingNumbers()
+    {
+        QList<Package> packages;
+        for (int n = 1; n <= 11; ++n)
+            packages << Package{n, 1, 24, 30 + n * 0.37};
+        receivePackages(*db, packages);
+        QStringList numbers;
+        for (int w = 0; w < 8; ++w) {
+            QList<Asked> asks;
+            for (int n = w + 1; n <= w + 4; ++n)
+                asks << Asked{n, 1};
+            if (w % 2)
+                std::reverse(asks.begin(), asks.end());
+            numbers << enterResearch(*db, asks);
+        }
+
+        const QString server = db->serverName();
+        std::atomic<int> chosen{0};
+        std::vector<QString> errors(8);
+        std::vector<std::thread> stations;
+        for (int w = 0; w < 8; ++w)
+            stations.emplace_back([&, w] {
+                const QString name = QStringLiteral("ky_ws_%1").arg(w);
+                {
+                    QSqlDatabase c = OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
+                    SqlSession s(name);
+                    try {
+                        DbTransaction t(s);
+                        ChooseResearchBatches(700 + w, Store, numbers.at(w), s);
+                        t.commit();
+                    } catch (const DbError &e) {
+                        errors[w] = e.message();
+                    }
+                    ++chosen;
+                    while (chosen < 8)
+                        std::this_thread::yield();
+                    try {
+                        if (errors[w].isEmpty()) {
+                            DbTransaction t(s);
+                            IssueResearchRequisition(numbers.at(w), 700 + w, 1004,
+                                                     {QStringLiteral("20250802"), QStringLiteral("10:00:00")}, s);
+                            t.commit();
+                        }
+                    } catch (const DbError &e) {
+                        errors[w] = e.message();
+                    }
+                    c.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+            });
+        for (std::thread &t : stations)
+            t.join();
+
+        QSet<qlonglong> issued;
+        int done = 0;
+        for (int w = 0; w < 8; ++w) {
+            const QList<qlonglong> got = issuedNumbers(numbers.at(w));
+            if (errors[w].isEmpty()) {
+                ++done;
+                QCOMPARE(state(numbers.at(w)), QStringLiteral("1"));
+                QCOMPARE(got.size(), 4);
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"),
+                               {numbers.at(w)}),
+                         4);
+                for (qlonglong n : got) {
+                    QVERIFY2(!issued.contains(n), qPrintable(QStringLiteral("number %1 issued twice").arg(n)));
+                    issued.insert(n);
+                }
+            } else {
+                // the number named is one the station asked for
+                QVERIFY2(errors[w].startsWith(QStringLiteral("用药编号")), qPrintable(errors[w]));
+                bool named = false;
+                for (int n = w + 1; n <= w + 4; ++n)
+                    named = named ||
+                            errors[w].startsWith(QStringLiteral("用药编号%1已出库").arg(n, 3, 10, QLatin1Char('0')));
+                QVERIFY2(named, qPrintable(errors[w]));
+                QCOMPARE(state(numbers.at(w)), QStringLiteral("0"));
+                QVERIFY(got.isEmpty());
+            }
+        }
+        QVERIFY(done >= 2);
+        // each package issued holds nothing any more, each one not issued all it held
+        for (int n = 1; n <= 11; ++n)
+            QCOMPARE(packageStock(*db, n), issued.contains(n) ? 0.0 : 24.0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE JZXZ00 = 'C' AND DJH000 = ANY (?::text[])"),
+                       {QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')}),
+                 int(issued.size()));
+    }
+
+    // A requisition sent back leaves exactly its packages to the next requisition; the
+    // packages of another pending requisition stay where they were.
+    void sendingBackLeavesThePackagesToTheNext()
+    {
+        receivePackages(*db, {{11, 1}, {12, 1}, {13, 1}});
+        const QString first = enterResearch(*db, {{11}, {12}});
+        const QString other = enterResearch(*db, {{13}});
+        choose(first, 54);
+        {
+            DbTransaction t;
+            SendBackRequisition(first, His());
+            t.commit();
+        }
+        QCOMPARE(state(first), QStringLiteral("3"));
+        // a sent-back requisition is not chosen from any more
+        choose(first, 54);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE YPQLDH = ?"), {first}), 0);
+        const QString again = enterResearch(*db, {{12}, {11}});
+        choose(again, 55);
+        QCOMPARE(issue(again, 55), QString());
+        QCOMPARE(issuedNumbers(again), (QList<qlonglong>{11, 12}));
+        QCOMPARE(packageStock(*db, 13), 24.0);
+        choose(other, 56);
+        QCOMPARE(issue(other, 56), QString());
+        QCOMPARE(issuedNumbers(other), QList<qlonglong>{13});
+    }
+};
+
+QTEST_MAIN(TestResearchIssue)
+#include "tst_researchissue.moc"

@@ -1,0 +1,323 @@
+// The research requisition confirmation as the research store's keeper uses it: only
+// the research pharmacy's requisitions, each line on the batch of its medication
+// number, confirming issues and audits at once, the refusals before posting, the
+// zero-quantity question, sending back, and the timed refresh that loses the server.
+#include "../printing/pdfcapture.h"
+#include "../receipt/tst_rkqr_fixture.h"
+#include "foundation/expandcombobox.h"
+#include "foundation/session.h"
+#include "foundation/transaction.h"
+#include "foundation/ykgrid.h"
+#include "foundation/ykquery.h"
+#include "requisition/researchissue.h"
+#include "requisition/yk_sldcl_ky.h"
+#include "researchissuefixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace researchissuefixture;
+
+class TestResearchConfirmation : public QObject
+{
+    Q_OBJECT
+    ReceiptFixture fx;
+    QPointer<TfrmYK_SLDCL_KY> form;
+
+    void openScreen()
+    {
+        form = new TfrmYK_SLDCL_KY;
+        form->FormShow();
+    }
+    QString enterAt(const QList<Asked> &lines, int department = Pharmacy)
+    {
+        return enterResearch(*fx.db, lines, department);
+    }
+    QString state(const QString &no)
+    {
+        return fx.text(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no});
+    }
+    int issuedRows(const QString &no)
+    {
+        return fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no});
+    }
+    void selectNumber(const QString &no)
+    {
+        for (int r = 0; r < form->QuerySLDH->RecordCount(); ++r)
+            if (form->QuerySLDH->Value(r, QStringLiteral("YPQLDH")).toString().trimmed() == no)
+                form->QuerySLDH->SetRecNo(r);
+        QCOMPARE(form->CurrentNumber(), no);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx.setUp();
+        StoreDeptId = Store;
+        SessionDeptId = Store;
+        SessionEmployeeId = 1004;
+        receivePackages(*fx.db, {{1, 1, 24, 37.45, QStringLiteral("20270301")},
+                                 {2, 1, 24, 36.10, QStringLiteral("20260101")},
+                                 {3, 2.5, 24, 35.20, QStringLiteral("20260601")},
+                                 {999999999, 4, 24, 33.33, QStringLiteral("20250901")}});
+    }
+    void cleanup()
+    {
+        delete form;
+        fx.tearDown();
+    }
+
+    void confirmingIssuesAndAuditsAtOnce()
+    {
+        const QString no = enterAt({{1}, {3, 2.5}});
+        // a pending requisition of another department is not a research one
+        enterAt({{2}}, 31);
+        openScreen();
+        QCOMPARE(form->windowTitle(), QStringLiteral("申领单确认"));
+        QCOMPARE(form->CmbSLDW->Values(), QStringList{QStringLiteral("62")});
+        QCOMPARE(form->CurrentNumber(), no);
+        QCOMPARE(form->QuerySLDH->FieldValue(QStringLiteral("GCBZMC")).toString(), QStringLiteral("原发性高血压"));
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("BH0000")).toString(), QStringLiteral("001"));
+        // the line of number 1 shows that package alone, not the earlier-expiring ones
+        QCOMPARE(form->QueryPCKC->RecordCount(), 1);
+        QCOMPARE(form->QueryPCKC->Value(0, QStringLiteral("BHID00")).toLongLong(), 1);
+
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该申领单将确认出库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat(SFSH00, SHRBH0) FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
+                 QStringLiteral("Y1004"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND SFSH00 = 'Y'"), {no}), 2);
+        QCOMPARE(issuedRows(no), 2);
+        QCOMPARE(packageStock(*fx.db, 1), 0.0);
+        QCOMPARE(packageStock(*fx.db, 3), 0.0);
+        QCOMPARE(packageStock(*fx.db, 2), 24.0);
+        // the research pharmacy had no other requisition: it leaves the box
+        QVERIFY(form->CmbSLDW->Values().isEmpty());
+        form->close();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
+    }
+
+    void aLockedStoreRefuses_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("stock-take") << QStringLiteral("3")
+                                    << QStringLiteral("药库正在盘点状态,不能进行任何出入库操作.");
+        QTest::newRow("price change") << QStringLiteral("5")
+                                      << QStringLiteral("药库正在调价状态,不能进行任何出入库操作.");
+    }
+    void aLockedStoreRefuses()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, message);
+        const QString no = enterAt({{2}});
+        openScreen();
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 61"), {flag});
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->last(), message);
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(issuedRows(no), 0);
+        QCOMPARE(packageStock(*fx.db, 2), 24.0);
+        fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 61"));
+    }
+
+    void aNegativeBatchQuantityStops()
+    {
+        const QString no = enterAt({{999999999, 2}});
+        openScreen();
+        form->QueryPCKC->SetValue(0, QStringLiteral("PCLYSL"), -1);
+        form->SpeedButton1Click();
+        QCOMPARE(fx.prompter->last(), QStringLiteral("领用数量不能为负!"));
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->last(), QStringLiteral("领用数量不能为负!"));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(issuedRows(no), 0);
+    }
+
+    void aZeroQuantity_data()
+    {
+        QTest::addColumn<QString>("ask");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("issued");
+        QTest::newRow("asked, no") << QStringLiteral("Y") << false << false;
+        QTest::newRow("asked, yes") << QStringLiteral("Y") << true << true;
+        QTest::newRow("not asked") << QStringLiteral("N") << false << true;
+    }
+    void aZeroQuantity()
+    {
+        QFETCH(QString, ask);
+        QFETCH(bool, answer);
+        QFETCH(bool, issued);
+        fx.setParam(QStringLiteral("YK_SFSLWLSFTS"), ask);
+        const QString no = enterAt({{1}, {2}});
+        openScreen();
+        form->QuerySLMX->SetRecNo(1);
+        form->QuerySLMX->SetValue(1, QStringLiteral("SFSL00"), 0);
+        fx.prompter->answer({true, answer, false});
+        form->TBtnConfirmClick();
+        const QString question = QStringLiteral("药品:降压片XH101领用数量为0是否继续操作?");
+        QCOMPARE(fx.prompter->shown(question), ask == QLatin1String("Y"));
+        QCOMPARE(state(no), issued ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(packageStock(*fx.db, 1), issued ? 0.0 : 24.0);
+        QCOMPARE(packageStock(*fx.db, 2), 24.0);
+    }
+
+    // The packages of a requisition sent back are issued with the next one.
+    void sendingBackFreesItsPackages()
+    {
+        const QString first = enterAt({{1}, {2}});
+        openScreen();
+        fx.prompter->answer({true});
+        form->TBtnBackClick();
+        QCOMPARE(fx.prompter->texts(),
+                 (QStringList{QStringLiteral("该申领单将退回,是否继续?"), QStringLiteral("退回成功!")}));
+        QCOMPARE(state(first), QStringLiteral("3"));
+        QVERIFY(form->CmbSLDW->Values().isEmpty());
+        const QString again = enterAt({{2}, {1}});
+        form->TBtnRefresh->click();
+        QCOMPARE(form->CurrentNumber(), again);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QCOMPARE(state(again), QStringLiteral("1"));
+        QCOMPARE(packageStock(*fx.db, 1), 0.0);
+        QCOMPARE(packageStock(*fx.db, 2), 0.0);
+    }
+
+    // "是否打印?" answered Yes previews the research requisition through its report file.
+    void printingAfterTheIssue()
+    {
+        QTemporaryDir folder;
+        const QString file = QStringLiteral("临床试验药物申领单.fr3");
+        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder.filePath(file)));
+        const QString before = ProgramFolder();
+        SetProgramFolder(folder.path() + QLatin1Char('/'));
+        PreviewCapture preview;
+        const QString no = enterAt({{3, 2.5}});
+        openScreen();
+        fx.prompter->answer({true, true});
+        form->TBtnConfirmClick();
+        SetProgramFolder(before);
+        QCOMPARE(state(no), QStringLiteral("1"));
+        QCOMPARE(preview.titles, QStringList{QStringLiteral("临床试验药物申领单")});
+        const QString text = Squeezed(fx.printed->lastText());
+        QVERIFY2(text.contains(no) && text.contains(QStringLiteral("003")), qPrintable(text));
+    }
+
+    // Requisitions pending only for departments that are not research pharmacies: the
+    // box and both lists stay empty.
+    void onlyTheResearchPharmaciesAreListed()
+    {
+        enterAt({{1}}, 31);
+        openScreen();
+        QCOMPARE(form->CmbSLDW->count(), 0);
+        QVERIFY(!form->QuerySLDH->Active() || form->QuerySLDH->RecordCount() == 0);
+        QVERIFY(!form->QuerySLMX->Active() || form->QuerySLMX->RecordCount() == 0);
+        // a list of several pharmacies, with blanks and text that is no number
+        fx.db->admin(QStringLiteral("UPDATE XT_XTCS00 SET VALUE0 = ' 31, x,62' WHERE NAME00 = 'YF_KYYFBMBH'"));
+        form->TBtnRefresh->click();
+        QCOMPARE(form->CmbSLDW->Values(), QStringList{QStringLiteral("31")});
+    }
+
+    void siteVariants_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::addColumn<bool>("title");
+        QTest::addColumn<QStringList>("lineColumns");
+        QTest::addColumn<QStringList>("batchColumns");
+        const QStringList lines{QStringLiteral("YPMC00"), QStringLiteral("YPBM00"), QStringLiteral("YPGG00"),
+                                QStringLiteral("QLDW00"), QStringLiteral("QLSL00"), QStringLiteral("SFSL00")};
+        const QStringList batches{QStringLiteral("RKRQ00"), QStringLiteral("SCPH00"), QStringLiteral("GJDJ00"),
+                                  QStringLiteral("PCLYSL"), QStringLiteral("QLDJ00"), QStringLiteral("YPSXRQ"),
+                                  QStringLiteral("CFWZMC")};
+        QTest::newRow("any site") << QStringLiteral("1") << false << false << true
+                                  << (lines + QStringList{QStringLiteral("BH0000")}) << batches;
+        QTest::newRow("13") << QStringLiteral("13") << true << true << true
+                            << (lines + QStringList{QStringLiteral("BH0000")})
+                            << (batches + QStringList{QStringLiteral("C_SYKC00")});
+        QTest::newRow("6") << QStringLiteral("6") << true << false << true
+                           << (lines + QStringList{QStringLiteral("PDXH00"), QStringLiteral("BH0000")}) << batches;
+        QTest::newRow("15") << QStringLiteral("15") << false << false << false
+                            << (lines + QStringList{QStringLiteral("XYKC00"), QStringLiteral("BH0000")})
+                            << QStringList{QStringLiteral("RKRQ00"), QStringLiteral("SCPH00"), QStringLiteral("GJDJ00"),
+                                           QStringLiteral("PCLYSL"), QStringLiteral("CFWZMC")};
+    }
+    void siteVariants()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, print);
+        QFETCH(bool, autoRefresh);
+        QFETCH(bool, title);
+        QFETCH(QStringList, lineColumns);
+        QFETCH(QStringList, batchColumns);
+        fx.setParam(QStringLiteral("YK_YYGXH"), site);
+        enterAt({{1}});
+        openScreen();
+        const auto shown = [](YkGrid *g) {
+            QStringList out;
+            for (int i = 0; i < g->columnCount(); ++i)
+                if (g->isColumnVisible(i))
+                    out << g->column(i).FieldName.toUpper();
+            return out;
+        };
+        QCOMPARE(form->TBtnPrint->isVisibleTo(form), print);
+        QCOMPARE(form->CheckBox1->isVisibleTo(form), autoRefresh);
+        QCOMPARE(form->LblTitle->isVisibleTo(form), title);
+        QCOMPARE(shown(form->DBGridEhSLMX), lineColumns);
+        QCOMPARE(shown(form->DBGridEhPCKC), batchColumns);
+        QCOMPARE(shown(form->DBGridEhSLDH),
+                 (QStringList{QStringLiteral("DJH000"), QStringLiteral("QLRQ00"), QStringLiteral("GCBZMC")}));
+    }
+
+    void closingDropsTheSessionsChoice()
+    {
+        enterAt({{1}, {2}});
+        openScreen();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 2);
+        form->close();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
+    }
+
+    // The server ends the main connection; the timed refresh fails without a word and
+    // closes it; the next refresh opens it again and the screen keeps its choice.
+    void aFailingTimedRefreshReopensTheConnection()
+    {
+        enterAt({{1}});
+        const QString second = enterAt({{2}});
+        openScreen();
+        selectNumber(second);
+        QSqlQuery q = His().exec(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(q.next());
+        const qlonglong pid = q.value(0).toLongLong();
+        fx.db->admin(QStringLiteral("SELECT pg_terminate_backend(?::int)"), {pid});
+        form->Timer1->setInterval(1);
+        form->CheckBox1->setVisible(true);
+        form->CheckBox1->setChecked(true);
+        QTest::qWait(100);
+        form->CheckBox1->setChecked(false);
+        QVERIFY(!form->Timer1->isActive());
+        form->TBtnRefresh->click();
+        QCOMPARE(fx.prompter->texts(), QStringList());
+        QSqlQuery again = His().exec(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(again.next());
+        QVERIFY(again.value(0).toLongLong() != pid);
+        QCOMPARE(form->CmbSLDW->CurrentValue(), QStringLiteral("62"));
+        QCOMPARE(form->CurrentNumber(), second);
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("BH0000")).toString(), QStringLiteral("002"));
+    }
+};
+
+QTEST_MAIN(TestResearchConfirmation)
+#include "tst_sldcl_ky.moc"
