@@ -312,9 +312,7 @@ void TfrmYK_RKCX::reverse(const QString &starList, const QString &commaList)
     {
         // The procedure leaves its work in this connection's transaction.
         DbTransaction tx;
-        QSqlQuery q = His().exec(QStringLiteral("SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)"),
-                                 {m_number, starList, SessionEmployeeId});
-        reversalNo = q.next() ? q.value(1).toString().trimmed() : QString();
+        reversalNo = ReverseReceiptBatches(m_number, starList, SessionEmployeeId);
         tx.commit();
     }
     ShowInfo(QStringLiteral("冲销成功."));
