@@ -5,6 +5,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
@@ -47,15 +48,25 @@ void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &para
     box->SetItemIndex(0);
 }
 
+// The tick box, then the drug.
+const GridColumnDef ClassDrugColumns[] = {
+    {"XZBZ00", "全选", 40},
+    {"YPMC00", "名称", 180},
+    {"YPBM00", "编码", 90},
+    {"YPGG00", "药品规格", 110},
+};
+
+const LookupColumnDef ClassDrugLookup[] = {
+    {"YPMC00", "名称", 180}, {"YPGG00", "规格", 100}, {"YPBM00", "编码", 80},       {"PYSM00", "拼音首码", 70},
+    {"LSJ000", "单价", 70},  {"SFPSYY", "皮试", 40},  {"YPNM00", "内码", 0, false},
+};
+
 YkGrid *drugGrid(QWidget *form, YkQuery *query, const QString &name)
 {
     auto *grid = new YkGrid(form);
     grid->setObjectName(name);
     grid->setDataSet(query);
-    grid->addColumn(QStringLiteral("XZBZ00"), QStringLiteral("全选"), 40);
-    grid->addColumn(QStringLiteral("YPMC00"), QStringLiteral("名称"), 180);
-    grid->addColumn(QStringLiteral("YPBM00"), QStringLiteral("编码"), 90);
-    grid->addColumn(QStringLiteral("YPGG00"), QStringLiteral("药品规格"), 110);
+    AddGridColumns(grid, ClassDrugColumns);
     grid->column(0).Checkboxes = true;
     grid->column(0).KeyList = {QStringLiteral("1"), QStringLiteral("0")};
     for (int c = 1; c < 4; ++c)
@@ -115,16 +126,8 @@ TFrmCP_YPFL00::TFrmCP_YPFL00(QWidget *parent) : TfrmRootModel(parent)
     filters->addWidget(new QLabel(QStringLiteral("名称"), this));
     InpEdtXcy_F = new TInputEditBDE(this);
     InpEdtXcy_F->setObjectName(QStringLiteral("InpEdtXcy_F"));
-    QStringList f;
-    AddLookupColumn(f, "YPMC00", QStringLiteral("名称"), 180, true);
-    AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 100, true);
-    AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 80, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "LSJ000", QStringLiteral("单价"), 70, true);
-    AddLookupColumn(f, "SFPSYY", QStringLiteral("皮试"), 40, true);
-    AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 0, false);
-    TQueryOption option =
-        LookupOption(QStringLiteral("vw_zs_yd0000_YBM"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
+    TQueryOption option = LookupOption(QStringLiteral("vw_zs_yd0000_YBM"), LookupColumns(ClassDrugLookup),
+                                       QStringLiteral("YPBM00"), QStringLiteral("YPMC00"));
     option.FilterStr = QStringLiteral("lbbh00 in ('0','1','3')");
     InpEdtXcy_F->setQueryOption(option);
     InpEdtXcy_F->setDataBaseName(QStringLiteral("HIS_DB"));

@@ -53,6 +53,18 @@ void fillCodes(TExpandComboBox *box, const QString &sql, const QVariantList &par
     box->SetItemIndex(-1);
 }
 
+const LookupColumnDef DrugFormMakerLookup[] = {
+    {"SCCJZW", "厂家", 200},
+    {"SCCJBH", "编号", 70},
+    {"PYSM00", "拼音首码", 80},
+    {"WBSM00", "五笔首码", 80},
+};
+
+const LookupColumnDef DrugFormSupplierLookup[] = {
+    {"GHDWMC", "供货单位名称", 220}, {"GHDWNM", "内码", 50, false}, {"GHDWBH", "编号", 60},
+    {"PYSM00", "拼音首码", 80},      {"WBSM00", "五笔首码", 80},
+};
+
 } // namespace
 
 TfrmDrugForm::TfrmDrugForm(const QString &formName, const QString &caption, QWidget *parent) : QDialog(parent)
@@ -101,22 +113,11 @@ TfrmDrugForm::TfrmDrugForm(const QString &formName, const QString &caption, QWid
     IEdtSCCJ = make<TInputEditBDE>(this, "IEdtSCCJ");
     IEdtGHDW = make<TInputEditBDE>(this, "IEdtGHDW");
 
-    QStringList f;
-    AddLookupColumn(f, "SCCJZW", QStringLiteral("厂家"), 200, true);
-    AddLookupColumn(f, "SCCJBH", QStringLiteral("编号"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
-    IEdtSCCJ->setQueryOption(
-        LookupOption(QStringLiteral("VW_YK_SCCJXZ"), f, QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
+    IEdtSCCJ->setQueryOption(LookupOption(QStringLiteral("VW_YK_SCCJXZ"), LookupColumns(DrugFormMakerLookup),
+                                          QStringLiteral("SCCJBH"), QStringLiteral("SCCJZW")));
     IEdtSCCJ->setDataBaseName(QStringLiteral("HIS_DB"));
-    f.clear();
-    AddLookupColumn(f, "GHDWMC", QStringLiteral("供货单位名称"), 220, true);
-    AddLookupColumn(f, "GHDWNM", QStringLiteral("内码"), 50, false);
-    AddLookupColumn(f, "GHDWBH", QStringLiteral("编号"), 60, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 80, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 80, true);
-    IEdtGHDW->setQueryOption(
-        LookupOption(QStringLiteral("VW_YK_GHDWXZ"), f, QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
+    IEdtGHDW->setQueryOption(LookupOption(QStringLiteral("VW_YK_GHDWXZ"), LookupColumns(DrugFormSupplierLookup),
+                                          QStringLiteral("GHDWBH"), QStringLiteral("GHDWMC")));
     IEdtGHDW->setDataBaseName(QStringLiteral("HIS_DB"));
 
     auto *grid = new QGridLayout;

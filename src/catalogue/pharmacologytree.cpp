@@ -42,3 +42,12 @@ void MarkPharmacologyParent(const QString &parentCode, const QString &cls, const
     else
         db.exec(QStringLiteral("Update BM_CJYLBM set Flag00='1'") + tail.arg(QStringLiteral("not")), params);
 }
+
+void FileDrugsUnderPharmacology(const QString &cls, const QString &pharmacology, const QString &code,
+                                const QStringList &drugs, SqlSession &db)
+{
+    db.exec(QStringLiteral("UPDATE BM_YD0000 A SET CYLLSH=(SELECT B.LSH000 FROM BM_CJYLBM B WHERE "
+                           "B.LBBH00 like ?||'%' AND B.YLBH00 like ?||'%' AND B.CJYLBH=?)"
+                           " WHERE A.YPNM00 = ANY(string_to_array(?, ',')::integer[])"),
+            {cls, pharmacology, code, drugs.join(QLatin1Char(','))});
+}

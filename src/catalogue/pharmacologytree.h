@@ -3,6 +3,7 @@
 // its class and pharmacology, changed, a branch removed, and the flag that marks a
 // code without children. Widget-free; inside the caller's transaction.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class SqlSession;
@@ -24,3 +25,7 @@ void DeletePharmacologyBranch(const QString &cls, const QString &code, SqlSessio
 // only the first is written, without them only the second.
 void MarkPharmacologyParent(const QString &parentCode, const QString &cls, const QString &pharmacology,
                             bool hasChildren, SqlSession &db);
+// Files the drugs (their YPNM00 keys) under the manufacturer's pharmacology code of the
+// class and pharmacology (each matched as a prefix; the pharmacology may be empty).
+void FileDrugsUnderPharmacology(const QString &cls, const QString &pharmacology, const QString &code,
+                                const QStringList &drugs, SqlSession &db);

@@ -7,6 +7,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -31,6 +32,18 @@ QString spaces(int n)
 {
     return QString(n, QChar(0x3000));
 }
+
+// The tick box, then the drug.
+const GridColumnDef DrugQueryColumns[] = {
+    {"FLAG00", "", 24},     {"YPBM00", "药品编码"}, {"YPMC00", "商品名"},       {"YPTYM0", "通用名"},
+    {"YPGG00", "规格"},     {"KCDW00", "库存单位"}, {"GJJ000", "购进价"},       {"LSJ000", "零售价"},
+    {"LBMC00", "药品类别"}, {"YLMC00", "药理"},     {"JXMC00", "剂型"},         {"YBLB00", "医保类别"},
+    {"YBXMBH", "医保编号"}, {"ZFBL00", "自付比率"}, {"SCCJZW", "生产厂家"},     {"GHDWMC", "供货单位"},
+    {"SFZBYP", "招标药品"}, {"ZBXH00", "中标序号"}, {"ZBQMC0", "中标期"},       {"PZWH00", "批准文号"},
+    {"BZ0000", "备注"},     {"JLDW00", "剂量单位"}, {"MZFYDW", "门诊发药单位"}, {"ZYFYDW", "住院发药单位"},
+    {"K2J000", "K2J000"},   {"M2J000", "M2J000"},   {"Z2J000", "Z2J000"},       {"PYSM00", "拼音首码"},
+    {"WBSM00", "五笔首码"},
+};
 
 } // namespace
 
@@ -81,18 +94,7 @@ TfrmYK_YDCX::TfrmYK_YDCX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(QueryYD);
-    const QList<std::pair<const char *, const char *>> columns = {
-        {"FLAG00", ""},         {"YPBM00", "药品编码"}, {"YPMC00", "商品名"},       {"YPTYM0", "通用名"},
-        {"YPGG00", "规格"},     {"KCDW00", "库存单位"}, {"GJJ000", "购进价"},       {"LSJ000", "零售价"},
-        {"LBMC00", "药品类别"}, {"YLMC00", "药理"},     {"JXMC00", "剂型"},         {"YBLB00", "医保类别"},
-        {"YBXMBH", "医保编号"}, {"ZFBL00", "自付比率"}, {"SCCJZW", "生产厂家"},     {"GHDWMC", "供货单位"},
-        {"SFZBYP", "招标药品"}, {"ZBXH00", "中标序号"}, {"ZBQMC0", "中标期"},       {"PZWH00", "批准文号"},
-        {"BZ0000", "备注"},     {"JLDW00", "剂量单位"}, {"MZFYDW", "门诊发药单位"}, {"ZYFYDW", "住院发药单位"},
-        {"K2J000", "K2J000"},   {"M2J000", "M2J000"},   {"Z2J000", "Z2J000"},       {"PYSM00", "拼音首码"},
-        {"WBSM00", "五笔首码"}};
-    for (const auto &[field, title] : columns)
-        DBGridEh1->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 80);
-    DBGridEh1->column(0).Width = 24;
+    AddGridColumns(DBGridEh1, DrugQueryColumns);
     DBGridEh1->column(0).Checkboxes = true;
     DBGridEh1->column(0).KeyList = {QStringLiteral("1"), QStringLiteral("0")};
     for (int c = 1; c < DBGridEh1->columnCount(); ++c)

@@ -6,6 +6,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -30,6 +31,20 @@
 namespace {
 
 const QString BrowseStatus = QStringLiteral("浏览 Alt+4选择药品,Alt+5选择别名");
+
+const GridColumnDef AliasDrugColumns[] = {
+    {"YPBM00", "编码"},      {"YPMC00", "名称"},         {"YPGG00", "规格"},
+    {"PYSM00", "拼音首码"},  {"WBSM00", "五笔首码"},     {"LSJ000", "零售单价", 80, "0.0000"},
+    {"KCDW00", "库存单位"},  {"ZYFYDW", "住院发药单位"}, {"MZFYDW", "门诊发药单位"},
+    {"JLDW00", "剂量单位"},  {"K2J000", "K/J转换率"},    {"Z2J000", "Z/J转换率"},
+    {"M2J000", "M/J转换率"},
+};
+
+const GridColumnDef AliasColumns[] = {
+    {"BMMC00", "别名名称", 260},
+    {"PYSM00", "拼音首码", 100},
+    {"WBSM00", "五笔首码", 100},
+};
 
 } // namespace
 
@@ -67,14 +82,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1 = new YkGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(QueryDrug);
-    const QList<std::pair<const char *, const char *>> drugColumns = {
-        {"YPBM00", "编码"},         {"YPMC00", "名称"},     {"YPGG00", "规格"},      {"PYSM00", "拼音首码"},
-        {"WBSM00", "五笔首码"},     {"LSJ000", "零售单价"}, {"KCDW00", "库存单位"},  {"ZYFYDW", "住院发药单位"},
-        {"MZFYDW", "门诊发药单位"}, {"JLDW00", "剂量单位"}, {"K2J000", "K/J转换率"}, {"Z2J000", "Z/J转换率"},
-        {"M2J000", "M/J转换率"}};
-    for (const auto &[field, title] : drugColumns)
-        DBGridEh1->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 80);
-    DBGridEh1->column(5).DisplayFormat = QStringLiteral("0.0000");
+    AddGridColumns(DBGridEh1, AliasDrugColumns);
     SetTotalAndCountFooters(DBGridEh1, 1, 2);
     DBGridEh1->columnsChanged();
     DBGridEh1->setReadOnly(true);
@@ -86,9 +94,7 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh2 = new YkGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setDataSet(QueryAlias);
-    DBGridEh2->addColumn(QStringLiteral("BMMC00"), QStringLiteral("别名名称"), 260);
-    DBGridEh2->addColumn(QStringLiteral("PYSM00"), QStringLiteral("拼音首码"), 100);
-    DBGridEh2->addColumn(QStringLiteral("WBSM00"), QStringLiteral("五笔首码"), 100);
+    AddGridColumns(DBGridEh2, AliasColumns);
     SetTotalAndCountFooters(DBGridEh2, 0, 1);
     DBGridEh2->columnsChanged();
     DBGridEh2->AllowInsert = DBGridEh2->AllowDelete = DBGridEh2->AllowAppend = false;

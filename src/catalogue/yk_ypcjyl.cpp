@@ -1,5 +1,6 @@
 #include "catalogue/yk_ypcjyl.h"
 
+#include "catalogue/pharmacologytree.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/handlerframe.h"
@@ -245,11 +246,9 @@ void TfrmYK_YPCJYL::TBtnSaveClick()
         if (drugs.isEmpty())
             throw DbError(QString());
         DbTransaction transaction;
-        His().exec(QStringLiteral("UPDATE BM_YD0000 A SET CYLLSH=(SELECT B.LSH000 FROM BM_CJYLBM B WHERE "
-                                  "B.LBBH00 like ?||'%' AND B.YLBH00 like ?||'%' AND B.CJYLBH=?)"
-                                  " WHERE A.YPNM00 = ANY(string_to_array(?, ',')::integer[])"),
-                   {ECmb_YPLB->CurrentValue(), ECmb_YPYL->count() ? ECmb_YPYL->CurrentValue() : QString(),
-                    node->data(0, Qt::UserRole).toString(), drugs.join(QLatin1Char(','))});
+        FileDrugsUnderPharmacology(ECmb_YPLB->CurrentValue(),
+                                   ECmb_YPYL->count() ? ECmb_YPYL->CurrentValue() : QString(),
+                                   node->data(0, Qt::UserRole).toString(), drugs, His());
         transaction.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message());

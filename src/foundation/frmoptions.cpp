@@ -9,6 +9,7 @@
 #include "foundation/session.h"
 #include "foundation/transaction.h"
 #include "foundation/usermaskedit.h"
+#include "foundation/usersettings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -276,10 +277,7 @@ void TfrmOptions::BtnConfirmClick()
     try {
         DbTransaction tx;
         for (const Row &r : rows) {
-            const QString key = QLatin1String(r.key);
-            His().exec(QStringLiteral("delete from XT_YHCS00 where YGBH00=? and NAME00=?"), {SessionEmployeeId, key});
-            His().exec(QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,?,?,?)"),
-                       {SessionEmployeeId, key, r.value, r.remark});
+            StoreUserSetting(SessionEmployeeId, QLatin1String(r.key), r.value, r.remark);
         }
         tx.commit();
     } catch (const std::exception &e) {

@@ -280,6 +280,14 @@ void AddLookupColumn(QStringList &list, const char *name, const QString &title, 
          << (shown ? QStringLiteral("是") : QStringLiteral("否"));
 }
 
+QStringList LookupColumns(std::span<const LookupColumnDef> columns)
+{
+    QStringList list;
+    for (const LookupColumnDef &c : columns)
+        AddLookupColumn(list, c.name, QString::fromUtf8(c.title), c.width, c.shown);
+    return list;
+}
+
 TQueryOption LookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc)
 {
     TQueryOption o;

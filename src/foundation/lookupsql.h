@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <span>
+
 // What is queried and shown. FieldList holds four lines per column, in display
 // order: column name (a table qualifier before "." allowed), title, width in
 // pixels, "是" when the column is visible.
@@ -49,6 +51,15 @@ public:
 
 // Appends one column to a FieldList: name, title, width, "是"/"否" for shown.
 void AddLookupColumn(QStringList &list, const char *name, const QString &title, int width, bool shown);
+// A look-up column as a row of a constant table; the title in UTF-8.
+struct LookupColumnDef {
+    const char *name;
+    const char *title;
+    int width;
+    bool shown = true;
+};
+// The FieldList of a table of columns.
+QStringList LookupColumns(std::span<const LookupColumnDef> columns);
 // A look-up over a table or view with its columns, searched by code and name and by
 // the pinyin and wubi initials (PYSM00, WBSM00).
 TQueryOption LookupOption(const QString &table, const QStringList &fields, const QString &bm, const QString &mc);

@@ -11,6 +11,7 @@
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
+#include "foundation/userlogs.h"
 #include "foundation/ykquery.h"
 
 #include <QAbstractButton>
@@ -356,9 +357,7 @@ void TfrmMessage::Button1Click()
     const QString msg = suggestion.trimmed().isEmpty() ? details : suggestion + QStringLiteral("\n\r") + details;
     try {
         DbTransaction tx;
-        RunSQL(QStringLiteral(" Insert into XT_ERROR0(E_ID00,E_YGBH,E_NAME,E_JSJ0,E_XTDM,E_MSG0) "
-                              " Values(nextval('SQ_XT_ERROR0_E_ID00'),?,?,?,?,?)"),
-               {SessionEmployeeId, SessionEmployeeName, ComputerName, SystemCode, msg});
+        LogErrorReport(SessionEmployeeId, SessionEmployeeName, ComputerName, SystemCode, msg);
         tx.commit();
     } catch (const std::exception &e) {
         ShowError(QString::fromUtf8(e.what()));

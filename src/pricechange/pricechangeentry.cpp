@@ -649,16 +649,7 @@ void TPriceChangeEntry::TBtnConfirmClick()
     const bool audit = caption == Audit;
     try {
         DbTransaction t;
-        QSqlQuery q = His().exec(
-            audit ? QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ='Y',YYSHY0=?,YYSHRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
-                                   "YYSHSJ=to_char(LOCALTIMESTAMP,'HH24:MI:SS') WHERE YPTJPC=? AND SFQR00='N'"
-                                   " AND COALESCE(YYSHBZ,'N')<>'Y'")
-                  : QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ='N',QXSHY0=?,QXSHRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
-                                   "QXSHSJ=to_char(LOCALTIMESTAMP,'HH24:MI:SS') WHERE YPTJPC=? AND SFQR00='N'"
-                                   " AND YYSHBZ='Y'"),
-            {SessionEmployeeId, CurrentPriceChangeNo});
-        if (q.numRowsAffected() != 1)
-            throw StateConflictError(QStringLiteral("该调价单不存在！"));
+        SetPriceChangeAudit(CurrentPriceChangeNo, audit, SessionEmployeeId, His());
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());

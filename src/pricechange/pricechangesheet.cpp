@@ -236,6 +236,57 @@ void ConfirmChosenPriceLines(const QString &number, int employee, int store, Sql
     runStep(QStringLiteral("SP_YK_YPTJZQRBZ_GD"), {number}, db);
 }
 
+void SetPriceChangeAudit(const QString &number, bool audit, int employee, SqlSession &db)
+{
+    QSqlQuery q = db.exec(
+        audit ? QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ='Y',YYSHY0=?,YYSHRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                               "YYSHSJ=to_char(LOCALTIMESTAMP,'HH24:MI:SS') WHERE YPTJPC=? AND SFQR00='N'"
+                               " AND COALESCE(YYSHBZ,'N')<>'Y'")
+              : QStringLiteral("UPDATE YK_YPTJ00 SET YYSHBZ='N',QXSHY0=?,QXSHRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                               "QXSHSJ=to_char(LOCALTIMESTAMP,'HH24:MI:SS') WHERE YPTJPC=? AND SFQR00='N'"
+                               " AND YYSHBZ='Y'"),
+        {employee, number});
+    if (q.numRowsAffected() != 1)
+        throw StateConflictError(QStringLiteral("该调价单不存在！"));
+}
+
+namespace {
+
+// The department kinds (BMXZ00) of each side, a constant of the program.
+QString PriceTickKinds(PriceTickDepartments departments)
+{
+    return departments == PriceTickDepartments::Stores ? QStringLiteral("('6')") : QStringLiteral("('2','3')");
+}
+
+} // namespace
+
+void ClearUnconfirmedPriceTicks(int store, SqlSession &db)
+{
+    db.exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00='N' WHERE YPTJPC IN (SELECT YPTJPC FROM YK_YPTJ00"
+                           " WHERE YKBMBH=? AND SFQR00='N') AND SFQR00<>'Y'"),
+            {store});
+}
+
+void WritePriceTicks(const QString &number, PriceTickDepartments departments, const QStringList &chosen,
+                     const QStringList &dropped, SqlSession &db)
+{
+    for (const auto &[mark, drugs] : {std::pair{QStringLiteral("T"), chosen}, std::pair{QStringLiteral("N"), dropped}})
+        if (!drugs.isEmpty())
+            db.exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00=? WHERE YPTJPC=? AND YXBMBH IN (SELECT BMBH00"
+                                   " FROM BM_BMBM00 WHERE BMXZ00 IN %1) AND YPNM00 = ANY"
+                                   " (string_to_array(?, ',')::integer[]) AND SFQR00<>'Y'")
+                        .arg(PriceTickKinds(departments)),
+                    {mark, number, drugs.join(QLatin1Char(','))});
+}
+
+void TickAllPriceLines(const QString &number, PriceTickDepartments departments, bool chosen, SqlSession &db)
+{
+    db.exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00=? WHERE YPTJPC=? AND YXBMBH IN (SELECT BMBH00 FROM"
+                           " BM_BMBM00 WHERE BMXZ00 IN %1) AND SFQR00<>'Y'")
+                .arg(PriceTickKinds(departments)),
+            {chosen ? QStringLiteral("T") : QStringLiteral("N"), number});
+}
+
 namespace {
 PriceImportResult readPriceRows(const WorkbookSheet &sheet, SqlSession &db);
 }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <optional>
@@ -69,6 +70,20 @@ void DeletePriceChangeDrugs(const QString &number, const QList<int> &drugs, SqlS
 void ConfirmPriceChange(const QString &number, int employee, int store, SqlSession &db);
 // The scheduled audit: the chosen lines only, then closes the sheet once every line is confirmed.
 void ConfirmChosenPriceLines(const QString &number, int employee, int store, SqlSession &db);
+// The pharmacist's audit of an open sheet (audit true) or its withdrawal, by the employee;
+// refused with "该调价单不存在！" when the sheet is not in the state the step expects.
+void SetPriceChangeAudit(const QString &number, bool audit, int employee, SqlSession &db);
+
+// The departments whose lines the scheduled audit ticks together: stores or pharmacies.
+enum class PriceTickDepartments { Stores, Pharmacies };
+// Drops the ticks ("T") left on the open sheets of the store by an audit not finished.
+void ClearUnconfirmedPriceTicks(int store, SqlSession &db);
+// Ticks ("T") the chosen drugs of the sheet and unticks ("N") the dropped ones, in every
+// department of the kind; lines already confirmed keep their mark.
+void WritePriceTicks(const QString &number, PriceTickDepartments departments, const QStringList &chosen,
+                     const QStringList &dropped, SqlSession &db);
+// Ticks or unticks every open line of the sheet in the departments of the kind.
+void TickAllPriceLines(const QString &number, PriceTickDepartments departments, bool chosen, SqlSession &db);
 
 // One row of a price import sheet, as read.
 struct PriceImportRow {

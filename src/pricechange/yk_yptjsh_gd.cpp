@@ -179,9 +179,7 @@ void TfrmYK_YPTJSH_GD::ScreenShown()
     // ticks not confirmed when the screen was last left are dropped
     {
         DbTransaction t;
-        His().exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00='N' WHERE YPTJPC IN (SELECT YPTJPC FROM YK_YPTJ00"
-                                  " WHERE YKBMBH=? AND SFQR00='N') AND SFQR00<>'Y'"),
-                   {StoreDeptId});
+        ClearUnconfirmedPriceTicks(StoreDeptId, His());
         t.commit();
     }
     RadioGroupYK->button(1)->setChecked(true);
@@ -268,14 +266,8 @@ bool TfrmYK_YPTJSH_GD::writeTicks(YkQuery *q, bool stores)
         (q->Value(r, QStringLiteral("SFQR00")).toString() == QLatin1String("T") ? chosen : dropped) << drug;
     }
     // a tick applies to the drug in every department of the same kind on the sheet
-    const QString kinds = stores ? StoreKinds : PharmacyKinds;
-    for (const auto &[mark, drugs] : {std::pair{QStringLiteral("T"), chosen}, std::pair{QStringLiteral("N"), dropped}})
-        if (!drugs.isEmpty())
-            His().exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00=? WHERE YPTJPC=? AND YXBMBH IN (SELECT BMBH00"
-                                      " FROM BM_BMBM00 WHERE BMXZ00 IN %1) AND YPNM00 = ANY"
-                                      " (string_to_array(?, ',')::integer[]) AND SFQR00<>'Y'")
-                           .arg(kinds),
-                       {mark, CurrentNumber(), drugs.join(QLatin1Char(','))});
+    WritePriceTicks(CurrentNumber(), stores ? PriceTickDepartments::Stores : PriceTickDepartments::Pharmacies, chosen,
+                    dropped, His());
     return !chosen.isEmpty();
 }
 
@@ -300,10 +292,8 @@ void TfrmYK_YPTJSH_GD::ChooseAll(bool stores, bool chosen)
     if (CurrentNumber().isEmpty())
         return;
     DbTransaction t;
-    His().exec(QStringLiteral("UPDATE YK_YPTJMX SET SFQR00=? WHERE YPTJPC=? AND YXBMBH IN (SELECT BMBH00 FROM"
-                              " BM_BMBM00 WHERE BMXZ00 IN %1) AND SFQR00<>'Y'")
-                   .arg(stores ? StoreKinds : PharmacyKinds),
-               {chosen ? QStringLiteral("T") : QStringLiteral("N"), CurrentNumber()});
+    TickAllPriceLines(CurrentNumber(), stores ? PriceTickDepartments::Stores : PriceTickDepartments::Pharmacies, chosen,
+                      His());
     t.commit();
     if (stores)
         openLines(QueryTJMX, ECmbYK, true);

@@ -4,6 +4,7 @@
 #include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
@@ -56,10 +57,53 @@ QLineEdit *cfdpDigitsEdit(QWidget *parent, const char *name, int maxLength)
     return edit;
 }
 
-struct CfdpColumn {
-    const char *field;
-    const char *title;
-    int width;
+// The sheet: the lettered indicator columns are summed.
+const GridColumnDef CfdpSheetColumns[] = {
+    {"ROWNUM", "序号", 60},
+    {"CFLSH0", "处方流水号", 185},
+    {"GHH000", "挂号号", 120},
+    {"SRRQ00", "处方日期", 80},
+    {"NL0000", "年龄", 150},
+    {"ZDMC00", "诊断", 120},
+    {"YPPZS0", "药品品种数A", 80, {}, GridColumnDef::Sum},
+    {"KJY000", "抗菌药C", 60, {}, GridColumnDef::Sum},
+    {"ZSJ000", "注射剂E", 60, {}, GridColumnDef::Sum},
+    {"GJYPJB", "国家药物基本品种数G", 80, {}, GridColumnDef::Sum},
+    {"YPTYMS", "药品通用名数I", 80, {}, GridColumnDef::Sum},
+    {"CFZJE0", "处方金额K", 80, "0.00", GridColumnDef::Sum},
+    {"YSXM00", "处方医师", 180},
+    {"SHDPYS", "审核调配药师", 180},
+    {"HDFYYS", "核对发药药师", 180},
+    {"SFHL00", "是否合理O", 70, {}, GridColumnDef::Sum},
+    {"CZWTDM", "存在问题（代码）", 120},
+};
+
+// The antibiotic prescriptions.
+const GridColumnDef CfdpAntibioticColumns[] = {
+    {"XH0000", "序号", 60},
+    {"JZRQ00", "处方日期", 110},
+    {"CFLSH0", "处方流水号", 190},
+    {"XB0000", "性别", 210},
+    {"NL0000", "年龄", 150},
+    {"ZDMC00", "诊断", 170},
+    {"YPMC00", "抗菌药物品种", 170},
+    {"YPGG00", "规格", 170},
+    {"YFYL00", "用法用量", 110},
+    {"KFZJ00", "口服制剂/注射剂", 90},
+    {"KJYWSL", "抗菌药物联用情况", 90},
+    {"KJYWLY", "与其他药物联用情况", 90},
+    {"SFHL00", "合理/不合理", 70},
+    {"CZWTDM", "存在问题", 90},
+};
+
+const LookupColumnDef CfdpDepartmentLookup[] = {
+    {"BMMC00", "科室", 140},    {"BH0000", "编号", 60},        {"PYSM00", "拼音首码", 70},
+    {"WBSM00", "五笔首码", 70}, {"BMBH00", "内码", 50, false},
+};
+
+const LookupColumnDef CfdpDoctorLookup[] = {
+    {"ZWXM00", "医生", 100},    {"XKH000", "工号", 70},        {"PYSM00", "拼音首码", 70},
+    {"WBSM00", "五笔首码", 70}, {"YGBH00", "内码", 50, false}, {"BMMC00", "科室", 100},
 };
 
 } // namespace
@@ -106,23 +150,10 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
     cbb_YY->SetItemIndex(0);
     cbb_LB->SetItemIndex(0);
 
-    QStringList f;
-    AddLookupColumn(f, "BMMC00", QStringLiteral("科室"), 140, true);
-    AddLookupColumn(f, "BH0000", QStringLiteral("编号"), 60, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "BMBH00", QStringLiteral("内码"), 50, false);
-    edt_KS = cfdpLookupEdit(this, "edt_KS", QStringLiteral("VW_YF_CFKS"), f, QStringLiteral("BH0000"),
-                            QStringLiteral("BMMC00"));
-    f.clear();
-    AddLookupColumn(f, "ZWXM00", QStringLiteral("医生"), 100, true);
-    AddLookupColumn(f, "XKH000", QStringLiteral("工号"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "YGBH00", QStringLiteral("内码"), 50, false);
-    AddLookupColumn(f, "BMMC00", QStringLiteral("科室"), 100, true);
-    edt_YS = cfdpLookupEdit(this, "edt_YS", QStringLiteral("VW_BM_BMBM00_YGBM00"), f, QStringLiteral("XKH000"),
-                            QStringLiteral("ZWXM00"));
+    edt_KS = cfdpLookupEdit(this, "edt_KS", QStringLiteral("VW_YF_CFKS"), LookupColumns(CfdpDepartmentLookup),
+                            QStringLiteral("BH0000"), QStringLiteral("BMMC00"));
+    edt_YS = cfdpLookupEdit(this, "edt_YS", QStringLiteral("VW_BM_BMBM00_YGBM00"), LookupColumns(CfdpDoctorLookup),
+                            QStringLiteral("XKH000"), QStringLiteral("ZWXM00"));
     chk_KJYP = new QCheckBox(QStringLiteral("抗菌药品"), this);
     chk_KJYP->setObjectName(QStringLiteral("chk_KJYP"));
     AddCondition(QStringLiteral("分院"), cbb_YY);
@@ -145,32 +176,8 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
     AddCondition(QStringLiteral("处方类别"), cbb_LB, 0, second);
     second->addStretch(1);
 
-    static const CfdpColumn sheet[] = {
-        {"ROWNUM", "序号", 60},
-        {"CFLSH0", "处方流水号", 185},
-        {"GHH000", "挂号号", 120},
-        {"SRRQ00", "处方日期", 80},
-        {"NL0000", "年龄", 150},
-        {"ZDMC00", "诊断", 120},
-        {"YPPZS0", "药品品种数A", 80},
-        {"KJY000", "抗菌药C", 60},
-        {"ZSJ000", "注射剂E", 60},
-        {"GJYPJB", "国家药物基本品种数G", 80},
-        {"YPTYMS", "药品通用名数I", 80},
-        {"CFZJE0", "处方金额K", 80},
-        {"YSXM00", "处方医师", 180},
-        {"SHDPYS", "审核调配药师", 180},
-        {"HDFYYS", "核对发药药师", 180},
-        {"SFHL00", "是否合理O", 70},
-        {"CZWTDM", "存在问题（代码）", 120},
-    };
-    for (const CfdpColumn &c : sheet)
-        dbgrdh_CFDP->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
     dbgrdh_CFDP->setFooterRowCount(1);
-    for (const char *lettered : {"YPPZS0", "KJY000", "ZSJ000", "GJYPJB", "YPTYMS", "CFZJE0", "SFHL00"})
-        dbgrdh_CFDP->column(FindColumnIndex(dbgrdh_CFDP, QLatin1String(lettered))).Footers[0].kind = YkGridFooter::Sum;
-    dbgrdh_CFDP->column(FindColumnIndex(dbgrdh_CFDP, QStringLiteral("CFZJE0"))).DisplayFormat = QStringLiteral("0.00");
-    dbgrdh_CFDP->columnsChanged();
+    AddGridColumns(dbgrdh_CFDP, CfdpSheetColumns);
 
     QueryKSS = new YkQuery(this);
     QueryKSS->setObjectName(QStringLiteral("QueryKSS"));
@@ -179,26 +186,8 @@ Tfrm_CFDPGZB::Tfrm_CFDPGZB(QWidget *parent)
     GridKSS->setObjectName(QStringLiteral("DBGridEh1"));
     GridKSS->setDataSet(QueryKSS);
     GridKSS->setReadOnly(true);
-    static const CfdpColumn lines[] = {
-        {"XH0000", "序号", 60},
-        {"JZRQ00", "处方日期", 110},
-        {"CFLSH0", "处方流水号", 190},
-        {"XB0000", "性别", 210},
-        {"NL0000", "年龄", 150},
-        {"ZDMC00", "诊断", 170},
-        {"YPMC00", "抗菌药物品种", 170},
-        {"YPGG00", "规格", 170},
-        {"YFYL00", "用法用量", 110},
-        {"KFZJ00", "口服制剂/注射剂", 90},
-        {"KJYWSL", "抗菌药物联用情况", 90},
-        {"KJYWLY", "与其他药物联用情况", 90},
-        {"SFHL00", "合理/不合理", 70},
-        {"CZWTDM", "存在问题", 90},
-    };
-    for (const CfdpColumn &c : lines)
-        GridKSS->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title), c.width);
     GridKSS->setFooterRowCount(1);
-    GridKSS->columnsChanged();
+    AddGridColumns(GridKSS, CfdpAntibioticColumns);
     if (auto *page = qobject_cast<QVBoxLayout *>(layout()))
         page->addWidget(GridKSS, 1);
     GridKSS->hide();

@@ -12,6 +12,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "queries/ledgerwrites.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -126,8 +127,7 @@ bool SavePharmacyLimits(int drug, const QString &upper, const QString &lower)
         return false;
     }
     DbTransaction t;
-    ExecSql(QStringLiteral("UPDATE YF_YPKCXX SET YFKCSX=?::numeric, YFKCXX=?::numeric WHERE YPNM00=?"),
-            {*up, *low, drug});
+    WritePharmacyLimits(drug, *up, *low);
     t.commit();
     return true;
 }

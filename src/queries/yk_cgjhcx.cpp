@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/money.h"
@@ -33,40 +34,39 @@
 
 namespace {
 
-struct PlanColumn {
-    const char *field;
-    QString title;
-    int width;
+const GridColumnDef PlanQueryColumns[] = {
+    {"CGJHDH", "计划单号", 110, {}, GridColumnDef::Text, "合  计"},
+    {"ZWXM00", "操作员", 60, {}, GridColumnDef::Count},
+    {"JHBZRQ", "输入日期", 80},
+    {"CGQRRQ", "确认日期", 80},
+    {"CGQRXM", "确认人", 60},
+    {"QRR000", "审核人", 60},
+    {"QRRQ00", "审核日期", 80},
+    {"CGDBH0", "采购编号", 80},
+    {"BZ0000", "修改记录", 200},
 };
 
-const PlanColumn PlanColumns[] = {
-    {"CGJHDH", QStringLiteral("计划单号"), 110}, {"ZWXM00", QStringLiteral("操作员"), 60},
-    {"JHBZRQ", QStringLiteral("输入日期"), 80},  {"CGQRRQ", QStringLiteral("确认日期"), 80},
-    {"CGQRXM", QStringLiteral("确认人"), 60},    {"QRR000", QStringLiteral("审核人"), 60},
-    {"QRRQ00", QStringLiteral("审核日期"), 80},  {"CGDBH0", QStringLiteral("采购编号"), 80},
-    {"BZ0000", QStringLiteral("修改记录"), 200},
-};
-
-const PlanColumn LineColumns[] = {
-    {"YPMC00", QStringLiteral("药品名称"), 140},
-    {"YPBM00", QStringLiteral("药品编码"), 70},
-    {"YPGG00", QStringLiteral("规格"), 80},
-    {"CGDW00", QStringLiteral("单位"), 40},
-    {"GJDJ00", QStringLiteral("购进价"), 70},
-    {"JHCGSL", QStringLiteral("计划数量"), 70},
-    {"GJJE00", QStringLiteral("购进金额"), 80},
-    {"SCCJZW", QStringLiteral("生产厂家"), 120},
-    {"JHSYSL", QStringLiteral("剩余数量"), 70},
-    {"GHDWMC", QStringLiteral("供货单位"), 120},
-    {"ZBXH00", QStringLiteral("中标序号"), 60},
-    {"KCSL00", QStringLiteral("库存数量"), 70},
-    {"GMP000", QStringLiteral("GMP认证"), 50},
-    {"YPTYM0", QStringLiteral("通用名"), 100},
-    {"ZBQMC0", QStringLiteral("中标期"), 80},
-    {"YFZSL0", QStringLiteral("药房库存|当前库存"), 70},
-    {"YFZSL1", QStringLiteral("药房库存|过往库存"), 70},
-    {"YFSYL0", QStringLiteral("药房使用量"), 70},
-    {"YPMLBZ", QStringLiteral("药品目录备注"), 100},
+// The lines end with their own total row, which the Value footers leave out.
+const GridColumnDef PlanQueryLineColumns[] = {
+    {"YPMC00", "药品名称", 140},
+    {"YPBM00", "药品编码", 70},
+    {"YPGG00", "规格", 80, {}, GridColumnDef::Value},
+    {"CGDW00", "单位", 40},
+    {"GJDJ00", "购进价", 70},
+    {"JHCGSL", "计划数量", 70},
+    {"GJJE00", "购进金额", 80, "0.00"},
+    {"SCCJZW", "生产厂家", 120},
+    {"JHSYSL", "剩余数量", 70},
+    {"GHDWMC", "供货单位", 120},
+    {"ZBXH00", "中标序号", 60, {}, GridColumnDef::Text, "合 计："},
+    {"KCSL00", "库存数量", 70},
+    {"GMP000", "GMP认证", 50},
+    {"YPTYM0", "通用名", 100},
+    {"ZBQMC0", "中标期", 80},
+    {"YFZSL0", "药房库存|当前库存", 70, {}, GridColumnDef::Value},
+    {"YFZSL1", "药房库存|过往库存", 70, {}, GridColumnDef::Value},
+    {"YFSYL0", "药房使用量", 70},
+    {"YPMLBZ", "药品目录备注", 100},
 };
 
 QString Blanks(int n)
@@ -146,12 +146,8 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
         GridRowColor(&grid, row, c);
         p.background = c;
     };
-    for (const PlanColumn &c : PlanColumns)
-        DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh2->setFooterRowCount(1);
-    DBGridEh2->column(0).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    DBGridEh2->column(1).Footers[0].kind = YkGridFooter::Count;
-    DBGridEh2->columnsChanged();
+    AddGridColumns(DBGridEh2, PlanQueryColumns);
     for (const char *d : {"JHBZRQ", "CGQRRQ", "QRRQ00"})
         QueryYPCKD->SetFieldGetText(QLatin1String(d), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     // A wheel step on the plans moves to the next or the previous plan, whose lines follow.
@@ -175,19 +171,10 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
 
     // The lines.
     DBGridEh1->setToolTip(QStringLiteral("请双击某种药品查看该药品的详细信息"));
-    for (const PlanColumn &c : LineColumns)
-        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
-    auto col = [this](const char *f) -> YkGridColumn & {
-        return DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f)));
-    };
-    col("ZBXH00").Footers[0] = {YkGridFooter::Text, QStringLiteral("合 计："), {}, {}, {}};
-    // The lines end with their own total row, which the footers leave out.
-    for (const char *f : {"YPGG00", "YFZSL0", "YFZSL1"})
-        col(f).Footers[0].kind = YkGridFooter::Value;
-    col("GJJE00").DisplayFormat = QStringLiteral("0.00");
-    col("JHSYSL").Visible = false;
-    col("GMP000").Visible = false;
+    AddGridColumns(DBGridEh1, PlanQueryLineColumns);
+    for (const char *hidden : {"JHSYSL", "GMP000"})
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(hidden))).Visible = false;
     DBGridEh1->columnsChanged();
     Query->SetFieldGetText(QStringLiteral("GMP000"), [](const QVariant &v) {
         const QString s = v.toString().trimmed();

@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -99,26 +100,26 @@ void TCheckTypeList::paintEvent(QPaintEvent *)
 
 namespace {
 
-struct DetailStatColumn {
-    const char *field;
-    QString title;
-    int width;
-};
-
-const DetailStatColumn DetailStatColumns[] = {
-    {"YPBM00", QStringLiteral("药品编码"), 70},      {"YPMC00", QStringLiteral("药品名称"), 150},
-    {"PYSM00", QStringLiteral("拼音首码"), 70},      {"YPGG00", QStringLiteral("规格"), 90},
-    {"KCDW00", QStringLiteral("单位"), 40},          {"SLSL00", QStringLiteral("入库数量"), 70},
-    {"SLJE00", QStringLiteral("入库|零售金额"), 90}, {"GJSLJE", QStringLiteral("入库|购进金额"), 90},
-    {"FCSL00", QStringLiteral("出库数量"), 70},      {"FCJE00", QStringLiteral("出库|零售金额"), 90},
-    {"GJFCJE", QStringLiteral("出库|购进金额"), 90}, {"SCPH00", QStringLiteral("生产批号"), 90},
-    {"YPMLBZ", QStringLiteral("药品目录备注"), 100}, {"YPXZ00", QStringLiteral("药品性质"), 80},
+// Quantities and amounts are summed; the hidden columns are shown by site.
+const GridColumnDef DetailStatColumns[] = {
+    {"YPBM00", "药品编码", 70},
+    {"YPMC00", "药品名称", 150, {}, GridColumnDef::Text, "合计："},
+    {"PYSM00", "拼音首码", 70},
+    {"YPGG00", "规格", 90, {}, GridColumnDef::Count},
+    {"KCDW00", "单位", 40},
+    {"SLSL00", "入库数量", 70, {}, GridColumnDef::Sum},
+    {"SLJE00", "入库|零售金额", 90, "0.00", GridColumnDef::Sum},
+    {"GJSLJE", "入库|购进金额", 90, "0.00", GridColumnDef::Sum},
+    {"FCSL00", "出库数量", 70, {}, GridColumnDef::Sum},
+    {"FCJE00", "出库|零售金额", 90, "0.00", GridColumnDef::Sum},
+    {"GJFCJE", "出库|购进金额", 90, "0.00", GridColumnDef::Sum},
+    {"SCPH00", "生产批号", 90},
+    {"YPMLBZ", "药品目录备注", 100},
+    {"YPXZ00", "药品性质", 80},
 };
 
 // The longest period, in days, whose receipt rows look their receipt lines up one by one.
 const int LineLookUpDays = 7;
-
-const char *const SummedFields[] = {"SLSL00", "SLJE00", "GJSLJE", "FCSL00", "FCJE00", "GJFCJE"};
 
 // The batch a ledger row counts under: a missing and a blank number are one batch.
 QString BatchKey(const QString &alias)
@@ -287,21 +288,10 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
 
 void TfrmYK_CRMXTJ::buildColumns()
 {
-    for (const DetailStatColumn &c : DetailStatColumns)
-        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
-    auto col = [this](const char *f) -> YkGridColumn & {
-        return DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f)));
-    };
-    col("YPMC00").Footers[0] = {YkGridFooter::Text, QStringLiteral("合计："), {}, {}, {}};
-    col("YPGG00").Footers[0].kind = YkGridFooter::Count;
-    for (const char *f : SummedFields) {
-        col(f).Footers[0].kind = YkGridFooter::Sum;
-        if (QByteArray(f) != "SLSL00" && QByteArray(f) != "FCSL00")
-            col(f).DisplayFormat = QStringLiteral("0.00");
-    }
+    AddGridColumns(DBGridEh1, DetailStatColumns);
     for (const char *f : {"YPBM00", "PYSM00", "GJSLJE", "SCPH00"})
-        col(f).Visible = false;
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f))).Visible = false;
     DBGridEh1->columnsChanged();
 }
 

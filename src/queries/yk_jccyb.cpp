@@ -11,6 +11,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "queries/ledgerdrill.h"
+#include "queries/ledgerwrites.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -219,12 +220,8 @@ QStringList TfrmYK_JCCYB::statement(bool receipts, bool byAudit) const
 void TfrmYK_JCCYB::readViews(const Parameters &p, bool receipts, bool issues)
 {
     DbTransaction tx;
-    His().exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('XT_GYBBCS'), hashtext('YK_JCCYB'))"));
-    His().exec(QStringLiteral("DELETE FROM XT_GYBBCS WHERE BBDH00='YK_JCCYB'"));
-    His().exec(QStringLiteral("INSERT INTO XT_GYBBCS (BBCS10,BBDH00,KSRQ00,KSSJ00,JSRQ00,JSSJ00,BBCS20)"
-                              " VALUES (?,'YK_JCCYB',?,?,?,?,?)"),
-               {QString::number(StoreDeptId), p.period.StartDate, p.period.StartTime, p.period.EndDate,
-                p.period.EndTime, p.tender});
+    WriteLedgerReportPeriod(StoreDeptId,
+                            {p.period.StartDate, p.period.StartTime, p.period.EndDate, p.period.EndTime, p.tender});
     if (receipts)
         RunStatement(statement(true, p.byAudit), {});
     if (issues) {

@@ -14,6 +14,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "queries/ledgerdrill.h"
+#include "queries/ledgerwrites.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -236,16 +237,7 @@ void TfrmYK_JCCYBnew::TBtnSaveClick()
             return;
         try {
             DbTransaction tx;
-            QVariantList params{QueryEdit->Value(0, QStringLiteral("XMMC00"))};
-            params << amounts << StoreDeptId << PickedMonth();
-            His().exec(QStringLiteral("UPDATE YK_JXCYB0 SET XMMC00 = ?, XYGJJE = CAST(? AS numeric),"
-                                      " XYLSJE = CAST(? AS numeric), CYGJJE = CAST(? AS numeric),"
-                                      " CYLSJE = CAST(? AS numeric), ZYGJJE = CAST(? AS numeric),"
-                                      " ZYLSJE = CAST(? AS numeric), YXGJJE = CAST(? AS numeric),"
-                                      " YXLSJE = CAST(? AS numeric)"
-                                      " WHERE YKBMBH = ? AND JZYF00 = ? AND XMBH00 = '55' AND XH0000 = 5"),
-                       params);
-            His().exec(QStringLiteral("SELECT SP_YK_JCCYBBCHECK(?, ?)"), {StoreDeptId, PickedMonth()});
+            WriteMonthlyAdjustment(StoreDeptId, PickedMonth(), QueryEdit->Value(0, QStringLiteral("XMMC00")), amounts);
             tx.commit();
         } catch (const DbError &e) {
             ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -523,7 +515,7 @@ void TfrmYK_JCCYBnew::cancelMonth()
     }
     try {
         DbTransaction tx;
-        His().exec(QStringLiteral("SELECT SP_YK_QXKCJZ(?, ?)"), {StoreDeptId, m});
+        CancelMonthCarryForward(StoreDeptId, m);
         tx.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -552,7 +544,7 @@ void TfrmYK_JCCYBnew::cancelMoment()
         return;
     try {
         DbTransaction tx;
-        His().exec(QStringLiteral("SELECT SP_YK_QXKCJZ_GD(?, ?)"), {StoreDeptId, l});
+        CancelMomentCarryForward(StoreDeptId, l);
         tx.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());

@@ -16,6 +16,7 @@
 #include "foundation/ykquery.h"
 #include "printing/templateroute.h"
 #include "queries/ledgerfigures.h"
+#include "queries/receiptquerycolumns.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,79 +33,6 @@
 
 namespace {
 
-struct ReceiptQueryColumn {
-    const char *field;
-    QString title;
-    int width;
-};
-
-// The designed order: the view switches address columns by these positions.
-const ReceiptQueryColumn ReceiptQueryColumns[] = {
-    {"SFSH00", QStringLiteral("是否审核"), 50},        // 0
-    {"RKZT00", QStringLiteral("入库状态"), 60},        // 1
-    {"RKLXMC", QStringLiteral("入库类型"), 70},        // 2
-    {"QRRQ00", QStringLiteral("确认日期"), 80},        // 3
-    {"SHRQ00", QStringLiteral("审核日期"), 80},        // 4
-    {"PYSM00", QStringLiteral("拼音首码"), 70},        // 5
-    {"RKDH00", QStringLiteral("入库单号"), 100},       // 6
-    {"GJZJE0", QStringLiteral("购进总金额"), 90},      // 7
-    {"LSZJE0", QStringLiteral("零售总金额"), 90},      // 8
-    {"FPH000", QStringLiteral("发票号"), 80},          // 9
-    {"FPRQ00", QStringLiteral("发票日期"), 80},        // 10
-    {"YPBM00", QStringLiteral("药品编码"), 70},        // 11
-    {"YPMC00", QStringLiteral("药品名称"), 140},       // 12
-    {"YPGG00", QStringLiteral("规格"), 80},            // 13
-    {"RKDW00", QStringLiteral("单位"), 40},            // 14
-    {"RKSL00", QStringLiteral("数量"), 60},            // 15
-    {"KL0000", QStringLiteral("扣率"), 50},            // 16
-    {"FPGJDJ", QStringLiteral("购进价|单价"), 70},     // 17
-    {"GJJE00", QStringLiteral("购进价|金额"), 80},     // 18
-    {"PFDJ00", QStringLiteral("批发价|单价"), 70},     // 19
-    {"C_PFJE", QStringLiteral("批发价|金额"), 80},     // 20
-    {"LSDJ00", QStringLiteral("零售价|单价"), 70},     // 21
-    {"C_LSJE", QStringLiteral("零售价|金额"), 80},     // 22
-    {"C_JXCJ", QStringLiteral("进销差价"), 80},        // 23
-    {"PCKCSL", QStringLiteral("批次库存"), 70},        // 24
-    {"SCPH00", QStringLiteral("生产批号"), 80},        // 25
-    {"SCRQ00", QStringLiteral("生产日期"), 80},        // 26
-    {"YPSXRQ", QStringLiteral("有效期"), 80},          // 27
-    {"JHRQ01", QStringLiteral("进货日期"), 80},        // 28
-    {"SCCJZW", QStringLiteral("生产厂家"), 120},       // 29
-    {"CDMC00", QStringLiteral("产地"), 70},            // 30
-    {"GHDWMC", QStringLiteral("供货单位"), 140},       // 31
-    {"FKFSMC", QStringLiteral("付款方式"), 70},        // 32
-    {"BZ0000", QStringLiteral("备注"), 100},           // 33
-    {"SRRXM0", QStringLiteral("录入"), 60},            // 34
-    {"QRRXM0", QStringLiteral("确认"), 60},            // 35
-    {"SHRXM0", QStringLiteral("审核"), 60},            // 36
-    {"JHRQ00", QStringLiteral("入库日期"), 80},        // 37
-    {"CFWZMC", QStringLiteral("存放位置"), 80},        // 38
-    {"CGYXM0", QStringLiteral("采购员"), 60},          // 39
-    {"YPNM00", QStringLiteral("药品内码"), 60},        // 40
-    {"JHSJ00", QStringLiteral("进货时间"), 70},        // 41
-    {"GJDJ00", QStringLiteral("购进价"), 70},          // 42
-    {"YKBMBH", QStringLiteral("部门编号"), 60},        // 43
-    {"QRSJ00", QStringLiteral("确认时间"), 70},        // 44
-    {"RKLXBH", QStringLiteral("入库类型编号"), 60},    // 45
-    {"PFDJ00", QStringLiteral("批发价"), 70},          // 46
-    {"ZBXH00", QStringLiteral("中标序号"), 80},        // 47
-    {"GJJ000", QStringLiteral("中标价"), 70},          // 48
-    {"SFGMP0", QStringLiteral("是否GMP"), 50},         // 49
-    {"YPTYM0", QStringLiteral("通用名"), 120},         // 50
-    {"ZKJE00", QStringLiteral("折扣金额"), 70},        // 51
-    {"JXMC00", QStringLiteral("剂型"), 60},            // 52
-    {"YLMC00", QStringLiteral("药理"), 80},            // 53
-    {"ZLQK00", QStringLiteral("质量情况"), 70},        // 54
-    {"YSJL00", QStringLiteral("验收结论"), 70},        // 55
-    {"YPZCZ0", QStringLiteral("进口药品注册证"), 100}, // 56
-    {"PZWH00", QStringLiteral("批准文号"), 100},       // 57
-    {"YPXZ01", QStringLiteral("药物性质"), 80},        // 58
-    {"RKCXDH", QStringLiteral("冲销单号"), 100},       // 59
-    {"YPMLBZ", QStringLiteral("药品目录备注"), 100},   // 60
-    {"FPDM00", QStringLiteral("发票代码"), 80},        // 61
-    {"FPZLMC", QStringLiteral("发票种类"), 80},        // 62
-    {"SWDJH0", QStringLiteral("税务登记号"), 100},     // 63
-};
 const int HiddenFrom = 37, HiddenTo = 46;
 
 QString YprkcxStateText(const QString &state)
@@ -250,8 +178,7 @@ void TfrmYK_YPRKCX::buildConditions()
 
 void TfrmYK_YPRKCX::buildColumns()
 {
-    for (const ReceiptQueryColumn &c : ReceiptQueryColumns)
-        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
+    AddGridColumns(DBGridEh1, ReceiptQueryColumns());
     for (const char *f : {"C_LSJE", "C_PFJE", "C_JXCJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);
     Query->OnCalcFields = [this](YkQuery &, int row) { calcFields(row); };

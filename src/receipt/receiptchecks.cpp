@@ -1,9 +1,12 @@
 #include "receipt/receiptchecks.h"
 
+#include "foundation/db.h"
 #include "foundation/params.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykquery.h"
+
+#include <QSqlQuery>
 
 namespace {
 
@@ -183,4 +186,26 @@ QList<QVariantMap> ReceiptLinesOf(const YkQuery &lines)
         out << line;
     }
     return out;
+}
+
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number)
+{
+    const YkQuery *q = &lines;
+    PurchasePlanLookups plans;
+    plans.planResult = [q, number](int row) {
+        QSqlQuery quota = His().exec(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(?, ?) iResult"),
+                                     {q->Value(row, QStringLiteral("YPNM00")), number});
+        return quota.next() ? quota.value(0).toDouble() : 0.0;
+    };
+    plans.stockQuantity = [q](int row) {
+        const QVariant factor = q->Value(row, QStringLiteral("ZHL000"));
+        QSqlQuery stock = His().exec(
+            QStringLiteral("SELECT round(?::numeric*COALESCE(?::numeric,1)/COALESCE(NULLIF(K2J000,0),1),3) RKSL00,"
+                           "KCDW00 FROM BM_YD0000 WHERE YPNM00=?"),
+            {q->Value(row, QStringLiteral("RKSL00")).toDouble(),
+             factor.isNull() ? QVariant() : QVariant(factor.toDouble()), q->Value(row, QStringLiteral("YPNM00"))});
+        return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
+                            : std::pair(0.0, QString());
+    };
+    return plans;
 }

@@ -53,6 +53,10 @@ struct PurchasePlanLookups {
     std::function<std::pair<double, QString>(int row)> stockQuantity;
 };
 
+// The look-ups above as the database answers them for the lines of the note with the
+// number (" " for a new note): the plan procedure, and the drug's stock unit factor.
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number);
+
 // The first fault of the note; none (isFault() false) when it may be saved.
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
                               const PurchasePlanLookups &plans = {});

@@ -99,58 +99,75 @@ QStringList ReceiptTypeCodes()
             QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08")};
 }
 
-void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
+namespace {
+
+const GridColumnDef ReceiptConfirmationLines[] = {
+    {"FPH000", "发票号", 100},
+    {"FPRQ00", "发票日期", 80},
+    {"FPFLH0", "附联号", 70},
+    {"YPBM00", "药品编码", 80},
+    {"YPMC00", "药品名称", 150, {}, GridColumnDef::Text, "合   计"},
+    {"YPGG00", "规格", 110},
+    {"RKDW00", "单位", 40},
+    {"RKSL00", "数量", 60},
+    {"KL0000", "扣率", 50},
+    {"FPGJDJ", "购进价|单价", 70},
+    {"GJJE00", "购进价|金额", 80, "0.00", GridColumnDef::Sum},
+    {"PFDJ00", "批发价|单价", 70},
+    {"C_PFJE", "批发价|金额", 80, "0.00", GridColumnDef::Sum},
+    {"LSDJ00", "零售价|单价", 70},
+    {"LSJE00", "零售价|金额", 80, "0.00", GridColumnDef::Sum},
+    {"JXCJ00", "进销差价", 80, "0.00", GridColumnDef::Sum},
+    {"SCPH00", "批号", 80},
+    {"YPSXRQ", "有效期", 90},
+    {"JHRQ00", "进货日期", 90},
+    {"SCCJZW", "厂家", 120},
+    {"CDMC00", "产地", 80},
+    {"CFWZMC", "存放位置", 80},
+    {"BZ0000", "备注", 100},
+    {"SFZBYP", "中标药", 50},
+    {"ZBXH00", "中标序号", 70},
+    {"ZBQNM0", "中标期", 70},
+    {"YPMLBZ", "药品目录备注", 120},
+};
+
+ReceiptListKind ReceiptAuditListKind()
 {
-    struct Col {
-        const char *field;
-        const char *title;
-        int width;
-        bool visible;
-        const char *format;
-        bool sum;
-    };
-    static const Col head[] = {
-        {"FPH000", "发票号", 100, true, "", false},        {"FPRQ00", "发票日期", 80, false, "", false},
-        {"FPFLH0", "附联号", 70, false, "", false},        {"YPBM00", "药品编码", 80, true, "", false},
-        {"YPMC00", "药品名称", 150, true, "", false},      {"YPGG00", "规格", 110, true, "", false},
-        {"RKDW00", "单位", 40, true, "", false},           {"RKSL00", "数量", 60, true, "", false},
-        {"KL0000", "扣率", 50, true, "", false},           {"FPGJDJ", "购进价|单价", 70, true, "", false},
-        {"GJJE00", "购进价|金额", 80, true, "0.00", true}, {"PFDJ00", "批发价|单价", 70, true, "", false},
-        {"C_PFJE", "批发价|金额", 80, true, "0.00", true}, {"LSDJ00", "零售价|单价", 70, true, "", false},
-        {"LSJE00", "零售价|金额", 80, true, "0.00", true}, {"JXCJ00", "进销差价", 80, true, "0.00", true},
-        {"SCPH00", "批号", 80, true, "", false},           {"YPSXRQ", "有效期", 90, true, "", false},
-        {"JHRQ00", "进货日期", 90, true, "", false},       {"SCCJZW", "厂家", 120, true, "", false},
-        {"CDMC00", "产地", 80, true, "", false},           {"CFWZMC", "存放位置", 80, true, "", false},
-        {"BZ0000", "备注", 100, true, "", false},          {"SFZBYP", "中标药", 50, true, "", false},
-        {"ZBXH00", "中标序号", 70, true, "", false},       {"ZBQNM0", "中标期", 70, true, "", false},
-    };
+    ReceiptListKind kind{GridColumnList(ReceiptConfirmationLines)};
+    DropGridColumns(kind.lineColumns, {"YPBM00"});
+    InsertGridColumns(kind.lineColumns, "ZBQNM0", {{"PZWH00", "批准文号", 100}});
+    return kind;
+}
+
+} // namespace
+
+const ReceiptListKind &ReceiptConfirmationList()
+{
+    static const ReceiptListKind kind{GridColumnList(ReceiptConfirmationLines)};
+    return kind;
+}
+
+const ReceiptListKind &ReceiptAuditList()
+{
+    static const ReceiptListKind kind = ReceiptAuditListKind();
+    return kind;
+}
+
+void AddReceiptLineColumns(YkGrid *g, YkQuery *query, const ReceiptListKind &kind)
+{
     g->setDataSet(query);
     g->setReadOnly(true);
     g->AllowInsert = false;
     g->AllowDelete = false;
     g->AllowAppend = false;
-    for (const Col &c : head) {
-        if (layout == ReceiptLineLayout::Audit && qstrcmp(c.field, "YPBM00") == 0)
-            continue;
-        const int i = g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-        g->column(i).Visible = c.visible;
-        g->column(i).DisplayFormat = QString::fromLatin1(c.format);
-        if (qstrcmp(c.field, "SFZBYP") == 0) {
-            g->column(i).PickList = QStringList{QStringLiteral("是"), QStringLiteral("否")};
-            g->column(i).KeyList = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
-        }
-    }
-    if (layout == ReceiptLineLayout::Audit)
-        g->column(g->addColumn(QStringLiteral("PZWH00"), QStringLiteral("批准文号"), 100)).Visible = true;
-    g->addColumn(QStringLiteral("YPMLBZ"), QStringLiteral("药品目录备注"), 120);
     g->setFooterRowCount(1);
-    for (int i = 0; i < g->columnCount(); ++i) {
-        const QString f = g->column(i).FieldName;
-        if (f == QLatin1String("YPMC00"))
-            g->column(i).Footers[0] = {YkGridFooter::Text, QStringLiteral("合   计"), {}, {}, {}};
-        else if (f == QLatin1String("GJJE00") || f == QLatin1String("C_PFJE") || f == QLatin1String("LSJE00") ||
-                 f == QLatin1String("JXCJ00"))
-            g->column(i).Footers[0].kind = YkGridFooter::Sum;
+    AddGridColumns(g, kind.lineColumns);
+    for (const char *hidden : {"FPRQ00", "FPFLH0"})
+        if (const int i = FindColumnIndex(g, QLatin1String(hidden)); i >= 0)
+            g->column(i).Visible = false;
+    if (const int i = FindColumnIndex(g, QStringLiteral("SFZBYP")); i >= 0) {
+        g->column(i).PickList = QStringList{QStringLiteral("是"), QStringLiteral("否")};
+        g->column(i).KeyList = QStringList{QStringLiteral("Y"), QStringLiteral("N")};
     }
     g->columnsChanged();
     // A read-only list: Enter moves on, and nothing may add or remove a line.
@@ -181,7 +198,7 @@ void AddReceiptLineColumns(YkGrid *g, YkQuery *query, ReceiptLineLayout layout)
     };
 }
 
-void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout)
+void SetUpReceiptLines(YkGrid *grid, YkQuery *query, const ReceiptListKind &kind)
 {
     query->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
     query->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
@@ -189,7 +206,7 @@ void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout)
     query->OnCalcFields = ReceiptLineCalcFields;
     for (const char *f : {"JHRQ00", "YPSXRQ", "FPRQ00"})
         query->SetFieldGetText(QString::fromLatin1(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    AddReceiptLineColumns(grid, query, layout);
+    AddReceiptLineColumns(grid, query, kind);
 }
 
 void ApplyReceiptLineSwitches(YkGrid *g)
@@ -260,7 +277,7 @@ void PrintReceiptSummaryOf(const QString &quotedNumbers)
         ShowInfo(QStringLiteral("汇总打印暂未提供."));
 }
 
-void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines)
+void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, const ReceiptListKind &kind)
 {
     QueryCGY = AddBuyerList(this);
     BuildNotesOverLines(layout, QStringLiteral("QueryYPRKD"), QStringLiteral("QueryYPRKMX"),
@@ -269,7 +286,7 @@ void TReceiptNoteList::BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout 
     QueryYPRKMX = QueryLines;
     DBGridEhYRKD = GridNotes;
     DBGridEhYRKMX = GridLines;
-    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, lines);
+    SetUpReceiptLines(DBGridEhYRKMX, QueryYPRKMX, kind);
 }
 
 void TReceiptNoteList::SetUpNotesGrid(bool multiSelect)

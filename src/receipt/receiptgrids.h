@@ -4,6 +4,8 @@
 // column, a switch or a look-up changed for one screen changes for all of them.
 
 #include "foundation/documentlist.h"
+#include "foundation/gridcolumns.h"
+
 #include <QList>
 
 #include <QString>
@@ -38,13 +40,20 @@ void FinishTickedNotesGrid(YkGrid *grid, int tick, const QString &countField);
 QStringList ReceiptTypeCaptions();
 QStringList ReceiptTypeCodes();
 
-// The receipt lines grid: the columns, formats, footers, row colours and red
-// reversal lines of the confirmation screen; the audit's lines grid drops the drug
-// code and adds the approval number.
-enum class ReceiptLineLayout { Confirmation, Audit };
-void AddReceiptLineColumns(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
+// What one kind of receipt note list (confirmation, audit) shows of a note's lines.
+struct ReceiptListKind {
+    QList<GridColumnDef> lineColumns;
+};
+// The confirmation's lines show the drug code; the audit's leave it out and add the
+// approval number.
+const ReceiptListKind &ReceiptConfirmationList();
+const ReceiptListKind &ReceiptAuditList();
+
+// The receipt lines grid: the kind's columns with their formats and footers, the
+// invoice date and attachment number hidden, row colours and red reversal lines.
+void AddReceiptLineColumns(YkGrid *grid, YkQuery *query, const ReceiptListKind &kind);
 // The lines query's calculated amounts and date texts, then the grid's columns.
-void SetUpReceiptLines(YkGrid *grid, YkQuery *query, ReceiptLineLayout layout);
+void SetUpReceiptLines(YkGrid *grid, YkQuery *query, const ReceiptListKind &kind);
 // The column switches of the system parameters the screens apply when shown.
 void ApplyReceiptLineSwitches(YkGrid *grid);
 // A table of column switches applied to a grid's columns by their fields.
@@ -76,8 +85,8 @@ public:
 
 protected:
     QToolButton *AddOutputButton(QHBoxLayout *bar);
-    // The purchasers' list and the notes over their lines, the lines grid in the given layout.
-    void BuildReceiptLists(QVBoxLayout *layout, ReceiptLineLayout lines);
+    // The purchasers' list and the notes over their lines, the lines grid as the kind shows it.
+    void BuildReceiptLists(QVBoxLayout *layout, const ReceiptListKind &kind);
     // The notes grid over the notes, read-only, whole rows chosen (several when
     // multiSelect), with the purchaser's name and the purchase date as the notes show them.
     void SetUpNotesGrid(bool multiSelect);

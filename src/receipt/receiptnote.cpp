@@ -250,3 +250,10 @@ void ClearOffsetLinePrices(const QString &number, SqlSession &db)
 {
     db.exec(QStringLiteral("UPDATE YK_YPRKMX SET LSDJ00=0,PCKCSL=0 WHERE RKDH00=?"), {number.trimmed()});
 }
+
+QString ReverseReceiptBatches(const QString &number, const QString &batches, const QVariant &employee, SqlSession &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)"),
+                          {number, batches, employee});
+    return q.next() ? q.value(1).toString().trimmed() : QString();
+}

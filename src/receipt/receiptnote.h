@@ -86,3 +86,7 @@ void DeleteReceiptNote(const QString &number, const QString &confirmedText = Not
                        SqlSession &db = His());
 // Lines of an offsetting note keep no retail price and no batch stock.
 void ClearOffsetLinePrices(const QString &number, SqlSession &db = His());
+// Reverses the chosen batches (keys separated by "*") of a receipt note in the caller's
+// transaction, the employee as the one who reversed them; the reversal note's number.
+QString ReverseReceiptBatches(const QString &number, const QString &batches, const QVariant &employee,
+                              SqlSession &db = His());

@@ -36,55 +36,78 @@ void lineCalcFields(YkQuery &q, int row)
 
 } // namespace
 
-void SetUpStoreReturnLines(YkGrid *g, YkQuery *query, StoreReturnLineLayout layout)
+namespace {
+
+const GridColumnDef StoreReturnAuditLines[] = {
+    {"YPMC00", "药品名称", 150, {}, GridColumnDef::Text, "合  计"},
+    {"YPGG00", "规格", 110, {}, GridColumnDef::Count},
+    {"RKDW00", "单位", 40},
+    {"RKSL00", "数量", 60},
+    {"FPGJDJ", "购进价|单价", 70},
+    {"GJJE00", "购进价|金额", 80, "0.00", GridColumnDef::Sum},
+    {"LSDJ00", "零售价|单价", 70},
+    {"LSJE00", "零售价|金额", 80, "0.00", GridColumnDef::Sum},
+    {"JXCJ00", "进销差价", 80, "0.00", GridColumnDef::Sum},
+    {"GHFPH0", "发票号", 90},
+    {"SCPH00", "批号", 80},
+    {"GHDWMC", "供货单位", 120},
+    {"YPSXRQ", "有效期", 90},
+    {"SCCJZW", "厂家", 120},
+    {"CFWZMC", "存放位置", 80},
+    {"BZ0000", "备注", 100},
+    {"YPMLBZ", "药品目录备注", 120},
+    {"PZWH00", "批准文号", 100},
+};
+
+const GridColumnDef StoreReturnConfirmationNotes[] = {
+    {"RKDH00", "入库单号", 130},
+    {"JHRQ00", "退库日期", 100},
+    {"BMMC00", "退库部门", 160},
+};
+
+const GridColumnDef StoreReturnAuditNotes[] = {
+    {"RKDH00", "入库单号", 130},
+    {"QRRQ00", "入库日期", 100},
+    {"BMMC00", "退库部门", 160},
+};
+
+StoreReturnListKind StoreReturnConfirmationKind()
 {
-    const bool audit = layout == StoreReturnLineLayout::Audit;
+    StoreReturnListKind kind{"JHRQ00", GridColumnList(StoreReturnConfirmationNotes),
+                             GridColumnList(StoreReturnAuditLines)};
+    DropGridColumns(kind.lineColumns, {"GHFPH0", "GHDWMC", "CFWZMC"});
+    InsertGridColumns(kind.lineColumns, nullptr, {{"YPBM00", "药品编码", 80}});
+    return kind;
+}
+
+} // namespace
+
+const StoreReturnListKind &StoreReturnConfirmationList()
+{
+    static const StoreReturnListKind kind = StoreReturnConfirmationKind();
+    return kind;
+}
+
+const StoreReturnListKind &StoreReturnAuditList()
+{
+    static const StoreReturnListKind kind{"QRRQ00", GridColumnList(StoreReturnAuditNotes),
+                                          GridColumnList(StoreReturnAuditLines)};
+    return kind;
+}
+
+void SetUpStoreReturnLines(YkGrid *g, YkQuery *query, const StoreReturnListKind &kind)
+{
     query->AddCalcField(QStringLiteral("LSJE00"), FieldKind::Float);
     query->AddCalcField(QStringLiteral("JXCJ00"), FieldKind::Float);
     query->OnCalcFields = lineCalcFields;
     query->SetFieldGetText(QStringLiteral("YPSXRQ"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
-    struct Col {
-        const char *field;
-        const char *title;
-        int width;
-        bool auditOnly;
-        bool confirmOnly;
-    };
-    static const Col cols[] = {
-        {"YPBM00", "药品编码", 80, false, true},     {"YPMC00", "药品名称", 150, false, false},
-        {"YPGG00", "规格", 110, false, false},       {"RKDW00", "单位", 40, false, false},
-        {"RKSL00", "数量", 60, false, false},        {"FPGJDJ", "购进价|单价", 70, false, false},
-        {"GJJE00", "购进价|金额", 80, false, false}, {"LSDJ00", "零售价|单价", 70, false, false},
-        {"LSJE00", "零售价|金额", 80, false, false}, {"JXCJ00", "进销差价", 80, false, false},
-        {"GHFPH0", "发票号", 90, true, false},       {"SCPH00", "批号", 80, false, false},
-        {"GHDWMC", "供货单位", 120, true, false},    {"YPSXRQ", "有效期", 90, false, false},
-        {"SCCJZW", "厂家", 120, false, false},       {"CFWZMC", "存放位置", 80, true, false},
-        {"BZ0000", "备注", 100, false, false},       {"YPMLBZ", "药品目录备注", 120, false, false},
-        {"PZWH00", "批准文号", 100, false, false},
-    };
     g->setDataSet(query);
     g->setReadOnly(true);
     g->AllowInsert = false;
     g->AllowDelete = false;
     g->AllowAppend = false;
-    for (const Col &c : cols) {
-        if ((c.auditOnly && !audit) || (c.confirmOnly && audit))
-            continue;
-        g->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width);
-    }
     g->setFooterRowCount(1);
-    for (int i = 0; i < g->columnCount(); ++i) {
-        const QString f = g->column(i).FieldName;
-        if (f == QLatin1String("YPMC00"))
-            g->column(i).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-        else if (f == QLatin1String("YPGG00"))
-            g->column(i).Footers[0].kind = YkGridFooter::Count;
-        else if (f == QLatin1String("GJJE00") || f == QLatin1String("LSJE00") || f == QLatin1String("JXCJ00")) {
-            g->column(i).Footers[0].kind = YkGridFooter::Sum;
-            g->column(i).DisplayFormat = QStringLiteral("0.00");
-        }
-    }
-    g->columnsChanged();
+    AddGridColumns(g, kind.lineColumns);
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
 }
 
@@ -108,7 +131,7 @@ bool PrintConfirmedReturn(const QString &number, bool askCopies)
     return true;
 }
 
-void TStoreReturnList::BuildReturnLists(QVBoxLayout *layout, const QString &dateField)
+void TStoreReturnList::BuildReturnLists(QVBoxLayout *layout, const StoreReturnListKind &kind)
 {
     LblTitle = new QLabel(QStringLiteral("药品退库单"), this);
     LblTitle->setObjectName(QStringLiteral("LblTitle"));
@@ -124,5 +147,7 @@ void TStoreReturnList::BuildReturnLists(QVBoxLayout *layout, const QString &date
     QueryYPRKMX = QueryLines;
     DBGridEh1 = GridNotes;
     DBGridEh2 = GridLines;
-    QueryYPRKDSH->SetFieldGetText(dateField, [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    QueryYPRKDSH->SetFieldGetText(QString::fromLatin1(kind.noteDateField),
+                                  [](const QVariant &v) { return YMDFieldText(v.toString()); });
+    SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, kind);
 }

@@ -2,6 +2,7 @@
 // What the return-to-store confirmation and audit lists share: the lines grid and
 // the print after the step.
 #include "foundation/documentlist.h"
+#include "foundation/gridcolumns.h"
 
 #include <QString>
 
@@ -10,11 +11,22 @@ class QVBoxLayout;
 class YkGrid;
 class YkQuery;
 
+// What one kind of return list (confirmation, audit) shows: the notes' date, and the
+// columns of a note's lines.
+struct StoreReturnListKind {
+    const char *noteDateField;
+    QList<GridColumnDef> noteColumns;
+    QList<GridColumnDef> lineColumns;
+};
+// The confirmation shows the notes' return date and the lines' drug code; the audit
+// shows the notes' receipt (confirmation) date, and the supplier's invoice and name of each batch and
+// its storage place in place of the drug code.
+const StoreReturnListKind &StoreReturnConfirmationList();
+const StoreReturnListKind &StoreReturnAuditList();
+
 // The lines grid of a return note: calculated retail amount and margin, dates shown
-// as dates, sums in the footer. The audit's grid adds the supplier's invoice and
-// name of each batch and its storage place, and leaves out the drug code.
-enum class StoreReturnLineLayout { Confirmation, Audit };
-void SetUpStoreReturnLines(YkGrid *grid, YkQuery *query, StoreReturnLineLayout layout);
+// as dates, the kind's columns with sums in the footer.
+void SetUpStoreReturnLines(YkGrid *grid, YkQuery *query, const StoreReturnListKind &kind);
 
 // After a confirmation or audit: print at once (the user's option) or on Yes; with
 // the copies parameter as many copies as chosen. False when the copies dialog was
@@ -37,6 +49,7 @@ public:
 
 protected:
     QString NumberField() const override { return QStringLiteral("RKDH00"); }
-    // The title, the notes over their lines, and the notes' date column shown as a date.
-    void BuildReturnLists(QVBoxLayout *layout, const QString &dateField);
+    // The title, the notes over their lines, the notes' date column shown as a date, and
+    // the lines grid as the kind shows it (the screen adds the kind's note columns).
+    void BuildReturnLists(QVBoxLayout *layout, const StoreReturnListKind &kind);
 };

@@ -78,7 +78,7 @@ void TSupplierPeriodList::BuildPeriodLists(QVBoxLayout *layout, const QString &f
     pgc1->setObjectName(QStringLiteral("pgc1"));
     auto *receipts = new QWidget(pgc1);
     auto *receiptsLayout = new QVBoxLayout(receipts);
-    BuildReceiptLists(receiptsLayout, ReceiptLineLayout::Audit);
+    BuildReceiptLists(receiptsLayout, ReceiptAuditList());
     pgc1->addTab(receipts, receiptsTab);
     auto *returns = new QWidget(pgc1);
     buildReturnsPage(returns);

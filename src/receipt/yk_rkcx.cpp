@@ -192,9 +192,7 @@ bool TfrmYK_RKCX::MayReverse(const QStringList &batches)
 
 QString TfrmYK_RKCX::ReverseLines(const QString &number, const QString &starList)
 {
-    QSqlQuery q = His().exec(QStringLiteral("SELECT P_OUT_RKDH, P_OUT_CXDH FROM SP_YK_RKPCCX(?, ?, 0, ?)"),
-                             {number, starList, SessionEmployeeId});
-    return q.next() ? q.value(1).toString().trimmed() : QString();
+    return ReverseReceiptBatches(number, starList, SessionEmployeeId);
 }
 
 void TfrmYK_RKCX::PrintReversal(const QString &number)

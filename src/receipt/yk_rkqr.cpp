@@ -69,7 +69,7 @@ TfrmYK_RKQR::TfrmYK_RKQR(QWidget *parent) : TIssuingNoteList(parent)
     head->addWidget(IEdtLYBM);
     layout->addLayout(head);
 
-    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
+    BuildReceiptLists(layout, ReceiptConfirmationList());
     buildNotesGrid();
 
     connect(IEdtLYBM, &TInputEditBDE::KeyDown, this, &TfrmYK_RKQR::IEdtLYBMKeyDown);

@@ -82,7 +82,7 @@ TfrmYK_RKSH::TfrmYK_RKSH(QWidget *parent) : TReceiptNoteList(parent)
     head->addStretch(2);
     layout->addLayout(head);
 
-    BuildReceiptLists(layout, ReceiptLineLayout::Audit);
+    BuildReceiptLists(layout, ReceiptAuditList());
     buildNotesGrid();
 
     DbGridEhFilter1 = new TDbGridEhFilter(this);

@@ -338,22 +338,7 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
     note.lines = ReceiptLinesOf(*q);
     m_noteClass = ReceiptNoteClass(note);
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
-    PurchasePlanLookups plans;
-    plans.planResult = [q, number](int row) {
-        QSqlQuery quota = His().exec(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(?, ?) iResult"),
-                                     {q->Value(row, QStringLiteral("YPNM00")), number});
-        return quota.next() ? quota.value(0).toDouble() : 0.0;
-    };
-    plans.stockQuantity = [q](int row) {
-        const QVariant factor = q->Value(row, QStringLiteral("ZHL000"));
-        QSqlQuery stock = His().exec(
-            QStringLiteral("SELECT round(?::numeric*COALESCE(?::numeric,1)/COALESCE(NULLIF(K2J000,0),1),3) RKSL00,"
-                           "KCDW00 FROM BM_YD0000 WHERE YPNM00=?"),
-            {q->Value(row, QStringLiteral("RKSL00")).toDouble(),
-             factor.isNull() ? QVariant() : QVariant(factor.toDouble()), q->Value(row, QStringLiteral("YPNM00"))});
-        return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
-                            : std::pair(0.0, QString());
-    };
+    const PurchasePlanLookups plans = DatabasePlanLookups(*q, number);
     const ReceiptFault fault = CheckReceiptNote(note, noteCheckRules(), plans);
     if (fault.isFault())
         return EntryFault{fault.row, fault.field, fault.text};

@@ -37,18 +37,14 @@ TfrmYK_YPTKRKQR::TfrmYK_YPTKRKQR(QWidget *parent) : TStoreReturnList(parent)
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    BuildReturnLists(layout, QStringLiteral("JHRQ00"));
+    BuildReturnLists(layout, StoreReturnConfirmationList());
     DBGridEh1->setDataSet(QueryYPRKDSH);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
-    DBGridEh1->addColumn(QStringLiteral("JHRQ00"), QStringLiteral("退库日期"), 100);
-    DBGridEh1->addColumn(QStringLiteral("BMMC00"), QStringLiteral("退库部门"), 160);
-    DBGridEh1->columnsChanged();
+    AddGridColumns(DBGridEh1, StoreReturnConfirmationList().noteColumns);
     DBGridEh1->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
         GridRowColor(&grid, row, p.background);
     };
-    SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, StoreReturnLineLayout::Confirmation);
 }
 
 void TfrmYK_YPTKRKQR::ScreenShown()

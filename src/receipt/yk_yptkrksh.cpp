@@ -38,14 +38,11 @@ TfrmYK_YPTKRKSH::TfrmYK_YPTKRKSH(QWidget *parent) : TStoreReturnList(parent)
     TBtnExit = AddExitButton(bar);
     bar->addStretch(1);
     layout->addLayout(bar);
-    BuildReturnLists(layout, QStringLiteral("QRRQ00"));
+    BuildReturnLists(layout, StoreReturnAuditList());
     YkGrid *g = DBGridEh1;
     const int tick = AddTickColumn(g, QueryYPRKDSH);
-    g->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 130);
-    g->addColumn(QStringLiteral("QRRQ00"), QStringLiteral("入库日期"), 100);
-    g->addColumn(QStringLiteral("BMMC00"), QStringLiteral("退库部门"), 160);
+    AddGridColumns(g, StoreReturnAuditList().noteColumns);
     FinishTickedNotesGrid(g, tick, QStringLiteral("QRRQ00"));
-    SetUpStoreReturnLines(DBGridEh2, QueryYPRKMX, StoreReturnLineLayout::Audit);
     DbGridEhFilter1 = new TDbGridEhFilter(this);
     DbGridEhFilter1->setObjectName(QStringLiteral("DbGridEhFilter1"));
     DbGridEhFilter1->DbGridEh = DBGridEh1;

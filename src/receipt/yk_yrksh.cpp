@@ -41,7 +41,7 @@ TfrmYK_YRKSH::TfrmYK_YRKSH(QWidget *parent) : TIssuingNoteList(parent)
     head->addWidget(IEdtLYBM);
     layout->addLayout(head);
 
-    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
+    BuildReceiptLists(layout, ReceiptConfirmationList());
     buildNotesGrid();
 }
 

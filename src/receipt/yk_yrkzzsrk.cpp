@@ -56,7 +56,7 @@ TfrmYK_YRKZZSRK::TfrmYK_YRKZZSRK(QWidget *parent) : TSupplierNoteList(parent)
     head->addStretch(1);
     layout->addLayout(head);
 
-    BuildReceiptLists(layout, ReceiptLineLayout::Confirmation);
+    BuildReceiptLists(layout, ReceiptConfirmationList());
     buildNotesGrid();
     setUpLinesGrid();
 

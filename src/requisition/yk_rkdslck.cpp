@@ -4,6 +4,7 @@
 #include "foundation/clock.h"
 #include "foundation/dateedits.h"
 #include "foundation/frmdisplayinputbde.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
@@ -37,11 +38,38 @@ namespace {
 const QString OnlyOne = QStringLiteral("对不起只能选择一张入库单!");
 const QString ChooseDept = QStringLiteral("对不起,请先选择领用部门!");
 
-void countFooter(YkGrid *grid, int col, const QString &label)
-{
-    grid->column(0).Footers[0] = {YkGridFooter::Text, label, {}, {}, {}};
-    grid->column(col).Footers[0].kind = YkGridFooter::Count;
-}
+// The receipts and requisitions to choose from, each with its count under the second column.
+const GridColumnDef ChoiceReceiptColumns[] = {
+    {"RKDH00", "入库单号", 110, {}, GridColumnDef::Text, "记录数："},
+    {"RKLXMC", "入库类型", 70, {}, GridColumnDef::Count},
+    {"SHRQ00", "确认日期", 80},
+    {"CGYXM0", "采购员", 60},
+    {"BZ0000", "备注", 100},
+};
+
+const GridColumnDef ChoiceRequisitionColumns[] = {
+    {"DJH000", "请领单号", 110, {}, GridColumnDef::Text, "记录数："},
+    {"ZWXM00", "经领人", 60, {}, GridColumnDef::Count},
+    {"QLRQ00", "请领日期", 80},
+    {"BMMC00", "申领部门", 90},
+    {"RKDH00", "入库单号", 110},
+};
+
+const GridColumnDef ChoiceLineColumns[] = {
+    {"YPMC00", "药品名称", 160, {}, GridColumnDef::Text, "记录数："},
+    {"YPGG00", "规格", 90, {}, GridColumnDef::Count},
+    {"YPTYM0", "别名", 110},
+    {"QLDW00", "单位", 44},
+    {"QLSL00", "数量", 60},
+    {"GJDJ00", "购进价|单价", 70},
+    {"C_GJJE", "购进价|金额", 80, "0.00"},
+    {"PFDJ00", "批发价|单价", 70},
+    {"C_PFJE", "批发价|金额", 80, "0.00"},
+    {"QLDJ00", "零售价|单价", 70},
+    {"C_QLJE", "零售价|金额", 80, "0.00"},
+    {"C_JXCJ", "进销差价", 80, "0.00"},
+    {"BZ0000", "备注", 100},
+};
 
 } // namespace
 
@@ -113,23 +141,11 @@ TfrmYK_RKDSLCK::TfrmYK_RKDSLCK(QWidget *parent) : TfrmOperateModel(parent)
     QuerySLDH->setObjectName(QStringLiteral("QuerySLDH"));
     QuerySLDH->SetFieldGetText(QStringLiteral("QLRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     DBGridEhYRKD = makeListGrid("DBGridEhYRKD", QueryYRKD);
-    DBGridEhYRKD->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 110);
-    DBGridEhYRKD->addColumn(QStringLiteral("RKLXMC"), QStringLiteral("入库类型"), 70);
-    DBGridEhYRKD->addColumn(QStringLiteral("SHRQ00"), QStringLiteral("确认日期"), 80);
-    DBGridEhYRKD->addColumn(QStringLiteral("CGYXM0"), QStringLiteral("采购员"), 60);
-    DBGridEhYRKD->addColumn(QStringLiteral("BZ0000"), QStringLiteral("备注"), 100);
     DBGridEhYRKD->setFooterRowCount(1);
-    countFooter(DBGridEhYRKD, 1, QStringLiteral("记录数："));
-    DBGridEhYRKD->columnsChanged();
+    AddGridColumns(DBGridEhYRKD, ChoiceReceiptColumns);
     DBGridEhSLDH = makeListGrid("DBGridEhSLDH", QuerySLDH);
-    DBGridEhSLDH->addColumn(QStringLiteral("DJH000"), QStringLiteral("请领单号"), 110);
-    DBGridEhSLDH->addColumn(QStringLiteral("ZWXM00"), QStringLiteral("经领人"), 60);
-    DBGridEhSLDH->addColumn(QStringLiteral("QLRQ00"), QStringLiteral("请领日期"), 80);
-    DBGridEhSLDH->addColumn(QStringLiteral("BMMC00"), QStringLiteral("申领部门"), 90);
-    DBGridEhSLDH->addColumn(QStringLiteral("RKDH00"), QStringLiteral("入库单号"), 110);
     DBGridEhSLDH->setFooterRowCount(1);
-    countFooter(DBGridEhSLDH, 1, QStringLiteral("记录数："));
-    DBGridEhSLDH->columnsChanged();
+    AddGridColumns(DBGridEhSLDH, ChoiceRequisitionColumns);
     connect(DBGridEhYRKD, &YkGrid::cellClick, this, [this] { RunHandler([this] { ShowReceiptLines(); }); });
     connect(DBGridEhSLDH, &YkGrid::cellClick, this, [this] { RunHandler([this] { ShowRequisitionLines(); }); });
     DBGridEhYRKD->viewport()->installEventFilter(this);
@@ -181,26 +197,8 @@ void TfrmYK_RKDSLCK::buildLinesGrid()
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(QueryLines);
     DBGridEh1->setReadOnly(true);
-    const struct {
-        const char *field;
-        QString title;
-        int width;
-    } columns[] = {
-        {"YPMC00", QStringLiteral("药品名称"), 160},   {"YPGG00", QStringLiteral("规格"), 90},
-        {"YPTYM0", QStringLiteral("别名"), 110},       {"QLDW00", QStringLiteral("单位"), 44},
-        {"QLSL00", QStringLiteral("数量"), 60},        {"GJDJ00", QStringLiteral("购进价|单价"), 70},
-        {"C_GJJE", QStringLiteral("购进价|金额"), 80}, {"PFDJ00", QStringLiteral("批发价|单价"), 70},
-        {"C_PFJE", QStringLiteral("批发价|金额"), 80}, {"QLDJ00", QStringLiteral("零售价|单价"), 70},
-        {"C_QLJE", QStringLiteral("零售价|金额"), 80}, {"C_JXCJ", QStringLiteral("进销差价"), 80},
-        {"BZ0000", QStringLiteral("备注"), 100},
-    };
-    for (const auto &c : columns)
-        DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     DBGridEh1->setFooterRowCount(1);
-    countFooter(DBGridEh1, 1, QStringLiteral("记录数："));
-    for (const char *f : {"C_GJJE", "C_PFJE", "C_QLJE", "C_JXCJ"})
-        DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(f))).DisplayFormat = QStringLiteral("0.00");
-    DBGridEh1->columnsChanged();
+    AddGridColumns(DBGridEh1, ChoiceLineColumns);
 }
 
 void TfrmYK_RKDSLCK::FirstShown()

@@ -24,24 +24,6 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace {
-
-// Where each kind of password lives and how its old value is recognised.
-struct PasswordKind {
-    const char *check;
-    const char *update;
-};
-
-const PasswordKind LoginPassword = {" Select 1  from BM_YGBM00 where YGBH00=? and YHKL00=?",
-                                    " Update BM_YGBM00 set YHKL00=? where YGBH00=?"};
-const PasswordKind SecondPassword = {" Select 1  from BM_YGBM00 where YGBH00=? and YHKL01=?",
-                                     " Update BM_YGBM00 set YHKL01=? where YGBH00=?"};
-// Every card of the employee takes the new password.
-const PasswordKind CardPassword = {" Select * from IC_YHXX00 where ZT0000='1' and YGBH00=? and ICKMM0=?",
-                                   " Update IC_YHXX00 set ICKMM0=? where YGBH00=?"};
-
-} // namespace
-
 TfrmChangePasswd::TfrmChangePasswd(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmChangePasswd"));
@@ -131,15 +113,16 @@ bool TfrmChangePasswd::eventFilter(QObject *watched, QEvent *e)
 
 void TfrmChangePasswd::btnYesClick()
 {
-    const PasswordKind &kind = RBtnPWD2->isChecked()                      ? SecondPassword
-                               : LoginIniLoginType == QLatin1String("IC") ? CardPassword
-                                                                          : LoginPassword;
+    // Every card of the employee takes the new password.
+    const PasswordKind kind = RBtnPWD2->isChecked()                      ? PasswordKind::Second
+                              : LoginIniLoginType == QLatin1String("IC") ? PasswordKind::Card
+                                                                         : PasswordKind::Login;
     const int id = SessionEmployeeId;
     const QString oldPassword = edtOldPasswd->text().trimmed();
     const QString newPassword = edtNewPasswd->text().trimmed();
     const QString again = edtAgainPasswd->text().trimmed();
     try {
-        if (His().execCredential(QString::fromLatin1(kind.check), {id, HashPasswordText(id, oldPassword)}) == 0) {
+        if (!PasswordMatches(kind, id, HashPasswordText(id, oldPassword))) {
             ShowError(QStringLiteral("旧密码输入有误，修改失败！"));
             return;
         }
@@ -151,7 +134,7 @@ void TfrmChangePasswd::btnYesClick()
         ShowError(QStringLiteral("新密码两次输入不一致，修改失败！"));
         return;
     }
-    if (SaveChangedPassword(QString::fromLatin1(kind.update), id, again))
+    if (SaveChangedPassword(kind, id, again))
         accept();
 }
 
@@ -160,11 +143,11 @@ void TfrmChangePasswd::BtnCancelClick()
     reject();
 }
 
-bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password)
+bool SaveChangedPassword(PasswordKind kind, int employeeId, const QString &password)
 {
     try {
         DbTransaction tx;
-        His().execCredential(updateSql, {HashPasswordText(employeeId, password), employeeId});
+        WritePassword(kind, employeeId, HashPasswordText(employeeId, password));
         tx.commit();
         ShowInfo(QStringLiteral("密码修改成功！"));
         return true;

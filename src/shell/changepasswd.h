@@ -1,6 +1,8 @@
 #pragma once
 // Changing the login password, the second password or the IC-card password of the
 // session's user, after the old one was given.
+#include "foundation/passwordstore.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -37,7 +39,6 @@ protected:
 
 void ShowChangePassword();
 
-// Stores the employee's new password, hashed, through the update (bound: the hash, then the
-// employee number) and commits it, telling the user either way; a failure is rolled back.
-// True when the password was changed.
-bool SaveChangedPassword(const QString &updateSql, int employeeId, const QString &password);
+// Stores the employee's new password of the kind, hashed, and commits it, telling the user
+// either way; a failure is rolled back. True when the password was changed.
+bool SaveChangedPassword(PasswordKind kind, int employeeId, const QString &password);

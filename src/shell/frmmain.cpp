@@ -13,6 +13,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/syslogin.h"
 #include "foundation/transaction.h"
+#include "foundation/usersettings.h"
 #include "printing/frmtpl_preview.h"
 #include "printing/templateroute.h"
 #include "shell/changepasswd.h"
@@ -464,8 +465,7 @@ void TfrmMain::FormShow()
 
         if (cs(QStringLiteral("YK_JZJSGXYDDWCJ"), QStringLiteral("N")) == QLatin1String("Y")) {
             DbTransaction t;
-            RunSQL(QStringLiteral("update xt_yhcs00 set value0='N' where name00='YK_GXGHDW' and ygbh00=?"),
-                   {SessionEmployeeId});
+            ChangeUserSetting(SessionEmployeeId, QStringLiteral("YK_GXGHDW"), QStringLiteral("N"));
             t.commit();
             UserYK_GXGHDW = QStringLiteral("N");
         }

@@ -249,9 +249,7 @@ void TFrmConfirmpasswd::ChangeExpiredPassword()
         edtNewPasswd->setFocus();
         return;
     }
-    if (SaveChangedPassword(
-            QStringLiteral(" Update BM_YGBM00 set MMQRRQ=to_char(LOCALTIMESTAMP,'YYYYMMDD'),YHKL00=? where YGBH00=?"),
-            SessionEmployeeId, newPassword)) {
+    if (SaveChangedPassword(PasswordKind::LoginConfirmed, SessionEmployeeId, newPassword)) {
         PasswordConfirmed = true;
         accept();
     }

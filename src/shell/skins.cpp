@@ -8,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
 #include "foundation/transaction.h"
+#include "foundation/usersettings.h"
 #include "platform/inifile.h"
 #include "shell/frmmain.h"
 
@@ -129,10 +130,8 @@ void TfrmSetSkin::OKClick()
 {
     try {
         DbTransaction tx;
-        His().exec(QStringLiteral("DELETE FROM XT_YHCS00 WHERE YGBH00=? and NAME00='SYSTEMSKIN'"), {SessionEmployeeId});
-        His().exec(
-            QStringLiteral("insert into XT_YHCS00(YGBH00,NAME00,VALUE0,BZ0000) values(?,'SYSTEMSKIN',?,'系统皮肤')"),
-            {SessionEmployeeId, cbSkin->currentText().trimmed()});
+        StoreUserSetting(SessionEmployeeId, QStringLiteral("SYSTEMSKIN"), cbSkin->currentText().trimmed(),
+                         QStringLiteral("系统皮肤"));
         tx.commit();
         accept();
     } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
+#include "foundation/userlogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -543,10 +544,7 @@ void TFrmUserMessage::ReadMessage(const Row &row)
 
 void TFrmUserMessage::WriteMessageLog(const QVariant &xh, const QString &xtdm)
 {
-    His().exec(QStringLiteral("INSERT INTO XT_YHXXRZ(ID0000,XH0000,XTDM00,JSKSBH,JSYGBH,JSRQ00,JSSJ00)"
-                              " VALUES(nextval('SQ_XT_YHXXRZ_ID0000'),?,?,?,?,to_char(localtimestamp,'YYYYMMDD'),"
-                              "to_char(localtimestamp,'HH24:MI:SS'))"),
-               {xh, xtdm, SessionDeptId, SessionEmployeeId});
+    LogMessageRead(xh, xtdm, SessionDeptId, SessionEmployeeId);
 }
 
 void TFrmUserMessage::CloseClick()

@@ -25,20 +25,7 @@ YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const 
     grid->setDataSet(query);
     grid->setReadOnly(true);
     grid->setFooterRowCount(1);
-    for (const StockColumn &c : columns) {
-        const int i = grid->addColumn(QLatin1String(c.field), c.title, c.width);
-        YkGridColumn &col = grid->column(i);
-        col.DisplayFormat = c.format;
-        if (col.Footers.isEmpty())
-            col.Footers.append(YkGridFooter());
-        if (c.footer == StockColumn::Sum)
-            col.Footers[0].kind = YkGridFooter::Sum;
-        else if (c.footer == StockColumn::Count)
-            col.Footers[0].kind = YkGridFooter::Count;
-        else if (c.footer == StockColumn::Text)
-            col.Footers[0] = {YkGridFooter::Text, c.footerText, {}, {}, {}};
-    }
-    grid->columnsChanged();
+    AddGridColumns(grid, columns);
     grid->setSortMarking(true, true);
     QObject::connect(grid, &YkGrid::sortMarkingChanged, grid, [grid] { RunHandler([grid] { ApplyGridSort(grid); }); });
     grid->OnGetCellParams = [](YkGrid &g, int row, int, YkCellParams &p) {

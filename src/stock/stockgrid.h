@@ -1,6 +1,8 @@
 #pragma once
 // The read-only list grids of the stock screens, built from a table of columns, and
 // the controls the stock query screens build alike.
+#include "foundation/gridcolumns.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -16,14 +18,8 @@ class TDbGridEhFilter;
 class YkGrid;
 class YkQuery;
 
-struct StockColumn {
-    const char *field;
-    QString title;
-    int width = 80;
-    QString format = QString();
-    enum Footer { None, Sum, Count, Text } footer = None;
-    QString footerText = QString();
-};
+// A column of a stock grid: a row of a constant table (foundation/gridcolumns.h).
+using StockColumn = GridColumnDef;
 
 // A grid over the query with the columns, one footer row, sort marks and row colours.
 YkGrid *MakeStockGrid(QWidget *form, const QString &name, YkQuery *query, const QList<StockColumn> &columns);

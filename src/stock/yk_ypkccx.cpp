@@ -14,6 +14,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "stock/drugfilterbar.h"
+#include "stock/stockcolumns.h"
 #include "stock/stockgrid.h"
 
 #include <QApplication>
@@ -28,69 +29,15 @@ namespace {
 
 const QString TotalCaption = QStringLiteral("药品总库存");
 
-QList<StockColumn> drugColumns()
-{
-    return {{"CPID00", QStringLiteral("产品ID"), 70},
-            {"YPBM00", QStringLiteral("药品编码"), 70},
-            {"YPMC00", QStringLiteral("药品名称"), 150, {}, StockColumn::Text, QStringLiteral("合计")},
-            {"YPGG00", QStringLiteral("规格"), 80, {}, StockColumn::Count},
-            {"PYSM00", QStringLiteral("拼音首码"), 60},
-            {"WBSM00", QStringLiteral("五笔首码"), 60},
-            {"GJJ000", QStringLiteral("购进价"), 70},
-            {"ZXGJDJ", QStringLiteral("最新购进价"), 70},
-            {"PFJ000", QStringLiteral("批发价"), 70},
-            {"LSJ000", QStringLiteral("零售价"), 70},
-            {"KCSL00", QStringLiteral("库存数量"), 70, {}, StockColumn::Sum},
-            {"GJJE00", QStringLiteral("购进金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"PFJE00", QStringLiteral("批发金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"KCJE00", QStringLiteral("库存金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"PDXH00", QStringLiteral("盘点序号"), 60},
-            {"KCDW00", QStringLiteral("库存单位"), 50},
-            {"JLDW00", QStringLiteral("计量单位"), 50},
-            {"ZYFYDW", QStringLiteral("住院单位"), 50},
-            {"MZFYDW", QStringLiteral("门诊单位"), 50},
-            {"K2J000", QStringLiteral("库存换算"), 50},
-            {"Z2J000", QStringLiteral("住院换算"), 50},
-            {"M2J000", QStringLiteral("门诊换算"), 50},
-            {"KCSX00", QStringLiteral("库存上限"), 60, QStringLiteral("0.00")},
-            {"KCXX00", QStringLiteral("库存下限"), 60, QStringLiteral("0.00")},
-            {"CE0000", QStringLiteral("差价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-            {"GHDWMC", QStringLiteral("供货单位"), 120},
-            {"SCCJZW", QStringLiteral("生产厂家"), 120},
-            {"YPMLBZ", QStringLiteral("药品目录备注"), 100},
-            {"ZBQMC0", QStringLiteral("中标期"), 80}};
-}
-
-QList<StockColumn> batchColumns()
-{
-    return {{"RKDH00", QStringLiteral("入库单号"), 100},
-            {"YPMC00", QStringLiteral("药品名称"), 0},
-            {"YPGG00", QStringLiteral("规格"), 0},
-            {"KCDW00", QStringLiteral("单位"), 0},
-            // the price the batch was bought at; YGJDJ0 holds a receipt line's copy price only
-            {"RKGJDJ", QStringLiteral("原购进价"), 70},
-            {"GJDJ00", QStringLiteral("购进价"), 70},
-            {"LSJ000", QStringLiteral("零售价"), 70, QStringLiteral("0.00")},
-            {"RKSL00", QStringLiteral("入库数量"), 70, {}, StockColumn::Sum},
-            {"PCKC00", QStringLiteral("批次库存"), 70, {}, StockColumn::Sum},
-            {"JHRQ00", QStringLiteral("进货日期"), 80},
-            {"SCPH00", QStringLiteral("生产批号"), 80},
-            {"YPSXRQ", QStringLiteral("有效期"), 80},
-            {"SCCJZW", QStringLiteral("生产厂家"), 120},
-            {"GHDWMC", QStringLiteral("供货单位"), 120},
-            {"CFWZMC", QStringLiteral("存放位置"), 80},
-            {"BZ0000", QStringLiteral("备注"), 100}};
-}
-
 QList<StockColumn> pharmacyColumns()
 {
-    return {{"YFBMMC", QStringLiteral("药房"), 120},
-            {"PDXH00", QStringLiteral("盘点序号"), 60},
-            {"KCSX00", QStringLiteral("库存上限"), 70},
-            {"KCXX00", QStringLiteral("库存下限"), 70},
-            {"YKKCSL", QStringLiteral("预扣库存"), 70, {}, StockColumn::Sum},
-            {"SJKCSL", QStringLiteral("实际库存"), 70, {}, StockColumn::Sum},
-            {"KCDW00", QStringLiteral("单位"), 50}};
+    return {{"YFBMMC", "药房", 120},
+            {"PDXH00", "盘点序号", 60},
+            {"KCSX00", "库存上限", 70},
+            {"KCXX00", "库存下限", 70},
+            {"YKKCSL", "预扣库存", 70, {}, StockColumn::Sum},
+            {"SJKCSL", "实际库存", 70, {}, StockColumn::Sum},
+            {"KCDW00", "单位", 50}};
 }
 
 } // namespace
@@ -125,9 +72,9 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
     ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
     QueryYFKCXX = new YkQuery(this);
     QueryYFKCXX->setObjectName(QStringLiteral("QueryYFKCXX"));
-    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPKCXX, drugColumns());
+    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPKCXX, DrugStockColumns());
     WheelStepsRows(DBGridEh1);
-    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, batchColumns());
+    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, BatchStockColumns());
     DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), QueryYFKCXX, pharmacyColumns());
     for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})
         ShowStockColumn(DBGridEh2, QLatin1String(f), false);

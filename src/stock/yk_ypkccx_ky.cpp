@@ -13,6 +13,7 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "stock/drugfilterbar.h"
+#include "stock/stockcolumns.h"
 #include "stock/stockgrid.h"
 
 #include <QApplication>
@@ -26,59 +27,6 @@
 namespace {
 
 const QString ResearchStockCaption = QStringLiteral("药品总库存");
-
-QList<StockColumn> ResearchStockColumns()
-{
-    return {{"GCBZMC", QStringLiteral("观察病种"), 100},
-            {"YPBM00", QStringLiteral("药品编码"), 70},
-            {"YPMC00", QStringLiteral("药品名称"), 150, {}, StockColumn::Text, QStringLiteral("合计")},
-            {"YPGG00", QStringLiteral("规格"), 80, {}, StockColumn::Count},
-            {"PYSM00", QStringLiteral("拼音首码"), 60},
-            {"WBSM00", QStringLiteral("五笔首码"), 60},
-            {"GJJ000", QStringLiteral("购进价"), 70},
-            {"ZXGJDJ", QStringLiteral("最新购进价"), 70},
-            {"PFJ000", QStringLiteral("批发价"), 70},
-            {"SCCJZW", QStringLiteral("生产厂家"), 120},
-            {"LSJ000", QStringLiteral("零售价"), 70},
-            {"BH0000", QStringLiteral("用药编号"), 70},
-            {"KCSL00", QStringLiteral("库存数量"), 70, {}, StockColumn::Sum},
-            {"GJJE00", QStringLiteral("购进金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"PFJE00", QStringLiteral("批发金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"KCJE00", QStringLiteral("库存金额"), 80, QStringLiteral("0.00"), StockColumn::Sum},
-            {"PDXH00", QStringLiteral("盘点序号"), 60},
-            {"KCDW00", QStringLiteral("库存单位"), 50},
-            {"JLDW00", QStringLiteral("剂量单位"), 50},
-            {"ZYFYDW", QStringLiteral("住院单位"), 50},
-            {"MZFYDW", QStringLiteral("门诊单位"), 50},
-            {"K2J000", QStringLiteral("K/J转换率"), 60},
-            {"Z2J000", QStringLiteral("Z/J转换率"), 60},
-            {"M2J000", QStringLiteral("M/J转换率"), 60},
-            {"KCSX00", QStringLiteral("库存上限"), 60, QStringLiteral("0.00")},
-            {"KCXX00", QStringLiteral("库存下限"), 60, QStringLiteral("0.00")},
-            {"CE0000", QStringLiteral("差价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-            {"GHDWMC", QStringLiteral("供货单位"), 120},
-            {"YPMLBZ", QStringLiteral("药品目录备注"), 100}};
-}
-
-QList<StockColumn> ResearchBatchColumns()
-{
-    return {{"RKDH00", QStringLiteral("入库单号"), 100},
-            {"YPMC00", QStringLiteral("药品名称"), 0},
-            {"YPGG00", QStringLiteral("规格"), 0},
-            {"KCDW00", QStringLiteral("单位"), 0},
-            {"GJDJ00", QStringLiteral("购进价"), 70},
-            {"LSJ000", QStringLiteral("零售价"), 70},
-            {"RKSL00", QStringLiteral("入库数量"), 70, {}, StockColumn::Sum},
-            {"PCKC00", QStringLiteral("库存数量"), 70, {}, StockColumn::Sum},
-            {"JHRQ00", QStringLiteral("进货日期"), 80},
-            {"BH0000", QStringLiteral("用药编号"), 70},
-            {"SCPH00", QStringLiteral("生产批号"), 80},
-            {"YPSXRQ", QStringLiteral("有效期"), 80},
-            {"SCCJZW", QStringLiteral("生产厂家"), 120},
-            {"GHDWMC", QStringLiteral("供货单位"), 120},
-            {"CFWZMC", QStringLiteral("存放位置"), 80},
-            {"BZ0000", QStringLiteral("备注"), 100}};
-}
 
 // A value of a stock row that has no price (retail price 999999) is left empty.
 QString Priced(const QString &expression)
@@ -116,9 +64,9 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
     QueryYPPCKC->setObjectName(QStringLiteral("QueryYPPCKC"));
     ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
     ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
-    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryBHKC, ResearchStockColumns());
+    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryBHKC, ResearchDrugStockColumns());
     WheelStepsRows(DBGridEh1);
-    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, ResearchBatchColumns());
+    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, ResearchBatchStockColumns());
     for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})
         ShowStockColumn(DBGridEh2, QLatin1String(f), false);
 

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
@@ -34,10 +35,27 @@ void fillChoiceCombo(TExpandComboBox *box, const QString &sql, const QVariantLis
     box->FillWithAll(sql, params, AllItem, allFirst);
 }
 
-struct Col {
-    const char *field;
-    QString title;
-    bool readOnly;
+// The limits, the stocktake number and the purchase settings are typed; the rest is shown.
+const GridColumnDef LimitColumns[] = {
+    {"YPBM00", "药品编码"},
+    {"YPMC00", "药品名称", 80, {}, GridColumnDef::Text, "合  计"},
+    {"YPGG00", "规格", 80, {}, GridColumnDef::Count},
+    {"KCDW00", "单位"},
+    {"SCCJZW", "生产厂家"},
+    {"GJJ000", "购进价"},
+    {"LSJ000", "零售价"},
+    {"KCSX00", "库存上限"},
+    {"KCXX00", "库存下限"},
+    {"KCSL00", "库存数量"},
+    {"PDXH00", "盘点序号"},
+    {"ZTBZ00", "暂停标志"},
+    {"CGBZ00", "是否采购"},
+    {"MRCGSL", "采购数"},
+    {"PYSM00", "拼音首码"},
+    {"WBSM00", "五笔首码"},
+    {"BZ0000", "修改记录"},
+    {"YPMLBZ", "药品目录备注"},
+    {"ZBQMC0", "中标期"},
 };
 
 } // namespace
@@ -84,20 +102,12 @@ TfrmYK_YPKCSXX::TfrmYK_YPKCSXX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1->AllowInsert = false;
     DBGridEh1->AllowDelete = false;
     DBGridEh1->AllowAppend = false;
-    const Col cols[] = {{"YPBM00", QStringLiteral("药品编码"), true},  {"YPMC00", QStringLiteral("药品名称"), true},
-                        {"YPGG00", QStringLiteral("规格"), true},      {"KCDW00", QStringLiteral("单位"), true},
-                        {"SCCJZW", QStringLiteral("生产厂家"), true},  {"GJJ000", QStringLiteral("购进价"), true},
-                        {"LSJ000", QStringLiteral("零售价"), true},    {"KCSX00", QStringLiteral("库存上限"), false},
-                        {"KCXX00", QStringLiteral("库存下限"), false}, {"KCSL00", QStringLiteral("库存数量"), true},
-                        {"PDXH00", QStringLiteral("盘点序号"), false}, {"ZTBZ00", QStringLiteral("暂停标志"), false},
-                        {"CGBZ00", QStringLiteral("是否采购"), false}, {"MRCGSL", QStringLiteral("采购数"), false},
-                        {"PYSM00", QStringLiteral("拼音首码"), true},  {"WBSM00", QStringLiteral("五笔首码"), true},
-                        {"BZ0000", QStringLiteral("修改记录"), true},  {"YPMLBZ", QStringLiteral("药品目录备注"), true},
-                        {"ZBQMC0", QStringLiteral("中标期"), true}};
-    for (const Col &c : cols) {
-        const int i = DBGridEh1->addColumn(QLatin1String(c.field), c.title, 80);
-        DBGridEh1->column(i).ReadOnly = c.readOnly;
-    }
+    DBGridEh1->setFooterRowCount(1);
+    AddGridColumns(DBGridEh1, LimitColumns);
+    for (int i = 0; i < DBGridEh1->columnCount(); ++i)
+        DBGridEh1->column(i).ReadOnly = true;
+    for (const char *typed : {"KCSX00", "KCXX00", "PDXH00", "ZTBZ00", "CGBZ00", "MRCGSL"})
+        DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(typed))).ReadOnly = false;
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZTBZ00"))).Checkboxes = true;
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("ZTBZ00"))).KeyList = {QStringLiteral("1"),
                                                                                        QStringLiteral("0")};
@@ -105,9 +115,6 @@ TfrmYK_YPKCSXX::TfrmYK_YPKCSXX(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("CGBZ00"))).Checkboxes = true;
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("CGBZ00"))).KeyList = {QStringLiteral("0"),
                                                                                        QStringLiteral("1")};
-    DBGridEh1->setFooterRowCount(1);
-    DBGridEh1->column(1).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    DBGridEh1->column(2).Footers[0].kind = YkGridFooter::Count;
     DBGridEh1->columnsChanged();
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) {
         const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;

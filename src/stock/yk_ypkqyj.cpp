@@ -39,23 +39,22 @@ TfrmYK_YPKQYJ::TfrmYK_YPKQYJ(QWidget *parent) : TfrmQueryModel(parent)
     QueryDQYPCX->setObjectName(QStringLiteral("QueryDQYPCX"));
     QueryYFKCXX = new YkQuery(this);
     QueryYFKCXX->setObjectName(QStringLiteral("QueryYFKCXX"));
-    DBGridEh1 =
-        MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryDQYPCX,
-                      {{"YPMC00", QStringLiteral("药品名称"), 160, {}, StockColumn::Text, QStringLiteral("合  计")},
-                       {"YPGG00", QStringLiteral("规格"), 90, {}, StockColumn::Count},
-                       {"KCDW00", QStringLiteral("单位"), 50},
-                       {"LSJ000", QStringLiteral("零售价"), 70},
-                       {"KCSL00", QStringLiteral("库存数量"), 70},
-                       {"KCSX00", QStringLiteral("库存上限"), 70},
-                       {"KCXX00", QStringLiteral("库存下限"), 70}});
+    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryDQYPCX,
+                              {{"YPMC00", "药品名称", 160, {}, StockColumn::Text, "合  计"},
+                               {"YPGG00", "规格", 90, {}, StockColumn::Count},
+                               {"KCDW00", "单位", 50},
+                               {"LSJ000", "零售价", 70},
+                               {"KCSL00", "库存数量", 70},
+                               {"KCSX00", "库存上限", 70},
+                               {"KCXX00", "库存下限", 70}});
     DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), QueryYFKCXX,
-                              {{"YFBMMC", QStringLiteral("药房"), 120},
-                               {"PDXH00", QStringLiteral("盘点序号"), 60},
-                               {"KCSX00", QStringLiteral("库存上限"), 70},
-                               {"KCXX00", QStringLiteral("库存下限"), 70},
-                               {"YKKCSL", QStringLiteral("预扣库存"), 70},
-                               {"SJKCSL", QStringLiteral("实际库存"), 70, {}, StockColumn::Sum},
-                               {"KCDW00", QStringLiteral("单位"), 50}});
+                              {{"YFBMMC", "药房", 120},
+                               {"PDXH00", "盘点序号", 60},
+                               {"KCSX00", "库存上限", 70},
+                               {"KCXX00", "库存下限", 70},
+                               {"YKKCSL", "预扣库存", 70},
+                               {"SJKCSL", "实际库存", 70, {}, StockColumn::Sum},
+                               {"KCDW00", "单位", 50}});
     page->addWidget(DBGridEh1, 3);
     auto *lower = new QTabWidget(this);
     lower->addTab(DBGridEh3, QStringLiteral("药房库存信息"));

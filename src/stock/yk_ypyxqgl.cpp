@@ -75,24 +75,23 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
     QueryYPPCKC->setObjectName(QStringLiteral("QueryYPPCKC"));
     ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
     ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
-    DBGridEh1 =
-        MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPPCKC,
-                      {{"YPBM00", QStringLiteral("药品编码"), 70},
-                       {"YPMC00", QStringLiteral("药品名称"), 150, {}, StockColumn::Text, QStringLiteral("合  计 ")},
-                       {"YPGG00", QStringLiteral("规格"), 80, {}, StockColumn::Count},
-                       {"KCDW00", QStringLiteral("单位"), 40},
-                       {"LSJ000", QStringLiteral("零售价"), 70},
-                       {"RKSL00", QStringLiteral("入库数量"), 70, QStringLiteral("0.00")},
-                       {"PCKC00", QStringLiteral("库存数量"), 70, QStringLiteral("0.00")},
-                       {"JHRQ00", QStringLiteral("进货日期"), 80},
-                       {"SCPH00", QStringLiteral("生产批号"), 80},
-                       {"YPSXRQ", QStringLiteral("有效期"), 80},
-                       {"SCRQ00", QStringLiteral("生产日期"), 80},
-                       {"CFWZMC", QStringLiteral("存放位置"), 80},
-                       {"GHDWMC", QStringLiteral("供货单位"), 120},
-                       {"BZ0001", QStringLiteral("备注"), 80},
-                       {"ypmlbz", QStringLiteral("药品目录备注"), 100},
-                       {"SCCJZW", QStringLiteral("生产厂家"), 120}});
+    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPPCKC,
+                              {{"YPBM00", "药品编码", 70},
+                               {"YPMC00", "药品名称", 150, {}, StockColumn::Text, "合  计 "},
+                               {"YPGG00", "规格", 80, {}, StockColumn::Count},
+                               {"KCDW00", "单位", 40},
+                               {"LSJ000", "零售价", 70},
+                               {"RKSL00", "入库数量", 70, "0.00"},
+                               {"PCKC00", "库存数量", 70, "0.00"},
+                               {"JHRQ00", "进货日期", 80},
+                               {"SCPH00", "生产批号", 80},
+                               {"YPSXRQ", "有效期", 80},
+                               {"SCRQ00", "生产日期", 80},
+                               {"CFWZMC", "存放位置", 80},
+                               {"GHDWMC", "供货单位", 120},
+                               {"BZ0001", "备注", 80},
+                               {"ypmlbz", "药品目录备注", 100},
+                               {"SCCJZW", "生产厂家", 120}});
     page->addWidget(DBGridEh1, 1);
     AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
 

@@ -43,6 +43,102 @@ namespace {
 
 const QString ReportName = QStringLiteral("药品帐页打印.fr3");
 
+const StockColumn LedgerDrugColumns[] = {
+    {"YPBM00", "药品编码", 70},
+    {"YPMC00", "药品名称", 150},
+    {"YPGG00", "规格", 80, {}, StockColumn::Count},
+    {"PYSM00", "拼音", 60},
+    {"WBSM00", "五笔", 60},
+    {"KCDW00", "单位", 40},
+    {"KCSL00", "库存|数量", 70, {}, StockColumn::Sum},
+    {"GJJ000", "库存|单价|进价", 70},
+    {"LSJ000", "库存|单价|零价", 70},
+    {"KCGJJE", "库存|金额|进价", 80, {}, StockColumn::Sum},
+    {"KCJE00", "库存|金额|零价", 80},
+    {"C_KCCJ", "库存|金额|差价", 80, "0.00"},
+    {"YPMLBZ", "药品目录备注", 100},
+};
+
+const StockColumn LedgerLineColumns[] = {
+    {"SFSH00", "状态", 50},
+    {"DJH000", "单据号", 100},
+    {"JZRQ00", "日期", 70},
+    {"RCLXMC", "出入库分类", 70},
+    {"ZY0000", "摘要", 120, {}, StockColumn::Count},
+    {"SLSL00", "收入数|数量", 60, {}, StockColumn::Sum},
+    {"SLGJDJ", "收入数|单价|进价", 60},
+    {"KL0000", "收入数|单价|加成率", 60},
+    {"SLDJ00", "收入数|单价|零价", 60},
+    {"C_SLCJJE", "收入数|金额|冲价", 70, "0.00", StockColumn::Sum},
+    {"C_SLJJ", "收入数|金额|进价", 70, "0.00", StockColumn::Sum},
+    {"SLJE00", "收入数|金额|零价", 70},
+    {"C_SLCJ", "收入数|金额|差价", 70, "0.00", StockColumn::Sum},
+    {"FCSL00", "付出数|数量", 60, {}, StockColumn::Sum},
+    {"FCGJDJ", "付出数|单价|进价", 60},
+    {"FCDJ00", "付出数|单价|零价", 60},
+    {"C_FCJJ", "付出数|金额|进价", 70, "0.00", StockColumn::Sum},
+    {"FCJE00", "付出数|金额|零价", 70},
+    {"C_FCCJ", "付出数|金额|差价", 70, "0.00", StockColumn::Sum},
+    {"JCSL00", "结存数|数量", 60, {}, StockColumn::Sum},
+    {"JCGJDJ", "结存数|平均单价|进价", 60},
+    {"JCDJ00", "结存数|平均单价|零价", 60},
+    {"JCGJJE", "结存数|金额|进价", 70, {}, StockColumn::Sum},
+    {"JCJE00", "结存数|金额|零价", 70, {}, StockColumn::Sum},
+    {"C_JCCJ", "结存数|金额|差价", 70, "0.00", StockColumn::Sum},
+    {"JZDW00", "单位", 40},
+    {"SCPH00", "生产批号", 70},
+    {"YPSXRQ", "有效期", 70},
+    {"SCCJZW", "生产厂家", 100},
+    {"ZBXH00", "中标序号", 60},
+    {"ZBQMC0", "中标期", 60},
+    {"PZWH00", "批准文号", 80},
+    {"RKFPH0", "入库|发票号", 70},
+    {"RKFPRQ", "入库|发票日期", 70},
+    {"ypbm00", "药品编码", 70},
+};
+
+// The ledger of every drug shows its lines in columns of one width.
+const StockColumn LedgerAllColumns[] = {
+    {"JZRQ00", "日期", 70},
+    {"RCLXMC", "出入库分类", 70},
+    {"YPMC00", "品名", 70},
+    {"YPGG00", "规格", 70},
+    {"SLSL00", "收入数|数量", 70},
+    {"SLGJDJ", "收入数|单价|进价", 70},
+    {"SLDJ00", "收入数|单价|零价", 70},
+    {"GJSLJE", "收入数|金额|进价", 70},
+    {"SLJE00", "收入数|金额|零价", 70},
+    {"FCSL00", "付出数|数量", 70},
+    {"FCGJDJ", "付出数|单价|进价", 70},
+    {"FCDJ00", "付出数|单价|零价", 70},
+    {"GJFCJE", "付出数|金额|进价", 70},
+    {"FCJE00", "付出数|金额|零价", 70},
+    {"JCSL00", "结存数|数量", 70},
+    {"JCGJDJ", "结存数|单价|进价", 70},
+    {"JCDJ00", "结存数|单价|零价", 70},
+    {"jcgjje", "结存数|金额|进价", 70},
+    {"JCJE00", "结存数|金额|零价", 70},
+    {"JZDW00", "单位", 70},
+    {"DJH000", "单号", 70},
+    {"ZY0000", "摘要", 70},
+    {"SFSH00", "是否审核", 70},
+    {"ghdwmc", "供货单位", 70},
+    {"SCCJZW", "生产厂家", 70},
+    {"zbqmc0", "中标号", 70},
+    {"zbxh00", "中标序号", 70},
+    {"ypsxrq", "有效期", 70},
+    {"pzwh00", "国家准字号", 70},
+    {"scph00", "批号", 70},
+    {"RKFPH0", "发票号", 70},
+    {"RKFPRQ", "发票日期", 70},
+    {"ypbm00", "药品编码", 70},
+};
+
+const LookupColumnDef LedgerDrugLookup[] = {
+    {"YPMC00", "药品名称", 150}, {"YPGG00", "规格", 90}, {"YPBM00", "编码", 60},
+    {"PYSM00", "拼音", 60},      {"WBSM00", "五笔", 60}, {"YPNM00", "内码", 50, false},
+};
+
 double num(const QVariant &v)
 {
     return v.toString().trimmed().toDouble();
@@ -113,94 +209,9 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     qry_allzy = new YkQuery(this);
     qry_allzy->setObjectName(QStringLiteral("qry_allzy"));
 
-    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPXX,
-                              {{"YPBM00", QStringLiteral("药品编码"), 70},
-                               {"YPMC00", QStringLiteral("药品名称"), 150},
-                               {"YPGG00", QStringLiteral("规格"), 80, {}, StockColumn::Count},
-                               {"PYSM00", QStringLiteral("拼音"), 60},
-                               {"WBSM00", QStringLiteral("五笔"), 60},
-                               {"KCDW00", QStringLiteral("单位"), 40},
-                               {"KCSL00", QStringLiteral("库存|数量"), 70, {}, StockColumn::Sum},
-                               {"GJJ000", QStringLiteral("库存|单价|进价"), 70},
-                               {"LSJ000", QStringLiteral("库存|单价|零价"), 70},
-                               {"KCGJJE", QStringLiteral("库存|金额|进价"), 80, {}, StockColumn::Sum},
-                               {"KCJE00", QStringLiteral("库存|金额|零价"), 80},
-                               {"C_KCCJ", QStringLiteral("库存|金额|差价"), 80, QStringLiteral("0.00")},
-                               {"YPMLBZ", QStringLiteral("药品目录备注"), 100}});
-    DBGridEh2 =
-        MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPZY,
-                      {{"SFSH00", QStringLiteral("状态"), 50},
-                       {"DJH000", QStringLiteral("单据号"), 100},
-                       {"JZRQ00", QStringLiteral("日期"), 70},
-                       {"RCLXMC", QStringLiteral("出入库分类"), 70},
-                       {"ZY0000", QStringLiteral("摘要"), 120, {}, StockColumn::Count},
-                       {"SLSL00", QStringLiteral("收入数|数量"), 60, {}, StockColumn::Sum},
-                       {"SLGJDJ", QStringLiteral("收入数|单价|进价"), 60},
-                       {"KL0000", QStringLiteral("收入数|单价|加成率"), 60},
-                       {"SLDJ00", QStringLiteral("收入数|单价|零价"), 60},
-                       {"C_SLCJJE", QStringLiteral("收入数|金额|冲价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"C_SLJJ", QStringLiteral("收入数|金额|进价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"SLJE00", QStringLiteral("收入数|金额|零价"), 70},
-                       {"C_SLCJ", QStringLiteral("收入数|金额|差价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"FCSL00", QStringLiteral("付出数|数量"), 60, {}, StockColumn::Sum},
-                       {"FCGJDJ", QStringLiteral("付出数|单价|进价"), 60},
-                       {"FCDJ00", QStringLiteral("付出数|单价|零价"), 60},
-                       {"C_FCJJ", QStringLiteral("付出数|金额|进价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"FCJE00", QStringLiteral("付出数|金额|零价"), 70},
-                       {"C_FCCJ", QStringLiteral("付出数|金额|差价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"JCSL00", QStringLiteral("结存数|数量"), 60, {}, StockColumn::Sum},
-                       {"JCGJDJ", QStringLiteral("结存数|平均单价|进价"), 60},
-                       {"JCDJ00", QStringLiteral("结存数|平均单价|零价"), 60},
-                       {"JCGJJE", QStringLiteral("结存数|金额|进价"), 70, {}, StockColumn::Sum},
-                       {"JCJE00", QStringLiteral("结存数|金额|零价"), 70, {}, StockColumn::Sum},
-                       {"C_JCCJ", QStringLiteral("结存数|金额|差价"), 70, QStringLiteral("0.00"), StockColumn::Sum},
-                       {"JZDW00", QStringLiteral("单位"), 40},
-                       {"SCPH00", QStringLiteral("生产批号"), 70},
-                       {"YPSXRQ", QStringLiteral("有效期"), 70},
-                       {"SCCJZW", QStringLiteral("生产厂家"), 100},
-                       {"ZBXH00", QStringLiteral("中标序号"), 60},
-                       {"ZBQMC0", QStringLiteral("中标期"), 60},
-                       {"PZWH00", QStringLiteral("批准文号"), 80},
-                       {"RKFPH0", QStringLiteral("入库|发票号"), 70},
-                       {"RKFPRQ", QStringLiteral("入库|发票日期"), 70},
-                       {"ypbm00", QStringLiteral("药品编码"), 70}});
-    QList<StockColumn> allColumns;
-    const std::pair<const char *, QString> allFields[] = {{"JZRQ00", QStringLiteral("日期")},
-                                                          {"RCLXMC", QStringLiteral("出入库分类")},
-                                                          {"YPMC00", QStringLiteral("品名")},
-                                                          {"YPGG00", QStringLiteral("规格")},
-                                                          {"SLSL00", QStringLiteral("收入数|数量")},
-                                                          {"SLGJDJ", QStringLiteral("收入数|单价|进价")},
-                                                          {"SLDJ00", QStringLiteral("收入数|单价|零价")},
-                                                          {"GJSLJE", QStringLiteral("收入数|金额|进价")},
-                                                          {"SLJE00", QStringLiteral("收入数|金额|零价")},
-                                                          {"FCSL00", QStringLiteral("付出数|数量")},
-                                                          {"FCGJDJ", QStringLiteral("付出数|单价|进价")},
-                                                          {"FCDJ00", QStringLiteral("付出数|单价|零价")},
-                                                          {"GJFCJE", QStringLiteral("付出数|金额|进价")},
-                                                          {"FCJE00", QStringLiteral("付出数|金额|零价")},
-                                                          {"JCSL00", QStringLiteral("结存数|数量")},
-                                                          {"JCGJDJ", QStringLiteral("结存数|单价|进价")},
-                                                          {"JCDJ00", QStringLiteral("结存数|单价|零价")},
-                                                          {"jcgjje", QStringLiteral("结存数|金额|进价")},
-                                                          {"JCJE00", QStringLiteral("结存数|金额|零价")},
-                                                          {"JZDW00", QStringLiteral("单位")},
-                                                          {"DJH000", QStringLiteral("单号")},
-                                                          {"ZY0000", QStringLiteral("摘要")},
-                                                          {"SFSH00", QStringLiteral("是否审核")},
-                                                          {"ghdwmc", QStringLiteral("供货单位")},
-                                                          {"SCCJZW", QStringLiteral("生产厂家")},
-                                                          {"zbqmc0", QStringLiteral("中标号")},
-                                                          {"zbxh00", QStringLiteral("中标序号")},
-                                                          {"ypsxrq", QStringLiteral("有效期")},
-                                                          {"pzwh00", QStringLiteral("国家准字号")},
-                                                          {"scph00", QStringLiteral("批号")},
-                                                          {"RKFPH0", QStringLiteral("发票号")},
-                                                          {"RKFPRQ", QStringLiteral("发票日期")},
-                                                          {"ypbm00", QStringLiteral("药品编码")}};
-    for (const auto &f : allFields)
-        allColumns.append({f.first, f.second, 70});
-    DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), qry_allzy, allColumns);
+    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPXX, GridColumnList(LedgerDrugColumns));
+    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPZY, GridColumnList(LedgerLineColumns));
+    DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), qry_allzy, GridColumnList(LedgerAllColumns));
     auto paintLedger = [](bool allPage) {
         return [allPage](YkGrid &g, int row, int, YkCellParams &p) {
             YkQuery *q = g.dataSet();
@@ -244,17 +255,8 @@ TfrmYK_YPZYCX::TfrmYK_YPZYCX(QWidget *parent) : TfrmQueryModel(parent)
     IEdtYPMC = new TInputEditBDE(all);
     IEdtYPMC->setObjectName(QStringLiteral("IEdtYPMC"));
     IEdtYPMC->setDataBaseName(QStringLiteral("HIS_DB"));
-    {
-        QStringList f;
-        AddLookupColumn(f, "YPMC00", QStringLiteral("药品名称"), 150, true);
-        AddLookupColumn(f, "YPGG00", QStringLiteral("规格"), 90, true);
-        AddLookupColumn(f, "YPBM00", QStringLiteral("编码"), 60, true);
-        AddLookupColumn(f, "PYSM00", QStringLiteral("拼音"), 60, true);
-        AddLookupColumn(f, "WBSM00", QStringLiteral("五笔"), 60, true);
-        AddLookupColumn(f, "YPNM00", QStringLiteral("内码"), 50, false);
-        IEdtYPMC->setQueryOption(
-            LookupOption(QStringLiteral("BM_YD0000"), f, QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
-    }
+    IEdtYPMC->setQueryOption(LookupOption(QStringLiteral("BM_YD0000"), LookupColumns(LedgerDrugLookup),
+                                          QStringLiteral("YPBM00"), QStringLiteral("YPMC00")));
     connect(IEdtYPMC, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
             IEdtYPMCChosen();
