@@ -453,6 +453,19 @@ private Q_SLOTS:
         QCOMPARE(numbers(), (QStringList{"001", "002", "003"}));
     }
 
+    void theDemoRequisitionOpensWithItsPackages()
+    {
+        const QString number = f.db->adminValue(QStringLiteral("SELECT min(YPQLDH) FROM YK_YPQLD0 WHERE YKBMBH=61"
+                                                               " AND CKQXBH=62 AND QLZT00='0' AND CKLXBH='05'"))
+                                   .toString()
+                                   .trimmed();
+        QVERIFY(!number.isEmpty());
+        open(number);
+        QCOMPARE(numbers(), (QStringList{"001", "002", "003", "004", "005"}));
+        QCOMPARE(screen->IEdtLYBM->text(), QStringLiteral("科研药房"));
+        QCOMPARE(screen->EcmbYPMC->currentText(), QStringLiteral("降压片XH101"));
+    }
+
     void opensForEditingByFormName()
     {
         start();
