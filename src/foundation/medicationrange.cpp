@@ -149,6 +149,13 @@ QHash<QString, QString> MedicationRangeIds(int project, int disease, const Medic
     return ids;
 }
 
+QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString> &ids, const QString &text)
+{
+    if (!range.numbered)
+        return NoMedicationNumberId;
+    return ids.contains(text) ? QVariant(ids.value(text)) : QVariant();
+}
+
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField)
 {
     QString list;

@@ -75,6 +75,10 @@ MedicationRange ParseMedicationRange(const QString &first, const QString &last, 
 // (the first row found names a number). Throws DbError.
 QHash<QString, QString> MedicationRangeIds(int project, int disease, const MedicationRange &range, SqlSession &db);
 
+// The id the line of number text `text` carries: its id among `ids`, null when the project
+// has no such number, "999999999" on the line of a range without numbers.
+QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString> &ids, const QString &text);
+
 // The lines whose number has no id: their number texts (field textField), each followed by ",".
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField);
 
@@ -85,7 +89,7 @@ struct NumberedLines {
     QStringList twice;               // numbers on more than one line
 };
 NumberedLines NumberedLinesOf(const YkQuery &lines, const QString &textField);
-// A list of whole numbers as one array parameter ("{1,2,3}").
+// A list of whole numbers (ids, department numbers) as one array parameter ("{1,2,3}").
 QString MedicationIdArray(const QList<qlonglong> &ids);
 // Locks the number rows in key order, so that two workstations taking the same packages
 // queue instead of deadlocking. Inside the caller's transaction.

@@ -51,6 +51,10 @@ TResearchChain::TResearchChain(QWidget *form) : QObject(form), m_form(form)
     EdtSL00 = digits("EdtSL00", 9);
     LblYPDW = new QLabel(form);
     LblYPDW->setObjectName(QStringLiteral("LblYPDW"));
+    // Wide enough for a project, a disease kind and a trial drug name to be read whole.
+    IEdtXMBH->setMinimumWidth(260);
+    EcbGCBZ->setMinimumWidth(150);
+    EcmbYPMC->setMinimumWidth(200);
 }
 
 void TResearchChain::configureProjectLookup()
@@ -263,24 +267,83 @@ bool TResearchChain::ChooseDisease(int disease)
     return true;
 }
 
-bool TResearchChain::ChooseDiseaseByCaption(const QString &caption)
+bool TResearchChain::chooseByCaption(TExpandComboBox *box, const QString &caption)
 {
-    const int i = EcbGCBZ->findText(caption.trimmed());
+    const int i = box->findText(caption.trimmed());
     if (i < 0)
         return false;
-    EcbGCBZ->SetItemIndex(i);
+    box->SetItemIndex(i);
+    return true;
+}
+
+bool TResearchChain::ChooseDiseaseByCaption(const QString &caption)
+{
+    if (!chooseByCaption(EcbGCBZ, caption))
+        return false;
     DiseaseChanged();
     return true;
 }
 
 bool TResearchChain::ChooseDrugByCaption(const QString &caption)
 {
-    const int i = EcmbYPMC->findText(caption.trimmed());
-    if (i < 0)
+    if (!chooseByCaption(EcmbYPMC, caption))
         return false;
-    EcmbYPMC->SetItemIndex(i);
     DrugChanged();
     return true;
+}
+
+RangeEntry TResearchChain::Entry() const
+{
+    RangeEntry e;
+    e.project = Project;
+    e.disease = Disease;
+    e.diseaseText = DiseaseText();
+    e.drugChosen = DrugChosen();
+    e.trialDrug = TrialDrug();
+    e.first = EdtBH01->text();
+    e.last = EdtBH02->text();
+    e.quantity = EdtSL00->text();
+    return e;
+}
+
+bool TResearchChain::ConfirmRange(const RangeEntry &e, QWidget *batchBox)
+{
+    const bool required = e.drugChosen && TrialDrugNeedsNumbers(e.trialDrug);
+    const RangeVerdict verdict = CheckRangeEntry(e, required);
+    switch (verdict.kind) {
+    case RangeVerdict::Go:
+        return true;
+    case RangeVerdict::Nothing:
+        return false;
+    case RangeVerdict::Ask:
+        return AskYesNo(verdict.text, QStringLiteral("信息提示"));
+    case RangeVerdict::Refuse:
+        break;
+    }
+    ShowWarning(verdict.text);
+    QWidget *box = nullptr;
+    switch (verdict.focus) {
+    case RangeField::Disease:
+        box = EcbGCBZ;
+        break;
+    case RangeField::TrialDrug:
+        box = EcmbYPMC;
+        break;
+    case RangeField::FirstNumber:
+        box = EdtBH01;
+        break;
+    case RangeField::Quantity:
+        box = EdtSL00;
+        break;
+    case RangeField::Batch:
+        box = batchBox ? batchBox : EdtSL00;
+        break;
+    case RangeField::None:
+        break;
+    }
+    if (box)
+        box->setFocus();
+    return false;
 }
 
 QString TResearchChain::DiseaseText() const

@@ -6,6 +6,8 @@
 // The receipt and the requisition of the research store lay these boxes out in their
 // own heads and run the chain through the steps below; the current project and disease
 // kind of the document are kept here.
+#include "foundation/medicationrange.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -65,6 +67,14 @@ public:
     bool ChooseDiseaseByCaption(const QString &caption);
     // Chooses the trial drug of that caption and shows its code and unit.
     bool ChooseDrugByCaption(const QString &caption);
+    // The range entry the boxes hold: current project and disease kind, the disease kind's
+    // caption, the trial drug, the numbers and the quantity.
+    RangeEntry Entry() const;
+    // Runs the checks of a range entry and tells the user: a refusal is shown and its box
+    // focused (batch: the given box), a range without numbers is asked about. True when
+    // lines are to be built.
+    bool ConfirmRange(const RangeEntry &e, QWidget *batchBox = nullptr);
+
     // The boxes the user types into while adding or editing.
     void SetEnabled(bool enabled);
 
@@ -75,6 +85,7 @@ public:
     QString TrialDrug() const;
 
 private:
+    bool chooseByCaption(TExpandComboBox *box, const QString &caption);
     void fillDiseaseKinds(int project);
     void showProjectFields(const QVariantMap &row);
     void configureProjectLookup();

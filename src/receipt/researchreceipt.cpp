@@ -77,10 +77,7 @@ QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range,
             const QString text = range.numbered ? range.text(n) : QString();
             line[QStringLiteral("YYBH00")] = text;
             line[QStringLiteral("BH0000")] = text;
-            if (range.numbered)
-                line[QStringLiteral("BHID00")] = ids.contains(text) ? QVariant(ids.value(text)) : QVariant();
-            else
-                line[QStringLiteral("BHID00")] = NoMedicationNumberId;
+            line[QStringLiteral("BHID00")] = RangeLineId(range, ids, text);
             out << line;
         }
     }

@@ -299,53 +299,15 @@ bool TfrmYK_YPRK_KY::lastLineOpen() const
            isBlankText(q->Value(last, QStringLiteral("FPFLH0")));
 }
 
-void TfrmYK_YPRK_KY::focusRangeField(int field)
-{
-    switch (RangeField(field)) {
-    case RangeField::Disease:
-        EcbGCBZ->setFocus();
-        break;
-    case RangeField::TrialDrug:
-        EcmbYPMC->setFocus();
-        break;
-    case RangeField::FirstNumber:
-        EdtBH01->setFocus();
-        break;
-    case RangeField::Quantity:
-        EdtSL00->setFocus();
-        break;
-    case RangeField::Batch:
-        EdtPH00->setFocus();
-        break;
-    case RangeField::None:
-        break;
-    }
-}
-
 void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!IsEnterKey(key) || (EditMode != 1 && EditMode != 2))
         return;
     YkQuery *q = QueryYPRKMX;
     try {
-        RangeEntry e;
-        e.project = Chain->Project;
-        e.disease = Chain->Disease;
-        e.diseaseText = Chain->DiseaseText();
-        e.drugChosen = Chain->DrugChosen();
-        e.trialDrug = Chain->TrialDrug();
-        e.first = EdtBH01->text();
-        e.last = EdtBH02->text();
-        e.quantity = EdtSL00->text();
+        RangeEntry e = Chain->Entry();
         e.batch = EdtPH00->text();
-        const bool required = e.drugChosen && TrialDrugNeedsNumbers(e.trialDrug);
-        const RangeVerdict verdict = CheckRangeEntry(e, required);
-        if (verdict.kind == RangeVerdict::Refuse) {
-            ShowWarning(verdict.text);
-            focusRangeField(int(verdict.focus));
-            return;
-        }
-        if (verdict.kind == RangeVerdict::Ask && !AskYesNo(verdict.text, QStringLiteral("信息提示")))
+        if (!Chain->ConfirmRange(e, EdtPH00))
             return;
         QString refusal;
         const MedicationRange range = ParseMedicationRange(e.first, e.last, refusal);

@@ -66,6 +66,5 @@ private:
     void buildResearchHead();
     void hideOrdinaryHead();
     void clearProject();
-    void focusRangeField(int field);
     bool lastLineOpen() const;
 };

@@ -43,10 +43,7 @@ QList<int> ResearchPharmacies(SqlSession &db)
 
 QString ResearchPharmacyArray(const QList<int> &pharmacies)
 {
-    QStringList parts;
-    for (int p : pharmacies)
-        parts << QString::number(p);
-    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+    return MedicationIdArray(QList<qlonglong>(pharmacies.cbegin(), pharmacies.cend()));
 }
 
 QList<QVariantMap> ResearchRequisitionLines(const RangeEntry &e, const MedicationRange &range, SqlSession &db)
@@ -76,10 +73,7 @@ QList<QVariantMap> ResearchRequisitionLines(const RangeEntry &e, const Medicatio
             QVariantMap line = base;
             const QString text = range.numbered ? range.text(n) : QString();
             line[QStringLiteral("BH0000")] = text;
-            if (range.numbered)
-                line[QStringLiteral("BHID00")] = ids.contains(text) ? QVariant(ids.value(text)) : QVariant();
-            else
-                line[QStringLiteral("BHID00")] = NoMedicationNumberId;
+            line[QStringLiteral("BHID00")] = RangeLineId(range, ids, text);
             out << line;
         }
     }

@@ -284,27 +284,6 @@ bool TfrmYK_YPSRDSR_KY::lastLineOpen() const
            requisitionBlank(Lines->Value(last, QStringLiteral("QLSL00")));
 }
 
-void TfrmYK_YPSRDSR_KY::focusRangeField(int field)
-{
-    switch (RangeField(field)) {
-    case RangeField::Disease:
-        EcbGCBZ->setFocus();
-        break;
-    case RangeField::TrialDrug:
-        EcmbYPMC->setFocus();
-        break;
-    case RangeField::FirstNumber:
-        EdtBH01->setFocus();
-        break;
-    case RangeField::Quantity:
-    case RangeField::Batch:
-        EdtSL00->setFocus();
-        break;
-    case RangeField::None:
-        break;
-    }
-}
-
 void TfrmYK_YPSRDSR_KY::EdtSL00KeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!IsEnterKey(key) || (EditMode != Adding && EditMode != Editing))
@@ -315,28 +294,12 @@ void TfrmYK_YPSRDSR_KY::EdtSL00KeyDown(int key, Qt::KeyboardModifiers)
             IEdtLYBM->setFocus();
             return;
         }
-        RangeEntry e;
-        e.project = Chain->Project;
-        e.disease = Chain->Disease;
-        e.diseaseText = Chain->DiseaseText();
-        e.trialDrug = Chain->TrialDrug();
+        RangeEntry e = Chain->Entry();
         // The blank item names no trial drug.
         e.drugChosen = !e.trialDrug.toString().isEmpty() && e.trialDrug.toString() != QLatin1String("0");
-        e.first = EdtBH01->text();
-        e.last = EdtBH02->text();
-        e.quantity = EdtSL00->text();
         e.needsBatch = false;
         e.reversedGivesNothing = true;
-        const bool required = e.drugChosen && TrialDrugNeedsNumbers(e.trialDrug);
-        const RangeVerdict verdict = CheckRangeEntry(e, required);
-        if (verdict.kind == RangeVerdict::Refuse) {
-            ShowWarning(verdict.text);
-            focusRangeField(int(verdict.focus));
-            return;
-        }
-        if (verdict.kind == RangeVerdict::Nothing)
-            return;
-        if (verdict.kind == RangeVerdict::Ask && !AskYesNo(verdict.text, QStringLiteral("信息提示")))
+        if (!Chain->ConfirmRange(e))
             return;
         QString refusal;
         const MedicationRange range = ParseMedicationRange(e.first, e.last, refusal);

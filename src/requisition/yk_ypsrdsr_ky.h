@@ -59,7 +59,6 @@ private:
     void buildResearchHead();
     void hideReceiver();
     bool lastLineOpen() const;
-    void focusRangeField(int field);
     void appendRangeLines(const QList<QVariantMap> &lines);
 
     bool m_emptyAtSave = false;
