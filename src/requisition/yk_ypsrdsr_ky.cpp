@@ -212,6 +212,16 @@ void TfrmYK_YPSRDSR_KY::NewDocument()
     IEdtXMBH->setFocus();
 }
 
+void TfrmYK_YPSRDSR_KY::CancelEdits()
+{
+    TfrmYK_YPSRDSR::CancelEdits();
+    // Back to the stored requisition's head: department, project, disease kind and trial drug.
+    if (!CurrentNumber().isEmpty() && UMEdtSLDH->text().trimmed() == CurrentNumber() && LoadHead(CurrentNumber()))
+        ShowHead();
+    else
+        ClearHead();
+}
+
 std::optional<EntryFault> TfrmYK_YPSRDSR_KY::HeadFault()
 {
     if (IEdtLYBM->text().trimmed().isEmpty() || requisitionBlank(ChosenDepartment(IEdtLYBM, QueryYPSLD)))

@@ -42,6 +42,7 @@ protected:
     void ShowHead() override;
     void ClearHead() override;
     void NewDocument() override;
+    void CancelEdits() override;
     void EditModeChanged(int mode) override;
     std::optional<EntryFault> HeadFault() override;
     bool RefusesDuplicateDrugs() const override { return false; }

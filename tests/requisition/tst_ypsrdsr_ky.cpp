@@ -318,6 +318,21 @@ private Q_SLOTS:
             1);
     }
 
+    void cancelShowsTheStoredHeadAgain()
+    {
+        start();
+        range(QStringLiteral("001"), QStringLiteral("002"));
+        screen->TBtnSaveClick();
+        screen->TBtnEditClick();
+        chooseDisease(KyFree);
+        QCOMPARE(screen->EcbGCBZ->currentText(), QStringLiteral("高血压性心脏病"));
+        screen->TBtnCancelClick();
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(screen->EcbGCBZ->currentText(), QStringLiteral("原发性高血压"));
+        QCOMPARE(screen->EcmbYPMC->currentText(), QStringLiteral("降压片XH101"));
+        QCOMPARE(numbers(), (QStringList{"001", "002"}));
+    }
+
     void missingNumbersBlockTheSaveWithTheirList()
     {
         f.db->admin(QStringLiteral("DELETE FROM KY_YYBH00 WHERE BHID00 IN (5, 6)"));
