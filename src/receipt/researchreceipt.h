@@ -6,6 +6,7 @@
 // lines returned; saving, loading, deleting and confirming run the receipt
 // family's routines inside the caller's transaction, with the checks a numbered
 // package needs (one package is received once and held once).
+#include "foundation/medicationrange.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptnote.h"
 
@@ -19,58 +20,6 @@
 class SqlSession;
 class YkQuery;
 struct ReceiptAmountRules;
-
-// The number id of a line entered without any medication number.
-inline const QString NoMedicationNumberId = QStringLiteral("999999999");
-// The most numbers one range appends; a longer range is refused before any line is made.
-inline constexpr qint64 MaxRangeNumbers = 10000;
-// The widest number text a line keeps (YK_YPRKMX.BH0000).
-inline constexpr int MaxNumberWidth = 10;
-
-// What the range entry reads from the head boxes.
-struct RangeEntry {
-    int project = 0;     // the screen's current project
-    int disease = 0;     // the current disease kind (GCBZID)
-    QString diseaseText; // the disease kind box's caption; empty for the blank item
-    bool drugChosen = false;
-    QVariant trialDrug;  // YPID00 of the trial drug box ("0" for its blank item)
-    QString first;       // EdtBH01
-    QString last;        // EdtBH02
-    QString quantity;    // EdtSL00
-    QString batch;       // EdtPH00
-    QString receiptDate; // "YYYYMMDD", JHRQ00 of new lines
-};
-
-// The box a refused range entry sends the user back to.
-enum class RangeField { None, Disease, TrialDrug, FirstNumber, Quantity, Batch };
-
-// What the checks of a range entry decided.
-struct RangeVerdict {
-    enum Kind { Go, Ask, Refuse } kind = Go;
-    QString text; // the warning, or the question to ask first
-    RangeField focus = RangeField::None;
-};
-
-// Whether the trial drug's packages must carry numbers (KY_SYYP00.YPLX00 "0").
-bool TrialDrugNeedsNumbers(const QVariant &trialDrug, SqlSession &db);
-bool TrialDrugNeedsNumbers(const QVariant &trialDrug);
-
-// The checks of the boxes, in the screen's order: disease kind, trial drug, numbers,
-// quantity, batch, then the question for a range without numbers.
-RangeVerdict CheckRangeEntry(const RangeEntry &e, bool numbersRequired);
-
-// A typed range: every integer from `from` to `to`, each written `width` digits wide.
-struct MedicationRange {
-    bool numbered = false; // false: one line without a number
-    qint64 from = 1;
-    qint64 to = 1;
-    int width = 0;
-    qint64 count() const { return to - from + 1; }
-    QString text(qint64 n) const;
-};
-// The range the boxes name, or a refusal (digits only, the end not before the start, the
-// end no wider than the start as typed, at most MaxRangeNumbers numbers).
-MedicationRange ParseMedicationRange(const QString &first, const QString &last, QString &refusal);
 
 // The lines the range appends: one per number and per row of VW_YK_KYRKMX for the disease
 // kind, project and trial drug, each with the catalogue drug's values, the number text and

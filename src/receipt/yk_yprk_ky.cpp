@@ -10,6 +10,7 @@
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
 #include "foundation/receiptamounts.h"
+#include "foundation/researchchain.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
@@ -63,24 +64,24 @@ TfrmYK_YPRK_KY::TfrmYK_YPRK_KY(QWidget *parent) : TfrmYK_YPRK(parent)
 
 void TfrmYK_YPRK_KY::buildResearchHead()
 {
-    auto edit = [this](const char *name, bool readOnly) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto digits = [this](const char *name) {
-        auto *e = new TUserMaskEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->SetUserMaskType(uvInt);
-        e->SetMaxLength(MaxNumberWidth);
-        e->installEventFilter(this);
-        return e;
-    };
-    IEdtXMBH = new TInputEditBDE(this);
-    IEdtXMBH->setObjectName(QStringLiteral("IEdtXMBH"));
-    IEdtXMBH->setDataBaseName(QStringLiteral("HIS_DB"));
-    configureProjectLookup();
+    Chain = new TResearchChain(this);
+    IEdtXMBH = Chain->IEdtXMBH;
+    EdtSYLB = Chain->EdtSYLB;
+    EdtPJH000 = Chain->EdtPJH000;
+    EdtSBDW = Chain->EdtSBDW;
+    EdtKSRQ = Chain->EdtKSRQ;
+    EdtJSRQ = Chain->EdtJSRQ;
+    EcbGCBZ = Chain->EcbGCBZ;
+    EcmbYPMC = Chain->EcmbYPMC;
+    EdtYWBH = Chain->EdtYWBH;
+    EdtBH01 = Chain->EdtBH01;
+    EdtBH02 = Chain->EdtBH02;
+    EdtSL00 = Chain->EdtSL00;
+    LblYPDW = Chain->LblYPDW;
+    for (QWidget *w :
+         {static_cast<QWidget *>(EcbGCBZ), static_cast<QWidget *>(EcmbYPMC), static_cast<QWidget *>(EdtBH01),
+          static_cast<QWidget *>(EdtBH02), static_cast<QWidget *>(EdtSL00)})
+        w->installEventFilter(this);
     connect(IEdtXMBH, &TInputEditBDE::Exit, this, [this] { IEdtXMBHExit(); });
     connect(IEdtXMBH, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if (!IsEnterKey(key))
@@ -88,82 +89,17 @@ void TfrmYK_YPRK_KY::buildResearchHead()
         IEdtXMBHExit();
         EcbGCBZ->setFocus();
     });
-    EdtSYLB = edit("EdtSYLB", true);
-    EdtPJH000 = edit("EdtPJH000", true);
-    EdtSBDW = edit("EdtSBDW", true);
-    EdtKSRQ = edit("EdtKSRQ", true);
-    EdtJSRQ = edit("EdtJSRQ", true);
-    EcbGCBZ = new TExpandComboBox(this);
-    EcbGCBZ->setObjectName(QStringLiteral("EcbGCBZ"));
-    EcbGCBZ->installEventFilter(this);
-    connect(EcbGCBZ, &QComboBox::activated, this, [this] { EcbGCBZChange(); });
-    EcmbYPMC = new TExpandComboBox(this);
-    EcmbYPMC->setObjectName(QStringLiteral("EcmbYPMC"));
-    EcmbYPMC->installEventFilter(this);
-    connect(EcmbYPMC, &QComboBox::activated, this, [this] { EcmbYPMCChange(); });
-    EdtYWBH = edit("EdtYWBH", true);
-    EdtBH01 = digits("EdtBH01");
-    EdtBH02 = digits("EdtBH02");
-    EdtSL00 = digits("EdtSL00");
-    EdtSL00->SetMaxLength(9);
-    LblYPDW = new QLabel(this);
-    LblYPDW->setObjectName(QStringLiteral("LblYPDW"));
-    EdtPH00 = edit("EdtPH00", false);
+    EdtPH00 = new QLineEdit(this);
+    EdtPH00->setObjectName(QStringLiteral("EdtPH00"));
     EdtPH00->installEventFilter(this);
     // Enter on the supplier goes on to the numbers (after the ordinary screen's own step).
     connect(IEdtGHDW, &TInputEditBDE::KeyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if (IsEnterKey(key) && EditMode != 0)
             EdtBH01->setFocus();
     });
-
-    auto *g = new QGridLayout;
-    g->setHorizontalSpacing(6);
-    int col = 0;
-    auto put = [this, g, &col](int row, const QString &text, QWidget *w, int span = 1) {
-        if (!text.isEmpty()) {
-            auto *l = new QLabel(text, this);
-            l->setBuddy(w);
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            g->addWidget(l, row, col++);
-        }
-        g->addWidget(w, row, col, 1, span);
-        col += span;
-    };
-    put(0, QStringLiteral("项目名称"), IEdtXMBH, 3);
-    put(0, QStringLiteral("实验类别"), EdtSYLB);
-    put(0, QStringLiteral("批准文号"), EdtPJH000);
-    put(0, QStringLiteral("申办单位"), EdtSBDW);
-    put(0, QStringLiteral("实验时间"), EdtKSRQ);
-    put(0, QStringLiteral("--"), EdtJSRQ);
-    col = 0;
-    put(1, QStringLiteral("观察病种"), EcbGCBZ);
-    put(1, QStringLiteral("药物名称"), EcmbYPMC, 2);
-    put(1, QStringLiteral("药物编码"), EdtYWBH);
-    put(1, QStringLiteral("用药编号"), EdtBH01);
-    put(1, QStringLiteral("--"), EdtBH02);
-    put(1, QStringLiteral("数量"), EdtSL00);
-    g->addWidget(LblYPDW, 1, col++);
-    put(1, QStringLiteral("批号"), EdtPH00);
+    QGridLayout *g = Chain->Layout({{QStringLiteral("批号"), EdtPH00}});
     if (auto *page = qobject_cast<QVBoxLayout *>(layout()))
         page->insertLayout(page->indexOf(DBGridEh1), g);
-}
-
-void TfrmYK_YPRK_KY::configureProjectLookup()
-{
-    QStringList f;
-    AddLookupColumn(f, "XMMC00", QStringLiteral("项目名称"), 220, true);
-    AddLookupColumn(f, "PJH000", QStringLiteral("批准文号"), 120, true);
-    AddLookupColumn(f, "YWLB00", QStringLiteral("药物类别"), 80, true);
-    AddLookupColumn(f, "WBSM00", QStringLiteral("五笔首码"), 70, true);
-    AddLookupColumn(f, "PYSM00", QStringLiteral("拼音首码"), 70, true);
-    AddLookupColumn(f, "DWMC00", QStringLiteral("申办单位"), 0, false);
-    AddLookupColumn(f, "SJKSRQ", QStringLiteral("开始日期"), 0, false);
-    AddLookupColumn(f, "SJJSRQ", QStringLiteral("结束日期"), 0, false);
-    AddLookupColumn(f, "LCQB00", QStringLiteral("临床期别"), 0, false);
-    AddLookupColumn(f, "XMBH00", QStringLiteral("项目编号"), 0, false);
-    AddLookupColumn(f, "XMID00", QStringLiteral("项目"), 0, false);
-    IEdtXMBH->setQueryOption(
-        LookupOption(QStringLiteral("VW_KY_XMBMZY"), f, QStringLiteral("XMBH00"), QStringLiteral("XMMC00")));
 }
 
 // The research note carries no type, buyer, settlement, discount or acceptor of its own
@@ -201,11 +137,8 @@ void TfrmYK_YPRK_KY::EditModeChanged(int mode)
 {
     TfrmYK_YPRK::EditModeChanged(mode);
     const bool entering = mode != 0;
-    for (QWidget *w :
-         {static_cast<QWidget *>(IEdtXMBH), static_cast<QWidget *>(EcbGCBZ), static_cast<QWidget *>(EcmbYPMC),
-          static_cast<QWidget *>(EdtBH01), static_cast<QWidget *>(EdtBH02), static_cast<QWidget *>(EdtSL00),
-          static_cast<QWidget *>(EdtPH00)})
-        w->setEnabled(entering);
+    Chain->SetEnabled(entering);
+    EdtPH00->setEnabled(entering);
     if (entering)
         IEdtXMBH->setFocus();
 }
@@ -213,153 +146,55 @@ void TfrmYK_YPRK_KY::EditModeChanged(int mode)
 // ---------------------------------------------------------------------------
 // Project, disease kind and trial drug
 
-void TfrmYK_YPRK_KY::clearProject()
+int TfrmYK_YPRK_KY::CurrentProject() const
 {
-    for (QLineEdit *e : {static_cast<QLineEdit *>(IEdtXMBH), EdtSYLB, EdtPJH000, EdtSBDW, EdtKSRQ, EdtJSRQ, EdtYWBH})
-        e->clear();
-    IEdtXMBH->SelectedValues.clear();
-    EcbGCBZ->clear();
-    EcbGCBZ->Values().clear();
-    EcmbYPMC->clear();
-    EcmbYPMC->Values().clear();
-    LblYPDW->clear();
-    m_project = 0;
-    m_disease = 0;
+    return Chain->Project;
 }
 
-void TfrmYK_YPRK_KY::showProjectFields(const QVariantMap &row)
+int TfrmYK_YPRK_KY::CurrentDisease() const
 {
-    EdtSYLB->setText(row.value(QStringLiteral("YWLB00")).toString().trimmed());
-    EdtPJH000->setText(row.value(QStringLiteral("PJH000")).toString().trimmed());
-    EdtSBDW->setText(row.value(QStringLiteral("DWMC00")).toString().trimmed());
-    EdtKSRQ->setText(row.value(QStringLiteral("SJKSRQ")).toString().trimmed());
-    EdtJSRQ->setText(row.value(QStringLiteral("SJJSRQ")).toString().trimmed());
+    return Chain->Disease;
+}
+
+void TfrmYK_YPRK_KY::clearProject()
+{
+    Chain->Clear();
 }
 
 void TfrmYK_YPRK_KY::IEdtXMBHExit()
 {
-    const QString project = LookupValue(IEdtXMBH, QStringLiteral("XMID00")).trimmed();
-    if (project.isEmpty())
-        return;
-    QVariantMap row;
-    for (const char *f : {"YWLB00", "PJH000", "DWMC00", "SJKSRQ", "SJJSRQ"})
-        row.insert(QLatin1String(f), LookupValue(IEdtXMBH, QLatin1String(f)));
-    showProjectFields(row);
-    if (EditMode == 1 && project.toInt() != m_project) {
-        m_project = project.toInt();
-        fillDiseaseKinds(m_project);
-    }
-}
-
-void TfrmYK_YPRK_KY::fillDiseaseKinds(int project)
-{
-    EcbGCBZ->clear();
-    EcbGCBZ->Values().clear();
-    EcbGCBZ->addItem(QString());
-    EcbGCBZ->Values() << QStringLiteral("0");
-    try {
-        QSqlQuery q = His().exec(
-            QStringLiteral("SELECT JBMC00,YPID00,GCBZID FROM vw_KY_GCBZYP WHERE XMID00=? ORDER BY GCBZID"), {project});
-        while (q.next()) {
-            EcbGCBZ->addItem(q.value(0).toString().trimmed());
-            EcbGCBZ->Values() << q.value(2).toString().trimmed();
-        }
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-    }
-    EcbGCBZ->SetItemIndex(0);
-    EcmbYPMC->clear();
-    EcmbYPMC->Values().clear();
+    Chain->ProjectLeft(EditMode == 1);
 }
 
 void TfrmYK_YPRK_KY::EcbGCBZChange()
 {
-    EcmbYPMC->clear();
-    EcmbYPMC->Values().clear();
-    EcmbYPMC->addItem(QString());
-    EcmbYPMC->Values() << QStringLiteral("0");
-    EcmbYPMC->SetItemIndex(0);
-    EdtYWBH->clear();
-    LblYPDW->clear();
-    const QString disease = EcbGCBZ->ItemIndex() >= 0 ? EcbGCBZ->CurrentValue() : QString();
-    if (disease.isEmpty() || disease == QLatin1String("0"))
-        return;
-    m_disease = disease.toInt();
-    try {
-        QSqlQuery q = His().exec(
-            QStringLiteral("SELECT a.YPBM00,a.YPMC00,b.GCBZID,a.YPID00,a.XMID00 FROM KY_SYYP00 a"
-                           " JOIN KY_GCBZBM b ON a.XMID00=b.XMID00 AND a.YPID00=b.YPID00 WHERE b.GCBZID=?"
-                           " UNION ALL"
-                           " SELECT a.YPBM00,a.YPMC00,b.GCBZID,a.YPID00,a.XMID00 FROM KY_SYYP00 a"
-                           " JOIN VW_KY_GCBZBM_HB b ON a.XMID00=b.XMID00 AND a.YPID00=b.YPID00 WHERE b.GCBZID=?"),
-            {disease.toInt(), disease.toInt()});
-        while (q.next()) {
-            EcmbYPMC->addItem(q.value(1).toString().trimmed());
-            EcmbYPMC->Values() << q.value(3).toString().trimmed();
-            m_disease = q.value(2).toInt();
-            m_project = q.value(4).toInt();
-        }
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-    }
+    Chain->DiseaseChanged();
 }
 
 void TfrmYK_YPRK_KY::EcmbYPMCChange()
 {
-    const QString drug = EcmbYPMC->ItemIndex() >= 0 ? EcmbYPMC->CurrentValue() : QString();
-    EdtYWBH->clear();
-    LblYPDW->clear();
-    if (drug.isEmpty() || drug == QLatin1String("0"))
-        return;
-    try {
-        QSqlQuery q = His().exec(QStringLiteral("SELECT YPBM00,YPDW00 FROM KY_SYYP00 WHERE YPID00=?"), {drug.toInt()});
-        if (q.next()) {
-            EdtYWBH->setText(q.value(0).toString().trimmed());
-            LblYPDW->setText(q.value(1).toString().trimmed());
-        }
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
-    }
-}
-
-void TfrmYK_YPRK_KY::chooseByCaption(TExpandComboBox *box, const QString &caption)
-{
-    const int i = box->findText(caption.trimmed());
-    if (i >= 0)
-        box->SetItemIndex(i);
+    Chain->DrugChanged();
 }
 
 void TfrmYK_YPRK_KY::ShowReceiptProject()
 {
     try {
         const ResearchHeadKeys keys = ResearchReceiptKeys(NoteNumber(), His());
-        m_project = keys.project.toInt();
-        m_disease = keys.disease.toInt();
-        QSqlQuery p = His().exec(QStringLiteral("SELECT XMBH00,XMMC00,LCQB00,PJH000,YWLB00,DWMC00,SJKSRQ,SJJSRQ,PYSM00,"
-                                                "WBSM00,XMID00 FROM VW_KY_XMBMZY WHERE XMID00=?"),
-                                 {m_project});
-        if (!p.next())
+        const int disease = keys.disease.toInt();
+        if (!Chain->ShowProject(keys.project.toInt())) {
+            Chain->Disease = disease;
             return;
-        QVariantMap row;
-        const QSqlRecord r = p.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toUpper(), r.value(i));
-        IEdtXMBH->setText(row.value(QStringLiteral("XMMC00")).toString().trimmed());
-        showProjectFields(row);
-        fillDiseaseKinds(m_project);
+        }
+        Chain->Disease = disease;
         QSqlQuery l = His().exec(QStringLiteral("SELECT DISTINCT b.YPBM00,a.GCBZMC,a.YPMC00 FROM VW_YK_YPRKMX a"
                                                 " JOIN BM_YD0000 b ON a.YPNM00=b.YPNM00 WHERE a.RKDH00=?"),
                                  {NoteNumber()});
         if (!l.next())
             return;
-        chooseByCaption(EcbGCBZ, l.value(1).toString());
-        EcbGCBZChange();
+        if (!Chain->ChooseDiseaseByCaption(l.value(1).toString()))
+            Chain->DiseaseChanged();
         EdtYWBH->setText(l.value(0).toString().trimmed());
-        const int drug = EcmbYPMC->findText(l.value(2).toString().trimmed());
-        if (drug >= 0) {
-            EcmbYPMC->SetItemIndex(drug);
-            EcmbYPMCChange();
-        }
+        Chain->ChooseDrugByCaption(l.value(2).toString());
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
@@ -417,8 +252,8 @@ void TfrmYK_YPRK_KY::ShowFault(const EntryFault &fault)
 void TfrmYK_YPRK_KY::writeNote(ReceiptHead &head, bool adding)
 {
     if (adding) {
-        head.project = m_project ? QVariant(m_project) : QVariant();
-        head.disease = m_disease ? QVariant(m_disease) : QVariant();
+        head.project = Chain->Project ? QVariant(Chain->Project) : QVariant();
+        head.disease = Chain->Disease ? QVariant(Chain->Disease) : QVariant();
     } else {
         head.number = UMEdtRKDH->text().trimmed();
     }
@@ -464,53 +299,15 @@ bool TfrmYK_YPRK_KY::lastLineOpen() const
            isBlankText(q->Value(last, QStringLiteral("FPFLH0")));
 }
 
-void TfrmYK_YPRK_KY::focusRangeField(int field)
-{
-    switch (RangeField(field)) {
-    case RangeField::Disease:
-        EcbGCBZ->setFocus();
-        break;
-    case RangeField::TrialDrug:
-        EcmbYPMC->setFocus();
-        break;
-    case RangeField::FirstNumber:
-        EdtBH01->setFocus();
-        break;
-    case RangeField::Quantity:
-        EdtSL00->setFocus();
-        break;
-    case RangeField::Batch:
-        EdtPH00->setFocus();
-        break;
-    case RangeField::None:
-        break;
-    }
-}
-
 void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
 {
     if (!IsEnterKey(key) || (EditMode != 1 && EditMode != 2))
         return;
     YkQuery *q = QueryYPRKMX;
     try {
-        RangeEntry e;
-        e.project = m_project;
-        e.disease = m_disease;
-        e.diseaseText = EcbGCBZ->ItemIndex() >= 0 ? EcbGCBZ->currentText() : QString();
-        e.drugChosen = EcmbYPMC->ItemIndex() >= 0;
-        e.trialDrug = e.drugChosen ? EcmbYPMC->CurrentValue() : QString();
-        e.first = EdtBH01->text();
-        e.last = EdtBH02->text();
-        e.quantity = EdtSL00->text();
+        RangeEntry e = Chain->Entry();
         e.batch = EdtPH00->text();
-        const bool required = e.drugChosen && TrialDrugNeedsNumbers(e.trialDrug);
-        const RangeVerdict verdict = CheckRangeEntry(e, required);
-        if (verdict.kind == RangeVerdict::Refuse) {
-            ShowWarning(verdict.text);
-            focusRangeField(int(verdict.focus));
-            return;
-        }
-        if (verdict.kind == RangeVerdict::Ask && !AskYesNo(verdict.text, QStringLiteral("信息提示")))
+        if (!Chain->ConfirmRange(e, EdtPH00))
             return;
         QString refusal;
         const MedicationRange range = ParseMedicationRange(e.first, e.last, refusal);
@@ -523,10 +320,10 @@ void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
         }
         if (EditMode == 2) {
             const ResearchHeadKeys keys = ResearchReceiptKeys(NoteNumber(), His());
-            m_project = keys.project.toInt();
-            m_disease = keys.disease.toInt();
-            e.project = m_project;
-            e.disease = m_disease;
+            Chain->Project = keys.project.toInt();
+            Chain->Disease = keys.disease.toInt();
+            e.project = Chain->Project;
+            e.disease = Chain->Disease;
         }
         const int last = q->RecordCount() - 1;
         e.receiptDate = q->Value(last, QStringLiteral("JHRQ00")).toString().trimmed();

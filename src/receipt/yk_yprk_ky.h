@@ -8,6 +8,7 @@
 
 class QLabel;
 class QLineEdit;
+class TResearchChain;
 
 class TfrmYK_YPRK_KY : public TfrmYK_YPRK
 {
@@ -28,8 +29,11 @@ public:
     // Enter in the batch box: the range becomes lines.
     void EdtPH00KeyDown(int key, Qt::KeyboardModifiers shift);
 
-    int CurrentProject() const { return m_project; }
-    int CurrentDisease() const { return m_disease; }
+    int CurrentProject() const;
+    int CurrentDisease() const;
+
+    // The project, disease kind, trial drug and range boxes of the head.
+    TResearchChain *Chain;
 
     // Head of the research note.
     TInputEditBDE *IEdtXMBH;
@@ -61,14 +65,6 @@ protected:
 private:
     void buildResearchHead();
     void hideOrdinaryHead();
-    void configureProjectLookup();
     void clearProject();
-    void fillDiseaseKinds(int project);
-    void showProjectFields(const QVariantMap &row);
-    void chooseByCaption(TExpandComboBox *box, const QString &caption);
-    void focusRangeField(int field);
     bool lastLineOpen() const;
-
-    int m_project = 0;
-    int m_disease = 0;
 };

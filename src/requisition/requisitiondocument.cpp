@@ -14,6 +14,11 @@ const QStringList LineColumns = {QStringLiteral("YPQLDH"), QStringLiteral("YPNM0
 
 } // namespace
 
+QStringList RequisitionLineColumns()
+{
+    return LineColumns;
+}
+
 QString RequisitionHeadSql()
 {
     return QStringLiteral(
@@ -35,11 +40,11 @@ void InsertRequisitionHead(const RequisitionHead &h, SqlSession &db)
 {
     RequireTransaction(db);
     db.exec(
-        QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,LYRBH0,QLZT00,CKLXBH,RKDH00,QLRQ00,QLSJ00)"
-                       " VALUES (?,?,?,?,?,'0','05',?,"
-                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"),
+        QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH,YKBMBH,CKQXBH,CZYBH0,LYRBH0,QLZT00,CKLXBH,RKDH00,QLRQ00,QLSJ00,"
+                       "XMID00,GCBZID) VALUES (?,?,?,?,?,'0','05',?,"
+                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?,?)"),
         {h.number.trimmed(), h.store, BlankAsNull(h.dept), h.operatorId, BlankAsNull(h.receiver),
-         BlankAsNull(h.receipt)});
+         BlankAsNull(h.receipt), BlankAsNull(h.project), BlankAsNull(h.disease)});
 }
 
 void LockEnteredRequisition(const QString &number, const QString &refusal, SqlSession &db)

@@ -25,10 +25,14 @@ struct RequisitionHead {
     int operatorId = 0; // CZYBH0
     QVariant receiver;  // LYRBH0; null for none
     QString receipt;    // RKDH00, the receipt it was made from; empty for none
+    QVariant project;   // XMID00, the trial project of a research requisition; null for none
+    QVariant disease;   // GCBZID, its observed disease kind; null for none
 };
 
 // The head of an entered requisition of the store; "?" takes the number, then the store.
 QString RequisitionHeadSql();
+// The line columns the entry screen writes, in statement order (the document number first).
+QStringList RequisitionLineColumns();
 // Every line of a document with the drug's generic name and catalogue remark; "?" takes the number.
 QStringList RequisitionLinesSql();
 

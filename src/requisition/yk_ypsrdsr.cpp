@@ -36,7 +36,9 @@ QString inputLimitText(int limit)
 
 int TfrmYK_YPSRDSR::UnitCycleIndex = 0;
 
-TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmOutboundEntry(RequisitionEntrySetup(), parent)
+TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(QWidget *parent) : TfrmYK_YPSRDSR(RequisitionEntrySetup(), parent) {}
+
+TfrmYK_YPSRDSR::TfrmYK_YPSRDSR(const OutboundEntrySetup &setup, QWidget *parent) : TfrmOutboundEntry(setup, parent)
 {
     setObjectName(QStringLiteral("frmYK_YPSRDSR"));
     setWindowTitle(QStringLiteral("药品申领单输入"));

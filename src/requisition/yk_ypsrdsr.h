@@ -49,6 +49,9 @@ public:
     YkQuery *QuerySLMX;
 
 protected:
+    // A requisition screen with lines laid out its own way (the research store's).
+    TfrmYK_YPSRDSR(const OutboundEntrySetup &setup, QWidget *parent);
+
     QString &CurrentNumber() override { return CurrentRequisitionNo; }
     int &UnitCycle() override { return UnitCycleIndex; }
     bool LoadHead(const QString &number) override { return LoadRequisitionHead(number); }

@@ -102,6 +102,7 @@
 #include "requisition/yk_ypqldcx.h"
 #include "requisition/yk_ypqldcx_ky.h"
 #include "requisition/yk_ypsrdsr.h"
+#include "requisition/yk_ypsrdsr_ky.h"
 #include "requisition/yk_ypthck.h"
 #include "requisition/yk_ypthckqr.h"
 #include "requisition/yk_ypthcksh.h"
@@ -229,7 +230,7 @@ const ScreenClass kByName[] = {
     {"TfrmYK_YPRK_KY", &CreateScreen<TfrmYK_YPRK_KY>},
     {"TfrmYK_RKQR_KY", &CreateScreen<TfrmYK_RKQR_KY>},
     {"TfrmYK_RKSH_KY", &CreateScreen<TfrmYK_RKSH_KY>},
-    {"TfrmYK_YPSRDSR_KY", nullptr},
+    {"TfrmYK_YPSRDSR_KY", &CreateScreen<TfrmYK_YPSRDSR_KY>},
     {"TfrmYK_SLDCL_KY", &CreateScreen<TfrmYK_SLDCL_KY>},
     {"TfrmYK_SLDSH_KY", &CreateScreen<TfrmYK_SLDSH_KY>},
     {"TfrmYK_YPKCCX_KY", &CreateScreen<TfrmYK_YPKCCX_KY>},

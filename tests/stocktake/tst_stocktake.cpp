@@ -109,8 +109,11 @@ private Q_SLOTS:
             c.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("ws2"));
-        QCOMPARE(fx.ledgerRows(note), 1);
-        QCOMPARE(fx.ledgerRows(requisition), 1);
+        // A receipt and a requisition may carry the same number (two counters): each is
+        // counted by its own direction.
+        const QString rows = QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = ?");
+        QCOMPARE(fx.count(rows, {note, QStringLiteral("R")}), 1);
+        QCOMPARE(fx.count(rows, {requisition, QStringLiteral("C")}), 1);
     }
 
     // Two workstations start at the same moment: one take, one lock; the other is told
