@@ -3,7 +3,6 @@
 #include "foundation/db.h"
 #include "foundation/transaction.h"
 
-
 void ChooseResearchBatches(qint64 sessionSerial, int store, const QString &number, SqlSession &db)
 {
     db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC_KY(?,?,?,?)"),

@@ -26,26 +26,6 @@ QStringList ResearchRequisitionLinesSql()
             QStringLiteral(" ORDER BY A.YPQLPC")};
 }
 
-QList<int> ResearchPharmacies(SqlSession &db)
-{
-    QList<int> out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00='YF_KYYFBMBH' LIMIT 1"));
-    if (!q.next())
-        return out;
-    for (const QString &part : q.value(0).toString().split(QLatin1Char(','))) {
-        bool ok = false;
-        const int dept = part.trimmed().toInt(&ok);
-        if (ok && !out.contains(dept))
-            out << dept;
-    }
-    return out;
-}
-
-QString ResearchPharmacyArray(const QList<int> &pharmacies)
-{
-    return MedicationIdArray(QList<qlonglong>(pharmacies.cbegin(), pharmacies.cend()));
-}
-
 QList<QVariantMap> ResearchRequisitionLines(const RangeEntry &e, const MedicationRange &range, SqlSession &db)
 {
     QList<QVariantMap> out;

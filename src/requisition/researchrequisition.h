@@ -22,12 +22,6 @@ QString ResearchRequisitionHeadSql();
 // The lines with their catalogue code, disease kind name and generic name; "?" takes the number.
 QStringList ResearchRequisitionLinesSql();
 
-// The research pharmacies that may receive (parameter YF_KYYFBMBH, a comma list of
-// department numbers); numbers that are none are left out.
-QList<int> ResearchPharmacies(SqlSession &db);
-// As one array parameter of the department look-up's filter.
-QString ResearchPharmacyArray(const QList<int> &pharmacies);
-
 // The lines a range appends: one per number and per row of VW_YK_KYRKMX for the disease
 // kind, project and trial drug, in the drug's stock unit at the catalogue prices, each
 // with the number text (BH0000) and its id (BHID00: empty when the project has no such

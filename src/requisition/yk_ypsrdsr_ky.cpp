@@ -16,6 +16,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "requisition/requisitiondocument.h"
+#include "requisition/researchpharmacy.h"
 #include "requisition/researchrequisition.h"
 
 #include <QKeyEvent>
@@ -130,7 +131,7 @@ void TfrmYK_YPSRDSR_KY::FormShow()
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
     IEdtLYBM->QueryOption().FilterStr = QStringLiteral("BMBH00 = ANY (?::int[])");
-    IEdtLYBM->QueryOption().FilterParams = {ResearchPharmacyArray(pharmacies)};
+    IEdtLYBM->QueryOption().FilterParams = {IntArrayValue(pharmacies)};
     Chain->Clear();
     Chain->ClearRange();
 }
