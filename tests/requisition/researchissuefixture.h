@@ -25,6 +25,14 @@ struct Package {
     QString expiry = QStringLiteral("20271231");
 };
 
+// The demo hospital's entered research requisition (packages 001-005) is left out: the
+// tests list and count only the research pharmacy's requisitions they enter themselves.
+inline void dropDemoRequisitions(TestDb &db)
+{
+    db.admin(QStringLiteral("DELETE FROM YK_YPQLMX WHERE YPQLDH IN (SELECT YPQLDH FROM YK_YPQLD0 WHERE YKBMBH = 61)"));
+    db.admin(QStringLiteral("DELETE FROM YK_YPQLD0 WHERE YKBMBH = 61"));
+}
+
 // A confirmed receipt of drug 31 into the research store, one batch per package.
 inline QString receivePackages(TestDb &db, const QList<Package> &packages)
 {

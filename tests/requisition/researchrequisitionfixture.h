@@ -6,6 +6,7 @@
 #include "foundation/db.h"
 #include "foundation/transaction.h"
 #include "requisition/requisitionissue.h"
+#include "researchissuefixture.h"
 #include "testdb.h"
 
 #include <QList>

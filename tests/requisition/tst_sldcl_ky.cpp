@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init()
     {
         fx.setUp();
+        dropDemoRequisitions(*fx.db);
         StoreDeptId = Store;
         SessionDeptId = Store;
         SessionEmployeeId = 1004;
@@ -95,7 +96,10 @@ private Q_SLOTS:
         QCOMPARE(state(no), QStringLiteral("1"));
         QCOMPARE(fx.text(QStringLiteral("SELECT concat(SFSH00, SHRBH0) FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}),
                  QStringLiteral("Y1004"));
-        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND SFSH00 = 'Y'"), {no}), 2);
+        QCOMPARE(fx.count(QStringLiteral(
+                              "SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C' AND SFSH00 = 'Y'"),
+                          {no}),
+                 2);
         QCOMPARE(issuedRows(no), 2);
         QCOMPARE(packageStock(*fx.db, 1), 0.0);
         QCOMPARE(packageStock(*fx.db, 3), 0.0);

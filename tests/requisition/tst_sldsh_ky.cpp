@@ -73,6 +73,7 @@ private Q_SLOTS:
     void init()
     {
         fx.setUp();
+        researchissuefixture::dropDemoRequisitions(*fx.db);
         StoreDeptId = 61;
         SessionDeptId = 61;
         SessionEmployeeId = rr::Keeper;
