@@ -1,7 +1,7 @@
 // The program binds the PostgreSQL client, the DES routine, the spreadsheet writer and
-// readers and the DBF writer on first use: it does not name them among the libraries it
-// needs at start, and each forwarder reaches its library's function with its arguments
-// and result intact.
+// readers and the DBF writer on first use, and draws its charts through a module: it does
+// not name these libraries among those it needs at start, and each forwarder reaches its
+// library's function with its arguments and result intact.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <QFile>
 #include <QProcess>
@@ -24,8 +24,8 @@ private slots:
     void programNeedsNoneAtStart_data()
     {
         QTest::addColumn<QString>("library");
-        for (const char *name :
-             {"libpq.so", "libcrypto.so", "libxlsxwriter.so", "libzip.so", "libfreexl.so", "libshp.so"})
+        for (const char *name : {"libpq.so", "libcrypto.so", "libxlsxwriter.so", "libzip.so", "libfreexl.so",
+                                 "libshp.so", "libQt6Charts.so"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
