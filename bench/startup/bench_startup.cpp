@@ -142,7 +142,8 @@ int main(int argc, char **argv)
     std::printf("%-6s %28s %28s %30s %12s\n", "round", "login form wall/CPU ms", "bare Qt form wall/CPU ms",
                 "password to main wall/CPU ms", "psql ms");
     QList<double> loginWall, loginCpu, bareWall, bareCpu, mainWall, mainCpu, psqlWall, loadWall, loadCpu;
-    int loginObjects = 0, bareObjects = 0, mainObjects = 0;
+    int loginObjects = 0, bareObjects = 0, mainObjects = 0, settleObjects = 0;
+    QList<double> settleCpu;
     for (int round = 0; round < rounds; ++round) {
         const Run b = runProgram(bare, {}, env);
         const Run r = runProgram(probe, probeArgs, env);
@@ -155,6 +156,9 @@ int main(int argc, char **argv)
         const Stamp start = r.stamps.value(QStringLiteral("start"));
         const Stamp login = r.stamps.value(QStringLiteral("login"));
         const Stamp password = r.stamps.value(QStringLiteral("password"));
+        const Stamp settled = r.stamps.value(QStringLiteral("settled"));
+        settleCpu << settled.cpu - login.cpu;
+        settleObjects = settled.objects;
         const Stamp main = r.stamps.value(QStringLiteral("main"));
         const Stamp form = b.stamps.value(QStringLiteral("form"));
         loadWall << start.wall;
@@ -184,6 +188,9 @@ int main(int argc, char **argv)
                 int(loginWall.size()), lw, LoginGoalMs, median(loginCpu), bw, median(bareCpu), bw > 0 ? lw / bw : 0.0);
     std::printf("  of which loading the libraries before main(): wall %.1f ms, CPU %.1f ms\n", median(loadWall),
                 median(loadCpu));
+    std::printf("  after the form is painted, before the password (the database driver and client library): CPU "
+                "%.1f ms, %d shared objects loaded by then\n",
+                median(settleCpu), settleObjects);
     std::printf("password to main window, median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; psql -c 'select 1' "
                 "wall %.1f ms; ratio %.2f\n",
                 int(mainWall.size()), mw, MainGoalMs, median(mainCpu), pw, pw > 0 ? mw / pw : 0.0);

@@ -3,6 +3,7 @@
 // form has been painted. Prints, on stdout:
 //   start <wall ms> <cpu ms> <objects>     main() entered (the libraries loaded and relocated)
 //   login <wall ms> <cpu ms> <objects>     the login form painted
+//   settled <wall ms> <cpu ms> <objects>   the work the painted form queued done
 //   password <wall ms> <cpu ms>            the password confirmed
 //   main <wall ms> <cpu ms> <objects>      the main window painted
 // Messages the start-up shows go to stderr. Arguments: program folder, user, password.
@@ -109,6 +110,10 @@ int main(int argc, char **argv)
         waited.start();
         while (!watch.loginPainted && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // What the form starts once it is painted (the database driver) runs before a
+        // person could type; it is counted in "settled", not in the password's time.
+        QCoreApplication::processEvents();
+        FirstPaint::stamp("settled");
         form->edtUser->setText(user);
         form->edtPasswd->setText(password);
         FirstPaint::stamp("password");

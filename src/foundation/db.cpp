@@ -786,11 +786,9 @@ QSqlQuery SqlSession::execText(const QString &sql)
 
 TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)
 {
+    // The connections are registered when they are first opened (OpenConnection), so that
+    // creating the data module loads no database driver before the login form shows.
     setObjectName(QStringLiteral("frmDB"));
-    if (!QSqlDatabase::contains(HisName))
-        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), HisName);
-    if (!QSqlDatabase::contains(LoginName))
-        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), LoginName);
 }
 
 TfrmDB::~TfrmDB()

@@ -14,30 +14,25 @@
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
 #include "printing/printpreview.h"
+#include "queries/chartview.h"
 #include "queries/ledgerdrill.h"
 #include "queries/ledgerfigures.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_rktj.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
 #include <QButtonGroup>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPieSeries>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace {
 
@@ -138,9 +133,9 @@ TfrmLedgerStatistics::TfrmLedgerStatistics(Side side, QWidget *parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     page->insertWidget(at, PageControl1, 1);
     PageControl1->addTab(DBGridEh1, QStringLiteral("详细资料(&6)"));
-    BarChart = new QChartView(this);
+    BarChart = NewChartView(this);
     BarChart->setObjectName(QStringLiteral("BarChart"));
-    PieChart = new QChartView(this);
+    PieChart = NewChartView(this);
     PieChart->setObjectName(QStringLiteral("PieChart"));
     PageControl1->addTab(BarChart, QStringLiteral("柱状图(&7)"));
     PageControl1->addTab(PieChart, QStringLiteral("扇形图(&8)"));
@@ -397,40 +392,18 @@ void TfrmLedgerStatistics::AfterRefresh()
 void TfrmLedgerStatistics::drawCharts()
 {
     const QString title = receipts() ? QStringLiteral("药品入库统计") : QStringLiteral("药品出库统计");
-    auto *bars = new QBarSet(title);
-    bars->setColor(Qt::red);
-    auto *barSeries = new QBarSeries;
-    auto *pie = new QPieSeries;
     QStringList categories;
+    QList<double> values;
+    QList<double> slices;
     for (int r = 0; r < Query->RecordCount(); ++r) {
-        const QString item = Query->Value(r, QStringLiteral("TJXMMC")).toString().trimmed();
         const double value = Query->Value(r, QStringLiteral("C_LSHJ")).toDouble();
-        categories << item;
-        *bars << value;
+        categories << Query->Value(r, QStringLiteral("TJXMMC")).toString().trimmed();
+        values << value;
         // A slice cannot be drawn for a sum below zero; it keeps its label at no size.
-        pie->append(item, qMax(0.0, value))->setLabelVisible(true);
+        slices << qMax(0.0, value);
     }
-    barSeries->append(bars);
-    auto *bar = new QChart;
-    bar->setTitle(title);
-    bar->addSeries(barSeries);
-    auto *x = new QBarCategoryAxis;
-    x->append(categories);
-    bar->addAxis(x, Qt::AlignBottom);
-    barSeries->attachAxis(x);
-    auto *y = new QValueAxis;
-    bar->addAxis(y, Qt::AlignLeft);
-    barSeries->attachAxis(y);
-    bar->legend()->hide();
-    QChart *oldBar = BarChart->chart();
-    BarChart->setChart(bar);
-    delete oldBar;
-    auto *pieChart = new QChart;
-    pieChart->setTitle(title);
-    pieChart->addSeries(pie);
-    QChart *oldPie = PieChart->chart();
-    PieChart->setChart(pieChart);
-    delete oldPie;
+    ShowBarChart(BarChart, title, categories, values, Qt::red);
+    ShowPieChart(PieChart, title, categories, slices);
 }
 
 void TfrmLedgerStatistics::DBGridEh1DblClick()
@@ -502,9 +475,9 @@ void TfrmLedgerStatistics::BtnPrintClick()
 {
     if (ResultEmpty())
         return;
-    QChartView *chart = PageControl1->currentIndex() == 1   ? BarChart
-                        : PageControl1->currentIndex() == 2 ? PieChart
-                                                            : nullptr;
+    QGraphicsView *chart = PageControl1->currentIndex() == 1   ? BarChart
+                           : PageControl1->currentIndex() == 2 ? PieChart
+                                                               : nullptr;
     if (chart) {
         // The chart page prints the chart as it is shown, scaled to the page.
         ShowPrintPreview(windowTitle(), [chart](QPagedPaintDevice &device) {
@@ -538,9 +511,9 @@ void TfrmLedgerStatistics::TbtnOutputClick()
 {
     if (ResultEmpty())
         return;
-    QChartView *chart = PageControl1->currentIndex() == 1   ? BarChart
-                        : PageControl1->currentIndex() == 2 ? PieChart
-                                                            : nullptr;
+    QGraphicsView *chart = PageControl1->currentIndex() == 1   ? BarChart
+                           : PageControl1->currentIndex() == 2 ? PieChart
+                                                               : nullptr;
     if (!chart) {
         TfrmQueryFrame::TbtnOutputClick();
         return;

@@ -7,7 +7,7 @@
 #include "printing/queryframe.h"
 #include "queries/ledgerdrill.h"
 
-class QChartView;
+class QGraphicsView;
 class QRadioButton;
 class QTabWidget;
 
@@ -31,8 +31,8 @@ public:
     QRadioButton *RBtnJCYY;
     QRadioButton *RBtnFJCYY;
     QTabWidget *PageControl1;
-    QChartView *BarChart;
-    QChartView *PieChart;
+    QGraphicsView *BarChart; // chart views (queries/chartview.h)
+    QGraphicsView *PieChart;
 
     // Opens the detail ledger of the current row's counterpart.
     void BtnRefreshClick() override;

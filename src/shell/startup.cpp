@@ -17,12 +17,47 @@
 #include "shell/windowtabs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QTranslator>
 #include <QVariant>
 #include <memory>
+
+namespace {
+
+// Registers the database connections, which loads the PostgreSQL driver and the client
+// library with the twenty libraries it uses, once the login form has been painted: while
+// the user types, not before the form shows. A password confirmed sooner registers them
+// itself when it connects.
+class ConnectionsAfterFirstPaint : public QObject
+{
+public:
+    explicit ConnectionsAfterFirstPaint(QWidget *form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_form && e->type() == QEvent::Paint) {
+            m_form->removeEventFilter(this);
+            QTimer::singleShot(0, this, [] {
+                for (const QString &name : {TfrmDB::HisName, TfrmDB::LoginName}) {
+                    if (!QSqlDatabase::contains(name))
+                        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_form;
+};
+
+} // namespace
 
 void CopySessionForMain()
 {
@@ -86,6 +121,7 @@ int StartApplication()
         LoginSucceeded = false;
         {
             TfrmLogin login;
+            new ConnectionsAfterFirstPaint(&login);
             ShowModal(&login);
         }
         if (LoginSucceeded && !TerminateRequested) {

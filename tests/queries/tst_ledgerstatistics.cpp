@@ -139,9 +139,9 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
         QCOMPARE(Lines(screen->Query, discount), lines);
         // Both charts draw every row, the totals row too.
-        auto *bars = static_cast<QBarSeries *>(screen->BarChart->chart()->series().first());
+        auto *bars = static_cast<QBarSeries *>(qobject_cast<QChartView *>(screen->BarChart)->chart()->series().first());
         QCOMPARE(bars->barSets().first()->count(), lines.size());
-        auto *pie = static_cast<QPieSeries *>(screen->PieChart->chart()->series().first());
+        auto *pie = static_cast<QPieSeries *>(qobject_cast<QChartView *>(screen->PieChart)->chart()->series().first());
         QCOMPARE(pie->count(), lines.size());
         QCOMPARE(pie->slices().last()->label(), QStringLiteral("进合计"));
     }
