@@ -24,6 +24,7 @@
 namespace {
 
 struct LazyLibrary {
+    explicit LazyLibrary(const char *name) : soname(name) {}
     const char *soname;
     void *handle = nullptr;
     std::once_flag opened;
