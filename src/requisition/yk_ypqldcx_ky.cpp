@@ -12,6 +12,12 @@ TfrmYK_YPQLDCX_KY::TfrmYK_YPQLDCX_KY(QWidget *parent) : TfrmYK_YPQLDCX(parent)
     const int number = DBGridEh1->addColumn(QStringLiteral("YYBH00"), QStringLiteral("用药编号"), 80);
     DBGridEh1->moveColumn(number, FindColumnIndex(DBGridEh1, QStringLiteral("QLDW00")) + 1);
     DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("QLSL00"))).DisplayFormat = QStringLiteral("0.00");
+    // the total's caption stands under the drug name and the line count under 规格
+    DBGridEh1->column(0).Footers[0] = {};
+    DBGridEh1->column(1).Footers[0] = {};
+    DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPMC00"))).Footers[0] = {
+        YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    DBGridEh1->column(FindColumnIndex(DBGridEh1, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
     DBGridEh1->columnsChanged();
 }
 

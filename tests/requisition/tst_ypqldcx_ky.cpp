@@ -159,6 +159,11 @@ private Q_SLOTS:
              {"GJDJ00", "C_GJJE", "PFDJ00", "C_PFJE", "QLDJ00", "C_SCJE", "C_JXCJ", "ZKJE00", "FPH000", "KL0000"})
             QVERIFY2(!screen->DBGridEh1->isColumnVisible(columnOf(QLatin1String(f))), f);
         QVERIFY(screen->DBGridEh1->isColumnVisible(columnOf(QStringLiteral("YPMLBZ"))));
+        // the total's caption under the drug name, the line count under 规格
+        QCOMPARE(screen->DBGridEh1->column(columnOf(QStringLiteral("YPMC00"))).Footers[0].text,
+                 QStringLiteral("合  计"));
+        QCOMPARE(screen->DBGridEh1->column(columnOf(QStringLiteral("YPGG00"))).Footers[0].kind, YkGridFooter::Count);
+        QCOMPARE(screen->DBGridEh1->column(0).Footers[0].kind, YkGridFooter::None);
         // the memo names the current requisition with its amounts at the line's prices:
         // 4.17 x 23.66 = 98.6622, 4.17 x 27.21 = 113.4657
         rows()->SetRecNo(rowOf(b));
