@@ -2,11 +2,13 @@
 
 #include "foundation/session.h"
 
+#include <QBoxLayout>
 #include <QDate>
 #include <QDateEdit>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimeEdit>
@@ -96,4 +98,19 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date)
 void FitTimeEdit(QTimeEdit *edit)
 {
     new TimeTyping(edit);
+}
+
+void AddDateBasisButtons(QWidget *parent, QBoxLayout *row, QRadioButton *&input, QRadioButton *&confirm,
+                         QRadioButton *&audit)
+{
+    auto button = [parent, row](const QString &caption, const char *name) {
+        auto *b = new QRadioButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        row->addWidget(b);
+        return b;
+    };
+    input = button(QStringLiteral("输入日期"), "RadBSRRQ");
+    input->setChecked(true);
+    confirm = button(QStringLiteral("确认日期"), "RadBQRRQ");
+    audit = button(QStringLiteral("审核日期"), "RadBSHRQ");
 }

@@ -2,8 +2,10 @@
 // Date boxes in the system's one date form (yyyy.MM.dd), wide enough to show every digit.
 #include <QString>
 
+class QBoxLayout;
 class QDate;
 class QDateEdit;
+class QRadioButton;
 class QTimeEdit;
 class QWidget;
 
@@ -17,3 +19,8 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date);
 // the digits typed replace it, and the ":" typed after two digits that already moved the
 // box on to the minutes is not taken as a second move (to the seconds).
 void FitTimeEdit(QTimeEdit *edit);
+
+// The date bases of the document queries, added to the row in this order: 输入日期
+// (checked), 确认日期 and 审核日期, named RadBSRRQ, RadBQRRQ and RadBSHRQ.
+void AddDateBasisButtons(QWidget *parent, QBoxLayout *row, QRadioButton *&input, QRadioButton *&confirm,
+                         QRadioButton *&audit);

@@ -1,5 +1,9 @@
 #include "queries/receiptquerycolumns.h"
 
+#include "foundation/ykquery.h"
+
+#include <QSet>
+
 namespace {
 
 const GridColumnDef ReceiptQueryTable[] = {
@@ -86,4 +90,16 @@ QList<GridColumnDef> ResearchReceiptQueryColumns()
     InsertGridColumns(c, "RKDH00", {{"YYBH00", "用药编号", 80}, {"RKSL00", "数量", 60}});
     InsertGridColumns(c, "PZWH00", {{"XMMC00", "项目名称", 140}, {"GCBZMC", "观察病种", 100}});
     return c;
+}
+
+int CountListedDrugs(YkQuery *query)
+{
+    QSet<QString> drugs;
+    for (int row = 0; row < query->RecordCount(); ++row) {
+        query->SetRecNo(row);
+        const QVariant drug = query->Value(row, QStringLiteral("YPNM00"));
+        if (!drug.isNull())
+            drugs.insert(drug.toString());
+    }
+    return int(drugs.size());
 }

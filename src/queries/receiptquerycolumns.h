@@ -4,5 +4,11 @@
 // order matters: the view switches address columns by their positions.
 #include "foundation/gridcolumns.h"
 
+class YkQuery;
+
 QList<GridColumnDef> ReceiptQueryColumns();
 QList<GridColumnDef> ResearchReceiptQueryColumns();
+
+// The drugs the rows name, each counted once (the footer's 品种数 after a filter). The
+// walk leaves the last row current.
+int CountListedDrugs(YkQuery *query);

@@ -1,5 +1,6 @@
 #include "queries/yk_cgjhcx.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/gridcolumns.h"
@@ -107,15 +108,7 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
     ConnectHandler(TBtnLocate, this, &TfrmYK_CGJHCX::TBtnLocateClick);
 
     AddPeriod(false, {1, 0, 2});
-    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
-    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
-    RadBSRRQ->setChecked(true);
-    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
-    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
-    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
-    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
-    for (QRadioButton *b : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
-        Conditions->addWidget(b);
+    AddDateBasisButtons(this, Conditions, RadBSRRQ, RadBQRRQ, RadBSHRQ);
     GrpKind = new QGroupBox(this);
     GrpKind->setObjectName(QStringLiteral("GrpKind"));
     auto *kind = new QHBoxLayout(GrpKind);

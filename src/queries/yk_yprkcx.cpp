@@ -1,5 +1,6 @@
 #include "queries/yk_yprkcx.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSet>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -126,15 +126,7 @@ void TfrmYK_YPRKCX::buildToolBar()
 void TfrmYK_YPRKCX::buildConditions()
 {
     AddPeriod(false, {1, 0, 2});
-    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
-    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
-    RadBSRRQ->setChecked(true);
-    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
-    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
-    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
-    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
-    for (QRadioButton *r : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
-        Conditions->addWidget(r);
+    AddDateBasisButtons(this, Conditions, RadBSRRQ, RadBQRRQ, RadBSHRQ);
 
     auto *row = new QHBoxLayout;
     ConditionRows->addLayout(row);
@@ -453,14 +445,7 @@ void TfrmYK_YPRKCX::CountDrugKinds()
 {
     if (!Query->Active())
         return;
-    QSet<QString> drugs;
-    for (int row = 0; row < Query->RecordCount(); ++row) {
-        Query->SetRecNo(row);
-        const QVariant drug = Query->Value(row, QStringLiteral("YPNM00"));
-        if (!drug.isNull())
-            drugs.insert(drug.toString());
-    }
-    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(drugs.size()));
+    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(CountListedDrugs(Query)));
 }
 
 void TfrmYK_YPRKCX::TBtnEditClick()

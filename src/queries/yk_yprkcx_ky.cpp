@@ -1,5 +1,6 @@
 #include "queries/yk_yprkcx_ky.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/expandcombobox.h"
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -70,15 +70,7 @@ TfrmYK_YPRKCX_KY::TfrmYK_YPRKCX_KY(QWidget *parent)
     buildToolBar();
 
     AddPeriod(false, {1, 0, 2});
-    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
-    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
-    RadBSRRQ->setChecked(true);
-    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
-    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
-    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
-    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
-    for (QRadioButton *r : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
-        Conditions->addWidget(r);
+    AddDateBasisButtons(this, Conditions, RadBSRRQ, RadBQRRQ, RadBSHRQ);
     auto *row = new QHBoxLayout;
     ConditionRows->addLayout(row);
     AddClassLists(false, row);
@@ -270,14 +262,7 @@ void TfrmYK_YPRKCX_KY::CountDrugKinds()
 {
     if (!Query->Active())
         return;
-    QSet<QString> drugs;
-    for (int row = 0; row < Query->RecordCount(); ++row) {
-        Query->SetRecNo(row);
-        const QVariant drug = Query->Value(row, QStringLiteral("YPNM00"));
-        if (!drug.isNull())
-            drugs.insert(drug.toString());
-    }
-    DBGridEh1->setFooterValue(0, 6, QStringLiteral("品种数:") + QString::number(drugs.size()));
+    DBGridEh1->setFooterValue(0, 6, QStringLiteral("品种数:") + QString::number(CountListedDrugs(Query)));
 }
 
 void TfrmYK_YPRKCX_KY::BtnPrintClick()

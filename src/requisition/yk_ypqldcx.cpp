@@ -114,15 +114,7 @@ TfrmYK_YPQLDCX::TfrmYK_YPQLDCX(QWidget *parent) : TfrmQueryModel(parent)
     filters->addWidget(StartDate);
     filters->addWidget(to);
     filters->addWidget(EndDate);
-    RadBSRRQ = new QRadioButton(QStringLiteral("输入日期"), this);
-    RadBSRRQ->setObjectName(QStringLiteral("RadBSRRQ"));
-    RadBSRRQ->setChecked(true);
-    RadBQRRQ = new QRadioButton(QStringLiteral("确认日期"), this);
-    RadBQRRQ->setObjectName(QStringLiteral("RadBQRRQ"));
-    RadBSHRQ = new QRadioButton(QStringLiteral("审核日期"), this);
-    RadBSHRQ->setObjectName(QStringLiteral("RadBSHRQ"));
-    for (QRadioButton *r : {RadBSRRQ, RadBQRRQ, RadBSHRQ})
-        filters->addWidget(r);
+    AddDateBasisButtons(this, filters, RadBSRRQ, RadBQRRQ, RadBSHRQ);
     auto combo = [this, filters](const char *name, const QString &caption) {
         auto *c = new TExpandComboBox(this);
         c->setObjectName(QLatin1String(name));
