@@ -20,7 +20,7 @@ void lossConfirmLineColumns(const ShowOutboundColumn &show)
 OutboundDescriptor lossDescriptor()
 {
     OutboundDescriptor d;
-    d.family = OutboundFamily::Loss;
+    d.issue = &LossIssue();
     d.title = QStringLiteral("药品报损单");
     d.party = false;
     d.closesWhenDone = true;

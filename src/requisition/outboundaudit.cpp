@@ -51,7 +51,7 @@ void showField(YkGrid *g, const char *field, bool visible)
 } // namespace
 
 TOutboundAudit::TOutboundAudit(const OutboundDescriptor &kind, QWidget *parent)
-    : TfrmDocumentList(parent), Kind(kind), Family(kind.family)
+    : TfrmDocumentList(parent), Kind(kind), Issue(*kind.issue)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -315,7 +315,7 @@ void TOutboundAudit::audit()
         QStringList skipped;
         {
             DbTransaction t;
-            skipped = AuditOutbound(Family, numbers, SessionEmployeeId, WorkstationOutboundStamp(), His());
+            skipped = AuditOutbound(Issue, numbers, SessionEmployeeId, WorkstationOutboundStamp(), His());
             t.commit();
         }
         afterAudit(numbers, skipped);

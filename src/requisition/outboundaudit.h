@@ -36,7 +36,7 @@ public:
     void LoadLines() override;
 
     const OutboundDescriptor &Kind;
-    const OutboundFamily Family;
+    const OutboundIssueKind &Issue;
     QToolButton *TBtnConfirm;
     QToolButton *TBtnLocate;
     QToolButton *TBtnRefresh;

@@ -99,7 +99,7 @@ void ResetOutboundScreenRoutes()
 }
 
 TOutboundConfirm::TOutboundConfirm(const OutboundDescriptor &kind, QWidget *parent)
-    : TfrmDocumentList(parent), Kind(kind), Family(kind.family)
+    : TfrmDocumentList(parent), Kind(kind), Issue(*kind.issue)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -324,7 +324,7 @@ void TOutboundConfirm::LoadLines()
     }
     try {
         DbTransaction t;
-        ChooseOutboundBatches(Family, SessionLogSerialCopy, StoreDeptId, number, His());
+        ChooseOutboundBatches(Issue, SessionLogSerialCopy, StoreDeptId, number, His());
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -451,7 +451,7 @@ void TOutboundConfirm::confirmCurrent()
     // The issue, its stock and its ledger, or nothing; a refused document goes no further.
     try {
         DbTransaction t;
-        ConfirmOutbound(Family, document, SessionLogSerialCopy, SessionEmployeeId, His());
+        ConfirmOutbound(Issue, document, SessionLogSerialCopy, SessionEmployeeId, His());
         t.commit();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -551,7 +551,7 @@ void TOutboundConfirm::closeEvent(QCloseEvent *event)
 {
     try {
         DbTransaction t;
-        DropOutboundChoice(Family, SessionLogSerialCopy, His());
+        DropOutboundChoice(Issue, SessionLogSerialCopy, His());
         t.commit();
     } catch (...) {
         // the rows go with the session's next choice or its end

@@ -43,7 +43,7 @@ public:
     void LoadBatches();
 
     const OutboundDescriptor &Kind;
-    const OutboundFamily Family;
+    const OutboundIssueKind &Issue;
     QToolButton *TBtnConfirm;
     QToolButton *TBtnRefresh;
     QToolButton *TBtnPrint;

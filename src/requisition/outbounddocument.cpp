@@ -1,5 +1,7 @@
 #include "requisition/outbounddocument.h"
 
+#include "requisition/outboundissue.h"
+
 #include <QSqlQuery>
 
 namespace {
@@ -27,6 +29,19 @@ const QString IsTransferKind = QStringLiteral("EXISTS (SELECT 1 FROM BM_YKCKLX W
 const QString IsLossKind = QStringLiteral("?::text='06'");
 
 } // namespace
+
+const OutboundIssueKind &TransferIssue()
+{
+    static const OutboundIssueKind kind{QStringLiteral("05"), QStringLiteral("DB"), TransferMissingText, false};
+    return kind;
+}
+
+// A loss keeps its batch choice under its own kind, and its audit stamps all its issue rows.
+const OutboundIssueKind &LossIssue()
+{
+    static const OutboundIssueKind kind{LossKind, QStringLiteral("BS"), LossMissingText, true};
+    return kind;
+}
 
 QList<OutboundKind> TransferKinds(SqlSession &db)
 {

@@ -16,6 +16,11 @@ inline const int LossDestination = 88888;
 inline const QString TransferMissingText = QStringLiteral("该调拨单不存在！");
 inline const QString LossMissingText = QStringLiteral("该报损单不存在！");
 
+struct OutboundIssueKind;
+// How the issue routines (outboundissue.h) confirm and audit a transfer and a loss.
+const OutboundIssueKind &TransferIssue();
+const OutboundIssueKind &LossIssue();
+
 // The transfer kinds: code and name, in the order of the table.
 struct OutboundKind {
     QString code;

@@ -9,46 +9,10 @@
 #include <QSet>
 #include <QSqlQuery>
 
-namespace {
-
-QString familyCode(OutboundFamily family)
-{
-    switch (family) {
-    case OutboundFamily::Transfer:
-        return QStringLiteral("DB");
-    case OutboundFamily::Loss:
-        return QStringLiteral("BS");
-    case OutboundFamily::SupplierReturn:
-        break;
-    }
-    return QStringLiteral("TH");
-}
-
-QString notFound(OutboundFamily family)
-{
-    switch (family) {
-    case OutboundFamily::Transfer:
-        return QStringLiteral("该调拨单不存在！");
-    case OutboundFamily::Loss:
-        return QStringLiteral("该报损单不存在！");
-    case OutboundFamily::SupplierReturn:
-        break;
-    }
-    return QStringLiteral("该退货单不存在！");
-}
-
-} // namespace
-
-QString OutboundChoiceKind(OutboundFamily family)
-{
-    return family == OutboundFamily::Loss ? QStringLiteral("06") : QStringLiteral("05");
-}
-
-void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int store, const QString &number,
+void ChooseOutboundBatches(const OutboundIssueKind &kind, qint64 sessionSerial, int store, const QString &number,
                            SqlSession &db)
 {
-    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"),
-            {sessionSerial, store, number, OutboundChoiceKind(family)});
+    db.exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"), {sessionSerial, store, number, kind.choiceKind});
 }
 
 void ApplyOutboundBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
@@ -62,23 +26,23 @@ void ApplyOutboundBatchChoice(const QString &number, qint64 line, const QList<Is
         IssueLineFromChoice(number, line, sessionSerial, db);
 }
 
-void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db)
+void DropOutboundChoice(const OutboundIssueKind &kind, qint64 sessionSerial, SqlSession &db)
 {
-    db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"),
-            {sessionSerial, OutboundChoiceKind(family)});
+    db.exec(QStringLiteral("delete from YK_YPQLMX_TEMP where SYSPID=? and CKLXBH=?"), {sessionSerial, kind.choiceKind});
 }
 
-void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessionSerial, int employee, SqlSession &db)
+void ConfirmOutbound(const OutboundIssueKind &kind, const QString &number, qint64 sessionSerial, int employee,
+                     SqlSession &db)
 {
     RequireTransaction(db);
     // The head first, as every path that changes a document: a second workstation waits
     // here and then finds the document issued.
     QSqlQuery q = db.exec(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH=? FOR UPDATE"), {number});
     if (!q.next())
-        throw StateConflictError(notFound(family));
+        throw StateConflictError(kind.missingText);
     if (q.value(0).toString().trimmed() != QLatin1String("0"))
         throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
-    db.exec(QStringLiteral("SELECT SP_YK_CKDQR(?,?,?,?)"), {number, sessionSerial, employee, familyCode(family)});
+    db.exec(QStringLiteral("SELECT SP_YK_CKDQR(?,?,?,?)"), {number, sessionSerial, employee, kind.postingCode});
 }
 
 OutboundAuditStamp WorkstationOutboundStamp()
@@ -86,7 +50,7 @@ OutboundAuditStamp WorkstationOutboundStamp()
     return WorkstationIssueAuditStamp();
 }
 
-QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor,
+QStringList AuditOutbound(const OutboundIssueKind &kind, const QStringList &numbers, int auditor,
                           const OutboundAuditStamp &stamp, SqlSession &db)
 {
     if (numbers.isEmpty())
@@ -106,9 +70,8 @@ QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int
     // its store under its kind.
     const QString own = QStringLiteral(" AND JZXZ00='C' AND EXISTS (SELECT 1 FROM YK_YPQLD0 H WHERE H.YPQLDH=Z.DJH000"
                                        " AND H.YKBMBH=Z.YKBMBH AND H.CKLXBH=Z.RCLXBH)");
-    const QString waiting = family == OutboundFamily::Loss
-                                ? QString()
-                                : QStringLiteral(" AND CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N'");
+    const QString waiting =
+        kind.auditsEveryRow ? QString() : QStringLiteral(" AND CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N'");
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 Z SET SFSH00='Y',SHRQ00=?,SHSJ00=? WHERE DJH000 IN (") + list +
                 QStringLiteral(")") + waiting + own,
             params);

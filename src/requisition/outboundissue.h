@@ -12,39 +12,44 @@
 
 class SqlSession;
 
-// The three families of documents taken out of the store besides requisitions.
-enum class OutboundFamily { Transfer, Loss, SupplierReturn };
-
-// The kind the batch choice rows of a family are kept under ("06" losses, else "05").
-QString OutboundChoiceKind(OutboundFamily family);
+// What these routines read of a kind of document taken out of the store besides
+// requisitions. Each kind's data unit gives its own (TransferIssue and LossIssue in
+// outbounddocument.h, SupplierReturnIssue in supplierreturn.h); a new kind is one more.
+struct OutboundIssueKind {
+    QString choiceKind;          // the kind its batch choice rows are kept under ("05", losses "06")
+    QString postingCode;         // the kind SP_YK_CKDQR posts it as ("DB", "BS", "TH")
+    QString missingText;         // "该调拨单不存在！"
+    bool auditsEveryRow = false; // the audit stamps every issue row of its own (see AuditOutbound)
+};
 
 // Builds this session's batch choice for every line of an entered document,
 // replacing the session's earlier choice of it.
-void ChooseOutboundBatches(OutboundFamily family, qint64 sessionSerial, int store, const QString &number,
+void ChooseOutboundBatches(const OutboundIssueKind &kind, qint64 sessionSerial, int store, const QString &number,
                            SqlSession &db);
 // The user's choice of one line's batches: each row's quantity (and price where typed)
 // goes into the session's choice; once chosen, the line issues what they give.
 void ApplyOutboundBatchChoice(const QString &number, qint64 line, const QList<IssueBatchTaken> &batches, bool chosen,
                               qint64 sessionSerial, SqlSession &db);
-// Removes the session's batch choice rows of the family's kind (the screen closes).
-void DropOutboundChoice(OutboundFamily family, qint64 sessionSerial, SqlSession &db);
+// Removes the session's batch choice rows of the kind (the screen closes).
+void DropOutboundChoice(const OutboundIssueKind &kind, qint64 sessionSerial, SqlSession &db);
 
-// Issues an entered document of the family from this session's batch choice: the head
+// Issues an entered document of the kind from this session's batch choice: the head
 // locked first, then the database reads the store lock and posts it. A document
 // issued meanwhile at another workstation throws StateConflictError; a shortage, a
 // locked store or a refused choice throws DbError with the system's words. Nothing is
 // kept once the caller rolls back.
-void ConfirmOutbound(OutboundFamily family, const QString &number, qint64 sessionSerial, int employee, SqlSession &db);
+void ConfirmOutbound(const OutboundIssueKind &kind, const QString &number, qint64 sessionSerial, int employee,
+                     SqlSession &db);
 
 // The audit's date "YYYYMMDD" and time "HH:MM:SS", from the workstation clock.
 using OutboundAuditStamp = IssueAuditStamp;
 OutboundAuditStamp WorkstationOutboundStamp();
 
-// Marks issued documents of the family and their issue ledger rows audited. Transfers
+// Marks issued documents of the kind and their issue ledger rows audited. Transfers
 // and returns leave ledger rows with the counterpart "77777" and rows audited before
-// as they are; a loss stamps every issue row of its own. Only the documents' own rows
+// as they are; a kind that audits every row (a loss) stamps every issue row of its own. Only the documents' own rows
 // are stamped, never those of another document that shares the number. Documents that
 // no longer await the audit are skipped and returned; when none is left to audit,
 // throws StateConflictError naming them.
-QStringList AuditOutbound(OutboundFamily family, const QStringList &numbers, int auditor,
+QStringList AuditOutbound(const OutboundIssueKind &kind, const QStringList &numbers, int auditor,
                           const OutboundAuditStamp &stamp, SqlSession &db);

@@ -70,8 +70,8 @@ struct OutboundStoreSql {
 };
 
 struct OutboundDescriptor {
-    OutboundFamily family;
-    QString title; // the confirmation's big title, "药品调拨单"
+    const OutboundIssueKind *issue = nullptr; // how the issue routines confirm and audit it
+    QString title;                            // the confirmation's big title, "药品调拨单"
     QString partyLabel = QStringLiteral("调出部门(&1)");
     bool party = true;                  // a destination is chosen before its documents are listed
     bool summaryPrint = false;          // the summary print button; several notes chosen at once

@@ -1,6 +1,7 @@
 #include "requisition/supplierreturn.h"
 
 #include "requisition/issuelines.h"
+#include "requisition/outboundissue.h"
 
 #include <QSqlQuery>
 
@@ -15,6 +16,12 @@ const QStringList SupplierReturnColumns = {
     QStringLiteral("FPDM00"), QStringLiteral("FPZLMC")};
 
 } // namespace
+
+const OutboundIssueKind &SupplierReturnIssue()
+{
+    static const OutboundIssueKind kind{QStringLiteral("05"), QStringLiteral("TH"), SupplierReturnMissingText, false};
+    return kind;
+}
 
 QString SupplierReturnHeadSql(bool userStores)
 {

@@ -18,6 +18,10 @@ class YkQuery;
 
 inline const QString SupplierReturnKind = QStringLiteral("09");
 inline const QString SupplierReturnMissingText = QStringLiteral("该退货单不存在！");
+
+struct OutboundIssueKind;
+// How the issue routines (outboundissue.h) confirm and audit a return.
+const OutboundIssueKind &SupplierReturnIssue();
 // The store box's entry for a return kept apart from the store's own documents.
 inline const QString TemporaryStoreValue = QStringLiteral("99999");
 inline const QString TemporaryReturnRemark = QStringLiteral("临时入库单");

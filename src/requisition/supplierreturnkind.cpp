@@ -59,7 +59,7 @@ QString returnAuditLinesSql()
 OutboundDescriptor returnDescriptor()
 {
     OutboundDescriptor d;
-    d.family = OutboundFamily::SupplierReturn;
+    d.issue = &SupplierReturnIssue();
     d.title = QStringLiteral("药品退货单");
     d.partyLabel = QStringLiteral("退货单位(&1)");
     d.summaryPrint = true;

@@ -39,7 +39,7 @@ void transferConfirmLineColumns(const ShowOutboundColumn &show)
 OutboundDescriptor transferDescriptor()
 {
     OutboundDescriptor d;
-    d.family = OutboundFamily::Transfer;
+    d.issue = &TransferIssue();
     d.title = QStringLiteral("药品调拨单");
     d.missingIssuedText = QStringLiteral("请输入审核数量,再确认.");
     d.printOption = [] { return UserYK_SFDYCKD; };

@@ -3,7 +3,9 @@
 // entered as their entry screens save them, for the tests of their confirmation and
 // audit: a transfer (kind "21") goes to a second store (25), a loss to "88888", a
 // return to the supplier 10101.
+#include "requisition/outbounddocument.h"
 #include "requisition/outboundissue.h"
+#include "requisition/supplierreturn.h"
 #include "testdb.h"
 
 #include <QList>
@@ -11,10 +13,20 @@
 #include <QPair>
 #include <QString>
 
-// The tests take the family as a column of their tables of cases.
+// The three families of documents taken out of the store besides requisitions; the
+// tests take the family as a column of their tables of cases.
+enum class OutboundFamily { Transfer, Loss, SupplierReturn };
 Q_DECLARE_METATYPE(OutboundFamily)
 
 namespace outboundfixture {
+
+// How the issue routines confirm and audit the family's documents.
+inline const OutboundIssueKind &issueOf(OutboundFamily family)
+{
+    return family == OutboundFamily::Transfer ? TransferIssue()
+           : family == OutboundFamily::Loss   ? LossIssue()
+                                              : SupplierReturnIssue();
+}
 
 // A line: the drug, in its stock unit, and the quantity entered.
 using Line = QPair<int, double>;

@@ -46,8 +46,8 @@ class TestOutboundAudit : public QObject
     {
         const QString no = outboundfixture::enter(*fx.db, family, lines);
         DbTransaction t;
-        ChooseOutboundBatches(family, 66, 24, no, His());
-        ConfirmOutbound(family, no, 66, 1003, His());
+        ChooseOutboundBatches(outboundfixture::issueOf(family), 66, 24, no, His());
+        ConfirmOutbound(outboundfixture::issueOf(family), no, 66, 1003, His());
         t.commit();
         return no;
     }

@@ -307,8 +307,8 @@ private Q_SLOTS:
         openScreen(family);
         {
             DbTransaction t;
-            ChooseOutboundBatches(family, 77, 24, no, His());
-            ConfirmOutbound(family, no, 77, 1003, His());
+            ChooseOutboundBatches(outboundfixture::issueOf(family), 77, 24, no, His());
+            ConfirmOutbound(outboundfixture::issueOf(family), no, 77, 1003, His());
             t.commit();
         }
         answer(family, {true});

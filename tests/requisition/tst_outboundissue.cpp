@@ -24,14 +24,14 @@ class TestOutboundIssue : public QObject
     void choose(OutboundFamily family, const QString &no, qint64 session)
     {
         DbTransaction t;
-        ChooseOutboundBatches(family, session, 24, no, His());
+        ChooseOutboundBatches(outboundfixture::issueOf(family), session, 24, no, His());
         t.commit();
     }
     QString confirm(OutboundFamily family, const QString &no, qint64 session)
     {
         try {
             DbTransaction t;
-            ConfirmOutbound(family, no, session, 1002, His());
+            ConfirmOutbound(outboundfixture::issueOf(family), no, session, 1002, His());
             t.commit();
         } catch (const DbError &e) {
             return e.message();
@@ -42,7 +42,8 @@ class TestOutboundIssue : public QObject
     {
         try {
             DbTransaction t;
-            AuditOutbound(family, numbers, 1002, {QStringLiteral("20240301"), QStringLiteral("10:00:00")}, His());
+            AuditOutbound(outboundfixture::issueOf(family), numbers, 1002,
+                          {QStringLiteral("20240301"), QStringLiteral("10:00:00")}, His());
             t.commit();
         } catch (const DbError &e) {
             return e.message();
@@ -90,8 +91,8 @@ private Q_SLOTS:
         QString otherError;
         std::thread other = fx.otherWorkstation(
             [&](SqlSession &s) {
-                ChooseOutboundBatches(family, 77, 24, no, s);
-                ConfirmOutbound(family, no, 77, 1003, s);
+                ChooseOutboundBatches(outboundfixture::issueOf(family), 77, 24, no, s);
+                ConfirmOutbound(outboundfixture::issueOf(family), no, 77, 1003, s);
             },
             stage, otherError);
         const QString mine = confirm(family, no, 51);
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(confirm(OutboundFamily::Transfer, other, 52), QString());
         {
             DbTransaction t;
-            QCOMPARE(AuditOutbound(OutboundFamily::Transfer, {no, other}, 1003,
+            QCOMPARE(AuditOutbound(outboundfixture::issueOf(OutboundFamily::Transfer), {no, other}, 1003,
                                    {QStringLiteral("20240302"), QStringLiteral("09:00:00")}, His()),
                      QStringList{no});
             t.commit();
