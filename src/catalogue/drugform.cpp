@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/editlimits.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
@@ -66,6 +67,13 @@ const LookupColumnDef DrugFormSupplierLookup[] = {
 };
 
 } // namespace
+
+void TfrmDrugForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_firstShow.Begun())
+        RunHandler([this] { m_firstShow.Run([this] { FirstShown(); }); });
+}
 
 TfrmDrugForm::TfrmDrugForm(const QString &formName, const QString &caption, QWidget *parent) : QDialog(parent)
 {

@@ -2,6 +2,7 @@
 // The form both single-drug dialogs share: the fields of one drug in the package /
 // measuring / dose layout, their lists, the Enter order, and the input they hold.
 #include "catalogue/drugdialogdata.h"
+#include "foundation/firstshow.h"
 
 #include <QDialog>
 #include <QList>
@@ -52,6 +53,10 @@ public:
     TInputEditBDE *IEdtGHDW;
 
 protected:
+    // The dialog's set-up on its first show; the first show event runs it once, inside
+    // the error frame.
+    virtual void FirstShown() {}
+    void showEvent(QShowEvent *event) override;
     // Fills the category list (with "<全部>" last when withAll).
     void FillCategories(bool withAll);
     // Fills pharmacology and dosage forms of the chosen category ("<全部>" first when withAll).
@@ -66,4 +71,7 @@ protected:
     QVariant KeptSupplier;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void focusField(const QString &name);
+
+private:
+    FirstShowStep m_firstShow;
 };

@@ -23,15 +23,6 @@ TfrmYK_DGYDWH::TfrmYK_DGYDWH(QWidget *parent)
     connect(ECmb_YPLB, &QComboBox::activated, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
 }
 
-void TfrmYK_DGYDWH::showEvent(QShowEvent *event)
-{
-    TfrmDrugForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
-}
-
 void TfrmYK_DGYDWH::FormShow()
 {
     if (ParamYK_SFYTYMLT == QLatin1String("Y")) {

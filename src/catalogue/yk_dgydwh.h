@@ -23,8 +23,5 @@ public:
     void TBtnExitClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_shown = false;
+    void FirstShown() override { FormShow(); }
 };

@@ -26,15 +26,6 @@ TfrmYK_DGYDXG::TfrmYK_DGYDXG(QWidget *parent)
     connect(ECmb_YPLB, &QComboBox::activated, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
 }
 
-void TfrmYK_DGYDXG::showEvent(QShowEvent *event)
-{
-    TfrmDrugForm::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
-}
-
 void TfrmYK_DGYDXG::FormShow()
 {
     LoadDrug();

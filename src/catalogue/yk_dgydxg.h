@@ -19,9 +19,8 @@ public:
     const StoredDrug &Stored() const { return m_stored; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FirstShown() override { FormShow(); }
 
 private:
     StoredDrug m_stored;
-    bool m_shown = false;
 };

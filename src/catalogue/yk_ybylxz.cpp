@@ -44,10 +44,8 @@ TFrmYK_YBYLXZ::TFrmYK_YBYLXZ(QWidget *parent) : QDialog(parent)
 void TFrmYK_YBYLXZ::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        RunHandler([this] { FormShow(); });
-    }
+    if (!m_firstShow.Begun())
+        RunHandler([this] { m_firstShow.Run([this] { FormShow(); }); });
 }
 
 void TFrmYK_YBYLXZ::FormShow()

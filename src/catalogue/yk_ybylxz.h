@@ -1,6 +1,8 @@
 #pragma once
 // The chooser of a drug's insurance pharmacology classes (医保药理选择): the valid
 // classes as a tree with ticks, the drug's own classes ticked.
+#include "foundation/firstshow.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -34,5 +36,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool m_shown = false;
+    FirstShowStep m_firstShow;
 };

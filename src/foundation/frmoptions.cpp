@@ -173,10 +173,7 @@ TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent)
 void TfrmOptions::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
+    m_firstShow.Run([this] { FormShow(); });
 }
 
 void TfrmOptions::stepRecNum(int delta)
@@ -189,7 +186,7 @@ void TfrmOptions::stepRecNum(int delta)
 
 void TfrmOptions::FormShow()
 {
-    m_shown = true;
+    m_firstShow.Mark();
     CmbInputMethod->setCurrentIndex(CmbInputMethod->findText(UserInputMethod));
     CmbInputHint->setCurrentIndex(int(UserInputField) < CmbInputHint->count() ? int(UserInputField) : -1);
     CmbPPFX->setCurrentIndex(int(UserMatchMode) < CmbPPFX->count() ? int(UserMatchMode) : -1);

@@ -1,6 +1,8 @@
 #pragma once
 // The per-user options dialog "选项": the User globals for the rest of the session,
 // and the employee's rows of XT_YHCS00 for the next one.
+#include "foundation/firstshow.h"
+
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -59,5 +61,5 @@ protected:
 
 private:
     void stepRecNum(int delta);
-    bool m_shown = false;
+    FirstShowStep m_firstShow;
 };

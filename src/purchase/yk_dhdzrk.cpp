@@ -125,11 +125,10 @@ void TfrmYK_DHDZRK::buildGrids()
 void TfrmYK_DHDZRK::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Done = 0;
-    RunHandler([this] { BtnRefreshClick(); });
+    m_firstShow.Run([this] {
+        Done = 0;
+        RunHandler([this] { BtnRefreshClick(); });
+    });
 }
 
 void TfrmYK_DHDZRK::BtnRefreshClick()

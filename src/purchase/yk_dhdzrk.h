@@ -2,6 +2,8 @@
 // Arrival notes into receipts (到货单转入库): the confirmed arrival notes of a period;
 // the one chosen becomes a receipt note, entered, that the receipt entry screen then
 // opens. Shown modally by its opener, which reads the results after it closed.
+#include "foundation/firstshow.h"
+
 #include <QDialog>
 
 class QDateEdit;
@@ -43,5 +45,5 @@ protected:
 private:
     void buildGrids();
     void warnChangedPrices();
-    bool m_shown = false;
+    FirstShowStep m_firstShow;
 };

@@ -433,7 +433,7 @@ bool TfrmMain::InitSession()
 
 void TfrmMain::FormShow()
 {
-    m_shownOnce = true;
+    m_firstShow.Mark();
     try {
         if (!InitSession())
             return;
@@ -547,8 +547,7 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!m_shownOnce)
-        FormShow();
+    m_firstShow.Run([this] { FormShow(); });
 }
 
 bool TfrmMain::event(QEvent *event)

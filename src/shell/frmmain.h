@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the multi-document frame of every screen, its menu and tool bar
 // built from the user's rights, the session start, and the way out.
+#include "foundation/firstshow.h"
+
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
@@ -118,7 +120,7 @@ private:
 
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;
-    bool m_shownOnce = false;
+    FirstShowStep m_firstShow;
     bool m_idleObserver = false;
     bool m_logoutDialogOpen = false;
     QTimer *m_clock = nullptr;
