@@ -99,27 +99,18 @@ bool TfrmRootModel::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmRootModel::RunFirstShown()
 {
-    if (m_firstShow != FirstShow::Pending)
-        return;
-    m_firstShow = FirstShow::Running;
-    // Done however the set-up ends: a failed first show is not tried again on the next.
-    struct Finish {
-        FirstShow &state;
-        ~Finish() { state = FirstShow::Done; }
-    } finish{m_firstShow};
-    FirstShown();
+    m_firstShow.Run([this] { FirstShown(); });
 }
 
 void TfrmRootModel::MarkFirstShown()
 {
-    if (m_firstShow == FirstShow::Pending)
-        m_firstShow = FirstShow::Done;
+    m_firstShow.Mark();
 }
 
 void TfrmRootModel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_firstShow == FirstShow::Pending)
+    if (!m_firstShow.Begun())
         RunHandler([this] { RunFirstShown(); });
 }
 

@@ -3,6 +3,8 @@
 // window of document and dictionary screens, the child window of query screens,
 // and the small channel through which screens tell the main window that they
 // were activated or closed.
+#include "foundation/firstshow.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -75,16 +77,15 @@ protected:
     // was run directly, so the first show event leaves it alone.
     void MarkFirstShown();
     // Whether FirstShown has begun, and whether it has returned.
-    bool FirstShowBegun() const { return m_firstShow != FirstShow::Pending; }
-    bool FirstShowDone() const { return m_firstShow == FirstShow::Done; }
+    bool FirstShowBegun() const { return m_firstShow.Begun(); }
+    bool FirstShowDone() const { return m_firstShow.Done(); }
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class FirstShow { Pending, Running, Done };
-    FirstShow m_firstShow = FirstShow::Pending;
+    FirstShowStep m_firstShow;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyReceiver;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The set-up a dialog or the main window runs once, on its first show: the same step
-// the root screen base gives every screen (TfrmRootModel::FirstShown), for the windows
-// that are not on it. The window runs it from its own show event.
+// The set-up a window runs once, on its first show. The root screen base runs every
+// screen's FirstShown through it; a dialog or the main window, which are not on that
+// base, holds one and runs it from its own show event.
 class FirstShowStep
 {
 public:
@@ -24,8 +24,9 @@ public:
         if (m_state == State::Pending)
             m_state = State::Done;
     }
-    // Whether the set-up has begun.
+    // Whether the set-up has begun, and whether it has returned.
     bool Begun() const { return m_state != State::Pending; }
+    bool Done() const { return m_state == State::Done; }
 
 private:
     enum class State { Pending, Running, Done };
