@@ -8,6 +8,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "lockwait.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
@@ -140,8 +141,9 @@ public:
                     s.StartTransaction();
                     work(s);
                     stage = 1;
-                    // Long enough for the main thread's statement to queue behind this transaction.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                    // Until the main thread's statement queues behind this transaction (it did within
+                    // 700 ms when that was a fixed pause).
+                    WaitUntilAnotherSessionQueues(s, 700);
                     s.exec(QStringLiteral("Commit"));
                 } catch (const std::exception &e) {
                     error = QString::fromUtf8(e.what());

@@ -4,6 +4,7 @@
 // in the drug's stock unit, at the batch's prices. Also a second store with a batch
 // of its own, and a second workstation that confirms while the first waits.
 #include "foundation/db.h"
+#include "lockwait.h"
 #include "testdb.h"
 
 #include <QList>
@@ -105,7 +106,9 @@ inline std::thread otherWorkstation(TestDb &db, const std::function<void(SqlSess
                 s.StartTransaction();
                 work(s);
                 stage = 1;
-                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                // Until the main thread's statement queues behind this transaction (it did within
+                // 700 ms when that was a fixed pause).
+                WaitUntilAnotherSessionQueues(s, 700);
                 s.exec(QStringLiteral("Commit"));
             } catch (const std::exception &e) {
                 error = QString::fromUtf8(e.what());
