@@ -155,3 +155,12 @@ bool TfrmDocumentEntry::OpenForEditing(const QString &number)
     TBtnEditClick();
     return true;
 }
+
+void TfrmDocumentEntry::WalkLines(YkGrid *grid, LineWalk walk)
+{
+    if (!walk.active)
+        walk.active = [this, grid] {
+            return (EditMode == Adding || EditMode == Editing) && grid->dataSet() && grid->dataSet()->Active();
+        };
+    InstallLineWalk(grid, std::move(walk));
+}

@@ -10,6 +10,7 @@
 // only its fields, its SQL and its rules, and throws its errors.
 #include "foundation/basescreens.h"
 #include "foundation/handlerframe.h"
+#include "foundation/linewalk.h"
 
 #include <QList>
 #include <QString>
@@ -17,6 +18,7 @@
 
 class QHBoxLayout;
 class QToolButton;
+class YkGrid;
 
 // The first thing wrong with a document about to be saved: the line (-1 for the
 // head), the field and the system's message.
@@ -75,6 +77,10 @@ protected:
     // Lays the given buttons and widgets out as the tool row, in that order; an empty
     // list gives the standard order.
     QHBoxLayout *ToolBarRow(const QList<QWidget *> &order = {});
+    // Enter in the lines grid walks the line's cells as the family describes them
+    // (foundation/linewalk.h); unless the walk says otherwise, only while the document
+    // is being added or edited and its lines are open. A later call replaces the walk.
+    void WalkLines(YkGrid *grid, LineWalk walk);
 
     // --- the family's steps ---
     // Add: switches to adding and empties the screen for a new document. A family whose

@@ -49,7 +49,6 @@ public:
     void TBtnPickupClick();
 
     // Lines.
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     bool DBGridEh1KeyPress(QChar key);
     void IEdtYPMCExit();
     void ApplyDrugPick();

@@ -117,7 +117,24 @@ void TPriceChangeEntry::buildLines()
 {
     DBGridEh1 = makeGrid(QStringLiteral("DBGridEh1"), QueryTJMX, true);
     DBGridEh2 = makeGrid(QStringLiteral("DBGridEh2"), QueryTJMX_YF, false);
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
+    // Enter: the name, the wholesale price, the discount or the retail price (as the rule
+    // prices), the remark; then the next line, or a new one while adding.
+    LineWalk walk;
+    walk.order = {QStringLiteral("YPMC00"), QStringLiteral("XPFDJ0"), QStringLiteral("KL0000"),
+                  QStringLiteral("XLSDJ0"), QStringLiteral("BZ0000")};
+    walk.next = [this](const QString &field) {
+        if (field == QLatin1String("XPFDJ0"))
+            return discountRule() ? QStringLiteral("KL0000") : QStringLiteral("XLSDJ0");
+        return field == QLatin1String("KL0000") ? QStringLiteral("BZ0000") : QString();
+    };
+    walk.newLine = [this] {
+        if (QueryTJMX->RecNo() + 1 < QueryTJMX->RecordCount())
+            QueryTJMX->SetRecNo(QueryTJMX->RecNo() + 1);
+        else if (EditMode == Adding)
+            QueryTJMX->SetRecNo(QueryTJMX->AppendRow());
+        return true;
+    };
+    WalkLines(DBGridEh1, walk);
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return !e->text().isEmpty() && DBGridEh1KeyPress(e->text().at(0)); };
     connect(QueryTJMX, &YkQuery::fieldChanged, this, [this](int row, int field) {
         if (m_programWrite)
@@ -203,31 +220,6 @@ void TPriceChangeEntry::selectCell(int row, const QString &field)
     if (row >= 0)
         QueryTJMX->SetRecNo(row);
     DBGridEh1->setSelectedIndex(FindColumnIndex(DBGridEh1, field));
-}
-
-bool TPriceChangeEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !QueryTJMX->Active())
-        return false;
-    const int col = DBGridEh1->SelectedIndex();
-    auto at = [&](const char *f) { return col == FindColumnIndex(DBGridEh1, QLatin1String(f)); };
-    if (at("YPMC00")) {
-        selectCell(-1, QStringLiteral("XPFDJ0"));
-    } else if (at("XPFDJ0")) {
-        selectCell(-1, discountRule() ? QStringLiteral("KL0000") : QStringLiteral("XLSDJ0"));
-    } else if (at("XLSDJ0") || at("KL0000")) {
-        selectCell(-1, QStringLiteral("BZ0000"));
-    } else if (at("BZ0000")) {
-        if (QueryTJMX->RecNo() + 1 < QueryTJMX->RecordCount()) {
-            QueryTJMX->SetRecNo(QueryTJMX->RecNo() + 1);
-        } else if (EditMode == Adding) {
-            QueryTJMX->SetRecNo(QueryTJMX->AppendRow());
-        }
-        selectCell(-1, QStringLiteral("YPMC00"));
-    } else {
-        return false;
-    }
-    return true;
 }
 
 bool TPriceChangeEntry::DBGridEh1KeyPress(QChar key)

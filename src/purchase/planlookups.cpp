@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/money.h"
 #include "foundation/session.h"
+#include "foundation/site.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -72,6 +73,15 @@ std::optional<double> PlanNumber(const QVariant &v)
     if (text.isEmpty() || !ParseDecimal(text, d))
         return std::nullopt;
     return d;
+}
+
+LineWalk PlanLinesWalk()
+{
+    LineWalk walk;
+    walk.order = {QStringLiteral("YPMC00"), QStringLiteral("JHCGSL"), QStringLiteral("GJDJ00"),
+                  QStringLiteral("SCCJZW"), QStringLiteral("GHDWMC")};
+    walk.endsBefore = [] { return IsSite(Site::S15) ? QStringLiteral("GJDJ00") : QString(); };
+    return walk;
 }
 
 void BuildPlanLinesGrid(YkQuery *query, YkGrid *g, const QList<PlanLineColumn> &columns)

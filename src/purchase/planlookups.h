@@ -2,6 +2,7 @@
 // The look-ups of the plan screens' heads and lines: suppliers, drugs of the store,
 // manufacturers.
 #include "foundation/inputeditbde.h"
+#include "foundation/linewalk.h"
 
 #include <QList>
 #include <QVariant>
@@ -29,6 +30,9 @@ struct PlanLineColumn {
 // The lines grid of a plan screen: the amount column computed from quantity and price,
 // the given columns, and the footer with the line count and the amount's sum.
 void BuildPlanLinesGrid(YkQuery *query, YkGrid *grid, const QList<PlanLineColumn> &columns);
+// Enter on a plan line: the drug, the quantity, the price, the maker, the supplier, then
+// a new line (at the sites that plan by quantity alone, straight after the quantity).
+LineWalk PlanLinesWalk();
 
 // The three hidden look-ups laid over the lines, created on the owner: drug (VW_YK_YPSRTS),
 // manufacturer (VW_YK_SCCJXZ) and line supplier (VW_YK_GHDWXZ).

@@ -7,6 +7,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/linewalk.h"
 #include "foundation/lookupsql.h"
 #include "foundation/lookupvalue.h"
 #include "foundation/messages.h"
@@ -144,7 +145,21 @@ void TfrmYK_CGDDHQR::buildLineGrid()
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
     g->OnKeyPress = [this](QKeyEvent *e) { return !e->text().isEmpty() && DBGridEh1KeyPress(e->text().at(0)); };
-    g->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key()); };
+    // Enter: invoice, its date, the drug, the quantity, the price, the batch, the expiry,
+    // then a new line under the same invoice; from any other column on in grid order.
+    LineWalk walk;
+    for (int c : {ColFPH, ColFPRQ, ColYPMC, ColDHSL, ColGJJ, ColSCPH, ColYPSXRQ})
+        walk.order << QLatin1String(cols[c].field);
+    walk.othersInGridOrder = true;
+    walk.lineStart = QLatin1String(cols[ColFPH].field);
+    // Without a note there is nothing to type into, and Enter does nothing.
+    walk.active = [] { return true; };
+    walk.before = [this](int key, Qt::KeyboardModifiers) { return IsEnterKey(key) && !HasNotes(); };
+    walk.newLine = [this] {
+        appendLineAfter(QueryYPCKMX->RecNo());
+        return true;
+    };
+    InstallLineWalk(g, walk);
 }
 
 void TfrmYK_CGDDHQR::buildLookup()
@@ -460,27 +475,4 @@ void TfrmYK_CGDDHQR::appendLineAfter(int row)
     QueryYPCKMX->SetValue(added, QStringLiteral("FPH000"), invoice);
     QueryYPCKMX->SetValue(added, QStringLiteral("FPRQ00"), invoiceDate);
     DBGridEh1->setSelectedIndex(ColFPH);
-}
-
-bool TfrmYK_CGDDHQR::DBGridEh1KeyDown(int key)
-{
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    if (!HasNotes())
-        return true;
-    static const QList<QPair<int, int>> path = {{ColFPH, ColFPRQ}, {ColFPRQ, ColYPMC}, {ColYPMC, ColDHSL},
-                                                {ColDHSL, ColGJJ}, {ColGJJ, ColSCPH},  {ColSCPH, ColYPSXRQ}};
-    const int at = DBGridEh1->SelectedIndex();
-    for (const auto &step : path)
-        if (step.first == at) {
-            DBGridEh1->setSelectedIndex(step.second);
-            return true;
-        }
-    for (int c = at + 1; c < DBGridEh1->columnCount() && at != ColYPSXRQ; ++c)
-        if (!DBGridEh1->column(c).ReadOnly && DBGridEh1->isColumnVisible(c)) {
-            DBGridEh1->setSelectedIndex(c);
-            return true;
-        }
-    appendLineAfter(QueryYPCKMX->RecNo());
-    return true;
 }

@@ -24,7 +24,6 @@ public:
     // A query screen: activation clears the status text (no multi-row selection here).
     void FormActivate() override { TfrmOperateModel::FormActivate(); }
     bool DBGridEh1KeyPress(QChar ch);
-    bool DBGridEh1KeyDown(int key);
     void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCExit();
 

@@ -107,38 +107,7 @@ void TfrmYK_CGDJH::buildLines()
         RunHandler([&] { gridKey(e, handled); });
         return handled;
     };
-    g->OnKeyDown = [this](QKeyEvent *e) {
-        bool handled = false;
-        RunHandler([&] { handled = DBGridEh1KeyDown(e->key(), e->modifiers()); });
-        return handled;
-    };
-}
-
-bool TfrmYK_CGDJH::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if (EditMode == Browsing || !QueryCGJHMX->Active() || (key != Qt::Key_Return && key != Qt::Key_Enter))
-        return false;
-    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
-    auto go = [this](const char *to) {
-        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QLatin1String(to)));
-        return true;
-    };
-    auto append = [this] {
-        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
-        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
-        return true;
-    };
-    if (field == QLatin1String("YPMC00"))
-        return go("JHCGSL");
-    if (field == QLatin1String("JHCGSL"))
-        return IsSite(Site::S15) ? append() : go("GJDJ00");
-    if (field == QLatin1String("GJDJ00"))
-        return go("SCCJZW");
-    if (field == QLatin1String("SCCJZW"))
-        return go("GHDWMC");
-    if (field == QLatin1String("GHDWMC"))
-        return append();
-    return false;
+    WalkLines(g, PlanLinesWalk());
 }
 
 void TfrmYK_CGDJH::startLine()

@@ -24,7 +24,6 @@ public:
     void FillMasterLineFromDrug();
     // Enter walks a line drug, quantity, price, maker, supplier, then a new line (site "15":
     // the quantity appends one); true when the key was taken.
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtCJExit();
     void IEdtGHDWXExit();
     void TBtnOutputClick();

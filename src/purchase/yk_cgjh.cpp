@@ -172,11 +172,24 @@ void TfrmYK_CGJH::buildLines()
         RunHandler([&] { gridKey(e, handled); });
         return handled;
     };
-    g->OnKeyDown = [this](QKeyEvent *e) {
-        bool handled = false;
-        RunHandler([&] { handled = DBGridEh1KeyDown(e->key(), e->modifiers()); });
-        return handled;
+    LineWalk walk = PlanLinesWalk();
+    walk.before = [this](int key, Qt::KeyboardModifiers shift) {
+        restrictPickedColumns();
+        // Ctrl+Del on a picked-up plan leaves its lines alone.
+        if (key == Qt::Key_Delete && (shift & Qt::ControlModifier) && picked(PlanPickedUp)) {
+            DBGridEh1->setReadOnly(true);
+            return true;
+        }
+        return false;
     };
+    // After the supplier the line limit holds; the quantity-only sites append unchecked.
+    walk.newLine = [this] {
+        if (DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName == QLatin1String("GHDWMC"))
+            return appendLineWithinLimit();
+        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
+        return true;
+    };
+    WalkLines(g, walk);
     for (int i = 0; i < g->columnCount(); ++i)
         m_baseReadOnly << g->column(i).ReadOnly;
     connect(g, &YkGrid::cellDblClick, this,
@@ -527,52 +540,17 @@ void TfrmYK_CGJH::restrictPickedColumns()
     DBGridEh1->columnsChanged();
 }
 
-void TfrmYK_CGJH::appendLineWithinLimit()
+bool TfrmYK_CGJH::appendLineWithinLimit()
 {
     YkQuery *q = QueryCGJHMX;
     // Every line on the screen counts, the one just entered included.
     if (ParamYK_RCKTJDSFKZSRHS == QLatin1String("Y") && q->RecordCount() >= ParamYK_CGJHDSRHS) {
         ShowWarning(QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_CGJHDSRHS) +
                     QStringLiteral("条药品!"));
-        return;
+        return false;
     }
     q->SetRecNo(q->AppendRow());
-    DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QStringLiteral("YPMC00")));
-}
-
-bool TfrmYK_CGJH::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift)
-{
-    if (EditMode == Browsing || !QueryCGJHMX->Active())
-        return false;
-    restrictPickedColumns();
-    if (key == Qt::Key_Delete && (shift & Qt::ControlModifier) && picked(PlanPickedUp)) {
-        DBGridEh1->setReadOnly(true);
-        return true;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    const QString field = DBGridEh1->column(DBGridEh1->SelectedIndex()).FieldName;
-    auto go = [this](const char *to) {
-        DBGridEh1->setSelectedIndex(GridColumnIndex(DBGridEh1, QLatin1String(to)));
-        return true;
-    };
-    if (field == QLatin1String("YPMC00"))
-        return go("JHCGSL");
-    if (field == QLatin1String("JHCGSL")) {
-        if (!IsSite(Site::S15))
-            return go("GJDJ00");
-        QueryCGJHMX->SetRecNo(QueryCGJHMX->AppendRow());
-        return go("YPMC00");
-    }
-    if (field == QLatin1String("GJDJ00"))
-        return go("SCCJZW");
-    if (field == QLatin1String("SCCJZW"))
-        return go("GHDWMC");
-    if (field == QLatin1String("GHDWMC")) {
-        appendLineWithinLimit();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void TfrmYK_CGJH::DBGridEh1DblClick(int row, int column)

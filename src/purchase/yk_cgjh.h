@@ -37,7 +37,6 @@ public:
     void IEdtGHDWXExit();
     // Enter walks a line drug, quantity, price, maker, supplier, then a new line; true when
     // the key was taken.
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     // The urgency of a line is chosen in a combo over its cell.
     void DBGridEh1DblClick(int row, int column);
     void IECBoxBZExit();
@@ -104,7 +103,7 @@ private:
     void showGenerated(const QString &number);
     void gridKey(QKeyEvent *e, bool &handled);
     void restrictPickedColumns();
-    void appendLineWithinLimit();
+    bool appendLineWithinLimit();
     QString pharmacyList(const QString &sql, const QVariantList &params) const;
     QVariantList usagePeriod() const;
     QList<bool> m_baseReadOnly;

@@ -75,7 +75,6 @@ public:
     void UMEdtRQKeyDown(int key);
 
     // --- line editing ---
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     bool DBGridEh1KeyPress(QChar key);
     bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
     void DBGridEh1ColExit(int column);
@@ -213,6 +212,7 @@ protected:
     bool priceTypingAllowed() const;
     // entry helpers (yk_yprk_entry.cpp)
     bool lineLimitOn() const;
+    void walkLines();
     // While lines are appended in bulk the line-limit warning waits: the caller shows it
     // once afterwards when the limit was passed.
     bool m_holdLineLimitWarning = false;

@@ -171,7 +171,7 @@ void TfrmYK_YPRK::buildLines()
     looks.KeyList = {QStringLiteral("0"), QStringLiteral("1")};
     DBGridEh1->columnsChanged();
 
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
+    walkLines();
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return DBGridEh1KeyPress(e->text().at(0)); };
     DBGridEh1->OnKeyUp = [this](QKeyEvent *e) { return DBGridEh1KeyUp(e->key(), e->modifiers()); };
     DBGridEh1->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
@@ -291,45 +291,41 @@ double TfrmYK_YPRK::lineNumber(const QString &field) const
 // ---------------------------------------------------------------------------
 // Keys
 
-bool TfrmYK_YPRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
+// Enter walks the line's cells that are shown and typed in, in grid order; the line
+// ends at the column the parameters name, or at its last.
+void TfrmYK_YPRK::walkLines()
 {
-    if ((EditMode != 1 && EditMode != 2) || !IsEnterKey(key) || !QueryYPRKMX->Active())
-        return false;
-    const QString layout = ParamYK_CJWZTZ;
-    int end = 0;
-    if (layout == QLatin1String("Y") || layout == QLatin1String("N")) {
+    LineWalk walk;
+    walk.next = [this](const QString &field) {
+        return IsSite(Site::S4) && field == QLatin1String("RKSL00") ? QStringLiteral("SCPH00") : QString();
+    };
+    // The manufacturer, moved before the retail price, opens when Enter reaches it.
+    walk.reached = [this](const QString &field) {
+        if (ParamYK_CJWZTZ != QLatin1String("Y") || field != QLatin1String("SCCJZW"))
+            return;
+        const int maker = column(field);
+        DBGridEh1->column(maker).ReadOnly = false;
+        DBGridEh1->setColumnVisible(maker, true);
+    };
+    walk.endsBefore = [this] {
+        const QString layout = ParamYK_CJWZTZ;
+        if (layout != QLatin1String("Y") && layout != QLatin1String("N"))
+            return QString();
         const int byDefault = layout == QLatin1String("Y") ? 28 : 27;
-        end = ParamYK_RKSRLQYHWZ == QLatin1String("N") ? byDefault : ParamYK_RKSRLQYHWZ.toInt();
-    }
-    const int count = DBGridEh1->columnCount();
-    int index = DBGridEh1->SelectedIndex();
-    for (int steps = 0; steps <= 2 * count + 2; ++steps) {
-        int next = index + 1;
-        if (IsSite(Site::S4) && index == column(QStringLiteral("RKSL00")))
-            next = column(QStringLiteral("SCPH00"));
-        // The manufacturer, moved before the retail price, opens when Enter reaches it.
-        if (const int maker = column(QStringLiteral("SCCJZW")); layout == QLatin1String("Y") && next == maker) {
-            DBGridEh1->column(maker).ReadOnly = false;
-            DBGridEh1->setColumnVisible(maker, true);
+        const int end = ParamYK_RKSRLQYHWZ == QLatin1String("N") ? byDefault : ParamYK_RKSRLQYHWZ.toInt();
+        return end > 0 && end < DBGridEh1->columnCount() ? DBGridEh1->column(end).FieldName : QString();
+    };
+    walk.newLine = [this] {
+        if (lineLimitOn() && QueryYPRKMX->RecordCount() >= ParamYK_RCKTJDDYHS) {
+            ShowWarning(QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_RCKTJDDYHS) +
+                        QStringLiteral("条药品!"));
+            selectCell(0, QStringLiteral("YPMC00"));
+            return false;
         }
-        if (next == end || next >= count) {
-            if (lineLimitOn() && QueryYPRKMX->RecordCount() >= ParamYK_RCKTJDDYHS) {
-                ShowWarning(QStringLiteral("一张单据最多允许输入") + QString::number(ParamYK_RCKTJDDYHS) +
-                            QStringLiteral("条药品!"));
-                selectCell(0, QStringLiteral("YPMC00"));
-                return true;
-            }
-            appendLineAfterEnter();
-            next = 0;
-        }
-        const YkGridColumn &c = DBGridEh1->column(next);
-        if (c.Visible && !c.ReadOnly) {
-            DBGridEh1->setSelectedIndex(next);
-            return true;
-        }
-        index = next;
-    }
-    return true;
+        appendLineAfterEnter();
+        return true;
+    };
+    WalkLines(DBGridEh1, walk);
 }
 
 void TfrmYK_YPRK::appendLineAfterEnter()

@@ -33,7 +33,6 @@ public:
     void LoadLines(const QString &number);
 
     // --- the lines ---
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     bool DBGridEh1KeyPress(QChar key);
     bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
     void CheBSFQLTKClick();

@@ -120,7 +120,22 @@ void TfrmYK_YPTKRK::buildLines()
     }
     DBGridEh1->column(ColExpiry).EditMask = QStringLiteral("0000.00.00;_");
     DBGridEh1->columnsChanged();
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
+    // Enter: the drug, the quantity, the batch, the expiry, the maker, the remark, then the
+    // drug of the next line (a new one while adding); from any other column on in grid
+    // order through the cells typed in, the drug passed over.
+    LineWalk walk;
+    for (int c : {ColDrug, ColQuantity, ColBatch, ColExpiry, ColMaker, ColRemark})
+        walk.order << QLatin1String(GridLineColumns[c].field);
+    walk.othersInGridOrder = true;
+    walk.passOver = {QLatin1String(GridLineColumns[ColDrug].field)};
+    walk.newLine = [this] {
+        if (EditMode == Adding)
+            appendLine();
+        else if (QueryYPRKMX->RecNo() < QueryYPRKMX->RecordCount() - 1)
+            QueryYPRKMX->SetRecNo(QueryYPRKMX->RecNo() + 1);
+        return true;
+    };
+    WalkLines(DBGridEh1, walk);
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return DBGridEh1KeyPress(e->text().at(0)); };
     DBGridEh1->OnKeyUp = [this](QKeyEvent *e) { return DBGridEh1KeyUp(e->key(), e->modifiers()); };
     DBGridEh1->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
@@ -322,49 +337,6 @@ void TfrmYK_YPTKRK::CheBSFQLTKClick()
 
 // ---------------------------------------------------------------------------
 // Keys
-
-bool TfrmYK_YPTKRK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !QueryYPRKMX->Active())
-        return false;
-    const int at = DBGridEh1->SelectedIndex();
-    auto nextLine = [this] {
-        if (EditMode == Adding)
-            appendLine();
-        else if (QueryYPRKMX->RecNo() < QueryYPRKMX->RecordCount() - 1)
-            QueryYPRKMX->SetRecNo(QueryYPRKMX->RecNo() + 1);
-    };
-    static const QMap<int, int> path = {{ColDrug, ColQuantity},
-                                        {ColQuantity, ColBatch},
-                                        {ColBatch, ColExpiry},
-                                        {ColExpiry, ColMaker},
-                                        {ColMaker, ColRemark}};
-    if (path.contains(at)) {
-        DBGridEh1->setSelectedIndex(path.value(at));
-        return true;
-    }
-    if (at == ColRemark) {
-        nextLine();
-        DBGridEh1->setSelectedIndex(ColDrug);
-        return true;
-    }
-    const int count = DBGridEh1->columnCount();
-    int index = at;
-    for (int steps = 0; steps <= count; ++steps) {
-        int next = index + 1;
-        if (next >= count) {
-            nextLine();
-            next = 0;
-        }
-        const YkGridColumn &c = DBGridEh1->column(next);
-        if (c.Visible && !c.ReadOnly && next != ColDrug) {
-            DBGridEh1->setSelectedIndex(next);
-            return true;
-        }
-        index = next;
-    }
-    return true;
-}
 
 bool TfrmYK_YPTKRK::DBGridEh1KeyPress(QChar key)
 {

@@ -96,7 +96,15 @@ void TfrmOutboundEntry::buildLines(const OutboundEntrySetup &setup)
     }
     DBGridEh1->column(Column(QStringLiteral("QLSL00"))).DisplayFormat = QStringLiteral("#######.###");
     DBGridEh1->columnsChanged();
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
+    // Enter: the name, the quantity, the next line; a kind's own columns say their own.
+    LineWalk walk;
+    walk.order = {QStringLiteral("YPMC00"), QStringLiteral("QLSL00")};
+    walk.newLine = [this] {
+        NextLine();
+        return true;
+    };
+    walk.elsewhere = [this](const QString &) { return EnterInColumn(SelectedField()); };
+    WalkLines(DBGridEh1, walk);
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return !e->text().isEmpty() && DBGridEh1KeyPress(e->text().at(0)); };
     DBGridEh1->OnKeyUp = [this](QKeyEvent *e) { return DBGridEh1KeyUp(e->key(), e->modifiers()); };
     DBGridEh1->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) {
@@ -489,23 +497,6 @@ void TfrmOutboundEntry::NextLine()
         Lines->AppendRow();
     else if (Lines->RecNo() + 1 < Lines->RecordCount())
         Lines->SetRecNo(Lines->RecNo() + 1);
-}
-
-bool TfrmOutboundEntry::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !Lines->Active())
-        return false;
-    const QString field = SelectedField();
-    if (field == QLatin1String("YPMC00")) {
-        SelectCell(-1, QStringLiteral("QLSL00"));
-        return true;
-    }
-    if (field == QLatin1String("QLSL00")) {
-        NextLine();
-        SelectCell(-1, QStringLiteral("YPMC00"));
-        return true;
-    }
-    return EnterInColumn(field);
 }
 
 bool TfrmOutboundEntry::DBGridEh1KeyPress(QChar key)

@@ -32,7 +32,6 @@ public:
     void NumberBoxKeyDown(int key, Qt::KeyboardModifiers shift = Qt::NoModifier);
     void LoadLines(const QString &number);
 
-    virtual bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
     virtual bool DBGridEh1KeyPress(QChar key);
     bool DBGridEh1KeyUp(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCKeyDown(int key, Qt::KeyboardModifiers shift);

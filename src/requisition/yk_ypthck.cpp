@@ -57,6 +57,17 @@ TfrmYK_YPTHCK::TfrmYK_YPTHCK(QWidget *parent) : TfrmOutboundEntry(SupplierReturn
     auto *page = NewPage();
     buildHead();
     buildLookups();
+    // Enter walks the line's cells that are shown and typed in (the discount is set by the
+    // drug), then goes on to the invoice of the next line.
+    LineWalk walk;
+    walk.passOver = {QStringLiteral("KL0000")};
+    walk.lineStart = QStringLiteral("FPH000");
+    walk.needsLine = true;
+    walk.newLine = [this] {
+        NextLine();
+        return true;
+    };
+    WalkLines(DBGridEh1, walk);
     page->addLayout(ToolBarRow());
 
     auto *title = new QLabel(QStringLiteral("药品退货单"), this);

@@ -40,7 +40,6 @@ public:
     bool BatchFirst() const;
 
     // --- lines ---
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift) override;
     bool DBGridEh1KeyPress(QChar key) override;
     void IEdtYPMCPCKeyDown(int key, Qt::KeyboardModifiers shift);
     void IEdtYPMCPCExit();

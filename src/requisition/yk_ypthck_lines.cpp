@@ -139,24 +139,6 @@ void TfrmYK_YPTHCK::NextLine()
     m_programWrite = false;
 }
 
-bool TfrmYK_YPTHCK::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if ((EditMode != Adding && EditMode != Editing) || !IsEnterKey(key) || !Lines->Active() || Lines->RecNo() < 0)
-        return false;
-    // Enter walks the line's editable cells that are shown, then goes on to a new line.
-    const int from = DBGridEh1->SelectedIndex();
-    for (int c = from + 1; c < DBGridEh1->columnCount(); ++c) {
-        const YkGridColumn &col = DBGridEh1->column(c);
-        if (col.Visible && !col.ReadOnly && col.FieldName != QLatin1String("KL0000")) {
-            DBGridEh1->setSelectedIndex(c);
-            return true;
-        }
-    }
-    NextLine();
-    SelectCell(-1, QStringLiteral("FPH000"));
-    return true;
-}
-
 bool TfrmYK_YPTHCK::DBGridEh1KeyPress(QChar key)
 {
     if ((EditMode != Adding && EditMode != Editing) || !Lines->Active() || Lines->RecNo() < 0 || !printable(key))

@@ -6,6 +6,7 @@
 #include "foundation/gridcolumns.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/linewalk.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -23,8 +24,6 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -123,7 +122,13 @@ TfrmYK_YPKCSXX::TfrmYK_YPKCSXX(QWidget *parent) : TfrmOperateModel(parent)
                 field == QLatin1String("MRCGSL")) &&
                (text == QLatin1String("e") || text == QLatin1String("E") || text == QLatin1String("-"));
     };
-    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) { return DBGridEh1KeyDown(e->key(), e->modifiers()); };
+    // Enter walks the limits that may be typed, row by row; no row is ever added, and on
+    // the last row the cursor stays on it.
+    LineWalk walk;
+    walk.lineEnd = LineWalk::LineEnd::NextRow;
+    walk.needsLine = true;
+    walk.active = [this] { return EditMode == 2; };
+    InstallLineWalk(DBGridEh1, walk);
     page->addWidget(DBGridEh1, 1);
     connect(QueryYD, &YkQuery::fieldChanged, this, [this](int row, int field) {
         const QString name = QueryYD->Field(field).name;
@@ -223,28 +228,6 @@ void TfrmYK_YPKCSXX::TBtnRefreshClick()
                 break;
             }
     KeepYPNM00.clear();
-}
-
-bool TfrmYK_YPKCSXX::DBGridEh1KeyDown(int key, Qt::KeyboardModifiers)
-{
-    if (EditMode != 2 || (key != Qt::Key_Return && key != Qt::Key_Enter) || QueryYD->RecNo() < 0)
-        return false;
-    QList<int> editable;
-    for (int c : DBGridEh1->visibleColumns())
-        if (!DBGridEh1->column(c).ReadOnly)
-            editable << c;
-    if (editable.isEmpty())
-        return false;
-    const auto next = std::upper_bound(editable.begin(), editable.end(), DBGridEh1->SelectedIndex());
-    if (next != editable.end()) {
-        DBGridEh1->setSelectedIndex(*next);
-        return true;
-    }
-    // No row is ever added: on the last row the cursor stays where it is.
-    if (QueryYD->RecNo() + 1 < QueryYD->RecordCount())
-        QueryYD->SetRecNo(QueryYD->RecNo() + 1);
-    DBGridEh1->setSelectedIndex(editable.first());
-    return true;
 }
 
 void TfrmYK_YPKCSXX::TBtnEditClick()

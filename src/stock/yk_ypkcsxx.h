@@ -29,7 +29,6 @@ public:
     // A typed limit: the change note first, then the value.
     void SetLimitText(int row, const QString &field, const QVariant &value);
     // Enter while editing: the next editable column, past the last one the next row's first.
-    bool DBGridEh1KeyDown(int key, Qt::KeyboardModifiers shift);
 
     QToolButton *TBtnEdit, *TBtnSave, *TBtnCancel, *TBtnRefresh, *TBtnLocate, *TBtnExit;
     TExpandComboBox *ECmb_YPLB, *ECmb_YPYL, *ECmb_YPJX, *ECmb_TJ;

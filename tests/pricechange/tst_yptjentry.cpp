@@ -1,13 +1,15 @@
 // What the two price change entry screens show: no control drawn over another, the
 // pharmacy lines of the sheet on the screen only, and an unknown number clearing
-// what the last sheet left.
+// what the last sheet left, and where Enter takes the cursor on a line.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/usermaskedit.h"
 #include "foundation/ykquery.h"
 #include "pricechange/yk_yptj.h"
 #include "pricechange/yk_yptj_gd.h"
 #include "pricefixture.h"
+#include "screenfixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -129,6 +131,62 @@ private Q_SLOTS:
         form->TBtnAddClick();
         QCOMPARE(form->ECmbYF->count(), 0);
         QCOMPARE(form->QueryTJMX_YF->RecordCount(), 0);
+    }
+    // Enter on a line: the name, the wholesale price, the discount or the retail price as
+    // the rule prices, the remark, then the next line (a new one only while adding).
+    void enterWalksTheLine_data()
+    {
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("name to wholesale price") << false << 1 << 0 << "YPMC00" << true << 0 << "XPFDJ0" << 2;
+        QTest::newRow("wholesale to retail price") << false << 1 << 0 << "XPFDJ0" << true << 0 << "XLSDJ0" << 2;
+        QTest::newRow("wholesale to discount under the discount rule")
+            << true << 1 << 0 << "XPFDJ0" << true << 0 << "KL0000" << 2;
+        QTest::newRow("discount to remark") << true << 1 << 0 << "KL0000" << true << 0 << "BZ0000" << 2;
+        QTest::newRow("discount to remark without the rule")
+            << false << 1 << 0 << "KL0000" << true << 0 << "BZ0000" << 2;
+        QTest::newRow("retail price to remark") << true << 1 << 0 << "XLSDJ0" << true << 0 << "BZ0000" << 2;
+        QTest::newRow("remark to the next line's name") << false << 1 << 0 << "BZ0000" << true << 1 << "YPMC00" << 2;
+        QTest::newRow("remark of the last line adds one") << false << 1 << 1 << "BZ0000" << true << 2 << "YPMC00" << 3;
+        QTest::newRow("editing: the last line stays") << false << 2 << 1 << "BZ0000" << true << 1 << "YPMC00" << 2;
+        QTest::newRow("other columns are the grid's") << false << 1 << 0 << "YPGG00" << false << 0 << "YPGG00" << 2;
+        QTest::newRow("browsing: no walk") << false << 0 << 0 << "YPMC00" << false << 0 << "YPMC00" << 2;
+    }
+    void enterWalksTheLine()
+    {
+        QFETCH(bool, discount);
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(QString, from);
+        QFETCH(bool, taken);
+        QFETCH(int, toRow);
+        QFETCH(QString, to);
+        QFETCH(int, lines);
+        open(false);
+        form->TBtnAddClick();
+        YkQuery *q = form->QueryTJMX;
+        while (q->RecordCount() < 2)
+            q->SetRecNo(q->AppendRow());
+        form->SetEditMode(mode);
+        const QString ruleKept = ParamYK_YF_LSJSFDLGL;
+        const QString pricingKept = ParamYK_RKLSJSF;
+        ParamYK_YF_LSJSFDLGL = discount ? QStringLiteral("Y") : QStringLiteral("N");
+        ParamYK_RKLSJSF = QStringLiteral("2");
+        q->SetRecNo(row);
+        form->DBGridEh1->setSelectedIndex(FindColumnIndex(form->DBGridEh1, from));
+        const bool took = GridKeyDown(form->DBGridEh1, Qt::Key_Return);
+        ParamYK_YF_LSJSFDLGL = ruleKept;
+        ParamYK_RKLSJSF = pricingKept;
+        QCOMPARE(took, taken);
+        QCOMPARE(q->RecNo(), toRow);
+        QCOMPARE(form->DBGridEh1->column(form->DBGridEh1->SelectedIndex()).FieldName, to);
+        QCOMPARE(q->RecordCount(), lines);
     }
 };
 

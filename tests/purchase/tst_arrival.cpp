@@ -20,6 +20,7 @@
 #include "purchase/yk_dhdzrk.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_yprk.h"
+#include "screenfixture.h"
 #include "shell/screenregistry.h"
 
 #include <QDateEdit>
@@ -123,7 +124,7 @@ class TestArrival : public QObject
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0) {
                 s->DBGridEh1->setSelectedIndex(9);
-                s->DBGridEh1KeyDown(Qt::Key_Return);
+                GridKeyDown(s->DBGridEh1, Qt::Key_Return);
             }
             typeLine(s, order, lines.at(i).first, lines.at(i).second, QStringLiteral("B%1").arg(i + 1));
         }
@@ -196,7 +197,7 @@ private Q_SLOTS:
         typeLine(s, order, 1, 10, QStringLiteral("B1"));
         // Enter on 有效期 appends a line that keeps the invoice of the one left.
         s->DBGridEh1->setSelectedIndex(9);
-        QVERIFY(s->DBGridEh1KeyDown(Qt::Key_Return));
+        QVERIFY(GridKeyDown(s->DBGridEh1, Qt::Key_Return));
         QCOMPARE(s->QueryYPCKMX->RecordCount(), 2);
         QCOMPARE(s->QueryYPCKMX->FieldValue(QStringLiteral("FPH000")).toString(), QStringLiteral("FP8001"));
         QCOMPARE(s->DBGridEh1->SelectedIndex(), 0);
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), order));
         typeLine(s, order, 1, 10, QStringLiteral("B1"));
         s->DBGridEh1->setSelectedIndex(9);
-        s->DBGridEh1KeyDown(Qt::Key_Return);
+        GridKeyDown(s->DBGridEh1, Qt::Key_Return);
         s->DBGridEh1->setSelectedIndex(3);
         s->DBGridEh1KeyPress(QLatin1Char('a'));
         s->IEdtYPMCExit(); // left without a choice
@@ -444,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(goTo(s->QueryYPCKD, QStringLiteral("CGDBH0"), first));
         QCOMPARE(s->NoteNumber(), note);
         s->DBGridEh1->setSelectedIndex(9);
-        s->DBGridEh1KeyDown(Qt::Key_Return);
+        GridKeyDown(s->DBGridEh1, Qt::Key_Return);
         typeLine(s, first, 6, 4, QStringLiteral("B2"));
         fx.db->admin(QStringLiteral("UPDATE YK_YPDHD0 SET DHDZT0='1' WHERE DHDBH0=?"), {note});
         fx.prompter->clear();

@@ -3,7 +3,8 @@
 // decimals at most, nothing or less, more than the pharmacy holds — its lines of a
 // drug together), a ward's return saved without a stock check, the batch taken
 // from the pharmacy's requisition batches, a note confirmed elsewhere, the
-// navigator over the lines and where Enter in the head boxes leads.
+// navigator over the lines, where Enter in the head boxes leads and where it leads
+// on a line.
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupsql.h"
@@ -460,6 +461,48 @@ private slots:
         if (!field.isEmpty())
             QCOMPARE(form->DBGridEh1->column(form->DBGridEh1->SelectedIndex()).FieldName, field);
         QCOMPARE(form->UMEdtRKDH->text(), adding ? QString() : form->NoteNumber());
+    }
+    // Enter on a line: drug, quantity, batch, expiry, maker, remark, then the drug of the
+    // next line (a new one while adding); from another column on in grid order through
+    // the cells typed in, past the drug.
+    void enterWalksTheLine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("drug to quantity") << 2 << 0 << "YPMC00" << 0 << "RKSL00" << 3;
+        QTest::newRow("quantity to batch") << 2 << 0 << "RKSL00" << 0 << "SCPH00" << 3;
+        QTest::newRow("batch to expiry") << 2 << 0 << "SCPH00" << 0 << "YPSXRQ" << 3;
+        QTest::newRow("expiry to maker") << 2 << 0 << "YPSXRQ" << 0 << "SCCJZW" << 3;
+        QTest::newRow("maker past the place to the remark") << 2 << 0 << "SCCJZW" << 0 << "BZ0000" << 3;
+        QTest::newRow("remark to the next line's drug") << 2 << 0 << "BZ0000" << 1 << "YPMC00" << 3;
+        QTest::newRow("remark of the last line while editing") << 2 << 2 << "BZ0000" << 2 << "YPMC00" << 3;
+        QTest::newRow("remark of the last line while adding") << 1 << 2 << "BZ0000" << 3 << "YPMC00" << 4;
+        QTest::newRow("from a read-only cell") << 2 << 0 << "YPGG00" << 0 << "RKSL00" << 3;
+        QTest::newRow("the place to the remark") << 2 << 0 << "CFWZMC" << 0 << "BZ0000" << 3;
+        QTest::newRow("last column: the next line, past its drug") << 2 << 0 << "PZWH00" << 1 << "RKSL00" << 3;
+    }
+    void enterWalksTheLine()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(QString, from);
+        QFETCH(int, toRow);
+        QFETCH(QString, to);
+        QFETCH(int, lines);
+        openThreeLineReturn();
+        form->TBtnEditClick();
+        QCOMPARE(form->EditMode, 2);
+        form->SetEditMode(mode);
+        form->QueryYPRKMX->SetRecNo(row);
+        form->DBGridEh1->setSelectedIndex(FindColumnIndex(form->DBGridEh1, from));
+        QVERIFY(GridKeyDown(form->DBGridEh1, Qt::Key_Return));
+        QCOMPARE(form->QueryYPRKMX->RecNo(), toRow);
+        QCOMPARE(form->DBGridEh1->column(form->DBGridEh1->SelectedIndex()).FieldName, to);
+        QCOMPARE(form->QueryYPRKMX->RecordCount(), lines);
     }
 };
 

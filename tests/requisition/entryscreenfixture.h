@@ -7,6 +7,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "screenfixture.h"
 
 #include <QApplication>
 
@@ -55,7 +56,7 @@ protected:
     void enterOnQuantity()
     {
         screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
+        GridKeyDown(screen->DBGridEh1, Qt::Key_Return);
     }
 
     // An entered document of the store of that kind and state, to the department, with one

@@ -36,7 +36,7 @@ class TestYpthck : public QObject, EntryScreenFixture<TfrmYK_YPTHCK>
     void enterToNextLine()
     {
         screen->DBGridEh1->setSelectedIndex(FindColumnIndex(screen->DBGridEh1, QStringLiteral("YPMLBZ")));
-        screen->DBGridEh1KeyDown(Qt::Key_Return, Qt::NoModifier);
+        GridKeyDown(screen->DBGridEh1, Qt::Key_Return);
     }
 
     struct Entry {

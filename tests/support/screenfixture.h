@@ -2,8 +2,11 @@
 // Finds a screen's controls by their object names, the way a person finds them by
 // their captions: tests drive screens through these instead of reaching into the
 // screens' members. A missing control ends the test binary with its name.
+#include "foundation/ykgrid.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
@@ -45,6 +48,14 @@ inline void ChooseInLookup(QLineEdit *edit, const QString &initials)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+}
+
+// A key pressed in a grid, as the screen's key handler sees it before the grid's own
+// keys: true when the screen took it.
+inline bool GridKeyDown(YkGrid *grid, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent e(QEvent::KeyPress, key, modifiers);
+    return grid->OnKeyDown && grid->OnKeyDown(&e);
 }
 
 // A new screen of the class, shown as the active window and given its first showing.
