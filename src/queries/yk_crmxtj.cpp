@@ -177,7 +177,8 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     Query->setObjectName(QStringLiteral("QueryCRMX"));
     // The rows are sums in code order: none comes before the last ledger row of the
     // period is summed, so a first page saves nothing. Read in one plain statement, the
-    // sums may spread over the server's parallel workers, which a held cursor never uses.
+    // sums may spread over the server's parallel workers, which a held cursor never uses
+    // (see ReadSettings).
     Query->FirstPageRows = 0;
     TbtnOutput->setText(QStringLiteral("导出"));
 
@@ -404,6 +405,16 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
     return QStringLiteral(" AND %1>=? AND %1<=?").arg(column);
 }
 
+QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings()
+{
+    // Up to four parallel workers for this read alone (the server's default gives a
+    // statement two), as many as the ledger's size lets the planner use; and room to
+    // sort a day's rows by drug and batch in memory, which at the session's default
+    // spill to disk.
+    return {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
+            {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
+}
+
 void TfrmYK_CRMXTJ::BtnRefreshClick()
 {
     DBGridEh1->setFocus();
@@ -411,7 +422,22 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
         ShowWarning(QStringLiteral("请选择入库类型或者出库类型!"));
         return;
     }
-    TfrmQueryFrame::BtnRefreshClick();
+    // The settings end with the read's own transaction; inside someone's open work the
+    // read runs as it is.
+    if (His().InTransaction()) {
+        TfrmQueryFrame::BtnRefreshClick();
+        return;
+    }
+    His().StartTransaction();
+    try {
+        for (const auto &setting : ReadSettings())
+            His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
+        TfrmQueryFrame::BtnRefreshClick();
+    } catch (...) {
+        His().Rollback();
+        throw;
+    }
+    His().Rollback();
 }
 
 QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const

@@ -56,6 +56,9 @@ public:
 
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
+    // What the statistics are read under, in a transaction of their own: name and value
+    // of each setting.
+    static QList<QPair<QString, QString>> ReadSettings();
     // A branch change refills the store list (its first entry chosen) without refreshing.
     void EcombFYChange();
 
