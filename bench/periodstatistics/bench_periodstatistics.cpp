@@ -188,10 +188,10 @@ int main(int argc, char **argv)
     for (const Case &c : {day, month}) {
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
         run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug,
-                           TfrmYK_CRMXTJ::ReadSettings());
+                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
         run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch,
-                           TfrmYK_CRMXTJ::ReadSettings());
+                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
         run<TfrmYK_ZBRKTJ>(
             "tender drug receipt statistics", c, [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); }, BareTender);
     }

@@ -405,14 +405,26 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
     return QStringLiteral(" AND %1>=? AND %1<=?").arg(column);
 }
 
-QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings()
+QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
 {
     // Up to four parallel workers for this read alone (the server's default gives a
-    // statement two), as many as the ledger's size lets the planner use; and room to
-    // sort a day's rows by drug and batch in memory, which at the session's default
-    // spill to disk.
-    return {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
-            {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
+    // statement two), as many as the ledger's size lets the planner use. Over a few
+    // days, also room to sort the rows by drug and batch in memory, which at the
+    // session's default spill to disk; not over longer periods, where with that room
+    // the planner hashes a month's sums in each worker and combining them took twice
+    // as long as sorting them.
+    QList<QPair<QString, QString>> settings = {
+        {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")}};
+    if (days < LineLookUpDays)
+        settings.append({QStringLiteral("work_mem"), QStringLiteral("64MB")});
+    return settings;
+}
+
+qint64 TfrmYK_CRMXTJ::periodDays() const
+{
+    const QueryPeriod period = ReadPeriod();
+    return QDate::fromString(period.StartDate, QStringLiteral("yyyyMMdd"))
+        .daysTo(QDate::fromString(period.EndDate, QStringLiteral("yyyyMMdd")));
 }
 
 void TfrmYK_CRMXTJ::BtnRefreshClick()
@@ -430,7 +442,7 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
     }
     His().StartTransaction();
     try {
-        for (const auto &setting : ReadSettings())
+        for (const auto &setting : ReadSettings(periodDays()))
             His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
         TfrmQueryFrame::BtnRefreshClick();
     } catch (...) {
@@ -499,10 +511,7 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // own purchase amount. Over a few days the few receipt rows look their lines up one
     // by one; over a longer period all lines are read once and matched (the planner
     // prices the look-ups as reads from disk and would read all lines for a day).
-    const QueryPeriod period = ReadPeriod();
-    const bool lookUpLines =
-        QDate::fromString(period.StartDate, QStringLiteral("yyyyMMdd"))
-            .daysTo(QDate::fromString(period.EndDate, QStringLiteral("yyyyMMdd"))) < LineLookUpDays;
+    const bool lookUpLines = periodDays() < LineLookUpDays;
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
         << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
