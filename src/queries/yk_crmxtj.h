@@ -56,8 +56,8 @@ public:
 
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
-    // What the statistics of a period of days + 1 days are read under, in a transaction
-    // of their own: name and value of each setting.
+    // What the statistics are read under, in a transaction of their own, for a period
+    // whose last day lies `days` after its first: name and value of each setting.
     static QList<QPair<QString, QString>> ReadSettings(qint64 days);
     // A branch change refills the store list (its first entry chosen) without refreshing.
     void EcombFYChange();
