@@ -6,8 +6,12 @@
 //     beside the bare sums of receipts and issues by drug (and batch);
 //   * the tender drug receipt statistics of one day and of the month beside the bare
 //     sums of the receipts by drug, price and supplier.
+// The bare sums run under the settings the screen reads under (the in/out detail
+// statistics' parallel workers and sort memory), and again with the session's defaults.
 // Prints the load of the machine, every run (the first rows painted, then every row
-// read) and the medians in milliseconds; never fails.
+// read) and the medians in milliseconds; never fails. With YK_BENCH_EXPLAIN set, also
+// the plans of each first round as the screen ran them (that run's timings include the
+// logging).
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -55,15 +59,7 @@ void spreadOverOneMonth(TestDb &db)
     db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
 }
 
-void explain(const YkQuery *query)
-{
-    if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
-        return;
-    QSqlQuery q =
-        His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + query->SQL.join(QLatin1Char('\n')), query->Params);
-    while (q.next())
-        std::printf("  %s\n", qPrintable(q.value(0).toString()));
-}
+using Settings = QList<QPair<QString, QString>>;
 
 int readAll(const QString &sql, const QVariantList &params)
 {
@@ -72,6 +68,16 @@ int readAll(const QString &sql, const QVariantList &params)
     while (q.next())
         ++n;
     return n;
+}
+
+// A statement read to its end in a transaction of its own with these settings.
+void readAllWith(const Settings &settings, const QString &sql, const QVariantList &params)
+{
+    His().StartTransaction();
+    for (const auto &s : settings)
+        His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {s.first, s.second});
+    readAll(sql, params);
+    His().Rollback();
 }
 
 void printLoad(const char *when)
@@ -88,11 +94,16 @@ struct Case {
 };
 
 template <class Screen>
-void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
+void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare,
+         const Settings &settings = {})
 {
-    QList<double> first, screen, reference;
-    std::printf("\n%s, %s\n%-6s %6s %6s %14s %12s %12s\n", name, period.name, "round", "shown", "rows", "first rows ms",
-                "all rows ms", "bare ms");
+    QStringList named;
+    for (const auto &s : settings)
+        named << s.first + QLatin1Char('=') + s.second;
+    QList<double> first, screen, reference, plain;
+    std::printf("\n%s, %s (read under: %s)\n%-6s %6s %6s %14s %12s %12s %17s\n", name, period.name,
+                settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), "round", "shown",
+                "rows", "first rows ms", "all rows ms", "bare ms", "bare default ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         prepare(*form);
@@ -100,6 +111,7 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         QApplication::processEvents();
         form->StartDate->setDate(period.start);
         form->EndDate->setDate(period.end);
+        const qint64 logFrom = bench::LogEnd();
         QElapsedTimer t;
         t.start();
         // the first rows, painted
@@ -112,18 +124,22 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
-        if (round == 0)
-            explain(form->Query);
+        if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
+            bench::PrintLoggedPlans("the screen's statements as they ran:", logFrom);
         delete form;
+        const QVariantList params = {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)};
         t.restart();
-        readAll(bare, {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)});
+        readAllWith(settings, bare, params);
         reference << ms(t);
-        std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f\n", round + 1, shown, rows, first.last(), screen.last(),
-                    reference.last());
+        t.restart();
+        readAll(bare, params);
+        plain << ms(t);
+        std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f %17.1f\n", round + 1, shown, rows, first.last(), screen.last(),
+                    reference.last(), plain.last());
     }
-    std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms, ratio (all rows)"
-                " %.2f\n",
-                name, period.name, Rounds, median(first), median(screen), median(reference),
+    std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms (with the"
+                " defaults %.1f ms), ratio (all rows) %.2f\n",
+                name, period.name, Rounds, median(first), median(screen), median(reference), median(plain),
                 median(screen) / median(reference));
 }
 
@@ -159,6 +175,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestDb db(true);
+    bench::LogPlansAsRun(db, 100);
     db.connectMain();
     PrepareStore(db);
     spreadOverOneMonth(db);
@@ -170,9 +187,11 @@ int main(int argc, char **argv)
     auto allClasses = [](TfrmYK_CRMXTJ &f) { f.ECmb_YPLB->SetItemIndex(f.ECmb_YPLB->count() - 1); };
     for (const Case &c : {day, month}) {
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug);
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug,
+                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch);
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch,
+                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
         run<TfrmYK_ZBRKTJ>(
             "tender drug receipt statistics", c, [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); }, BareTender);
     }

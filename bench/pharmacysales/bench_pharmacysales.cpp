@@ -7,8 +7,12 @@
 //   * the same with the catalogue's unsold drugs added ("是否显示全部编码");
 //   * one branch and one day.
 // The bare aggregate groups the ledger rows of the period by pharmacy, drug and the
-// two prices and sums them, without names. Prints the load of the machine, every run
-// and the medians in milliseconds; never fails.
+// two prices and sums them, without names, with the settings the database's sums run
+// under (their function's own, such as its parallel workers), and again with the
+// server's defaults. Prints the load of the machine, every run and the medians in
+// milliseconds; never fails. With YK_BENCH_EXPLAIN set, also the plans of the first
+// round: the screen's statements as they ran (the sums inside the function among
+// them; the timings of that run include the logging) and the bare aggregate's.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/ykquery.h"
@@ -100,27 +104,55 @@ int readAll(const QString &sql, const QVariantList &params)
     return n;
 }
 
-void printPlan(const char *what, const QString &sql, const QVariantList &params)
+// The settings the function of the sales sums runs under, but its search path.
+QList<QPair<QString, QString>> salesSettings()
+{
+    QList<QPair<QString, QString>> settings;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT split_part(c, '=', 1), substr(c, strpos(c, '=') + 1)"
+                                            " FROM pg_proc p, unnest(p.proconfig) c"
+                                            " WHERE p.proname = 'yk_ypxsbb_sales' AND c NOT LIKE 'search_path=%'"));
+    while (q.next())
+        settings.append({q.value(0).toString(), q.value(1).toString()});
+    return settings;
+}
+
+// A statement read to its end in a transaction of its own with these settings.
+void readAllWith(const QList<QPair<QString, QString>> &settings, const QString &sql, const QVariantList &params)
+{
+    His().StartTransaction();
+    for (const auto &s : settings)
+        His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {s.first, s.second});
+    readAll(sql, params);
+    His().Rollback();
+}
+
+void printPlan(const char *what, const QString &sql, const QVariantList &params,
+               const QList<QPair<QString, QString>> &settings = {})
 {
     std::printf("  %s\n", what);
     His().StartTransaction();
+    for (const auto &s : settings)
+        His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {s.first, s.second});
     QSqlQuery q = His().exec(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + sql, params);
     while (q.next())
         std::printf("    %s\n", qPrintable(q.value(0).toString()));
     His().Rollback();
 }
 
-// With YK_BENCH_EXPLAIN set, the plans of the screen's statement as its held cursor
-// runs it (a cursor never runs a parallel plan; what a function called in it plans
-// for itself is not shown) and of the bare aggregate.
-void explain(const YkQuery *query, const QString &bare, const QVariantList &bareParams)
+// With YK_BENCH_EXPLAIN set, the plans of the screen's statements as they ran (logged
+// since logFrom), of its statement as its held cursor runs it (a cursor never runs a
+// parallel plan; what a function called in it plans for itself is in the former) and
+// of the bare aggregate with the sums' settings.
+void explain(qint64 logFrom, const YkQuery *query, const QString &bare, const QVariantList &bareParams,
+             const QList<QPair<QString, QString>> &settings)
 {
     if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
         return;
+    bench::PrintLoggedPlans("the screen's statements as they ran:", logFrom);
     printPlan("the screen's cursor:",
               QStringLiteral("DECLARE yk_explain NO SCROLL CURSOR WITH HOLD FOR ") + query->SQL.join(QLatin1Char('\n')),
               query->Params);
-    printPlan("the bare aggregate:", bare, bareParams);
+    printPlan("the bare aggregate:", bare, bareParams, settings);
 }
 
 void printLoad(const char *when)
@@ -138,8 +170,14 @@ void checkAll(QListWidget *list, int only = -1)
 
 void run(const char *name, QDate start, QDate end, bool oneBranch, bool allCodes)
 {
-    QList<double> first, last, bare;
-    std::printf("\n%s\n%-6s %7s %12s %12s %12s\n", name, "round", "rows", "first ms", "all ms", "bare ms");
+    const QList<QPair<QString, QString>> settings = salesSettings();
+    QStringList shown;
+    for (const auto &s : settings)
+        shown << s.first + QLatin1Char('=') + s.second;
+    QList<double> first, last, bare, bareDefault;
+    std::printf("\n%s (the sums' settings: %s)\n%-6s %7s %12s %12s %12s %17s\n", name,
+                qPrintable(shown.join(QStringLiteral(", "))), "round", "rows", "first ms", "all ms", "bare ms",
+                "bare default ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new TfrmYK_YPXSBB;
         form->show();
@@ -153,6 +191,7 @@ void run(const char *name, QDate start, QDate end, bool oneBranch, bool allCodes
         form->chkQB->setChecked(allCodes);
         form->StartDate->setDate(start);
         form->EndDate->setDate(end);
+        const qint64 logFrom = bench::LogEnd();
         QElapsedTimer t;
         t.start();
         form->BtnRefreshClick();
@@ -162,18 +201,24 @@ void run(const char *name, QDate start, QDate end, bool oneBranch, bool allCodes
             form->Query->FetchMore();
         last << ms(t);
         const int rows = form->Query->RecordCount();
+        const QVariantList period = {start.toString(QStringLiteral("yyyyMMdd")),
+                                     end.toString(QStringLiteral("yyyyMMdd"))};
         if (round == 0)
-            explain(form->Query, BareAggregate(oneBranch),
-                    {start.toString(QStringLiteral("yyyyMMdd")), end.toString(QStringLiteral("yyyyMMdd"))});
+            explain(logFrom, form->Query, BareAggregate(oneBranch), period, settings);
         delete form;
         t.restart();
-        readAll(BareAggregate(oneBranch),
-                {start.toString(QStringLiteral("yyyyMMdd")), end.toString(QStringLiteral("yyyyMMdd"))});
+        readAllWith(settings, BareAggregate(oneBranch), period);
         bare << ms(t);
-        std::printf("%-6d %7d %12.1f %12.1f %12.1f\n", round + 1, rows, first.last(), last.last(), bare.last());
+        t.restart();
+        readAll(BareAggregate(oneBranch), period);
+        bareDefault << ms(t);
+        std::printf("%-6d %7d %12.1f %12.1f %12.1f %17.1f\n", round + 1, rows, first.last(), last.last(), bare.last(),
+                    bareDefault.last());
     }
-    std::printf("%s, median of %d: first rows %.1f ms, all rows %.1f ms, bare %.1f ms, ratio %.2f\n", name, Rounds,
-                median(first), median(last), median(bare), median(first) / median(bare));
+    std::printf("%s, median of %d: first rows %.1f ms, all rows %.1f ms, bare %.1f ms (at the server's defaults"
+                " %.1f ms), ratio %.2f\n",
+                name, Rounds, median(first), median(last), median(bare), median(bareDefault),
+                median(first) / median(bare));
 }
 
 } // namespace
@@ -184,6 +229,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestDb db(true);
+    bench::LogPlansAsRun(db, 100);
     db.connectMain();
     generate(db);
     printLoad("before");

@@ -58,6 +58,50 @@ inline void AddPharmacies(TestDb &db, int count)
                  .arg(count - 2));
 }
 
+// With YK_BENCH_EXPLAIN set, the sessions opened after this call (the program's
+// main connection among them) log each statement that runs longer than minMs, and
+// each statement inside the functions it calls, with its plan as it ran: in the
+// screen's own cursor, transaction and settings, which an EXPLAIN run beside the
+// screen would not show. Returns whether the plans are logged.
+inline bool LogPlansAsRun(TestDb &db, int minMs)
+{
+    if (!qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN") || qEnvironmentVariableIsEmpty("YK_TEST_PGLOG"))
+        return false;
+    const QString database = QLatin1Char('"') + db.name() + QLatin1Char('"');
+    for (const QString &setting :
+         {QStringLiteral("session_preload_libraries = 'auto_explain'"),
+          QStringLiteral("auto_explain.log_min_duration = %1").arg(minMs),
+          QStringLiteral("auto_explain.log_analyze = on"), QStringLiteral("auto_explain.log_nested_statements = on")})
+        db.admin(QStringLiteral("ALTER DATABASE ") + database + QStringLiteral(" SET ") + setting);
+    return true;
+}
+
+// Where the server's log ends now, so that the plans logged after it can be shown.
+inline qint64 LogEnd()
+{
+    QFile f(QString::fromLocal8Bit(qgetenv("YK_TEST_PGLOG")));
+    return f.exists() ? f.size() : 0;
+}
+
+// The plans logged since `from`, each line indented under the title.
+inline void PrintLoggedPlans(const char *title, qint64 from)
+{
+    QFile f(QString::fromLocal8Bit(qgetenv("YK_TEST_PGLOG")));
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
+        return;
+    std::printf("  %s\n", title);
+    bool inPlan = false;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.contains("LOG:  duration:"))
+            inPlan = true;
+        else if (line.contains(" LOG:  ") || line.contains(" ERROR:  ") || line.contains(" STATEMENT:  "))
+            inPlan = false;
+        if (inPlan)
+            std::printf("    %s", line.constData());
+    }
+}
+
 // One statement of a reference, its rows read to the end; a failure ends the run.
 inline void run(QSqlDatabase &c, const QString &sql, const QVariantList &params = {})
 {

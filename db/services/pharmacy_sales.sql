@@ -7,9 +7,13 @@
 --
 -- The report reads its rows through a held cursor, and a cursor never runs a
 -- parallel plan; here the month's aggregate is planned as a statement of its own
--- and may share the ledger scan among parallel workers. A plan is made for each
--- call's own period and codes: a plan kept for any period would read a month as
--- slowly as a day is read quickly.
+-- and may share the ledger scan among parallel workers: up to four for this
+-- statement alone (the server's default gives any statement two), as many as the
+-- ledger's size lets the planner use. The memory for sorting and hashing stays at
+-- the server's default: with more, the planner sums a month in one process, which
+-- took half as long again as four. A plan is made for each call's own period and
+-- codes: a plan kept for any period would read a month as slowly as a day is read
+-- quickly.
 CREATE OR REPLACE FUNCTION YK_YPXSBB_SALES(p_ylbh varchar, p_jxbh varchar, p_types varchar[],
                                            p_branches varchar[], p_classes varchar[],
                                            p_start char(8), p_end char(8))
@@ -17,6 +21,7 @@ RETURNS TABLE (YFBMBH integer, YPNM00 integer, FCDJ00 numeric, GJDJ00 numeric, Z
                FCSL00 numeric, LSJE00 numeric, GJJE00 numeric)
 LANGUAGE plpgsql STABLE
 SET search_path = pg_catalog, public SET plan_cache_mode = force_custom_plan
+SET max_parallel_workers_per_gather = 4
 AS $$
 #variable_conflict use_column
 BEGIN

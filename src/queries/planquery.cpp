@@ -69,43 +69,57 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
 {
     const QString stockView = r.totalStock ? QStringLiteral("VW_YK_YPZKC0") : QStringLiteral("VW_YK_YPKCXX");
     QStringList sql;
+    // The plans' lines over the store's stock view, read once for the lines and for their
+    // total row. The total row counts the lines over the store's stock view whatever the
+    // lines join: both stock views hold one row per drug the store stocks, so the lines
+    // over either are the same lines.
+    sql << QStringLiteral("WITH L AS MATERIALIZED (")
+        << QStringLiteral("SELECT C.CGMXXH,C.CGJHDH,C.YPNM00,C.YPMC00,C.YPGG00,C.CGDW00,C.JHCGSL,C.GJDJ00,C.SCCJBH,"
+                          "C.SCCJZW,C.GMP000,C.JHSYSL,C.GHDWNM,C.YFZSL0,C.KCSL00,")
+        << QStringLiteral("D.ZBXH00,D.ZBQMC0,D.YPTYM0,D.YPBM00,D.YPMLBZ,D.LBBH00,D.YLBH00,D.JXBH00")
+        << QStringLiteral(" FROM YK_CGJHMX C JOIN %1 D ON C.YPNM00=D.YPNM00").arg(stockView);
+    params << r.store;
+    sql << QStringLiteral(" WHERE D.YKBMBH=? AND C.CGJHDH IN (%1)),").arg(Placeholders(r.plans, params));
+    // The pharmacies' stock of each drug of the plans in stock units, unrounded, summed
+    // once per drug: a line shows its drug's, rounded; the total row rounds the sum over
+    // every line of the plans.
+    sql << QStringLiteral("P AS MATERIALIZED (")
+        << QStringLiteral("SELECT E.YPNM00,SUM(COALESCE(E.SJKCSL,0)/COALESCE(NULLIF(F.K2J000,0),1)) YFKC"
+                          " FROM YF_YPKCXX E JOIN BM_YD0000 F ON E.YPNM00=F.YPNM00")
+        << QStringLiteral(" WHERE E.YPNM00 IN (SELECT G.YPNM00 FROM YK_CGJHMX G WHERE G.CGJHDH IN (%1))"
+                          " GROUP BY E.YPNM00)")
+               .arg(Placeholders(r.plans, params));
     sql << QStringLiteral("SELECT * FROM (")
-        << QStringLiteral("SELECT COALESCE(C.CGMXXH,1) CGMXXH,C.CGJHDH,C.YPMC00,C.YPGG00,C.CGDW00,"
-                          "trim_scale(C.JHCGSL) JHCGSL,")
-        << QStringLiteral("trim_scale(C.GJDJ00) GJDJ00,C.SCCJBH,C.SCCJZW,C.GMP000,trim_scale(C.JHSYSL) JHSYSL,")
-        << QStringLiteral("ROUND(C.GJDJ00*C.JHCGSL,2) GJJE00,COALESCE(C.GHDWNM,1) GHDWNM,C.YFZSL0 YFZSL1,")
-        << QStringLiteral("P.YFZSL0,");
+        << QStringLiteral("SELECT COALESCE(L.CGMXXH,1) CGMXXH,L.CGJHDH,L.YPMC00,L.YPGG00,L.CGDW00,"
+                          "trim_scale(L.JHCGSL) JHCGSL,")
+        << QStringLiteral("trim_scale(L.GJDJ00) GJDJ00,L.SCCJBH,L.SCCJZW,L.GMP000,trim_scale(L.JHSYSL) JHSYSL,")
+        << QStringLiteral("ROUND(L.GJDJ00*L.JHCGSL,2) GJJE00,COALESCE(L.GHDWNM,1) GHDWNM,L.YFZSL0 YFZSL1,")
+        << QStringLiteral("ROUND(P.YFKC,3) YFZSL0,");
     if (r.withUsage) {
         sql << QStringLiteral("(SELECT ROUND(SUM(COALESCE(FCSL00*ZHL000/NULLIF(K2J000,0),0)),3) FROM VW_YK_YFYPSYL"
-                              " WHERE YPNM00=C.YPNM00 AND JZRQ00 BETWEEN ? AND ?) YFSYL0,");
+                              " WHERE YPNM00=L.YPNM00 AND JZRQ00 BETWEEN ? AND ?) YFSYL0,");
         params << r.usageStart << r.usageEnd;
     } else {
         sql << QStringLiteral("NULL::numeric YFSYL0,");
     }
-    sql << QStringLiteral("trim_scale(C.KCSL00) KCSL00,D.ZBXH00,D.ZBQMC0,D.YPTYM0,D.YPBM00,D.YPMLBZ, ")
-        << QStringLiteral(" W.GHDWMC,D.LBBH00,D.YLBH00,D.JXBH00, ") << QStringLiteral("E.SXH000 ");
+    sql << QStringLiteral("trim_scale(L.KCSL00) KCSL00,L.ZBXH00,L.ZBQMC0,L.YPTYM0,L.YPBM00,L.YPMLBZ, ")
+        << QStringLiteral(" W.GHDWMC,L.LBBH00,L.YLBH00,L.JXBH00, ") << QStringLiteral("E.SXH000 ");
     // The supplier's name and the dosage form's sort number are joined on their tables'
     // keys; with the form order, a line without a form is left out.
-    sql << QStringLiteral(" FROM YK_CGJHMX C JOIN %1 D ON C.YPNM00=D.YPNM00").arg(stockView)
+    sql << QStringLiteral(" FROM L")
         << (r.withFormOrder ? QStringLiteral(" JOIN") : QStringLiteral(" LEFT JOIN")) +
-               QStringLiteral(" BM_YPJX00 E ON D.LBBH00=E.LBBH00 AND D.JXBH00=E.JXBH00")
-        << QStringLiteral(" LEFT JOIN BM_YPGHDW W ON C.GHDWNM=W.GHDWNM") << PharmacyStockJoin;
-    params << r.store;
-    sql << QStringLiteral(" WHERE D.YKBMBH=? AND C.CGJHDH IN (%1) ").arg(Placeholders(r.plans, params));
+               QStringLiteral(" BM_YPJX00 E ON L.LBBH00=E.LBBH00 AND L.JXBH00=E.JXBH00")
+        << QStringLiteral(" LEFT JOIN BM_YPGHDW W ON L.GHDWNM=W.GHDWNM LEFT JOIN P ON P.YPNM00=L.YPNM00");
 
-    // The total row: the lines counted over the store's stock view, whatever the lines join.
     sql << QStringLiteral(" UNION ALL ")
         << QStringLiteral("SELECT 9999999999999,NULL,'合 计',count(1)::text,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
-                          "SUM(ROUND(C.GJDJ00*C.JHCGSL,2)),%1,SUM(C.YFZSL0),")
+                          "SUM(ROUND(L.GJDJ00*L.JHCGSL,2)),%1,SUM(L.YFZSL0),")
                .arg(PlanTotalRowSupplier);
-    sql << QStringLiteral("(SELECT ROUND(SUM(COALESCE(E.SJKCSL,0)/COALESCE(NULLIF(F.K2J000,0),1)),3) FROM YF_YPKCXX E"
-                          " JOIN BM_YD0000 F ON E.YPNM00=F.YPNM00 JOIN YK_CGJHMX G ON E.YPNM00=G.YPNM00"
+    sql << QStringLiteral("(SELECT ROUND(SUM(P.YFKC),3) FROM YK_CGJHMX G JOIN P ON P.YPNM00=G.YPNM00"
                           " WHERE G.CGJHDH IN (%1)),")
                .arg(Placeholders(r.plans, params));
-    params << r.store;
     sql << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,99999 ")
-        << QStringLiteral(" FROM YK_CGJHMX C JOIN VW_YK_YPKCXX D ON C.YPNM00=D.YPNM00")
-        << QStringLiteral(" WHERE D.YKBMBH=? AND C.CGJHDH IN (%1)) M").arg(Placeholders(r.plans, params));
+        << QStringLiteral(" FROM L) M");
     sql << (r.byLineOrder ? QStringLiteral(" ORDER BY GHDWNM,CGMXXH")
                           : QStringLiteral(" ORDER BY GHDWNM,LBBH00,SXH000,JXBH00,YLBH00"));
     return sql;

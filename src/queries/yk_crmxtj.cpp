@@ -177,7 +177,8 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     Query->setObjectName(QStringLiteral("QueryCRMX"));
     // The rows are sums in code order: none comes before the last ledger row of the
     // period is summed, so a first page saves nothing. Read in one plain statement, the
-    // sums may spread over the server's parallel workers, which a held cursor never uses.
+    // sums may spread over the server's parallel workers, which a held cursor never uses
+    // (see ReadSettings).
     Query->FirstPageRows = 0;
     TbtnOutput->setText(QStringLiteral("导出"));
 
@@ -404,6 +405,28 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
     return QStringLiteral(" AND %1>=? AND %1<=?").arg(column);
 }
 
+QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
+{
+    // Up to four parallel workers for this read alone (the server's default gives a
+    // statement two), as many as the ledger's size lets the planner use. Over a few
+    // days, also room to sort the rows by drug and batch in memory, which at the
+    // session's default spill to disk; not over longer periods, where with that room
+    // the planner hashes a month's sums in each worker and combining them took twice
+    // as long as sorting them.
+    QList<QPair<QString, QString>> settings = {
+        {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")}};
+    if (days < LineLookUpDays)
+        settings.append({QStringLiteral("work_mem"), QStringLiteral("64MB")});
+    return settings;
+}
+
+qint64 TfrmYK_CRMXTJ::periodDays() const
+{
+    const QueryPeriod period = ReadPeriod();
+    return QDate::fromString(period.StartDate, QStringLiteral("yyyyMMdd"))
+        .daysTo(QDate::fromString(period.EndDate, QStringLiteral("yyyyMMdd")));
+}
+
 void TfrmYK_CRMXTJ::BtnRefreshClick()
 {
     DBGridEh1->setFocus();
@@ -411,7 +434,22 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
         ShowWarning(QStringLiteral("请选择入库类型或者出库类型!"));
         return;
     }
-    TfrmQueryFrame::BtnRefreshClick();
+    // The settings end with the read's own transaction; inside someone's open work the
+    // read runs as it is.
+    if (His().InTransaction()) {
+        TfrmQueryFrame::BtnRefreshClick();
+        return;
+    }
+    His().StartTransaction();
+    try {
+        for (const auto &setting : ReadSettings(periodDays()))
+            His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
+        TfrmQueryFrame::BtnRefreshClick();
+    } catch (...) {
+        His().Rollback();
+        throw;
+    }
+    His().Rollback();
 }
 
 QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
@@ -473,10 +511,7 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // own purchase amount. Over a few days the few receipt rows look their lines up one
     // by one; over a longer period all lines are read once and matched (the planner
     // prices the look-ups as reads from disk and would read all lines for a day).
-    const QueryPeriod period = ReadPeriod();
-    const bool lookUpLines =
-        QDate::fromString(period.StartDate, QStringLiteral("yyyyMMdd"))
-            .daysTo(QDate::fromString(period.EndDate, QStringLiteral("yyyyMMdd"))) < LineLookUpDays;
+    const bool lookUpLines = periodDays() < LineLookUpDays;
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
         << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");

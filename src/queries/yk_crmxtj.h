@@ -56,6 +56,9 @@ public:
 
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
+    // What the statistics are read under, in a transaction of their own, for a period
+    // whose last day lies `days` after its first: name and value of each setting.
+    static QList<QPair<QString, QString>> ReadSettings(qint64 days);
     // A branch change refills the store list (its first entry chosen) without refreshing.
     void EcombFYChange();
 
@@ -68,6 +71,8 @@ private:
     void fillClassLists();
     void fillBranches();
     bool byBatch() const;
+    // The days from the period's first to its last.
+    qint64 periodDays() const;
     // The store condition on a ledger alias, with its values.
     QString storeCondition(const QString &alias, QVariantList &params) const;
     QString periodCondition(const QString &alias, QVariantList &params) const;

@@ -477,6 +477,42 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
     }
 
+    // The pharmacies' stock: each line shows its drug's, rounded to 3 places; the total
+    // row rounds once the sum over every line of the plan, a drug not in the store's
+    // stock among them (whose line is not listed), a drug on three lines three times:
+    // 3 x 11/12 (boxes of 12) + 5/24 + 4.5/9 = 3.4583.. gives 3.458, where the lines'
+    // own figures add up to 2.959. The count and the amount cover the listed lines.
+    void totalRowOfThePharmacyStock()
+    {
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, CZYBH0, GHDWNM, JHBZRQ, JHBZSJ, SFQR00)"
+                                 " VALUES ('JH9006', 24, 1003, 10101, '20260310', '09:00:00', 'N')"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_CGJHMX (CGMXXH, CGJHDH, YPNM00, YPMC00, YPGG00, CGDW00, ZHL000, JHCGSL, GJDJ00, SCCJZW,"
+            " GMP000, GHDWNM, YFZSL0, KCSL00)"
+            " SELECT v.xh, 'JH9006', d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, v.sl, v.dj, d.SCCJZW, 'Y',"
+            "        10101, 0, 0"
+            "   FROM (VALUES (90011, 2, 1, 9.78), (90012, 2, 2, 9.78), (90013, 2, 0.5, 9.78), (90014, 1, 4.167, 8.5),"
+            "                (90015, 34, 1, 3)) AS v(xh, nm, sl, dj)"
+            "   JOIN BM_YD0000 d ON d.YPNM00 = v.nm"));
+        db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL) VALUES (31, 2, 10), (32, 2, 1),"
+                                 " (31, 1, 5), (31, 34, 4.5) ON CONFLICT (YFBMBH, YPNM00) DO UPDATE"
+                                 " SET SJKCSL = EXCLUDED.SJKCSL"));
+        auto screen = open();
+        choosePlan(screen.get(), QStringLiteral("JH9006"));
+        screen->LoadPlanLines();
+        YkQuery *lines = screen->Query;
+        QCOMPARE(lines->RecordCount(), 5);
+        QStringList figures;
+        for (int row = 0; row < lines->RecordCount(); ++row)
+            figures << lines->Value(row, QStringLiteral("YPMC00")).toString() + QLatin1Char('|') +
+                           lines->Value(row, QStringLiteral("YFZSL0")).toString();
+        QCOMPARE(figures, (QStringList{"头孢呋辛酯片|0.917", "头孢呋辛酯片|0.917", "头孢呋辛酯片|0.917",
+                                       "阿莫西林胶囊|0.208", "合 计|3.458"}));
+        QCOMPARE(lines->Value(4, QStringLiteral("YPGG00")).toString(), QStringLiteral("4"));
+        QCOMPARE(lines->Value(4, QStringLiteral("GJJE00")).toString(), QStringLiteral("69.65"));
+        QCOMPARE(prompter->texts(), QStringList());
+    }
+
     void drugWindowChoosesItsOwnDrug()
     {
         auto screen = open();

@@ -229,6 +229,35 @@ private Q_SLOTS:
         QCOMPARE(screen->Query->RecordCount(), 2);
     }
 
+    // The read's own settings end with it: after a refresh the session's memory for
+    // sorting is its default again and no transaction stays open; inside someone's open
+    // work the refresh reads the same rows and leaves that work open.
+    void settingsEndWithTheRead_data()
+    {
+        QTest::addColumn<bool>("openWork");
+        QTest::newRow("on its own") << false;
+        QTest::newRow("inside open work") << true;
+    }
+    void settingsEndWithTheRead()
+    {
+        QFETCH(bool, openWork);
+        auto workMem = [] {
+            QSqlQuery q = His().exec(QStringLiteral("SELECT current_setting('work_mem')"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        const QString before = workMem();
+        QVERIFY(!before.isEmpty());
+        auto screen = open();
+        if (openWork)
+            His().StartTransaction();
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 2);
+        QCOMPARE(His().InTransaction(), openWork);
+        QCOMPARE(workMem(), before);
+        if (openWork)
+            His().Rollback();
+    }
+
     void drugFilters_data()
     {
         QTest::addColumn<QString>("update"); // of the catalogue before the refresh
