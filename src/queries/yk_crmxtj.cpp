@@ -10,6 +10,7 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
@@ -440,16 +441,12 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
         TfrmQueryFrame::BtnRefreshClick();
         return;
     }
-    His().StartTransaction();
-    try {
-        for (const auto &setting : ReadSettings(periodDays()))
-            His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
-        TfrmQueryFrame::BtnRefreshClick();
-    } catch (...) {
-        His().Rollback();
-        throw;
-    }
-    His().Rollback();
+    // The guard is never committed: the read writes nothing, and ending it undoes the
+    // settings on every path.
+    DbTransaction read(His());
+    for (const auto &setting : ReadSettings(periodDays()))
+        His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
+    TfrmQueryFrame::BtnRefreshClick();
 }
 
 QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
