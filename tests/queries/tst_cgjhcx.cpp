@@ -20,6 +20,7 @@
 #include "printing/gridprint.h"
 #include "queries/yk_cgjhcx.h"
 #include "queries/yk_cgjhcx_cx.h"
+#include "querycolumn.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -37,14 +38,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-QStringList Column(const YkQuery *q, const QString &field)
-{
-    QStringList values;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        values << q->Value(r, field).toString().trimmed();
-    return values;
-}
 
 int RowOf(const YkQuery *q, const QString &field, const QString &value)
 {
@@ -202,7 +195,7 @@ private Q_SLOTS:
             screen->EndDate->setDate(QDate(2026, 3, 1));
         }
         screen->BtnRefreshClick();
-        QCOMPARE(Column(screen->QueryYPCKD, QStringLiteral("CGJHDH")), plans);
+        QCOMPARE(QueryColumn(screen->QueryYPCKD, QStringLiteral("CGJHDH")), plans);
         QCOMPARE(prompter->texts(), QStringList());
     }
 
@@ -221,7 +214,7 @@ private Q_SLOTS:
         auto screen = open();
         choosePlan(screen.get(), QStringLiteral("JH9001"));
         YkQuery *lines = screen->Query;
-        QCOMPARE(Column(lines, QStringLiteral("YPMC00")), drugs);
+        QCOMPARE(QueryColumn(lines, QStringLiteral("YPMC00")), drugs);
         const int amoxicillin = RowOf(lines, QStringLiteral("YPMC00"), QStringLiteral("阿莫西林胶囊"));
         const int nifedipine = RowOf(lines, QStringLiteral("YPMC00"), QStringLiteral("硝苯地平缓释片"));
         const int cefuroxime = RowOf(lines, QStringLiteral("YPMC00"), QStringLiteral("头孢呋辛酯片"));
@@ -241,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(screen->TBtnEdit->isEnabled());
         // another plan's lines follow the current plan
         choosePlan(screen.get(), QStringLiteral("JH9002"));
-        QCOMPARE(Column(lines, QStringLiteral("YPMC00")), (QStringList{"阿莫西林胶囊", "0.9%氯化钠注射液", "合 计"}));
+        QCOMPARE(QueryColumn(lines, QStringLiteral("YPMC00")),
+                 (QStringList{"阿莫西林胶囊", "0.9%氯化钠注射液", "合 计"}));
         QVERIFY(!screen->TBtnEdit->isEnabled());
         // a period without plans leaves no lines in view
         screen->StartDate->setDate(QDate(2025, 1, 1));
@@ -319,7 +313,7 @@ private Q_SLOTS:
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(screen->DBGridEh2->viewport(), &down);
         QCOMPARE(screen->QueryYPCKD->FieldValue(QStringLiteral("CGJHDH")).toString(), QStringLiteral("JH9001"));
-        QCOMPARE(Column(screen->Query, QStringLiteral("YPMC00")).size(), 4);
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YPMC00")).size(), 4);
     }
 
     void exportsTheChosenPlans()
@@ -360,7 +354,7 @@ private Q_SLOTS:
              {QStringLiteral("硝苯地平缓释片"), QStringLiteral("0.9%氯化钠注射液"), QStringLiteral("合 计")})
             QVERIFY2(all.contains(s), qPrintable(s + QStringLiteral(" not in ") + all));
         // the export refreshes the screen afterwards
-        QCOMPARE(Column(screen->QueryYPCKD, QStringLiteral("CGJHDH")), (QStringList{"JH9002", "JH9001"}));
+        QCOMPARE(QueryColumn(screen->QueryYPCKD, QStringLiteral("CGJHDH")), (QStringList{"JH9002", "JH9001"}));
         QCOMPARE(prompter->texts(), QStringList());
     }
 
@@ -527,8 +521,8 @@ private Q_SLOTS:
         cx->IEdtYPMCExit();
         QCOMPARE(cx->Edt_NM->text(), QStringLiteral("6"));
         QCOMPARE(cx->Lbl_YPMC->text(), QStringLiteral("硝苯地平缓释片"));
-        QCOMPARE(Column(cx->Query, QStringLiteral("CGJHDH")), QStringList{"JH9001"});
-        QCOMPARE(Column(cx->Query, QStringLiteral("GJJE00")), QStringList{"16.67"});
+        QCOMPARE(QueryColumn(cx->Query, QStringLiteral("CGJHDH")), QStringList{"JH9001"});
+        QCOMPARE(QueryColumn(cx->Query, QStringLiteral("GJJE00")), QStringList{"16.67"});
         QStringList rows;
         SetModalRunner([&rows](QDialog *d) {
             if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
@@ -578,7 +572,7 @@ private Q_SLOTS:
         auto *cx = qobject_cast<TfrmYK_CGJHCX_CX *>(window.get());
         QVERIFY(cx);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        QCOMPARE(Column(cx->Query, QStringLiteral("CGJHDH")), plans);
+        QCOMPARE(QueryColumn(cx->Query, QStringLiteral("CGJHDH")), plans);
         QCOMPARE(cx->IEdtYPMC->text(), drug);
         QCOMPARE(cx->StartDate->date(), QDate(2026, 3, 1));
         QCOMPARE(cx->EndDate->date(), QDate(2026, 3, 31));
@@ -588,7 +582,7 @@ private Q_SLOTS:
         // the window's own refresh, on the audit date
         cx->RadBSHRQ->setChecked(true);
         cx->BtnRefreshClick();
-        QCOMPARE(Column(cx->Query, QStringLiteral("CGJHDH")), audited);
+        QCOMPARE(QueryColumn(cx->Query, QStringLiteral("CGJHDH")), audited);
     }
 };
 

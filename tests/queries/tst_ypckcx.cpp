@@ -17,6 +17,7 @@
 #include "printing/gridprint.h"
 #include "queries/issueprints.h"
 #include "queries/yk_ypckcx.h"
+#include "querycolumn.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -80,14 +81,6 @@ void WriteIssueMonth(TestDb &db)
         "        ('T2603004', 990004, NULL, 90002, '板蓝根颗粒', '10g*20', '盒', 20, 0.5, 10.5, 11, 12.35)"));
     for (const char *table : {"YK_YPQLD0", "YK_YPQLMX", "YK_YPCKMX"})
         db.admin(QStringLiteral("ALTER TABLE %1 ENABLE TRIGGER USER").arg(QLatin1String(table)));
-}
-
-QStringList Column(const YkQuery *q, const QString &field)
-{
-    QStringList out;
-    for (int r = 0; r < q->RecordCount(); ++r)
-        out << q->Value(r, field).toString().trimmed();
-    return out;
 }
 
 QString Sum(const YkQuery *q, const QString &field)
@@ -202,7 +195,7 @@ private Q_SLOTS:
         screen->RadBSHRQ->setChecked(byAudit);
         ClickControl(screen.get(), QStringLiteral("BtnRefreshZ"));
         QVERIFY(!screen->LineView());
-        QCOMPARE(Column(screen->Query, QStringLiteral("YPQLDH")), documents);
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YPQLDH")), documents);
         QCOMPARE(Sum(screen->Query, QStringLiteral("GJZJE0")), purchase);
         QCOMPARE(Sum(screen->Query, QStringLiteral("LSZJE0")), retail);
         QVERIFY(!screen->DBGridEh1->isColumnVisible(FindColumnIndex(screen->DBGridEh1, QStringLiteral("YPMC00"))));
@@ -235,7 +228,7 @@ private Q_SLOTS:
         screen->ECmb_YPXZ->SetItemIndex(nature);
         ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
         QVERIFY(screen->LineView());
-        QCOMPARE(Column(screen->Query, QStringLiteral("YPQLDH")), documents);
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YPQLDH")), documents);
         QCOMPARE(Sum(screen->Query, QStringLiteral("C_SCJE")), retail);
         QVERIFY(screen->DBGridEh1->isColumnVisible(FindColumnIndex(screen->DBGridEh1, QStringLiteral("YPMC00"))));
         QVERIFY(!screen->DBGridEh1->isColumnVisible(FindColumnIndex(screen->DBGridEh1, QStringLiteral("GJZJE0"))));
@@ -247,11 +240,11 @@ private Q_SLOTS:
         screen->BtnRefreshClick();
         YkQuery *q = screen->Query;
         // 4.167 boxes from two batches: 2 x 8.50 and 2.167 x 8.75 (18.96125)
-        QCOMPARE(Column(q, QStringLiteral("C_GJJE")).mid(4, 2), QStringList({"17", "18.96"}));
-        QCOMPARE(Column(q, QStringLiteral("C_JXCJ")).mid(4, 2), QStringList({"2.56", "2.82"}));
+        QCOMPARE(QueryColumn(q, QStringLiteral("C_GJJE")).mid(4, 2), QStringList({"17", "18.96"}));
+        QCOMPARE(QueryColumn(q, QStringLiteral("C_JXCJ")).mid(4, 2), QStringList({"2.56", "2.82"}));
         // the asked quantity stands on the line's first batch only
-        QCOMPARE(Column(q, QStringLiteral("QLSL00")).mid(4, 2), QStringList({"5", "0"}));
-        QCOMPARE(Column(q, QStringLiteral("QLSL00")).mid(1, 3), QStringList({"3", "0", "0"}));
+        QCOMPARE(QueryColumn(q, QStringLiteral("QLSL00")).mid(4, 2), QStringList({"5", "0"}));
+        QCOMPARE(QueryColumn(q, QStringLiteral("QLSL00")).mid(1, 3), QStringList({"3", "0", "0"}));
         QCOMPARE(Sum(q, QStringLiteral("SFSL00")), QStringLiteral("5.67"));
         // the negative half box
         QCOMPARE(q->Value(0, QStringLiteral("C_SCJE")).toDouble(), -14.67);
@@ -262,9 +255,10 @@ private Q_SLOTS:
         auto screen = open();
         screen->ECmb_YPLB->SetItemIndex(0); // 西药, refreshes the lines
         QCOMPARE(screen->ECmb_YPYL->currentText(), QStringLiteral("<全部>"));
-        QCOMPARE(Column(screen->Query, QStringLiteral("YPQLDH")).size(), 6);
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YPQLDH")).size(), 6);
         screen->ECmb_YPYL->setCurrentIndex(screen->ECmb_YPYL->Values().indexOf(QStringLiteral("05")));
-        QCOMPARE(Column(screen->Query, QStringLiteral("YPQLDH")), QStringList({"T2603003", "T2603003", "T2603003"}));
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YPQLDH")),
+                 QStringList({"T2603003", "T2603003", "T2603003"}));
         screen->ECmb_YPLB->SetItemIndex(1); // 中成药: its only drug has no class
         QCOMPARE(screen->Query->RecordCount(), 0);
     }
@@ -312,7 +306,7 @@ private Q_SLOTS:
         ParamYK_YSHDJSFYXCD = lockAudited;
         auto screen = open();
         screen->BtnRefreshZClick();
-        screen->Query->SetRecNo(Column(screen->Query, QStringLiteral("YPQLDH")).indexOf(document));
+        screen->Query->SetRecNo(QueryColumn(screen->Query, QStringLiteral("YPQLDH")).indexOf(document));
         if (second)
             screen->P_ckd2->trigger();
         else

@@ -10,6 +10,7 @@
 #include "printing/printky.h"
 #include "printing/printpreview.h"
 #include "queries/yk_yprkcx_ky.h"
+#include "querycolumn.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 
@@ -27,14 +28,6 @@ public:
     void Preview(const QString &title, const DocumentRenderer &) override { titles << title; }
     QStringList titles;
 };
-
-QStringList Column(const YkQuery *q, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; row < q->RecordCount(); ++row)
-        out << q->Value(row, field).toString().trimmed();
-    return out;
-}
 
 } // namespace
 
@@ -106,17 +99,17 @@ private Q_SLOTS:
     void notesNameTheirProjectAndDiseaseKind()
     {
         screen->BtnRefreshMClick();
-        QCOMPARE(Column(screen->Query, QStringLiteral("RKDH00")), QStringList({"K2", "K1"}));
-        QCOMPARE(Column(screen->Query, QStringLiteral("XMMC00")),
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("RKDH00")), QStringList({"K2", "K1"}));
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("XMMC00")),
                  QStringList(2, QStringLiteral("降压片XH101随机双盲对照研究")));
-        QCOMPARE(Column(screen->Query, QStringLiteral("GCBZMC")), QStringList(2, QStringLiteral("原发性高血压")));
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("GCBZMC")), QStringList(2, QStringLiteral("原发性高血压")));
         QVERIFY(screen->DBGridEh1->column(58).Visible && !screen->DBGridEh1->column(7).Visible);
     }
 
     void linesNameTheirNumbersAndCountTheDrugs()
     {
         screen->BtnRefreshClick();
-        QCOMPARE(Column(screen->Query, QStringLiteral("YYBH00")), QStringList({"003", "001", "002", "XH-1001A"}));
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YYBH00")), QStringList({"003", "001", "002", "XH-1001A"}));
         QCOMPARE(screen->DBGridEh1->footerText(0, 6), QStringLiteral("品种数:2"));
         QCOMPARE(screen->Query->RecNo(), 3);
         QVERIFY(screen->DBGridEh1->column(7).Visible && screen->DBGridEh1->column(59).Visible);
