@@ -21,6 +21,7 @@
 #include "queries/yk_cgjhcx.h"
 #include "queries/yk_cgjhcx_cx.h"
 #include "querycolumn.h"
+#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -46,15 +47,6 @@ int RowOf(const YkQuery *q, const QString &field, const QString &value)
             return r;
     return -1;
 }
-
-class SaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 // A host that records which screens were asked for and opens none.
 class RecordingHost : public ScreenHost
@@ -361,7 +353,7 @@ private Q_SLOTS:
     void interfaceFileHasItsLayout()
     {
         QTemporaryDir dir;
-        SaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("orders.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

@@ -30,7 +30,7 @@
 namespace {
 
 // "code|batch|in qty|in retail|in purchase|out qty|out retail|out purchase" per row.
-QStringList Lines(YkQuery *q)
+QStringList CrmxtjLines(YkQuery *q)
 {
     QStringList lines;
     for (int r = 0; r < q->RecordCount(); ++r) {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         for (QString &l : lines)
             l.replace(QLatin1String("%1"), patent);
         std::sort(lines.begin(), lines.end());
-        QCOMPARE(Lines(screen->Query), lines);
+        QCOMPARE(CrmxtjLines(screen->Query), lines);
     }
 
     // The purchase figures as the ledger views give them: a receipt row of the document
@@ -185,7 +185,7 @@ private Q_SLOTS:
         screen->BtnRefreshClick();
         QStringList lines = {drug1, patent + "| |0.500|16.67|12.50|0.000|0.00|0.00"};
         std::sort(lines.begin(), lines.end());
-        QCOMPARE(Lines(screen->Query), lines);
+        QCOMPARE(CrmxtjLines(screen->Query), lines);
     }
 
     // A missing, a blank and an empty batch number are one batch; a drug whose only
@@ -202,9 +202,9 @@ private Q_SLOTS:
                                  " 0, 'N')"));
         auto screen = open();
         screen->BtnRefreshClick();
-        QCOMPARE(Lines(screen->Query), QStringList({"XY0001|A1|4.167|40.75|34.92|24.000|234.72|204.00",
-                                                    "XY0001||102.000|997.56|867.00|8.500|83.13|72.25",
-                                                    patent + "||0.500|16.67|12.50|0.000|0.00|0.00"}));
+        QCOMPARE(CrmxtjLines(screen->Query), QStringList({"XY0001|A1|4.167|40.75|34.92|24.000|234.72|204.00",
+                                                          "XY0001||102.000|997.56|867.00|8.500|83.13|72.25",
+                                                          patent + "||0.500|16.67|12.50|0.000|0.00|0.00"}));
         // The footers are the ledger's own sums of the period, to the cent.
         QSqlQuery q = His().exec(
             QStringLiteral("SELECT sum(SLJE00), sum(GJSLJE), sum(FCJE00), sum(GJFCJE) FROM YK_YPMXZ0"

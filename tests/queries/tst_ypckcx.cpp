@@ -18,6 +18,7 @@
 #include "queries/issueprints.h"
 #include "queries/yk_ypckcx.h"
 #include "querycolumn.h"
+#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -87,15 +88,6 @@ QString Sum(const YkQuery *q, const QString &field)
 {
     return QString::number(q->Sum(field), 'f', 2);
 }
-
-class SaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 } // namespace
 
@@ -362,7 +354,7 @@ private Q_SLOTS:
         auto screen = open();
         screen->ECmb_SFZB->setCurrentText(QStringLiteral("非中标"));
         QTemporaryDir dir;
-        SaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("issues.xlsx"));
         SetFileDialogs(&files);
         QString sheetText;

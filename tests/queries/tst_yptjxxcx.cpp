@@ -16,6 +16,7 @@
 #include "platform/workbook.h"
 #include "printing/gridprint.h"
 #include "queries/yk_yptjxxcx.h"
+#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
@@ -79,15 +80,6 @@ QString Money(const YkQuery *q, int row, const char *field)
 {
     return QString::number(q->Value(row, QLatin1String(field)).toDouble(), 'f', 4);
 }
-
-class SaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 } // namespace
 
@@ -272,7 +264,7 @@ private Q_SLOTS:
         auto screen = open();
         screen->BtnRefreshClick();
         QTemporaryDir dir;
-        SaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("changes.xlsx"));
         SetFileDialogs(&files);
         QString sheetText;

@@ -31,7 +31,7 @@
 namespace {
 
 // "name|supplier|purchase price|quantity|amount|retail amount" in the list's order.
-QStringList Lines(YkQuery *q)
+QStringList ZbrktjLines(YkQuery *q)
 {
     QStringList lines;
     for (int r = 0; r < q->RecordCount(); ++r)
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
         for (QString &l : lines)
             l.replace(QLatin1String("%1"), patent);
-        QCOMPARE(Lines(screen->Query), lines);
+        QCOMPARE(ZbrktjLines(screen->Query), lines);
     }
 
     // A price of six figures shows whole, with its two decimals, not as a row of marks.
@@ -202,14 +202,14 @@ private Q_SLOTS:
         auto screen = open();
         screen->StartTime->setTime(QTime(9, 30));
         screen->BtnRefreshClick();
-        QCOMPARE(Lines(screen->Query), (QStringList{Drug1 + "|" + Hengan + "|8.50|100.000|850.00|978.00",
-                                                    Drug1 + "|" + Kangtai + "|0.50|300.000|150.00|174.00"}));
+        QCOMPARE(ZbrktjLines(screen->Query), (QStringList{Drug1 + "|" + Hengan + "|8.50|100.000|850.00|978.00",
+                                                          Drug1 + "|" + Kangtai + "|0.50|300.000|150.00|174.00"}));
         screen->RBtnSHRQ->click();
         QVERIFY(!screen->Query->Active());
         screen->StartTime->setTime(QTime(0, 0));
         screen->BtnRefreshClick();
-        QCOMPARE(Lines(screen->Query), (QStringList{Drug1 + "|" + Kangtai + "|8.50|4.167|35.42|40.75",
-                                                    patent + "|" + Kangtai + "|25.00|0.500|12.50|16.67"}));
+        QCOMPARE(ZbrktjLines(screen->Query), (QStringList{Drug1 + "|" + Kangtai + "|8.50|4.167|35.42|40.75",
+                                                          patent + "|" + Kangtai + "|25.00|0.500|12.50|16.67"}));
     }
 
     // One site counts the price-difference receipts in the list, never in the class report.
@@ -219,7 +219,7 @@ private Q_SLOTS:
         auto screen = open();
         QVERIFY(!screen->BtnFLTJ->isHidden());
         screen->BtnRefreshClick();
-        QCOMPARE(Lines(screen->Query).last(), Drug1 + "|" + Kangtai + "|0.00|0.000|-0.50|0.00");
+        QCOMPARE(ZbrktjLines(screen->Query).last(), Drug1 + "|" + Kangtai + "|0.00|0.000|-0.50|0.00");
         ClickControl(screen.get(), QStringLiteral("BtnFLTJ"));
         QCOMPARE(prompter->texts(), QStringList());
         QStringList units;
