@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -102,6 +104,36 @@ const int CellTextMargin = 10;
 const int TitleTextMargin = 8;
 // Rows measured when columns are fitted: enough to see the data's widths without reading a huge list.
 const int FittedRows = 1000;
+
+// The width a cell's text needs, as the sum of its characters' advances, each character
+// measured once. Shaping every text (QFontMetrics::horizontalAdvance) took about 4 us a
+// cell, most of the time the program spent on a page of a few thousand rows; the sum takes
+// a few nanoseconds a character. It is never narrower than the shaped text but where a
+// font kerns a pair apart, and at most a pixel or two wider; a text with combining marks or
+// characters outside the basic plane is shaped whole.
+class CellTextWidths
+{
+public:
+    explicit CellTextWidths(const QFontMetrics &metrics) : m_metrics(metrics) {}
+
+    int operator()(const QString &text)
+    {
+        int width = 0;
+        for (const QChar c : text) {
+            if (c.isSurrogate() || c.isMark())
+                return m_metrics.horizontalAdvance(text);
+            auto it = m_advances.constFind(c);
+            if (it == m_advances.cend())
+                it = m_advances.insert(c, m_metrics.horizontalAdvance(c));
+            width += *it;
+        }
+        return width;
+    }
+
+private:
+    const QFontMetrics &m_metrics;
+    QHash<QChar, int> m_advances;
+};
 
 } // namespace
 
@@ -1075,6 +1107,7 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
     firstRow = qMax(0, firstRow);
     lastRow = qMin(lastRow, firstRow + FittedRows - 1);
     const QFontMetrics cells(font());
+    CellTextWidths cellWidth(cells);
     const QFontMetrics titles(m_header->font());
     for (int c = 0; c < m_columns.size(); ++c) {
         YkGridColumn &col = m_columns[c];
@@ -1086,7 +1119,7 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
             need += 10;
         if (!col.Checkboxes && fieldIndexOf(c) >= 0) {
             for (int r = firstRow; r <= lastRow; ++r)
-                need = qMax(need, cells.horizontalAdvance(cellText(r, c)) + CellTextMargin);
+                need = qMax(need, cellWidth(cellText(r, c)) + CellTextMargin);
         }
         for (int f = 0; f < m_footerRows; ++f)
             need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
