@@ -405,6 +405,31 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidth(1), 120);
     }
 
+    void columnsFitTextsOfEveryScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("digits and a point") << QStringLiteral("1234567.891");
+        QTest::newRow("Chinese and Latin") << QStringLiteral("阿莫西林胶囊 0.25g*24粒");
+        QTest::newRow("pairs a font kerns") << QStringLiteral("AVAWAYTo LT VA");
+        QTest::newRow("combining accents") << QStringLiteral("Cafe\u0301 de\u0301ja\u0300 vu");
+        QTest::newRow("beyond the basic plane") << QStringLiteral("𠀀𠀁 药品 😀");
+    }
+
+    // Whatever its script, a cell's text fits in its column: the grid's measure of it never
+    // comes out narrower than the text drawn.
+    void columnsFitTextsOfEveryScript()
+    {
+        QFETCH(QString, text);
+        const int note = 6;
+        db->admin(QStringLiteral("ALTER TABLE t_lines ALTER note TYPE varchar(60)"));
+        db->admin(QStringLiteral("UPDATE t_lines SET note=? WHERE code='A'"), {text});
+        q->Open();
+        const QFontMetrics cells(grid->font());
+        QVERIFY2(
+            grid->columnWidth(note) >= cells.horizontalAdvance(text) + 6,
+            qPrintable(QStringLiteral("%1 < %2").arg(grid->columnWidth(note)).arg(cells.horizontalAdvance(text) + 6)));
+    }
+
     void typingIntoCells()
     {
         form->show();
