@@ -9,6 +9,7 @@
 #include "catalogue/insurancecatalogue.h"
 #include "catalogue/yk_ybmldz.h"
 #include "catalogue/yk_ybzddz.h"
+#include "filedialogstubs.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/ykgrid.h"
@@ -25,15 +26,6 @@
 #include <QToolButton>
 
 namespace {
-
-class ChosenFile : public IFileDialogs
-{
-public:
-    QString file;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 const QVariantList Headings{QStringLiteral("项目编码"), QStringLiteral("化学名称"), QStringLiteral("生产厂家"),
                             QStringLiteral("剂型"),     QStringLiteral("单位"),     QStringLiteral("发票项目"),
@@ -75,7 +67,7 @@ class TestYbmldz : public QObject
 {
     Q_OBJECT
     EntryFixture f;
-    ChosenFile chosen;
+    ChosenFileDialogs chosen;
     QTemporaryDir dir;
     std::unique_ptr<TFrmYK_YBMLDZ> screen;
 

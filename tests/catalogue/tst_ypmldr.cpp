@@ -5,6 +5,7 @@
 // copy buttons.
 #include "../requisition/entryfixture.h"
 #include "catalogue/yk_ypmldr.h"
+#include "filedialogstubs.h"
 #include "foundation/dbgridehfilter.h"
 #include "foundation/filedialogs.h"
 #include "foundation/progress.h"
@@ -19,15 +20,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-class CatalogueWorkbookFile : public IFileDialogs
-{
-public:
-    QString file;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 const QStringList Columns = {"YPBM00", "YPMC00", "YPGG00", "KCDW00", "JLDW00", "ZYFYDW", "MZFYDW", "K2J000",
                              "Z2J000", "M2J000", "GJJ000", "LSJ000", "LBBH00", "YLBH00", "JXBH00", "ZBXH00",
@@ -88,7 +80,7 @@ class TestYpmldr : public QObject
 {
     Q_OBJECT
     EntryFixture f;
-    CatalogueWorkbookFile chosen;
+    ChosenFileDialogs chosen;
     QTemporaryDir dir;
     std::unique_ptr<TfrmYK_YPMLDR> screen;
 

@@ -2,6 +2,7 @@
 // for confirmation with the departments the change reaches; rows it cannot use are
 // said and passed over; a scheduled date before today is refused.
 #include "../receipt/tst_rkqr_fixture.h"
+#include "filedialogstubs.h"
 #include "foundation/clock.h"
 #include "foundation/filedialogs.h"
 #include "foundation/ykquery.h"
@@ -19,15 +20,6 @@
 #include <xlsxwriter.h>
 
 namespace {
-
-class ChosenFile : public IFileDialogs
-{
-public:
-    QString file;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 // Headings, then one row per code and price (a price given as text stays text).
 bool writeScheduledPrices(const QString &path, const QList<QPair<QString, QVariant>> &rows)
@@ -54,7 +46,7 @@ class TestScheduledPriceEntry : public QObject
 {
     Q_OBJECT
     ReceiptFixture fx;
-    ChosenFile chosen;
+    ChosenFileDialogs chosen;
     QTemporaryDir dir;
     QPointer<TfrmYK_YPTJ_GD> form;
 

@@ -1,6 +1,7 @@
 // The integrated reports: the list a user may run, parameters typed on the screen and
 // bound to the report's SQL, the report previewed as a PDF, exported as .xlsx, and
 // the faults a user meets reported without leaving half a report.
+#include "filedialogstubs.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
@@ -65,15 +66,6 @@ private:
     QString m_pattern;
 };
 
-class SaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
 class CancelAt : public IAbortDialog
 {
 public:
@@ -127,7 +119,7 @@ class TestCustomReport : public QObject
     ScriptedPrompter *prompter = nullptr;
     CustomReportPreview *preview = nullptr;
     CancelAt *dialog = nullptr;
-    SaveAs *files = nullptr;
+    SaveAsDialogs *files = nullptr;
     QTemporaryDir *dir = nullptr;
     TFrmBB_FORM *form = nullptr;
 
@@ -194,7 +186,7 @@ private Q_SLOTS:
         SetPrintPreview(preview);
         dialog = new CancelAt;
         SetAbortDialog(dialog);
-        files = new SaveAs;
+        files = new SaveAsDialogs;
         SetFileDialogs(files);
         form = new TFrmBB_FORM;
         form->show();

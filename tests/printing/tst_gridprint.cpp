@@ -1,5 +1,6 @@
 // The grid printer: a list's grid laid out on a sheet under its titles with its totals,
 // printed to PDF and saved as .xlsx, both read back.
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
 #include "foundation/modal.h"
@@ -53,15 +54,6 @@ double SmallestWordHeight(const QString &path)
     return smallest;
 }
 
-class GridSaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
 class GridCancelAt : public IAbortDialog
 {
 public:
@@ -103,7 +95,7 @@ class TestGridPrint : public QObject
     ScriptedPrompter *prompter = nullptr;
     PdfCapture *pdf = nullptr;
     GridCancelAt *dialog = nullptr;
-    GridSaveAs *files = nullptr;
+    SaveAsDialogs *files = nullptr;
     QWidget *form = nullptr;
     YkQuery *q = nullptr;
     YkGrid *grid = nullptr;
@@ -151,7 +143,7 @@ private Q_SLOTS:
         pdf->pageSize = QPageSize(QPageSize::A4);
         dialog = new GridCancelAt;
         SetAbortDialog(dialog);
-        files = new GridSaveAs;
+        files = new SaveAsDialogs;
         SetFileDialogs(files);
     }
     void cleanup()

@@ -1,6 +1,7 @@
 // Print templates from the database: the report menu's run with its parameters,
 // the preview's pages, printing and export, and documents printed through a
 // template instead of their built-in layout.
+#include "filedialogstubs.h"
 #include "foundation/clock.h"
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
@@ -47,15 +48,6 @@ QString ReadTemplatePart(const QString &path, const char *part)
     zip_close(z);
     return QString::fromUtf8(data);
 }
-
-class TemplateSaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 class TemplateCancelAt : public IAbortDialog
 {
@@ -128,7 +120,7 @@ class TestPrintTemplate : public QObject
     PdfCapture *pdf = nullptr;
     ScriptedPrompter *prompter = nullptr;
     TemplateCancelAt *abortDialog = nullptr;
-    TemplateSaveAs *files = nullptr;
+    SaveAsDialogs *files = nullptr;
     // What the modal runner saw: the parameter dialogs and previews, in order.
     QStringList shown;
     // The values typed into the parameter dialog, by control name; empty: cancel.
@@ -175,7 +167,7 @@ private Q_SLOTS:
         prompter = new ScriptedPrompter;
         abortDialog = new TemplateCancelAt;
         SetAbortDialog(abortDialog);
-        files = new TemplateSaveAs;
+        files = new SaveAsDialogs;
         SetFileDialogs(files);
         shown.clear();
         typed = {{QStringLiteral("BMMC"), QStringLiteral("中心药库")}, {QStringLiteral("N"), QStringLiteral("100")}};

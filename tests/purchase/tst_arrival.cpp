@@ -4,6 +4,7 @@
 // two workstations that must not confirm or convert one note twice.
 #include "../receipt/tst_rkqr_fixture.h"
 #include "arrivalsheet.h"
+#include "filedialogstubs.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/inputeditbde.h"
@@ -31,15 +32,6 @@
 
 namespace {
 
-class ChosenFile : public IFileDialogs
-{
-public:
-    QString file;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
 struct OrderLine {
     int drug;
     double ordered;
@@ -52,7 +44,7 @@ class TestArrival : public QObject
     Q_OBJECT
     ReceiptFixture fx;
     QTemporaryDir dir;
-    ChosenFile chosen;
+    ChosenFileDialogs chosen;
     QList<QPointer<QWidget>> screens;
 
     template <class Screen> Screen *open()

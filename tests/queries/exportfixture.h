@@ -2,7 +2,7 @@
 // Saves what a screen hands to the spreadsheet form as .xlsx and reads it back: the
 // form is answered by the modal runner, the file name by a file dialog that answers
 // with a path in a folder of its own.
-#include "foundation/filedialogs.h"
+#include "filedialogstubs.h"
 #include "foundation/modal.h"
 #include "platform/workbook.h"
 #include "printing/gridprint.h"
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-class ExportCapture : public IFileDialogs
+class ExportCapture : public SaveAsDialogs
 {
 public:
     ExportCapture() { SetFileDialogs(this); }
@@ -20,9 +20,6 @@ public:
         SetModalRunner({});
         SetFileDialogs(nullptr);
     }
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
 
     // Runs the action that opens the form, saves the form's sheet and reads it back.
     // shown is false when no form opened.
@@ -55,7 +52,6 @@ public:
     }
 
     QTemporaryDir dir;
-    QString path;
     bool shown = false;
     int count = 0;
 };

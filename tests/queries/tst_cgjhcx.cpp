@@ -5,6 +5,7 @@
 // the drug drill-down (a drug twice on a plan, a name with a percent sign, the total
 // row).
 #include "../printing/pdfcapture.h"
+#include "filedialogstubs.h"
 #include "foundation/basescreens.h"
 #include "foundation/db.h"
 #include "foundation/filedialogs.h"
@@ -21,7 +22,6 @@
 #include "queries/yk_cgjhcx.h"
 #include "queries/yk_cgjhcx_cx.h"
 #include "querycolumn.h"
-#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"

@@ -2,6 +2,7 @@
 // drug and batch, the sums over every type of the views whatever types choose the
 // drugs, the type and attribute filters, the stores of a branch, the totals equal to
 // the ledger's own sums, and the export read back from the workbook.
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -45,15 +46,6 @@ QStringList CrmxtjLines(YkQuery *q)
     std::sort(lines.begin(), lines.end());
     return lines;
 }
-
-class CrmxtjSaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 } // namespace
 
@@ -394,7 +386,7 @@ private Q_SLOTS:
         auto screen = open();
         screen->BtnRefreshClick();
         QTemporaryDir dir;
-        CrmxtjSaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("crmx.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

@@ -4,6 +4,7 @@
 // quantity. Carry-forward rows and rows after the moment do not count; the class
 // lists filter; the footer sums; the export reads back.
 #include "../printing/pdfcapture.h"
+#include "filedialogstubs.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
@@ -28,15 +29,6 @@ QString Fixed(const QVariant &v, int places)
 {
     return QString::number(v.toDouble(), 'f', places);
 }
-
-class SaveTo : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 } // namespace
 
@@ -289,7 +281,7 @@ private Q_SLOTS:
     {
         auto screen = open(QStringLiteral("20300131"), QStringLiteral("23:59:59"));
         QTemporaryDir dir;
-        SaveTo files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("past.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

@@ -5,6 +5,7 @@
 // its statistics; a sort re-reads this screen's own period even after another
 // workstation has written its own; the export reads back.
 #include "../printing/pdfcapture.h"
+#include "filedialogstubs.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
@@ -38,15 +39,6 @@ QString Fixed(double v)
 {
     return QString::number(v, 'f', 2);
 }
-
-class JccybSaveTo : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 // Retail and purchase of each class, "XY:retail:purchase" in class order.
 using ClassFigures = QMap<QString, QPair<double, double>>;
@@ -343,7 +335,7 @@ private Q_SLOTS:
     {
         auto screen = open(QDate(2030, 2, 1), QDate(2030, 2, 28));
         QTemporaryDir dir;
-        JccybSaveTo files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("period.xlsx"));
         SetFileDialogs(&files);
         SetModalRunner([](QDialog *d) {

@@ -4,6 +4,7 @@
 // without pharmacology class or tender mark. Both views, the tender, nature and
 // class conditions, both date bases, the exchanged period, the totals, the status
 // line, the reprint by kind and the printed and exported grid.
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -18,7 +19,6 @@
 #include "queries/issueprints.h"
 #include "queries/yk_ypckcx.h"
 #include "querycolumn.h"
-#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"

@@ -5,6 +5,7 @@
 // line, the reprint routes, opening the entered note in the receipt entry screen, the
 // printed statistics and the exported grid read back.
 #include "../printing/pdfcapture.h"
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -52,15 +53,6 @@ public:
         AddScreen(screen);
         return screen;
     }
-};
-
-class YprkcxSaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
 };
 
 // Every text of a sheet, row by row, cells separated by "|".
@@ -564,7 +556,7 @@ private Q_SLOTS:
         open(QDate(2026, 3, 1), QDate(2026, 3, 31));
         screen->ECmb_XZFL->SetItemIndex(1);
         QTemporaryDir dir;
-        YprkcxSaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("receipts.xlsx"));
         SetFileDialogs(&files);
         QString sheet;

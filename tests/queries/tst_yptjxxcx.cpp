@@ -3,6 +3,7 @@
 // gains from a retail difference of 0.1235 and stocks in part boxes, the pharmacies a
 // change touched, the every-affecting-change switch, the drug look-up of site 13 and
 // its bad input, the kept row, and the printed and exported list.
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -16,7 +17,6 @@
 #include "platform/workbook.h"
 #include "printing/gridprint.h"
 #include "queries/yk_yptjxxcx.h"
-#include "savedialogs.h"
 #include "screenfixture.h"
 #include "scriptedprompter.h"
 #include "testdb.h"

@@ -3,6 +3,7 @@
 // its times, the price-difference and surplus receipts of one site, the export list
 // with its total row and the class report with subtotals, read back from the sheets.
 #include "../printing/pdfcapture.h"
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -45,15 +46,6 @@ QStringList ZbrktjLines(YkQuery *q)
     return lines;
 }
 
-class ZbrktjSaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
-
 class PdfPreview : public IPrintPreview
 {
 public:
@@ -85,7 +77,7 @@ class TestZbrktj : public QObject
     ScriptedPrompter *prompter = nullptr;
     QString patent; // the name of the patent medicine of the fixture
     QTemporaryDir dir;
-    ZbrktjSaveAs files;
+    SaveAsDialogs files;
 
     std::unique_ptr<TfrmYK_ZBRKTJ> open()
     {

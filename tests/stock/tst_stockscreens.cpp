@@ -1,6 +1,7 @@
 // The stock screens on the demo store: which drugs the alert lists, which batches the
 // expiry list shows for its dates, the limits saved only when every row passes, the
 // stock query's lists, and the ledger screen's pages and spreadsheet.
+#include "filedialogstubs.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
@@ -27,15 +28,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-class SaveAs : public IFileDialogs
-{
-public:
-    QString path;
-    QString getOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-};
 
 QStringList column(const YkQuery *q, const QString &field)
 {
@@ -313,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(column(screen->QueryYPZY, QStringLiteral("DJH000")), QStringList({"HC2501"}));
 
         QTemporaryDir dir;
-        SaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("ledger.xlsx"));
         SetFileDialogs(&files);
         screen->StartDate->setDate(QDate(2025, 1, 1));
@@ -346,7 +338,7 @@ private Q_SLOTS:
         screen->StartDate->setDate(QDate(2025, 1, 1));
         screen->EndDate->setDate(QDate(2025, 1, 31));
         QTemporaryDir dir;
-        SaveAs files;
+        SaveAsDialogs files;
         files.path = dir.filePath(QStringLiteral("ledger.xlsx"));
         SetFileDialogs(&files);
         screen->TBtnOutputClick();
