@@ -475,6 +475,9 @@ CREATE TABLE YK_YPMXZ0 (
 -- and no index on the marks, that is a heap-only update.
 WITH (fillfactor = 50);
 CREATE INDEX YK_YPMXZ0_YKBMBH_YPNM00 ON YK_YPMXZ0 (YKBMBH, YPNM00, MXZLSH);
+-- A drug's rows of a period, whatever its history: the period statistics sum their
+-- first drugs from it while the rest are summed over the whole period.
+CREATE INDEX YK_YPMXZ0_YKBMBH_YPNM00_JZRQ00 ON YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00);
 CREATE INDEX YK_YPMXZ0_DJH000 ON YK_YPMXZ0 (DJH000);
 CREATE INDEX YK_YPMXZ0_YKBMBH_JZRQ00 ON YK_YPMXZ0 (YKBMBH, JZRQ00, JZSJ00);
 CREATE INDEX YK_YPMXZ0_YPRKPC ON YK_YPMXZ0 (YPRKPC);

@@ -173,10 +173,20 @@ QByteArray sqlState(const PGresult *r)
     return state ? QByteArray(state) : QByteArray();
 }
 
+// The streamed read each connection is busy with, if any.
+QHash<PGconn *, RowStream *> &openStreams()
+{
+    static QHash<PGconn *, RowStream *> streams;
+    return streams;
+}
+
 // Collects what an earlier exchange left unread (a commit or rollback sent without
-// waiting), so that the connection is idle for whoever uses it next.
+// waiting, the rest of a streamed read), so that the connection is idle for whoever
+// uses it next.
 void settle(PGconn *c)
 {
+    if (RowStream *stream = openStreams().value(c))
+        stream->drain();
     while (PGresult *r = PQgetResult(c))
         PQclear(r);
 }
@@ -823,6 +833,203 @@ void TfrmDB::SP_GetPYWB(const QString &hz, QString &py, QString &wb)
         py = q.value(0).toString();
         wb = q.value(1).toString();
     }
+}
+
+std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariantList &params,
+                                              const StatementSettings &settings)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
+        throw DbError(QStringLiteral("数据库未连接"));
+    if (InTransaction())
+        throw DbError(QStringLiteral("streamed read inside a transaction"));
+    PGconn *c = PgConnectionOf(db);
+    if (!c)
+        throw DbError(QStringLiteral("数据库未连接"));
+    // One pipeline, one implicit transaction: the settings, the statement, the end. The
+    // settings are local to that transaction, so they end with the read whatever happens.
+    if (!PQenterPipelineMode(c))
+        throw DbError(primaryMessage(c, nullptr));
+    bool sent = true;
+    for (const auto &setting : settings) {
+        const QByteArray name = setting.first.toUtf8();
+        const QByteArray value = setting.second.toUtf8();
+        const char *values[] = {name.constData(), value.constData()};
+        sent = sent && PQsendQueryParams(c, "SELECT set_config($1, $2, true)", 2, nullptr, values, nullptr, nullptr, 0);
+    }
+    const QByteArray text = params.isEmpty() ? sql.toUtf8() : numberedPlaceholders(sql);
+    const BoundValues values(params);
+    sent = sent &&
+           PQsendQueryParams(c, text.constData(), values.count(), nullptr, values.values(), values.lengths(),
+                             values.formats(), 0) &&
+           PQpipelineSync(c);
+    if (!sent) {
+        const QString msg = primaryMessage(c, nullptr);
+        PQpipelineSync(c);
+        finishPipeline(c);
+        throw DbError(msg);
+    }
+    std::unique_ptr<RowStream> stream(new RowStream(m_name, c, int(settings.size())));
+    openStreams().insert(c, stream.get());
+    return stream;
+}
+
+RowStream::RowStream(QString connectionName, PGconn *conn, int settings)
+    : m_name(std::move(connectionName)), m_conn(conn), m_settingsLeft(settings)
+{
+    if (m_settingsLeft == 0) {
+        m_rowsPhase = true;
+        PQsetSingleRowMode(m_conn);
+    }
+}
+
+RowStream::~RowStream()
+{
+    cancel();
+    PQclear(m_shape);
+}
+
+PGconn *RowStream::connection() const
+{
+    // A connection closed and opened again is another one: this read went with the old.
+    PGconn *c = PgConnectionOf(QSqlDatabase::database(m_name, false));
+    return c == m_conn ? c : nullptr;
+}
+
+bool RowStream::atEnd() const
+{
+    return m_ended && m_waiting.isEmpty() && m_failure.isEmpty();
+}
+
+void RowStream::handle(PGresult *r)
+{
+    if (!r) {
+        // The end of one statement's answers: after the last setting's, the rows follow.
+        if (!m_rowsPhase && --m_settingsLeft <= 0) {
+            m_rowsPhase = true;
+            PQsetSingleRowMode(m_conn);
+        }
+        return;
+    }
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        finish();
+        return;
+    }
+    if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+        if (m_failure.isEmpty())
+            m_failure = primaryMessage(m_conn, r);
+        PQclear(r);
+        return;
+    }
+    if (!m_rowsPhase || status == PGRES_PIPELINE_ABORTED) {
+        PQclear(r);
+        return;
+    }
+    if (!m_shape)
+        m_shape = PQcopyResult(r, PG_COPYRES_ATTRS);
+    if (PQntuples(r) > 0) {
+        m_waitingRows += PQntuples(r);
+        m_waiting.append(r);
+    } else {
+        PQclear(r);
+    }
+}
+
+void RowStream::finish()
+{
+    m_ended = true;
+    PQexitPipelineMode(m_conn);
+    openStreams().remove(m_conn);
+}
+
+bool RowStream::readOne(bool wait)
+{
+    if (m_ended)
+        return false;
+    if (!connection()) {
+        m_failure = QStringLiteral("数据库未连接");
+        m_ended = true;
+        openStreams().remove(m_conn);
+        return false;
+    }
+    // Without waiting: what the connection has already read, else what the socket holds.
+    if (!wait && PQisBusy(m_conn)) {
+        if (!PQconsumeInput(m_conn)) {
+            m_failure = primaryMessage(m_conn, nullptr);
+            finish();
+            return false;
+        }
+        if (PQisBusy(m_conn))
+            return false;
+    }
+    handle(PQgetResult(m_conn));
+    if (!m_ended && PQstatus(m_conn) != CONNECTION_OK) {
+        if (m_failure.isEmpty())
+            m_failure = primaryMessage(m_conn, nullptr);
+        finish();
+    }
+    return true;
+}
+
+QSqlQuery RowStream::next(int rows, bool wait)
+{
+    while (m_waitingRows < rows && readOne(wait)) {
+    }
+    if (m_waiting.isEmpty() && !m_failure.isEmpty()) {
+        // The rows before the failure are taken; the failure is told once.
+        while (readOne(true)) {
+        }
+        throw DbError(std::exchange(m_failure, QString()));
+    }
+    const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    const int count = qMin(rows, m_waitingRows);
+    PGresult *taken = m_shape ? PQcopyResult(m_shape, PG_COPYRES_ATTRS) : PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK);
+    const int columns = PQnfields(taken);
+    // Results hold a row each, or all of them when the server's answer came whole.
+    for (int i = 0; i < count; ++i) {
+        PGresult *r = m_waiting.first();
+        for (int col = 0; col < columns; ++col) {
+            const bool null = PQgetisnull(r, m_nextRow, col);
+            PQsetvalue(taken, i, col, null ? nullptr : PQgetvalue(r, m_nextRow, col),
+                       null ? -1 : PQgetlength(r, m_nextRow, col));
+        }
+        if (++m_nextRow == PQntuples(r)) {
+            PQclear(m_waiting.takeFirst());
+            m_nextRow = 0;
+        }
+    }
+    m_waitingRows -= count;
+    return QSqlQuery(new PgResultSet(db.driver(), taken, QString()));
+}
+
+void RowStream::drain()
+{
+    while (readOne(true)) {
+    }
+}
+
+void RowStream::cancel()
+{
+    if (!m_ended && connection()) {
+        if (PGcancel *request = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(request, error, sizeof error);
+            PQfreeCancel(request);
+        }
+        drain();
+    }
+    if (!m_ended) {
+        m_ended = true;
+        openStreams().remove(m_conn);
+    }
+    for (PGresult *r : std::as_const(m_waiting))
+        PQclear(r);
+    m_waiting.clear();
+    m_waitingRows = 0;
+    m_nextRow = 0;
+    m_failure.clear();
 }
 
 SqlSession &His()

@@ -2,11 +2,14 @@
 // The data module: the main connection HIS_DB, the bootstrap connection LOGIN,
 // the statement runner that gives the main connection the database behaviour
 // the screens were written for, and the stored routines every screen calls.
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <stdexcept>
 
 class DbError : public std::runtime_error
@@ -30,6 +33,13 @@ struct ServerAddress {
 // Opens (or reopens) a named QPSQL connection. Throws DbError with the server's words on failure.
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &serverName, const QString &user,
                             const QString &password);
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+class RowStream;
+
+// Settings (name and value) that hold for one read alone.
+using StatementSettings = QList<QPair<QString, QString>>;
 
 // Runs statements on one connection the way the screens expect of it: the
 // connection never commits by itself; a write opens a transaction that lasts
@@ -60,6 +70,15 @@ public:
     void Rollback();
     bool InTransaction() const;
 
+    // Starts a read whose rows come as the server makes them, under settings that end
+    // with it: a statement whose first rows are quick can show them while the server
+    // still works out the rest, with parallel workers if the plan wants them (which a
+    // held cursor never gets). Outside a transaction only. Until the last row is read,
+    // the connection's next use reads the rest first, so nobody else waits on it
+    // unknowingly. Throws DbError when the read cannot be sent.
+    std::unique_ptr<RowStream> stream(const QString &sql, const QVariantList &params,
+                                      const StatementSettings &settings = {});
+
 private:
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
@@ -69,8 +88,48 @@ private:
 // The statement with its "?" placeholders (outside quoted texts and names) numbered $1, $2, ...
 QByteArray NumberedPlaceholders(const QString &sql);
 
+// A read started by SqlSession::stream. Rows taken come as a QSqlQuery like exec()'s.
+class RowStream
+{
+public:
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+    // A read left unfinished is cancelled on the server.
+    ~RowStream();
+
+    // Up to `rows` further rows, in the statement's order. Waits for them when `wait` is
+    // set, else takes only what has already arrived. Throws DbError when the statement
+    // failed (the rows before the failure have been taken by then).
+    QSqlQuery next(int rows, bool wait = true);
+    // Every row has been taken (or the read failed and said so).
+    bool atEnd() const;
+    // Stops the server's work and forgets the rows not taken.
+    void cancel();
+
+    // Reads everything still on its way into memory, so that the connection is free.
+    void drain();
+
+private:
+    friend class SqlSession;
+    RowStream(QString connectionName, PGconn *conn, int settings);
+    bool readOne(bool wait);
+    void handle(PGresult *r);
+    void finish();
+    PGconn *connection() const;
+
+    QString m_name;
+    PGconn *m_conn;
+    int m_settingsLeft;
+    bool m_rowsPhase = false;
+    bool m_ended = false;
+    QString m_failure;
+    PGresult *m_shape = nullptr; // the columns, from the first answer of the statement
+    QList<PGresult *> m_waiting; // results arrived with rows not taken
+    int m_waitingRows = 0;       // their rows not taken
+    int m_nextRow = 0;           // the first row of m_waiting's first result not taken
+};
+
 // The libpq connection under an open QPSQL connection; nullptr when there is none.
-typedef struct pg_conn PGconn;
 PGconn *PgConnectionOf(const QSqlDatabase &db);
 
 // Binds a list of values, turning empty texts into NULL.

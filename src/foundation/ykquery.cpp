@@ -185,6 +185,9 @@ QList<YkField> YkQuery::fieldsOf(const QSqlRecord &rec) const
 
 namespace {
 
+// How long a streamed step that found no new rows waits before it looks again.
+const int StreamPollMs = 10;
+
 // The rows of a result, data fields first, calculated fields empty.
 template <class Row> QList<Row> readRows(QSqlQuery &q, int dataCount, int fieldCount)
 {
@@ -211,7 +214,15 @@ void YkQuery::Open()
     const QString sql = SQL.join(QLatin1Char('\n'));
     QSqlQuery q;
     const bool paged = FirstPageRows > 0 && !His().InTransaction();
-    if (paged) {
+    if (paged && StreamRows) {
+        m_stream = His().stream(sql, Params, StreamSettings);
+        try {
+            q = m_stream->next(FirstPageRows);
+        } catch (...) {
+            m_stream.reset();
+            throw;
+        }
+    } else if (paged) {
         // Declared and first read in a transaction, the cursor delivers its first page as
         // soon as the plan makes it; the commit then stores the rest under the same snapshot
         // while the first page is shown, and the cursor outlives the transaction.
@@ -251,6 +262,8 @@ void YkQuery::Open()
     endResetModel();
     if (paged && rows.size() < FirstPageRows)
         closeCursor();
+    if (m_stream && m_stream->atEnd())
+        m_stream.reset();
     if (FetchPending())
         scheduleStep();
     Q_EMIT opened();
@@ -282,6 +295,27 @@ void YkQuery::appendFetched(QSqlQuery &q)
 
 bool YkQuery::FetchMore()
 {
+    return fetchStep(true);
+}
+
+bool YkQuery::fetchStep(bool wait)
+{
+    if (m_stream) {
+        const CalcScope scope(*this);
+        QSqlQuery q;
+        try {
+            q = m_stream->next(FetchStepRows, wait);
+        } catch (...) {
+            m_stream.reset();
+            throw;
+        }
+        appendFetched(q);
+        if (!m_stream->atEnd())
+            return true;
+        m_stream.reset();
+        Q_EMIT fetchFinished();
+        return false;
+    }
     if (m_cursor.isEmpty())
         return false;
     const CalcScope scope(*this);
@@ -303,6 +337,21 @@ bool YkQuery::FetchMore()
 
 void YkQuery::FetchAll()
 {
+    if (m_stream) {
+        const CalcScope scope(*this);
+        try {
+            while (!m_stream->atEnd()) {
+                QSqlQuery q = m_stream->next(FetchStepRows);
+                appendFetched(q);
+            }
+        } catch (...) {
+            m_stream.reset();
+            throw;
+        }
+        m_stream.reset();
+        Q_EMIT fetchFinished();
+        return;
+    }
     if (m_cursor.isEmpty())
         return;
     const CalcScope scope(*this);
@@ -320,19 +369,22 @@ void YkQuery::FetchAll()
 
 void YkQuery::readRest() const
 {
-    if (!m_cursor.isEmpty())
+    if (FetchPending())
         const_cast<YkQuery *>(this)->FetchAll();
 }
 
-void YkQuery::scheduleStep()
+void YkQuery::scheduleStep(int delay)
 {
-    // The next step waits for the event loop, so that the rows read so far are painted first.
-    QTimer::singleShot(0, this, [this, generation = m_generation] {
-        if (generation != m_generation || m_cursor.isEmpty())
+    // The next step waits for the event loop, so that the rows read so far are painted
+    // first. A streamed step takes only the rows that have arrived; when none have, it
+    // looks again a little later instead of holding the event loop.
+    QTimer::singleShot(delay, this, [this, generation = m_generation] {
+        if (generation != m_generation || !FetchPending())
             return;
         try {
-            if (FetchMore())
-                scheduleStep();
+            const int before = int(m_rows.size());
+            if (fetchStep(false))
+                scheduleStep(m_rows.size() > before ? 0 : StreamPollMs);
         } catch (const std::exception &e) {
             // Nobody's handler is running: the failure is told the way a failing calculated field is.
             if (const auto &report = CalcFailureReporter())
@@ -343,6 +395,8 @@ void YkQuery::scheduleStep()
 
 void YkQuery::closeCursor()
 {
+    // A streamed read left unfinished stops on the server.
+    m_stream.reset();
     if (m_cursor.isEmpty())
         return;
     const QString name = std::exchange(m_cursor, QString());

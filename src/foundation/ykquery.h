@@ -17,8 +17,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QSqlQuery;
+class RowStream;
 class QSqlRecord;
 
 enum class FieldKind {
@@ -90,11 +92,18 @@ public:
     int FirstPageRows = 0;
     // Rows read in each later step.
     int FetchStepRows = 2000;
+    // The pages come as the server makes the rows (SqlSession::stream) instead of from a
+    // held cursor: for a statement that gives its first rows early and may want parallel
+    // workers for the rest, which a cursor never gets. Later steps take what has arrived
+    // and leave the event loop free while the server works. Outside a transaction only,
+    // like paging; StreamSettings hold for that read alone.
+    bool StreamRows = false;
+    QList<QPair<QString, QString>> StreamSettings;
     // Rows shown so far, without reading the rest.
     int LoadedCount() const { return int(m_visible.size()); }
     // Rows of the result are still to be read.
-    bool FetchPending() const { return !m_cursor.isEmpty(); }
-    // Reads the next step; false when every row is read (DbError on failure).
+    bool FetchPending() const { return !m_cursor.isEmpty() || m_stream; }
+    // Reads the next step, waiting for its rows; false when every row is read (DbError on failure).
     bool FetchMore();
     // Reads every row that is left (DbError on failure).
     void FetchAll();
@@ -183,9 +192,9 @@ private:
     QList<YkField> fieldsOf(const QSqlRecord &rec) const;
     // Appends fetched rows (shown at once) and calculates them.
     void appendFetched(QSqlQuery &q);
-    void openPaged(const QString &sql);
+    bool fetchStep(bool wait);
     void closeCursor();
-    void scheduleStep();
+    void scheduleStep(int delay = 0);
 
     QList<YkField> m_fields;
     QList<YkField> m_calcFields; // kept across Open
@@ -198,11 +207,12 @@ private:
     bool m_active = false;
     int m_current = -1;
     int m_calcDepth = 0;
-    QString m_calcFailure;    // the first failure of the calculated fields in the running operation
-    QString m_cursor;         // the held cursor of a paged result still being read; empty when none
-    QString m_cursorName;     // this query's cursor name (one per query, so its FETCH text repeats)
-    int m_dataCount = 0;      // data fields before the calculated ones
-    quint64 m_generation = 0; // counts opens and closes; a scheduled step of an earlier one does nothing
+    QString m_calcFailure;               // the first failure of the calculated fields in the running operation
+    QString m_cursor;                    // the held cursor of a paged result still being read; empty when none
+    QString m_cursorName;                // this query's cursor name (one per query, so its FETCH text repeats)
+    std::unique_ptr<RowStream> m_stream; // a streamed result still being read
+    int m_dataCount = 0;                 // data fields before the calculated ones
+    quint64 m_generation = 0;            // counts opens and closes; a scheduled step of an earlier one does nothing
 };
 
 // The kind of a value type as the database driver reports it.

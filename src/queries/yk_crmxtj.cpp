@@ -10,7 +10,6 @@
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
@@ -176,11 +175,10 @@ TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     SavesLayout = false;
     RefreshOnShow = true;
     Query->setObjectName(QStringLiteral("QueryCRMX"));
-    // The rows are sums in code order: none comes before the last ledger row of the
-    // period is summed, so a first page saves nothing. Read in one plain statement, the
-    // sums may spread over the server's parallel workers, which a held cursor never uses
-    // (see ReadSettings).
-    Query->FirstPageRows = 0;
+    // The rows come as the server sums them (see BuildStatement), in one plain
+    // statement whose sums may spread over the server's parallel workers, which a held
+    // cursor never uses (see ReadSettings).
+    Query->StreamRows = true;
     TbtnOutput->setText(QStringLiteral("导出"));
 
     m_filling = true;
@@ -413,9 +411,10 @@ QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
     // days, also room to sort the rows by drug and batch in memory, which at the
     // session's default spill to disk; not over longer periods, where with that room
     // the planner hashes a month's sums in each worker and combining them took twice
-    // as long as sorting them.
-    QList<QPair<QString, QString>> settings = {
-        {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")}};
+    // as long as sorting them. No compiling of the statement's expressions to machine
+    // code: over a month it took 0.4-1 s before the first row, more than it saved.
+    QList<QPair<QString, QString>> settings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
+                                               {QStringLiteral("jit"), QStringLiteral("off")}};
     if (days < LineLookUpDays)
         settings.append({QStringLiteral("work_mem"), QStringLiteral("64MB")});
     return settings;
@@ -435,17 +434,9 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
         ShowWarning(QStringLiteral("请选择入库类型或者出库类型!"));
         return;
     }
-    // The settings end with the read's own transaction; inside someone's open work the
-    // read runs as it is.
-    if (His().InTransaction()) {
-        TfrmQueryFrame::BtnRefreshClick();
-        return;
-    }
-    // The guard is never committed: the read writes nothing, and ending it undoes the
-    // settings on every path.
-    DbTransaction read(His());
-    for (const auto &setting : ReadSettings(periodDays()))
-        His().exec(QStringLiteral("SELECT set_config(?, ?, true)"), {setting.first, setting.second});
+    // The settings end with the read; inside someone's open work the read runs as it
+    // is, every row at once.
+    Query->StreamSettings = ReadSettings(periodDays());
     TfrmQueryFrame::BtnRefreshClick();
 }
 
@@ -484,8 +475,45 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
 {
     const bool batch = byBatch();
     BookmarkFields = batch ? QStringList{} : QStringList{QStringLiteral("YPBM00")};
-    const bool merged = ParamYK_TKTHSFHBCRK == QLatin1String("Y");
+    const qint64 days = periodDays();
+    // Over a long period the sums take a while. The first drugs in code order are then
+    // summed on their own first, from their own ledger rows, and the rest after them,
+    // so the first page shows while the server still sums the rest. Both parts are one
+    // statement, read in one snapshot.
+    const int headDrugs = Query->FirstPageRows > 0 ? Query->FirstPageRows + Query->FirstPageRows / 2 : 0;
+    if (days < LineLookUpDays || headDrugs == 0) {
+        QStringList sql = sumsStatement(params, days < LineLookUpDays, QString(), QString());
+        sql << QStringLiteral("ORDER BY YPBM00");
+        return sql;
+    }
+    // The drugs in code order (no code last, then by number) that have a ledger row of
+    // the store in the period; the first of them are the head.
+    // (Each condition appends its values, so they are written one after the other.)
+    QStringList sql;
+    sql << QStringLiteral("WITH head AS MATERIALIZED (SELECT d.YPNM00, d.YPBM00 IS NULL AS KN,"
+                          " COALESCE(d.YPBM00, '') AS KC FROM BM_YD0000 d WHERE EXISTS (SELECT 1 FROM YK_YPMXZ0 l"
+                          " WHERE l.YPNM00=d.YPNM00 AND l.JZXZ00 IN ('R','C')")
+        << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params)
+        << QStringLiteral(") ORDER BY KN, KC, d.YPNM00 LIMIT %1)").arg(headDrugs);
+    sql << QStringLiteral("SELECT * FROM (");
+    sql << sumsStatement(params, true, QStringLiteral(" AND l.YPNM00 IN (SELECT YPNM00 FROM head)"), QString());
+    sql << QStringLiteral("ORDER BY YPBM00) h UNION ALL SELECT * FROM (");
+    // The rest: the drugs after the head's last, when the head is full (else it holds every drug).
+    sql << sumsStatement(params, false, QString(),
+                         QStringLiteral(" AND (SELECT count(*) FROM head)=%1 AND (d.YPBM00 IS NULL,"
+                                        " COALESCE(d.YPBM00, ''), d.YPNM00)>(SELECT KN, KC, YPNM00 FROM head"
+                                        " ORDER BY KN DESC, KC DESC, YPNM00 DESC LIMIT 1)")
+                             .arg(headDrugs));
+    // The last line is the one title clicks rewrite: empty keeps the parts' order.
+    sql << QStringLiteral("ORDER BY YPBM00) t") << QString();
+    return sql;
+}
 
+QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines, const QString &rowCondition,
+                                         const QString &drugCondition) const
+{
+    const bool batch = byBatch();
+    const bool merged = ParamYK_TKTHSFHBCRK == QLatin1String("Y");
     // One pass over the ledger rows of the store and period, summed per drug (and
     // batch). A row lists its drug when it is a ticked type that the drug filters
     // keep (no opening or carry-forward row); the figures count every receipt and
@@ -505,10 +533,10 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
         return QStringLiteral("COALESCE(sum(CASE WHEN %1 THEN %2 END),0) AS %3").arg(side, figure, QLatin1String(name));
     };
     // A receipt row of the document that received its batch counts the receipt line's
-    // own purchase amount. Over a few days the few receipt rows look their lines up one
-    // by one; over a longer period all lines are read once and matched (the planner
-    // prices the look-ups as reads from disk and would read all lines for a day).
-    const bool lookUpLines = periodDays() < LineLookUpDays;
+    // own purchase amount. Over a few days (or for a few drugs) the few receipt rows
+    // look their lines up one by one; over a longer period all lines are read once and
+    // matched (the planner prices the look-ups as reads from disk and would read all
+    // lines for a day).
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
         << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
@@ -541,12 +569,16 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
                 ? QStringLiteral(" FROM YK_YPMXZ0 l")
                 : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m ON m.YPRKPC=l.YPRKPC AND l.JZXZ00='R'"))
         << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
-    sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params)
-        << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00")
-        << (batch ? QStringLiteral("GROUP BY d.YPNM00,") + BatchKey(QStringLiteral("r"))
+    sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params);
+    if (!rowCondition.isEmpty())
+        sql << rowCondition;
+    sql << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00");
+    if (!drugCondition.isEmpty())
+        sql << drugCondition;
+    sql << (batch ? QStringLiteral("GROUP BY d.YPNM00,") + BatchKey(QStringLiteral("r"))
                   : QStringLiteral("GROUP BY d.YPNM00"))
         << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')')
-        << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0") << QStringLiteral("ORDER BY YPBM00");
+        << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0");
     return sql;
 }
 

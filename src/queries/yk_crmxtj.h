@@ -56,7 +56,7 @@ public:
 
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
-    // What the statistics are read under, in a transaction of their own, for a period
+    // What the statistics are read under, for that read alone, for a period
     // whose last day lies `days` after its first: name and value of each setting.
     static QList<QPair<QString, QString>> ReadSettings(qint64 days);
     // A branch change refills the store list (its first entry chosen) without refreshing.
@@ -78,5 +78,10 @@ private:
     QString periodCondition(const QString &alias, QVariantList &params) const;
     // The rows that list a drug: a ticked type that the drug filters keep.
     QString listedCondition(QVariantList &params) const;
+    // The sums per drug (and batch) of the store and period, the ledger rows and the
+    // drugs narrowed by the conditions given (each empty or starting with " AND"),
+    // without an ORDER BY; the receipt lines looked up one by one or read whole.
+    QStringList sumsStatement(QVariantList &params, bool lookUpLines, const QString &rowCondition,
+                              const QString &drugCondition) const;
     bool m_filling = false;
 };

@@ -85,6 +85,10 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
     LoadsLayout = false;
     SavesLayout = false;
     Query->setObjectName(QStringLiteral("QueryZBRK"));
+    // The rows are sums sorted by amount: none comes before the last is summed. Read in
+    // one plain statement, the sums may spread over the server's parallel workers, which
+    // a held cursor never uses.
+    Query->StreamRows = true;
     TbtnOutput->setText(QStringLiteral("导出(&O)"));
     BtnFLTJ = InsertToolButton(QStringLiteral("BtnFLTJ"), QStringLiteral("分类统计(&F)"));
     ConnectHandler(BtnFLTJ, this, &TfrmYK_ZBRKTJ::BtnFLTJClick);

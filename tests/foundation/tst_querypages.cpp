@@ -7,6 +7,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -91,14 +92,20 @@ private Q_SLOTS:
     void firstPageThenTheRest_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("many steps, the last one short") << 53;
-        QTest::newRow("page and steps exactly full") << 19;
-        QTest::newRow("one short page") << 3;
-        QTest::newRow("nothing") << 0;
+        QTest::addColumn<bool>("streamed");
+        for (const bool streamed : {false, true}) {
+            const char *how = streamed ? "streamed" : "held cursor";
+            QTest::addRow("%s: many steps, the last one short", how) << 53 << streamed;
+            QTest::addRow("%s: page and steps exactly full", how) << 19 << streamed;
+            QTest::addRow("%s: one short page", how) << 3 << streamed;
+            QTest::addRow("%s: nothing", how) << 0 << streamed;
+        }
     }
     void firstPageThenTheRest()
     {
         QFETCH(int, rows);
+        QFETCH(bool, streamed);
+        q->StreamRows = streamed;
         writeLines(rows);
         // twice: the second time the runner prepares the same statement
         for (int round = 0; round < 2; ++round) {
@@ -167,6 +174,114 @@ private Q_SLOTS:
         delete form;
         form = nullptr;
         QCOMPARE(Cursors(), 0);
+        QVERIFY(!His().InTransaction());
+    }
+
+    // The settings of a streamed read hold while it runs and end with it.
+    void streamedSettingsHoldForTheReadAlone()
+    {
+        const QString workMem = [] {
+            QSqlQuery s = His().exec(QStringLiteral("SELECT current_setting('work_mem')"));
+            s.next();
+            return s.value(0).toString();
+        }();
+        QVERIFY(workMem != QLatin1String("48MB"));
+        q->SQL = {QStringLiteral("SELECT i AS LINE, current_setting('work_mem') AS MEM,"
+                                 " current_setting('max_parallel_workers_per_gather') AS WORKERS"
+                                 " FROM generate_series(1, 12) i WHERE i > ?"),
+                  QString()};
+        q->StreamRows = true;
+        q->StreamSettings = {{QStringLiteral("work_mem"), QStringLiteral("48MB")},
+                             {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("3")}};
+        q->Open();
+        q->FetchAll();
+        QCOMPARE(q->RecordCount(), 12);
+        QCOMPARE(q->Value(11, QStringLiteral("MEM")).toString(), QStringLiteral("48MB"));
+        QCOMPARE(q->Value(11, QStringLiteral("WORKERS")).toString(), QStringLiteral("3"));
+        QSqlQuery after = His().exec(QStringLiteral("SELECT current_setting('work_mem')"));
+        QVERIFY(after.next());
+        QCOMPARE(after.value(0).toString(), workMem);
+        QVERIFY(!His().InTransaction());
+    }
+
+    // A statement that fails after its first rows: the rows come, then the failure once,
+    // and the connection is free and out of any transaction.
+    void streamedFailureAfterTheFirstRows_data()
+    {
+        QTest::addColumn<bool>("withSettings");
+        QTest::newRow("no settings") << false;
+        QTest::newRow("with settings") << true;
+    }
+    void streamedFailureAfterTheFirstRows()
+    {
+        QFETCH(bool, withSettings);
+        q->SQL = {QStringLiteral("SELECT i AS LINE, 1 / (i - 900) AS AMT FROM generate_series(1, 2000) i WHERE i > ?"),
+                  QString()};
+        q->StreamRows = true;
+        if (withSettings)
+            q->StreamSettings = {{QStringLiteral("work_mem"), QStringLiteral("8MB")}};
+        q->Open();
+        QCOMPARE(q->LoadedCount(), 5);
+        QVERIFY(q->FetchPending());
+        QVERIFY_THROWS_EXCEPTION(DbError, q->FetchAll());
+        QVERIFY(!q->FetchPending());
+        QVERIFY(q->LoadedCount() < 900);
+        QVERIFY(!His().InTransaction());
+        QSqlQuery s = His().exec(QStringLiteral("SELECT current_setting('work_mem')"));
+        QVERIFY(s.next());
+        QVERIFY(s.value(0).toString() != QLatin1String("8MB"));
+        // a statement that fails at once fails the open, and the query stays closed
+        q->SQL = {QStringLiteral("SELECT 1 / (i - 1) AS LINE FROM generate_series(1, 3) i WHERE i > ?"), QString()};
+        QVERIFY_THROWS_EXCEPTION(DbError, q->Open());
+        QVERIFY(!q->Active());
+        QVERIFY(!q->FetchPending());
+        QVERIFY(!His().InTransaction());
+    }
+
+    // Other work on the connection while the rows still come reads them first; nothing is lost.
+    void otherWorkWhileTheRowsCome()
+    {
+        writeLines(40);
+        q->StreamRows = true;
+        q->Open();
+        QCOMPARE(q->LoadedCount(), 5);
+        QSqlQuery s = His().exec(QStringLiteral("SELECT count(*) FROM t_pages"));
+        QVERIFY(s.next());
+        QCOMPARE(s.value(0).toInt(), 40);
+        His().StartTransaction();
+        His().exec(QStringLiteral("UPDATE t_pages SET amt = amt + 1 WHERE line = 40"));
+        His().Rollback();
+        QTRY_VERIFY(!q->FetchPending());
+        QCOMPARE(shownLines(), oneTo(40));
+        QCOMPARE(grid->footerText(0, 1), bareSum());
+    }
+
+    // Closing a streamed query stops the server's work instead of waiting for it.
+    void closingStopsAStreamedRead_data()
+    {
+        QTest::addColumn<bool>("withSettings");
+        QTest::newRow("no settings") << false;
+        QTest::newRow("with settings") << true;
+    }
+    void closingStopsAStreamedRead()
+    {
+        QFETCH(bool, withSettings);
+        if (withSettings)
+            q->StreamSettings = {{QStringLiteral("work_mem"), QStringLiteral("8MB")}};
+        // The server sends rows in blocks of 8 kB: the early rows fill several.
+        q->SQL = {QStringLiteral("SELECT i AS LINE, repeat('x', 40) AS NOTE FROM generate_series(1, 2000) i WHERE i > ?"
+                                 " UNION ALL SELECT 2001, (SELECT '' FROM pg_sleep(60))"),
+                  QString()};
+        q->StreamRows = true;
+        QElapsedTimer t;
+        t.start();
+        q->Open();
+        QCOMPARE(q->LoadedCount(), 5);
+        q->Close();
+        QVERIFY(!q->FetchPending());
+        QSqlQuery s = His().exec(QStringLiteral("SELECT 1"));
+        QVERIFY(s.next());
+        QVERIFY2(t.elapsed() < 30000, "the read was waited for, not stopped");
         QVERIFY(!His().InTransaction());
     }
 

@@ -30,8 +30,9 @@
 
 namespace {
 
-// "code|batch|in qty|in retail|in purchase|out qty|out retail|out purchase" per row.
-QStringList CrmxtjLines(YkQuery *q)
+// "code|batch|in qty|in retail|in purchase|out qty|out retail|out purchase" per row,
+// sorted unless the order is what is looked at.
+QStringList CrmxtjLines(YkQuery *q, bool sorted = true)
 {
     QStringList lines;
     for (int r = 0; r < q->RecordCount(); ++r) {
@@ -43,7 +44,8 @@ QStringList CrmxtjLines(YkQuery *q)
         }
         lines << cells.join(QLatin1Char('|'));
     }
-    std::sort(lines.begin(), lines.end());
+    if (sorted)
+        std::sort(lines.begin(), lines.end());
     return lines;
 }
 
@@ -250,6 +252,63 @@ private Q_SLOTS:
             His().Rollback();
     }
 
+    // Over a month with more drugs than the first page, the first drugs are summed
+    // apart from the rest: together they give the rows of one sum, in code order, each
+    // drug once, shared and missing codes included.
+    void firstDrugsApartGiveTheWholeSum_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("by drug") << false;
+        QTest::newRow("by batch") << true;
+    }
+    void firstDrugsApartGiveTheWholeSum()
+    {
+        QFETCH(bool, batch);
+        ParamYK_CRMXTJSFASCPHTJ = batch ? QStringLiteral("Y") : QStringLiteral("N");
+        // every other drug moves like drug 1, in sevenths of its quantities and amounts,
+        // half of its rows under a second batch number
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 SELECT (jsonb_populate_record(l, jsonb_build_object("
+            " 'ypnm00', d.YPNM00, 'mxzlsh', nextval('SQ_YK_YPMXZ0_MXZLSH'),"
+            " 'scph00', CASE WHEN l.MXZLSH % 2 = 0 THEN 'B' || d.YPNM00 END,"
+            " 'slsl00', round(l.SLSL00 * d.YPNM00 / 7.0, 3), 'slje00', round(l.SLJE00 * d.YPNM00 / 7.0, 2),"
+            " 'fcsl00', round(l.FCSL00 * d.YPNM00 / 7.0, 3), 'fcje00', round(l.FCJE00 * d.YPNM00 / 7.0, 2)))).*"
+            " FROM YK_YPMXZ0 l, BM_YD0000 d WHERE l.YPNM00 = 1 AND d.YPNM00 > 1"));
+        // two drugs share a code, one has none
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPBM00 = (SELECT YPBM00 FROM BM_YD0000 WHERE YPNM00 = 1)"
+                                 " WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE YPNM00 > 1)"));
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPBM00 = NULL"
+                                 " WHERE YPNM00 = (SELECT max(YPNM00) FROM BM_YD0000)"));
+        auto screen = open();
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        // one sum over every drug
+        screen->Query->FirstPageRows = 0;
+        screen->BtnRefreshClick();
+        const QStringList whole = CrmxtjLines(screen->Query, false);
+        // the first page of four rows, the first six drugs apart
+        screen->Query->FirstPageRows = 4;
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(screen->Query->LoadedCount(), 4);
+        screen->Query->FetchAll();
+        const QStringList apart = CrmxtjLines(screen->Query, false);
+        QVERIFY2(whole.size() > 12, qPrintable(QString::number(whole.size())));
+        // the same rows (a drug's batches, and drugs sharing a code, in either order)
+        QStringList sortedApart = apart, sortedWhole = whole;
+        std::sort(sortedApart.begin(), sortedApart.end());
+        std::sort(sortedWhole.begin(), sortedWhole.end());
+        QCOMPARE(sortedApart, sortedWhole);
+        QStringList codes;
+        for (const QString &line : apart)
+            codes << line.section(QLatin1Char('|'), 0, 0);
+        // the drug without a code last
+        QVERIFY(codes.last().isEmpty());
+        while (codes.last().isEmpty())
+            codes.removeLast();
+        QVERIFY2(std::is_sorted(codes.begin(), codes.end()), qPrintable(codes.join(QLatin1Char(' '))));
+        QVERIFY(!His().InTransaction());
+    }
     void drugFilters_data()
     {
         QTest::addColumn<QString>("update"); // of the catalogue before the refresh
