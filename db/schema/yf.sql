@@ -86,5 +86,7 @@ CREATE TABLE YF_YPMXZ0 (
     GJFCJE  NUMERIC(14,2)           -- purchase amount
 );
 CREATE INDEX YF_YPMXZ0_YFBMBH_JZRQ00 ON YF_YPMXZ0 (YFBMBH, JZRQ00);
-CREATE INDEX YF_YPMXZ0_YPNM00 ON YF_YPMXZ0 (YPNM00);
+-- A drug's rows, and those of a period whatever its history (the sales report sums
+-- its first drugs from them while the rest are summed over the whole period).
+CREATE INDEX YF_YPMXZ0_YPNM00_JZRQ00 ON YF_YPMXZ0 (YPNM00, JZRQ00);
 COMMENT ON TABLE YF_YPMXZ0 IS 'pharmacy stock ledger';

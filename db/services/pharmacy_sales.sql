@@ -13,10 +13,12 @@
 -- the server's default: with more, the planner sums a month in one process, which
 -- took half as long again as four. A plan is made for each call's own period and
 -- codes: a plan kept for any period would read a month as slowly as a day is read
--- quickly.
+-- quickly. p_drugs narrows the sums to some drugs (read by drug and date); NULL sums
+-- every drug.
+DROP FUNCTION IF EXISTS YK_YPXSBB_SALES(varchar, varchar, varchar[], varchar[], varchar[], char, char);
 CREATE OR REPLACE FUNCTION YK_YPXSBB_SALES(p_ylbh varchar, p_jxbh varchar, p_types varchar[],
                                            p_branches varchar[], p_classes varchar[],
-                                           p_start char(8), p_end char(8))
+                                           p_start char(8), p_end char(8), p_drugs integer[] DEFAULT NULL)
 RETURNS TABLE (YFBMBH integer, YPNM00 integer, FCDJ00 numeric, GJDJ00 numeric, ZHL000 numeric,
                FCSL00 numeric, LSJE00 numeric, GJJE00 numeric)
 LANGUAGE plpgsql STABLE
@@ -38,6 +40,7 @@ BEGIN
                          WHERE c.YYID00 = ANY (p_branches))
        AND b.LBBH00 = ANY (p_classes)
        AND a.JZRQ00 >= p_start AND a.JZRQ00 <= p_end
+       AND (p_drugs IS NULL OR a.YPNM00 = ANY (p_drugs))
      GROUP BY a.YFBMBH, a.YPNM00, a.FCDJ00, a.GJDJ00, a.ZHL000;
 END;
 $$;

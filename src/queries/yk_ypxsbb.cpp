@@ -123,6 +123,9 @@ TfrmYK_YPXSBB::TfrmYK_YPXSBB(QWidget *parent)
     : TfrmQueryFrame(QStringLiteral("frmYK_YPXSBB"), QStringLiteral("全院药品销售报表"), parent)
 {
     Query->setObjectName(QStringLiteral("QueryYPXSBB"));
+    // The rows come as the database sums them (see BuildStatement); later steps take
+    // what has arrived and leave the screen free while the month is summed.
+    Query->StreamRows = true;
     LoadsLayout = false;
     SavesLayout = false;
     SortsByTitles = false;
@@ -223,49 +226,94 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
         return {};
     }
     params.clear();
-    params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%') << SalesValues(types)
-           << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
+    const bool all = chkQB->isChecked();
+    // The sales of the period summed in the database, for the drugs given (an array,
+    // or NULL for every drug), with their values.
+    auto sums = [&](const QString &drugs) {
+        params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%') << SalesValues(types)
+               << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
+        return QStringLiteral("select * from YK_YPXSBB_SALES(?, ?, array[%1]::varchar[], array[%2]::varchar[],"
+                              " array[%3]::varchar[], ?, ?, %4)")
+            .arg(SalesPlaceholders(types.size()), SalesPlaceholders(branches.size()),
+                 SalesPlaceholders(classes.size()), drugs);
+    };
+    // The report over the sums of `source`, for the drugs the condition keeps (empty or
+    // starting with " and", on the catalogue row b).
     // The sales are summed per pharmacy, drug, line unit and price on the ledger's own
     // columns first (the quantities from the line's unit to the stock unit, each line
     // rounded; in the database, where the month's aggregate may run in parallel), then
     // per stock-unit price with the names: a drug sold at two prices gives two rows.
-    QStringList lines = {
-        QStringLiteral("with s as materialized ("),
-        QStringLiteral(" select * from YK_YPXSBB_SALES(?, ?, array[%1]::varchar[], array[%2]::varchar[],"
-                       " array[%3]::varchar[], ?, ?)) ")
-            .arg(SalesPlaceholders(types.size()), SalesPlaceholders(branches.size()),
-                 SalesPlaceholders(classes.size())),
-        QStringLiteral("select g.*,case g.lbbh00 when '0' then '西药' when '1' then '成药' when '2' then '中药'"
-                       " else '其他' end lbmc00,"),
-        QStringLiteral(" cj.SCCJZW, dw.GHDWMC, jx.JXMC00, yl.YLMC00 "),
-        QStringLiteral("  from ( "),
-        QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00 yfmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
-                       "b.yptym0,"),
-        QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,round(s.fcdj00/s.zhl000*b.k2j000,4) fcdj00,"
-                       "round(s.gjdj00/s.zhl000*b.k2j000,4) gjj000,"),
-        QStringLiteral(" sum(s.fcsl00) fcsl00,sum(s.lsje00) lsje00,sum(s.gjje00) gjje00 "),
-        QStringLiteral(" from s,bm_yd0000 b,bm_bmbm00 c,xt_yyxx00 d "),
-        QStringLiteral(" where s.ypnm00=b.ypnm00 and s.yfbmbh=c.bmbh00 and c.yyid00=d.yyid00 "),
-        // the drug's other columns follow from its key
-        QStringLiteral(" group by d.yyqc00,c.bmmc00,b.ypnm00,15,16 "),
+    auto report = [&](const QString &source, const QString &drugCondition) {
+        QStringList lines = {
+            QStringLiteral("select g.*,case g.lbbh00 when '0' then '西药' when '1' then '成药' when '2' then '中药'"
+                           " else '其他' end lbmc00,"),
+            QStringLiteral(" cj.SCCJZW, dw.GHDWMC, jx.JXMC00, yl.YLMC00 "),
+            QStringLiteral("  from ( "),
+            QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,d.yyqc00,c.bmmc00 yfmc00,b.ypnm00,b.ypbm00,b.ypmc00,"
+                           "b.yptym0,"),
+            QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,round(s.fcdj00/s.zhl000*b.k2j000,4) fcdj00,"
+                           "round(s.gjdj00/s.zhl000*b.k2j000,4) gjj000,"),
+            QStringLiteral(" sum(s.fcsl00) fcsl00,sum(s.lsje00) lsje00,sum(s.gjje00) gjje00 "),
+            QStringLiteral(" from %1 s,bm_yd0000 b,bm_bmbm00 c,xt_yyxx00 d ").arg(source),
+            QStringLiteral(" where s.ypnm00=b.ypnm00 and s.yfbmbh=c.bmbh00 and c.yyid00=d.yyid00 ") + drugCondition,
+            // the drug's other columns follow from its key
+            QStringLiteral(" group by d.yyqc00,c.bmmc00,b.ypnm00,15,16 "),
+        };
+        if (all) {
+            // Every drug of the classes that is not stopped and had no such sale, at the
+            // catalogue's prices with nothing sold.
+            lines << QStringLiteral(" union all ")
+                  << QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,' ',' ',b.ypnm00,b.ypbm00,b.ypmc00,b.yptym0,")
+                  << QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,b.lsj000,b.gjj000,0,0,0 ")
+                  << QStringLiteral(" from bm_yd0000 b where b.tzrq00 is null and b.lbbh00 in (%1) ")
+                         .arg(SalesPlaceholders(classes.size())) +
+                         drugCondition
+                  << QStringLiteral(" and not exists (select 1 from %1 s where s.ypnm00=b.ypnm00) ").arg(source);
+            params << SalesValues(classes);
+        }
+        // The names are joined once for the whole result (each key names one row at most).
+        lines << QStringLiteral(" ) g ") << QStringLiteral(" left join BM_YPSCCJ cj on cj.SCCJBH=g.SCCJBH ")
+              << QStringLiteral(" left join BM_YPGHDW dw on dw.GHDWNM=g.GHDWNM ")
+              << QStringLiteral(" left join BM_YPJX00 jx on jx.LBBH00=g.LBBH00 and jx.JXBH00=g.JXBH00 ")
+              << QStringLiteral(" left join BM_YPYL00 yl on yl.LBBH00=g.LBBH00 and yl.YLBH00=g.YLBH00 ")
+              << QStringLiteral(" order by g.ypbm00");
+        return lines;
     };
-    if (chkQB->isChecked()) {
-        // Every drug of the classes that is not stopped and had no such sale, at the
-        // catalogue's prices with nothing sold.
-        lines << QStringLiteral(" union all ")
-              << QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,' ',' ',b.ypnm00,b.ypbm00,b.ypmc00,b.yptym0,")
-              << QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,b.lsj000,b.gjj000,0,0,0 ")
-              << QStringLiteral(" from bm_yd0000 b where b.tzrq00 is null and b.lbbh00 in (%1) ")
-                     .arg(SalesPlaceholders(classes.size()))
-              << QStringLiteral(" and not exists (select 1 from s where s.ypnm00=b.ypnm00) ");
-        params << SalesValues(classes);
+    const int headDrugs = Query->FirstPageRows > 0 ? Query->FirstPageRows + Query->FirstPageRows / 2 : 0;
+    if (headDrugs == 0) {
+        QStringList lines = {QStringLiteral("with s as materialized (") + sums(QStringLiteral("NULL")) +
+                             QStringLiteral(") ")};
+        lines << report(QStringLiteral("s"), QString());
+        return lines;
     }
-    // The names are joined once for the whole result (each key names one row at most).
-    lines << QStringLiteral(" ) g ") << QStringLiteral(" left join BM_YPSCCJ cj on cj.SCCJBH=g.SCCJBH ")
-          << QStringLiteral(" left join BM_YPGHDW dw on dw.GHDWNM=g.GHDWNM ")
-          << QStringLiteral(" left join BM_YPJX00 jx on jx.LBBH00=g.LBBH00 and jx.JXBH00=g.JXBH00 ")
-          << QStringLiteral(" left join BM_YPYL00 yl on yl.LBBH00=g.LBBH00 and yl.YLBH00=g.YLBH00 ")
-          << QStringLiteral(" order by g.ypbm00");
+    // The first drugs in code order (no code last, then by number) are summed on their
+    // own first, from their own ledger rows, and the rest after them: the first page
+    // shows while the database still sums the month. Both parts are one statement, read
+    // in one snapshot. The first drugs are those the report can list: sold in the
+    // period, or with every code any drug of the classes that is not stopped.
+    QStringList lines = {QStringLiteral("with head as materialized (select b.ypnm00, b.ypbm00 is null kn,"
+                                        " coalesce(b.ypbm00, '') kc from bm_yd0000 b"
+                                        " where b.tzrq00 is null and b.lbbh00 in (%1)")
+                             .arg(SalesPlaceholders(classes.size()))};
+    params << SalesValues(classes);
+    if (!all) {
+        lines << QStringLiteral(" and b.ylbh00 like ? and b.jxbh00 like ? and exists (select 1 from yf_ypmxz0 a"
+                                " where a.ypnm00 = b.ypnm00 and a.jzxz00 = 'C' and a.jzrq00 >= ? and a.jzrq00 <= ?)");
+        params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%') << m_start << m_end;
+    }
+    lines << QStringLiteral(" order by kn, kc, b.ypnm00 limit %1), ").arg(headDrugs);
+    lines << QStringLiteral("hs as materialized (") + sums(QStringLiteral("array(select ypnm00 from head)")) +
+                 QStringLiteral("), ");
+    // The rest only when the first drugs are as many as asked for (else they are all).
+    lines << QStringLiteral("s as materialized (") + sums(QStringLiteral("NULL")) +
+                 QStringLiteral(" where (select count(*) from head) = %1) ").arg(headDrugs);
+    lines << QStringLiteral("select * from (");
+    lines << report(QStringLiteral("hs"), QStringLiteral(" and b.ypnm00 in (select ypnm00 from head)"));
+    lines << QStringLiteral(") h union all select * from (");
+    lines << report(QStringLiteral("s"), QStringLiteral(" and (b.ypbm00 is null, coalesce(b.ypbm00, ''), b.ypnm00) >"
+                                                        " (select kn, kc, ypnm00 from head"
+                                                        " order by kn desc, kc desc, ypnm00 desc limit 1)"));
+    lines << QStringLiteral(") t");
     return lines;
 }
 

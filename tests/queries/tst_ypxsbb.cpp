@@ -211,16 +211,24 @@ private Q_SLOTS:
             screen->edtYL->SelectedValues = {pharmacology, QStringLiteral("某药理")};
         }
         screen->chkQB->setChecked(all);
-        ClickControl(screen.get(), QStringLiteral("BtnTJ"));
-        QCOMPARE(prompter->texts(), QStringList());
-        QCOMPARE(SalesRows(screen->Query), rows);
-        auto footer = [&screen](const char *field) {
-            return screen->DBGridEh1->footerText(0, FindColumnIndex(screen->DBGridEh1, QLatin1String(field)));
-        };
-        QCOMPARE(footer("LBMC00"), QStringLiteral("合计"));
-        QCOMPARE(footer("YYQC00"), QString::number(rows.size()));
-        QCOMPARE(footer("LSJE00"), retail);
-        QCOMPARE(footer("GJJE00"), purchase);
+        // in one sum, and with the first drug summed apart from the rest
+        for (const int page : {0, 1}) {
+            screen->Query->FirstPageRows = page;
+            ClickControl(screen.get(), QStringLiteral("BtnTJ"));
+            QCOMPARE(prompter->texts(), QStringList());
+            QCOMPARE(SalesRows(screen->Query), rows);
+            QStringList codes;
+            for (int r = 0; r < screen->Query->RecordCount(); ++r)
+                codes << screen->Query->Value(r, QStringLiteral("YPBM00")).toString();
+            QVERIFY(std::is_sorted(codes.begin(), codes.end()));
+            auto footer = [&screen](const char *field) {
+                return screen->DBGridEh1->footerText(0, FindColumnIndex(screen->DBGridEh1, QLatin1String(field)));
+            };
+            QCOMPARE(footer("LBMC00"), QStringLiteral("合计"));
+            QCOMPARE(footer("YYQC00"), QString::number(rows.size()));
+            QCOMPARE(footer("LSJE00"), retail);
+            QCOMPARE(footer("GJJE00"), purchase);
+        }
     }
 
     // The names the statement gives the classes, forms and makers.
