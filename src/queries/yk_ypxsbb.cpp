@@ -234,8 +234,8 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
                << SalesValues(branches) << SalesValues(classes) << m_start << m_end;
         return QStringLiteral("select * from YK_YPXSBB_SALES(?, ?, array[%1]::varchar[], array[%2]::varchar[],"
                               " array[%3]::varchar[], ?, ?, %4)")
-            .arg(SalesPlaceholders(types.size()), SalesPlaceholders(branches.size()),
-                 SalesPlaceholders(classes.size()), drugs);
+            .arg(SalesPlaceholders(types.size()), SalesPlaceholders(branches.size()), SalesPlaceholders(classes.size()),
+                 drugs);
     };
     // The report over the sums of `source`, for the drugs the condition keeps (empty or
     // starting with " and", on the catalogue row b).
@@ -266,7 +266,7 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
                   << QStringLiteral(" select b.lbbh00,b.jxbh00,b.ylbh00,' ',' ',b.ypnm00,b.ypbm00,b.ypmc00,b.yptym0,")
                   << QStringLiteral(" b.ypgg00,b.sccjbh,b.ghdwnm,b.ypmlbz,b.kcdw00,b.lsj000,b.gjj000,0,0,0 ")
                   << QStringLiteral(" from bm_yd0000 b where b.tzrq00 is null and b.lbbh00 in (%1) ")
-                         .arg(SalesPlaceholders(classes.size())) +
+                             .arg(SalesPlaceholders(classes.size())) +
                          drugCondition
                   << QStringLiteral(" and not exists (select 1 from %1 s where s.ypnm00=b.ypnm00) ").arg(source);
             params << SalesValues(classes);
