@@ -7,7 +7,8 @@
 //   * the tender drug receipt statistics of one day and of the month beside the bare
 //     sums of the receipts by drug, price and supplier.
 // The bare sums run under the settings the screen reads under (the in/out detail
-// statistics' parallel workers and sort memory), and again with the session's defaults.
+// statistics' parallel workers, sort memory and no compiling of expressions), and again
+// with the session's defaults.
 // Prints the load of the machine, every run (the first rows painted, then every row
 // read) and the medians in milliseconds; never fails. With YK_BENCH_EXPLAIN set, also
 // the plans of each first round as the screen ran them (that run's timings include the
