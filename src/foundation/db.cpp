@@ -836,7 +836,7 @@ void TfrmDB::SP_GetPYWB(const QString &hz, QString &py, QString &wb)
 }
 
 std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariantList &params,
-                                              const StatementSettings &settings)
+                                              const StatementSettings &settings, bool rowByRow)
 {
     QSqlDatabase db = database();
     if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
@@ -869,17 +869,18 @@ std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariant
         finishPipeline(c);
         throw DbError(msg);
     }
-    std::unique_ptr<RowStream> stream(new RowStream(m_name, c, int(settings.size())));
+    std::unique_ptr<RowStream> stream(new RowStream(m_name, c, int(settings.size()), rowByRow));
     openStreams().insert(c, stream.get());
     return stream;
 }
 
-RowStream::RowStream(QString connectionName, PGconn *conn, int settings)
-    : m_name(std::move(connectionName)), m_conn(conn), m_settingsLeft(settings)
+RowStream::RowStream(QString connectionName, PGconn *conn, int settings, bool rowByRow)
+    : m_name(std::move(connectionName)), m_conn(conn), m_settingsLeft(settings), m_rowByRow(rowByRow)
 {
     if (m_settingsLeft == 0) {
         m_rowsPhase = true;
-        PQsetSingleRowMode(m_conn);
+        if (m_rowByRow)
+            PQsetSingleRowMode(m_conn);
     }
 }
 
@@ -907,7 +908,8 @@ void RowStream::handle(PGresult *r)
         // The end of one statement's answers: after the last setting's, the rows follow.
         if (!m_rowsPhase && --m_settingsLeft <= 0) {
             m_rowsPhase = true;
-            PQsetSingleRowMode(m_conn);
+            if (m_rowByRow)
+                PQsetSingleRowMode(m_conn);
         }
         return;
     }

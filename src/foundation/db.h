@@ -75,9 +75,11 @@ public:
     // still works out the rest, with parallel workers if the plan wants them (which a
     // held cursor never gets). Outside a transaction only. Until the last row is read,
     // the connection's next use reads the rest first, so nobody else waits on it
-    // unknowingly. Throws DbError when the read cannot be sent.
+    // unknowingly. With rowByRow the rows are read one by one as they come; without,
+    // the result is read whole once it is complete (cheaper for a statement that gives
+    // no row before its last, a sorted one). Throws DbError when the read cannot be sent.
     std::unique_ptr<RowStream> stream(const QString &sql, const QVariantList &params,
-                                      const StatementSettings &settings = {});
+                                      const StatementSettings &settings = {}, bool rowByRow = true);
 
 private:
     void raw(const char *sql);
@@ -111,7 +113,7 @@ public:
 
 private:
     friend class SqlSession;
-    RowStream(QString connectionName, PGconn *conn, int settings);
+    RowStream(QString connectionName, PGconn *conn, int settings, bool rowByRow);
     bool readOne(bool wait);
     void handle(PGresult *r);
     void finish();
@@ -120,6 +122,7 @@ private:
     QString m_name;
     PGconn *m_conn;
     int m_settingsLeft;
+    bool m_rowByRow;
     bool m_rowsPhase = false;
     bool m_ended = false;
     QString m_failure;

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -215,7 +216,7 @@ void YkQuery::Open()
     QSqlQuery q;
     const bool paged = FirstPageRows > 0 && !His().InTransaction();
     if (paged && StreamRows) {
-        m_stream = His().stream(sql, Params, StreamSettings);
+        m_stream = His().stream(sql, Params, StreamSettings, StreamRowByRow);
         try {
             q = m_stream->next(FirstPageRows);
         } catch (...) {
@@ -340,8 +341,9 @@ void YkQuery::FetchAll()
     if (m_stream) {
         const CalcScope scope(*this);
         try {
+            // The rest in one piece, as a cursor's FETCH ALL gives it.
             while (!m_stream->atEnd()) {
-                QSqlQuery q = m_stream->next(FetchStepRows);
+                QSqlQuery q = m_stream->next(std::numeric_limits<int>::max());
                 appendFetched(q);
             }
         } catch (...) {

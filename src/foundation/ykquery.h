@@ -99,6 +99,9 @@ public:
     // like paging; StreamSettings hold for that read alone.
     bool StreamRows = false;
     QList<QPair<QString, QString>> StreamSettings;
+    // A streamed statement gives rows before its end (they are read one by one as they
+    // come); when it gives none before its last (a sorted one), its result is read whole.
+    bool StreamRowByRow = true;
     // Rows shown so far, without reading the rest.
     int LoadedCount() const { return int(m_visible.size()); }
     // Rows of the result are still to be read.

@@ -481,7 +481,9 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // so the first page shows while the server still sums the rest. Both parts are one
     // statement, read in one snapshot.
     const int headDrugs = Query->FirstPageRows > 0 ? Query->FirstPageRows + Query->FirstPageRows / 2 : 0;
-    if (days < LineLookUpDays || headDrugs == 0) {
+    // Only the split statement gives rows before its last.
+    Query->StreamRowByRow = days >= LineLookUpDays && headDrugs > 0;
+    if (!Query->StreamRowByRow) {
         QStringList sql = sumsStatement(params, days < LineLookUpDays, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;

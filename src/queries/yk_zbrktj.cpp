@@ -89,6 +89,7 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
     // one plain statement, the sums may spread over the server's parallel workers, which
     // a held cursor never uses.
     Query->StreamRows = true;
+    Query->StreamRowByRow = false;
     TbtnOutput->setText(QStringLiteral("导出(&O)"));
     BtnFLTJ = InsertToolButton(QStringLiteral("BtnFLTJ"), QStringLiteral("分类统计(&F)"));
     ConnectHandler(BtnFLTJ, this, &TfrmYK_ZBRKTJ::BtnFLTJClick);

@@ -93,19 +93,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("streamed");
-        for (const bool streamed : {false, true}) {
-            const char *how = streamed ? "streamed" : "held cursor";
-            QTest::addRow("%s: many steps, the last one short", how) << 53 << streamed;
-            QTest::addRow("%s: page and steps exactly full", how) << 19 << streamed;
-            QTest::addRow("%s: one short page", how) << 3 << streamed;
-            QTest::addRow("%s: nothing", how) << 0 << streamed;
+        QTest::addColumn<bool>("rowByRow");
+        const struct {
+            const char *how;
+            bool streamed;
+            bool rowByRow;
+        } ways[] = {{"held cursor", false, false}, {"streamed", true, true}, {"streamed whole", true, false}};
+        for (const auto &w : ways) {
+            QTest::addRow("%s: many steps, the last one short", w.how) << 53 << w.streamed << w.rowByRow;
+            QTest::addRow("%s: page and steps exactly full", w.how) << 19 << w.streamed << w.rowByRow;
+            QTest::addRow("%s: one short page", w.how) << 3 << w.streamed << w.rowByRow;
+            QTest::addRow("%s: nothing", w.how) << 0 << w.streamed << w.rowByRow;
         }
     }
     void firstPageThenTheRest()
     {
         QFETCH(int, rows);
         QFETCH(bool, streamed);
+        QFETCH(bool, rowByRow);
         q->StreamRows = streamed;
+        q->StreamRowByRow = rowByRow;
         writeLines(rows);
         // twice: the second time the runner prepares the same statement
         for (int round = 0; round < 2; ++round) {
