@@ -691,13 +691,19 @@ void SqlSession::Rollback()
         raw("ROLLBACK");
 }
 
-QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
+QSqlDatabase SqlSession::openDatabase() const
 {
     QSqlDatabase db = database();
     // A connection closed after a failure (a timed refresh that lost the server) is
     // opened again by its next use, with the account it was opened with.
     if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
         throw DbError(QStringLiteral("数据库未连接"));
+    return db;
+}
+
+QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
+{
+    QSqlDatabase db = openDatabase();
     const QString word = sql.trimmed().toLower();
     if (word == QLatin1String("commit")) {
         Commit();
@@ -838,9 +844,7 @@ void TfrmDB::SP_GetPYWB(const QString &hz, QString &py, QString &wb)
 std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariantList &params,
                                               const StatementSettings &settings, bool rowByRow)
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
-        throw DbError(QStringLiteral("数据库未连接"));
+    QSqlDatabase db = openDatabase();
     if (InTransaction())
         throw DbError(QStringLiteral("streamed read inside a transaction"));
     PGconn *c = PgConnectionOf(db);

@@ -82,6 +82,8 @@ public:
                                       const StatementSettings &settings = {}, bool rowByRow = true);
 
 private:
+    // The connection, opened again if it was closed (DbError when it cannot be).
+    QSqlDatabase openDatabase() const;
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
     QString m_name;

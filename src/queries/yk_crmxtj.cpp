@@ -13,6 +13,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "queries/firstdrugs.h"
 #include "queries/ledgerfigures.h"
 
 #include <QAbstractItemView>
@@ -476,36 +477,27 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     const bool batch = byBatch();
     BookmarkFields = batch ? QStringList{} : QStringList{QStringLiteral("YPBM00")};
     const qint64 days = periodDays();
-    // Over a long period the sums take a while. The first drugs in code order are then
-    // summed on their own first, from their own ledger rows, and the rest after them,
-    // so the first page shows while the server still sums the rest. Both parts are one
-    // statement, read in one snapshot.
-    const int headDrugs = Query->FirstPageRows > 0 ? Query->FirstPageRows + Query->FirstPageRows / 2 : 0;
-    // Only the split statement gives rows before its last.
-    Query->StreamRowByRow = days >= LineLookUpDays && headDrugs > 0;
-    if (!Query->StreamRowByRow) {
+    // Over a long period the sums take a while: the first drugs in code order are then
+    // summed apart, so the first page shows while the server still sums the rest.
+    const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
+    // Only the statement in two parts gives rows before its last.
+    Query->StreamRowByRow = firstDrugs > 0;
+    if (firstDrugs == 0) {
         QStringList sql = sumsStatement(params, days < LineLookUpDays, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;
     }
-    // The drugs in code order (no code last, then by number) that have a ledger row of
-    // the store in the period; the first of them are the head.
-    // (Each condition appends its values, so they are written one after the other.)
-    QStringList sql;
-    sql << QStringLiteral("WITH head AS MATERIALIZED (SELECT d.YPNM00, d.YPBM00 IS NULL AS KN,"
-                          " COALESCE(d.YPBM00, '') AS KC FROM BM_YD0000 d WHERE EXISTS (SELECT 1 FROM YK_YPMXZ0 l"
-                          " WHERE l.YPNM00=d.YPNM00 AND l.JZXZ00 IN ('R','C')")
-        << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params)
-        << QStringLiteral(") ORDER BY KN, KC, d.YPNM00 LIMIT %1)").arg(headDrugs);
-    sql << QStringLiteral("SELECT * FROM (");
-    sql << sumsStatement(params, true, QStringLiteral(" AND l.YPNM00 IN (SELECT YPNM00 FROM head)"), QString());
+    // The drugs with a ledger row of the store in the period. (Each condition appends
+    // its values, so they are written one after the other.)
+    QString moved = QStringLiteral(" AND EXISTS (SELECT 1 FROM YK_YPMXZ0 l WHERE l.YPNM00=d.YPNM00"
+                                   " AND l.JZXZ00 IN ('R','C')");
+    moved += storeCondition(QStringLiteral("l"), params);
+    moved += periodCondition(QStringLiteral("l"), params);
+    moved += QLatin1Char(')');
+    QStringList sql = {QStringLiteral("WITH ") + FirstDrugsTable(moved, firstDrugs), QStringLiteral("SELECT * FROM (")};
+    sql << sumsStatement(params, true, InFirstDrugs(QStringLiteral("l.YPNM00")), QString());
     sql << QStringLiteral("ORDER BY YPBM00) h UNION ALL SELECT * FROM (");
-    // The rest: the drugs after the head's last, when the head is full (else it holds every drug).
-    sql << sumsStatement(params, false, QString(),
-                         QStringLiteral(" AND (SELECT count(*) FROM head)=%1 AND (d.YPBM00 IS NULL,"
-                                        " COALESCE(d.YPBM00, ''), d.YPNM00)>(SELECT KN, KC, YPNM00 FROM head"
-                                        " ORDER BY KN DESC, KC DESC, YPNM00 DESC LIMIT 1)")
-                             .arg(headDrugs));
+    sql << sumsStatement(params, false, QString(), AfterFirstDrugs(QStringLiteral("d"), firstDrugs));
     // The last line is the one title clicks rewrite: empty keeps the parts' order.
     sql << QStringLiteral("ORDER BY YPBM00) t") << QString();
     return sql;

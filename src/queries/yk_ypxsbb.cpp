@@ -11,6 +11,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "queries/firstdrugs.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -238,7 +239,7 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
                  drugs);
     };
     // The report over the sums of `source`, for the drugs the condition keeps (empty or
-    // starting with " and", on the catalogue row b).
+    // starting with " AND", on the catalogue row b).
     // The sales are summed per pharmacy, drug, line unit and price on the ledger's own
     // columns first (the quantities from the line's unit to the stock unit, each line
     // rounded; in the database, where the month's aggregate may run in parallel), then
@@ -279,40 +280,34 @@ QStringList TfrmYK_YPXSBB::BuildStatement(QVariantList &params)
               << QStringLiteral(" order by g.ypbm00");
         return lines;
     };
-    const int headDrugs = Query->FirstPageRows > 0 ? Query->FirstPageRows + Query->FirstPageRows / 2 : 0;
-    if (headDrugs == 0) {
+    const int firstDrugs = FirstDrugsCount(Query->FirstPageRows);
+    if (firstDrugs == 0) {
         QStringList lines = {QStringLiteral("with s as materialized (") + sums(QStringLiteral("NULL")) +
                              QStringLiteral(") ")};
         lines << report(QStringLiteral("s"), QString());
         return lines;
     }
-    // The first drugs in code order (no code last, then by number) are summed on their
-    // own first, from their own ledger rows, and the rest after them: the first page
-    // shows while the database still sums the month. Both parts are one statement, read
-    // in one snapshot. The first drugs are those the report can list: sold in the
+    // The first drugs in code order are summed apart, so that the first page shows while
+    // the database still sums the month. They are those the report can list: sold in the
     // period, or with every code any drug of the classes that is not stopped.
-    QStringList lines = {QStringLiteral("with head as materialized (select b.ypnm00, b.ypbm00 is null kn,"
-                                        " coalesce(b.ypbm00, '') kc from bm_yd0000 b"
-                                        " where b.tzrq00 is null and b.lbbh00 in (%1)")
-                             .arg(SalesPlaceholders(classes.size()))};
+    QString listed =
+        QStringLiteral(" AND d.TZRQ00 IS NULL AND d.LBBH00 IN (%1)").arg(SalesPlaceholders(classes.size()));
     params << SalesValues(classes);
     if (!all) {
-        lines << QStringLiteral(" and b.ylbh00 like ? and b.jxbh00 like ? and exists (select 1 from yf_ypmxz0 a"
-                                " where a.ypnm00 = b.ypnm00 and a.jzxz00 = 'C' and a.jzrq00 >= ? and a.jzrq00 <= ?)");
+        listed += QStringLiteral(" AND d.YLBH00 LIKE ? AND d.JXBH00 LIKE ? AND EXISTS (SELECT 1 FROM YF_YPMXZ0 a"
+                                 " WHERE a.YPNM00 = d.YPNM00 AND a.JZXZ00 = 'C' AND a.JZRQ00 >= ? AND a.JZRQ00 <= ?)");
         params << pharmacology + QLatin1Char('%') << dosage + QLatin1Char('%') << m_start << m_end;
     }
-    lines << QStringLiteral(" order by kn, kc, b.ypnm00 limit %1), ").arg(headDrugs);
+    QStringList lines = {QStringLiteral("with ") + FirstDrugsTable(listed, firstDrugs) + QStringLiteral(", ")};
     lines << QStringLiteral("hs as materialized (") + sums(QStringLiteral("array(select ypnm00 from head)")) +
                  QStringLiteral("), ");
-    // The rest only when the first drugs are as many as asked for (else they are all).
+    // The rest is summed only when the first drugs are as many as asked for (else they are all).
     lines << QStringLiteral("s as materialized (") + sums(QStringLiteral("NULL")) +
-                 QStringLiteral(" where (select count(*) from head) = %1) ").arg(headDrugs);
+                 QStringLiteral(" where (select count(*) from head) = %1) ").arg(firstDrugs);
     lines << QStringLiteral("select * from (");
-    lines << report(QStringLiteral("hs"), QStringLiteral(" and b.ypnm00 in (select ypnm00 from head)"));
+    lines << report(QStringLiteral("hs"), InFirstDrugs(QStringLiteral("b.ypnm00")));
     lines << QStringLiteral(") h union all select * from (");
-    lines << report(QStringLiteral("s"), QStringLiteral(" and (b.ypbm00 is null, coalesce(b.ypbm00, ''), b.ypnm00) >"
-                                                        " (select kn, kc, ypnm00 from head"
-                                                        " order by kn desc, kc desc, ypnm00 desc limit 1)"));
+    lines << report(QStringLiteral("s"), AfterFirstDrugs(QStringLiteral("b"), firstDrugs));
     lines << QStringLiteral(") t");
     return lines;
 }
