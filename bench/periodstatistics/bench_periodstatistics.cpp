@@ -139,9 +139,9 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
                     reference.last(), plain.last());
     }
     std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms (with the"
-                " defaults %.1f ms), ratio (all rows) %.2f\n",
+                " defaults %.1f ms), ratio first rows %.2f, all rows %.2f\n",
                 name, period.name, Rounds, median(first), median(screen), median(reference), median(plain),
-                median(screen) / median(reference));
+                median(first) / median(reference), median(screen) / median(reference));
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).

@@ -891,7 +891,6 @@ RowStream::RowStream(QString connectionName, PGconn *conn, int settings, bool ro
 RowStream::~RowStream()
 {
     cancel();
-    PQclear(m_shape);
 }
 
 PGconn *RowStream::connection() const
@@ -934,10 +933,10 @@ void RowStream::handle(PGresult *r)
         return;
     }
     if (!m_shape)
-        m_shape = PQcopyResult(r, PG_COPYRES_ATTRS);
+        m_shape.reset(PQcopyResult(r, PG_COPYRES_ATTRS), PQclear);
     if (PQntuples(r) > 0) {
         m_waitingRows += PQntuples(r);
-        m_waiting.append(r);
+        m_waiting.append(std::shared_ptr<PGresult>(r, PQclear));
     } else {
         PQclear(r);
     }
@@ -990,24 +989,47 @@ QSqlQuery RowStream::next(int rows, bool wait)
         throw DbError(std::exchange(m_failure, QString()));
     }
     const QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    const int count = qMin(rows, m_waitingRows);
-    PGresult *taken = m_shape ? PQcopyResult(m_shape, PG_COPYRES_ATTRS) : PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK);
-    const int columns = PQnfields(taken);
-    // Results hold a row each, or all of them when the server's answer came whole.
-    for (int i = 0; i < count; ++i) {
-        PGresult *r = m_waiting.first();
-        for (int col = 0; col < columns; ++col) {
-            const bool null = PQgetisnull(r, m_nextRow, col);
-            PQsetvalue(taken, i, col, null ? nullptr : PQgetvalue(r, m_nextRow, col),
-                       null ? -1 : PQgetlength(r, m_nextRow, col));
+    int count = qMin(rows, m_waitingRows);
+    m_waitingRows -= count;
+    if (m_rowByRow && count > 0) {
+        // A result per row: the rows are copied into one result as they are taken, so that
+        // each row's result (with its own copy of the columns) is freed at once and the
+        // next row's reuses its memory.
+        PGresult *taken = PQcopyResult(m_shape.get(), PG_COPYRES_ATTRS);
+        const int columns = PQnfields(taken);
+        for (int i = 0; i < count; ++i) {
+            const PGresult *r = m_waiting.first().get();
+            for (int col = 0; col < columns; ++col) {
+                const bool null = PQgetisnull(r, m_nextRow, col);
+                PQsetvalue(taken, i, col, null ? nullptr : PQgetvalue(r, m_nextRow, col),
+                           null ? -1 : PQgetlength(r, m_nextRow, col));
+            }
+            if (++m_nextRow == PQntuples(r)) {
+                m_waiting.removeFirst();
+                m_nextRow = 0;
+            }
         }
-        if (++m_nextRow == PQntuples(r)) {
-            PQclear(m_waiting.takeFirst());
+        return QSqlQuery(new PgResultSet(db.driver(), taken, QString()));
+    }
+    // A result read whole is handed over where it lies: taken whole, it leaves the stream;
+    // taken in part, it is shared until its last row is taken.
+    QList<PgRowSpan> spans;
+    while (count > 0) {
+        const std::shared_ptr<PGresult> &r = m_waiting.first();
+        const int n = qMin(count, PQntuples(r.get()) - m_nextRow);
+        spans.append({r, m_nextRow, n});
+        count -= n;
+        m_nextRow += n;
+        if (m_nextRow == PQntuples(r.get())) {
+            m_waiting.removeFirst();
             m_nextRow = 0;
         }
     }
-    m_waitingRows -= count;
-    return QSqlQuery(new PgResultSet(db.driver(), taken, QString()));
+    if (spans.isEmpty())
+        spans.append(
+            {m_shape ? m_shape : std::shared_ptr<PGresult>(PQmakeEmptyPGresult(nullptr, PGRES_TUPLES_OK), PQclear), 0,
+             0});
+    return QSqlQuery(new PgResultSet(db.driver(), std::move(spans)));
 }
 
 void RowStream::drain()
@@ -1030,8 +1052,6 @@ void RowStream::cancel()
         m_ended = true;
         openStreams().remove(m_conn);
     }
-    for (PGresult *r : std::as_const(m_waiting))
-        PQclear(r);
     m_waiting.clear();
     m_waitingRows = 0;
     m_nextRow = 0;

@@ -128,10 +128,10 @@ private:
     bool m_rowsPhase = false;
     bool m_ended = false;
     QString m_failure;
-    PGresult *m_shape = nullptr; // the columns, from the first answer of the statement
-    QList<PGresult *> m_waiting; // results arrived with rows not taken
-    int m_waitingRows = 0;       // their rows not taken
-    int m_nextRow = 0;           // the first row of m_waiting's first result not taken
+    std::shared_ptr<PGresult> m_shape;          // the columns, from the first answer of the statement
+    QList<std::shared_ptr<PGresult>> m_waiting; // results arrived with rows not taken
+    int m_waitingRows = 0;                      // their rows not taken
+    int m_nextRow = 0;                          // the first row of m_waiting's first result not taken
 };
 
 // The libpq connection under an open QPSQL connection; nullptr when there is none.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlField>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -76,7 +77,7 @@ QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy p
     if (type == NumericOid && policy == QSql::HighPrecision)
         return QString::fromLatin1(text);
     bool ok = false;
-    double d = QByteArray(text).toDouble(&ok);
+    double d = QByteArrayView(text).toDouble(&ok);
     if (!ok) {
         if (qstricmp(text, "NaN") == 0)
             d = qQNaN();
@@ -149,24 +150,54 @@ QSqlField fieldOf(const PGresult *result, int column)
 
 } // namespace
 
-PgResultSet::PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql)
-    : QSqlResult(driver), m_result(result)
+PgResultSet::PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql) : QSqlResult(driver)
 {
     setQuery(sql);
-    const bool rows = PQresultStatus(result) == PGRES_TUPLES_OK;
-    setSelect(rows);
-    setActive(true);
-    setAt(QSql::BeforeFirstRow);
-    if (rows) {
+    m_spans.append({std::shared_ptr<pg_result>(result, PQclear), 0, 0});
+    describe(result);
+    if (isSelect()) {
         m_rows = PQntuples(result);
-        for (int c = 0; c < PQnfields(result); ++c)
-            m_record.append(fieldOf(result, c));
+        m_spans.first().count = m_rows;
+    }
+    m_starts.append(0);
+}
+
+PgResultSet::PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans)
+    : QSqlResult(driver), m_spans(std::move(spans))
+{
+    Q_ASSERT(!m_spans.isEmpty());
+    describe(m_spans.first().result.get());
+    m_starts.reserve(m_spans.size());
+    for (const PgRowSpan &s : std::as_const(m_spans)) {
+        m_starts.append(m_rows);
+        m_rows += s.count;
     }
 }
 
-PgResultSet::~PgResultSet()
+void PgResultSet::describe(const pg_result *result)
 {
-    PQclear(m_result);
+    // A result of single-row mode holds a row as a whole result does.
+    const ExecStatusType status = PQresultStatus(result);
+    const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+    setSelect(rows);
+    setActive(true);
+    setAt(QSql::BeforeFirstRow);
+    if (rows)
+        for (int c = 0; c < PQnfields(result); ++c)
+            m_record.append(fieldOf(result, c));
+}
+
+PgResultSet::~PgResultSet() = default;
+
+const PgRowSpan &PgResultSet::spanOf(int row)
+{
+    if (row < m_starts.at(m_span) || row >= m_starts.at(m_span) + m_spans.at(m_span).count) {
+        if (m_span + 1 < m_spans.size() && row == m_starts.at(m_span + 1))
+            ++m_span;
+        else
+            m_span = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - m_starts.cbegin()) - 1;
+    }
+    return m_spans.at(m_span);
 }
 
 QVariant PgResultSet::handle() const
@@ -176,18 +207,21 @@ QVariant PgResultSet::handle() const
 
 QVariant PgResultSet::data(int field)
 {
-    if (field < 0 || field >= PQnfields(m_result) || at() < 0)
+    if (field < 0 || field >= m_record.count() || at() < 0)
         return QVariant();
-    const Oid type = PQftype(m_result, field);
+    const PgRowSpan &span = spanOf(at());
+    const PGresult *result = span.result.get();
+    const int row = span.first + at() - m_starts.at(m_span);
+    const Oid type = PQftype(result, field);
     const QMetaType qt = qtType(type);
-    if (PQgetisnull(m_result, at(), field))
+    if (PQgetisnull(result, row, field))
         return QVariant(qt, nullptr);
-    const char *text = PQgetvalue(m_result, at(), field);
+    const char *text = PQgetvalue(result, row, field);
     switch (qt.id()) {
     case QMetaType::Bool:
         return QVariant(text[0] == 't');
     case QMetaType::QString:
-        return QString::fromUtf8(text);
+        return QString::fromUtf8(text, PQgetlength(result, row, field));
     case QMetaType::LongLong:
         return text[0] == '-' ? QVariant(QByteArray(text).toLongLong()) : QVariant(QByteArray(text).toULongLong());
     case QMetaType::Int:
@@ -209,7 +243,10 @@ QVariant PgResultSet::data(int field)
 
 bool PgResultSet::isNull(int field)
 {
-    return at() < 0 || PQgetisnull(m_result, at(), field);
+    if (at() < 0 || field < 0 || field >= m_record.count())
+        return true;
+    const PgRowSpan &span = spanOf(at());
+    return PQgetisnull(span.result.get(), span.first + at() - m_starts.at(m_span), field);
 }
 
 bool PgResultSet::reset(const QString &)
@@ -244,7 +281,7 @@ int PgResultSet::size()
 
 int PgResultSet::numRowsAffected()
 {
-    return QByteArray(PQcmdTuples(m_result)).toInt();
+    return QByteArray(PQcmdTuples(m_spans.first().result.get())).toInt();
 }
 
 QSqlRecord PgResultSet::record() const

@@ -3,16 +3,28 @@
 // descriptions the Qt PostgreSQL driver gives, so that the statement runner can send
 // statements itself (pipelined, prepared once) and its callers still iterate a
 // QSqlQuery.
+#include <QList>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <memory>
 
 struct pg_result;
+
+// Consecutive rows of a libpq result, shared with whoever still reads the rest of it.
+struct PgRowSpan {
+    std::shared_ptr<pg_result> result;
+    int first = 0;
+    int count = 0;
+};
 
 class PgResultSet : public QSqlResult
 {
 public:
     // Takes ownership of the result; sql is what lastQuery() reports.
     PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql);
+    // The rows of the spans one after the other, without copying them; the columns are
+    // the first span's, which is there even when it holds no row.
+    PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans);
     ~PgResultSet() override;
 
     QVariant handle() const override;
@@ -29,7 +41,13 @@ protected:
     QSqlRecord record() const override;
 
 private:
-    pg_result *m_result;
+    void describe(const pg_result *result);
+    // The span holding row `row` (at()), remembered for the next row.
+    const PgRowSpan &spanOf(int row);
+
+    QList<PgRowSpan> m_spans;
+    QList<int> m_starts; // each span's first row in the whole
+    int m_span = 0;
     QSqlRecord m_record;
     int m_rows = 0;
 };

@@ -189,21 +189,22 @@ namespace {
 // How long a streamed step that found no new rows waits before it looks again.
 const int StreamPollMs = 10;
 
-// The rows of a result, data fields first, calculated fields empty.
-template <class Row> QList<Row> readRows(QSqlQuery &q, int dataCount, int fieldCount)
+// The rows of a result appended to `rows`: data fields first, calculated fields empty.
+template <class Row> void readRows(QSqlQuery &q, int dataCount, int fieldCount, QList<Row> &rows)
 {
-    QList<Row> rows;
+    // Room for every row at once, growing as appending would (steps of a few rows each
+    // must not copy the list each time).
+    if (const qsizetype needed = rows.size() + qMax(q.size(), 0); needed > rows.capacity())
+        rows.reserve(qMax(needed, rows.capacity() * 2));
     while (q.next()) {
-        Row r;
+        Row &r = rows.emplace_back();
         r.values.reserve(fieldCount);
         for (int i = 0; i < dataCount; ++i)
             r.values.append(q.value(i));
         for (int i = dataCount; i < fieldCount; ++i)
             r.values.append(QVariant());
         r.original = r.values;
-        rows.append(r);
     }
-    return rows;
 }
 
 } // namespace
@@ -245,7 +246,9 @@ void YkQuery::Open()
     QList<YkField> fields = fieldsOf(q.record());
     m_dataCount = int(fields.size());
     fields.append(m_calcFields);
-    const QList<Row> rows = readRows<Row>(q, m_dataCount, int(fields.size()));
+    QList<Row> rows;
+    readRows(q, m_dataCount, int(fields.size()), rows);
+    const qsizetype read = rows.size();
     beginResetModel();
     m_fields = fields;
     for (const auto &entry : m_getTexts) {
@@ -253,7 +256,7 @@ void YkQuery::Open()
         if (i >= 0)
             m_fields[i].getText = entry.second;
     }
-    m_rows = rows;
+    m_rows = std::move(rows);
     m_deleted.clear();
     m_active = true;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -261,7 +264,7 @@ void YkQuery::Open()
     rebuildVisible();
     m_current = m_visible.isEmpty() ? -1 : 0;
     endResetModel();
-    if (paged && rows.size() < FirstPageRows)
+    if (paged && read < FirstPageRows)
         closeCursor();
     if (m_stream && m_stream->atEnd())
         m_stream.reset();
@@ -275,11 +278,10 @@ void YkQuery::Open()
 
 void YkQuery::appendFetched(QSqlQuery &q)
 {
-    const QList<Row> rows = readRows<Row>(q, m_dataCount, int(m_fields.size()));
-    if (rows.isEmpty())
-        return;
     const int first = int(m_rows.size());
-    m_rows.append(rows);
+    readRows(q, m_dataCount, int(m_fields.size()), m_rows);
+    if (m_rows.size() == first)
+        return;
     for (int i = first; i < m_rows.size(); ++i)
         calc(i);
     QList<int> shown;

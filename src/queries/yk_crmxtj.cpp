@@ -480,8 +480,6 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // Over a long period the sums take a while: the first drugs in code order are then
     // summed apart, so the first page shows while the server still sums the rest.
     const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
-    // Only the statement in two parts gives rows before its last.
-    Query->StreamRowByRow = firstDrugs > 0;
     if (firstDrugs == 0) {
         QStringList sql = sumsStatement(params, days < LineLookUpDays, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
@@ -569,8 +567,12 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
     sql << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00");
     if (!drugCondition.isEmpty())
         sql << drugCondition;
-    sql << (batch ? QStringLiteral("GROUP BY d.YPNM00,") + BatchKey(QStringLiteral("r"))
-                  : QStringLiteral("GROUP BY d.YPNM00"))
+    // Over a few days the groups are formed in code order (the code as an expression, which
+    // the drug's key does not make redundant), so the statement's order needs no sort of
+    // its own and the first rows leave while the server still sums the rest.
+    const QString group =
+        lookUpLines ? QStringLiteral("GROUP BY d.YPBM00::text,d.YPNM00") : QStringLiteral("GROUP BY d.YPNM00");
+    sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
         << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')')
         << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0");
     return sql;
