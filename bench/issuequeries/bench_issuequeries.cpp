@@ -7,7 +7,8 @@
 //   * the issue query's documents of one day (main refresh) and its issued batches of
 //     one day (line refresh), refreshed on the screen;
 //   * the price change query of one day, refreshed on the screen with its pharmacies.
-// Prints every run and the medians in milliseconds; never fails.
+// Each screen is timed to its first rows painted, then to every row read. Prints every run
+// and the medians in milliseconds; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -97,9 +98,9 @@ template <class Screen>
 void timeScreen(const char *name, const std::function<void(Screen *)> &refresh, const QString &bare,
                 const QVariantList &params)
 {
-    QList<double> screen, statement, page, whole;
-    std::printf("\n%s\n%-6s %6s %12s %14s %14s %12s\n", name, "round", "rows", "screen ms", "statement ms",
-                "bare page ms", "bare all ms");
+    QList<double> first, screen, statement, page, whole;
+    std::printf("\n%s\n%-6s %6s %14s %12s %14s %14s %12s\n", name, "round", "rows", "first rows ms", "screen ms",
+                "statement ms", "bare page ms", "bare all ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         form->show();
@@ -108,8 +109,13 @@ void timeScreen(const char *name, const std::function<void(Screen *)> &refresh, 
         form->EndDate->setDate(QDate(2024, 3, 10));
         QElapsedTimer t;
         t.start();
+        // the first rows, painted
         refresh(form);
+        form->repaint();
+        first << ms(t);
+        // every row, as the footers, print and export take them
         QApplication::processEvents();
+        form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
         // the screen's own statement, read without the screen
@@ -130,13 +136,13 @@ void timeScreen(const char *name, const std::function<void(Screen *)> &refresh, 
         t.restart();
         readAll(bare, params);
         whole << ms(t);
-        std::printf("%-6d %6d %12.1f %14.1f %14.1f %12.1f\n", round + 1, rows, screen.last(), statement.last(),
-                    page.last(), whole.last());
+        std::printf("%-6d %6d %14.1f %12.1f %14.1f %14.1f %12.1f\n", round + 1, rows, first.last(), screen.last(),
+                    statement.last(), page.last(), whole.last());
     }
-    std::printf("%s, median of %d: screen (all rows) %.1f ms, its statement alone %.1f ms, bare first page %.1f ms,"
-                " bare all rows %.1f ms, statement to bare %.2f\n",
-                name, Rounds, median(screen), median(statement), median(page), median(whole),
-                median(statement) / median(whole));
+    std::printf("%s, median of %d: screen first rows %.1f ms, all rows %.1f ms, its statement alone %.1f ms, bare"
+                " first page %.1f ms, bare all rows %.1f ms; first rows to bare all %.2f, statement to bare %.2f\n",
+                name, Rounds, median(first), median(screen), median(statement), median(page), median(whole),
+                median(first) / median(whole), median(statement) / median(whole));
 }
 
 const QString BareDocuments = QStringLiteral(

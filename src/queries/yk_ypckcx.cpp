@@ -104,6 +104,11 @@ TfrmYK_YPCKCX::TfrmYK_YPCKCX(QWidget *parent)
     : TfrmQueryFrame(QStringLiteral("frmYK_YPCKCX"), QStringLiteral("药品出库查询"), parent)
 {
     Query->setObjectName(QStringLiteral("QueryYPCKCX"));
+    // The issued batches are sorted by the documents' names, which no index gives. Read
+    // in one plain statement, the parallel workers join and sort the batches and the
+    // rows leave the server as the look-ups of each batch are done; a held cursor would
+    // do it all alone before its first row.
+    Query->StreamRows = true;
     BookmarkFields = {QStringLiteral("YPQLDH")};
 
     BtnRefresh->setText(QStringLiteral("细刷新(&R)"));
@@ -286,6 +291,7 @@ QStringList TfrmYK_YPCKCX::BuildStatement(QVariantList &params)
 void TfrmYK_YPCKCX::BtnRefreshZClick()
 {
     m_lineView = false;
+    showViewColumns();
     TfrmQueryFrame::BtnRefreshClick();
     ShowRowStatus();
 }
@@ -293,11 +299,15 @@ void TfrmYK_YPCKCX::BtnRefreshZClick()
 void TfrmYK_YPCKCX::BtnRefreshClick()
 {
     m_lineView = true;
+    showViewColumns();
     TfrmQueryFrame::BtnRefreshClick();
     ShowRowStatus();
 }
 
-void TfrmYK_YPCKCX::AfterRefresh()
+// The view's columns and the user's stored layout, set before the statement is sent: the
+// layout is read from the database, and a statement of the session's while the rows
+// still come would wait for the last of them.
+void TfrmYK_YPCKCX::showViewColumns()
 {
     if (!m_lineView) {
         showColumns({"SFSH00", "QLZT00", "CKQXMC", "CKLXMC", "QRRQ00", "SHRQ00", "YPQLDH", "GJZJE0", "LSZJE0", "LYRXM0",

@@ -41,13 +41,13 @@ public:
 
 protected:
     QStringList BuildStatement(QVariantList &params) override;
-    void AfterRefresh() override;
     void ScreenShow() override;
 
 private:
     void buildColumns();
     void calcFields(int row);
     void showColumns(const QList<const char *> &fields, bool visible);
+    void showViewColumns();
     // The conditions of the line view after its store condition, with their values.
     QStringList lineConditions(QVariantList &params) const;
     QString periodLine() const;
