@@ -242,6 +242,22 @@ private Q_SLOTS:
         QCOMPARE(q->Value(0, QStringLiteral("C_SCJE")).toDouble(), -14.67);
     }
 
+    void storedLayoutWinsInTheLineView()
+    {
+        auto screen = open();
+        YkGrid *grid = screen->DBGridEh1;
+        grid->moveColumn(FindColumnIndex(grid, QStringLiteral("YPMC00")), 0);
+        SaveGridLayout(grid, QuerySystemName, screen->objectName(), QStringLiteral("0"));
+        screen.reset();
+        // a new screen: the lines come with the user's order of columns
+        auto again = open();
+        QVERIFY(again->LineView());
+        QCOMPARE(FindColumnIndex(again->DBGridEh1, QStringLiteral("YPMC00")), 0);
+        QVERIFY(again->DBGridEh1->isColumnVisible(0));
+        QCOMPARE(QueryColumn(again->Query, QStringLiteral("YPQLDH")).size(), 6);
+        QVERIFY(!His().InTransaction());
+    }
+
     void classListsNarrowTheLines()
     {
         auto screen = open();
