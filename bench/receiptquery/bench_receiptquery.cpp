@@ -2,7 +2,8 @@
 // 1,000,000 ledger rows), its 4,000 notes spread over the year 2024:
 //   * the notes of a month ("主刷新") and the lines of a month and of a day ("细刷新"),
 //     refreshed on the screen, each beside the bare SELECT of the same rows (its first
-//     page and all of them) in the same run.
+//     page and all of them) in the same run. The screen is timed to its first rows
+//     painted, then to every row read.
 // Prints every run, the medians in milliseconds and the machine's load; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
@@ -73,9 +74,9 @@ int readAll(const QString &sql, const QVariantList &params)
 void run(const char *name, const QDate &start, const QDate &end, const std::function<void(TfrmYK_YPRKCX *)> &refresh,
          const QString &bare)
 {
-    QList<double> screen, statement, page, whole;
-    std::printf("\n%s\n%-6s %6s %12s %14s %14s %12s %8s\n", name, "round", "rows", "screen ms", "statement ms",
-                "bare page ms", "bare all ms", "load");
+    QList<double> first, screen, statement, page, whole;
+    std::printf("\n%s\n%-6s %6s %14s %12s %14s %14s %12s %8s\n", name, "round", "rows", "first rows ms", "screen ms",
+                "statement ms", "bare page ms", "bare all ms", "load");
     const QVariantList params = {StoreDeptId, start.toString(QStringLiteral("yyyyMMdd")),
                                  end.toString(QStringLiteral("yyyyMMdd"))};
     for (int round = 0; round < Rounds; ++round) {
@@ -86,8 +87,13 @@ void run(const char *name, const QDate &start, const QDate &end, const std::func
         form->EndDate->setDate(end);
         QElapsedTimer t;
         t.start();
+        // the first rows, painted
         refresh(form);
+        form->repaint();
+        first << ms(t);
+        // every row, as the footers, print and export take them
         QApplication::processEvents();
+        form->Query->FetchAll();
         screen << ms(t);
         const int rows = form->Query->RecordCount();
         // the screen's statement alone, reopened as it stands
@@ -109,13 +115,13 @@ void run(const char *name, const QDate &start, const QDate &end, const std::func
         t.restart();
         readAll(bare, params);
         whole << ms(t);
-        std::printf("%-6d %6d %12.1f %14.1f %14.1f %12.1f %8s\n", round + 1, rows, screen.last(), statement.last(),
-                    page.last(), whole.last(), qPrintable(load()));
+        std::printf("%-6d %6d %14.1f %12.1f %14.1f %14.1f %12.1f %8s\n", round + 1, rows, first.last(), screen.last(),
+                    statement.last(), page.last(), whole.last(), qPrintable(load()));
     }
-    std::printf("%s, median of %d: screen (all rows) %.1f ms, its statement %.1f ms, bare first page %.1f ms, bare "
-                "all rows %.1f ms, statement to bare all %.2f\n",
-                name, Rounds, median(screen), median(statement), median(page), median(whole),
-                median(statement) / median(whole));
+    std::printf("%s, median of %d: screen first rows %.1f ms, all rows %.1f ms, its statement %.1f ms, bare first"
+                " page %.1f ms, bare all rows %.1f ms; first rows to bare all %.2f, statement to bare all %.2f\n",
+                name, Rounds, median(first), median(screen), median(statement), median(page), median(whole),
+                median(first) / median(whole), median(statement) / median(whole));
 }
 
 // The bare statements: the same rows straight from the tables.
