@@ -150,23 +150,26 @@ QSqlField fieldOf(const PGresult *result, int column)
 
 } // namespace
 
-PgResultSet::PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql) : QSqlResult(driver)
+PgResultSet::PgResultSet(const QSqlDriver *driver, pg_result *result, const QString &sql)
+    : PgResultSet(driver, {{std::shared_ptr<pg_result>(result, PQclear), 0, PQntuples(result)}})
 {
     setQuery(sql);
-    m_spans.append({std::shared_ptr<pg_result>(result, PQclear), 0, 0});
-    describe(result);
-    if (isSelect()) {
-        m_rows = PQntuples(result);
-        m_spans.first().count = m_rows;
-    }
-    m_starts.append(0);
 }
 
 PgResultSet::PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans)
     : QSqlResult(driver), m_spans(std::move(spans))
 {
     Q_ASSERT(!m_spans.isEmpty());
-    describe(m_spans.first().result.get());
+    const PGresult *first = m_spans.first().result.get();
+    // A result of single-row mode holds a row as a whole result does.
+    const ExecStatusType status = PQresultStatus(first);
+    const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
+    setSelect(rows);
+    setActive(true);
+    setAt(QSql::BeforeFirstRow);
+    if (rows)
+        for (int c = 0; c < PQnfields(first); ++c)
+            m_record.append(fieldOf(first, c));
     m_starts.reserve(m_spans.size());
     for (const PgRowSpan &s : std::as_const(m_spans)) {
         m_starts.append(m_rows);
@@ -174,22 +177,9 @@ PgResultSet::PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans)
     }
 }
 
-void PgResultSet::describe(const pg_result *result)
-{
-    // A result of single-row mode holds a row as a whole result does.
-    const ExecStatusType status = PQresultStatus(result);
-    const bool rows = status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE;
-    setSelect(rows);
-    setActive(true);
-    setAt(QSql::BeforeFirstRow);
-    if (rows)
-        for (int c = 0; c < PQnfields(result); ++c)
-            m_record.append(fieldOf(result, c));
-}
-
 PgResultSet::~PgResultSet() = default;
 
-const PgRowSpan &PgResultSet::spanOf(int row)
+std::pair<const pg_result *, int> PgResultSet::locate(int row)
 {
     if (row < m_starts.at(m_span) || row >= m_starts.at(m_span) + m_spans.at(m_span).count) {
         if (m_span + 1 < m_spans.size() && row == m_starts.at(m_span + 1))
@@ -197,7 +187,8 @@ const PgRowSpan &PgResultSet::spanOf(int row)
         else
             m_span = int(std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - m_starts.cbegin()) - 1;
     }
-    return m_spans.at(m_span);
+    const PgRowSpan &span = m_spans.at(m_span);
+    return {span.result.get(), span.first + row - m_starts.at(m_span)};
 }
 
 QVariant PgResultSet::handle() const
@@ -209,9 +200,7 @@ QVariant PgResultSet::data(int field)
 {
     if (field < 0 || field >= m_record.count() || at() < 0)
         return QVariant();
-    const PgRowSpan &span = spanOf(at());
-    const PGresult *result = span.result.get();
-    const int row = span.first + at() - m_starts.at(m_span);
+    const auto [result, row] = locate(at());
     const Oid type = PQftype(result, field);
     const QMetaType qt = qtType(type);
     if (PQgetisnull(result, row, field))
@@ -245,8 +234,8 @@ bool PgResultSet::isNull(int field)
 {
     if (at() < 0 || field < 0 || field >= m_record.count())
         return true;
-    const PgRowSpan &span = spanOf(at());
-    return PQgetisnull(span.result.get(), span.first + at() - m_starts.at(m_span), field);
+    const auto [result, row] = locate(at());
+    return PQgetisnull(result, row, field);
 }
 
 bool PgResultSet::reset(const QString &)

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <memory>
+#include <utility>
 
 struct pg_result;
 
@@ -41,9 +42,9 @@ protected:
     QSqlRecord record() const override;
 
 private:
-    void describe(const pg_result *result);
-    // The span holding row `row` (at()), remembered for the next row.
-    const PgRowSpan &spanOf(int row);
+    // The result holding row `row` of the whole and the row's number in it; the span found
+    // is remembered for the next row.
+    std::pair<const pg_result *, int> locate(int row);
 
     QList<PgRowSpan> m_spans;
     QList<int> m_starts; // each span's first row in the whole

@@ -290,15 +290,17 @@ QStringList TfrmYK_YPCKCX::BuildStatement(QVariantList &params)
 
 void TfrmYK_YPCKCX::BtnRefreshZClick()
 {
-    m_lineView = false;
-    showViewColumns();
-    TfrmQueryFrame::BtnRefreshClick();
-    ShowRowStatus();
+    refreshView(false);
 }
 
 void TfrmYK_YPCKCX::BtnRefreshClick()
 {
-    m_lineView = true;
+    refreshView(true);
+}
+
+void TfrmYK_YPCKCX::refreshView(bool lines)
+{
+    m_lineView = lines;
     showViewColumns();
     TfrmQueryFrame::BtnRefreshClick();
     ShowRowStatus();

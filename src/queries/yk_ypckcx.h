@@ -47,6 +47,8 @@ private:
     void buildColumns();
     void calcFields(int row);
     void showColumns(const QList<const char *> &fields, bool visible);
+    // The documents (or their issued batches) of the conditions, with the view's columns.
+    void refreshView(bool lines);
     void showViewColumns();
     // The conditions of the line view after its store condition, with their values.
     QStringList lineConditions(QVariantList &params) const;
