@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +75,15 @@ TfrmYK_YPRKCX::TfrmYK_YPRKCX(QWidget *parent)
     : TfrmQueryFrame(QStringLiteral("frmYK_YPRKCX"), QStringLiteral("药品入库查询"), parent)
 {
     Query->setObjectName(QStringLiteral("QueryYPRKCX"));
+    // The lines are sorted by the receipt types' names, which no index gives. Read in one
+    // plain statement, the parallel workers join and sort them and the rows leave the
+    // server as their look-ups are done; a held cursor would do it all alone first.
+    Query->StreamRows = true;
+    // The drug kinds of a refresh's lines, counted once the last of them is read.
+    connect(Query, &YkQuery::fetchFinished, this, [this] {
+        if (m_countKinds)
+            countKinds();
+    });
     QueryShare = new YkQuery(this);
     QueryShare->setObjectName(QStringLiteral("QueryShare"));
     BookmarkFields = {QStringLiteral("RKDH00")};
@@ -339,7 +349,9 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
     sql << periodLine(QStringLiteral("A."), params);
     sql << QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00");
     m_lineView = false;
-    RunStatement(sql, params);
+    m_countKinds = false;
+    // The columns first: a statement of the session's while the rows still come would
+    // wait for the last of them.
     for (int p : {0, 1, 2, 3, 4, 6, 7, 8, 28, 31, 32, 33, 34, 35, 36, 51})
         setShown(p, true);
     setShown(5, false);
@@ -349,6 +361,7 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
     setShown(52, 56, false);
     DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
     DBGridEh1->columnsChanged();
+    RunStatement(sql, params);
     RefreshStatusLine();
 }
 
@@ -377,15 +390,8 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     QVariantList params;
     const QStringList sql = BuildStatement(params);
     m_lineView = true;
-    RunStatement(sql, params);
-
-    // The drug kinds of the same rows.
-    const QStringList where = sql.mid(1, sql.size() - 2);
-    QSqlQuery kinds =
-        His().exec(QStringLiteral("SELECT COUNT(DISTINCT YPBM00) YPBM00 ") + where.join(QLatin1Char('\n')), params);
-    const QString count = kinds.next() ? kinds.value(0).toString() : QStringLiteral("0");
-    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + count);
-
+    // The columns and the user's layout first: the layout is read from the database, and
+    // a statement of the session's while the rows still come would wait for the last of them.
     setShown(7, 8, false);
     setShown(6, true);
     setShown(9, 17, true);
@@ -405,7 +411,27 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     DBGridEh1->columnsChanged();
     // The user's own layout wins over the switches above.
     LoadGridLayout(QuerySystemName, this);
+    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:"));
+    m_countKinds = false;
+    RunStatement(sql, params);
+    if (Query->FetchPending())
+        m_countKinds = true;
+    else
+        countKinds();
     RefreshStatusLine();
+}
+
+// The distinct drug codes of the refreshed lines, as the server would count them.
+void TfrmYK_YPRKCX::countKinds()
+{
+    m_countKinds = false;
+    QSet<QString> codes;
+    for (int row = 0; row < Query->LoadedCount(); ++row) {
+        const QVariant code = Query->Value(row, QStringLiteral("YPBM00"));
+        if (!code.isNull())
+            codes.insert(code.toString());
+    }
+    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(codes.size()));
 }
 
 // --- the status line, find and edit -------------------------------------------------

@@ -89,5 +89,8 @@ private:
     void printAcceptanceReport();
     void printResultGrid();
     bool needsPostingBasis() const;
+    void countKinds();
     bool m_lineView = false;
+    // The lines' drug kinds are counted when the last of them is read.
+    bool m_countKinds = false;
 };

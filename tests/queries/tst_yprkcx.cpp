@@ -404,6 +404,30 @@ private Q_SLOTS:
         QCOMPARE(q->RecNo(), q->RecordCount() - 1);
     }
 
+    // Lines that come in several pages: the drug kinds are counted once the last is read,
+    // and the user's stored order of columns holds from the first page.
+    void drugKindsOfLinesReadInPages()
+    {
+        open(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        YkGrid *grid = screen->DBGridEh1;
+        screen->BtnRefreshClick();
+        grid->moveColumn(FindColumnIndex(grid, QStringLiteral("SCPH00")), 0);
+        SaveGridLayout(grid, QuerySystemName, screen->objectName(), QStringLiteral("0"));
+        screen->close();
+        open(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        screen->Query->FirstPageRows = 2;
+        screen->BtnRefreshClick();
+        QVERIFY(screen->Query->FetchPending());
+        QCOMPARE(screen->DBGridEh1->footerText(0, 11), QStringLiteral("品种数:"));
+        QCOMPARE(FindColumnIndex(screen->DBGridEh1, QStringLiteral("SCPH00")), 0);
+        screen->Query->FetchAll();
+        QCOMPARE(screen->DBGridEh1->footerText(0, 11), QStringLiteral("品种数:3"));
+        QCOMPARE(screen->Query->RecordCount(), 5);
+        // the notes' refresh leaves the count of its own
+        screen->BtnRefreshMClick();
+        QCOMPARE(screen->DBGridEh1->footerText(0, 11), QStringLiteral("品种数"));
+    }
+
     // A class code with a quote and a percent sign is a value of the statement, not its text.
     void classCodeStaysAValue()
     {
