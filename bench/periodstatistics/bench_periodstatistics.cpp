@@ -1,14 +1,16 @@
 // The in/out detail statistics and the tender drug receipt statistics on the receipt
-// benchmarks' store (30,000 drugs, 200,000 batches, 1,000,000 ledger rows), the rows
-// spread over one month, each refreshed on its screen beside the bare SQL of the same
-// figures in the same run:
-//   * the in/out detail statistics of one day and of the month, per drug and per batch,
-//     beside the bare sums of receipts and issues by drug (and batch);
-//   * the tender drug receipt statistics of one day and of the month beside the bare
+// benchmarks' store (30,000 drugs, 200,000 batches, 1,000,000 ledger rows), each
+// refreshed on its screen beside the bare SQL of the same figures in the same run:
+//   * first the ledger spread over a year, as a store with that ledger writes it: the
+//     tender drug receipt statistics and the in/out detail statistics by drug of a month
+//     (a twelfth of the ledger);
+//   * then the whole ledger in one month (200,000 receipts and 800,000 issues), the
+//     hardest case: the in/out detail statistics of one day and of the month, per drug
+//     and per batch, beside the bare sums of receipts and issues by drug (and batch);
+//     the tender drug receipt statistics of one day and of the month beside the bare
 //     sums of the receipts by drug, price and supplier.
-// The bare sums run under the settings the screen reads under (the in/out detail
-// statistics' parallel workers, sort memory and no compiling of expressions), and again
-// with the session's defaults.
+// The bare sums run under the settings the screen reads under (the parallel workers,
+// sort memory and no compiling of expressions), and again with the session's defaults.
 // Prints the load of the machine, every run (the first rows painted, then every row
 // read) and the medians in milliseconds; never fails. With YK_BENCH_EXPLAIN set, also
 // the plans of each first round as the screen ran them (that run's timings include the
@@ -43,21 +45,27 @@ using bench::ms;
 
 const int Rounds = 5;
 
-// The whole ledger in March 2024: a row's day and second follow its serial, and the
-// table is then laid out in the order of its date index, as a ledger written day
-// after day lies; the batches' numbers alternate between a few and none.
-void spreadOverOneMonth(TestDb &db)
+// The ledger over `days` days from `first`: a row's day and second follow its serial,
+// and the table is then laid out in the order of its date index, as a ledger written
+// day after day lies; the batches' numbers alternate between a few and none.
+void spreadLedger(TestDb &db, const QString &first, int days)
 {
     db.admin(QStringLiteral(
-        "UPDATE YK_YPMXZ0 SET JZRQ00 = to_char(DATE '2024-03-01' + (MXZLSH % 31)::int, 'YYYYMMDD'),"
-        " JZSJ00 = to_char(TIME '08:00:00' + (MXZLSH % 36000) * INTERVAL '1 second', 'HH24:MI:SS'),"
-        " CRBMBH = CASE WHEN JZXZ00 = 'R' THEN 10101 + (MXZLSH % 3)::int ELSE 31 + (MXZLSH % 2)::int END,"
-        " SCPH00 = CASE WHEN MXZLSH % 2 = 0 THEN 'P' || (YPNM00 % 7) END"));
+                 "UPDATE YK_YPMXZ0 SET JZRQ00 = to_char(DATE '%1' + (MXZLSH % %2)::int, 'YYYYMMDD'),"
+                 " JZSJ00 = to_char(TIME '08:00:00' + (MXZLSH % 36000) * INTERVAL '1 second', 'HH24:MI:SS'),"
+                 " CRBMBH = CASE WHEN JZXZ00 = 'R' THEN 10101 + (MXZLSH % 3)::int ELSE 31 + (MXZLSH % 2)::int END,"
+                 " SCPH00 = CASE WHEN MXZLSH % 2 = 0 THEN 'P' || (YPNM00 % 7) END")
+                 .arg(first)
+                 .arg(days));
     db.admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '01', JXBH00 = '01', YPXZ00 = 1,"
                             " SFZBYP = CASE WHEN YPNM00 % 2 = 0 THEN 'Y' ELSE 'N' END WHERE YPNM00 > 1000"));
     db.admin(QStringLiteral("CLUSTER YK_YPMXZ0 USING YK_YPMXZ0_YKBMBH_JZRQ00"));
     db.admin(QStringLiteral("VACUUM ANALYZE YK_YPMXZ0"));
     db.admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
+    std::printf("\nthe ledger over %d days from %s: %lld rows in March 2024\n", days, qPrintable(first),
+                db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0"
+                                             " WHERE JZRQ00 BETWEEN '20240301' AND '20240331'"))
+                    .toLongLong());
 }
 
 using Settings = QList<QPair<QString, QString>>;
@@ -179,13 +187,24 @@ int main(int argc, char **argv)
     bench::LogPlansAsRun(db, 100);
     db.connectMain();
     PrepareStore(db);
-    spreadOverOneMonth(db);
     SessionDeptName = QStringLiteral("西药库");
-    printLoad("before");
     const Case day = {"one day", QDate(2024, 3, 10), QDate(2024, 3, 10)};
     const Case month = {"the month", QDate(2024, 3, 1), QDate(2024, 3, 31)};
     // every class, as a store that keeps all of them would ask
     auto allClasses = [](TfrmYK_CRMXTJ &f) { f.ECmb_YPLB->SetItemIndex(f.ECmb_YPLB->count() - 1); };
+    auto bothKinds = [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); };
+    const Settings tenderSettings = TfrmYK_ZBRKTJ().Query->StreamSettings;
+
+    spreadLedger(db, QStringLiteral("2024-01-01"), 366);
+    printLoad("before");
+    ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
+    run<TfrmYK_CRMXTJ>("in/out detail statistics by drug, a month of a year's ledger", month, allClasses, BareByDrug,
+                       TfrmYK_CRMXTJ::ReadSettings(month.start.daysTo(month.end)));
+    run<TfrmYK_ZBRKTJ>("tender drug receipt statistics, a month of a year's ledger", month, bothKinds, BareTender,
+                       tenderSettings);
+
+    spreadLedger(db, QStringLiteral("2024-03-01"), 31);
+    printLoad("before");
     for (const Case &c : {day, month}) {
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
         run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug,
@@ -193,8 +212,7 @@ int main(int argc, char **argv)
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
         run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch,
                            TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
-        run<TfrmYK_ZBRKTJ>(
-            "tender drug receipt statistics", c, [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); }, BareTender);
+        run<TfrmYK_ZBRKTJ>("tender drug receipt statistics", c, bothKinds, BareTender, tenderSettings);
     }
     printLoad("after");
     return 0;

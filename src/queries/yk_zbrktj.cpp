@@ -90,6 +90,11 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
     // a held cursor never uses.
     Query->StreamRows = true;
     Query->StreamRowByRow = false;
+    // Up to four workers for this read alone (the server's default gives a statement two),
+    // and room to sum and sort the groups in memory, which at the session's default spill
+    // to disk over a busy month.
+    Query->StreamSettings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
+                             {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
     TbtnOutput->setText(QStringLiteral("导出(&O)"));
     BtnFLTJ = InsertToolButton(QStringLiteral("BtnFLTJ"), QStringLiteral("分类统计(&F)"));
     ConnectHandler(BtnFLTJ, this, &TfrmYK_ZBRKTJ::BtnFLTJClick);
