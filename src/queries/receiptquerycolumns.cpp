@@ -92,14 +92,21 @@ QList<GridColumnDef> ResearchReceiptQueryColumns()
     return c;
 }
 
+int CountDistinct(YkQuery *query, const QString &field)
+{
+    QSet<QString> values;
+    for (int row = 0; row < query->RecordCount(); ++row) {
+        const QVariant value = query->Value(row, field);
+        if (!value.isNull())
+            values.insert(value.toString());
+    }
+    return int(values.size());
+}
+
 int CountListedDrugs(YkQuery *query)
 {
-    QSet<QString> drugs;
-    for (int row = 0; row < query->RecordCount(); ++row) {
-        query->SetRecNo(row);
-        const QVariant drug = query->Value(row, QStringLiteral("YPNM00"));
-        if (!drug.isNull())
-            drugs.insert(drug.toString());
-    }
-    return int(drugs.size());
+    const int drugs = CountDistinct(query, QStringLiteral("YPNM00"));
+    if (query->RecordCount() > 0)
+        query->SetRecNo(query->RecordCount() - 1);
+    return drugs;
 }

@@ -9,6 +9,9 @@ class YkQuery;
 QList<GridColumnDef> ReceiptQueryColumns();
 QList<GridColumnDef> ResearchReceiptQueryColumns();
 
+// The distinct values of a field over the rows that pass the filter, nulls left out.
+int CountDistinct(YkQuery *query, const QString &field);
+
 // The drugs the rows name, each counted once (the footer's 品种数 after a filter). The
 // walk leaves the last row current.
 int CountListedDrugs(YkQuery *query);

@@ -27,8 +27,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSet>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -425,13 +423,8 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
 void TfrmYK_YPRKCX::countKinds()
 {
     m_countKinds = false;
-    QSet<QString> codes;
-    for (int row = 0; row < Query->LoadedCount(); ++row) {
-        const QVariant code = Query->Value(row, QStringLiteral("YPBM00"));
-        if (!code.isNull())
-            codes.insert(code.toString());
-    }
-    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(codes.size()));
+    DBGridEh1->setFooterValue(
+        0, 11, QStringLiteral("品种数:") + QString::number(CountDistinct(Query, QStringLiteral("YPBM00"))));
 }
 
 // --- the status line, find and edit -------------------------------------------------
