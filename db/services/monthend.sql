@@ -6,16 +6,25 @@
 --     carry-forward, all rows stamped with its moment JZRQ00/JZSJ00);
 --   * one carry row per drug in the ledger YK_YPMXZ0 (SFSH00 "J", dated at
 --     the moment), holding the drug's closing balance in base units: the
---     opening of the next period;
+--     opening of the next period.  By month its audit stamp is the carried
+--     month's last second (or the moment, when earlier), so that the
+--     accounting ledger, ordered by audit stamp, shows it after the rows it
+--     took in and before those it left;
 --   * the ledger rows the period took in: SFJZ00 "Y" and the moment in
 --     YJZRQ0/YJZSJ0.
 --
--- Periods.  By month (SP_YK_YPKCJZ, SP_YK_DYPKCJZ): the month after the last
--- carried one (the first time, the month before the moment's month), taking
--- in every posted ledger row of the store not taken in yet, so that the
--- closing equals the stock at the carry-forward.  By time (the "_GD" pair):
--- the rows posted up to the end of the period, the confirmation moment of
--- the latest confirmed stock-take taken since the last carry-forward.
+-- What a period holds.  Only audited rows (SFSH00 "Y"): the figures the
+-- report's drill-down (the statistics by audit date) and the accounting
+-- ledger (audited and carry rows) show; a row confirmed but not audited waits
+-- for a later period.  By month (SP_YK_YPKCJZ, SP_YK_DYPKCJZ): one calendar
+-- month, the month after the last carried one (the first time, the month of
+-- the moment: "起始" takes everything audited up to that month's end); it
+-- takes in every audited row not taken in yet whose audit date (SHRQ00) is
+-- on or before the month's last day, so a row audited after that day stays
+-- for the next month.  A month after the moment's month is refused.  By time
+-- (the "_GD" pair): the audited rows posted up to the end of the period, the
+-- confirmation moment of the latest confirmed stock-take taken since the last
+-- carry-forward.
 --
 -- The cut.  A carry-forward first locks the store's department row FOR NO
 -- KEY UPDATE.  Every posting reads that row FOR SHARE before it writes the
@@ -78,9 +87,17 @@ BEGIN
 END;
 $$;
 
+-- The last day ("YYYYMMDD") of the month p_month ("YYYYMM").
+CREATE OR REPLACE FUNCTION YK_MONTH_END(p_month text) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, public
+AS $$
+    SELECT to_char(to_date(p_month || '01', 'YYYYMMDD') + interval '1 month' - interval '1 day', 'YYYYMMDD')
+$$;
+
 -- The carry-forward itself, for the locked store: takes in the store's
--- ledger rows not taken in yet (up to p_end, "YYYYMMDDHH24:MI:SS", when
--- given), writes the carry rows and the report rows of month p_month.
+-- audited ledger rows not taken in yet (posted up to p_end,
+-- "YYYYMMDDHH24:MI:SS", when given; else audited up to the end of month
+-- p_month), writes the carry rows and the report rows of month p_month.
 CREATE OR REPLACE FUNCTION YK_CARRY_FORWARD(p_store integer, p_operator integer, p_date text, p_time text,
                                             p_month text, p_end text, p_last text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -91,8 +108,9 @@ BEGIN
            SET SFJZ00 = 'Y', YJZRQ0 = p_date, YJZSJ0 = p_time
          WHERE z.YKBMBH = p_store
            AND COALESCE(z.SFJZ00, 'N') = 'N'
-           AND COALESCE(z.SFSH00, 'N') IN ('N', 'Y')
-           AND (p_end IS NULL OR (z.JZRQ00 <= substr(p_end, 1, 8) AND z.JZRQ00 || z.JZSJ00 <= p_end))
+           AND z.SFSH00 = 'Y'
+           AND CASE WHEN p_end IS NULL THEN COALESCE(z.SHRQ00, z.JZRQ00) <= (SELECT YK_MONTH_END(p_month))
+                    ELSE z.JZRQ00 <= substr(p_end, 1, 8) AND z.JZRQ00 || z.JZSJ00 <= p_end END
         RETURNING z.YPNM00, COALESCE(z.JZXZ00, 'R') = 'C' AS issue, COALESCE(z.RCLXBH, '') AS kind,
                   z.RCLXMC,
                   round(COALESCE(z.SLSL00, 0) * COALESCE(z.ZHL000, 1), 3)
@@ -137,7 +155,10 @@ BEGIN
                x.base, CASE WHEN x.base <> 0 THEN round(x.retail / x.base, 4) ELSE 0 END, x.retail,
                CASE WHEN x.base <> 0 THEN round(x.purchase / x.base, 4) ELSE 0 END, x.purchase,
                x.base, x.retail, x.purchase,
-               concat(p_month, '月结转'), 'J', p_date, p_time, 'Y', p_date, p_time
+               concat(p_month, '月结转'), 'J',
+               CASE WHEN p_end IS NULL AND p_date > YK_MONTH_END(p_month) THEN YK_MONTH_END(p_month) ELSE p_date END,
+               CASE WHEN p_end IS NULL AND p_date > YK_MONTH_END(p_month) THEN '23:59:59' ELSE p_time END,
+               'Y', p_date, p_time
           FROM drug x
           LEFT JOIN BM_YD0000 d ON d.YPNM00 = x.YPNM00
          WHERE x.moved OR x.base <> 0 OR x.retail <> 0 OR x.purchase <> 0
@@ -202,9 +223,12 @@ BEGIN
     IF v_last.o_moment IS NOT NULL AND v_last.o_moment >= P_DQRQ00 || P_DQSJ00 THEN
         RAISE EXCEPTION '药库在%已经结转,不能重复结转!', v_last.o_moment;
     END IF;
-    v_month := to_char(to_date(COALESCE(v_last.o_month, substr(P_DQRQ00, 1, 6)) || '01', 'YYYYMMDD')
-                       + CASE WHEN v_last.o_month IS NULL THEN interval '-1 month' ELSE interval '1 month' END,
-                       'YYYYMM');
+    -- the first carry-forward carries the moment's own month
+    v_month := CASE WHEN v_last.o_month IS NULL THEN substr(P_DQRQ00, 1, 6)
+                    ELSE to_char(to_date(v_last.o_month || '01', 'YYYYMMDD') + interval '1 month', 'YYYYMM') END;
+    IF v_month > substr(P_DQRQ00, 1, 6) THEN
+        RAISE EXCEPTION '[%]月尚未开始,不能结转!', v_month;
+    END IF;
     PERFORM YK_CARRY_FORWARD(P_YKBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00, v_month, NULL, v_last.o_moment);
 END;
 $$;

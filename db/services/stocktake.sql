@@ -200,7 +200,7 @@ BEGIN
         RCLXBH, RCLXMC, CRBMBH, YPRKPC, SCPH00, YPSXRQ, PZWH00, ZBQNM0, JZDW00, ZHL000,
         SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00,
         JCSL00, JCDJ00, JCJE00, JCGJDJ, JCGJJE, ZYJCSL, ZYJCJE, ZYGJJE,
-        ZY0000, SFSH00, SFJZ00)
+        ZY0000, SFSH00, SHRQ00, SHSJ00, SFJZ00)
     SELECT nextval('SQ_YK_YPMXZ0_MXZLSH'), p_store, r.YPNM00, r.YPMC00, r.YPGG00, v_jzrq, v_jzsj,
            CASE WHEN r.base > 0 THEN 'R' ELSE 'C' END, p_yppdpc::text,
            '08', CASE WHEN r.base > 0 THEN '盘盈' ELSE '盘亏' END, p_store, r.YPRKPC,
@@ -213,7 +213,9 @@ BEGIN
            r.o_base, CASE WHEN r.o_base <> 0 THEN round(r.o_kcje / r.o_base, 4) ELSE 0 END, r.o_kcje,
            CASE WHEN r.o_base <> 0 THEN round(r.o_kcgjje / r.o_base, 4) ELSE 0 END, r.o_kcgjje,
            r.o_base, r.o_kcje, r.o_kcgjje,
-           concat(CASE WHEN r.base > 0 THEN '盘盈' ELSE '盘亏' END, ' 盘点批次', p_yppdpc), 'N', 'N'
+           -- the take's confirmation is its audit: the rows count in the month's books as
+           -- a price change's do
+           concat(CASE WHEN r.base > 0 THEN '盘盈' ELSE '盘亏' END, ' 盘点批次', p_yppdpc), 'Y', v_jzrq, v_jzsj, 'N'
       FROM running r
      ORDER BY r.seq;
 END;

@@ -1,6 +1,7 @@
 #include "platform/sheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -61,6 +62,8 @@ QString Sheet::Text(int row, int column) const
     }
     case QMetaType::QDate:
         return v.toDate().toString(QStringLiteral("yyyy.MM.dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
     default:
         return v.toString();
     }

@@ -62,13 +62,15 @@ public:
     // Grows (never shrinks) the extent, e.g. for rows that are only styled.
     void Extend(int rows, int columns);
 
-    // A text, a number (any numeric variant) or a date (QDate); a null variant clears
-    // the cell. Numbers and dates are written to a workbook as numbers and dates.
+    // A text, a number (any numeric variant), a date (QDate) or a moment (QDateTime); a
+    // null variant clears the cell. Numbers and dates are written to a workbook as numbers
+    // and dates.
     void SetValue(int row, int column, const QVariant &value);
     void SetText(int row, int column, const QString &text) { SetValue(row, column, text); }
     QVariant Value(int row, int column) const;
     // The value as the sheet shows it: numbers with the fixed decimals of their
-    // format ("0.00"), else in their shortest form; dates as "yyyy.MM.dd".
+    // format ("0.00"), else in their shortest form; dates as "yyyy.MM.dd", moments as
+    // "yyyy.MM.dd HH:mm:ss".
     QString Text(int row, int column) const;
 
     const SheetStyle &Style(int row, int column) const;

@@ -2,6 +2,7 @@
 #include "platform/sheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -124,6 +125,13 @@ bool WriteCells(lxw_worksheet *ws, const Sheet &sheet, const QVector<lxw_format 
             case QMetaType::QDate: {
                 const QDate d = v.toDate();
                 lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
+                CheckResult(worksheet_write_datetime(ws, r, c, &dt, f), "date");
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime m = v.toDateTime();
+                lxw_datetime dt = {m.date().year(), m.date().month(),  m.date().day(),
+                                   m.time().hour(), m.time().minute(), double(m.time().second())};
                 CheckResult(worksheet_write_datetime(ws, r, c, &dt, f), "date");
                 break;
             }

@@ -4,6 +4,7 @@
 #include "platform/sheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr int MostDecimals = 6;
 const QString DateFormat = QStringLiteral("yyyy.mm.dd");
+const QString MomentFormat = QStringLiteral("yyyy.mm.dd hh:mm:ss");
 
 bool isNumberType(int typeId)
 {
@@ -43,6 +45,16 @@ QDate dateOf(const QString &text, const QString &field)
     if (digits.match(text).hasMatch() && field.contains(QLatin1String("RQ"), Qt::CaseInsensitive))
         return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
     return QDate();
+}
+
+// A moment as the screens show one ("yyyy-MM-dd HH:mm:ss" or with dots).
+QDateTime momentOf(const QString &text)
+{
+    static const QRegularExpression moment(QStringLiteral("^\\d{4}[.-]\\d{2}[.-]\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+    if (!moment.match(text).hasMatch())
+        return QDateTime();
+    return QDateTime::fromString(text.left(4) + text.mid(5, 2) + text.mid(8, 2) + text.mid(10),
+                                 QStringLiteral("yyyyMMdd HH:mm:ss"));
 }
 
 int shownDecimals(const QString &text)
@@ -84,6 +96,8 @@ ExportCell ExportCellOf(const QVariant &value, const ExportColumn &column)
         return {};
     if (value.typeId() == QMetaType::QDate)
         return {value, DateFormat};
+    if (value.typeId() == QMetaType::QDateTime)
+        return {value, MomentFormat};
     if (isNumberType(value.typeId()))
         return {value.toDouble(), column.format};
     const QString text = value.toString().trimmed();
@@ -95,6 +109,9 @@ ExportCell ExportCellOf(const QVariant &value, const ExportColumn &column)
     const QDate date = dateOf(text, column.field);
     if (date.isValid())
         return {date, DateFormat};
+    const QDateTime moment = momentOf(text);
+    if (moment.isValid())
+        return {moment, MomentFormat};
     return {text, QString()};
 }
 

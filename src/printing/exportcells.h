@@ -1,7 +1,8 @@
 #pragma once
 // The cells of an exported list as a spreadsheet program should read them: the values of
 // a number column as numbers in the column's format (so that a SUM over them works), dates
-// as dates (so that they sort by date), anything else as the text shown. Grids, reports,
+// and moments (a date with its time) as dates (so that they sort by date), anything else as
+// the text shown. Grids, reports,
 // template results and ledgers all write their workbook cells through here.
 #include <QList>
 #include <QString>
@@ -29,7 +30,7 @@ ExportColumn ExportColumnOf(const QSqlField &field);
 QList<ExportColumn> ExportColumnsOf(const QSqlRecord &record);
 
 struct ExportCell {
-    QVariant value; // a double, a QDate or a text; null for an empty cell
+    QVariant value; // a double, a QDate, a QDateTime or a text; null for an empty cell
     QString format; // the workbook number format for it; empty: general
 };
 

@@ -200,14 +200,16 @@ double ReadableScale(const Sheet &sheet)
     return smallest > 0 ? std::min(1.0, ReadablePoints / smallest) : 1.0;
 }
 
-SheetGeometry Geometry(const Sheet &sheet, double pageWidth, double dpi)
+SheetGeometry Geometry(const Sheet &sheet, double pageWidth, double dpi, bool fitToWidth)
 {
     SheetGeometry g;
     const double pxPerChar = dpi * 7.0 / 96.0;
     const double total = NaturalWidth(sheet, dpi);
     // Fit to the page width, never enlarge, and never below a readable size: what is still
     // too wide then prints in bands of columns, one after the other.
-    g.scale = total > pageWidth && total > 0 ? std::max(pageWidth / total, ReadableScale(sheet)) : 1;
+    g.scale = total > pageWidth && total > 0
+                  ? (fitToWidth ? pageWidth / total : std::max(pageWidth / total, ReadableScale(sheet)))
+                  : 1;
     double x = 0;
     for (int c = 0; c < sheet.ColumnCount(); ++c) {
         g.x << x;
@@ -282,7 +284,7 @@ static QList<int> ColumnBands(const SheetGeometry &g, double pageWidth)
     return starts;
 }
 
-void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog)
+void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog, bool fitToWidth)
 {
     QPainter p;
     PrintAborted = false;
@@ -305,7 +307,7 @@ void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bo
     } finish{p, withAbortDialog};
     const double dpi = device.logicalDpiY();
     const double pageHeight = device.height();
-    SheetGeometry g = Geometry(sheet, device.width(), dpi);
+    SheetGeometry g = Geometry(sheet, device.width(), dpi, fitToWidth);
     auto heightOf = [&](int row) { return sheet.RowHeight(row) * dpi / 72.0 * std::max(g.scale, 0.5); };
     const double footer = dpi / 3;
     const double pageWidth = device.width();

@@ -27,7 +27,10 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
 
 // Draws the sheet on the device, scaled to the page width, the heading row repeated on
 // every page and the page number at the foot; the cancel dialog may stop it between pages.
-void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog);
+// A sheet too wide to stay readable prints in bands of columns, unless fitToWidth: a
+// report whose columns belong on one sheet of paper is scaled down as far as it takes.
+void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog,
+               bool fitToWidth = false);
 
 class TfrmPrintGrid : public QDialog
 {

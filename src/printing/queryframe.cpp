@@ -51,8 +51,9 @@ void PreviewGridPrint(YkGrid *grid, const GridPageTexts &texts)
     sheetTexts.Footer2 = texts.FooterRight;
     int headingRow = 0;
     const Sheet sheet = BuildGridSheet(*grid, sheetTexts, &headingRow);
-    ShowPrintPreview(texts.Title,
-                     [sheet, headingRow](QPagedPaintDevice &device) { DrawSheet(sheet, headingRow, device, false); });
+    ShowPrintPreview(texts.Title, [sheet, headingRow, fit = texts.FitToWidth](QPagedPaintDevice &device) {
+        DrawSheet(sheet, headingRow, device, false, fit);
+    });
 }
 
 TfrmQueryFrame::TfrmQueryFrame(const QString &formName, const QString &title, QWidget *parent)

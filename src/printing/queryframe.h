@@ -62,6 +62,7 @@ struct GridPageTexts {
     QString HeaderRight = QStringLiteral("第: &[Page] 页");
     QString FooterLeft;
     QString FooterRight;
+    bool FitToWidth = false; // every column on the page's width, however small
 };
 void PreviewGridPrint(YkGrid *grid, const GridPageTexts &texts);
 

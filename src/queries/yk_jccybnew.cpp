@@ -106,10 +106,13 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     BtnCancle = InsertToolButton(QStringLiteral("BtnCancle"), QStringLiteral("取消(&C)"));
     ConnectHandler(BtnCancle, this, &TfrmYK_JCCYBnew::BtnCancleClick);
     auto *menu = new QMenu(TbtnOutput);
+    QAction *edited = menu->addAction(QStringLiteral("导出"));
+    edited->setObjectName(QStringLiteral("N_Output"));
     QAction *detail = menu->addAction(QStringLiteral("导出（明细）"));
     detail->setObjectName(QStringLiteral("N_OutputDetail"));
     TbtnOutput->setMenu(menu);
     TbtnOutput->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(edited, &QAction::triggered, this, [this] { RunHandler([this] { OutputEditedRow(); }); });
     connect(detail, &QAction::triggered, this, [this] { TbtnOutputClick(); });
 
     StartDate = new QDateEdit(this);
@@ -209,6 +212,9 @@ void TfrmYK_JCCYBnew::TBtnUpdateClick()
             ShowInfo(QStringLiteral("无可修改的数据!"));
             return;
         }
+        // the save writes this row back, whatever month the picker shows by then
+        m_editedStore = QueryEdit->Value(0, QStringLiteral("YKBMBH")).toInt();
+        m_editedMonth = QueryEdit->Value(0, QStringLiteral("JZYF00")).toString().trimmed();
         TBtnSave->setEnabled(true);
         DBGridEh2->setFocus();
     });
@@ -237,7 +243,8 @@ void TfrmYK_JCCYBnew::TBtnSaveClick()
             return;
         try {
             DbTransaction tx;
-            WriteMonthlyAdjustment(StoreDeptId, PickedMonth(), QueryEdit->Value(0, QStringLiteral("XMMC00")), amounts);
+            WriteMonthlyAdjustment(m_editedStore, m_editedMonth, QueryEdit->Value(0, QStringLiteral("XMMC00")),
+                                   amounts);
             tx.commit();
         } catch (const DbError &e) {
             ShowErrorDetail(QStringLiteral("错误"), e.message());
@@ -265,7 +272,10 @@ void TfrmYK_JCCYBnew::ScreenShow()
                              {StoreDeptId});
     if (!n.next() || n.value(0).toInt() < 1) {
         ShowWarning(QStringLiteral("尚未进行月结转，所以没有统计结果！"));
-        StartDate->setDate(StartDate->minimumDate());
+        // the month the store's first carry-forward will carry, not the picker's first day
+        QSqlQuery today = His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM') || '01'"));
+        if (today.next())
+            StartDate->setDate(QDate::fromString(today.value(0).toString(), QStringLiteral("yyyyMMdd")));
     } else {
         QSqlQuery last =
             His().exec(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = ?"), {StoreDeptId});
@@ -565,16 +575,38 @@ void TfrmYK_JCCYBnew::BtnPrintClick()
         operatorText = QStringLiteral("财务科长：       审核：     会计：     操作员:") + SessionEmployeeName;
     if (IsSite(Site::S12))
         operatorText += QStringLiteral("          仓管：");
-    PreviewGridPrint(DBGridEh1, {HospitalFullName + QStringLiteral("药库药品进、出、存月报表"),
-                                 QStringLiteral("部门:") + SessionDeptName + QStringLiteral("          月份:") +
-                                     month.left(4) + QLatin1Char('.') + month.mid(4),
-                                 QStringLiteral("单位:元"), operatorText, QStringLiteral("打印日期：") + ServerDate()});
+    GridPageTexts texts{HospitalFullName + QStringLiteral("药库药品进、出、存月报表"),
+                        QStringLiteral("部门:") + SessionDeptName + QStringLiteral("          月份:") + month.left(4) +
+                            QLatin1Char('.') + month.mid(4),
+                        QStringLiteral("单位:元"), operatorText, QStringLiteral("打印日期：") + ServerDate()};
+    texts.FitToWidth = true;
+    PreviewGridPrint(DBGridEh1, texts);
+}
+
+// What an export covers: the store and the month (by time, the carry-forward's range).
+QString TfrmYK_JCCYBnew::OutputCondition() const
+{
+    const QString month = PickedMonth();
+    const QString period = byTime() ? Label4->text()
+                                    : QStringLiteral("月份:") + month.left(4) + QLatin1Char('.') + month.mid(4) +
+                                          QStringLiteral("    结转日期:") + LabJZRQ->text();
+    return QStringLiteral("部门:") + SessionDeptName + QStringLiteral("    ") + period;
 }
 
 void TfrmYK_JCCYBnew::TbtnOutputClick()
 {
     if (ResultEmpty())
         return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品进出存月报（明细）"), QString(), QString(), QString(),
-              QString(), QString());
+    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品进出存月报（明细）"), OutputCondition(),
+              QStringLiteral("制表人:") + SessionEmployeeName, QStringLiteral("打印日期:") + ServerDate(), QString(),
+              QString());
+}
+
+void TfrmYK_JCCYBnew::OutputEditedRow()
+{
+    if (!QueryEdit->Active() || QueryEdit->RecordCount() == 0)
+        return;
+    PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品进出存月报"), OutputCondition(),
+              QStringLiteral("制表人:") + SessionEmployeeName, QStringLiteral("打印日期:") + ServerDate(), QString(),
+              QString());
 }

@@ -30,7 +30,9 @@ public:
     void BtnCancleClick();
     void BtnRefreshClick() override;
     void BtnPrintClick() override;
+    // "导出（明细）" (and the button): the report grid; "导出": the edit grid's row.
     void TbtnOutputClick() override;
+    void OutputEditedRow();
     // The range of the chosen moment, then the refresh.
     void ECMB_JZRQChange();
     // Opens the receipt or issue statistics of the row's type for the report's period.
@@ -53,5 +55,9 @@ private:
     void cancelMonth();
     void cancelMoment();
     void closeEdit();
+    QString OutputCondition() const;
     bool m_filling = false;
+    // the row "55" that "修改(U)" loaded
+    int m_editedStore = 0;
+    QString m_editedMonth;
 };

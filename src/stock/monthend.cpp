@@ -62,6 +62,12 @@ TimeCarryState ReadTimeCarry(int store, SqlSession &session)
     return s;
 }
 
+void LockCarryStore(int store, SqlSession &session)
+{
+    RequireTransaction(session);
+    session.exec(QStringLiteral("SELECT 1 FROM YK_LOCK_CARRY_STORE(?, NULL)"), {store});
+}
+
 void RunMonthCarry(int store, int operatorId, const QString &seenLastMonth, SqlSession &session)
 {
     RequireTransaction(session);

@@ -26,6 +26,10 @@ struct TimeCarryState {
 };
 TimeCarryState ReadTimeCarry(int store, SqlSession &session);
 
+// Takes the store's carry-forward lock inside the caller's transaction, waiting while
+// another workstation posts to the store or carries it forward.
+void LockCarryStore(int store, SqlSession &session);
+
 // Runs the two procedures of a variant with the server's date and time, inside the
 // caller's transaction. seen is what the caller read as the last carry-forward (the
 // month, or the moment; "0" for none): a carry-forward made meanwhile by another

@@ -5,20 +5,26 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
+#include "foundation/session.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "printing/printpreview.h"
 #include "queries/ledgerstatistics.h"
 #include "queries/yk_jccybnew.h"
 #include "screenfixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QToolButton>
 
@@ -66,7 +72,7 @@ class TestJccybNew : public QObject
                 QStringLiteral("9.78"));
         receive(QStringLiteral("J2"), QStringLiteral("20250106"), 1, QStringLiteral("2"), QStringLiteral("1.255"),
                 QStringLiteral("1.5"), QStringLiteral("10"));
-        carry(QStringLiteral("20250201"));
+        carry(QStringLiteral("20250131"));
         receive(QStringLiteral("F1"), QStringLiteral("20250203"), 27, QStringLiteral("0.5"), QStringLiteral("12.01"),
                 QStringLiteral("13.81"));
         receive(QStringLiteral("F2"), QStringLiteral("20250204"), 1, QStringLiteral("3"), QStringLiteral("-0.335"),
@@ -215,17 +221,17 @@ private Q_SLOTS:
         std::unique_ptr<TfrmYK_JCCYBnew> screen;
         ShowActiveScreen(screen);
         QCOMPARE(screen->ECMB_JZRQ->count(), 2);
-        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025020108:00:00至2025030108:00:00"));
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025013108:00:00至2025030108:00:00"));
         QCOMPARE(shown(screen->Query), stored(QStringLiteral("202502"), false));
         screen->ECMB_JZRQ->setCurrentIndex(1);
-        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025020108:00:00"));
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025013108:00:00"));
         QCOMPARE(shown(screen->Query), stored(QStringLiteral("202501"), false));
 
         f.prompter->clear();
         f.prompter->answer({true});
         screen->BtnCancleClick();
         QCOMPARE(f.prompter->texts(),
-                 QStringList{QStringLiteral("[2025020108:00:00]月不是最后一次的结转信息，无法取消！")});
+                 QStringList{QStringLiteral("[2025013108:00:00]月不是最后一次的结转信息，无法取消！")});
         screen->ECMB_JZRQ->setCurrentIndex(0);
         f.prompter->clear();
         f.prompter->answer({true});
@@ -234,7 +240,7 @@ private Q_SLOTS:
                                                    QStringLiteral("取消结转成功!")}));
         QCOMPARE(screen->ECMB_JZRQ->count(), 1);
         QCOMPARE(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")),
-                 QStringLiteral("2025020108:00:00"));
+                 QStringLiteral("2025013108:00:00"));
     }
     // With the parameter the row "55" of the picked month is edited and written back;
     // all amounts 0 writes nothing; a month without that row has nothing to edit.
@@ -369,15 +375,83 @@ private Q_SLOTS:
         QVERIFY(stats->Query->RecordCount() > 0);
     }
 
+    // The save writes the row "修改(U)" loaded, whatever month the picker shows by then:
+    // the other month's row keeps what it had.
+    void savedRow55IsTheLoadedOne()
+    {
+        f.setParam(QStringLiteral("YK_SFYXXGJCCYBB"), QStringLiteral("Y"));
+        LoadSystemParams();
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->TBtnUpdateClick();
+        const QString row = QStringLiteral("SELECT concat_ws('|', XMMC00, XYGJJE, CYLSJE) FROM YK_JXCYB0"
+                                           " WHERE YKBMBH = 24 AND JZYF00 = ? AND XMBH00 = '55'");
+        const QString january = text(row, {QStringLiteral("202501")});
+        screen->QueryEdit->SetValue(0, QStringLiteral("XMMC00"), QStringLiteral("报损"));
+        screen->QueryEdit->SetValue(0, QStringLiteral("XYGJJE"), QStringLiteral("-0.5"));
+        screen->QueryEdit->SetValue(0, QStringLiteral("CYLSJE"), QStringLiteral("12.345"));
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(text(row, {QStringLiteral("202502")}), QStringLiteral("报损|-0.50|12.35"));
+        QCOMPARE(text(row, {QStringLiteral("202501")}), january);
+    }
+
+    // A store without any carry-forward: the warning, an empty report, and the picker on
+    // the server's month, not on the first day the picker knows.
+    void withoutCarryForward()
+    {
+        f.db->admin(QStringLiteral("DELETE FROM YK_JXCYB0"));
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("尚未进行月结转，所以没有统计结果！")});
+        QCOMPARE(screen->PickedMonth(), text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')")));
+        QCOMPARE(screen->Query->RecordCount(), 0);
+    }
+
+    // The print preview holds every column of the report on the page's width: one page.
+    void printFitsThePage()
+    {
+        class PageCount : public IPrintPreview
+        {
+        public:
+            void Preview(const QString &, const DocumentRenderer &render) override
+            {
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                {
+                    QPdfWriter writer(&buffer);
+                    writer.setPageSize(QPageSize(QPageSize::A4));
+                    render(writer);
+                }
+                static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+                pages = int(QString::fromLatin1(buffer.data()).count(page));
+            }
+            int pages = 0;
+        } preview;
+        SetPrintPreview(&preview);
+        f.setParam(QStringLiteral("YK_CJJESFDLGL"), QStringLiteral("Y"));
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->BtnPrintClick();
+        SetPrintPreview(nullptr);
+        QCOMPARE(preview.pages, 1);
+    }
+
     void exportTheReport()
     {
         HospitalFullName = QStringLiteral("第一医院");
         QString seen;
-        SetModalRunner([&seen](QDialog *d) {
+        QStringList moments; // the cells of "转结日期" that are moments, not texts
+        SetModalRunner([&seen, &moments](QDialog *d) {
             if (auto *form = qobject_cast<TfrmPrintGrid *>(d)) {
                 const Sheet &sheet = form->CurrentSheet();
-                for (int r = 0; r < sheet.RowCount(); ++r)
+                for (int r = 0; r < sheet.RowCount(); ++r) {
                     seen += sheet.Text(r, 0) + QLatin1Char('\n');
+                    for (int c = 0; c < sheet.ColumnCount(); ++c)
+                        if (sheet.Value(r, c).typeId() == QMetaType::QDateTime)
+                            moments << sheet.Text(r, c);
+                }
             }
             return int(QDialog::Rejected);
         });
@@ -386,6 +460,14 @@ private Q_SLOTS:
         screen->TbtnOutputClick();
         QVERIFY2(seen.contains(QStringLiteral("第一医院药品进出存月报（明细）")), qPrintable(seen));
         QVERIFY2(seen.contains(QStringLiteral("本月结存")), qPrintable(seen));
+        // what the export covers, who made it and when
+        QVERIFY2(seen.contains(QStringLiteral("部门:") + SessionDeptName +
+                               QStringLiteral("    月份:2025.02    结转日期:20250301 08:00:00")),
+                 qPrintable(seen));
+        QVERIFY2(seen.contains(QStringLiteral("制表人:") + SessionEmployeeName), qPrintable(seen));
+        QVERIFY2(seen.contains(QStringLiteral("打印日期:") + ServerDate()), qPrintable(seen));
+        moments.removeDuplicates();
+        QCOMPARE(moments, (QStringList{QStringLiteral("2025.03.01 08:00:00")}));
         seen.clear();
         screen->StartDate->setDate(QDate(2024, 12, 1));
         screen->BtnRefreshClick();

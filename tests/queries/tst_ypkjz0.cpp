@@ -133,8 +133,8 @@ private Q_SLOTS:
                                    " WHERE YKBMBH = 24 AND YPNM00 = 2"));
         {
             DbTransaction t;
-            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"));
-            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250131', '20:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250131', '20:00:00')"));
             t.commit();
         }
         auto screen = open();
@@ -171,6 +171,55 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, (QStringList{"HR2501:Y", "HC2501:Y", ":J", "HR2502:Y", "HC2502:Y", "HC2503:Y"}));
     }
+    // Between two carry rows the page shows exactly the rows the second one took in: each
+    // carry row's balance is the one before plus the rows between, in retail and purchase
+    // amounts. An issue confirmed but never audited is on no page and in no carry row.
+    void carryRowsAddUpOnThePage()
+    {
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 = 2 AND DJH000 <> 'HC2503'"));
+        for (const auto &[date, time] : {std::pair{"20250131", "20:00:00"}, std::pair{"20250303", "08:00:00"}}) {
+            DbTransaction t;
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, ?, ?)"),
+                       {QString::fromLatin1(date), QString::fromLatin1(time)});
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, ?, ?)"),
+                       {QString::fromLatin1(date), QString::fromLatin1(time)});
+            t.commit();
+        }
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        for (int r = 0; r < list->RecordCount(); ++r)
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 2)
+                list->SetRecNo(r);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 12, 31));
+        screen->ShowLedgerPage();
+        YkQuery *q = screen->QueryMX;
+        QStringList shown;
+        double retail = 0, purchase = 0;
+        int carries = 0;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString flag = q->Value(r, QStringLiteral("SFSH00")).toString();
+            shown << q->Value(r, QStringLiteral("DJH000")).toString().trimmed() + QLatin1Char(':') + flag;
+            if (flag == QLatin1String("J")) {
+                // money compared to the cent
+                QCOMPARE(qRound64(q->Value(r, QStringLiteral("ZYJCJE")).toDouble() * 100), qRound64(retail * 100));
+                QCOMPARE(qRound64(q->Value(r, QStringLiteral("ZYGJJE")).toDouble() * 100), qRound64(purchase * 100));
+                ++carries;
+                continue;
+            }
+            retail +=
+                q->Value(r, QStringLiteral("SLJE00")).toDouble() - q->Value(r, QStringLiteral("FCJE00")).toDouble();
+            purchase +=
+                q->Value(r, QStringLiteral("GJSLJE")).toDouble() - q->Value(r, QStringLiteral("GJFCJE")).toDouble();
+        }
+        QCOMPARE(carries, 2);
+        QCOMPARE(shown, (QStringList{"HR2501:Y", "HC2501:Y", ":J", "HR2502:Y", "HC2502:Y", ":J"}));
+    }
+
     // "连续输出" exports the pages of the listed drugs with audited rows in the period,
     // drug by drug, and puts the current drug's page back.
     void exportDrugAfterDrug()

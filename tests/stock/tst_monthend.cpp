@@ -9,9 +9,11 @@
 #include "stockfixture.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -83,9 +85,10 @@ class TestMonthEnd : public QObject
     }
 
     // An issue from the drug's batch of a receipt, of a quantity in the base unit (factor 1)
-    // or in boxes; a negative quantity returns stock into the batch.
+    // or in boxes; a negative quantity returns stock into the batch. Audited on the day
+    // given (by default the day it is issued); an empty day leaves it unaudited.
     void issue(const QString &no, const QString &date, const QString &receipt, int drug, const QString &qty,
-               bool baseUnit)
+               bool baseUnit, const QString &audited = QStringLiteral("="))
     {
         f.db->admin(
             QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00,"
@@ -102,6 +105,19 @@ class TestMonthEnd : public QObject
                                    " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00"
                                    " WHERE m.RKDH00 = ? AND m.YPNM00 = ?"),
                     {no, baseUnit, baseUnit, qty, baseUnit, baseUnit, receipt, drug});
+        if (!audited.isEmpty())
+            auditIssue(no, audited == QLatin1String("=") ? date : audited);
+    }
+
+    // The audit of an issue as the audit screens write it: the head and its "C" ledger rows.
+    void auditIssue(const QString &no, const QString &day)
+    {
+        f.db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00 = 'Y', SHRQ00 = ?, SHSJ00 = '12:00:00',"
+                                   " SHRBH0 = '1002' WHERE YPQLDH = ?"),
+                    {day, no});
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = ?, SHSJ00 = '12:00:00'"
+                                   " WHERE DJH000 = ? AND JZXZ00 = 'C' AND SFSH00 = 'N'"),
+                    {day, no});
     }
 
     // January: two batches of drug 1 (24 a box) at different prices, drug 27 (class "1")
@@ -261,9 +277,10 @@ private Q_SLOTS:
         const QString stockBefore =
             text(QStringLiteral("SELECT COALESCE(sum(JLKCSL), 0) FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1"));
         january();
-        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
+        // the store's first carry-forward, on the last evening of January, carries January
+        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
         QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")), QStringLiteral("202501"));
-        QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00")), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00")), QString());
         february();
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
         QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00")), QString());
@@ -292,7 +309,7 @@ private Q_SLOTS:
     void cancelUndoesTheLast()
     {
         january();
-        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
+        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
         february();
         const QString marksBefore = ledgerMarks();
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
@@ -398,8 +415,8 @@ private Q_SLOTS:
         auto confirm = [&](SqlSession &s) {
             QSqlQuery q = s.exec(QStringLiteral("SELECT pg_backend_pid()"));
             pid = q.next() ? q.value(0).toInt() : -1;
-            s.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20250201', QRSJ00 = '07:59:59'"
-                                  " WHERE RKDH00 = 'ME09'"));
+            s.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20250201', QRSJ00 = '07:59:59',"
+                                  " SFSH00 = 'Y', SHRQ00 = '20250201', SHSJ00 = '07:59:59' WHERE RKDH00 = 'ME09'"));
         };
         if (carryFirst) {
             DbTransaction t;
@@ -460,11 +477,88 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = 'ME09' AND SFJZ00 = 'Y'")), 1);
     }
 
+    // A month holds the audited rows whose audit date lies in it: a receipt audited on the
+    // last day of January is January's, one audited on the first of February February's,
+    // an issue posted on the 31st and audited on the 1st February's, an issue never audited
+    // no month's, and a receipt audited on 1 March waits for March although February is
+    // carried after it. The first carry-forward, on the last evening of January, carries
+    // January and takes everything audited up to its end. Each month's receipts and issues
+    // equal, class by class, the statistics by audit date of that month (its drill-down).
+    void monthHoldsItsAudits()
+    {
+        receive(QStringLiteral("ME01"), QStringLiteral("20250105"), 1, QStringLiteral("10"), QStringLiteral("8.5"),
+                QStringLiteral("9.78"));
+        receive(QStringLiteral("ME02"), QStringLiteral("20250131"), 1, QStringLiteral("3.5"), QStringLiteral("8.3333"),
+                QStringLiteral("9.7777"));
+        receive(QStringLiteral("ME03"), QStringLiteral("20250201"), 27, QStringLiteral("7.5"), QStringLiteral("12.01"),
+                QStringLiteral("13.815"));
+        issue(QStringLiteral("MC01"), QStringLiteral("20250131"), QStringLiteral("ME01"), 1, QStringLiteral("100"),
+              true, QStringLiteral("20250201"));
+        issue(QStringLiteral("MC02"), QStringLiteral("20250115"), QStringLiteral("ME02"), 1, QStringLiteral("1.5"),
+              false, QString());
+        issue(QStringLiteral("MC03"), QStringLiteral("20250228"), QStringLiteral("ME03"), 27, QStringLiteral("-0.5"),
+              false);
+        issue(QStringLiteral("MC04"), QStringLiteral("20250131"), QStringLiteral("ME02"), 1, QStringLiteral("0.5"),
+              false);
+        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(DISTINCT JZYF00, ',') FROM YK_JXCYB0")),
+                 QStringLiteral("202501"));
+        receive(QStringLiteral("ME04"), QStringLiteral("20250301"), 27, QStringLiteral("0.5"), QStringLiteral("11.99"),
+                QStringLiteral("13.79"));
+        carryMonth(QStringLiteral("20250303"), QStringLiteral("08:00:00"));
+
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(concat(z.DJH000, ':', j.JZYF00), ',' ORDER BY z.DJH000)"
+                                     " FROM (SELECT DISTINCT DJH000, YJZRQ0, YJZSJ0 FROM YK_YPMXZ0"
+                                     "       WHERE YKBMBH = 24 AND SFSH00 <> 'J') z"
+                                     " LEFT JOIN (SELECT DISTINCT JZYF00, JZRQ00, JZSJ00 FROM YK_JXCYB0) j"
+                                     " ON j.JZRQ00 = z.YJZRQ0 AND j.JZSJ00 = z.YJZSJ0")),
+                 QStringLiteral("MC01:202502,MC02:,MC03:202502,MC04:202501,ME01:202501,ME02:202501,ME03:202502,ME04:"));
+        for (const QString &month : {QStringLiteral("202501"), QStringLiteral("202502")}) {
+            const QString from = month + QStringLiteral("0100:00:01");
+            const QString to = text(QStringLiteral("SELECT YK_MONTH_END(?)"), {month}) + QStringLiteral("23:59:59");
+            for (const auto &[item, view, amount] :
+                 {std::tuple{"97", "VW_YK_RKJZ00", "SLJE00"}, std::tuple{"98", "VW_YK_CKJZ00", "FCJE00"}}) {
+                const QString reported =
+                    text(QStringLiteral("SELECT concat_ws('|', XYLSJE, CYLSJE) FROM YK_JXCYB0 WHERE YKBMBH = 24"
+                                        " AND JZYF00 = ? AND XMBH00 = ?"),
+                         {month, QString::fromLatin1(item)});
+                const QString drilled =
+                    text(QStringLiteral("SELECT concat_ws('|', COALESCE(sum(%2) FILTER (WHERE LBBH00 = '0'), 0),"
+                                        " COALESCE(sum(%2) FILTER (WHERE LBBH00 = '1'), 0)) FROM %1"
+                                        " WHERE YKBMBH = 24 AND SHRQ00 || SHSJ00 >= ? AND SHRQ00 || SHSJ00 <= ?"
+                                        " AND SFSH00 LIKE 'Y%'")
+                             .arg(QLatin1String(view), QLatin1String(amount)),
+                         {from, to});
+                QCOMPARE(text(QStringLiteral("SELECT ?::numeric(14,2)::text || '|' || ?::numeric(14,2)::text"),
+                              {reported.section(QLatin1Char('|'), 0, 0), reported.section(QLatin1Char('|'), 1, 1)}),
+                         text(QStringLiteral("SELECT ?::numeric(14,2)::text || '|' || ?::numeric(14,2)::text"),
+                              {drilled.section(QLatin1Char('|'), 0, 0), drilled.section(QLatin1Char('|'), 1, 1)}));
+            }
+        }
+        // every carry row is the previous one plus exactly the rows it took in
+        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00"), false), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025030308:00:00"), false), QString());
+        // February's carry rows stand, in the order of audit stamps, after its last audit
+        QCOMPARE(text(QStringLiteral("SELECT DISTINCT concat(SHRQ00, ' ', SHSJ00) FROM YK_YPMXZ0"
+                                     " WHERE SFSH00 = 'J' AND JZRQ00 = '20250303'")),
+                 QStringLiteral("20250228 23:59:59"));
+    }
+
     // The action by month: the first carry-forward asks for the "起始" month and carries the
-    // month before the server's; the next, the server's own month, is refused unless the
-    // parameter allows it; No writes nothing.
+    // server's own month (a store without a carry-forward is never refused), on its own
+    // connection under the progress window; the month after it has not begun and is refused
+    // whatever the parameter; No writes nothing.
+    void actionByMonth_data()
+    {
+        QTest::addColumn<QString>("thisMonthAllowed");
+        QTest::newRow("N") << "N";
+        QTest::newRow("Y") << "Y";
+    }
     void actionByMonth()
     {
+        QFETCH(QString, thisMonthAllowed);
+        f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), thisMonthAllowed);
+        LoadSystemParams();
         january();
         f.prompter->answer({false});
         J_YPKCJZExecute();
@@ -476,25 +570,144 @@ private Q_SLOTS:
         {
             ProgressRecorder progress;
             J_YPKCJZExecute();
-            QCOMPARE(progress.steps,
-                     (QStringList{QStringLiteral("正在结转库存..."), QStringLiteral("写入"), QStringLiteral("完")}));
+            QCOMPARE(progress.steps.value(0), QStringLiteral("正在结转库存..."));
+            QVERIFY(progress.steps.contains(QStringLiteral("写入")));
+            QCOMPARE(progress.steps.constLast(), QStringLiteral("完"));
         }
         QCOMPARE(f.prompter->texts(),
                  (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
-        const QString previous = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')"));
-        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), previous);
+        const QString current = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')"));
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), current);
+        QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"))), QString());
 
         f.prompter->clear();
         J_YPKCJZExecute();
-        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")});
-        f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), QStringLiteral("Y"));
-        LoadSystemParams();
-        f.prompter->clear();
-        J_YPKCJZExecute();
-        QCOMPARE(f.prompter->texts(),
-                 QStringList{QStringLiteral("是否现在结转[%1]月库存?")
-                                 .arg(text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')")))});
+        const QString next = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 month', 'YYYYMM')"));
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("[%1]月尚未开始,不能结转!").arg(next)});
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZYF00) FROM YK_JXCYB0")), 1);
+        // the database refuses it as well
+        DbTransaction t;
+        try {
+            RunMonthCarry(Store, 1002, current, His());
+            QFAIL("a month not begun was carried");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), QStringLiteral("[%1]月尚未开始,不能结转!").arg(next));
+        }
+    }
+
+    // The month after the last carried one is the server's month: refused while the
+    // parameter says "N", asked and carried with "Y".
+    void actionThisMonth_data()
+    {
+        QTest::addColumn<QString>("thisMonthAllowed");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("N") << "N" << false;
+        QTest::newRow("Y") << "Y" << true;
+    }
+    void actionThisMonth()
+    {
+        QFETCH(QString, thisMonthAllowed);
+        QFETCH(bool, asked);
+        f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), thisMonthAllowed);
+        LoadSystemParams();
+        january();
+        const QString lastDay =
+            text(QStringLiteral("SELECT to_char(date_trunc('month', LOCALTIMESTAMP) - interval '1 day', 'YYYYMMDD')"));
+        carryMonth(lastDay, QStringLiteral("20:00:00"));
+        const QString current = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')"));
+        f.prompter->answer({true});
+        J_YPKCJZExecute();
+        QCOMPARE(f.prompter->texts(), asked ? QStringList{QStringLiteral("是否现在结转[%1]月库存?").arg(current),
+                                                          QStringLiteral("结转成功!")}
+                                            : QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")});
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), asked ? current : lastDay.left(6));
+    }
+
+    // Another workstation holds the store (a posting not yet committed): the carry-forward
+    // waits on its own connection while the windows keep their events, and says so. 取消
+    // gives up with nothing written and no message; once the other finishes, it carries.
+    void carryWaitsForTheStore_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the user gives up") << true;
+        QTest::newRow("the other workstation finishes") << false;
+    }
+    void carryWaitsForTheStore()
+    {
+        QFETCH(bool, cancel);
+        january();
+        const QString server = f.db->serverName();
+        std::atomic<bool> holding{false}, release{false};
+        QString otherError;
+        Joined other{std::thread([&] {
+            otherError = onWorkstation(QStringLiteral("ws2"), server, [&](SqlSession &s) {
+                s.exec(QStringLiteral("SELECT 1 FROM BM_BMBM00 WHERE BMBH00 = 24 FOR SHARE"));
+                holding = true;
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        })};
+        struct Release {
+            std::atomic<bool> &flag;
+            ~Release() { flag = true; }
+        } releaseOnExit{release};
+        while (!holding)
+            QTest::qWait(5);
+
+        // the event loop runs: a timer of the main window keeps ticking
+        int ticks = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(10);
+        class Watcher : public IProgressReporter
+        {
+        public:
+            std::function<bool()> decide;
+            QStringList texts;
+            void Begin(const QString &title, int) override { texts << title; }
+            bool Step(int, const QString &text) override
+            {
+                if (!text.isEmpty())
+                    texts << text;
+                return decide();
+            }
+            void Writing() override { texts << QStringLiteral("写入"); }
+            void End() override { texts << QStringLiteral("完"); }
+        } watcher;
+        bool waited = false;
+        watcher.decide = [&] {
+            if (!waited && ticks >= 5 &&
+                count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
+                                     " AND query LIKE '%YK_LOCK_CARRY_STORE%'")) == 1)
+                waited = true;
+            // the main connection stays free for the screens meanwhile
+            if (waited && His().exec(QStringLiteral("SELECT 1")).next() && !cancel)
+                release = true;
+            return waited && cancel;
+        };
+        SetProgressReporter(&watcher);
+        f.prompter->answer({true});
+        J_YPKCJZExecute();
+        SetProgressReporter(nullptr);
+        release = true;
+        other.thread.join();
+        QCOMPARE(otherError, QString());
+        QVERIFY(waited);
+        QVERIFY(watcher.texts.contains(QStringLiteral("正在等待其他工作站释放药库...")));
+        QCOMPARE(watcher.texts.constLast(), QStringLiteral("完"));
+        if (cancel) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("是否现在结转[起始]月库存?")});
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_JXCYB0")), 0);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE SFSH00 = 'J' OR SFJZ00 <> 'N'"
+                                          " OR YJZRQ0 IS NOT NULL")),
+                     0);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")), 0);
+        } else {
+            QCOMPARE(f.prompter->texts(),
+                     (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
+            QVERIFY(watcher.texts.contains(QStringLiteral("写入")));
+            QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"))), QString());
+        }
     }
 
     // The action at site "13": refused without a confirmed stock-take since the last
