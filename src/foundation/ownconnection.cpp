@@ -115,13 +115,13 @@ OwnConnectionOutcome RunOnOwnConnection(const QString &title,
                 text = s.text;
             s.changed = false;
         }
-        if (finished) {
-            loop.quit();
-            return;
-        }
         if (committing && !writing) {
             writing = true;
             busy.Writing();
+        }
+        if (finished) {
+            loop.quit();
+            return;
         }
         if (!busy.Step(0, text))
             return;

@@ -270,31 +270,34 @@ private Q_SLOTS:
     void cleanup() { f.finish(); }
 
     // Two months carried one after the other: each report balances class by class to the
-    // cent, its closing and each drug's carry row equal the stock, the second month opens
-    // with the first's closing, and every posted row is taken in once.
+    // cent, each drug's carry row is the one before plus the rows it took in, the second
+    // month opens with the first's closing, and every audited row of the months is taken in
+    // once.
     void monthsBalance()
     {
-        const QString stockBefore =
-            text(QStringLiteral("SELECT COALESCE(sum(JLKCSL), 0) FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = 1"));
         january();
         // the store's first carry-forward, on the last evening of January, carries January
         carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
         QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")), QStringLiteral("202501"));
-        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00")), QString());
+        // the store's own rows audited today belong to a later month: no comparison with the stock
+        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00"), false), QString());
         february();
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
-        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00")), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00"), false), QString());
         QCOMPARE(text(QStringLiteral("SELECT concat_ws('|', a.XYLSJE, a.XYGJJE, a.CYLSJE, a.CYGJJE) FROM YK_JXCYB0 a"
                                      " WHERE a.YKBMBH = 24 AND a.JZYF00 = '202502' AND a.XMBH00 = '00'")),
                  text(QStringLiteral("SELECT concat_ws('|', a.XYLSJE, a.XYGJJE, a.CYLSJE, a.CYGJJE) FROM YK_JXCYB0 a"
                                      " WHERE a.YKBMBH = 24 AND a.JZYF00 = '202501' AND a.XMBH00 = '99'")));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 <> 'J'"
-                                      " AND (SFJZ00 <> 'Y' OR YJZRQ0 IS NULL)")),
+                                      " AND DJH000 LIKE 'M%' AND (SFJZ00 <> 'Y' OR YJZRQ0 IS NULL)")),
                  0);
         // drug 1: 13.5 boxes of 24 = 324 tablets, less 100, 36, -12 and 7
-        QCOMPARE(text(QStringLiteral("SELECT (ZYJCSL - ?::numeric)::text FROM YK_YPMXZ0 WHERE YKBMBH = 24"
-                                     " AND YPNM00 = 1 AND SFSH00 = 'J' AND JZRQ00 = '20250301'"),
-                      {stockBefore}),
+        // (less what the carries took of the store's own earlier rows, if anything)
+        QCOMPARE(text(QStringLiteral("SELECT (ZYJCSL - COALESCE((SELECT sum(round(SLSL00 * ZHL000, 3)"
+                                     " - round(FCSL00 * ZHL000, 3)) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND YPNM00 = 1"
+                                     " AND SFSH00 <> 'J' AND SFJZ00 = 'Y' AND DJH000 NOT LIKE 'M%'), 0))::text"
+                                     " FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND YPNM00 = 1 AND SFSH00 = 'J'"
+                                     " AND JZRQ00 = '20250301'")),
                  QStringLiteral("193.000"));
         QCOMPARE(text(QStringLiteral("SELECT string_agg(XMMC00, ',' ORDER BY XH0000, XMBH00) FROM YK_JXCYB0"
                                      " WHERE YKBMBH = 24 AND JZYF00 = '202501'")),
@@ -471,9 +474,9 @@ private Q_SLOTS:
                        {carryFirst}),
                  1);
         if (!carryFirst)
-            QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00")), QString());
+            QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00"), false), QString());
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
-        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00")), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00"), false), QString());
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = 'ME09' AND SFJZ00 = 'Y'")), 1);
     }
 
@@ -509,7 +512,7 @@ private Q_SLOTS:
 
         QCOMPARE(text(QStringLiteral("SELECT string_agg(concat(z.DJH000, ':', j.JZYF00), ',' ORDER BY z.DJH000)"
                                      " FROM (SELECT DISTINCT DJH000, YJZRQ0, YJZSJ0 FROM YK_YPMXZ0"
-                                     "       WHERE YKBMBH = 24 AND SFSH00 <> 'J') z"
+                                     "       WHERE YKBMBH = 24 AND SFSH00 <> 'J' AND DJH000 LIKE 'M%') z"
                                      " LEFT JOIN (SELECT DISTINCT JZYF00, JZRQ00, JZSJ00 FROM YK_JXCYB0) j"
                                      " ON j.JZRQ00 = z.YJZRQ0 AND j.JZSJ00 = z.YJZSJ0")),
                  QStringLiteral("MC01:202502,MC02:,MC03:202502,MC04:202501,ME01:202501,ME02:202501,ME03:202502,ME04:"));
@@ -585,10 +588,11 @@ private Q_SLOTS:
         const QString next = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 month', 'YYYYMM')"));
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("[%1]月尚未开始,不能结转!").arg(next)});
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZYF00) FROM YK_JXCYB0")), 1);
-        // the database refuses it as well
+        // the database refuses it as well, later the same day
         DbTransaction t;
         try {
-            RunMonthCarry(Store, 1002, current, His());
+            His().exec(
+                QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, to_char(LOCALTIMESTAMP, 'YYYYMMDD'), '23:59:59')"));
             QFAIL("a month not begun was carried");
         } catch (const DbError &e) {
             QCOMPARE(e.message(), QStringLiteral("[%1]月尚未开始,不能结转!").arg(next));
@@ -617,9 +621,10 @@ private Q_SLOTS:
         const QString current = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')"));
         f.prompter->answer({true});
         J_YPKCJZExecute();
-        QCOMPARE(f.prompter->texts(), asked ? QStringList{QStringLiteral("是否现在结转[%1]月库存?").arg(current),
-                                                          QStringLiteral("结转成功!")}
-                                            : QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")});
+        const QStringList expected =
+            asked ? QStringList{QStringLiteral("是否现在结转[%1]月库存?").arg(current), QStringLiteral("结转成功!")}
+                  : QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")};
+        QCOMPARE(f.prompter->texts(), expected);
         QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), asked ? current : lastDay.left(6));
     }
 
