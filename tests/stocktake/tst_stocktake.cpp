@@ -5,6 +5,7 @@
 #include "../requisition/requisitionfixture.h"
 #include "foundation/transaction.h"
 #include "requisition/requisitionissue.h"
+#include "stock/monthend.h"
 #include "stock/stockledger.h"
 #include "stocktake/stocktake.h"
 #include "stocktakefixture.h"
@@ -239,6 +240,20 @@ private Q_SLOTS:
         } catch (const DbError &e) {
             QCOMPARE(e.message(), TakeConfirmedText);
         }
+        // the confirmation is the take's audit: its gains and losses are audited rows of the
+        // month they were posted in, and the month's carry-forward takes them in
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND (SFSH00 <> 'Y'"
+                                         " OR SHRQ00 IS DISTINCT FROM JZRQ00 OR SHSJ00 IS DISTINCT FROM JZSJ00)"),
+                          {QString::number(take)}),
+                 0);
+        {
+            DbTransaction t;
+            RunMonthCarry(24, 1002, QStringLiteral("0"), His());
+            t.commit();
+        }
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND SFJZ00 <> 'Y'"),
+                          {QString::number(take)}),
+                 0);
     }
 
     // Typed lines in other units and at another price become the counts of the take's
