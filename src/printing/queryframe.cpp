@@ -52,7 +52,7 @@ void PreviewGridPrint(YkGrid *grid, const GridPageTexts &texts)
     int headingRow = 0;
     const Sheet sheet = BuildGridSheet(*grid, sheetTexts, &headingRow);
     ShowPrintPreview(texts.Title,
-                     [sheet, headingRow](QPagedPaintDevice &device) { DrawSheet(sheet, headingRow, device, false); });
+                     [sheet, headingRow](QPagedPaintDevice &device) { DrawSheetFitted(sheet, headingRow, device); });
 }
 
 TfrmQueryFrame::TfrmQueryFrame(const QString &formName, const QString &title, QWidget *parent)
