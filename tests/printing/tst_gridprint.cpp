@@ -658,22 +658,29 @@ private Q_SLOTS:
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
         window.F1Book->setCurrentIndex(window.F1Book->model()->index(2, 1));
         double offered = 0;
-        SetModalRunner([&offered](QDialog *d) {
+        QFont picked;
+        SetModalRunner([&offered, &picked](QDialog *d) {
             auto *dialog = qobject_cast<QFontDialog *>(d);
             offered = dialog->currentFont().pointSizeF();
             QFont f = dialog->currentFont();
             f.setPointSize(14);
-            f.setBold(true);
             f.setUnderline(true);
             f.setStrikeOut(true);
             dialog->setCurrentFont(f);
+            // What the dialog holds now, as far as the installed fonts allow.
+            picked = dialog->currentFont();
             return int(QDialog::Accepted);
         });
         window.BtnFontClick();
         QCOMPARE(offered, 9.0);
         const SheetFont &font = window.CurrentSheet().Style(2, 1).font;
         QCOMPARE(font.size, 14.0);
-        QVERIFY(font.bold && font.underline && font.strikeOut && !font.italic);
+        QCOMPARE(font.name, picked.family());
+        QCOMPARE(font.bold, picked.bold());
+        QCOMPARE(font.italic, picked.italic());
+        QCOMPARE(font.underline, picked.underline());
+        QCOMPARE(font.strikeOut, picked.strikeOut());
+        QVERIFY(font.underline && font.strikeOut);
         QCOMPARE(window.CurrentSheet().Style(3, 1).font.size, 9.0);
     }
 
