@@ -386,7 +386,9 @@ private Q_SLOTS:
     // page, so that its last columns do not stand alone on a page of their own.
     void widePreviewTurnsThePage()
     {
-        for (int c = 1; c <= 8; ++c)
+        // 1,060 pixels: too wide for a portrait A4 page even at the least readable size,
+        // narrow enough for a landscape one.
+        for (int c = 1; c <= 9; ++c)
             grid->addColumn(QStringLiteral("AMT"), QStringLiteral("列%1").arg(c), 80);
         grid->columnsChanged();
         PreviewCapture preview;
@@ -396,7 +398,7 @@ private Q_SLOTS:
         const QString text = pdf->lastText();
         QCOMPARE(Pages(text), 1);
         const QString flat = Squeezed(text);
-        QVERIFY2(flat.contains(QStringLiteral("编码药品名称金额文本列1列2列3列4列5列6列7列8")), qPrintable(text));
+        QVERIFY2(flat.contains(QStringLiteral("编码药品名称金额文本列1列2列3列4列5列6列7列8列9")), qPrintable(text));
         QVERIFY(!flat.contains(QStringLiteral("&[Page]")));
     }
 
