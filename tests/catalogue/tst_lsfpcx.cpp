@@ -8,6 +8,7 @@
 #include "classfilterfixture.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QTabWidget>
 
 class TestLsfpcx : public QObject
@@ -60,7 +62,10 @@ private Q_SLOTS:
         ChooseAllCategories(screen->FilterBar);
         PdfCapture printer;
         PreviewCapture preview;
+        // Any window of its own is closed at once: the list goes straight to the preview.
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
         ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
+        SetModalRunner({});
         QCOMPARE(preview.titles.size(), 1);
         QVERIFY(preview.titles.first().endsWith(QStringLiteral("药品总库存信息")));
         const QString text = printer.lastText();

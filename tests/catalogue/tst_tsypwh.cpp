@@ -7,12 +7,14 @@
 #include "classfilterfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 
 class TestTsypwh : public QObject
@@ -68,7 +70,10 @@ private Q_SLOTS:
         ChooseAllCategories(screen->FilterBar);
         PdfCapture printer;
         PreviewCapture preview;
+        // Any window of its own is closed at once: the list goes straight to the preview.
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
         ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
+        SetModalRunner({});
         QCOMPARE(preview.titles.size(), 1);
         QVERIFY(preview.titles.first().endsWith(QStringLiteral("特殊药品信息")));
         const QString text = printer.lastText();
