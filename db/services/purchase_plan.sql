@@ -270,3 +270,23 @@ BEGIN
     UPDATE YK_YPCGJH SET CGDBH0 = P_CGDBH0 WHERE CGJHDH = h.CGJHDH;
 END;
 $$;
+
+-- Purchase plan print template ------------------------------------------------
+
+-- One row per plan: the head with the names of its store, supplier and people.
+CREATE OR REPLACE VIEW VW_YK_CGJHDZDYDJ_MSQL AS
+SELECT r.*, w.GHDWMC, s.BMMC00 AS YKBMMC, e1.ZWXM00 AS CZYXM0, e2.ZWXM00 AS CGQRXM, e3.ZWXM00 AS QRRXM0
+  FROM YK_YPCGJH r
+  LEFT JOIN BM_YPGHDW w ON w.GHDWNM = r.GHDWNM
+  LEFT JOIN BM_BMBM00 s ON s.BMBH00 = r.YKBMBH
+  LEFT JOIN BM_YGBM00 e1 ON e1.YGBH00 = r.CZYBH0
+  LEFT JOIN BM_YGBM00 e2 ON e2.YGBH00 = r.CGQRR0
+  LEFT JOIN BM_YGBM00 e3 ON e3.YGBH00 = r.QRRBH0;
+
+-- One row per line with its plan's store (the print reads only its own store's
+-- plans), the line's supplier and its purchase amount.
+CREATE OR REPLACE VIEW VW_YK_CGJHDZDYDJ_DSQL AS
+SELECT x.*, r.YKBMBH, w.GHDWMC, round(x.JHCGSL * x.GJDJ00, 2) AS C_GJJE
+  FROM YK_CGJHMX x
+  JOIN YK_YPCGJH r ON r.CGJHDH = x.CGJHDH
+  LEFT JOIN BM_YPGHDW w ON w.GHDWNM = x.GHDWNM;

@@ -128,12 +128,18 @@ YK_LAZY(lazyCrypto, void, DES_set_key_unchecked, (const_DES_cblock * key, DES_ke
 YK_LAZY(lazyXlsxWriter, void, format_set_align, (lxw_format * format, uint8_t alignment), (format, alignment))
 YK_LAZY(lazyXlsxWriter, void, format_set_bold, (lxw_format * format), (format))
 YK_LAZY(lazyXlsxWriter, void, format_set_border, (lxw_format * format, uint8_t style), (format, style))
+YK_LAZY(lazyXlsxWriter, void, format_set_bottom, (lxw_format * format, uint8_t style), (format, style))
+YK_LAZY(lazyXlsxWriter, void, format_set_font_strikeout, (lxw_format * format), (format))
 YK_LAZY(lazyXlsxWriter, void, format_set_font_name, (lxw_format * format, const char *name), (format, name))
 YK_LAZY(lazyXlsxWriter, void, format_set_font_size, (lxw_format * format, double size), (format, size))
 YK_LAZY(lazyXlsxWriter, void, format_set_italic, (lxw_format * format), (format))
+YK_LAZY(lazyXlsxWriter, void, format_set_left, (lxw_format * format, uint8_t style), (format, style))
 YK_LAZY(lazyXlsxWriter, void, format_set_num_format, (lxw_format * format, const char *num_format),
         (format, num_format))
+YK_LAZY(lazyXlsxWriter, void, format_set_right, (lxw_format * format, uint8_t style), (format, style))
 YK_LAZY(lazyXlsxWriter, void, format_set_text_wrap, (lxw_format * format), (format))
+YK_LAZY(lazyXlsxWriter, void, format_set_top, (lxw_format * format, uint8_t style), (format, style))
+YK_LAZY(lazyXlsxWriter, void, format_set_underline, (lxw_format * format, uint8_t style), (format, style))
 YK_LAZY(lazyXlsxWriter, char *, lxw_strerror, (lxw_error error_num), (error_num))
 YK_LAZY(lazyXlsxWriter, lxw_format *, workbook_add_format, (lxw_workbook * workbook), (workbook))
 YK_LAZY(lazyXlsxWriter, lxw_worksheet *, workbook_add_worksheet, (lxw_workbook * workbook, const char *sheetname),

@@ -9,7 +9,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "printing/gridprint.h"
+#include "printing/queryframe.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,9 +117,11 @@ void WalkFromColumn(YkGrid *grid, YkQuery *rows, int firstWalkColumn, bool skipR
 
 void PrintClassGrid(YkGrid *grid, const QString &title, const QString &pharmacology, const QString &dosageForm)
 {
-    PrintGrid(grid, title, QStringLiteral("药理类别:") + pharmacology + QStringLiteral("  剂型:") + dosageForm,
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
+    // The list's own print: the classes chosen in the page head, the page number counted.
+    PreviewGridPrint(grid,
+                     {title, QStringLiteral("药理类别:") + pharmacology + QStringLiteral("    剂型:") + dosageForm,
+                      QStringLiteral("第: &[Page] 页"), QStringLiteral("操作员:") + SessionEmployeeName,
+                      QStringLiteral("打印日期：") + ServerDate()});
 }
 
 void SetModeControls(QWidget *form, bool browse, std::initializer_list<QWidget *> browsing,

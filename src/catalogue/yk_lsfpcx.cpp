@@ -12,7 +12,7 @@
 #include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "printing/gridprint.h"
+#include "printing/queryframe.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -190,9 +190,9 @@ void TfrmYK_LSFPCX::TBtnPrintClick()
 {
     if (QueryDrug->IsEmpty())
         return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品总库存信息"), QString(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(),
-              QStringLiteral("第: &[Page] 页"), QString());
+    PreviewGridPrint(DBGridEh1,
+                     {HospitalFullName + QStringLiteral("药品总库存信息"), QString(), QStringLiteral("第: &[Page] 页"),
+                      QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate()});
 }
 
 void TfrmYK_LSFPCX::TBtnExitClick()

@@ -332,12 +332,16 @@ void TfrmMessage::btnPrintClick()
 {
     try {
         auto dev = OpenPrintDevice(windowTitle());
-        if (!dev)
-            throw std::runtime_error("no printer");
+        if (!dev) {
+            ShowErrorDetail(QStringLiteral("打印设置"), QStringLiteral("获取打印设备时出错!"));
+            return;
+        }
         dev->setPageSize(QPageSize(QSizeF(15.0, 15.0), QPageSize::Millimeter));
         QPainter p;
-        if (!p.begin(dev.get()))
-            throw std::runtime_error("cannot start the print job");
+        if (!p.begin(dev.get())) {
+            ShowError(QStringLiteral("打印时出错！"));
+            return;
+        }
         QFont f(QStringLiteral("宋体"), 11);
         f.setBold(true);
         p.setFont(f);

@@ -10,6 +10,7 @@
 namespace {
 PrintDeviceFactory g_factory;
 PrinterChooser g_chooser;
+PrinterNameChooser g_nameChooser;
 } // namespace
 
 bool ChoosePrinter(QPagedPaintDevice &device, const QString &jobName)
@@ -29,15 +30,37 @@ void SetPrinterChooser(PrinterChooser chooser)
     g_chooser = std::move(chooser);
 }
 
-std::unique_ptr<QPagedPaintDevice> OpenPrintDevice(const QString &jobName)
+std::unique_ptr<QPagedPaintDevice> OpenPrintDevice(const QString &jobName, const QString &printerName)
 {
     if (g_factory)
-        return g_factory(jobName);
-    if (QPrinterInfo::defaultPrinter().isNull())
+        return g_factory(jobName, printerName);
+    QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo() : QPrinterInfo::printerInfo(printerName);
+    if (info.isNull())
+        info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
         return nullptr;
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setDocName(jobName);
     return printer;
+}
+
+bool ChoosePrinterName(QString &printerName, const QString &caption)
+{
+    if (g_nameChooser)
+        return g_nameChooser(printerName);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    QPrinter printer(info.isNull() ? QPrinterInfo::defaultPrinter() : info, QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, qApp->activeWindow());
+    dialog.setWindowTitle(caption);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return false;
+    printerName = printer.printerName();
+    return true;
+}
+
+void SetPrinterNameChooser(PrinterNameChooser chooser)
+{
+    g_nameChooser = std::move(chooser);
 }
 
 void SetPrintDeviceFactory(PrintDeviceFactory factory)

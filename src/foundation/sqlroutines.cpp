@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/messages.h"
 #include "foundation/session.h"
 #include "foundation/textfit.h"
 
@@ -138,9 +139,11 @@ QString IncCode(const QString &codeIn)
 
 QString MoneyToChinese(double amount)
 {
-    // Said by the caller: these routines show nothing themselves.
-    if (!(amount <= 9999999999999.99))
-        throw std::overflow_error(QStringLiteral("金额溢出.").toStdString());
+    // A print goes on with the capitals left empty rather than stopping halfway.
+    if (!(amount <= 9999999999999.99)) {
+        ShowError(QStringLiteral("金额溢出."));
+        return QString();
+    }
     if (amount == 0)
         return QStringLiteral("零元");
     static const QString figures = QStringLiteral("零壹贰叁肆伍陆柒捌玖");

@@ -35,7 +35,8 @@ bool IsValidDateStr(const QString &text);
 QString DateToChineseText(const QString &text);
 
 QString IncCode(const QString &code);
-// The amount in Chinese capital figures; std::overflow_error ("金额溢出.") above 9999999999999.99.
+// The amount in Chinese capital figures; above 9999999999999.99 (or not a number) it says
+// "金额溢出." and gives the empty text.
 QString MoneyToChinese(double amount);
 bool HasAtMost3Decimals(const QString &text);
 QString PadRight(const QString &text, int len, QChar ch);

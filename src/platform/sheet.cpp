@@ -49,14 +49,16 @@ QString Sheet::Text(int row, int column) const
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        // A fixed number of decimals ("0.00", "#,##0.000") shows them all.
-        static const QRegularExpression fixed(QStringLiteral("^[#,]*0(?:\\.(0+))?$"));
+        // A fixed number of decimals ("0.00", "#,##0.000") shows them all, after a currency
+        // sign ("¥#,##0.00") or as a percentage ("0.00%") when the format says so.
+        static const QRegularExpression fixed(QStringLiteral("^(\\x{00A5}?)[#,]*0(?:\\.(0+))?(%?)$"));
         const QRegularExpressionMatch m = fixed.match(Style(row, column).numberFormat);
         if (m.hasMatch()) {
-            QString text = QString::number(v.toDouble(), 'f', int(m.capturedLength(1)));
+            const double value = m.capturedLength(3) > 0 ? v.toDouble() * 100 : v.toDouble();
+            QString text = QString::number(value, 'f', int(m.capturedLength(2)));
             if (Style(row, column).numberFormat.contains(QLatin1Char(',')))
-                text = QLocale(QLocale::C).toString(v.toDouble(), 'f', int(m.capturedLength(1)));
-            return text;
+                text = QLocale(QLocale::C).toString(value, 'f', int(m.capturedLength(2)));
+            return m.captured(1) + text + m.captured(3);
         }
         return QString::number(v.toDouble(), 'g', 15);
     }
@@ -130,6 +132,32 @@ void Sheet::SetAlignment(const SheetRange &range, SheetHAlign hAlign, SheetVAlig
 void Sheet::SetWrap(const SheetRange &range, bool wrap)
 {
     ChangeStyles(range, [=](SheetStyle &s) { s.wrap = wrap; });
+}
+
+void Sheet::SetNumberFormat(const SheetRange &range, const QString &format)
+{
+    ChangeStyles(range, [=](SheetStyle &s) { s.numberFormat = format; });
+}
+
+void Sheet::SetLines(const SheetRange &range, Lines lines)
+{
+    for (int r = range.top; r <= range.bottom; ++r) {
+        for (int c = range.left; c <= range.right; ++c) {
+            int outer = 0;
+            outer |= c == range.left ? EdgeLeft : 0;
+            outer |= r == range.top ? EdgeTop : 0;
+            outer |= c == range.right ? EdgeRight : 0;
+            outer |= r == range.bottom ? EdgeBottom : 0;
+            const int edges = lines == Lines::All     ? int(EdgeAll)
+                              : lines == Lines::Outer ? outer
+                              : lines == Lines::Inner ? EdgeAll & ~outer
+                                                      : 0;
+            ChangeStyles({r, c, r, c}, [edges](SheetStyle &s) {
+                s.border = edges == EdgeAll;
+                s.edges = edges == EdgeAll ? 0 : edges;
+            });
+        }
+    }
 }
 
 void Sheet::SetBorder(const SheetRange &range, bool border)

@@ -14,18 +14,26 @@ struct SheetFont {
     double size = 9; // points
     bool bold = false;
     bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
     friend bool operator==(const SheetFont &, const SheetFont &) = default;
 };
 
 enum class SheetHAlign { General, Left, Centre, Right };
+enum SheetEdge { EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8, EdgeAll = 15 };
 enum class SheetVAlign { Top, Centre, Bottom };
 
 struct SheetStyle {
+    // The sides a cell has a line on (border or edges).
+    int Edges() const { return border ? EdgeAll : edges; }
+
     SheetFont font;
     SheetHAlign hAlign = SheetHAlign::General;
     SheetVAlign vAlign = SheetVAlign::Bottom;
     bool wrap = false;
     bool border = false; // a thin frame on all four sides
+    // Thin lines on single sides (SheetEdge bits), where border does not frame the whole cell.
+    int edges = 0;
     // How a number or a date shows, in the workbook's own codes ("0.00", "#,##0.00",
     // "yyyy.mm.dd"); empty: the general form.
     QString numberFormat;
@@ -80,6 +88,11 @@ public:
     void SetAlignment(const SheetRange &range, SheetHAlign hAlign, SheetVAlign vAlign);
     void SetWrap(const SheetRange &range, bool wrap);
     void SetBorder(const SheetRange &range, bool border);
+    // Lines of a range: its outer frame, the lines between its cells, or both; none
+    // clears every line of the range.
+    enum class Lines { None, Outer, Inner, All };
+    void SetLines(const SheetRange &range, Lines lines);
+    void SetNumberFormat(const SheetRange &range, const QString &format);
 
     // The top left cell holds the value of a merged range. Throws std::invalid_argument
     // when the range overlaps one merged before.

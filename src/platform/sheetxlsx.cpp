@@ -59,13 +59,27 @@ lxw_format *MakeFormat(lxw_workbook *wb, const SheetStyle &s)
         format_set_bold(f);
     if (s.font.italic)
         format_set_italic(f);
+    if (s.font.underline)
+        format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    if (s.font.strikeOut)
+        format_set_font_strikeout(f);
     if (s.hAlign != SheetHAlign::General)
         format_set_align(f, HAlignOf(s.hAlign));
     format_set_align(f, VAlignOf(s.vAlign));
     if (s.wrap)
         format_set_text_wrap(f);
-    if (s.border)
+    if (s.border) {
         format_set_border(f, LXW_BORDER_THIN);
+    } else {
+        if (s.edges & EdgeLeft)
+            format_set_left(f, LXW_BORDER_THIN);
+        if (s.edges & EdgeTop)
+            format_set_top(f, LXW_BORDER_THIN);
+        if (s.edges & EdgeRight)
+            format_set_right(f, LXW_BORDER_THIN);
+        if (s.edges & EdgeBottom)
+            format_set_bottom(f, LXW_BORDER_THIN);
+    }
     if (!s.numberFormat.isEmpty())
         format_set_num_format(f, s.numberFormat.toUtf8().constData());
     return f;

@@ -31,15 +31,20 @@ QString ChineseDate(const QDate &d)
     return d.toString(QStringLiteral("yyyy年MM月dd日"));
 }
 
-// Fills a combo with the rows of a statement: the first column the codes, the second the captions.
-void FillFromSql(QComboBox *box, const QString &sql)
+// Fills a combo with the rows of a statement. A list statement gives the codes in its first
+// column and the captions in its second; a look-up statement names the name first and the
+// code second (then the pinyin and wubi codes), and the code is what its statement compares.
+void FillFromSql(QComboBox *box, const QString &sql, bool lookUp)
 {
     QStringList ids;
     try {
         QSqlQuery q = His().exec(sql);
+        const int codeColumn = lookUp ? 1 : 0;
+        const int captionColumn = lookUp ? 0 : 1;
         while (q.next()) {
-            ids << q.value(0).toString();
-            box->addItem(q.record().count() > 1 ? q.value(1).toString() : q.value(0).toString());
+            const bool twoColumns = q.record().count() > 1;
+            ids << q.value(twoColumns ? codeColumn : 0).toString();
+            box->addItem(q.value(twoColumns ? captionColumn : 0).toString());
         }
     } catch (const DbError &) {
         box->clear();
@@ -134,7 +139,7 @@ QWidget *TFrm_Tpl_ParamValue::BuildControl(const TSqlParam &p, int templateId)
     case 6: {
         auto *c = new QComboBox(PnlCtrl);
         c->setEditable(p.editType == 6);
-        FillFromSql(c, p.comboStr);
+        FillFromSql(c, p.comboStr, p.editType == 6);
         if (p.editType == 6)
             c->setCurrentIndex(-1);
         w = c;

@@ -23,8 +23,6 @@
 #include <QMenuBar>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -332,9 +330,7 @@ void TFrm_Tpl_Preview::DrawReport()
         m_renderer->DrawRecord(column, row);
     } catch (const TemplateCancelled &) {
         // Nothing half drawn is kept.
-        m_mirror = Sheet();
-        m_renderer->BeginReport();
-        m_pages.pages.clear();
+        DiscardPages();
     } catch (...) {
         m_renderer->Cancelled = nullptr;
         EndReport();
@@ -343,6 +339,13 @@ void TFrm_Tpl_Preview::DrawReport()
     m_renderer->Cancelled = nullptr;
     EndReport();
     ShowPage(1);
+}
+
+void TFrm_Tpl_Preview::DiscardPages()
+{
+    m_mirror = Sheet();
+    m_renderer->BeginReport();
+    m_pages.pages.clear();
 }
 
 void TFrm_Tpl_Preview::ShowPage(int page)
@@ -471,7 +474,7 @@ bool TFrm_Tpl_Preview::PrintPages(int first, int last)
     last = std::clamp(last, 1, m_pages.Count());
     if (first > last)
         return false;
-    std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(JobTitle);
+    std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(JobTitle, m_printerName);
     if (!device)
         return false;
     m_printing = true;
@@ -504,9 +507,10 @@ bool TFrm_Tpl_Preview::PrintPages(int first, int last)
 
 void TFrm_Tpl_Preview::actPrinterExecute()
 {
-    QPrinter printer;
-    QPrintDialog dlg(&printer, this);
-    ShowModal(&dlg);
+    // The printer chosen here takes every later print of this preview.
+    QString name = m_printerName;
+    if (ChoosePrinterName(name, actPrinter->text()))
+        m_printerName = name;
 }
 
 void TFrm_Tpl_Preview::TlBtnRefreshClick()
@@ -585,6 +589,8 @@ void RunDocumentPrint(TemplateDataSet &master, TemplateDataSet *detail, const QS
     int column = 0;
     int row = 0;
     master.First();
+    // The page opened for the report stays blank when there is no document to draw on it.
+    const bool anyDocument = !master.Eof();
     {
         LongJob job;
         form.SetCancelCheck([&job] { return job.Cancelled(); });
@@ -607,6 +613,8 @@ void RunDocumentPrint(TemplateDataSet &master, TemplateDataSet *detail, const QS
         }
     }
     form.SetCancelCheck(nullptr);
+    if (!anyDocument)
+        form.DiscardPages();
     form.EndReport();
     form.ShowPage(1);
     master.Close();
@@ -647,6 +655,7 @@ void InstallTemplateEngine()
 {
     TPrintTemplate::SetParamAsker(AskTemplateParams);
     SetTemplateEngine([](const TemplatePrintRequest &r) {
-        PrintByTemplate(r.masterSql, r.detailSql, r.mode, r.templateId, r.params);
+        PrintByTemplate(r.masterSql, r.params, r.detailSql, r.detailParams.isEmpty() ? r.params : r.detailParams,
+                        r.mode, r.templateId);
     });
 }

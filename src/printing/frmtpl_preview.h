@@ -39,6 +39,8 @@ public:
     int CurrentPage() const { return m_current; }
     void DrawReport();
     void DrawRecord(int &cellColumn, int &cellRow);
+    // Forgets every page drawn so far (and the spreadsheet copy).
+    void DiscardPages();
     // Asked while pages are drawn; true stops the drawing (TemplateCancelled).
     void SetCancelCheck(std::function<bool()> cancelled);
     // Told whenever a page of the report is finished (the number of pages so far).
@@ -107,6 +109,7 @@ private:
     int m_current = 0;
     bool m_exportable = false;
     bool m_printing = false;
+    QString m_printerName; // chosen through actPrinter; empty: the default printer
 };
 
 // Trimmed text as a whole number; 0 when it is not one.

@@ -3,10 +3,12 @@
 // rows on a sheet under a title, a condition line and an optional third heading, with
 // the grid's footer totals and two footer lines below.
 #include "platform/sheet.h"
+#include "printing/sheetview.h"
 
 #include <QDialog>
 #include <QString>
 
+class QComboBox;
 class QPagedPaintDevice;
 class QPushButton;
 class QTableView;
@@ -27,10 +29,13 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
 
 // Draws the sheet on the device, scaled to the page width, the heading row repeated on
 // every page and the page number at the foot; the cancel dialog may stop it between pages.
-// A sheet too wide to stay readable prints in bands of columns, unless fitToWidth: a
-// report whose columns belong on one sheet of paper is scaled down as far as it takes.
+// A list too wide for the page runs on in further bands of columns, each repeating the
+// list's code and name columns, unless fitToWidth: a report whose columns belong on one
+// sheet of paper is scaled down as far as it takes.
 void DrawSheet(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool withAbortDialog,
                bool fitToWidth = false);
+// The same on a page turned to landscape first when the sheet is wider than it.
+void DrawSheetFitted(const Sheet &sheet, int headingRow, QPagedPaintDevice &device, bool fitToWidth = false);
 
 class TfrmPrintGrid : public QDialog
 {
@@ -41,10 +46,30 @@ public:
 
     // "重新统计"
     void BuildSheet();
-    // "打印": on the selected printer; without one in the preview.
+    // "打印": on the printer chosen under "打印设置" (else the default); without a printer
+    // in the preview.
     void BtnPrintClick();
     // "保存文件": an .xlsx workbook.
     void BtnSaveClick();
+    // "打开文件": a workbook read into the sheet; a file that cannot be read changes nothing.
+    void BtnOpenClick();
+    // "打印设置": the printer the prints of this window go to.
+    void BtnPrintSetupClick();
+    // "显示比例：" in percent.
+    void SetZoom(int percent);
+    // "设置字体": the font dialog for the selection.
+    void BtnFontClick();
+    // "选择": every cell of the sheet.
+    void SelectAllClick();
+    // The tool bar's alignment: horizontal as given, wrapped, at the bottom.
+    void AlignOnToolBar(SheetHAlign align);
+    // The menu's alignments, each keeping the other direction.
+    void AlignHorizontally(SheetHAlign align);
+    void AlignVertically(SheetVAlign align);
+    // "普通格式", "货币格式", "千位分隔符", "百分数": the number format of the selection.
+    void SetNumberFormat(const QString &format);
+    // "清除边框", "生成外边框", "生成内边框", "生成内外边框".
+    void SetLines(Sheet::Lines lines);
 
     const Sheet &CurrentSheet() const { return m_sheet; }
     QTableView *F1Book;
@@ -52,14 +77,20 @@ public:
     QPushButton *BtnSave;
     QPushButton *BtnRebuild;
     QPushButton *BtnExit;
+    QComboBox *CmbZoom;
 
 private:
-    class SheetModel;
+    QList<SheetRange> Selection() const;
+    template <typename Change> void ChangeSelection(Change change);
+    void ShowCurrentSheet();
+
     YkGrid *m_grid;
     GridPrintTexts m_texts;
     Sheet m_sheet;
     int m_headingRow = 0;
-    SheetModel *m_model;
+    int m_zoom = 100;
+    QString m_printerName;
+    SheetTableModel *m_model;
 };
 
 // Shows the print-grid window modally for the grid (arguments in this order).

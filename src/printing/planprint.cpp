@@ -16,7 +16,7 @@ namespace {
 
 const int PlanRows = 40;
 
-struct Column {
+struct PlanColumn {
     QString field;
     QString heading;
     int width;
@@ -50,26 +50,26 @@ QString empty(const QSqlRecord &, const QString &)
     return QString();
 }
 
-QList<Column> planColumns()
+QList<PlanColumn> planColumns()
 {
-    QList<Column> cols{{QStringLiteral("YPMC00"), QStringLiteral("         品   名"), 20, trimmed},
-                       {QStringLiteral("YPGG00"), QStringLiteral("  规 格"), 8, plain},
-                       {QStringLiteral("CGDW00"), QStringLiteral("单位"), 3, plain},
-                       {QStringLiteral("JHCGSL"), QStringLiteral(" 数量"), 5, pad6},
-                       {QStringLiteral("GJDJ00"), QStringLiteral("购进价"), 5, pad6}};
+    QList<PlanColumn> cols{{QStringLiteral("YPMC00"), QStringLiteral("         品   名"), 20, trimmed},
+                           {QStringLiteral("YPGG00"), QStringLiteral("  规 格"), 8, plain},
+                           {QStringLiteral("CGDW00"), QStringLiteral("单位"), 3, plain},
+                           {QStringLiteral("JHCGSL"), QStringLiteral(" 数量"), 5, pad6},
+                           {QStringLiteral("GJDJ00"), QStringLiteral("购进价"), 5, pad6}};
     if (ParamYF_SFXSGJJ == QLatin1String("Y")) {
-        cols << Column{QStringLiteral("C_GJJE"), QStringLiteral("  金 额"), 7, amount}
-             << Column{QStringLiteral("KCSL00"), QStringLiteral("库存数"), 5, pad6}
-             << Column{QStringLiteral("SCCJZW"), QStringLiteral(" 厂  家"), 7, plain};
+        cols << PlanColumn{QStringLiteral("C_GJJE"), QStringLiteral("  金 额"), 7, amount}
+             << PlanColumn{QStringLiteral("KCSL00"), QStringLiteral("库存数"), 5, pad6}
+             << PlanColumn{QStringLiteral("SCCJZW"), QStringLiteral(" 厂  家"), 7, plain};
         if (IsSite(Site::S4))
-            cols << Column{QString(), QStringLiteral(" 备注"), 8, empty};
+            cols << PlanColumn{QString(), QStringLiteral(" 备注"), 8, empty};
         else
-            cols << Column{QStringLiteral("GMP000"), QStringLiteral("GMP"), 3, gmp}
-                 << Column{QString(), QStringLiteral(" 备注"), 5, empty};
+            cols << PlanColumn{QStringLiteral("GMP000"), QStringLiteral("GMP"), 3, gmp}
+                 << PlanColumn{QString(), QStringLiteral(" 备注"), 5, empty};
     } else {
-        cols << Column{QStringLiteral("SCCJZW"), QStringLiteral("        厂    家"), 20, plain}
-             << Column{QStringLiteral("GMP000"), QStringLiteral("GMP"), 3, gmp}
-             << Column{QStringLiteral("ZBXH00"), QStringLiteral(" 中标序号"), 11, plain};
+        cols << PlanColumn{QStringLiteral("SCCJZW"), QStringLiteral("        厂    家"), 20, plain}
+             << PlanColumn{QStringLiteral("GMP000"), QStringLiteral("GMP"), 3, gmp}
+             << PlanColumn{QStringLiteral("ZBXH00"), QStringLiteral(" 中标序号"), 11, plain};
     }
     return cols;
 }
@@ -134,11 +134,11 @@ protected:
                       {QStringLiteral("供货单位:") + row.value(QStringLiteral("GHDWMC")).toString(), 44},
                       {QStringLiteral("№") + m_number, 8}},
                      false, job.HeadingFont);
-        job.PrintRow(BuildRow(m_columns, [](const Column &c) { return c.heading; }), true, job.BodyFont);
+        job.PrintRow(BuildRow(m_columns, [](const PlanColumn &c) { return c.heading; }), true, job.BodyFont);
     }
     CellRow DataRow(const QSqlRecord &row) const override
     {
-        return BuildRow(m_columns, [&row](const Column &c) { return c.text(row, c.field); });
+        return BuildRow(m_columns, [&row](const PlanColumn &c) { return c.text(row, c.field); });
     }
     void AddSums(const QSqlRecord &row) override { m_sum += Money::FromVariant(row.value(QStringLiteral("C_GJJE"))); }
     void PrintSubtotal(TCanvasPrintJob &) override {}
@@ -163,12 +163,12 @@ protected:
     }
     CellRow FillerRow() const override
     {
-        return BuildRow(m_columns, [](const Column &) { return QString(); });
+        return BuildRow(m_columns, [](const PlanColumn &) { return QString(); });
     }
     void PrintClosing(TCanvasPrintJob &job, const QSqlRecord *lastRow) override
     {
         job.PrintRow(BuildRow(m_columns,
-                              [this](const Column &c) {
+                              [this](const PlanColumn &c) {
                                   if (c.field == QLatin1String("YPMC00"))
                                       return QStringLiteral("合 计");
                                   if (c.field == QLatin1String("C_GJJE"))
@@ -182,7 +182,7 @@ protected:
 
 private:
     QString m_number;
-    QList<Column> m_columns;
+    QList<PlanColumn> m_columns;
     QString m_printDate;
     Money m_sum;
 };
@@ -194,12 +194,13 @@ void PrintPurchasePlan(const QString &CGJHDH, bool Flag)
     const QString slot = CustomPrintSlot(0);
     if (slot != QLatin1String("N")) {
         TemplatePrintRequest request;
-        request.masterSql = QStringLiteral("SELECT R.*, W.GHDWMC FROM YK_YPCGJH R"
-                                           " LEFT JOIN BM_YPGHDW W ON R.GHDWNM = W.GHDWNM WHERE R.CGJHDH = ?");
-        request.detailSql = QStringLiteral("SELECT row_number() OVER (ORDER BY X.GHDWNM, X.CGMXXH) AS No0000, X.*,"
-                                           " ROUND(X.JHCGSL*X.GJDJ00,2) AS C_GJJE FROM YK_CGJHMX X"
-                                           " WHERE X.CGJHDH = ? ORDER BY X.GHDWNM, X.CGMXXH");
+        request.masterSql = QStringLiteral("SELECT * FROM VW_YK_CGJHDZDYDJ_MSQL WHERE CGJHDH = ?");
+        // Only the lines of a plan of this store.
+        request.detailSql = QStringLiteral("SELECT a.*, row_number() OVER (ORDER BY a.GHDWNM, a.CGMXXH) AS No0000"
+                                           " FROM VW_YK_CGJHDZDYDJ_DSQL a WHERE a.CGJHDH = ? AND a.YKBMBH = ?"
+                                           " ORDER BY a.GHDWNM, a.CGMXXH");
         request.params = {CGJHDH};
+        request.detailParams = {CGJHDH, StoreDeptId};
         request.mode = Flag ? QStringLiteral("1") : QStringLiteral("0");
         request.templateId = slot;
         if (PrintThroughTemplate(request))

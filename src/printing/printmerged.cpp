@@ -334,14 +334,8 @@ void printFixedPages(const QList<QSqlRecord> &rows, Money discount, const QStrin
             }
         }
     };
+    // This layout is always previewed first; the user prints from the preview.
     const QString jobName = QStringLiteral("入库单合并打印");
-    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(jobName)) {
-        TCanvasPrintJob job(std::move(printer), jobName);
-        job.Begin();
-        draw(job);
-        job.End();
-        return;
-    }
     ShowPrintPreview(jobName, [&](QPagedPaintDevice &device) {
         TCanvasPrintJob job(device, jobName);
         job.Begin();
@@ -361,7 +355,9 @@ bool printThroughTemplate(const QString &numbers, bool reprint, int kind)
     const QString order = IsSite(Site::S13) && kind == 1
                               ? QStringLiteral(" ORDER BY M.QRRQ00, M.QRSJ00, M.RKDH00, D.YPRKPC")
                               : QStringLiteral(" ORDER BY M.RKDH00, D.YPRKPC");
-    request.detailSql = QStringLiteral("SELECT D.*, row_number() OVER (") + order +
+    // The lines first, then their note's head (its confirmation date, supplier, people), as
+    // the template may print either; where both name a column the line's value is read.
+    request.detailSql = QStringLiteral("SELECT D.*, M.*, row_number() OVER (") + order +
                         QStringLiteral(") AS No0000 FROM VW_YK_YPRKDZDYDJ_DSQL D JOIN VW_YK_YPRKDZDYDJ_MSQL M"
                                        " ON D.RKDH00 = M.RKDH00 WHERE D.RKDH00") +
                         InList + order;
@@ -510,7 +506,7 @@ void PrintStockReturnsMerged(const QString &List, bool Direct, int Slot)
         TemplatePrintRequest request;
         request.masterSql =
             QStringLiteral("SELECT * FROM VW_YK_YPTKZDYDJ_MSQL WHERE RKDH00") + InList + QStringLiteral(" LIMIT 1");
-        request.detailSql = QStringLiteral("SELECT D.*, row_number() OVER (ORDER BY M.RKDH00) AS No0000"
+        request.detailSql = QStringLiteral("SELECT D.*, M.*, row_number() OVER (ORDER BY M.RKDH00) AS No0000"
                                            " FROM VW_YK_YPTKZDYDJ_DSQL D JOIN VW_YK_YPTKZDYDJ_MSQL M"
                                            " ON D.RKDH00 = M.RKDH00 WHERE D.RKDH00") +
                             InList + QStringLiteral(" ORDER BY M.RKDH00");

@@ -21,13 +21,8 @@ namespace {
 // of the routine's range shows its message and leaves the capital empty.
 QString Capitals(Money amount, bool withSign)
 {
-    try {
-        const QString text = MoneyToChinese(std::abs(amount.ToDouble()));
-        return withSign && amount.Units() < 0 ? QStringLiteral("-") + text : text;
-    } catch (const std::overflow_error &e) {
-        ShowInfo(QString::fromUtf8(e.what()));
-        return QString();
-    }
+    const QString text = MoneyToChinese(std::abs(amount.ToDouble()));
+    return !text.isEmpty() && withSign && amount.Units() < 0 ? QStringLiteral("-") + text : text;
 }
 
 QString Figure(Money amount)

@@ -24,13 +24,8 @@ struct SheetCaptions {
 // routine's range shows its message and leaves the capitals empty.
 QString Capitals(Money amount)
 {
-    try {
-        const QString text = MoneyToChinese(std::abs(amount.ToDouble()));
-        return amount.Units() < 0 ? QStringLiteral("-") + text : text;
-    } catch (const std::overflow_error &e) {
-        ShowInfo(QString::fromUtf8(e.what()));
-        return QString();
-    }
+    const QString text = MoneyToChinese(std::abs(amount.ToDouble()));
+    return !text.isEmpty() && amount.Units() < 0 ? QStringLiteral("-") + text : text;
 }
 
 struct Totals {

@@ -52,7 +52,7 @@ void PreviewGridPrint(YkGrid *grid, const GridPageTexts &texts)
     int headingRow = 0;
     const Sheet sheet = BuildGridSheet(*grid, sheetTexts, &headingRow);
     ShowPrintPreview(texts.Title, [sheet, headingRow, fit = texts.FitToWidth](QPagedPaintDevice &device) {
-        DrawSheet(sheet, headingRow, device, false, fit);
+        DrawSheetFitted(sheet, headingRow, device, fit);
     });
 }
 

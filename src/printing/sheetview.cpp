@@ -15,6 +15,8 @@ QFont FontOf(const SheetFont &f)
     font.setPointSizeF(f.size > 0 ? f.size : 9);
     font.setBold(f.bold);
     font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
     return font;
 }
 
@@ -61,6 +63,18 @@ void SheetTableModel::SetSheet(const Sheet *sheet)
     endResetModel();
 }
 
+void SheetTableModel::CellsChanged()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void SheetTableModel::SetZoom(double zoom)
+{
+    m_zoom = zoom > 0 ? zoom : 1;
+    CellsChanged();
+}
+
 int SheetTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() || !m_sheet ? 0 : m_sheet->RowCount();
@@ -79,8 +93,11 @@ QVariant SheetTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return m_sheet->Text(index.row(), index.column());
-    case Qt::FontRole:
-        return FontOf(s.font);
+    case Qt::FontRole: {
+        QFont font = FontOf(s.font);
+        font.setPointSizeF(font.pointSizeF() * m_zoom);
+        return font;
+    }
     case Qt::TextAlignmentRole:
         return static_cast<int>(AlignmentOf(s));
     default:

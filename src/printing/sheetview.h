@@ -18,6 +18,10 @@ public:
     // Shows another sheet (or the same one after it changed).
     void SetSheet(const Sheet *sheet);
     const Sheet *GetSheet() const { return m_sheet; }
+    // Tells the views that the looks or values of the same cells changed (the selection stays).
+    void CellsChanged();
+    // Fonts shown at this share of their size.
+    void SetZoom(double zoom);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -25,6 +29,7 @@ public:
 
 private:
     const Sheet *m_sheet;
+    double m_zoom = 1;
 };
 
 // Puts the model into the view and gives the view the sheet's merges, widths and heights.

@@ -7,10 +7,11 @@
 #include <functional>
 
 struct TemplatePrintRequest {
-    QString masterSql;   // the document head; "?" placeholders take params
-    QString detailSql;   // the document lines, numbered No0000
-    QVariantList params; // bound to both statements
-    QString mode;        // "0" preview, anything else print at once
+    QString masterSql;         // the document head; "?" placeholders take params
+    QString detailSql;         // the document lines, numbered No0000
+    QVariantList params;       // bound to both statements
+    QVariantList detailParams; // when given, bound to the lines' statement instead
+    QString mode;              // "0" preview, anything else print at once
     QString templateId;
 };
 

@@ -63,9 +63,6 @@ struct ReceiptRoutes {
                        const QString &settlementName, const QString &supplier, const QString &plainNumbers,
                        const QString &extra)>
         PrintPaymentNotice;
-    // The copies dialog of confirmed documents: how many copies, 0 when cancelled; one
-    // copy while there is none.
-    std::function<int()> AskPrintCopies;
     // A return to a supplier on paper, as the returns' own screens print it.
     std::function<void(const QString &number, int flag, int slot)> PrintSupplierReturn;
 };

@@ -1,12 +1,10 @@
 #include "receipt/receiptprintroutes.h"
 
-#include "printing/printcopies.h"
+#include "printing/documentroutes.h"
 #include "printing/printky.h"
-#include "printing/printstockreturn.h"
 #include "printing/printsummaries.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/researchreceipt.h"
-#include "receipt/storereturn.h"
 
 void InstallReceiptPrintRoutes()
 {
@@ -17,7 +15,6 @@ void InstallReceiptPrintRoutes()
                                    const QString &returnNos) {
         PrintPaymentNotice(receipts, returns, className, settlement, supplier, receiptNos, returnNos);
     };
-    routes.AskPrintCopies = [] { return AskPrintCopies(); };
-    StoreReturnScreenRoutes().PrintStockReturn = &PrintStockReturnNote;
+    InstallDocumentRoutes();
     SetResearchReceiptPrinter(&PrintKYReceipt);
 }

@@ -196,15 +196,3 @@ void ConfirmStoreReturn(StoreReturnConfirmation &c, SqlSession &db)
     QSqlQuery state = db.exec(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00=?"), {number});
     c.state = state.next() ? state.value(0).toString().trimmed() : QString();
 }
-
-StoreReturnRoutes &StoreReturnScreenRoutes()
-{
-    static StoreReturnRoutes routes;
-    return routes;
-}
-
-void PrintStockReturn(const QString &number, bool reprint, int slot)
-{
-    if (const auto &print = StoreReturnScreenRoutes().PrintStockReturn)
-        print(number, reprint, slot);
-}

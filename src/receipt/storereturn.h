@@ -53,12 +53,3 @@ struct StoreReturnConfirmation {
 // posts store, ledger and the pharmacy's stock), then the state it waits in. A note
 // confirmed meanwhile at another workstation throws with the system's words.
 void ConfirmStoreReturn(StoreReturnConfirmation &c, SqlSession &db = His());
-
-// The print of a return note; another part of the program installs it (number,
-// reprint, template slot). Until then printing is skipped.
-struct StoreReturnRoutes {
-    std::function<void(const QString &number, bool reprint, int slot)> PrintStockReturn;
-};
-StoreReturnRoutes &StoreReturnScreenRoutes();
-// Prints through the installed routine, when there is one.
-void PrintStockReturn(const QString &number, bool reprint, int slot);

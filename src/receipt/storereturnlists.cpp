@@ -8,6 +8,7 @@
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/storereturn.h"
 
@@ -121,8 +122,7 @@ bool PrintConfirmedReturn(const QString &number, bool askCopies)
     int copies = 1;
     if (askCopies && ParamCache &&
         ParamCache->GetCS(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("N")) == QLatin1String("Y")) {
-        const auto &ask = ReceiptScreenRoutes().AskPrintCopies;
-        copies = ask ? ask() : 1;
+        copies = AskCopiesToPrint();
         if (copies <= 0)
             return false;
     }

@@ -16,6 +16,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "printing/printreceipt.h"
 #include "receipt/receiptcolumns.h"
 #include "receipt/receiptconfirm.h"
@@ -232,8 +233,7 @@ bool TfrmYK_RKQR::printConfirmed(const QString &number)
     }
     int copies = 1;
     if (param(QStringLiteral("YK_RCKDQRSFDYDF")) == QLatin1String("Y")) {
-        const auto &ask = ReceiptScreenRoutes().AskPrintCopies;
-        copies = ask ? ask() : 1;
+        copies = AskCopiesToPrint();
         if (copies <= 0)
             return false;
     }

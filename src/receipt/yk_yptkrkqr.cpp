@@ -12,6 +12,7 @@
 #include "foundation/storelock.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/storereturn.h"
 #include "receipt/storereturnlists.h"

@@ -16,13 +16,13 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/canvasjob.h"
+#include "printing/documentroutes.h"
 #include "printing/gridprint.h"
 #include "printing/printmerged.h"
 #include "printing/printsummaries.h"
 #include "printing/printsummarysheets.h"
 #include "printing/reportprint.h"
 #include "printing/templatedocs.h"
-#include "receipt/storereturn.h"
 #include "requisition/requisitionnote.h"
 
 #include <QDateEdit>

@@ -16,7 +16,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptconfirm.h"
+#include "printing/documentroutes.h"
 #include "requisition/batchpanel.h"
 #include "requisition/requisitionissue.h"
 
@@ -587,8 +587,7 @@ void TfrmYK_SLDCL::printConfirmed(const QString &number)
         return;
     int copies = 1;
     if (paramOr(QStringLiteral("YK_RCKDQRSFDYDF")) == QLatin1String("Y")) {
-        const auto &ask = ReceiptScreenRoutes().AskPrintCopies;
-        copies = ask ? ask() : 1;
+        copies = AskCopiesToPrint();
     }
     for (int i = 0; i < copies; ++i)
         once();

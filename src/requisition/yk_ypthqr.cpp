@@ -14,8 +14,8 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "printing/printsummaries.h"
-#include "receipt/receiptconfirm.h"
 #include "requisition/requisitionissue.h"
 #include "requisition/supplierreturn.h"
 #include "requisition/supplierreturnnote.h"
@@ -305,8 +305,7 @@ bool TfrmYK_YPTHQR::printConfirmed(const QString &number)
         return true;
     }
     if (cachedParam("YK_RCKDQRSFDYDF", "N") == QLatin1String("Y") && ParamYK_THCKSFXSRKPC == QLatin1String("Y")) {
-        const auto &ask = ReceiptScreenRoutes().AskPrintCopies;
-        copies = ask ? ask() : 1;
+        copies = AskCopiesToPrint();
         if (copies <= 0)
             return false;
     }

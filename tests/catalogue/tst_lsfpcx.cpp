@@ -1,5 +1,6 @@
 // Which stores and pharmacies keep a drug: the whole catalogue is listed, stopped
 // drugs and other stores' drugs included, and the holders follow the current drug.
+#include "../printing/pdfcapture.h"
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/importdaterow.h"
@@ -7,6 +8,7 @@
 #include "classfilterfixture.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QTabWidget>
 
 class TestLsfpcx : public QObject
@@ -50,6 +53,25 @@ private Q_SLOTS:
     {
         screen.reset();
         f.finish();
+    }
+
+    // The list prints with its page numbers counted, not the page macro's own text.
+    void printNumbersItsPages()
+    {
+        open();
+        ChooseAllCategories(screen->FilterBar);
+        PdfCapture printer;
+        PreviewCapture preview;
+        // Any window of its own is closed at once: the list goes straight to the preview.
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
+        SetModalRunner({});
+        QCOMPARE(preview.titles.size(), 1);
+        QVERIFY(preview.titles.first().endsWith(QStringLiteral("药品总库存信息")));
+        const QString text = printer.lastText();
+        QVERIFY2(!text.contains(QStringLiteral("&[Page]")), qPrintable(text));
+        QVERIFY2(Squeezed(text).contains(QStringLiteral("第1页")), qPrintable(text));
+        QVERIFY2(Squeezed(text).contains(QStringLiteral("操作员:")), qPrintable(text));
     }
 
     void holdersFollowTheDrug()

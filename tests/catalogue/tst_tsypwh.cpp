@@ -1,17 +1,20 @@
 // Special drug levels of the central store: the "特殊药品" tick, the grades a save
 // needs, the keys a grade cell takes, and levels written together or not at all.
+#include "../printing/pdfcapture.h"
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/yk_tsypwh.h"
 #include "classfilterfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
+#include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 
 class TestTsypwh : public QObject
@@ -58,6 +61,26 @@ private Q_SLOTS:
     {
         screen.reset();
         f.finish();
+    }
+
+    // The list prints with its page numbers counted, not the page macro's own text.
+    void printNumbersItsPages()
+    {
+        open();
+        ChooseAllCategories(screen->FilterBar);
+        PdfCapture printer;
+        PreviewCapture preview;
+        // Any window of its own is closed at once: the list goes straight to the preview.
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
+        SetModalRunner({});
+        QCOMPARE(preview.titles.size(), 1);
+        QVERIFY(preview.titles.first().endsWith(QStringLiteral("特殊药品信息")));
+        const QString text = printer.lastText();
+        QVERIFY2(!text.contains(QStringLiteral("&[Page]")), qPrintable(text));
+        QVERIFY2(Squeezed(text).contains(QStringLiteral("第1页")), qPrintable(text));
+        QVERIFY2(Squeezed(text).contains(QStringLiteral("操作员:")), qPrintable(text));
+        QVERIFY2(Squeezed(text).contains(QStringLiteral("药理类别:")), qPrintable(text));
     }
 
     void specialTickListsDrugsWithALevel()

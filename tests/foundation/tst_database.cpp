@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/printdevice.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "scriptedprompter.h"
@@ -10,6 +11,7 @@
 #include "wiretrace.h"
 
 #include <QFileInfo>
+#include <QPagedPaintDevice>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlField>
@@ -555,6 +557,19 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("张三/ws1/3/7"));
         QVERIFY(p.records.isEmpty());
+    }
+
+    // Without a printer the report's print says so in the system's words and prints nothing.
+    void errorDialogPrintWithoutPrinter()
+    {
+        ScriptedPrompter p;
+        SetPrintDeviceFactory([](const QString &, const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        TfrmMessage dlg(QStringLiteral("错误"), QStringLiteral("s"), QStringLiteral("msg\r\ndetail"), false);
+        dlg.btnPrintClick();
+        SetPrintDeviceFactory(nullptr);
+        QCOMPARE(p.records.size(), 1);
+        QCOMPARE(p.records.first().caption, QStringLiteral("打印设置"));
+        QCOMPARE(p.records.first().text, QStringLiteral("获取打印设备时出错!"));
     }
 };
 

@@ -76,7 +76,8 @@ private Q_SLOTS:
         QCOMPARE(MoneyToChinese(amount), text);
     }
 
-    // The routine shows nothing itself: the overflow reaches the caller, who reports it.
+    // An amount out of range is said in the system's words and gives no capitals; the
+    // print that asked goes on.
     void moneyOverflowIsRefused_data()
     {
         QTest::addColumn<double>("amount");
@@ -87,14 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(double, amount);
         ScriptedPrompter p;
-        QString said;
-        try {
-            MoneyToChinese(amount);
-        } catch (const std::exception &e) {
-            said = QString::fromUtf8(e.what());
-        }
-        QCOMPARE(said, QStringLiteral("金额溢出."));
-        QVERIFY(p.records.isEmpty());
+        QCOMPARE(MoneyToChinese(amount), QString());
+        QCOMPARE(p.texts(), QStringList{QStringLiteral("金额溢出.")});
     }
 
     void dates()

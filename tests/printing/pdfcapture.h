@@ -15,15 +15,17 @@ class PdfCapture
 public:
     PdfCapture()
     {
-        SetPrintDeviceFactory([this](const QString &jobName) -> std::unique_ptr<QPagedPaintDevice> {
-            const QString path = m_dir.filePath(QStringLiteral("job%1.pdf").arg(files.size()));
-            files << path;
-            jobNames << jobName;
-            auto writer = std::make_unique<QPdfWriter>(path);
-            writer->setResolution(600);
-            writer->setPageSize(pageSize);
-            return writer;
-        });
+        SetPrintDeviceFactory(
+            [this](const QString &jobName, const QString &printerName) -> std::unique_ptr<QPagedPaintDevice> {
+                const QString path = m_dir.filePath(QStringLiteral("job%1.pdf").arg(files.size()));
+                files << path;
+                jobNames << jobName;
+                printerNames << printerName;
+                auto writer = std::make_unique<QPdfWriter>(path);
+                writer->setResolution(600);
+                writer->setPageSize(pageSize);
+                return writer;
+            });
     }
     ~PdfCapture() { SetPrintDeviceFactory(nullptr); }
 
@@ -40,6 +42,8 @@ public:
 
     QStringList files;
     QStringList jobNames;
+    // The printer each job was sent to; empty for the default printer.
+    QStringList printerNames;
     // The continuous forms the store prints its notes on.
     QPageSize pageSize{QSizeF(241, 280), QPageSize::Millimeter};
 

@@ -19,17 +19,22 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QMap>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zip.h>
@@ -308,6 +313,95 @@ private Q_SLOTS:
         QVERIFY2(smallest >= 6.5, qPrintable(QString::number(smallest)));
     }
 
+    // A list too wide for the page runs on in bands of columns: each band's page shows only
+    // its own columns, repeats the code and name columns, carries the whole title and
+    // condition line, and the bands share the columns out so that none holds one alone.
+    void wideSheetPrintsInBands()
+    {
+        const QString title = QStringLiteral("第一医院药品进/出存月报（明细）");
+        const QString condition = QStringLiteral("统计日期:2026.11.01至2026.11.30药库:中心药库");
+        constexpr int figures = 14;
+        Sheet sheet;
+        const int columns = 2 + figures;
+        sheet.SetColumnWidth(0, 8);
+        sheet.SetColumnWidth(1, 16);
+        for (int c = 2; c < columns; ++c)
+            sheet.SetColumnWidth(c, 11);
+        SheetStyle line;
+        line.font.size = 16;
+        line.font.bold = true;
+        line.hAlign = SheetHAlign::Centre;
+        sheet.SetText(0, 0, title);
+        sheet.Merge({0, 0, 0, columns - 1});
+        sheet.SetStyle({0, 0, 0, columns - 1}, line);
+        sheet.SetRowHeight(0, 30);
+        line.font.size = 11;
+        line.font.bold = false;
+        line.hAlign = SheetHAlign::Left;
+        sheet.SetText(1, 0, condition);
+        sheet.Merge({1, 0, 1, columns - 1});
+        sheet.SetStyle({1, 0, 1, columns - 1}, line);
+        SheetStyle cell;
+        cell.border = true;
+        sheet.SetText(2, 0, QStringLiteral("编码"));
+        sheet.SetText(2, 1, QStringLiteral("名称"));
+        for (int c = 2; c < columns; ++c)
+            sheet.SetText(2, c, QStringLiteral("列%1").arg(c - 1));
+        for (int r = 3; r < 6; ++r) {
+            sheet.SetText(r, 0, QStringLiteral("Y%1").arg(r, 3, 10, QLatin1Char('0')));
+            sheet.SetText(r, 1, QStringLiteral("阿莫西林胶囊") + QString::number(r));
+            for (int c = 2; c < columns; ++c)
+                sheet.SetValue(r, c, 1234567890.25 + c);
+        }
+        sheet.SetStyle({2, 0, 5, columns - 1}, cell);
+        {
+            std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(QStringLiteral("月报"));
+            DrawSheet(sheet, 2, *device, false);
+        }
+        const QStringList pages = pdf->lastText().split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 2);
+        QMap<int, int> pagesOfColumn;
+        for (const QString &page : pages) {
+            const QString flat = Squeezed(page);
+            QVERIFY2(flat.contains(title), qPrintable(page));
+            QVERIFY2(flat.contains(condition), qPrintable(page));
+            QVERIFY2(flat.contains(QStringLiteral("编码名称")), qPrintable(page));
+            QVERIFY2(flat.contains(QStringLiteral("Y003阿莫西林胶囊3")), qPrintable(page));
+            int own = 0;
+            for (int k = 1; k <= figures; ++k) {
+                const QString heading = QStringLiteral("列%1").arg(k);
+                const qsizetype at = flat.indexOf(heading);
+                if (at >= 0 && (at + heading.size() >= flat.size() || !flat.at(at + heading.size()).isDigit())) {
+                    ++pagesOfColumn[k];
+                    ++own;
+                }
+            }
+            QVERIFY2(own >= 2, qPrintable(page));
+        }
+        for (int k = 1; k <= figures; ++k)
+            QVERIFY2(pagesOfColumn.value(k) == 1, qPrintable(QStringLiteral("列%1").arg(k)));
+    }
+
+    // A list previewed from a query screen that is too wide for a portrait page turns the
+    // page, so that its last columns do not stand alone on a page of their own.
+    void widePreviewTurnsThePage()
+    {
+        // 1,060 pixels: too wide for a portrait A4 page even at the least readable size,
+        // narrow enough for a landscape one.
+        for (int c = 1; c <= 9; ++c)
+            grid->addColumn(QStringLiteral("AMT"), QStringLiteral("列%1").arg(c), 80);
+        grid->columnsChanged();
+        PreviewCapture preview;
+        PreviewGridPrint(grid, {QStringLiteral("药品进出存月报"), QStringLiteral("药库:中心药库"),
+                                QStringLiteral("第: &[Page] 页"), QString(), QString()});
+        QCOMPARE(preview.titles, QStringList{QStringLiteral("药品进出存月报")});
+        const QString text = pdf->lastText();
+        QCOMPARE(Pages(text), 1);
+        const QString flat = Squeezed(text);
+        QVERIFY2(flat.contains(QStringLiteral("编码药品名称金额文本列1列2列3列4列5列6列7列8列9")), qPrintable(text));
+        QVERIFY(!flat.contains(QStringLiteral("&[Page]")));
+    }
+
     // The pages of a long list are drawn under the busy cursor, for the preview as for the
     // printer, and the cursor is the user's again afterwards.
     void previewDrawsItsPagesUnderTheBusyCursor()
@@ -468,6 +562,186 @@ private Q_SLOTS:
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您要的统计结果！")});
         QCOMPARE(window.CurrentSheet().Text(1, 1), QStringLiteral("药品名称"));
+    }
+
+    // The window's format commands change the chosen cells only: the amount and text of the
+    // first two lines (sheet rows 2 and 3, columns 2 and 3).
+    void sheetWindowFormatsTheSelection_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("chosen"); // the look of the first chosen cell afterwards
+        QTest::addColumn<QString>("corner"); // the look of the last one
+        QTest::newRow("tool bar left") << "toolLeft"
+                                       << "L/B/wrap/10.50/LTRB"
+                                       << "L/B/wrap/12,50/LTRB";
+        QTest::newRow("tool bar centre") << "toolCentre"
+                                         << "C/B/wrap/10.50/LTRB"
+                                         << "C/B/wrap/12,50/LTRB";
+        QTest::newRow("menu centre keeps the middle") << "centre"
+                                                      << "C/M/-/10.50/LTRB"
+                                                      << "C/M/-/12,50/LTRB";
+        QTest::newRow("menu top keeps the side") << "top"
+                                                 << "R/T/-/10.50/LTRB"
+                                                 << "L/T/-/12,50/LTRB";
+        QTest::newRow("currency") << "currency"
+                                  << "R/M/-/\u00A510.50/LTRB"
+                                  << "L/M/-/12,50/LTRB";
+        QTest::newRow("thousands") << "thousands"
+                                   << "R/M/-/10.50/LTRB"
+                                   << "L/M/-/12,50/LTRB";
+        QTest::newRow("percent") << "percent"
+                                 << "R/M/-/1050.00%/LTRB"
+                                 << "L/M/-/12,50/LTRB";
+        QTest::newRow("general") << "general"
+                                 << "R/M/-/10.5/LTRB"
+                                 << "L/M/-/12,50/LTRB";
+        QTest::newRow("outer lines") << "outer"
+                                     << "R/M/-/10.50/LT"
+                                     << "L/M/-/12,50/RB";
+        QTest::newRow("inner lines") << "inner"
+                                     << "R/M/-/10.50/RB"
+                                     << "L/M/-/12,50/LT";
+        QTest::newRow("all lines") << "all"
+                                   << "R/M/-/10.50/LTRB"
+                                   << "L/M/-/12,50/LTRB";
+        QTest::newRow("no lines") << "none"
+                                  << "R/M/-/10.50/-"
+                                  << "L/M/-/12,50/-";
+    }
+    void sheetWindowFormatsTheSelection()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, chosen);
+        QFETCH(QString, corner);
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        auto *model = window.F1Book->model();
+        window.F1Book->selectionModel()->select(QItemSelection(model->index(2, 2), model->index(3, 3)),
+                                                QItemSelectionModel::Select);
+        const QHash<QString, std::function<void()>> commands{
+            {"toolLeft", [&] { window.AlignOnToolBar(SheetHAlign::Left); }},
+            {"toolCentre", [&] { window.AlignOnToolBar(SheetHAlign::Centre); }},
+            {"centre", [&] { window.AlignHorizontally(SheetHAlign::Centre); }},
+            {"top", [&] { window.AlignVertically(SheetVAlign::Top); }},
+            {"currency", [&] { window.SetNumberFormat(QStringLiteral("\u00A5#,##0.00")); }},
+            {"thousands", [&] { window.SetNumberFormat(QStringLiteral("#,##0.00")); }},
+            {"percent", [&] { window.SetNumberFormat(QStringLiteral("0.00%")); }},
+            {"general", [&] { window.SetNumberFormat(QString()); }},
+            {"outer", [&] { window.SetLines(Sheet::Lines::Outer); }},
+            {"inner", [&] { window.SetLines(Sheet::Lines::Inner); }},
+            {"all", [&] { window.SetLines(Sheet::Lines::All); }},
+            {"none", [&] { window.SetLines(Sheet::Lines::None); }},
+        };
+        commands.value(command)();
+        const Sheet &sheet = window.CurrentSheet();
+        const auto look = [&sheet](int row, int column) {
+            const SheetStyle &st = sheet.Style(row, column);
+            QString edges;
+            const int e = st.Edges();
+            for (auto [bit, letter] : {std::pair{EdgeLeft, 'L'}, {EdgeTop, 'T'}, {EdgeRight, 'R'}, {EdgeBottom, 'B'}})
+                if (e & bit)
+                    edges += QLatin1Char(letter);
+            const QString h = st.hAlign == SheetHAlign::Left     ? "L"
+                              : st.hAlign == SheetHAlign::Centre ? "C"
+                              : st.hAlign == SheetHAlign::Right  ? "R"
+                                                                 : "G";
+            const QString v = st.vAlign == SheetVAlign::Top ? "T" : st.vAlign == SheetVAlign::Centre ? "M" : "B";
+            return QStringList{h, v, st.wrap ? "wrap" : "-", sheet.Text(row, column), edges.isEmpty() ? "-" : edges}
+                .join(u'/');
+        };
+        QCOMPARE(look(2, 2), chosen);
+        QCOMPARE(look(3, 3), corner);
+        // Outside the choice nothing changed.
+        QCOMPARE(look(4, 2), QStringLiteral("R/M/-/7.00/LTRB"));
+    }
+
+    // "设置字体" starts at the chosen cell's font and gives the chosen cells the font picked.
+    void sheetWindowSetsTheFont()
+    {
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        window.F1Book->setCurrentIndex(window.F1Book->model()->index(2, 1));
+        double offered = 0;
+        QFont picked;
+        SetModalRunner([&offered, &picked](QDialog *d) {
+            auto *dialog = qobject_cast<QFontDialog *>(d);
+            offered = dialog->currentFont().pointSizeF();
+            QFont f = dialog->currentFont();
+            f.setPointSize(14);
+            f.setUnderline(true);
+            f.setStrikeOut(true);
+            dialog->setCurrentFont(f);
+            // What the dialog holds now, as far as the installed fonts allow.
+            picked = dialog->currentFont();
+            return int(QDialog::Accepted);
+        });
+        window.BtnFontClick();
+        QCOMPARE(offered, 9.0);
+        const SheetFont &font = window.CurrentSheet().Style(2, 1).font;
+        QCOMPARE(font.size, 14.0);
+        QCOMPARE(font.name, picked.family());
+        QCOMPARE(font.bold, picked.bold());
+        QCOMPARE(font.italic, picked.italic());
+        QCOMPARE(font.underline, picked.underline());
+        QCOMPARE(font.strikeOut, picked.strikeOut());
+        QVERIFY(font.underline && font.strikeOut);
+        QCOMPARE(window.CurrentSheet().Style(3, 1).font.size, 9.0);
+    }
+
+    // "显示比例：" enlarges the columns and the fonts on the screen; the sheet is unchanged.
+    void sheetWindowZooms()
+    {
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        const int width = window.F1Book->columnWidth(1);
+        const QModelIndex cell = window.F1Book->model()->index(2, 1);
+        const double size = cell.data(Qt::FontRole).value<QFont>().pointSizeF();
+        window.SetZoom(200);
+        QVERIFY(std::abs(window.F1Book->columnWidth(1) - 2 * width) <= 2);
+        QCOMPARE(cell.data(Qt::FontRole).value<QFont>().pointSizeF(), 2 * size);
+        QCOMPARE(window.CmbZoom->currentText(), QStringLiteral("200%"));
+        QCOMPARE(window.CurrentSheet().Style(2, 1).font.size, 9.0);
+    }
+
+    // "打开文件" reads a workbook into the window; a file that is no workbook changes nothing.
+    void sheetWindowOpensAWorkbook()
+    {
+        QTemporaryDir dir;
+        Sheet other;
+        other.SetText(0, 0, QStringLiteral("盘点表"));
+        other.SetValue(1, 1, 12.5);
+        const QString book = dir.filePath(QStringLiteral("盘点.xlsx"));
+        SaveSheetAsXlsx(other, book);
+        const QString junk = dir.filePath(QStringLiteral("junk.xlsx"));
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a workbook");
+        f.close();
+        ChosenFileDialogs chosen;
+        SetFileDialogs(&chosen);
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        chosen.file = junk;
+        window.BtnOpenClick();
+        QCOMPARE(window.CurrentSheet().Text(0, 0), QStringLiteral("药品入库单"));
+        chosen.file = book;
+        window.BtnOpenClick();
+        SetFileDialogs(files);
+        QCOMPARE(window.CurrentSheet().Text(0, 0), QStringLiteral("盘点表"));
+        QCOMPARE(window.CurrentSheet().Text(1, 1), QStringLiteral("12.5"));
+        QCOMPARE(window.F1Book->model()->index(0, 0).data().toString(), QStringLiteral("盘点表"));
+        QCOMPARE(prompter->texts(), QStringList());
+    }
+
+    // "打印设置" chooses the printer the window's prints go to.
+    void sheetWindowPrintsOnThePrinterSetUp()
+    {
+        SetPrinterNameChooser([](QString &name) {
+            name = QStringLiteral("药库激光打印机");
+            return true;
+        });
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        window.BtnPrintClick();
+        ClickControl(&window, QStringLiteral("BtnPrintSetup"));
+        window.BtnPrintClick();
+        SetPrinterNameChooser(nullptr);
+        QCOMPARE(pdf->printerNames, (QStringList{QString(), QStringLiteral("药库激光打印机")}));
     }
 };
 

@@ -447,7 +447,7 @@ private Q_SLOTS:
     void noPrinterShowsThePreview()
     {
         // Without a printer the note is still there to look at and to save as a PDF file.
-        SetPrintDeviceFactory([](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        SetPrintDeviceFactory([](const QString &, const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
         QTemporaryDir dir;
         TwicePreview preview(dir.filePath(QStringLiteral("preview%1.pdf")));
         SetPrintPreview(&preview);

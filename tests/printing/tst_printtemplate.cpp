@@ -14,6 +14,7 @@
 #include "printing/abortform.h"
 #include "printing/frmtpl_paramvalue.h"
 #include "printing/frmtpl_preview.h"
+#include "printing/planprint.h"
 #include "printing/printreceipt.h"
 #include "printing/templatedocs.h"
 #include "printing/templateroute.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -125,6 +127,8 @@ class TestPrintTemplate : public QObject
     QStringList shown;
     // The values typed into the parameter dialog, by control name; empty: cancel.
     QHash<QString, QString> typed;
+    // The entries chosen in the dialog's lists, by control name.
+    QHash<QString, QString> picked;
     std::function<void(TFrm_Tpl_Preview &)> onPreview;
 
     int runModal(QDialog *dialog)
@@ -135,6 +139,10 @@ class TestPrintTemplate : public QObject
                 return QDialog::Rejected;
             for (auto it = typed.cbegin(); it != typed.cend(); ++it)
                 params->findChild<QLineEdit *>(it.key())->setText(it.value());
+            for (auto it = picked.cbegin(); it != picked.cend(); ++it) {
+                auto *box = params->findChild<QComboBox *>(it.key());
+                box->setCurrentIndex(box->findText(it.value()));
+            }
             params->BtnOKClick();
             return params->result();
         }
@@ -171,6 +179,7 @@ private Q_SLOTS:
         SetFileDialogs(files);
         shown.clear();
         typed = {{QStringLiteral("BMMC"), QStringLiteral("中心药库")}, {QStringLiteral("N"), QStringLiteral("100")}};
+        picked.clear();
         onPreview = nullptr;
         SetModalRunner([this](QDialog *d) { return runModal(d); });
         AddGridTemplate(*db, 901);
@@ -212,6 +221,32 @@ private Q_SLOTS:
         QCOMPARE(last.count(QStringLiteral("合计")), 1);
         QVERIFY(last.contains(QStringLiteral("250"))); // 100 x 2.5
         QVERIFY(last.contains(QStringLiteral("1000")));
+    }
+
+    // The printer picked under "打印机" takes the prints that follow; cancelling the
+    // dialog keeps the one picked before.
+    void printsGoToThePrinterChosenInThePreview()
+    {
+        QStringList offered;
+        SetPrinterNameChooser([&offered](QString &name) {
+            offered << name;
+            if (offered.size() > 1)
+                return false;
+            name = QStringLiteral("病区激光打印机");
+            return true;
+        });
+        onPreview = [](TFrm_Tpl_Preview &p) {
+            p.actPrintExecute(2);
+            p.actPrinter->trigger();
+            p.actPrintExecute(1);
+            p.actPrinter->trigger();
+            p.actPrintExecute(1);
+        };
+        QVERIFY(ShowTemplateReport(901));
+        SetPrinterNameChooser(nullptr);
+        QCOMPARE(offered, (QStringList{QString(), QStringLiteral("病区激光打印机")}));
+        QCOMPARE(pdf->printerNames,
+                 (QStringList{QString(), QStringLiteral("病区激光打印机"), QStringLiteral("病区激光打印机")}));
     }
 
     void previewPrintsAndExportsTheSameCells()
@@ -438,6 +473,71 @@ private Q_SLOTS:
         QVERIFY(!flat.contains(QStringLiteral("主管:"))); // the built-in layout's signature row
     }
 
+    // The plan's template reads the plan and its lines through the plan views; lines
+    // of a plan of another store are not printed by this one.
+    void purchasePlanTemplateReadsItsStoresLines_data()
+    {
+        QTest::addColumn<bool>("ownStore");
+        QTest::newRow("this store's plan") << true;
+        QTest::newRow("another store's plan") << false;
+    }
+    void purchasePlanTemplateReadsItsStoresLines()
+    {
+        QFETCH(bool, ownStore);
+        const QString number = db->adminValue(QStringLiteral("SELECT min(CGJHDH) FROM YK_YPCGJH"
+                                                             " WHERE CGJHDH IN (SELECT CGJHDH FROM YK_CGJHMX)"))
+                                   .toString();
+        QVERIFY(!number.isEmpty());
+        const int store =
+            db->adminValue(QStringLiteral("SELECT YKBMBH FROM YK_YPCGJH WHERE CGJHDH = ?"), {number}).toInt();
+        const int lines =
+            db->adminValue(QStringLiteral("SELECT count(*) FROM YK_CGJHMX WHERE CGJHDH = ?"), {number}).toInt();
+        const int kept = StoreDeptId;
+        StoreDeptId = ownStore ? store : store + 1;
+        CustomPrintFlags[0] = QStringLiteral("55");
+        TemplatePrintRequest asked;
+        SetTemplateEngine([&asked](const TemplatePrintRequest &r) { asked = r; });
+        PrintPurchasePlan(number, true);
+        StoreDeptId = kept;
+        QCOMPARE(asked.mode, QStringLiteral("1"));
+        QSqlQuery head = His().exec(asked.masterSql, asked.params);
+        QVERIFY(head.next());
+        QCOMPARE(head.value(QStringLiteral("CGJHDH")).toString(), number);
+        QVERIFY(!head.value(QStringLiteral("YKBMMC")).toString().isEmpty()); // the store's name
+        QSqlQuery detail =
+            His().exec(asked.detailSql, asked.detailParams.isEmpty() ? asked.params : asked.detailParams);
+        int read = 0;
+        while (detail.next()) {
+            ++read;
+            QCOMPARE(detail.value(QStringLiteral("No0000")).toInt(), read);
+        }
+        QCOMPARE(read, ownStore ? lines : 0);
+    }
+
+    // A document the master statement finds no row of prints nothing and previews no page.
+    void noMasterRowPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("at once") << QStringLiteral("1");
+        QTest::newRow("preview") << QStringLiteral("0");
+    }
+    void noMasterRowPrintsNothing()
+    {
+        QFETCH(QString, mode);
+        const int id = db->adminValue(QStringLiteral("SELECT F_TEMPID FROM T_CTLTEMP WHERE F_NAMECN='入库单'")).toInt();
+        QVERIFY(id > 0);
+        int previewPages = -1;
+        onPreview = [&previewPages](TFrm_Tpl_Preview &p) {
+            previewPages = p.Pages().Count();
+            p.actPrintExecute(2);
+        };
+        PrintByTemplate(QStringLiteral("SELECT * FROM VW_YK_YPRKDZDYDJ_MSQL WHERE RKDH00 = ?"),
+                        QStringLiteral("SELECT a.*, 1 AS No0000 FROM VW_YK_YPRKDZDYDJ_DSQL a WHERE RKDH00 = ?"), mode,
+                        QString::number(id), {QStringLiteral("NO-SUCH-NOTE")});
+        QCOMPARE(pdf->files.size(), 0);
+        QCOMPARE(previewPages, mode == u"0" ? 0 : -1);
+    }
+
     // The report draws the page group of the first main row; more main rows leave no empty page behind.
     void moreMainRowsLeaveNoEmptyPage()
     {
@@ -538,6 +638,24 @@ private Q_SLOTS:
         QCOMPARE(params.at(3).displayValue, QString());
         QCOMPARE(params.at(3).sqlValue, QStringLiteral("0")); // a look-up left empty
         QCOMPARE(params.at(4).sqlValue, QString());
+    }
+
+    // The look-up shows the names and its statement compares the code of the row chosen.
+    void lookUpBindsTheCodeOfTheChosenRow()
+    {
+        const QString rows = QStringLiteral("(VALUES ('中心药库', '101', 'ZXYK', 'KHAY'),"
+                                            " ('门诊药房', '201', 'MZYF', 'UYAY')) v(n, c, y, w)");
+        AddGridTemplate(*db, 903,
+                        QStringLiteral("SELECT n AS BMMC0 FROM ") + rows +
+                            QStringLiteral(" WHERE c = :DEPT AND n <> :BMMC"));
+        db->admin(QStringLiteral("INSERT INTO T_SQLPARAMS (F_SYSID, F_TEMPID, F_SEQUENCE, F_PARAMID, F_PARAMNAME,"
+                                 " F_EDITTYPE, F_VALUETYPE, F_COMBOSTR) VALUES ('3', 903, 4, 4, 'DEPT', 6, 1, ?)"),
+                  {QStringLiteral("SELECT n AS BMMC00, c AS BMBH00, y AS PYM000, w AS WBM000 FROM ") + rows});
+        picked[QStringLiteral("DEPT")] = QStringLiteral("门诊药房");
+        typed[QStringLiteral("BMMC")] = QStringLiteral("x");
+        const TemplatePages pages = runReport(903);
+        QVERIFY(prompter->records.isEmpty());
+        QVERIFY(pages.Texts(0).contains(QStringLiteral("门诊药房")));
     }
 
     void labelSheetPlacesRecordsInCells()

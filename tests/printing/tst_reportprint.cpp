@@ -288,7 +288,7 @@ private Q_SLOTS:
     void noPrinterIsReported()
     {
         installShippedFile();
-        SetPrintDeviceFactory([](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        SetPrintDeviceFactory([](const QString &, const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
         PrintAcceptanceFR3(QStringLiteral("T260001"), QStringLiteral("0"));
         QCOMPARE(prompter->texts(), QStringList{QStringLiteral("打印错误，请联系管理员!")});
     }

@@ -15,6 +15,7 @@
 #include "printing/printcopies.h"
 #include "printing/printmerged.h"
 #include "printing/printsummaries.h"
+#include "printing/templateroute.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/receiptprintroutes.h"
 #include "receipt/yk_dyfktz.h"
@@ -491,7 +492,11 @@ private Q_SLOTS:
         fx.setParam(QStringLiteral("YK_RKHBDYFS"), QStringLiteral("1"));
         const QString a = note(10101, {1, 2, 3, 4, 5, 6}, 5);
         const QString b = note(10101, {7, 8, 9, 10, 11}, 7.5);
+        const qsizetype shown = previewed.titles.size();
         PrintReceiptsMerged(quoted({a, b}), false, 0);
+        // shown in the preview first, though a printer is there
+        QCOMPARE(previewed.titles.mid(shown), QStringList{QStringLiteral("入库单合并打印")});
+        QCOMPARE(fx.printed->files.size(), 1);
         const QString text = fx.printed->lastText();
         const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(Pages(text), 2);
@@ -503,6 +508,32 @@ private Q_SLOTS:
         // the discount is taken only off the closing purchase total
         QVERIFY2(second.contains(QStringLiteral("折扣金额12.50合计53.5077.0011.00")), qPrintable(second));
         QVERIFY(second.contains(QStringLiteral("制表日期：")));
+    }
+
+    // The merged template's lines carry their note's head, so a head column such as the
+    // confirmation date prints on every line.
+    void mergedTemplateLinesCarryTheirHead()
+    {
+        const QString a = note(10101, {1, 2}, 5);
+        const QString b = note(10102, {3}, 0);
+        ExecSql(QStringLiteral("UPDATE YK_YPRKD0 SET QRRQ00 = '20250131' WHERE RKDH00 = ?"), {b});
+        ExecSql(QStringLiteral("Commit"));
+        CustomPrintFlags = QStringList(26, QStringLiteral("N"));
+        CustomPrintFlags[13] = QStringLiteral("13");
+        TemplatePrintRequest asked;
+        SetTemplateEngine([&asked](const TemplatePrintRequest &r) { asked = r; });
+        PrintReceiptsMerged(quoted({a, b}), true, 0);
+        SetTemplateEngine(nullptr);
+        CustomPrintFlags = QStringList(26, QStringLiteral("N"));
+        QCOMPARE(asked.mode, QStringLiteral("0"));
+        QSqlQuery q = His().exec(asked.detailSql, asked.params);
+        QStringList lines;
+        while (q.next())
+            lines << q.value(QStringLiteral("RKDH00")).toString() + u'/' +
+                         q.value(QStringLiteral("QRRQ00")).toString() + u'/' +
+                         q.value(QStringLiteral("No0000")).toString();
+        QCOMPARE(lines, (QStringList{a + QStringLiteral("/20250101/1"), a + QStringLiteral("/20250101/2"),
+                                     b + QStringLiteral("/20250131/3")}));
     }
 
     void mergedReturnsToStore()

@@ -14,6 +14,7 @@
 #include "foundation/usermaskedit.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "receipt/receiptconfirm.h"
 #include "receipt/yk_rkqr.h"
 #include "receipt/yk_yprk.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     {
         delete form;
         ReceiptScreenRoutes() = ReceiptRoutes();
+        DocumentScreenRoutes() = DocumentRoutes();
         fx.tearDown();
     }
 
@@ -393,7 +395,7 @@ private Q_SLOTS:
         QFETCH(bool, reloaded);
         if (copies >= 0) {
             fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
-            ReceiptScreenRoutes().AskPrintCopies = [copies] { return copies; };
+            DocumentScreenRoutes().AskPrintCopies = [copies] { return copies; };
         }
         const QString note = fx.demoEnteredNote();
         openScreen();

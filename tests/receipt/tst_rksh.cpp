@@ -177,7 +177,7 @@ private Q_SLOTS:
     {
         const QString a = awaitingAudit(10101, {{1, 5}});
         openScreen();
-        SetPrintDeviceFactory([](const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
+        SetPrintDeviceFactory([](const QString &, const QString &) { return std::unique_ptr<QPagedPaintDevice>(); });
         RecordingPreview preview;
         SetPrintPreview(&preview);
         ClickControl(form, QStringLiteral("TBtnPrint"));

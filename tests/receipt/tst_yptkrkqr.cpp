@@ -4,6 +4,7 @@
 #include "foundation/gridfrozen.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "receipt/storereturn.h"
 #include "receipt/yk_yptkrkqr.h"
 #include "receipt/yk_yptkrksh.h"
@@ -57,7 +58,7 @@ private slots:
     {
         fx.setUp();
         printed.clear();
-        StoreReturnScreenRoutes().PrintStockReturn = [this](const QString &number, bool reprint, int slot) {
+        DocumentScreenRoutes().PrintStockReturn = [this](const QString &number, bool reprint, int slot) {
             printed << QStringLiteral("%1/%2/%3").arg(number).arg(reprint).arg(slot);
         };
     }
@@ -65,7 +66,7 @@ private slots:
     {
         delete confirmForm;
         delete auditForm;
-        StoreReturnScreenRoutes() = StoreReturnRoutes();
+        DocumentScreenRoutes() = DocumentRoutes();
         fx.tearDown();
     }
 

@@ -3,6 +3,7 @@
 #include "../printing/pdfcapture.h"
 #include "entryfixture.h"
 #include "foundation/sqlroutines.h"
+#include "printing/documentroutes.h"
 #include "printing/printstockreturn.h"
 #include "printing/templateroute.h"
 #include "receipt/receiptprintroutes.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
     {
         SetTemplateEngine(nullptr);
         CustomPrintFlags.clear();
-        StoreReturnScreenRoutes() = StoreReturnRoutes();
+        DocumentScreenRoutes() = DocumentRoutes();
         f.finish();
     }
 
@@ -165,7 +166,7 @@ private Q_SLOTS:
     {
         const QString number =
             f.db->adminValue(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH='06' LIMIT 1")).toString();
-        StoreReturnScreenRoutes() = StoreReturnRoutes();
+        DocumentScreenRoutes() = DocumentRoutes();
         InstallReceiptPrintRoutes();
         PdfCapture pdf;
         PrintStockReturn(number, false, 2);

@@ -9,6 +9,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printing/documentroutes.h"
 #include "printing/printcopies.h"
 #include "receipt/receiptconfirm.h"
 #include "requisition/requisitionissue.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
     {
         delete form;
         RequisitionScreenRoutes() = RequisitionRoutes();
-        ReceiptScreenRoutes() = ReceiptRoutes();
+        DocumentScreenRoutes() = DocumentRoutes();
         fx.tearDown();
     }
 
@@ -141,7 +142,7 @@ private Q_SLOTS:
         fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
         fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
         fx.setParam(QStringLiteral("YK_RCKDQRSFDYDF"), QStringLiteral("Y"));
-        ReceiptScreenRoutes().AskPrintCopies = AskPrintCopies;
+        DocumentScreenRoutes().AskPrintCopies = AskPrintCopies;
         SetModalRunner([&](QDialog *d) {
             auto *dialog = qobject_cast<TfrmYK_DYFS00 *>(d);
             dialog->edt_DYFS->clear();

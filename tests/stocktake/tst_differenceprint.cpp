@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         fx.setParam(QStringLiteral("YK_YYGXH"), QStringLiteral("1"));
         const qint64 number = take(3, 3);
-        SetPrintDeviceFactory([](const QString &) -> std::unique_ptr<QPagedPaintDevice> {
+        SetPrintDeviceFactory([](const QString &, const QString &) -> std::unique_ptr<QPagedPaintDevice> {
             return std::make_unique<QPdfWriter>(QStringLiteral("/nonexistent/dir/job.pdf"));
         });
         QPointer<TfrmYK_YPPDCX> form = new TfrmYK_YPPDCX;
