@@ -16,7 +16,13 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM 1 FROM YK_YPRKD0 WHERE RKDH00 = NEW.RKDH00 FOR UPDATE;
-    IF (SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = NEW.RKDH00 AND BHID00 = NEW.BHID00) > 1 THEN
+    -- the line as it stands at the check (changed or gone since, its later event decides),
+    -- then through the index on note and number: one look-up per numbered line
+    IF EXISTS (SELECT 1 FROM YK_YPRKMX
+                WHERE YPRKPC = NEW.YPRKPC AND RKDH00 = NEW.RKDH00 AND BHID00 = NEW.BHID00)
+       AND EXISTS (SELECT 1 FROM YK_YPRKMX
+                WHERE RKDH00 = NEW.RKDH00 AND BHID00 = NEW.BHID00 AND BHID00 <> 999999999
+                  AND YPRKPC <> NEW.YPRKPC) THEN
         SELECT COALESCE(NULLIF(btrim(NEW.BH0000), ''),
                         NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''), NEW.BHID00::text)
           INTO v_text

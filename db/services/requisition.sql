@@ -129,7 +129,7 @@ AS $$
          WHERE l.RKPC00 IS NOT NULL
         UNION ALL
         SELECT l.YPQLPC, m.YPRKPC
-          FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.YPNM00 = l.YPNM00
+          FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
          WHERE l.RKPC00 IS NULL AND l.bhid <> 999999999
         UNION ALL
         SELECT l.YPQLPC, m.YPRKPC

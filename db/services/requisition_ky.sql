@@ -77,7 +77,8 @@ BEGIN
                   GROUP BY t.YPQLPC) c ON c.YPQLPC = l.YPQLPC
       LEFT JOIN LATERAL (SELECT sum(m.PCKCSL) AS held
                            FROM YK_YPRKMX m JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
-                          WHERE m.BHID00 = l.BHID00 AND m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0
+                          WHERE m.BHID00 = l.BHID00 AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
+                            AND m.PCKCSL > 0
                             AND m.CXRKPC IS NULL AND r.YKBMBH = h.YKBMBH AND r.RKZT00 <> '0') s ON true
       LEFT JOIN KY_YYBH00 n ON n.BHID00 = l.BHID00
      WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
