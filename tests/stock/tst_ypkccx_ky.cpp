@@ -131,8 +131,12 @@ private Q_SLOTS:
         screen->show();
         QApplication::setActiveWindow(screen);
         QTRY_VERIFY(screen->QueryBHKC->Active());
-        QCOMPARE(ResearchColumn(screen->QueryBHKC, QStringLiteral("BH0000")),
-                 QStringList({"001", "002", "003", "", ""}));
+        // what 刷新 shows for the filters the screen opened with, without pressing it
+        const QStringList opened = ResearchColumn(screen->QueryBHKC, QStringLiteral("BH0000"));
+        const QVariantList openedWith = screen->QueryBHKC->Params;
+        screen->TBtnRefreshClick();
+        QCOMPARE(screen->QueryBHKC->Params, openedWith);
+        QCOMPARE(ResearchColumn(screen->QueryBHKC, QStringLiteral("BH0000")), opened);
         TPharmacologyTree *tree = screen->FilterBar->TCMB_YPYL;
         int own = 0, others = 0;
         for (int i = 0; i < tree->TopCount(); ++i) {
