@@ -1,6 +1,7 @@
-// Issuing research requisitions of 400 numbered packages from the research store of
-// the demo hospital, stocked with one batch per medication number (4,000 packages of
-// one trial drug), beside the bare SQL of the same effects in the same run: the issued
+// Issuing research requisitions of 400, 1,600 and 5,000 numbered packages from the
+// research store of the demo hospital, stocked with one batch per medication number
+// (some 50,000 packages of one trial drug, so that the batch choice meets every package
+// of the drug), beside the bare SQL of the same effects in the same run: the issued
 // batch rows inserted (posted by the same triggers), the lines' issued quantities and
 // the head written. The program's figure is the batch choice plus the issue.
 // Prints every round, the medians in milliseconds and the ratio; never fails.
@@ -20,8 +21,11 @@ namespace {
 
 using namespace bench;
 
-const int Rounds = 5;
-const int Packages = 400;
+// The sizes timed and the rounds of each (fewer for the largest).
+const struct {
+    int packages;
+    int rounds;
+} Sizes[] = {{400, 5}, {1600, 5}, {5000, 3}};
 const int FirstNumber = 100001;
 
 // Medication numbers of disease kind 11 and one received batch of one box per number.
@@ -46,8 +50,9 @@ void stockPackages(TestDb &db, int count)
     db.admin(QStringLiteral("ANALYZE"));
 }
 
-// A research requisition of the research pharmacy: one box of each package from `first`.
-QString enterRequisition(TestDb &db, int first)
+// A research requisition of the research pharmacy: one box of each of `packages` packages
+// from `first`.
+QString enterRequisition(TestDb &db, int first, int packages)
 {
     const QString no = db.adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')")).toString().trimmed();
     db.admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00, XMID00,"
@@ -59,7 +64,7 @@ QString enterRequisition(TestDb &db, int first)
                             " d.PFJ000, n, right(n::text, 6)"
                             " FROM BM_YD0000 d CROSS JOIN generate_series(?::int, ?::int) n WHERE d.YPNM00 = 31"
                             " ORDER BY n"),
-             {no, first, first + Packages - 1});
+             {no, first, first + packages - 1});
     return no;
 }
 
@@ -85,25 +90,18 @@ void bareIssue(QSqlDatabase &c, const QString &no)
     run(c, QStringLiteral("COMMIT"));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Times `rounds` pairs of requisitions of `packages` packages from number `next` on;
+// prints each round and the medians, and returns the ratio of the medians.
+double timeSize(TestDb &db, int packages, int rounds, int &next)
 {
-    QCoreApplication app(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    TestDb db(true);
-    db.connectMain();
-    stockPackages(db, 2 * Rounds * Packages);
-    printLoad("before");
-    std::printf("%d-package research requisition\n%-6s %10s %10s %10s %10s\n", Packages, "round", "choice", "issue",
+    std::printf("%d-package research requisition\n%-6s %10s %10s %10s %10s\n", packages, "round", "choice", "issue",
                 "program", "bare SQL");
     QList<double> chosen, issued, program, bare;
-    int next = FirstNumber;
-    for (int round = 0; round < Rounds; ++round) {
-        const QString a = enterRequisition(db, next);
-        const QString b = enterRequisition(db, next + Packages);
-        next += 2 * Packages;
-        const QString bareName = QStringLiteral("bare_%1").arg(round);
+    for (int round = 0; round < rounds; ++round) {
+        const QString a = enterRequisition(db, next, packages);
+        const QString b = enterRequisition(db, next + packages, packages);
+        next += 2 * packages;
+        const QString bareName = QStringLiteral("bare_%1_%2").arg(packages).arg(round);
         {
             QSqlDatabase c = openBare(db, bareName);
             const auto viaProcedures = [&] {
@@ -144,16 +142,39 @@ int main(int argc, char **argv)
         std::printf("%-6d %10.1f %10.1f %10.1f %10.1f\n", round + 1, chosen.last(), issued.last(), program.last(),
                     bare.last());
     }
+    const double ratio = median(program) / median(bare);
+    std::printf("%d packages, median of %d: choice %.1f ms, issue %.1f ms, program %.1f ms, bare SQL %.1f ms,"
+                " ratio %.2f (target: within 1.5x)\n\n",
+                packages, rounds, median(chosen), median(issued), median(program), median(bare), ratio);
+    return ratio;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestDb db(true);
+    db.connectMain();
+    int stocked = 0;
+    for (const auto &size : Sizes)
+        stocked += 2 * size.rounds * size.packages;
+    stockPackages(db, stocked);
+    printLoad("before");
+    int next = FirstNumber;
+    QStringList ratios;
+    for (const auto &size : Sizes)
+        ratios << QStringLiteral("%1 packages %2")
+                      .arg(size.packages)
+                      .arg(timeSize(db, size.packages, size.rounds, next), 0, 'f', 2);
     const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX c JOIN YK_YPQLD0 h"
                                                   " ON h.YPQLDH = c.YPQLDH WHERE h.YKBMBH = 61"))
                          .toInt();
-    std::printf("issued batch rows: %d (expected %d)\n", rows, 2 * Rounds * Packages);
+    std::printf("issued batch rows: %d (expected %d)\n", rows, stocked);
     const QString diff = db.stockLedgerDifferences();
     std::printf("stock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
-    std::printf("%d packages, median of %d: choice %.1f ms, issue %.1f ms, program %.1f ms, bare SQL %.1f ms,"
-                " ratio %.2f (target: within 2x)\n",
-                Packages, Rounds, median(chosen), median(issued), median(program), median(bare),
-                median(program) / median(bare));
+    std::printf("ratios (program / bare SQL, target within 1.5x): %s\n", qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

@@ -19,14 +19,26 @@
 -- takes, in key order, re-reads their stock and refuses to take more than a
 -- batch holds; the posting itself is done by the YK_YPCKMX insert trigger.
 
+-- Whether a receipt was taken in for a trial project (and disease kind, where one is
+-- named): the stock a research requisition's lines without a number may draw.
+-- Without a search path of its own, so that the planner writes it into the spread.
+CREATE OR REPLACE FUNCTION YK_SAME_TRIAL(r YK_YPRKD0, p_project integer, p_disease integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT r.XMID00 IS NOT DISTINCT FROM p_project
+       AND (COALESCE(p_disease, 0) = 0 OR r.GCBZID = p_disease)
+$$;
+
 -- Spreads a line's quantity (line units) over the store's batches of its drug,
 -- earliest expiry first; every batch with stock gets a row (0 taken when the
 -- quantity is already covered) so that the user can move quantities between
 -- batches.  A line bound to a batch (RKPC00) only uses that batch.  A line
 -- with a medication number (BHID00) only takes the batches of that numbered
 -- package; on a research requisition (p_numbered) a line without one
--- (999999999) only takes un-numbered batches, so that a numbered package goes
--- out there only when it is asked for by its number.  What the
+-- (999999999) only takes un-numbered batches received for the requisition's
+-- own trial project (and disease kind, where it names one), so that a numbered
+-- package goes out there only when it is asked for by its number and one
+-- project's drugs never fill another's.  What the
 -- session's other lines of the document take from a batch is not offered
 -- again.  When the batches hold less than the quantity, the rows take all
 -- there is.
@@ -42,8 +54,10 @@ DECLARE
     v_avail  numeric;
     v_take   numeric;
     v_taken  numeric;
+    q        YK_YPQLD0%ROWTYPE;
 BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = p_syspid AND YPQLPC = p_line.YPQLPC;
+    SELECT * INTO q FROM YK_YPQLD0 WHERE YPQLDH = p_line.YPQLDH;
     FOR b IN
         SELECT m.YPRKPC, m.PCKCSL, m.ZHL000, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000,
                m.GJDJ00, COALESCE(m.XXLSDJ, m.LSDJ00) AS LSDJ00, h.QRRQ00
@@ -54,6 +68,8 @@ BEGIN
            AND (p_line.RKPC00 IS NOT NULL
                 OR COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
                 OR (NOT p_numbered AND COALESCE(p_line.BHID00, 999999999) = 999999999))
+           AND (NOT p_numbered OR p_line.RKPC00 IS NOT NULL OR COALESCE(p_line.BHID00, 999999999) <> 999999999
+                OR YK_SAME_TRIAL(h, q.XMID00, q.GCBZID))
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
     LOOP
         -- what the session's other lines of the document already take from the batch
@@ -92,8 +108,8 @@ AS $$
     WITH line AS (
         SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(l.BHID00, 999999999) AS bhid,
                COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
-               greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty
-          FROM YK_YPQLMX l
+               greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty, q.XMID00, q.GCBZID
+          FROM YK_YPQLMX l JOIN YK_YPQLD0 q ON q.YPQLDH = l.YPQLDH
          WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
     ),
     taken AS (
@@ -102,17 +118,36 @@ AS $$
          WHERE c.SYSPID = p_syspid AND c.YPQLDH IS DISTINCT FROM p_document
          GROUP BY c.RKPC00
     ),
+    -- the batches a line may take: the one it is bound to; for a numbered line the
+    -- batches of its package, met by number (a drug of thousands of packages is never
+    -- compared line by batch); for a line without a number the drug's batches, on a
+    -- research requisition only the un-numbered ones received for its own project
+    -- (and disease kind where it names one)
+    candidate AS (
+        SELECT l.YPQLPC, m.YPRKPC
+          FROM line l JOIN YK_YPRKMX m ON m.YPRKPC = l.RKPC00 AND m.YPNM00 = l.YPNM00
+         WHERE l.RKPC00 IS NOT NULL
+        UNION ALL
+        SELECT l.YPQLPC, m.YPRKPC
+          FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
+         WHERE l.RKPC00 IS NULL AND l.bhid <> 999999999
+        UNION ALL
+        SELECT l.YPQLPC, m.YPRKPC
+          FROM line l JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00
+          JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
+         WHERE l.RKPC00 IS NULL AND l.bhid = 999999999
+           AND (NOT p_numbered
+                OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(r, l.XMID00, l.GCBZID)))
+    ),
     offer AS (
         SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, h.QRRQ00,
                round(m.GJDJ00 * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS gjdj,
                round(COALESCE(m.XXLSDJ, m.LSDJ00) * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS lsdj,
                -- cut, not rounded: the rows never offer more than the batch holds
                trunc((m.PCKCSL - COALESCE(t.base, 0)) / l.zhl, 3) AS avail
-          FROM line l
-          JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00 AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
-                          AND (l.RKPC00 IS NULL OR m.YPRKPC = l.RKPC00)
-                          AND (l.RKPC00 IS NOT NULL OR COALESCE(m.BHID00, 999999999) = l.bhid
-                               OR (NOT p_numbered AND l.bhid = 999999999))
+          FROM candidate k
+          JOIN line l ON l.YPQLPC = k.YPQLPC
+          JOIN YK_YPRKMX m ON m.YPRKPC = k.YPRKPC AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
           LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
     ),

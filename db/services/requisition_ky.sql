@@ -6,11 +6,14 @@
 --
 -- A numbered package is a batch of its own (a receipt line), so a line with a
 -- number takes that package's batch and nothing else; a line without one
--- (999999999) takes the un-numbered batches of its drug, earliest expiry
--- first.  The spread and the issue are the ordinary requisition's
--- (requisition.sql); what is added here is that a package goes out once: the
--- issue refuses, naming the number, a package another workstation has issued
--- since the batch choice was made.  Like the ordinary procedures these are
+-- (999999999) takes the un-numbered batches of its drug received for the
+-- requisition's project, earliest expiry first.  The spread and the issue are
+-- the ordinary requisition's (requisition.sql); what is added here is that a
+-- package goes out once and whole: the issue refuses, naming the number, a
+-- package another workstation has issued since the batch choice was made, a
+-- numbered line that takes nothing (its package never received, or gone) and
+-- one that would take part of its package, which would leave the number held
+-- by the store and the pharmacy at once.  Like the ordinary procedures these are
 -- functions called with SELECT and commit nothing.
 
 CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC_KY(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
@@ -57,6 +60,38 @@ BEGIN
     IF FOUND THEN
         RAISE EXCEPTION '用药编号%已出库或库存不足: 现有%,本次出库%.', v_bad.number_text,
             trunc(v_bad.PCKCSL / v_bad.zhl, 3), concat(trunc(v_bad.base / v_bad.zhl, 3), v_bad.unit);
+    END IF;
+
+    -- every numbered line takes its whole package: all that the store holds of the
+    -- number now, in base units, and never nothing, unless the user typed 0 as its
+    -- issued quantity (the package then stays)
+    SELECT l.YPQLPC, COALESCE(c.base, 0) AS base, COALESCE(s.held, 0) AS held,
+           (SELECT d.JLDW00 FROM BM_YD0000 d WHERE d.YPNM00 = l.YPNM00) AS unit,
+           COALESCE(NULLIF(btrim(l.BH0000), ''),
+                    NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''), l.BHID00::text) AS number_text
+      INTO v_bad
+      FROM YK_YPQLMX l
+      LEFT JOIN (SELECT t.YPQLPC, sum(round(t.PCLYSL * COALESCE(NULLIF(o.ZHL000, 0), 1), 3)) AS base
+                   FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX o ON o.YPQLPC = t.YPQLPC
+                  WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
+                  GROUP BY t.YPQLPC) c ON c.YPQLPC = l.YPQLPC
+      LEFT JOIN LATERAL (SELECT sum(m.PCKCSL) AS held
+                           FROM YK_YPRKMX m JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
+                          WHERE m.BHID00 = l.BHID00 AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
+                            AND m.PCKCSL > 0
+                            AND m.CXRKPC IS NULL AND r.YKBMBH = h.YKBMBH AND r.RKZT00 <> '0') s ON true
+      LEFT JOIN KY_YYBH00 n ON n.BHID00 = l.BHID00
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+       AND COALESCE(l.BHID00, 999999999) <> 999999999
+       AND (l.SFSL00 IS NULL OR l.SFSL00 <> 0)
+       AND (COALESCE(c.base, 0) <= 0 OR c.base <> COALESCE(s.held, 0))
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND AND v_bad.base <= 0 THEN
+        RAISE EXCEPTION '用药编号%在库中没有可出库的库存,不能出库.', v_bad.number_text;
+    ELSIF FOUND THEN
+        RAISE EXCEPTION '用药编号%须整包出库,不能部分出库: 现有%,本次出库%.', v_bad.number_text,
+            concat(trim_scale(v_bad.held), v_bad.unit), concat(trim_scale(v_bad.base), v_bad.unit);
     END IF;
 
     PERFORM SP_YK_YPSLCKQR(h.YPQLDH, p_SYSPID, P_QRRBH0);

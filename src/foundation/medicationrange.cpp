@@ -16,6 +16,7 @@ const QString RangeNoQuantityText = QStringLiteral("数量不能为空！");
 const QString RangeNoBatchText = QStringLiteral("批号不能为空！");
 const QString RangeAskNoNumberText = QStringLiteral("未输入用药编号，是否继续？");
 const QString RangeHalfText = QStringLiteral("请输入连续的用药编号！");
+const QString RangeNoQuantityValue = QStringLiteral("数量为无效数据!");
 
 bool isDigits(const QString &s)
 {
@@ -119,6 +120,9 @@ RangeVerdict CheckRangeEntry(const RangeEntry &e, bool numbersRequired)
     double quantity = 0;
     if (!ParseDecimal(e.quantity.trimmed(), quantity))
         return {RangeVerdict::Refuse, NotAFloatMessage(e.quantity.trimmed()), RangeField::Quantity};
+    // A package of nothing (or less) would be received, or asked for, as a line that moves nothing.
+    if (quantity <= 0)
+        return {RangeVerdict::Refuse, RangeNoQuantityValue, RangeField::Quantity};
     if (first.isEmpty() != last.isEmpty())
         return {RangeVerdict::Refuse, RangeHalfText, RangeField::FirstNumber};
     if (e.reversedGivesNothing && isReversed(first, last))

@@ -177,7 +177,11 @@ QString TfrmYK_YPRKCX_KY::classLines(QVariantList &params) const
 QStringList TfrmYK_YPRKCX_KY::BuildStatement(QVariantList &params)
 {
     params << StoreDeptId;
-    QString where = QStringLiteral(" AND A.YKBMBH=? ") + periodLine(params) + classLines(params);
+    // One after the other: the operands of one "+" may be evaluated in either order, and
+    // each appends its values to params.
+    QString where = QStringLiteral(" AND A.YKBMBH=? ");
+    where += periodLine(params);
+    where += classLines(params);
     return {QStringLiteral("SELECT A.* FROM VW_YK_YPRKCX_KY A WHERE 1=1") + where,
             QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00,A.YPRKPC")};
 }
@@ -200,9 +204,11 @@ void TfrmYK_YPRKCX_KY::BtnRefreshMClick()
         sql += PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
     sql += periodLine(params);
     m_lineView = false;
-    RunStatement({sql, QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00")}, params);
+    // The view's columns are set before its rows come, so that the first rows shown are
+    // drawn in them.
     showColumns({0, 1, 2, 3, 4, 6, 34, 35, 37, 58, 59},
                 Positions(5, 5) + Positions(7, 33) + Positions(36, 36) + Positions(45, 57));
+    RunStatement({sql, QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00")}, params);
     DBGridEh1->setFooterValue(0, 6, QString());
     RefreshStatusLine();
 }
@@ -212,15 +218,15 @@ void TfrmYK_YPRKCX_KY::BtnRefreshClick()
     QVariantList params;
     const QStringList lines = BuildStatement(params);
     m_lineView = true;
+    showColumns({6, 7, 8, 13, 14, 15, 16, 26, 28, 34, 35, 52, 53, 58, 59},
+                Positions(5, 5) + Positions(9, 12) + Positions(17, 20) + Positions(22, 25) + Positions(27, 27) +
+                    Positions(29, 33) + Positions(36, 51) + Positions(54, 57));
     RunStatement(lines, params);
     // The distinct drugs of the period, counted by the database.
     QSqlQuery count = His().exec(QStringLiteral("SELECT COUNT(DISTINCT YPBM00) YPBM00") +
                                      lines.first().mid(lines.first().indexOf(QStringLiteral(" FROM "))),
                                  params);
     const QString kinds = count.next() ? count.value(0).toString() : QStringLiteral("0");
-    showColumns({6, 7, 8, 13, 14, 15, 16, 26, 28, 34, 35, 52, 53, 58, 59},
-                Positions(5, 5) + Positions(9, 12) + Positions(17, 20) + Positions(22, 25) + Positions(27, 27) +
-                    Positions(29, 33) + Positions(36, 51) + Positions(54, 57));
     DBGridEh1->setFooterValue(0, 6, QStringLiteral("品种数:") + kinds);
     if (Query->Active() && !Query->IsEmpty())
         Query->SetRecNo(Query->RecordCount() - 1);

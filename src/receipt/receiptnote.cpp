@@ -193,11 +193,12 @@ void LockEnteredReceipt(const QString &number, const QString &confirmedText, Sql
 void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
     LockEnteredReceipt(h.number, NoteConfirmedEditText, db);
+    const QString stamp = h.keepsReceiptDate ? QString()
+                                             : QStringLiteral(",JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                                                              "JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')");
     QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE YK_YPRKD0"
-                               " SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?,"
-                               " JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
-                               " WHERE RKDH00=? AND RKZT00='0'"),
+        db.exec(QStringLiteral("UPDATE YK_YPRKD0 SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?") +
+                    stamp + QStringLiteral(" WHERE RKDH00=? AND RKZT00='0'"),
                 {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement),
                  h.discount, bindable(h.acceptor), h.number.trimmed()});
     if (q.numRowsAffected() != 1)

@@ -43,6 +43,9 @@ struct ReceiptHead {
     QString acceptor;    // YSRY00; empty for none
     QVariant project;    // XMID00 of a research note; null for none
     QVariant disease;    // GCBZID of a research note; null for none
+    // An edit stamps the note with the moment of the edit; a research note keeps the
+    // receipt date it was entered with.
+    bool keepsReceiptDate = false;
 };
 
 // Which entered notes the head query finds: the current store's, or (site "13")

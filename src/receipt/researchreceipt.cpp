@@ -26,6 +26,41 @@ void refuseNumbersHeld(const NumberedLines &n, int store, const QString &ownNumb
                                  QStringLiteral(",不能重复入库！"));
 }
 
+// A line of nothing (or less) would be confirmed with nothing stocked: refused, naming
+// its numbers.
+void refuseEmptyLines(const YkQuery &lines)
+{
+    QStringList named;
+    bool unnumbered = false;
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        double quantity = 0;
+        if (ParseDecimal(lines.Value(row, QStringLiteral("RKSL00")).toString().trimmed(), quantity) && quantity > 0)
+            continue;
+        const QString text = lines.Value(row, QStringLiteral("YYBH00")).toString().trimmed();
+        if (text.isEmpty())
+            unnumbered = true;
+        else
+            named << text;
+    }
+    if (!named.isEmpty())
+        throw StateConflictError(QStringLiteral("以下用药编号的数量为无效数据:") + named.join(QLatin1Char(',')) +
+                                 QStringLiteral(",请核对！"));
+    if (unnumbered)
+        throw StateConflictError(QStringLiteral("数量为无效数据!"));
+}
+
+// The database keeps a number to one line of a note when the saving transaction ends;
+// asked now, it names the number while the save can still say so.
+void RefuseNumberTwiceInNote(SqlSession &db)
+{
+    try {
+        db.exec(QStringLiteral("SET CONSTRAINTS YK_YPRKMX_NUMBER_ONCE IMMEDIATE"));
+    } catch (const DbError &e) {
+        throw StateConflictError(e.message());
+    }
+    db.exec(QStringLiteral("SET CONSTRAINTS YK_YPRKMX_NUMBER_ONCE DEFERRED"));
+}
+
 QString drawReceiptNumber(SqlSession &db)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT SF_YK_GETLSH(?)"), {ReceiptNumberKey});
@@ -132,7 +167,11 @@ QString SaveResearchReceipt(ReceiptHead &head, YkQuery &lines, bool adding, SqlS
     const QString unknown = UnknownNumbersText(lines);
     if (!unknown.isEmpty())
         throw StateConflictError(UnknownNumbersRefusal(unknown));
+    refuseEmptyLines(lines);
+    // A research note names no buyer when it is made, and keeps its receipt date when edited.
+    head.keepsReceiptDate = true;
     if (adding) {
+        head.buyer.clear();
         // The number is drawn inside the saving transaction: a failed save hands it back.
         head.number = drawReceiptNumber(db);
         CheckNumbersFree(lines, head.store, QString(), db);
@@ -143,6 +182,9 @@ QString SaveResearchReceipt(ReceiptHead &head, YkQuery &lines, bool adding, SqlS
         UpdateReceiptHead(head, db);
     }
     ApplyReceiptLineUpdates(lines, head.number, db);
+    // The note's own stored lines, not only this workstation's: a number another
+    // workstation added to the note meanwhile is found here, under the note's lock.
+    RefuseNumberTwiceInNote(db);
     return head.number;
 }
 
@@ -168,11 +210,17 @@ void ConfirmResearchReceipt(ReceiptConfirmation &c, SqlSession &db)
                           {c.RKDH00.trimmed(), NoMedicationNumberId.toLongLong()});
     while (q.next()) {
         const qlonglong id = q.value(0).toLongLong();
+        const QString text = q.value(1).toString().trimmed();
         if (!n.texts.contains(id)) {
             n.ids << id;
-            n.texts.insert(id, q.value(1).toString().trimmed());
+            n.texts.insert(id, text);
+        } else if (!n.twice.contains(text)) {
+            n.twice << text;
         }
     }
+    // One package on two lines would be stocked twice.
+    if (const QString twice = NumbersTwiceText(n); !twice.isEmpty())
+        throw StateConflictError(twice);
     LockMedicationNumbers(n.ids, db);
     refuseNumbersHeld(n, store, c.RKDH00, db);
     // A research note is audited as it is confirmed.

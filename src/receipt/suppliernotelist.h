@@ -55,7 +55,8 @@ public:
 protected:
     // The department's label and look-up, for the screen to lay out.
     void CreateIssueDepartment();
-    bool issueOnConfigured() const;
+    // Whether the confirmation issues on (the switch); a list that never issues on says no.
+    virtual bool issueOnConfigured() const;
     // The department is asked for only while the confirmation issues on.
     void ShowIssueDepartment();
     // The current note, the department and the session of a confirmation; false (the

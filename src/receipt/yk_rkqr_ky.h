@@ -16,4 +16,6 @@ public:
 protected:
     bool confirmCurrent(ReceiptConfirmation &c) override;
     bool printConfirmed(const QString &number) override;
+    // A research note is never issued on: no department is asked for.
+    bool issueOnConfigured() const override { return false; }
 };

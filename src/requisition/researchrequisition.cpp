@@ -83,6 +83,26 @@ QString UnknownRequisitionNumbersRefusal(const QString &numbers)
     return QStringLiteral("以下用药编号(") + numbers + QStringLiteral(")不存在与相对应科研用药编号!请核对，作出调整！");
 }
 
+namespace {
+
+// The drugs the store holds each number as, in stock of a posted receipt: id -> drug -> name.
+QHash<qlonglong, QHash<int, QString>> numbersHeldAs(const QList<qlonglong> &ids, int store, SqlSession &db)
+{
+    QHash<qlonglong, QHash<int, QString>> held;
+    if (ids.isEmpty())
+        return held;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT m.BHID00,m.YPNM00,d.YPMC00 FROM YK_YPRKMX m"
+                                         " JOIN YK_YPRKD0 h ON h.RKDH00=m.RKDH00 JOIN BM_YD0000 d ON d.YPNM00=m.YPNM00"
+                                         " WHERE m.BHID00 = ANY (?::bigint[]) AND h.YKBMBH=? AND h.RKZT00<>'0'"
+                                         " AND m.PCKCSL>0"),
+                          {MedicationIdArray(ids), store});
+    while (q.next())
+        held[q.value(0).toLongLong()].insert(q.value(1).toInt(), q.value(2).toString().trimmed());
+    return held;
+}
+
+} // namespace
+
 void CheckRequisitionNumbers(const YkQuery &lines, int store, SqlSession &db)
 {
     RequireTransaction(db);
@@ -90,7 +110,7 @@ void CheckRequisitionNumbers(const YkQuery &lines, int store, SqlSession &db)
     if (const QString twice = NumbersTwiceText(n); !twice.isEmpty())
         throw StateConflictError(twice);
     LockMedicationNumbers(n.ids, db);
-    const QSet<qlonglong> held = MedicationNumbersInStock(n.ids, store, QString(), db);
+    const QHash<qlonglong, QHash<int, QString>> held = numbersHeldAs(n.ids, store, db);
     QStringList missing;
     for (qlonglong id : n.ids)
         if (!held.contains(id))
@@ -98,6 +118,21 @@ void CheckRequisitionNumbers(const YkQuery &lines, int store, SqlSession &db)
     if (!missing.isEmpty())
         throw StateConflictError(QStringLiteral("以下用药编号在本库没有库存:") + missing.join(QLatin1Char(',')) +
                                  QStringLiteral(",请核对！"));
+    // Placebo and active drug share a disease kind's numbers: a number stocked as one
+    // drug is never issued as the other.
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        bool ok = false;
+        const qlonglong id = lines.Value(row, QStringLiteral("BHID00")).toString().trimmed().toLongLong(&ok);
+        if (!ok || !held.contains(id))
+            continue;
+        const QHash<int, QString> &drugs = held.value(id);
+        if (drugs.contains(lines.Value(row, QStringLiteral("YPNM00")).toInt()))
+            continue;
+        throw StateConflictError(QStringLiteral("用药编号") + n.texts.value(id) + QStringLiteral("在库存中是药品\"") +
+                                 drugs.cbegin().value() + QStringLiteral("\",不能作为药品\"") +
+                                 lines.Value(row, QStringLiteral("YPMC00")).toString().trimmed() +
+                                 QStringLiteral("\"申领！"));
+    }
 }
 
 void SaveResearchRequisitionLines(YkQuery &lines, const QString &number, int store, SqlSession &db)

@@ -44,8 +44,9 @@ ResearchRequisitionFirstLine ResearchRequisitionFirstLineOf(const QString &numbe
 // "以下用药编号(…)不存在与相对应科研用药编号!…" for the numbers listed (each followed by ",").
 QString UnknownRequisitionNumbersRefusal(const QString &numbers);
 
-// Refuses, naming them, the numbers that stand on two lines and those the store does not
-// hold in stock; the numbers are locked first (in key order). Throws StateConflictError.
+// Refuses, naming them, the numbers that stand on two lines, those the store does not
+// hold in stock and a number the store holds as another drug than its line's (naming
+// that drug); the numbers are locked first (in key order). Throws StateConflictError.
 void CheckRequisitionNumbers(const YkQuery &lines, int store, SqlSession &db);
 // The numbers checked, then the cached line edits written with their number id and text.
 void SaveResearchRequisitionLines(YkQuery &lines, const QString &number, int store, SqlSession &db);

@@ -366,7 +366,7 @@ void TfrmYK_SLDCL::LoadLines()
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     }
-    const bool pharmacies = ParamYK_SFXSYFKC == QLatin1String("Y");
+    const bool pharmacies = readsPharmacyStock();
     const QString stockOf = QStringLiteral("ROUND(COALESCE((SELECT SUM(Y.SJKCSL) FROM YF_YPKCXX Y WHERE Y.YFBMBH = %1"
                                            " AND Y.YPNM00 = A.YPNM00), 0) / COALESCE(NULLIF(B.K2J000, 0), 1), 3)");
     QuerySLMX->SQL = {
@@ -387,6 +387,11 @@ void TfrmYK_SLDCL::LoadLines()
     QuerySLMX->Open();
     m_loading = false;
     LoadBatches();
+}
+
+bool TfrmYK_SLDCL::readsPharmacyStock() const
+{
+    return ParamYK_SFXSYFKC == QLatin1String("Y");
 }
 
 void TfrmYK_SLDCL::chooseBatches(const QString &number)

@@ -80,6 +80,8 @@ protected:
     QSqlQuery pendingDepartmentsWhere(const QString &filter, const QVariantList &params);
     virtual void setDocumentStatement();
     virtual void confirmCurrent();
+    // Whether the lines read the stock of the central and western pharmacies (497, 495).
+    virtual bool readsPharmacyStock() const;
     bool applyBatchChoice();
     bool checkBeforePosting();
     void dropDepartmentWhenDone();

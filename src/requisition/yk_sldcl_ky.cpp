@@ -80,6 +80,7 @@ void TfrmYK_SLDCL_KY::applyVariants()
         showField(b, "QLDJ00", false);
         l->column(fieldColumn(l, "QLDW00")).ReadOnly = false;
     }
+    // The two pharmacy columns are shown by the switch and stay 0 here (readsPharmacyStock).
     const bool pharmacies = ParamYK_SFXSYFKC == QLatin1String("Y");
     showField(l, "ZXYFKC", pharmacies);
     showField(l, "XYFKC0", pharmacies);

@@ -18,4 +18,5 @@ protected:
     void setDocumentStatement() override;
     void chooseBatches(const QString &number) override;
     void confirmCurrent() override;
+    bool readsPharmacyStock() const override { return false; }
 };

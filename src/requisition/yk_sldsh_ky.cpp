@@ -4,6 +4,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "requisition/researchpharmacy.h"
@@ -31,6 +32,8 @@ TfrmYK_SLDSH_KY::TfrmYK_SLDSH_KY(QWidget *parent) : TfrmYK_SLDSH(parent)
                      {"LSDJ00", "零售价|单价", 70, false},
                      {"C_LSJE", "零售价|金额", 80, true},
                      {"C_JXCJ", "进销差价", 70, true}});
+    // The confirmation date reads as a date, as the request date beside it does.
+    QuerySLDH->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
 }
 
 QStringList TfrmYK_SLDSH_KY::PurchaseColumns() const

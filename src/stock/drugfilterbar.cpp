@@ -118,6 +118,7 @@ void TPharmacologyTree::chooseIndex(const QModelIndex &index)
     setCurrentIndex(index.row());
     setRootModelIndex(QModelIndex());
     hidePopup();
+    Q_EMIT nodeChosen();
 }
 
 bool TPharmacologyTree::SecondaryChosen() const
@@ -167,6 +168,10 @@ TDrugFilterBar::TDrugFilterBar(QWidget *form, QHBoxLayout *row, const DrugFilter
     connect(ECmb_YPLB, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
             Q_EMIT classChanged();
+    });
+    connect(TCMB_YPYL, &TPharmacologyTree::nodeChosen, this, [this] {
+        if (!m_filling)
+            Q_EMIT pharmacologyChanged();
     });
     connect(ECmb_YPJX, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)

@@ -32,6 +32,10 @@ public:
     // The code of the chosen node's top-level ancestor without its class character.
     QString RootCode() const;
 
+Q_SIGNALS:
+    // A node was chosen (the user's choice or Choose), not a refill.
+    void nodeChosen();
+
 private:
     void chooseIndex(const QModelIndex &index);
     QStandardItemModel *m_model;
@@ -69,6 +73,7 @@ public:
 
 Q_SIGNALS:
     void classChanged();
+    void pharmacologyChanged();
     void dosageFormChanged();
 
 private:

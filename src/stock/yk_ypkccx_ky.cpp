@@ -86,6 +86,8 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
     connect(BtnExit, &QToolButton::clicked, this, &QWidget::close);
     connect(CheckBoxXSLKC, &QCheckBox::clicked, this, [this] { RunHandler([this] { TBtnRefreshClick(); }); });
     connect(FilterBar, &TDrugFilterBar::classChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
+    connect(FilterBar, &TDrugFilterBar::pharmacologyChanged, this,
+            [this] { RunHandler([this] { TBtnRefreshClick(); }); });
     connect(FilterBar, &TDrugFilterBar::dosageFormChanged, this,
             [this] { RunHandler([this] { TBtnRefreshClick(); }); });
     connect(QueryBHKC, &YkQuery::currentChanged, this, [this] {
@@ -99,9 +101,12 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
     resize(1100, 700);
 }
 
+// The screen opens on the stock of its starting class, as every later change of a
+// filter shows it.
 void TfrmYK_YPKCCX_KY::FirstShown()
 {
     FormShow();
+    TBtnRefreshClick();
 }
 
 void TfrmYK_YPKCCX_KY::FormShow()

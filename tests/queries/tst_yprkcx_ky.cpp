@@ -115,6 +115,28 @@ private Q_SLOTS:
         QVERIFY(screen->DBGridEh1->column(7).Visible && screen->DBGridEh1->column(59).Visible);
     }
 
+    // A chosen category binds its code after the period's dates, not in their place: the
+    // line view of one category shows that category's lines.
+    void lineViewOfOneCategory()
+    {
+        screen->ECmb_YPLB->SetItemIndex(int(screen->ECmb_YPLB->Values().indexOf(QStringLiteral("0"))));
+        screen->BtnRefreshClick();
+        QCOMPARE(QueryColumn(screen->Query, QStringLiteral("YYBH00")), QStringList({"003", "001", "002", "XH-1001A"}));
+        QCOMPARE(screen->DBGridEh1->footerText(0, 6), QStringLiteral("品种数:2"));
+    }
+
+    // Each view is drawn in its own columns from its first refresh on, also after the other view.
+    void eachViewShowsItsOwnColumns()
+    {
+        const auto shown = [this](int pos) { return !screen->DBGridEh1->isColumnHidden(pos); };
+        screen->BtnRefreshMClick();
+        QVERIFY(shown(0) && shown(58) && !shown(7) && !shown(8) && !shown(14));
+        screen->BtnRefreshClick();
+        QVERIFY(shown(7) && shown(8) && shown(14) && !shown(0 + 5));
+        screen->BtnRefreshMClick();
+        QVERIFY(!shown(7) && !shown(8) && !shown(14));
+    }
+
     void reprintOnlyConfirmedNotes()
     {
         screen->BtnRefreshMClick();

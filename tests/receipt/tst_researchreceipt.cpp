@@ -2,6 +2,7 @@
 // numbers becomes one line per number, the checks of the range boxes, and saving,
 // reloading, deleting and confirming a note with the numbers held once in stock,
 // also when a second workstation takes the same packages at the same time.
+#include "foundation/db.h"
 #include "foundation/receiptamounts.h"
 #include "foundation/transaction.h"
 #include "foundation/ykquery.h"
@@ -209,6 +210,8 @@ private slots:
             << "both" << true << refuse << "用药编号不能为空！" << int(RangeField::FirstNumber);
         QTest::newRow("no quantity") << "quantity" << true << refuse << "数量不能为空！" << int(RangeField::Quantity);
         QTest::newRow("no batch") << "batch" << true << refuse << "批号不能为空！" << int(RangeField::Batch);
+        QTest::newRow("quantity 0") << "zero" << true << refuse << "数量为无效数据!" << int(RangeField::Quantity);
+        QTest::newRow("quantity -1") << "negative" << true << refuse << "数量为无效数据!" << int(RangeField::Quantity);
         QTest::newRow("optional, last empty")
             << "last" << false << refuse << "请输入连续的用药编号！" << int(RangeField::FirstNumber);
         QTest::newRow("optional, both empty")
@@ -234,6 +237,10 @@ private slots:
             e.quantity.clear();
         if (change == QLatin1String("batch"))
             e.batch = QStringLiteral("  ");
+        if (change == QLatin1String("zero"))
+            e.quantity = QStringLiteral("0");
+        if (change == QLatin1String("negative"))
+            e.quantity = QStringLiteral("-1");
         if (change == QLatin1String("reversed"))
             std::swap(e.first, e.last);
         const RangeVerdict v = CheckRangeEntry(e, required);
@@ -352,6 +359,8 @@ private slots:
                                << "以下用药编号重复输入:005,006,请核对！";
         QTest::newRow("in stock") << "stock"
                                   << "以下用药编号已在库存中:030,031,032,不能重复入库！";
+        QTest::newRow("nothing received") << "zero"
+                                          << "以下用药编号的数量为无效数据:090,091,请核对！";
     }
     void refusedSaveKeepsNothing()
     {
@@ -372,6 +381,9 @@ private slots:
         }
         if (case_ == QLatin1String("stock"))
             appendRange(lines, entry(QStringLiteral("029"), QStringLiteral("033")));
+        if (case_ == QLatin1String("zero"))
+            appendRange(lines, entry(QStringLiteral("090"), QStringLiteral("091"), ResearchFixture::NumberedDrug,
+                                     QStringLiteral("0")));
         QCOMPARE(saveRefusal(lines), message);
         QCOMPARE(heads(), headsBefore);
         QCOMPARE(lineRows(), linesBefore);
@@ -467,6 +479,120 @@ private slots:
         QCOMPARE(fx.ledgerRows(first), 3);
         QCOMPARE(fx.ledgerRows(second), 0);
         QCOMPARE(fx.text(QStringLiteral("SELECT SFSH00 FROM YK_YPRKD0 WHERE RKDH00=?"), {first}), QStringLiteral("Y"));
+    }
+
+    // Two workstations add the same number to one entered note at once: the second save
+    // waits for the first, finds the number on the note's stored lines and is refused by
+    // name; the note holds the package once.
+    void twoWorkstationsAddTheSameNumberToOneNote()
+    {
+        const QString no = saveRange(QStringLiteral("070"), QStringLiteral("071"));
+        YkQuery mine, theirs;
+        openLines(mine, no);
+        appendRange(mine, entry(QStringLiteral("072"), QStringLiteral("072")));
+        openLines(theirs, no);
+        appendRange(theirs, entry(QStringLiteral("072"), QStringLiteral("072")));
+        ReceiptHead other = head();
+        other.number = no;
+        std::atomic<int> stage{0};
+        QString otherError;
+        std::thread t = fx.otherWorkstation(
+            [&theirs, &other](SqlSession &s) { SaveResearchReceipt(other, theirs, false, s); }, stage, otherError);
+        QString refusal;
+        ReceiptHead h = head();
+        h.number = no;
+        try {
+            DbTransaction tx;
+            SaveResearchReceipt(h, mine, false);
+            tx.commit();
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+        t.join();
+        QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+        QCOMPARE(refusal, QStringLiteral("以下用药编号重复输入:072,请核对！"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=? AND BHID00=?"),
+                          {no, ResearchFixture::numberId(72)}),
+                 1);
+        // Confirmed, the note stocks the package once: 2 boxes of 24.
+        confirm(no);
+        QCOMPARE(fx.number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE BHID00=?"),
+                           {ResearchFixture::numberId(72)}),
+                 48.0);
+    }
+
+    // A new note names no buyer (the hidden list's first entry is not one chosen); an
+    // edited note keeps the receipt date it was entered with.
+    void newNoteNamesNoBuyerAndAnEditKeepsTheDate()
+    {
+        YkQuery lines;
+        openLines(lines, QString());
+        appendRange(lines, entry(QStringLiteral("081"), QStringLiteral("081")));
+        ReceiptHead h = head();
+        h.buyer = QStringLiteral("1002");
+        QString no;
+        {
+            DbTransaction tx;
+            no = SaveResearchReceipt(h, lines, true);
+            tx.commit();
+        }
+        QVERIFY(fx.value(QStringLiteral("SELECT CGYBH0 FROM YK_YPRKD0 WHERE RKDH00=?"), {no}).isNull());
+        fx.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET JHRQ00='20261130', JHSJ00='23:59:59' WHERE RKDH00=?"), {no});
+        YkQuery edited;
+        openLines(edited, no);
+        appendRange(edited, entry(QStringLiteral("082"), QStringLiteral("082")));
+        ReceiptHead e = head();
+        e.number = no;
+        {
+            DbTransaction tx;
+            SaveResearchReceipt(e, edited, false);
+            tx.commit();
+        }
+        QCOMPARE(fx.text(QStringLiteral("SELECT JHRQ00||' '||JHSJ00 FROM YK_YPRKD0 WHERE RKDH00=?"), {no}),
+                 QStringLiteral("20261130 23:59:59"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=?"), {no}), 2);
+    }
+
+    // The database holds a number to one line of a note whatever path writes it.
+    void databaseRefusesANumberTwiceInANote()
+    {
+        const QString no = saveRange(QStringLiteral("075"), QStringLiteral("076"));
+        QString refusal;
+        try {
+            DbTransaction tx;
+            His().exec(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,YPNM00,YPMC00,RKSL00,ZHL000,BHID00,BH0000)"
+                                      " SELECT RKDH00,YPNM00,YPMC00,RKSL00,ZHL000,BHID00,BH0000 FROM YK_YPRKMX"
+                                      " WHERE RKDH00=? AND BHID00=?"),
+                       {no, ResearchFixture::numberId(76)});
+            tx.commit();
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("以下用药编号重复输入:076,请核对！"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=?"), {no}), 2);
+    }
+
+    // A note written twice with one number before the database kept it once: its
+    // confirmation refuses the number by name and stocks nothing.
+    void confirmationRefusesANumberTwice()
+    {
+        const QString no = saveRange(QStringLiteral("078"), QStringLiteral("079"));
+        fx.db->admin(QStringLiteral("ALTER TABLE YK_YPRKMX DISABLE TRIGGER YK_YPRKMX_NUMBER_ONCE"));
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,YPNM00,YPMC00,YPGG00,RKDW00,RKSL00,ZHL000,FPGJDJ,"
+                                    "KL0000,GJJE00,LSDJ00,SCPH00,BHID00,BH0000) SELECT RKDH00,YPNM00,YPMC00,YPGG00,"
+                                    "RKDW00,RKSL00,ZHL000,FPGJDJ,KL0000,GJJE00,LSDJ00,SCPH00,BHID00,BH0000"
+                                    " FROM YK_YPRKMX WHERE RKDH00=? AND BHID00=?"),
+                     {no, ResearchFixture::numberId(79)});
+        fx.db->admin(QStringLiteral("ALTER TABLE YK_YPRKMX ENABLE TRIGGER YK_YPRKMX_NUMBER_ONCE"));
+        QString refusal;
+        try {
+            confirm(no);
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, QStringLiteral("以下用药编号重复输入:079,请核对！"));
+        QCOMPARE(fx.state(no), QStringLiteral("0"));
+        QCOMPARE(fx.ledgerRows(no), 0);
     }
 
     // With the separate audit on, a research note is still confirmed and audited at once.

@@ -122,6 +122,23 @@ private slots:
         delete audit;
     }
 
+    // With the issue-on switch "Y" the research confirmation asks for no receiving
+    // department (a research note is never issued on) and confirms into the store.
+    void issueOnSwitchAsksForNoDepartment()
+    {
+        fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        const QString no = enterNumbers(QStringLiteral("021"), QStringLiteral("022"));
+        openScreen();
+        selectNote(no);
+        QVERIFY(!form->IEdtLYBM->isVisibleTo(form));
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QVERIFY(!fx.prompter->shown(QStringLiteral("请选择发往部门，系统将自动增加该部门药品库存！")));
+        QVERIFY2(fx.prompter->shown(QStringLiteral("确认成功!")), qPrintable(fx.prompter->texts().join('|')));
+        QCOMPARE(fx.state(no), QStringLiteral("1"));
+        QCOMPARE(researchStock(), 4.0);
+    }
+
     // Two notes share number 012: the first posts, the second is refused naming it.
     void overlappingNoteRefused()
     {

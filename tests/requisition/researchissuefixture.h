@@ -53,10 +53,12 @@ inline QString receivePackages(TestDb &db, const QList<Package> &packages)
     return no;
 }
 
-// A requisition line: the package's number (999999999: none) and the boxes asked.
+// A requisition line: the package's number (999999999: none) and the quantity asked, in
+// boxes, or in tablets where the line's unit was switched to them (factor 1).
 struct Asked {
     qlonglong number;
     double boxes = 1;
+    double factor = 24;
 };
 
 // An entered research requisition of the department, one line per package asked.
@@ -69,10 +71,12 @@ inline QString enterResearch(TestDb &db, const QList<Asked> &lines, int departme
     for (const Asked &a : lines)
         db.admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00,"
                                 " QLDJ00, GJDJ00, PFDJ00, BHID00, BH0000)"
-                                " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, q, LSJ000, GJJ000, PFJ000, n,"
+                                " SELECT ?, YPNM00, YPMC00, YPGG00, CASE WHEN f = 1 THEN JLDW00 ELSE KCDW00 END, f,"
+                                " q, round(LSJ000 / K2J000 * f, 4), round(GJJ000 / K2J000 * f, 4), PFJ000, n,"
                                 " CASE WHEN n = 999999999 THEN NULL ELSE lpad(n::text, 3, '0') END"
-                                " FROM BM_YD0000, (SELECT ?::numeric AS q, ?::bigint AS n) v WHERE YPNM00 = 31"),
-                 {no, a.boxes, a.number});
+                                " FROM BM_YD0000, (SELECT ?::numeric AS q, ?::bigint AS n, ?::numeric AS f) v"
+                                " WHERE YPNM00 = 31"),
+                 {no, a.boxes, a.number, a.factor});
     return no;
 }
 

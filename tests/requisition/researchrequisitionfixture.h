@@ -86,9 +86,11 @@ inline void issue(const QString &no)
     t.commit();
 }
 
-inline QString enterIssued(TestDb &db, const QList<Asked> &lines, int department = Pharmacy)
+// The requisition names disease kind 11 (the numbered drug 31); one of the comparator 33,
+// received under kind 12, names that kind, as the entry screen makes it.
+inline QString enterIssued(TestDb &db, const QList<Asked> &lines, int department = Pharmacy, int disease = 11)
 {
-    const QString no = enter(db, lines, department);
+    const QString no = enter(db, lines, department, disease);
     issue(no);
     return no;
 }

@@ -119,33 +119,113 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 51")), 0);
     }
 
-    // Packages in awkward quantities: a package of 100 tablets asked in boxes of 24,
-    // half boxes, a package larger than what is asked.
+    // Packages in awkward quantities: a package moves whole or not at all. Half a box of
+    // a 3-box package, or 100 tablets asked as 4.17 boxes of 24 (4.166 boxes taken, 99.984
+    // tablets), would leave the number in the store and the pharmacy at once: refused by
+    // name, nothing written. Switched to tablets, the 100 go out whole.
     void awkwardPackages_data()
     {
         QTest::addColumn<double>("received");
         QTest::addColumn<double>("factor");
         QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("unit");
         QTest::addColumn<double>("issued");
         QTest::addColumn<double>("left");
-        QTest::newRow("100 tablets, 4.17 boxes asked") << 100.0 << 1.0 << 4.17 << 4.166 << 0.016;
-        QTest::newRow("2.5 boxes, all asked") << 2.5 << 24.0 << 2.5 << 2.5 << 0.0;
-        QTest::newRow("3 boxes, half a box asked") << 3.0 << 24.0 << 0.5 << 0.5 << 60.0;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("100 tablets, 4.17 boxes asked")
+            << 100.0 << 1.0 << 4.17 << 24.0 << 0.0 << 100.0
+            << QStringLiteral("用药编号007须整包出库,不能部分出库: 现有100片,本次出库99.984片.");
+        QTest::newRow("100 tablets, 100 tablets asked") << 100.0 << 1.0 << 100.0 << 1.0 << 100.0 << 0.0 << QString();
+        QTest::newRow("2.5 boxes, all asked") << 2.5 << 24.0 << 2.5 << 24.0 << 2.5 << 0.0 << QString();
+        QTest::newRow("3 boxes, half a box asked")
+            << 3.0 << 24.0 << 0.5 << 24.0 << 0.0 << 72.0
+            << QStringLiteral("用药编号007须整包出库,不能部分出库: 现有72片,本次出库12片.");
     }
     void awkwardPackages()
     {
         QFETCH(double, received);
         QFETCH(double, factor);
         QFETCH(double, asked);
+        QFETCH(double, unit);
         QFETCH(double, issued);
         QFETCH(double, left);
+        QFETCH(QString, refusal);
         receivePackages(*db, {{7, received, factor, 8.5}, {8, 5, 24, 9.25}});
-        const QString no = enterResearch(*db, {{7, asked}});
+        const QString no = enterResearch(*db, {{7, asked, unit}});
         choose(no, 52);
-        QCOMPARE(issue(no, 52), QString());
-        QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), issued);
+        QCOMPARE(issue(no, 52), refusal);
+        QCOMPARE(state(no), refusal.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(number(QStringLiteral("SELECT COALESCE(SFSL00, 0) FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), issued);
         QCOMPARE(packageStock(*db, 7), left);
         QCOMPARE(packageStock(*db, 8), 120.0);
+    }
+
+    // A numbered line that can issue nothing is refused by name and nothing of the
+    // requisition is written: its number never received, or its package taken by another
+    // requisition before this one's batch choice ran (the choice then finds no batch).
+    void aNumberedLineThatIssuesNothingIsRefused_data()
+    {
+        QTest::addColumn<bool>("takenBefore");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("never received") << false << QStringLiteral("用药编号009在库中没有可出库的库存,不能出库.");
+        QTest::newRow("taken by another") << true << QStringLiteral("用药编号001在库中没有可出库的库存,不能出库.");
+    }
+    void aNumberedLineThatIssuesNothingIsRefused()
+    {
+        QFETCH(bool, takenBefore);
+        QFETCH(QString, refusal);
+        receivePackages(*db, {{1, 1}, {2, 1}});
+        if (takenBefore) {
+            const QString other = enterResearch(*db, {{1}});
+            choose(other, 50);
+            QCOMPARE(issue(other, 50), QString());
+        }
+        const QString no = enterResearch(*db, {{2}, {takenBefore ? 1 : 9}});
+        choose(no, 51);
+        QCOMPARE(issue(no, 51), refusal);
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = ? AND SFSL00 IS NOT NULL"), {no}),
+                 0);
+        QCOMPARE(packageStock(*db, 2), 24.0);
+    }
+
+    // Lines without a number draw only the stock received for the requisition's own
+    // project, and for its disease kind where it names one: a comparator batch of
+    // project 2 that expires first is never issued against project 1.
+    void unnumberedLinesDrawTheirOwnProjectsStock_data()
+    {
+        QTest::addColumn<int>("disease");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("project 1, disease 11") << 11 << QStringLiteral("P1-11");
+        QTest::newRow("project 1, no disease kind") << 0 << QStringLiteral("P1-12");
+    }
+    void unnumberedLinesDrawTheirOwnProjectsStock()
+    {
+        QFETCH(int, disease);
+        QFETCH(QString, taken);
+        const auto receiveFor = [this](int project, int kind, const QString &expiry, const QString &batch) {
+            const QString r = receivePackages(*db, {{999999999, 2, 24, 33.33, expiry}});
+            db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET XMID00 = ?, GCBZID = ? WHERE RKDH00 = ?"),
+                      {project, kind, r});
+            db->admin(QStringLiteral("UPDATE YK_YPRKMX SET SCPH00 = ? WHERE RKDH00 = ?"), {batch, r});
+        };
+        receiveFor(2, 21, QStringLiteral("20260601"), QStringLiteral("P2-21"));
+        receiveFor(1, 12, QStringLiteral("20270601"), QStringLiteral("P1-12"));
+        receiveFor(1, 11, QStringLiteral("20280601"), QStringLiteral("P1-11"));
+        const QString no = enterResearch(*db, {{999999999, 1.5}});
+        db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET GCBZID = NULLIF(?::int, 0) WHERE YPQLDH = ?"), {disease, no});
+        choose(no, 54);
+        QCOMPARE(
+            value(QStringLiteral("SELECT string_agg(SCPH00, ',') FROM YK_YPQLMX_TEMP WHERE SYSPID = 54 AND PCLYSL > 0"))
+                .toString(),
+            taken);
+        QCOMPARE(issue(no, 54), QString());
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(m.SCPH00 || ':' || c.CKSL00::text, ',') FROM YK_YPCKMX c"
+                                      " JOIN YK_YPRKMX m ON m.YPRKPC = c.YPRKPC WHERE c.YPQLDH = ?"),
+                       {no})
+                     .toString(),
+                 taken + QStringLiteral(":1.500"));
     }
 
     // A line's issued quantity typed again keeps the line to its number.

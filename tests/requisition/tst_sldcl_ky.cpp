@@ -177,6 +177,48 @@ private Q_SLOTS:
         QCOMPARE(packageStock(*fx.db, 2), 24.0);
     }
 
+    // A numbered line that can issue nothing (its number never received; 1 typed into its
+    // 实发数 changes nothing) is refused by name without the zero question, and nothing
+    // of the requisition is written.
+    void aNumberedLineThatIssuesNothingIsRefused_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("as asked") << false;
+        QTest::newRow("1 typed") << true;
+    }
+    void aNumberedLineThatIssuesNothingIsRefused()
+    {
+        QFETCH(bool, typed);
+        fx.setParam(QStringLiteral("YK_SFSLWLSFTS"), QStringLiteral("N"));
+        const QString no = enterAt({{1}, {9}});
+        openScreen();
+        if (typed) {
+            form->QuerySLMX->SetRecNo(1);
+            form->QuerySLMX->SetValue(1, QStringLiteral("SFSL00"), 1);
+            form->LineQuantityTyped(1);
+        }
+        fx.prompter->answer({true});
+        form->TBtnConfirmClick();
+        QVERIFY2(fx.prompter->shown(QStringLiteral("用药编号009在库中没有可出库的库存,不能出库.")),
+                 qPrintable(fx.prompter->texts().join(QLatin1Char('|'))));
+        QVERIFY(!fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(issuedRows(no), 0);
+        QCOMPARE(packageStock(*fx.db, 1), 24.0);
+    }
+
+    // The research issue shows the two pharmacies' stock columns by the switch, always 0.
+    void pharmacyStockColumnsShowNothing()
+    {
+        fx.setParam(QStringLiteral("YK_SFXSYFKC"), QStringLiteral("Y"));
+        fx.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, KCDW00, SJKCSL)"
+                                    " VALUES (497, 31, '片', 48), (495, 31, '片', 12)"));
+        enterAt({{1}});
+        openScreen();
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("ZXYFKC")).toDouble(), 0.0);
+        QCOMPARE(form->QuerySLMX->Value(0, QStringLiteral("XYFKC0")).toDouble(), 0.0);
+    }
+
     // The packages of a requisition sent back are issued with the next one.
     void sendingBackFreesItsPackages()
     {

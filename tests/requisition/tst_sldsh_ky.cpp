@@ -6,6 +6,7 @@
 #include "../receipt/tst_rkqr_fixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/site.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "requisition/researchpharmacy.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
     void auditsThreeInOneStepAndPrintsTheCurrentOne()
     {
         const QString a = rr::enterIssued(*fx.db, {{31, 1, 1}, {31, 1, 2}});
-        const QString b = rr::enterIssued(*fx.db, {{33, 4.17}}); // 100 tablets: two batches
+        const QString b = rr::enterIssued(*fx.db, {{33, 4.17}}, rr::Pharmacy, 12); // 100 tablets: two batches
         const QString c = rr::enterIssued(*fx.db, {{31, 1, 3}});
         const QString ordinary = rr::enterIssued(*fx.db, {{31, 1, 4}}, 31);
         openScreen();
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QList<double>, margin);
         if (!site.isEmpty())
             fx.setParam(QStringLiteral("YK_YYGXH"), site);
-        rr::enterIssued(*fx.db, {{33, 4.17}});
+        rr::enterIssued(*fx.db, {{33, 4.17}}, rr::Pharmacy, 12);
         openScreen();
         QCOMPARE(numbers(form->QuerySLMX, QStringLiteral("CKSL00")), quantities);
         QCOMPARE(numbers(form->QuerySLMX, QStringLiteral("C_GJJE")), purchase);
@@ -196,6 +197,19 @@ private Q_SLOTS:
         QVERIFY(form->DBGridEhSLMX->isColumnVisible(5));  // 购进价|金额
         QVERIFY(!form->DBGridEhSLMX->isColumnVisible(7)); // 批发价|金额
         QCOMPARE(form->DBGridEhSLMX->column(5).FieldName, QStringLiteral("C_GJJE"));
+    }
+
+    // The confirmation date shows as a date, as the request date does.
+    void theConfirmationDateReadsAsADate()
+    {
+        const QString a = rr::enterIssued(*fx.db, {{31, 1, 1}});
+        fx.db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET QRRQ00 = '20261215' WHERE YPQLDH = ?"), {a});
+        openScreen();
+        const int row = rowOf(a);
+        QCOMPARE(form->QuerySLDH->DisplayText(row, form->QuerySLDH->FieldIndex(QStringLiteral("QRRQ00"))),
+                 YMDToDisplay(QStringLiteral("20261215")));
+        QVERIFY(form->QuerySLDH->DisplayText(row, form->QuerySLDH->FieldIndex(QStringLiteral("QRRQ00"))) !=
+                QStringLiteral("20261215"));
     }
 
     // In tick mode the selection does not count: nothing ticked is nothing chosen.

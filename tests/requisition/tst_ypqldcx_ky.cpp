@@ -117,8 +117,8 @@ private Q_SLOTS:
         rr::receive(*fx.db, QStringLiteral("KR02"), 12, 33,
                     {{rr::NoNumber, 2, 23.66, 27.21, "20270630"}, {rr::NoNumber, 4.5, 25.05, 28.00, "20271231"}});
         a = rr::enterIssued(*fx.db, {{31, 1, 1}, {31, 1, 2}, {31, 1, 3}});
-        b = rr::enterIssued(*fx.db, {{33, 4.17}});
-        c = rr::enterIssued(*fx.db, {{33, 3}});
+        b = rr::enterIssued(*fx.db, {{33, 4.17}}, rr::Pharmacy, 12);
+        c = rr::enterIssued(*fx.db, {{33, 3}}, rr::Pharmacy, 12);
         d = rr::enter(*fx.db, {{31, 1, 4}});
         today = fx.text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')"));
 

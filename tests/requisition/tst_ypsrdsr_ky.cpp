@@ -61,7 +61,7 @@ class TestYpsrdsrKy : public QObject, EntryScreenFixture<TfrmYK_YPSRDSR_KY>
     Q_OBJECT
 
     // A confirmed research receipt of the numbered packages (one box each) of drug 31.
-    void receive(const QString &no, int from, int to)
+    void receive(const QString &no, int from, int to, int drug = 31)
     {
         f.db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00,"
                                    " LBBH00, JHRQ00, JHSJ00, XMID00, GCBZID) VALUES (?, 61, 1004, 10101, '01', '01',"
@@ -72,8 +72,8 @@ class TestYpsrdsrKy : public QObject, EntryScreenFixture<TfrmYK_YPSRDSR_KY>
                                    " BHID00, BH0000) SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, 1, GJJ000,"
                                    " GJJ000, 1, GJJ000, LSJ000, PFJ000, 0, 'XH250301', '20271231', '20260301', n,"
                                    " lpad(n::text, 3, '0') FROM BM_YD0000, generate_series(?::int, ?::int) n"
-                                   " WHERE YPNM00 = 31 ORDER BY n"),
-                    {no, from, to});
+                                   " WHERE YPNM00 = ? ORDER BY n"),
+                    {no, from, to, drug});
         f.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20260301', QRSJ00 = '09:30:00',"
                                    " QRRBH0 = 1004 WHERE RKDH00 = ?"),
                     {no});
@@ -448,6 +448,22 @@ private Q_SLOTS:
         QCOMPARE(
             f.db->adminValue(QStringLiteral("SELECT max(DQXH00) FROM XT_DJBHJS WHERE DJBHJM='YKYPQLDH'")).toString(),
             counter);
+    }
+
+    // Placebo and active drug share the disease kind's numbers: 013 received as the
+    // placebo is refused on a line of the active drug, naming the number and the
+    // drug that holds it (its issue would give nothing).
+    void aNumberHeldAsAnotherDrugIsRefused()
+    {
+        receive(QStringLiteral("KYR002"), 13, 13, 32);
+        const int heads = f.count(QStringLiteral("YK_YPQLD0"));
+        const int rows = f.count(QStringLiteral("YK_YPQLMX"));
+        start();
+        range(QStringLiteral("011"), QStringLiteral("013"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(),
+                 QStringLiteral("用药编号013在库存中是药品\"降压片XH101模拟片\",不能作为药品\"降压片XH101\"申领！"));
+        checkNothingSaved(heads, rows);
     }
 
     void aFailedSaveWritesNothing()

@@ -122,6 +122,35 @@ private Q_SLOTS:
         delete screen;
     }
 
+    // Opened, the screen shows the stock of its starting class at once; choosing a
+    // pharmacology class shows that class's stock without 刷新.
+    void opensOnItsStockAndFollowsThePharmacology()
+    {
+        stock();
+        auto *screen = new TfrmYK_YPKCCX_KY;
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        QTRY_VERIFY(screen->QueryBHKC->Active());
+        // what 刷新 shows for the filters the screen opened with, without pressing it
+        const QStringList opened = ResearchColumn(screen->QueryBHKC, QStringLiteral("BH0000"));
+        const QVariantList openedWith = screen->QueryBHKC->Params;
+        screen->TBtnRefreshClick();
+        QCOMPARE(screen->QueryBHKC->Params, openedWith);
+        QCOMPARE(ResearchColumn(screen->QueryBHKC, QStringLiteral("BH0000")), opened);
+        TPharmacologyTree *tree = screen->FilterBar->TCMB_YPYL;
+        int own = 0, others = 0;
+        for (int i = 0; i < tree->TopCount(); ++i) {
+            tree->Choose(i);
+            if (tree->ChosenCode().isEmpty())
+                continue;
+            const bool drugsClass = tree->RootCode() == QLatin1String("02");
+            (drugsClass ? own : others)++;
+            QCOMPARE(screen->QueryBHKC->RecordCount(), drugsClass ? 5 : 0);
+        }
+        QVERIFY(own > 0 && others > 0);
+        delete screen;
+    }
+
     void rowsWithoutStockOnlyOnRequest()
     {
         stock();
