@@ -3,9 +3,11 @@
 // set-based SQL of the same three effects in the same run: the report rows
 // (INSERT ... SELECT), one carry row per drug, and the marks on every ledger row
 // (UPDATE). Each round starts from the same books: the program's carry-forward is
-// cancelled and the bare one rolled back, then the ledger is vacuumed. Prints every
-// round, the share of the ledger's updates that were heap-only (HOT), the medians in
-// milliseconds and their ratio; never fails.
+// cancelled and the bare one rolled back, then the ledger is vacuumed. The check that
+// follows a carry-forward is also timed on its own, once more after the carry-forward,
+// beside a read of the carry-forward's carry rows by their moment. Prints every round,
+// the share of the ledger's updates that were heap-only (HOT), the medians in
+// milliseconds and their ratios; never fails.
 #include "foundation/db.h"
 #include "foundation/transaction.h"
 #include "receiptvolume.h"
@@ -88,8 +90,9 @@ int main(int argc, char **argv)
             db.adminValue(QStringLiteral("SELECT relpages FROM pg_class WHERE relname = 'yk_ypmxz0'")).toString()),
         db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0")).toLongLong());
 
-    QList<double> program, plain;
-    std::printf("\n%-6s %12s %10s %12s %10s %10s\n", "round", "program ms", "HOT %", "bare SQL ms", "HOT %", "marked");
+    QList<double> program, plain, check, carryRows;
+    std::printf("\n%-6s %12s %10s %12s %10s %10s %10s %16s\n", "round", "program ms", "HOT %", "bare SQL ms", "HOT %",
+                "marked", "check ms", "carry rows ms");
     for (int round = 0; round < Rounds; ++round) {
         QElapsedTimer t;
         UpdateCount ours, theirs;
@@ -103,6 +106,21 @@ int main(int argc, char **argv)
         }
         const QString month =
             db.adminValue(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")).toString();
+        {
+            QSqlQuery moment = His().exec(QStringLiteral("SELECT JZRQ00, JZSJ00 FROM YK_JXCYB0 WHERE YKBMBH = 24"
+                                                         " ORDER BY JZRQ00 DESC, JZSJ00 DESC LIMIT 1"));
+            moment.next();
+            const QVariantList at = {moment.value(0).toString(), moment.value(1).toString()};
+            t.restart();
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, ?, ?)"), at);
+            check << bench::ms(t);
+            t.restart();
+            His().exec(QStringLiteral("SELECT count(*), sum(ZYJCJE), sum(ZYGJJE) FROM YK_YPMXZ0"
+                                      " WHERE YKBMBH = 24 AND JZRQ00 = CAST(? AS char(8))"
+                                      " AND JZSJ00 = CAST(? AS char(8)) AND SFSH00 = 'J' AND SFJZ00 = 'Y'"),
+                       at);
+            carryRows << bench::ms(t);
+        }
         {
             DbTransaction tx;
             CancelMonthCarry(24, month, His());
@@ -124,11 +142,14 @@ int main(int argc, char **argv)
         db.admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFJZ00 = 'N', YJZRQ0 = NULL, YJZSJ0 = NULL"
                                 " WHERE YJZRQ0 = '20990201'"));
         db.admin(QStringLiteral("VACUUM YK_YPMXZ0"));
-        std::printf("%-6d %12.1f %10.1f %12.1f %10.1f %10lld\n", round + 1, program.last(), ours.share(), plain.last(),
-                    theirs.share(), ours.updated);
+        std::printf("%-6d %12.1f %10.1f %12.1f %10.1f %10lld %10.1f %16.1f\n", round + 1, program.last(), ours.share(),
+                    plain.last(), theirs.share(), ours.updated, check.last(), carryRows.last());
     }
     std::printf("carry-forward of 1,000,000 ledger rows, median of %d: program %.1f ms, bare SQL %.1f ms,"
                 " ratio %.2f\n",
                 Rounds, bench::median(program), bench::median(plain), bench::median(program) / bench::median(plain));
+    std::printf("the check after it, median of %d: %.1f ms, the carry rows read by their moment %.1f ms, ratio %.2f\n",
+                Rounds, bench::median(check), bench::median(carryRows),
+                bench::median(check) / bench::median(carryRows));
     return 0;
 }

@@ -3,7 +3,13 @@
 // first, `psql -c 'select 1'` (a process that connects and asks once) for the second.
 // Wall time counts from the moment the process is started; CPU time is the process's own,
 // the dynamic loader's work included. One more run of each program under LD_DEBUG=statistics
-// counts the relocations. The machine's load is printed beside the figures.
+// counts the relocations. The machine's load (the one-minute average) is printed beside
+// every figure.
+//
+// The programs draw on a display, as the user meets them: a virtual X display (Xvfb)
+// started for the run, or the X display named by YK_BENCH_DISPLAY. The offscreen
+// platform opens no display and flatters the start; YK_BENCH_DISPLAY=offscreen
+// measures there all the same, and so does a machine without Xvfb (said in the output).
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, ...). Never fails.
@@ -47,6 +53,57 @@ QString loadAverage()
     const QStringList parts = QString::fromLatin1(f.readAll()).split(QLatin1Char(' '));
     return parts.mid(0, 3).join(QLatin1Char(' '));
 }
+
+// The one-minute load average, printed beside each figure.
+QString loadNow()
+{
+    return loadAverage().section(QLatin1Char(' '), 0, 0);
+}
+
+// A virtual X display for the run: Xvfb picks a free display number and writes it on
+// its standard output once it accepts clients. Stopped when the run ends.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+
+    // ":N", or empty when no server could be started (the reason in error()).
+    QString start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            m_error = QStringLiteral("Xvfb not found");
+            return {};
+        }
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        QByteArray out;
+        while (!out.contains('\n') && m_server.waitForReadyRead(10000))
+            out += m_server.readAllStandardOutput();
+        const QString number = QString::fromLatin1(out).trimmed();
+        if (number.isEmpty()) {
+            m_error = QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            return {};
+        }
+        return QLatin1Char(':') + number;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    QProcess m_server;
+    QString m_error;
+};
 
 double median(QList<double> v)
 {
@@ -130,17 +187,34 @@ int main(int argc, char **argv)
 
     QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    VirtualDisplay xvfb;
+    QString display = qEnvironmentVariable("YK_BENCH_DISPLAY");
+    if (display.isEmpty()) {
+        display = xvfb.start();
+        if (display.isEmpty())
+            std::printf("no virtual display (%s): measured offscreen, where no display is opened\n",
+                        qPrintable(xvfb.error()));
+    }
+    if (display.isEmpty() || display == QLatin1String("offscreen")) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    }
     const QString probe = sibling("bench_startup_probe");
     const QString bare = sibling("bench_startup_bareform");
     const QStringList probeArgs{folder, QStringLiteral("admin"), QStringLiteral("1234")};
 
-    std::printf("load average %s; platform %s; %d rounds, each program in a fresh process\n", qPrintable(loadAverage()),
-                qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))), rounds);
-    std::printf("%-6s %28s %28s %30s %12s\n", "round", "login form wall/CPU ms", "bare Qt form wall/CPU ms",
-                "password to main wall/CPU ms", "psql ms");
+    const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    std::printf("load average %s; platform %s%s; %d rounds, each program in a fresh process\n",
+                qPrintable(loadAverage()), qPrintable(platform),
+                platform == QLatin1String("xcb")
+                    ? qPrintable(QStringLiteral(" on display ") + env.value(QStringLiteral("DISPLAY")))
+                    : "",
+                rounds);
+    std::printf("%-6s %28s %28s %30s %12s %6s\n", "round", "login form wall/CPU ms", "bare Qt form wall/CPU ms",
+                "password to main wall/CPU ms", "psql ms", "load");
     QList<double> loginWall, loginCpu, bareWall, bareCpu, mainWall, mainCpu, psqlWall, loadWall, loadCpu;
     int loginObjects = 0, bareObjects = 0, mainObjects = 0, settleObjects = 0;
     QList<double> settleCpu;
@@ -173,8 +247,9 @@ int main(int argc, char **argv)
         loginObjects = login.objects;
         mainObjects = main.objects;
         bareObjects = form.objects;
-        std::printf("%-6d %18.1f / %7.1f %18.1f / %7.1f %20.1f / %7.1f %12.1f\n", round + 1, loginWall.last(),
-                    loginCpu.last(), bareWall.last(), bareCpu.last(), mainWall.last(), mainCpu.last(), psql);
+        std::printf("%-6d %18.1f / %7.1f %18.1f / %7.1f %20.1f / %7.1f %12.1f %6s\n", round + 1, loginWall.last(),
+                    loginCpu.last(), bareWall.last(), bareCpu.last(), mainWall.last(), mainCpu.last(), psql,
+                    qPrintable(loadNow()));
     }
     if (loginWall.isEmpty())
         return 0;
@@ -183,17 +258,19 @@ int main(int argc, char **argv)
                 bareObjects, mainObjects);
     std::printf("relocations at start: program %s; bare Qt form %s\n", qPrintable(relocations(probe, probeArgs, env)),
                 qPrintable(relocations(bare, {}, env)));
-    std::printf("start to login form, median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; bare Qt form wall %.1f "
-                "ms, CPU %.1f ms; ratio %.2f\n",
-                int(loginWall.size()), lw, LoginGoalMs, median(loginCpu), bw, median(bareCpu), bw > 0 ? lw / bw : 0.0);
+    std::printf("start to login form (%s), median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; bare Qt form wall "
+                "%.1f ms, CPU %.1f ms; ratio %.2f; load %s\n",
+                qPrintable(platform), int(loginWall.size()), lw, LoginGoalMs, median(loginCpu), bw, median(bareCpu),
+                bw > 0 ? lw / bw : 0.0, qPrintable(loadNow()));
     std::printf("  of which loading the libraries before main(): wall %.1f ms, CPU %.1f ms\n", median(loadWall),
                 median(loadCpu));
     std::printf("  after the form is painted, before the password (the database driver and client library): CPU "
                 "%.1f ms, %d shared objects loaded by then\n",
                 median(settleCpu), settleObjects);
-    std::printf("password to main window, median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; psql -c 'select 1' "
-                "wall %.1f ms; ratio %.2f\n",
-                int(mainWall.size()), mw, MainGoalMs, median(mainCpu), pw, pw > 0 ? mw / pw : 0.0);
+    std::printf("password to main window (%s), median of %d: wall %.1f ms (goal %.0f ms), CPU %.1f ms; psql -c "
+                "'select 1' wall %.1f ms; ratio %.2f; load %s\n",
+                qPrintable(platform), int(mainWall.size()), mw, MainGoalMs, median(mainCpu), pw, pw > 0 ? mw / pw : 0.0,
+                qPrintable(loadNow()));
     std::printf("load average %s\n", qPrintable(loadAverage()));
     return 0;
 }

@@ -3,7 +3,10 @@
 //   * a total take started (the drug lines copied) and confirmed with every line
 //     counted, half of them more and half less than the book;
 //   * a batch take started (drug and batch lines) and confirmed the same way.
-// Prints every run and the medians in milliseconds, with the machine's load; never fails.
+// Each figure and its reference are a pair: the round decides which of the two runs
+// first, alternately, so that neither always meets the pages the other left warm.
+// Prints every run and, over the pairs, the medians in milliseconds and the median of
+// the pairs' ratios, with the machine's load; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
@@ -17,18 +20,50 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 using namespace bench;
 
-using receiptvolume::median;
 using receiptvolume::ms;
 
 const int Drugs = 30000;
 const int Notes = 2000; // 50 batches each
-const int Rounds = 3;
+const int Rounds = 6;   // as many pairs with the program first as with the reference first
+
+// The middle of the figures; with an even count, the mean of the two middle ones.
+double middle(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// Milliseconds the step took.
+double timed(const std::function<void()> &step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    return ms(t);
+}
+
+// Runs the program's step and its reference, in the order of the round.
+void pair(bool programFirst, const std::function<void()> &program, const std::function<void()> &reference)
+{
+    if (programFirst) {
+        program();
+        reference();
+    } else {
+        reference();
+        program();
+    }
+}
 
 // Every batch received 100 boxes of 10 and still holds them; the store rows hold
 // what the batches hold and the ledger has the receipts.
@@ -141,8 +176,13 @@ QString loadAverage()
 
 void report(const char *what, const QList<double> &ours, const QList<double> &reference)
 {
-    const double a = median(ours), b = median(reference);
-    std::printf("%-34s %9.1f ms   bare SQL %9.1f ms   ratio %.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+    QList<double> ratios;
+    for (qsizetype i = 0; i < ours.size() && i < reference.size(); ++i)
+        if (reference.at(i) > 0)
+            ratios << ours.at(i) / reference.at(i);
+    const double a = middle(ours), b = middle(reference);
+    std::printf("%-34s %9.1f ms   bare SQL %9.1f ms   ratio %.2f   median of the %d pairs' ratios %.2f\n", what, a, b,
+                b > 0 ? a / b : 0.0, int(ratios.size()), middle(ratios));
 }
 
 } // namespace
@@ -166,13 +206,15 @@ int main(int argc, char **argv)
     QList<double> totalStart, totalStartBare, totalStartPriced, totalConfirm, totalConfirmBare;
     QList<double> batchStart, batchStartBare, batchStartPriced, batchConfirm, batchConfirmBare;
     for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer t;
+        const bool programFirst = round % 2 == 0;
+        qint64 take = 0;
         // total take: every drug counted, one base unit more or less than the book
-        t.start();
-        qint64 take = start(TakeKind::Total);
-        totalStart << ms(t);
-        totalStartBare << bare(c, {BareDrugLines});
-        totalStartPriced << bare(c, {BarePricedDrugLines});
+        pair(
+            programFirst, [&] { totalStart << timed([&] { take = start(TakeKind::Total); }); },
+            [&] {
+                totalStartBare << bare(c, {BareDrugLines});
+                totalStartPriced << bare(c, {BarePricedDrugLines});
+            });
         db.admin(
             QStringLiteral(
                 "UPDATE YK_YPPDMX SET SJSL00 = ZMSL00 + CASE WHEN YPNM00 % 2 = 0 OR ZMSL00 < 0.1 THEN 0.1 ELSE -0.1"
@@ -181,38 +223,48 @@ int main(int argc, char **argv)
         db.admin(QStringLiteral("ANALYZE YK_YPPDMX"));
         const QString newestBatches =
             QStringLiteral("SELECT max(YPRKPC) FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%' GROUP BY YPNM00");
-        t.restart();
-        {
-            DbTransaction tr;
-            ConfirmTotalTake(take, 1002, false, His());
-            tr.commit();
-        }
-        totalConfirm << ms(t);
-        totalConfirmBare << bare(c, bareConfirm(newestBatches));
+        pair(
+            programFirst,
+            [&] {
+                totalConfirm << timed([&] {
+                    DbTransaction tr;
+                    ConfirmTotalTake(take, 1002, false, His());
+                    tr.commit();
+                });
+            },
+            [&] { totalConfirmBare << bare(c, bareConfirm(newestBatches)); });
         // batch take: every batch counted, one base unit more or less
-        t.restart();
-        take = start(TakeKind::Batch);
-        batchStart << ms(t);
-        batchStartBare << bare(c, {BareDrugLines, BareBatchLines});
-        batchStartPriced << bare(c, {BarePricedDrugLines, BareBatchLines});
+        pair(
+            programFirst, [&] { batchStart << timed([&] { take = start(TakeKind::Batch); }); },
+            [&] {
+                batchStartBare << bare(c, {BareDrugLines, BareBatchLines});
+                batchStartPriced << bare(c, {BarePricedDrugLines, BareBatchLines});
+            });
         db.admin(QStringLiteral(
                      "UPDATE YK_YPPCPD SET SJSL00 = ZMSL00 + CASE WHEN YPRKPC % 2 = 0 OR ZMSL00 < 1 THEN 1 ELSE -1 END"
                      " WHERE YPPDPC = ?"),
                  {take});
         db.admin(QStringLiteral("ANALYZE YK_YPPCPD"));
-        t.restart();
-        {
-            DbTransaction tr;
-            ConfirmBatchTake(take, 1002, His());
-            tr.commit();
-        }
-        batchConfirm << ms(t);
-        batchConfirmBare << bare(c, bareConfirm(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'")));
-        std::printf("round %d: total start %.1f / %.1f / %.1f, confirm %.1f / %.1f; batch start %.1f / %.1f / %.1f,"
-                    " confirm %.1f / %.1f ms (ours / bare / bare with the latest-price look-up)\n",
-                    round + 1, totalStart.last(), totalStartBare.last(), totalStartPriced.last(), totalConfirm.last(),
-                    totalConfirmBare.last(), batchStart.last(), batchStartBare.last(), batchStartPriced.last(),
-                    batchConfirm.last(), batchConfirmBare.last());
+        pair(
+            programFirst,
+            [&] {
+                batchConfirm << timed([&] {
+                    DbTransaction tr;
+                    ConfirmBatchTake(take, 1002, His());
+                    tr.commit();
+                });
+            },
+            [&] {
+                batchConfirmBare << bare(
+                    c, bareConfirm(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 LIKE 'H%'")));
+            });
+        std::printf("round %d, %s first: total start %.1f / %.1f / %.1f, confirm %.1f / %.1f; batch start %.1f /"
+                    " %.1f / %.1f, confirm %.1f / %.1f ms (ours / bare / bare with the latest-price look-up);"
+                    " load %s\n",
+                    round + 1, programFirst ? "program" : "bare SQL", totalStart.last(), totalStartBare.last(),
+                    totalStartPriced.last(), totalConfirm.last(), totalConfirmBare.last(), batchStart.last(),
+                    batchStartBare.last(), batchStartPriced.last(), batchConfirm.last(), batchConfirmBare.last(),
+                    qPrintable(loadAverage()));
     }
     const QString diff = db.stockLedgerDifferences();
     std::printf("stock against ledger after the takes: %s\n", diff.isEmpty() ? "equal" : qPrintable(diff.left(200)));

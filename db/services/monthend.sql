@@ -39,6 +39,12 @@
 -- The marks are no part of any index (and the ledger keeps free room in its
 -- pages), so marking a month's rows is a heap-only update.
 --
+-- A moment's date and time reach these functions as text and are compared
+-- as CHAR, the columns' own type: compared as text, the columns would be
+-- converted row by row and the indexes on (YKBMBH, JZRQ00, JZSJ00) of the
+-- ledger and the report left unused, a scan of the whole ledger to find
+-- one carry-forward's rows.
+--
 -- Amounts per row are the ledger's own: retail SLJE00 - FCJE00, purchase
 -- GJSLJE - GJFCJE, base quantity ROUND(SLSL00 x ZHL000, 3) - ROUND(FCSL00 x
 -- ZHL000, 3), as the postings moved the stock.  Carry and opening rows move
@@ -100,7 +106,7 @@ $$;
 -- p_month), writes the carry rows and the report rows of month p_month.
 CREATE OR REPLACE FUNCTION YK_CARRY_FORWARD(p_store integer, p_operator integer, p_date text, p_time text,
                                             p_month text, p_end text, p_last text) RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET work_mem = '64MB'
 AS $$
 BEGIN
     WITH taken AS (
@@ -129,7 +135,7 @@ BEGIN
         SELECT z.YPNM00, z.ZYJCSL AS base, z.ZYJCJE AS retail, z.ZYGJJE AS purchase
           FROM YK_YPMXZ0 z
          WHERE p_last IS NOT NULL AND z.YKBMBH = p_store
-           AND z.JZRQ00 = substr(p_last, 1, 8) AND z.JZSJ00 = substr(p_last, 9)
+           AND z.JZRQ00 = substr(p_last, 1, 8)::bpchar AND z.JZSJ00 = substr(p_last, 9)::bpchar
            AND z.SFSH00 = 'J' AND z.SFJZ00 = 'Y'
     ),
     drug AS (
@@ -242,7 +248,8 @@ AS $$
 DECLARE
     v_bad text;
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM YK_JXCYB0 WHERE YKBMBH = p_store AND JZRQ00 = p_date AND JZSJ00 = p_time) THEN
+    IF NOT EXISTS (SELECT 1 FROM YK_JXCYB0
+                    WHERE YKBMBH = p_store AND JZRQ00 = p_date::bpchar AND JZSJ00 = p_time::bpchar) THEN
         RAISE EXCEPTION '没有%的结转数据,请先结转库存!', concat(p_date, ' ', p_time);
     END IF;
     WITH rows AS (
@@ -250,13 +257,13 @@ BEGIN
           FROM YK_JXCYB0 j
           CROSS JOIN LATERAL (VALUES ('0', j.XYLSJE, j.XYGJJE), ('1', j.CYLSJE, j.CYGJJE),
                                      ('2', j.ZYLSJE, j.ZYGJJE), ('3', j.YXLSJE, j.YXGJJE)) AS v (class, retail, purchase)
-         WHERE j.YKBMBH = p_store AND j.JZRQ00 = p_date AND j.JZSJ00 = p_time
+         WHERE j.YKBMBH = p_store AND j.JZRQ00 = p_date::bpchar AND j.JZSJ00 = p_time::bpchar
            AND j.XMBH00 IN ('00', '97', '98', '99')
     ),
     carried AS (
         SELECT d.LBBH00 AS class, sum(z.ZYJCJE) AS retail, sum(z.ZYGJJE) AS purchase
           FROM YK_YPMXZ0 z LEFT JOIN BM_YD0000 d ON d.YPNM00 = z.YPNM00
-         WHERE z.YKBMBH = p_store AND z.JZRQ00 = p_date AND z.JZSJ00 = p_time
+         WHERE z.YKBMBH = p_store AND z.JZRQ00 = p_date::bpchar AND z.JZSJ00 = p_time::bpchar
            AND z.SFSH00 = 'J' AND z.SFJZ00 = 'Y'
          GROUP BY d.LBBH00
     )
@@ -332,8 +339,8 @@ CREATE OR REPLACE FUNCTION YK_UNDO_CARRY_FORWARD(p_store integer, p_moment text)
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    v_date text := substr(p_moment, 1, 8);
-    v_time text := substr(p_moment, 9);
+    v_date bpchar := substr(p_moment, 1, 8);
+    v_time bpchar := substr(p_moment, 9);
 BEGIN
     DELETE FROM YK_JXCYB0 WHERE YKBMBH = p_store AND JZRQ00 = v_date AND JZSJ00 = v_time;
     DELETE FROM YK_YPMXZ0
@@ -353,7 +360,8 @@ DECLARE
     v_moment text;
 BEGIN
     SELECT * INTO v_last FROM YK_LOCK_CARRY_STORE(P_YKBMBH, NULL);
-    SELECT max(JZRQ00 || JZSJ00) INTO v_moment FROM YK_JXCYB0 WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00;
+    SELECT max(JZRQ00 || JZSJ00) INTO v_moment FROM YK_JXCYB0
+     WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00::bpchar;
     IF v_moment IS NULL THEN
         RAISE EXCEPTION '[%]月无结转信息，无法取消！', P_JZYF00;
     END IF;
@@ -361,7 +369,8 @@ BEGIN
         RAISE EXCEPTION '[%]月不为最后一个月的结转信息，无法取消！', P_JZYF00;
     END IF;
     IF NOT EXISTS (SELECT 1 FROM YK_YPMXZ0
-                    WHERE YKBMBH = P_YKBMBH AND YJZRQ0 = substr(v_moment, 1, 8) AND YJZSJ0 = substr(v_moment, 9)) THEN
+                    WHERE YKBMBH = P_YKBMBH AND YJZRQ0 = substr(v_moment, 1, 8)::bpchar
+                      AND YJZSJ0 = substr(v_moment, 9)::bpchar) THEN
         RAISE EXCEPTION '功能增加以前的月的结转信息，无法取消！';
     END IF;
     PERFORM YK_UNDO_CARRY_FORWARD(P_YKBMBH, v_moment);
@@ -399,7 +408,7 @@ DECLARE
     v_bad text;
 BEGIN
     IF (SELECT count(*) FROM YK_JXCYB0
-         WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00 AND XMBH00 = '55' AND XH0000 = 5) <> 1 THEN
+         WHERE YKBMBH = P_YKBMBH AND JZYF00 = P_JZYF00::bpchar AND XMBH00 = '55' AND XH0000 = 5) <> 1 THEN
         RAISE EXCEPTION '[%]月无结转信息!', P_JZYF00;
     END IF;
     WITH rows AS (
@@ -408,7 +417,7 @@ BEGIN
           FROM YK_JXCYB0 j
           CROSS JOIN LATERAL (VALUES ('0', j.XYLSJE, j.XYGJJE), ('1', j.CYLSJE, j.CYGJJE),
                                      ('2', j.ZYLSJE, j.ZYGJJE), ('3', j.YXLSJE, j.YXGJJE)) AS v (class, retail, purchase)
-         WHERE j.YKBMBH = P_YKBMBH AND j.JZYF00 = P_JZYF00
+         WHERE j.YKBMBH = P_YKBMBH AND j.JZYF00 = P_JZYF00::bpchar
     ),
     -- per class: each difference is 0 in a report that adds up
     gaps AS (

@@ -54,8 +54,8 @@ LANGUAGE plpgsql SET search_path = pg_catalog, public SET client_min_messages = 
 AS $$
 DECLARE
     v_month    text := btrim(COALESCE(P_CKYF00, '999999'));
-    v_from     text;
-    v_to       text;
+    v_from     bpchar;
+    v_to       bpchar;
     v_supplier integer;
     v_cycles   integer := CASE WHEN COALESCE(P_GHZQ00, 0) > 0 THEN P_GHZQ00 ELSE 1 END;
     v_total    boolean := YK_PARAM('YK_CGJJHSFXSQYKC') = 'Y';

@@ -408,16 +408,18 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
 QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
 {
     // Up to four parallel workers for this read alone (the server's default gives a
-    // statement two), as many as the ledger's size lets the planner use. Over a few
-    // days, also room to sort the rows by drug and batch in memory, which at the
-    // session's default spill to disk; not over longer periods, where with that room
-    // the planner hashes a month's sums in each worker and combining them took twice
-    // as long as sorting them. No compiling of the statement's expressions to machine
-    // code: over a month it took 0.4-1 s before the first row, more than it saved.
+    // statement two), as many as the ledger's size lets the planner use, and room to
+    // sort the rows by drug and batch and the month's groups by code in memory, which
+    // at the session's default spill to disk. Over longer periods the sums are formed
+    // from sorted rows, never in hash tables: with that room the planner would hash a
+    // month's sums in each worker, and combining them took twice as long as sorting
+    // them. No compiling of the statement's expressions to machine code: over a month
+    // it took 0.4-1 s before the first row, more than it saved.
     QList<QPair<QString, QString>> settings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
-                                               {QStringLiteral("jit"), QStringLiteral("off")}};
-    if (days < LineLookUpDays)
-        settings.append({QStringLiteral("work_mem"), QStringLiteral("64MB")});
+                                               {QStringLiteral("jit"), QStringLiteral("off")},
+                                               {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
+    if (days >= LineLookUpDays)
+        settings.append({QStringLiteral("enable_hashagg"), QStringLiteral("off")});
     return settings;
 }
 
@@ -526,9 +528,10 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
     };
     // A receipt row of the document that received its batch counts the receipt line's
     // own purchase amount. Over a few days (or for a few drugs) the few receipt rows
-    // look their lines up one by one; over a longer period all lines are read once and
-    // matched (the planner prices the look-ups as reads from disk and would read all
-    // lines for a day).
+    // look their lines up one by one; over a longer period the lines are matched in a
+    // join (the planner prices the look-ups as reads from disk and would read all
+    // lines for a day) whose key only a receipt row has, so that an issue row, four
+    // in five of a month's, looks nothing up.
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (")
         << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
@@ -557,9 +560,9 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
                           "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
                           "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
                           "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
-        << (lookUpLines
-                ? QStringLiteral(" FROM YK_YPMXZ0 l")
-                : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m ON m.YPRKPC=l.YPRKPC AND l.JZXZ00='R'"))
+        << (lookUpLines ? QStringLiteral(" FROM YK_YPMXZ0 l")
+                        : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m"
+                                         " ON m.YPRKPC=CASE WHEN l.JZXZ00='R' THEN l.YPRKPC END"))
         << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
     sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params);
     if (!rowCondition.isEmpty())
