@@ -813,6 +813,8 @@ QSqlDatabase SqlSession::openDatabase() const
     // Nothing was open: a new connection, with the account this one was opened with.
     if (db.databaseName().isEmpty())
         throw DbError(QStringLiteral("数据库未连接"));
+    if (c)
+        settle(c); // a read still streaming on the dead connection ends with it
     if (db.isOpen())
         db.close();
     if (!db.open())

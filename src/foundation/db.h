@@ -23,6 +23,9 @@ public:
     {}
     const QString &message() const { return m_message; }
     const QString &detail() const { return m_detail; }
+    // The words with the database's text on the next line, for a report that shows the
+    // failure as the detail beneath a screen's own words.
+    QString report() const { return m_detail.isEmpty() ? m_message : m_message + QStringLiteral("\r\n") + m_detail; }
 
 private:
     QString m_message;

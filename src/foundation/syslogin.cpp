@@ -84,6 +84,28 @@ void ExecSqlText(SqlSession &session, const QString &sql)
     session.exec(sql);
 }
 
+bool OpenReportConnection()
+{
+    const QSqlDatabase his = QSqlDatabase::database(TfrmDB::HisName, false);
+    if (!his.isValid() || !his.isOpen())
+        return false;
+    const QSqlDatabase report = QSqlDatabase::database(ReportConnectionName, false);
+    PGconn *c = PgConnectionOf(report);
+    if (c && PQstatus(c) == CONNECTION_OK && report.userName() == his.userName() &&
+        report.databaseName() == his.databaseName() && report.hostName() == his.hostName() &&
+        report.port() == his.port())
+        return true;
+    try {
+        OpenConnection(ReportConnectionName,
+                       his.databaseName() + QLatin1Char('@') + his.hostName() + QLatin1Char(':') +
+                           QString::number(his.port()),
+                       his.userName(), his.password());
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 namespace {
 
 struct BackendInfo {

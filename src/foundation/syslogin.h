@@ -29,6 +29,13 @@ class QHostAddress;
 QString ChooseWorkstationAddress(const QHostAddress &connectionLocal, const QList<QHostAddress> &machine);
 void ExecSqlText(SqlSession &session, const QString &sql);
 
+// The integrated reports' own connection, as the main account: a report that reads a
+// stored procedure's result runs there, apart from whatever the main connection holds
+// open, and its work is committed when the report has read it.
+inline const QString ReportConnectionName = QStringLiteral("HIS_REPORT");
+// Opens it (again, when it was closed or lost); false when it cannot be opened.
+bool OpenReportConnection();
+
 QString FirstLoginIniPath();
 
 // Asks the application to end once control returns to the event loop.

@@ -240,7 +240,7 @@ void TfrmYK_JCCYBnew::TBtnSaveClick()
             WriteMonthlyAdjustment(StoreDeptId, PickedMonth(), QueryEdit->Value(0, QStringLiteral("XMMC00")), amounts);
             tx.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             return;
         }
         ShowInfo(QStringLiteral("保存成功!"));
@@ -518,7 +518,7 @@ void TfrmYK_JCCYBnew::cancelMonth()
         CancelMonthCarryForward(StoreDeptId, m);
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Cancelled);
@@ -547,7 +547,7 @@ void TfrmYK_JCCYBnew::cancelMoment()
         CancelMomentCarryForward(StoreDeptId, l);
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Cancelled);

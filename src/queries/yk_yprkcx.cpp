@@ -96,7 +96,7 @@ void TfrmYK_YPRKCX::buildToolBar()
     BtnRefresh->setText(QStringLiteral("细刷新"));
     BtnRefreshM = InsertToolButton(QStringLiteral("BtnRefreshM"), QStringLiteral("主刷新"), BtnRefresh);
     ConnectHandler(BtnRefreshM, this, &TfrmYK_YPRKCX::BtnRefreshMClick);
-    BtnPrint->setText(QStringLiteral("重打(&P)"));
+    BtnPrint->setText(QStringLiteral("重打(&C)"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     P_RKDGS2 = PopupMenu1->addAction(QStringLiteral("入库单2"));
@@ -107,7 +107,7 @@ void TfrmYK_YPRKCX::buildToolBar()
     TBtnEdit = InsertToolButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
     TBtnEdit->setEnabled(false);
     ConnectHandler(TBtnEdit, this, &TfrmYK_YPRKCX::TBtnEditClick);
-    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&H)"));
+    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&Z)"));
     ConnectHandler(BtnPrintHZ, this, &TfrmYK_YPRKCX::BtnPrintHZClick);
     BtnPrint1 = InsertToolButton(QStringLiteral("BtnPrint1"), QStringLiteral("打印(&P)"));
     ConnectHandler(BtnPrint1, this, &TfrmYK_YPRKCX::BtnPrint1Click);

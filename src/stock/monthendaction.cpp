@@ -29,7 +29,7 @@ template <typename Run> void carry(Run run)
         run();
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Done);
@@ -74,6 +74,6 @@ void J_YPKCJZExecute()
             carryByMonth();
     } catch (const DbError &e) {
         // a failed look-up before the question: nothing was written
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }

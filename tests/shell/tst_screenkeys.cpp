@@ -130,8 +130,12 @@ private Q_SLOTS:
             QSKIP("the action opened no screen here");
         QWidget *screen = frame->widget();
         const auto keys = underlinedButtons(screen);
+        QStringList all;
         for (auto it = keys.begin(); it != keys.end(); ++it)
-            QVERIFY2(it->size() == 1, qPrintable(it.key().toString() + QStringLiteral(": ") + texts(*it)));
+            all << texts(*it);
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            QVERIFY2(it->size() == 1, qPrintable(it.key().toString() + QStringLiteral(": ") + texts(*it) +
+                                                 QStringLiteral(" among ") + all.join(QLatin1Char(' '))));
         // The buttons say nothing to their handlers while their keys are tried.
         for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
             b->blockSignals(true);
@@ -145,6 +149,28 @@ private Q_SLOTS:
             QVERIFY2(button->isDown(), qPrintable(button->text()));
             button->setDown(false);
         }
+    }
+
+    // Alt+X leaves the screen, as its 退出(&X) says, from wherever the typing stands.
+    void altXLeavesTheScreen_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *name : {"T_YPJCCBB", "T_CFDPB", "S_ZGDJWH", "S_YPLBWH", "S_ZBQWH"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void altXLeavesTheScreen()
+    {
+        QFETCH(QString, action);
+        QVERIFY(showMain());
+        main->ExecuteAction(action);
+        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
+        QVERIFY(frame);
+        QWidget *screen = frame->widget();
+        // From the typing place the screen puts the focus in, else its first box.
+        if (!QApplication::focusWidget() || !screen->isAncestorOf(QApplication::focusWidget()))
+            typingPlace(screen)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+        QTRY_COMPARE(main->MdiArea->subWindowList().size(), 0);
     }
 
     // The main window's own underlined keys, with no screen open: one owner each, and
