@@ -347,7 +347,7 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
             ChangePharmacologyCode(key.toInt(), typed, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message());
+        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message(), e.detail());
         return;
     }
     node->setText(0, name.trimmed());

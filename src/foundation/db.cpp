@@ -112,7 +112,9 @@ static DbError serverFailure(const QByteArray &state, const QString &primary, bo
         return DbError(LostConnectionText, primary);
     if (state == "P0001")
         return DbError(primary);
-    if (state == "40P01" || state == "40001")
+    // Two workstations that wanted the same rows (a deadlock, a conflict, a lock waited
+    // for too long): the user may simply try again.
+    if (state == "40P01" || state == "40001" || state == "55P03")
         return DbError(QStringLiteral("数据正被其他用户修改，请稍后重试！"), primary);
     const QString tooLarge = ValueTooLargeText(state, column);
     if (!tooLarge.isEmpty())
@@ -125,6 +127,8 @@ static DbError serverFailure(const QByteArray &state, const QString &primary, bo
         return DbError(QStringLiteral("数据出错,必须填写的内容为空."), primary);
     if (state.startsWith("23"))
         return DbError(QStringLiteral("数据出错,不符合数据的规则."), primary);
+    if (state == "22P02" || state == "22007" || state == "22008")
+        return DbError(QStringLiteral("数据出错,输入的内容格式不正确."), primary);
     if (state == "42501")
         return DbError(QStringLiteral("没有操作权限,请与系统管理员联系."), primary);
     if (state == "57014")

@@ -107,7 +107,7 @@ void TfrmYK_YPRKCX::buildToolBar()
     TBtnEdit = InsertToolButton(QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
     TBtnEdit->setEnabled(false);
     ConnectHandler(TBtnEdit, this, &TfrmYK_YPRKCX::TBtnEditClick);
-    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&Z)"));
+    BtnPrintHZ = InsertToolButton(QStringLiteral("BtnPrintHZ"), QStringLiteral("汇总(&H)"));
     ConnectHandler(BtnPrintHZ, this, &TfrmYK_YPRKCX::BtnPrintHZClick);
     BtnPrint1 = InsertToolButton(QStringLiteral("BtnPrint1"), QStringLiteral("打印(&P)"));
     ConnectHandler(BtnPrint1, this, &TfrmYK_YPRKCX::BtnPrint1Click);

@@ -281,7 +281,7 @@ bool TfrmYK_YPRK::saveNote()
         LastUpdateError = e.report();
         UMEdtRKDH->setText(numberBefore);
         m_noteNumber = noteBefore;
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return false;
     }
     q->CommitUpdates();
@@ -438,7 +438,7 @@ void TfrmYK_YPRK::RemoveDocument()
             ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return;
     }
     UMEdtRKDH->clear();
