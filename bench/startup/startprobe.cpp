@@ -28,7 +28,7 @@ class QuietPrompter : public IPrompter
 {
 public:
     void message(const QString &caption, const QString &text, int) override { shown(caption, text); }
-    bool askYesNo(const QString &caption, const QString &text) override
+    bool askYesNo(const QString &caption, const QString &text, bool) override
     {
         shown(caption, text);
         return false;

@@ -26,8 +26,8 @@ INSERT INTO T_CTLLABEL (F_SYSID, F_TEMPID, F_SEQUENCE, F_NAMEEG, F_CAPTION, F_FI
  ('3', 103, 1, 'Title', '申领单', 'Title0', 100, 50, 2210, 90, '宋体', 16, '10', 0, '2', '2', '0', '0', '1', '1'),
  ('3', 103, 2, 'PrintDay', '', 'XT_DAY', 1800, 1280, 500, 50, '宋体', 9, '00', 0, '1', '2', '0', '0', '1', '1'),
  ('3', 201, 1, 'Title', '入库明细统计表', '', 100, 80, 1900, 100, '宋体', 18, '10', 0, '2', '2', '1', '0', '1', '1'),
- ('3', 201, 2, 'From', '', 'CS_KSRQ', 100, 220, 500, 50, '宋体', 9, '00', 0, '0', '2', '0', '0', '1', '1'),
- ('3', 201, 3, 'Till', '', 'CS_JSRQ', 650, 220, 500, 50, '宋体', 9, '00', 0, '0', '2', '0', '0', '1', '1'),
+ ('3', 201, 2, 'From', '', 'CS_开始日期', 100, 220, 500, 50, '宋体', 9, '00', 0, '0', '2', '0', '0', '1', '1'),
+ ('3', 201, 3, 'Till', '', 'CS_结束日期', 650, 220, 500, 50, '宋体', 9, '00', 0, '0', '2', '0', '0', '1', '1'),
  ('3', 201, 4, 'Who', '', 'XT_YGMC', 100, 2800, 500, 50, '宋体', 9, '00', 0, '0', '2', '0', '0', '1', '1'),
  ('3', 201, 5, 'Page', '', 'XT_PAGE', 900, 2800, 300, 50, '宋体', 9, '00', 0, '2', '2', '0', '0', '1', '1'),
  ('3', 201, 6, 'Day', '', 'XT_DAY', 1500, 2800, 500, 50, '宋体', 9, '00', 0, '1', '2', '0', '0', '1', '1');
@@ -69,7 +69,7 @@ SELECT '3', t.id, 1, 'Lines', t.sql, '', 100, t.top, t.width, t.height, 0, 1, 60
                (201, 'SELECT D.RKDH00, D.QRRQ00, X.YPMC00, X.YPGG00, X.RKDW00, X.RKSL00, X.GJJE00,'
                      ' round(X.RKSL00 * X.LSDJ00, 2) AS LSJE00'
                      '  FROM YK_YPRKD0 D JOIN YK_YPRKMX X ON X.RKDH00 = D.RKDH00'
-                     ' WHERE D.YKBMBH = :XT_BMBM AND COALESCE(D.QRRQ00, D.JHRQ00) BETWEEN :KSRQ AND :JSRQ'
+                     ' WHERE D.YKBMBH = :XT_BMBM AND COALESCE(D.QRRQ00, D.JHRQ00) BETWEEN :开始日期 AND :结束日期'
                      ' ORDER BY D.RKDH00, X.YPRKPC', 300, 1900, 2450, '0')) AS t(id, sql, top, width, height, fill);
 
 -- Columns of the receipt notes (both forms), the requisition issue note and the report.
@@ -112,11 +112,11 @@ INSERT INTO T_CTLGRIDCOL (F_SYSID, F_TEMPID, F_SEQUENCE, F_COLID, F_COLCAPTION, 
  ('3', 201, 1, 5, '金额|购进', 'GJJE00', 320, 1, 2, 2, '', '0', '1', '1'),
  ('3', 201, 1, 6, '金额|零售', 'LSJE00', 320, 1, 2, 2, '', '0', '1', '1');
 
--- The report asks for its period.
+-- The report asks for its period; the dialog shows each parameter's name as its label.
 INSERT INTO T_SQLPARAMS (F_SYSID, F_TEMPID, F_SEQUENCE, F_PARAMID, F_PARAMNAME, F_EDITTYPE, F_VALUETYPE,
                          F_COMBOSTR) VALUES
- ('3', 201, 1, 1, 'KSRQ', 4, 0, ''),
- ('3', 201, 2, 2, 'JSRQ', 4, 0, ''),
+ ('3', 201, 1, 1, '开始日期', 4, 0, ''),
+ ('3', 201, 2, 2, '结束日期', 4, 0, ''),
  ('3', 201, 3, 3, 'XT_BMBM', 0, 1, '');
 
 -- The report's item of the report menu, granted to the administrator and the store keeper.

@@ -171,7 +171,7 @@ void TfrmYK_BRYBMLSPBJ::BtnOKClick()
     try {
         write(start, startTime, end, endTime);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     accept();

@@ -331,7 +331,7 @@ bool TfrmCodeDictionary::applyUpdates()
         writeRows();
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.report());
         return false;
     }
     rememberKeys();
@@ -429,7 +429,7 @@ void TfrmCodeDictionary::TBtnDeleteClick()
         rememberKeys();
         Query1->CommitUpdates();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), m_member.deleteError, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), m_member.deleteError, e.report());
         // The row stays in the table: show the list as it is.
         openList();
     }

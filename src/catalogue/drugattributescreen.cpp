@@ -129,7 +129,7 @@ void TDrugAttributeScreen::TBtnSaveClick()
         SaveDrugAttributeEdits(*QueryDrug, attributeSet(), writesPrice(), His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.report());
         return;
     }
     QueryDrug->CommitUpdates();

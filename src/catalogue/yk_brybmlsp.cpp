@@ -58,7 +58,7 @@ TfrmYK_BRYBMLSP::TfrmYK_BRYBMLSP(QWidget *parent) : TfrmOperateModel(parent)
     layout->setContentsMargins(2, 2, 2, 2);
 
     auto *bar = new QHBoxLayout;
-    btnDK = AddToolButton(this, bar, QStringLiteral("btnDK"), QStringLiteral("读卡(&R)"));
+    btnDK = AddToolButton(this, bar, QStringLiteral("btnDK"), QStringLiteral("读卡(&K)"));
     TBtnAdd = AddToolButton(this, bar, QStringLiteral("TBtnAdd"), QStringLiteral("增加(&A)"));
     TBtnEdit = AddToolButton(this, bar, QStringLiteral("TBtnEdit"), QStringLiteral("修改(&E)"));
     ToolButton1 = AddToolButton(this, bar, QStringLiteral("ToolButton1"), QStringLiteral("作废(&D)"));
@@ -326,7 +326,7 @@ void TfrmYK_BRYBMLSP::ToolButton1Click()
         VoidApproval(Query1->FieldValue(QStringLiteral("LSH000")), SessionEmployeeId, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     TBtnRefreshClick();
 }

@@ -316,7 +316,7 @@ void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString
         MarkPharmacologyParent(parentCode, lb, yl, true, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=0时出错!"), e.message());
+        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=0时出错!"), e.report());
         return;
     }
     try {
@@ -324,7 +324,7 @@ void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString
         MarkPharmacologyParent(parentCode, lb, yl, false, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=1时出错!"), e.message());
+        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=1时出错!"), e.report());
     }
 }
 
@@ -347,7 +347,7 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
             ChangePharmacologyCode(key.toInt(), typed, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message());
+        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message(), e.detail());
         return;
     }
     node->setText(0, name.trimmed());
@@ -392,7 +392,7 @@ void TfrmYK_CJYLWH::TBtnDeleteClick()
         DeletePharmacologyBranch(topOf(selected)->data(0, ClassRole).toString(), code, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除数据时出错!*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除数据时出错!*"), e.report());
         return;
     }
     ShowInfo(QStringLiteral("删除成功!"));

@@ -198,7 +198,7 @@ void TfrmYK_LSYPWH::TBtnAddClick()
     try {
         AttachDrugsToStore(StoreDeptId, drugs);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     TBtnRefreshClick();
@@ -217,7 +217,7 @@ void TfrmYK_LSYPWH::TBtnRemoveClick()
     try {
         refusal = DetachDrugsFromStore(StoreDeptId, drugs, ignoreBelowThousandth);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     if (!refusal.isEmpty()) {

@@ -251,7 +251,7 @@ void TFrmYK_TSBZYBYLDY::BtnSaveClick()
             GrantDiseaseClass(disease, item->data(0, ItemIdRole).toInt(), diseaseCentre, kind, His());
             tx.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("操作失败"), e.message());
+            ShowErrorDetail(QStringLiteral("操作失败"), e.message(), e.detail());
         }
     }
     setEditing(false);
@@ -268,7 +268,7 @@ void TFrmYK_TSBZYBYLDY::BtnSyncClick()
         CopyDiseaseClassesFromCentre(c, His());
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(windowTitle(), e.message());
+        ShowErrorDetail(windowTitle(), e.message(), e.detail());
     }
 }
 

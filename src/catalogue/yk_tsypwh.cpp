@@ -226,7 +226,7 @@ bool TfrmYK_TSYPWH::writeLevels()
         SaveDrugAttributeEdits(*QueryDrug, DrugAttributeSet::Levels, false, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.report());
         return false;
     }
     QueryDrug->CommitUpdates();

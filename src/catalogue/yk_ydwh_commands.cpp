@@ -100,7 +100,7 @@ void TfrmYK_YDWH::TBtnStopClick()
             StopDrug(key);
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("停用出错!*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("停用出错!*"), e.report());
         return;
     }
     // The drug leaves this list: come back to its neighbour.
@@ -122,7 +122,7 @@ void TfrmYK_YDWH::TBtnSyncClick()
         SynchroniseCatalogue();
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("药品基本信息同步成功!"));

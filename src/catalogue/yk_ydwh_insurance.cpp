@@ -125,7 +125,7 @@ void TfrmYK_YDWH::defaultInvoiceItems(QString &outCode, QString &outName, QStrin
             }
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), sql, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), sql, e.report());
         return;
     }
     if (rows == 0 || (outCode.trimmed().isEmpty() && inCode.trimmed().isEmpty())) {
@@ -139,7 +139,7 @@ void TfrmYK_YDWH::defaultInvoiceItems(QString &outCode, QString &outName, QStrin
                 outName = inName = q.value(1).toString();
             }
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), other, e.message());
+            ShowErrorDetail(QStringLiteral("错误"), other, e.report());
         }
         return;
     }

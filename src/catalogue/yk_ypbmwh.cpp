@@ -279,7 +279,7 @@ bool TfrmYK_YPBMWH::applyAliases(const QString &failure)
         SaveDrugAliasEdits(*QueryAlias, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), failure, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), failure, e.report());
         return false;
     }
     for (int row = 0; row < QueryAlias->RecordCount(); ++row)
@@ -354,7 +354,7 @@ void TfrmYK_YPBMWH::TBtnDeleteClick()
                         QueryAlias->FieldValue(QStringLiteral("OLD_BMMC00")), His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除出错，可能是别名为通用名!*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除出错，可能是别名为通用名!*"), e.report());
         return;
     }
     const int drugRow = QueryDrug->RecNo();

@@ -233,7 +233,7 @@ void TfrmYK_YPMLDR::TBtnSaveClick()
         t.commit();
     } catch (const DbError &e) {
         ProgressBar1->setVisible(false);
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错，可能是转换率关系错误.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错，可能是转换率关系错误.*"), e.report());
         return;
     }
     ProgressBar1->setValue(100);
@@ -256,7 +256,7 @@ void TfrmYK_YPMLDR::copyColumn(int what, bool checked, const QString &failCaptio
         CopyBufferColumn(CatalogueCopy(what), StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(failCaption, failText, e.message());
+        ShowErrorDetail(failCaption, failText, e.report());
         return;
     }
     ShowInfo(done);

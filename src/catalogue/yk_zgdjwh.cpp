@@ -22,7 +22,7 @@ constexpr int ZgdjFirstWalkColumn = 7;
 
 TfrmYK_ZGDJWH::TfrmYK_ZGDJWH(QWidget *parent)
     : TDrugAttributeScreen(parent, QStringLiteral("frmYK_ZGDJWH"), QStringLiteral("最高定价维护"),
-                           QStringLiteral("TBtnSaveAs"), QStringLiteral("另存(&X)"), ZgdjFirstWalkColumn)
+                           QStringLiteral("TBtnSaveAs"), QStringLiteral("另存(&A)"), ZgdjFirstWalkColumn)
 {
     TBtnSaveAs = m_extraButton;
     buildGrid({{"YPBM00", "药品编码"},

@@ -16,6 +16,23 @@
 #include <optional>
 #include <utility>
 
+namespace {
+
+// What the program knows of a connection's transaction, kept by connection name so that
+// it outlives a closed or dropped server connection.
+struct TransactionState {
+    int backend = 0;   // the server session whose transaction is open; 0 when none
+    bool lost = false; // that session was lost before the transaction was ended
+};
+
+TransactionState &transactionState(const QString &connectionName)
+{
+    static QHash<QString, TransactionState> states;
+    return states[connectionName];
+}
+
+} // namespace
+
 ServerAddress ServerAddress::parse(const QString &serverName)
 {
     ServerAddress a;
@@ -48,6 +65,8 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
         if (old.isValid())
             old.close();
     }
+    // A connection opened on purpose starts with nothing open, whatever the last one left.
+    transactionState(connectionName) = {};
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
                           ? QSqlDatabase::database(connectionName, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
@@ -82,24 +101,58 @@ static QString ValueTooLargeText(const QByteArray &sqlState, const QString &colu
     return QString();
 }
 
-// The server's primary message, as the screens show it: without the severity
-// prefix and the CONTEXT/DETAIL lines PostgreSQL appends.
-static QString errorText(const QSqlError &e)
+// A failure of the server in the system's words, with the server's own text as the
+// detail. Texts the stored routines raise (P0001) are the system's words already; a
+// value too large names its column where the caller knows it; anything lost with the
+// connection says so. Everything else is told by its class.
+static DbError serverFailure(const QByteArray &state, const QString &primary, bool connectionLost,
+                             const QString &column = QString())
 {
-    if (e.nativeErrorCode() == QLatin1String("40P01") || e.nativeErrorCode() == QLatin1String("40001"))
-        return QStringLiteral("数据正被其他用户修改，请稍后重试！");
-    const QString tooLarge = ValueTooLargeText(e.nativeErrorCode().toLatin1(), QString());
+    if (connectionLost || state.startsWith("08") || state == "57P01" || state == "57P02" || state == "57P03")
+        return DbError(LostConnectionText, primary);
+    if (state == "P0001")
+        return DbError(primary);
+    // Two workstations that wanted the same rows (a deadlock, a conflict, a lock waited
+    // for too long): the user may simply try again.
+    if (state == "40P01" || state == "40001" || state == "55P03")
+        return DbError(QStringLiteral("数据正被其他用户修改，请稍后重试！"), primary);
+    const QString tooLarge = ValueTooLargeText(state, column);
     if (!tooLarge.isEmpty())
-        return tooLarge;
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        return e.text().trimmed();
+        return DbError(tooLarge, primary);
+    if (state == "23505")
+        return DbError(QStringLiteral("数据出错,可能是数据重复."), primary);
+    if (state == "23503")
+        return DbError(QStringLiteral("数据出错,相关的数据不存在或仍在使用."), primary);
+    if (state == "23502")
+        return DbError(QStringLiteral("数据出错,必须填写的内容为空."), primary);
+    if (state.startsWith("23"))
+        return DbError(QStringLiteral("数据出错,不符合数据的规则."), primary);
+    if (state == "22P02" || state == "22007" || state == "22008")
+        return DbError(QStringLiteral("数据出错,输入的内容格式不正确."), primary);
+    if (state == "42501")
+        return DbError(QStringLiteral("没有操作权限,请与系统管理员联系."), primary);
+    if (state == "57014")
+        return DbError(QStringLiteral("操作已取消."), primary);
+    return DbError(QStringLiteral("系统出错,请稍候再试."), primary);
+}
+
+// The server's primary message alone: without the severity prefix and the
+// CONTEXT/DETAIL lines PostgreSQL appends.
+static QString primaryText(QString t)
+{
+    t = t.trimmed();
     const qsizetype nl = t.indexOf(QLatin1Char('\n'));
     if (nl >= 0)
         t = t.left(nl);
     static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
-    t.remove(severity);
-    return t.trimmed();
+    return t.remove(severity).trimmed();
+}
+
+// A failure the driver reported, as the screens show it.
+static DbError driverFailure(const QSqlError &e, bool connectionLost)
+{
+    const QString t = e.databaseText().trimmed();
+    return serverFailure(e.nativeErrorCode().toLatin1(), primaryText(t.isEmpty() ? e.text() : t), connectionLost);
 }
 
 void BindAll(QSqlQuery &q, const QVariantList &params)
@@ -131,34 +184,25 @@ const char *const UndoStatement = "ROLLBACK TO SAVEPOINT yk_stmt; RELEASE SAVEPO
 // True when the transaction opened for a statement holds no write of it.
 const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NULL";
 
-// Two workstations that wanted the same rows: the user is told in the system's words
-// and may simply try again; the server's English would only alarm.
-const QString ContentionText = QStringLiteral("数据正被其他用户修改，请稍后重试！");
-
-bool isContention(const QByteArray &state)
-{
-    return state == "40P01" || state == "40001";
-}
-
-// The primary message of a failed result, or of the connection when there is none.
+// The server's primary message of a failed result, or the connection's when there is none.
 QString primaryMessage(PGconn *c, const PGresult *r)
 {
-    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    if (state && isContention(QByteArray(state)))
-        return ContentionText;
-    if (state) {
-        const char *column = PQresultErrorField(r, PG_DIAG_COLUMN_NAME);
-        const QString tooLarge = ValueTooLargeText(QByteArray(state), QString::fromUtf8(column ? column : ""));
-        if (!tooLarge.isEmpty())
-            return tooLarge;
-    }
     const char *primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    QString t = QString::fromUtf8(primary ? primary : PQerrorMessage(c)).trimmed();
-    const qsizetype nl = t.indexOf(QLatin1Char('\n'));
-    if (nl >= 0)
-        t = t.left(nl);
-    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
-    return t.remove(severity).trimmed();
+    return primaryText(QString::fromUtf8(primary ? primary : PQerrorMessage(c)));
+}
+
+bool connectionLost(PGconn *c)
+{
+    return !c || PQstatus(c) != CONNECTION_OK;
+}
+
+QByteArray sqlState(const PGresult *r);
+
+// A failed result (or a failure to send) in the system's words, the server's text beneath.
+DbError failureOf(PGconn *c, const PGresult *r)
+{
+    const char *column = r ? PQresultErrorField(r, PG_DIAG_COLUMN_NAME) : nullptr;
+    return serverFailure(sqlState(r), primaryMessage(c, r), connectionLost(c), QString::fromUtf8(column ? column : ""));
 }
 
 bool succeeded(const PGresult *r)
@@ -200,11 +244,13 @@ void sendWithoutWaiting(PGconn *c, const char *sql)
 void command(PGconn *c, const char *sql)
 {
     PGresult *r = PQexec(c, sql);
-    const bool ok = succeeded(r);
-    const QString msg = ok ? QString() : primaryMessage(c, r);
+    if (succeeded(r)) {
+        PQclear(r);
+        return;
+    }
+    const DbError failure = failureOf(c, r);
     PQclear(r);
-    if (!ok)
-        throw DbError(msg);
+    throw failure;
 }
 
 // "?" placeholders become $1, $2, ... outside quoted texts, as the Qt driver numbers them.
@@ -404,8 +450,9 @@ struct Exchange {
     PGresult *statement = nullptr;
     PGresult *close = nullptr;
     bool failed = false;
-    QString failure;
+    QString failure; // the server's primary message
     QByteArray state;
+    QString column;
     bool opened = false;
     ~Exchange()
     {
@@ -443,7 +490,7 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
                   bool inTransaction, Exchange &x)
 {
     if (!PQenterPipelineMode(c))
-        throw DbError(primaryMessage(c, nullptr));
+        throw failureOf(c, nullptr);
     const bool sent =
         PQsendQueryParams(c, inTransaction ? OpenStatement : "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
         (!use.parse || PQsendPrepare(c, use.name.constData(), sql.constData(), 0, nullptr)) &&
@@ -455,9 +502,9 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
                           nullptr, 0) &&
         PQpipelineSync(c);
     if (!sent) {
-        const QString msg = primaryMessage(c, nullptr);
+        const DbError failure = failureOf(c, nullptr);
         PQexitPipelineMode(c);
-        throw DbError(msg);
+        throw failure;
     }
     x.open = nextResult(c);
     x.opened = succeeded(x.open);
@@ -474,6 +521,8 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
         if (x.failure.isEmpty())
             x.failure = QString::fromUtf8(PQresStatus(r ? PQresultStatus(r) : PGRES_FATAL_ERROR));
         x.state = sqlState(r);
+        const char *column = r ? PQresultErrorField(r, PG_DIAG_COLUMN_NAME) : nullptr;
+        x.column = QString::fromUtf8(column ? column : "");
         break;
     }
 }
@@ -647,12 +696,27 @@ QString columnTooSmall(PGconn *c, const QString &sql, const BoundValues &values,
 
 bool SqlSession::InTransaction() const
 {
+    if (transactionState(m_name).lost)
+        return true;
     PGconn *c = PgConnectionOf(database());
     if (!c)
         return false;
     settle(c);
     const PGTransactionStatusType s = PQtransactionStatus(c);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
+}
+
+void SqlSession::noteTransaction(PGconn *c, bool open) const
+{
+    TransactionState &state = transactionState(m_name);
+    if (connectionLost(c)) {
+        // The server ended its session and dropped what the transaction held: every
+        // statement is refused until the caller ends the transaction.
+        state.lost = state.lost || state.backend != 0 || open;
+        state.backend = 0;
+        return;
+    }
+    state.backend = open ? PQbackendPID(c) : 0;
 }
 
 void SqlSession::raw(const char *sql)
@@ -667,52 +731,113 @@ void SqlSession::raw(const char *sql)
 void SqlSession::StartTransaction()
 {
     // The BEGIN travels ahead of the first statement; the connection collects its answer then.
-    PGconn *c = PgConnectionOf(database());
-    if (c && !InTransaction())
+    PGconn *c = PgConnectionOf(openDatabase());
+    if (c && !InTransaction()) {
         sendWithoutWaiting(c, "BEGIN");
+        noteTransaction(c, true);
+    }
 }
 
 void SqlSession::Commit()
 {
-    if (InTransaction())
-        raw("COMMIT");
+    TransactionState &state = transactionState(m_name);
+    PGconn *c = PgConnectionOf(database());
+    if (c)
+        settle(c);
+    // The server keeps nothing of a transaction whose session it lost, whatever ran since.
+    const bool lost = state.lost || connectionLost(c) || (state.backend != 0 && PQbackendPID(c) != state.backend);
+    const bool wasOpen = state.lost || state.backend != 0;
+    state = {};
+    if (lost) {
+        if (wasOpen || c)
+            throw DbError(LostConnectionText, c ? primaryMessage(c, nullptr) : QString());
+        return;
+    }
+    const PGTransactionStatusType status = PQtransactionStatus(c);
+    if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR)
+        return;
+    PGresult *r = PQexec(c, "COMMIT");
+    // A transaction the server had already failed answers COMMIT with ROLLBACK.
+    const bool committed = succeeded(r) && qstrcmp(PQcmdStatus(r), "ROLLBACK") != 0;
+    const DbError failure = committed ? DbError(QString())
+                            : succeeded(r) ? DbError(QStringLiteral("系统出错,请稍候再试."), QStringLiteral("ROLLBACK"))
+                                           : failureOf(c, r);
+    PQclear(r);
+    if (!committed)
+        throw failure;
 }
 
 void SqlSession::CommitWithoutWaiting()
 {
     PGconn *c = PgConnectionOf(database());
-    if (c && InTransaction())
+    const TransactionState state = transactionState(m_name);
+    if (state.lost || (state.backend != 0 && (connectionLost(c) || PQbackendPID(c) != state.backend))) {
+        Commit(); // says that nothing was kept
+        return;
+    }
+    if (c && InTransaction()) {
         sendWithoutWaiting(c, "COMMIT");
+        transactionState(m_name) = {};
+    }
 }
 
 void SqlSession::Rollback()
 {
-    if (InTransaction())
-        raw("ROLLBACK");
+    TransactionState &state = transactionState(m_name);
+    const bool lost = state.lost;
+    state = {};
+    PGconn *c = PgConnectionOf(database());
+    // What a lost connection held is gone already; the next statement opens a new one.
+    if (lost || connectionLost(c))
+        return;
+    settle(c);
+    const PGTransactionStatusType status = PQtransactionStatus(c);
+    if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR)
+        command(c, "ROLLBACK");
 }
 
 QSqlDatabase SqlSession::openDatabase() const
 {
+    TransactionState &state = transactionState(m_name);
+    if (state.lost)
+        throw DbError(LostConnectionText);
     QSqlDatabase db = database();
-    // A connection closed after a failure (a timed refresh that lost the server) is
-    // opened again by its next use, with the account it was opened with.
-    if (!db.isOpen() && (db.databaseName().isEmpty() || !db.open()))
+    PGconn *c = PgConnectionOf(db);
+    if (c && !connectionLost(c)) {
+        if (state.backend == 0 || PQbackendPID(c) == state.backend)
+            return db;
+        // Opened again by someone else while a transaction was open: that one is gone.
+        noteTransaction(nullptr, true);
+        throw DbError(LostConnectionText);
+    }
+    if (state.backend != 0) {
+        noteTransaction(nullptr, true);
+        throw DbError(LostConnectionText, c ? primaryMessage(c, nullptr) : QString());
+    }
+    // Nothing was open: a new connection, with the account this one was opened with.
+    if (db.databaseName().isEmpty())
         throw DbError(QStringLiteral("数据库未连接"));
+    if (c)
+        settle(c); // a read still streaming on the dead connection ends with it
+    if (db.isOpen())
+        db.close();
+    if (!db.open())
+        throw driverFailure(db.lastError(), true);
     return db;
 }
 
 QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
 {
-    QSqlDatabase db = openDatabase();
     const QString word = sql.trimmed().toLower();
     if (word == QLatin1String("commit")) {
         Commit();
-        return QSqlQuery(db);
+        return QSqlQuery(database());
     }
     if (word == QLatin1String("rollback")) {
         Rollback();
-        return QSqlQuery(db);
+        return QSqlQuery(database());
     }
+    QSqlDatabase db = openDatabase();
     PGconn *c = PgConnectionOf(db);
     if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
@@ -725,13 +850,24 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
             prepared.deallocateEvicted(c);
         const PreparedStatements::Use use = prepared.use(sql);
         Exchange x;
-        runPipelined(c, text, use, values, wasIn, x);
+        try {
+            runPipelined(c, text, use, values, wasIn, x);
+        } catch (const DbError &) {
+            noteTransaction(c, wasIn);
+            throw;
+        }
         if (!x.failed) {
             // A statement that wrote nothing needs no transaction kept open.
-            if (!wasIn && qstrcmp(PQgetvalue(x.close, 0, 0), "t") == 0)
+            const bool wrote = wasIn || qstrcmp(PQgetvalue(x.close, 0, 0), "t") != 0;
+            if (!wrote)
                 sendWithoutWaiting(c, "COMMIT");
+            noteTransaction(c, wrote);
             QSqlQuery q(new PgResultSet(db.driver(), std::exchange(x.statement, nullptr), sql));
             return q;
+        }
+        if (connectionLost(c)) {
+            noteTransaction(c, wasIn);
+            throw serverFailure(x.state, x.failure, true);
         }
         // Only the failed statement is undone; earlier work of the transaction stays.
         if (wasIn && x.opened)
@@ -755,9 +891,9 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         if ((x.state == "22003" || x.state == "22001") && !params.isEmpty()) {
             const QString column = columnTooSmall(c, sql, values, wasIn);
             if (!column.isEmpty())
-                throw DbError(ValueTooLargeText(x.state, column));
+                throw DbError(ValueTooLargeText(x.state, column), x.failure);
         }
-        throw DbError(x.failure);
+        throw serverFailure(x.state, x.failure, false, x.column);
     }
 }
 
@@ -781,23 +917,35 @@ QByteArray NumberedPlaceholders(const QString &sql)
 QSqlQuery SqlSession::execText(const QString &sql)
 {
     QSqlDatabase db = database();
+    PGconn *c = PgConnectionOf(db);
     const bool wasIn = InTransaction();
     raw(wasIn ? OpenStatement : "BEGIN");
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        const QString msg = errorText(q.lastError());
-        q.finish();
+    // libpq runs the statements in order and stops at the first that fails, whose failure
+    // it answers with; the driver would hand back the first statement's answer alone and
+    // lose a later statement's failure.
+    PGresult *r = PQexec(c, sql.toUtf8().constData());
+    if (!succeeded(r)) {
+        const DbError failure = failureOf(c, r);
+        PQclear(r);
+        if (connectionLost(c)) {
+            noteTransaction(c, wasIn);
+            throw failure;
+        }
         raw(wasIn ? UndoStatement : "ROLLBACK");
-        throw DbError(msg);
+        throw failure;
     }
+    bool wrote = wasIn;
     if (wasIn) {
         raw(ReleaseStatement);
     } else {
-        QSqlQuery chk(db);
-        if (chk.exec(QString::fromLatin1(NothingWrittenQuery)) && chk.next() && chk.value(0).toBool())
+        PGresult *check = PQexec(c, NothingWrittenQuery);
+        wrote = !(succeeded(check) && qstrcmp(PQgetvalue(check, 0, 0), "t") == 0);
+        PQclear(check);
+        if (!wrote)
             raw("COMMIT");
     }
-    return q;
+    noteTransaction(c, wrote);
+    return QSqlQuery(new PgResultSet(db.driver(), r, sql));
 }
 
 TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)
@@ -853,7 +1001,7 @@ std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariant
     // One pipeline, one implicit transaction: the settings, the statement, the end. The
     // settings are local to that transaction, so they end with the read whatever happens.
     if (!PQenterPipelineMode(c))
-        throw DbError(primaryMessage(c, nullptr));
+        throw failureOf(c, nullptr);
     bool sent = true;
     for (const auto &setting : settings) {
         const QByteArray name = setting.first.toUtf8();
@@ -868,10 +1016,10 @@ std::unique_ptr<RowStream> SqlSession::stream(const QString &sql, const QVariant
                              values.formats(), 0) &&
            PQpipelineSync(c);
     if (!sent) {
-        const QString msg = primaryMessage(c, nullptr);
+        const DbError failure = failureOf(c, nullptr);
         PQpipelineSync(c);
         finishPipeline(c);
-        throw DbError(msg);
+        throw failure;
     }
     std::unique_ptr<RowStream> stream(new RowStream(m_name, c, int(settings.size()), rowByRow));
     openStreams().insert(c, stream.get());
@@ -924,7 +1072,7 @@ void RowStream::handle(PGresult *r)
     }
     if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
         if (m_failure.isEmpty())
-            m_failure = primaryMessage(m_conn, r);
+            fail(failureOf(m_conn, r));
         PQclear(r);
         return;
     }
@@ -954,7 +1102,7 @@ bool RowStream::readOne(bool wait)
     if (m_ended)
         return false;
     if (!connection()) {
-        m_failure = QStringLiteral("数据库未连接");
+        fail(DbError(LostConnectionText));
         m_ended = true;
         openStreams().remove(m_conn);
         return false;
@@ -962,7 +1110,7 @@ bool RowStream::readOne(bool wait)
     // Without waiting: what the connection has already read, else what the socket holds.
     if (!wait && PQisBusy(m_conn)) {
         if (!PQconsumeInput(m_conn)) {
-            m_failure = primaryMessage(m_conn, nullptr);
+            fail(failureOf(m_conn, nullptr));
             finish();
             return false;
         }
@@ -972,7 +1120,7 @@ bool RowStream::readOne(bool wait)
     handle(PQgetResult(m_conn));
     if (!m_ended && PQstatus(m_conn) != CONNECTION_OK) {
         if (m_failure.isEmpty())
-            m_failure = primaryMessage(m_conn, nullptr);
+            fail(failureOf(m_conn, nullptr));
         finish();
     }
     return true;
@@ -986,7 +1134,7 @@ QSqlQuery RowStream::next(int rows, bool wait)
         // The rows before the failure are taken; the failure is told once.
         while (readOne(true)) {
         }
-        throw DbError(std::exchange(m_failure, QString()));
+        throw DbError(std::exchange(m_failure, QString()), std::exchange(m_failureDetail, QString()));
     }
     const QSqlDatabase db = QSqlDatabase::database(m_name, false);
     int count = qMin(rows, m_waitingRows);
@@ -1056,6 +1204,13 @@ void RowStream::cancel()
     m_waitingRows = 0;
     m_nextRow = 0;
     m_failure.clear();
+    m_failureDetail.clear();
+}
+
+void RowStream::fail(const DbError &failure)
+{
+    m_failure = failure.message();
+    m_failureDetail = failure.detail();
 }
 
 SqlSession &His()

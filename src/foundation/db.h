@@ -12,15 +12,29 @@
 #include <memory>
 #include <stdexcept>
 
+// A failure the user is told about: message() is in the system's words; detail() is
+// the database's own text behind it, shown beneath the words (empty for the program's
+// own refusals and for the texts the stored routines raise, which are the system's words).
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit DbError(const QString &message, const QString &detail = QString())
+        : std::runtime_error(message.toStdString()), m_message(message), m_detail(detail)
+    {}
     const QString &message() const { return m_message; }
+    const QString &detail() const { return m_detail; }
+    // The words with the database's text on the next line, for a report that shows the
+    // failure as the detail beneath a screen's own words.
+    QString report() const { return m_detail.isEmpty() ? m_message : m_message + QStringLiteral("\r\n") + m_detail; }
 
 private:
     QString m_message;
+    QString m_detail;
 };
+
+// The words of a lost connection: the server has dropped what the transaction held,
+// and the next action opens a new connection.
+inline const QString LostConnectionText = QStringLiteral("与数据库的连接已断开,未提交的数据已撤销,请重新操作.");
 
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
@@ -63,11 +77,17 @@ public:
     int execCredential(const QString &sql, const QVariantList &params);
 
     void StartTransaction();
+    // Commits what is open, or throws: a transaction lost with its connection, or
+    // one the server rolled back instead, is never reported as committed.
     void Commit();
     // Sends the COMMIT and returns at once; the connection's next use collects the answer
     // (for a read whose commit keeps the server busy, e.g. storing a held cursor's rows).
     void CommitWithoutWaiting();
+    // Undoes what is open; after a lost connection it only forgets what the server
+    // already dropped. Never reports the loss.
     void Rollback();
+    // A transaction is open, or was open when the connection was lost and has not yet
+    // been ended by "Commit" (which then throws) or "RollBack".
     bool InTransaction() const;
 
     // Starts a read whose rows come as the server makes them, under settings that end
@@ -82,8 +102,13 @@ public:
                                       const StatementSettings &settings = {}, bool rowByRow = true);
 
 private:
-    // The connection, opened again if it was closed (DbError when it cannot be).
+    // The connection for the next statement. A connection lost (or closed) with no
+    // transaction open is opened again, with the account it was opened with; one lost
+    // with a transaction open refuses every statement until that transaction is ended,
+    // so no later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
+    // Remembers whether the connection holds a transaction after a statement.
+    void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
     QString m_name;
@@ -119,6 +144,7 @@ private:
     bool readOne(bool wait);
     void handle(PGresult *r);
     void finish();
+    void fail(const DbError &failure);
     PGconn *connection() const;
 
     QString m_name;
@@ -127,7 +153,8 @@ private:
     bool m_rowByRow;
     bool m_rowsPhase = false;
     bool m_ended = false;
-    QString m_failure;
+    QString m_failure; // in the system's words
+    QString m_failureDetail;
     std::shared_ptr<PGresult> m_shape;          // the columns, from the first answer of the statement
     QList<std::shared_ptr<PGresult>> m_waiting; // results arrived with rows not taken
     int m_waitingRows = 0;                      // their rows not taken

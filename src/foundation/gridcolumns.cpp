@@ -9,6 +9,9 @@ void AddGridColumns(YkGrid *grid, std::span<const GridColumnDef> columns)
     for (const GridColumnDef &c : columns) {
         const int i = grid->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), c.width);
         YkGridColumn &col = grid->column(i);
+        // A column listed without a title (a tick box) shows none, not its field's name.
+        if (!*c.title)
+            col.Title.clear();
         if (c.format)
             col.DisplayFormat = QString::fromUtf8(c.format);
         while (col.Footers.size() < grid->footerRowCount())

@@ -12,8 +12,8 @@ class YkGrid;
 struct GridColumnDef {
     enum Footer { None, Sum, Count, Text, Value };
     const char *field;
-    const char *title;            // UTF-8; "A|B" puts B under a title A that neighbouring "A|…" columns share
-    int width = 80;               // 0: as wide as the title needs
+    const char *title; // UTF-8; "A|B" puts B under a title A that neighbouring "A|…" columns share; "" none
+    int width = 80;    // 0: as wide as the title needs
     const char *format = nullptr; // display format
     Footer footer = None;         // in the first footer row
     const char *footerText = nullptr;

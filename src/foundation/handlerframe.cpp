@@ -12,7 +12,7 @@ bool RunHandler(const std::function<void()> &handler)
         handler();
         return true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     } catch (const std::exception &e) {
         ShowErrorDetail(QStringLiteral("错误"), QString::fromUtf8(e.what()));
     } catch (...) {

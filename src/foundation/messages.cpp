@@ -92,9 +92,10 @@ public:
         fitCaption(box);
         ShowModal(&box);
     }
-    bool askYesNo(const QString &caption, const QString &text) override
+    bool askYesNo(const QString &caption, const QString &text, bool defaultYes) override
     {
         QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, HostWindow());
+        box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
         nameButtonsInChinese(box);
         fitCaption(box);
         return ShowModal(&box) == QMessageBox::Yes;
@@ -140,9 +141,9 @@ void SetPrompter(IPrompter *p)
     g_prompter = p;
 }
 
-bool AskYesNo(const QString &text, const QString &caption)
+bool AskYesNo(const QString &text, const QString &caption, bool defaultYes)
 {
-    return Prompter().askYesNo(caption, text);
+    return Prompter().askYesNo(caption, text, defaultYes);
 }
 void ShowMsg(const QString &text, int kind)
 {

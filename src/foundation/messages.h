@@ -15,7 +15,9 @@ inline const QString AppCaption = QStringLiteral("药库管理系统");
 // The caption of a question put to the user.
 inline const QString AskCaption = QStringLiteral("询问");
 
-bool AskYesNo(const QString &text, const QString &caption);
+// A Yes/No question; Enter answers Yes unless defaultYes is false (a question whose Yes
+// would lose something).
+bool AskYesNo(const QString &text, const QString &caption, bool defaultYes = true);
 void ShowMsg(const QString &text, int kind);
 void ShowWarning(const QString &text);
 void ShowError(const QString &text);

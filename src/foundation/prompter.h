@@ -9,8 +9,8 @@ public:
     virtual ~IPrompter() = default;
     // kind: 0 warning, 1 error, 2 information, anything else no icon. One OK button.
     virtual void message(const QString &caption, const QString &text, int kind) = 0;
-    // Yes/No question; true only for Yes.
-    virtual bool askYesNo(const QString &caption, const QString &text) = 0;
+    // Yes/No question; true only for Yes. Enter takes Yes when defaultYes is set, else No.
+    virtual bool askYesNo(const QString &caption, const QString &text, bool defaultYes) = 0;
     // The detailed error dialog.
     virtual void errorDetail(const QString &caption, const QString &summary, const QString &details,
                              bool showDetails) = 0;

@@ -177,7 +177,7 @@ void TResearchChain::fillDiseaseKinds(int project)
             EcbGCBZ->Values() << q.value(2).toString().trimmed();
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     EcbGCBZ->SetItemIndex(0);
     EcmbYPMC->clear();
@@ -212,7 +212,7 @@ void TResearchChain::DiseaseChanged()
             Project = q.value(4).toInt();
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -230,7 +230,7 @@ void TResearchChain::DrugChanged()
             LblYPDW->setText(q.value(1).toString().trimmed());
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -250,7 +250,7 @@ bool TResearchChain::ShowProject(int project)
         IEdtXMBH->setText(row.value(QStringLiteral("XMMC00")).toString().trimmed());
         showProjectFields(row);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
     fillDiseaseKinds(project);

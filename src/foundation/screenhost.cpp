@@ -86,7 +86,12 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
     if (screen->ShowsMaximized()) {
         frame->showMaximized();
     } else {
-        frame->resize(frame->sizeHint());
+        // A screen that chose its size (a wide query's columns) opens at it; the others
+        // as their contents ask.
+        QSize size = frame->sizeHint();
+        if (screen->testAttribute(Qt::WA_Resized))
+            size = size.expandedTo(screen->size() + (frame->sizeHint() - screen->sizeHint()).expandedTo({0, 0}));
+        frame->resize(size);
         frame->move(qMax(0, (m_area->width() - frame->width()) / 2), qMax(0, (m_area->height() - frame->height()) / 2));
         frame->show();
     }

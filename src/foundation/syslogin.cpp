@@ -10,10 +10,11 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSqlRecord>
 #include <QTimer>
+#include <libpq-fe.h>
+#include <sys/socket.h>
 
 QString FirstLoginIniPath()
 {
@@ -27,18 +28,82 @@ void RequestTerminate()
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
+namespace {
+
+// The address as IPv4 (an IPv4 address carried in IPv6 unwrapped); null when it is none.
+QHostAddress asIPv4(const QHostAddress &a)
+{
+    bool ok = false;
+    const quint32 v4 = a.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4) : QHostAddress();
+}
+
+// The local end of the connection's socket; null for a socket file or no connection.
+QHostAddress localAddressOf(PGconn *c)
+{
+    const int fd = c ? PQsocket(c) : -1;
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
+        return QHostAddress();
+    if (local.ss_family != AF_INET && local.ss_family != AF_INET6)
+        return QHostAddress();
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&local));
+}
+
+} // namespace
+
+QString ChooseWorkstationAddress(const QHostAddress &connectionLocal, const QList<QHostAddress> &machine)
+{
+    const QHostAddress local = asIPv4(connectionLocal);
+    if (!local.isNull() && !local.isLoopback())
+        return local.toString();
+    for (const QHostAddress &a : machine) {
+        const QHostAddress v4 = asIPv4(a);
+        if (!v4.isNull() && !v4.isLoopback() && !v4.isLinkLocal())
+            return v4.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+
 QString GetLocalIPAddress()
 {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
-    return QString();
+    PGconn *c = PgConnectionOf(QSqlDatabase::database(TfrmDB::HisName, false));
+    if (!c)
+        c = PgConnectionOf(QSqlDatabase::database(TfrmDB::LoginName, false));
+    QList<QHostAddress> machine;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces())
+        if (i.flags().testFlag(QNetworkInterface::IsUp) && i.flags().testFlag(QNetworkInterface::IsRunning))
+            for (const QNetworkAddressEntry &e : i.addressEntries())
+                machine << e.ip();
+    return ChooseWorkstationAddress(localAddressOf(c), machine);
 }
 
 void ExecSqlText(SqlSession &session, const QString &sql)
 {
     session.exec(sql);
+}
+
+bool OpenReportConnection()
+{
+    const QSqlDatabase his = QSqlDatabase::database(TfrmDB::HisName, false);
+    if (!his.isValid() || !his.isOpen())
+        return false;
+    const QSqlDatabase report = QSqlDatabase::database(ReportConnectionName, false);
+    PGconn *c = PgConnectionOf(report);
+    if (c && PQstatus(c) == CONNECTION_OK && report.userName() == his.userName() &&
+        report.databaseName() == his.databaseName() && report.hostName() == his.hostName() &&
+        report.port() == his.port())
+        return true;
+    try {
+        OpenConnection(ReportConnectionName,
+                       his.databaseName() + QLatin1Char('@') + his.hostName() + QLatin1Char(':') +
+                           QString::number(his.port()),
+                       his.userName(), his.password());
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // Connecting to the database and verifying a user.
+#include <QList>
 #include <QString>
 
 class SqlSession;
@@ -16,8 +17,24 @@ int LoginAndConnect(const QString &systemCode, const QString &caption, const QSt
                     const QString &password);
 // The employee number (> 0) of a valid user, else -1 .. -6 as the login form explains them.
 int VerifyUserLogin(SqlSession &session, const QString &systemCode, const QString &loginName, const QString &password);
+// The workstation's IPv4 address as the database server sees it: the local address of
+// the open connection to the server (the main one, else the bootstrap one). A
+// connection on this machine (a socket or the loopback) gives the machine's own
+// address on its network, else "127.0.0.1". Never what the host name resolves to,
+// which is a loopback address on many systems.
 QString GetLocalIPAddress();
+class QHostAddress;
+// The rule above, given the connection's local address (null for a socket
+// connection) and the machine's addresses.
+QString ChooseWorkstationAddress(const QHostAddress &connectionLocal, const QList<QHostAddress> &machine);
 void ExecSqlText(SqlSession &session, const QString &sql);
+
+// The integrated reports' own connection, as the main account: a report that reads a
+// stored procedure's result runs there, apart from whatever the main connection holds
+// open, and its work is committed when the report has read it.
+inline const QString ReportConnectionName = QStringLiteral("HIS_REPORT");
+// Opens it (again, when it was closed or lost); false when it cannot be opened.
+bool OpenReportConnection();
 
 QString FirstLoginIniPath();
 

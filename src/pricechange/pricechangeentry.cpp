@@ -504,7 +504,7 @@ bool TPriceChangeEntry::SaveDocument()
         CurrentPriceChangeNo = number;
         UMEdtTJDH->setText(number);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错,可能是输入药品重复."), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错,可能是输入药品重复."), e.report());
         return false;
     }
     ShowInfo(QStringLiteral("保存成功!"));
@@ -531,7 +531,7 @@ void TPriceChangeEntry::RemoveDocument()
         DeletePriceChange(CurrentPriceChangeNo, StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     UMEdtTJDH->clear();
@@ -590,7 +590,7 @@ void TPriceChangeEntry::TBtnPickupClick()
             GeneratePriceChange(StoreDeptId, SessionEmployeeId, scope, ParamYK_SFXSPFJ == QLatin1String("Y"), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.report());
         return;
     }
     CurrentPriceChangeNo = number;
@@ -637,7 +637,7 @@ void TPriceChangeEntry::TBtnConfirmClick()
             ConfirmPriceChange(CurrentPriceChangeNo, SessionEmployeeId, StoreDeptId, His());
             t.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             return;
         }
         ShowInfo(QStringLiteral("调价确认成功!"));
@@ -652,7 +652,7 @@ void TPriceChangeEntry::TBtnConfirmClick()
         SetPriceChangeAudit(CurrentPriceChangeNo, audit, SessionEmployeeId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     m_headYYSHBZ = audit ? QStringLiteral("Y") : QStringLiteral("N");

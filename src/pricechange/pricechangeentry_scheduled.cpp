@@ -258,7 +258,7 @@ void TPriceChangeEntry::TBtnImportClick()
             importRow(row, r);
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), advice, e.message());
+        ShowErrorDetail(QStringLiteral("错误"), advice, e.report());
         return;
     }
     ShowInfo(QStringLiteral("导入成功!"));

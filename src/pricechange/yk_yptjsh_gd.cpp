@@ -330,7 +330,7 @@ void TfrmYK_YPTJSH_GD::TBtnConfirmClick()
         ConfirmChosenPriceLines(number, SessionEmployeeId, StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("调价确认成功!"));

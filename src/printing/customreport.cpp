@@ -4,6 +4,7 @@
 #include "foundation/decimaltext.h"
 #include "foundation/messages.h"
 #include "foundation/session.h"
+#include "foundation/syslogin.h"
 #include "printing/reportprint.h"
 
 #include <QRegularExpression>
@@ -245,18 +246,28 @@ ReportDataSet RunCustomReportData(const CustomReportDefinition &report, const QL
             try {
                 preOutput = RunPreProcedure(report.id, report.preProcedure, params);
             } catch (const DbError &e) {
-                ShowErrorDetail(QStringLiteral("预处理过程执行失败"), QString(), e.message());
+                ShowErrorDetail(QStringLiteral("预处理过程执行失败"), QString(), e.report());
             }
         }
         const BoundReportSql bound = BindReportSql(CustomReportSql(report.id), params, preOutput);
         sql = bound.sql;
         values = bound.values;
     }
+    if (report.sqlKind != 0 && !OpenReportConnection())
+        throw CustomReportError(QString(), QStringLiteral("ADO连接不成功"));
+    SqlSession reportSession(ReportConnectionName);
+    SqlSession &session = report.sqlKind != 0 ? reportSession : His();
     try {
-        QSqlQuery q = His().exec(sql, values);
-        return ReadReportDataSet(QStringLiteral("主数据Dataset"), q, withAbortDialog);
+        QSqlQuery q = session.exec(sql, values);
+        ReportDataSet data = ReadReportDataSet(QStringLiteral("主数据Dataset"), q, withAbortDialog);
+        // What the procedure wrote for the report is kept, as its own connection always did.
+        if (&session == &reportSession)
+            session.Commit();
+        return data;
     } catch (const DbError &e) {
-        throw CustomReportError(QStringLiteral("sql语句出错"), e.message(), sql);
+        if (&session == &reportSession)
+            session.Rollback();
+        throw CustomReportError(QStringLiteral("sql语句出错"), e.message(), e.report() + QStringLiteral("\r\n") + sql);
     }
 }
 

@@ -196,7 +196,7 @@ void PrintKYDocument(const KYDocumentKind &k, const QString &title, const QStrin
             break;
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     } catch (const NumberRangeError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message());
     } catch (const ReportFileError &e) {

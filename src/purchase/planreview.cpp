@@ -212,7 +212,7 @@ void TPlanReviewList::TBtnConfirmClick()
             ShowInfo(NoSupplier);
             return;
         }
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     if (r.orders) {

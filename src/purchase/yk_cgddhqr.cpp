@@ -325,7 +325,7 @@ bool TfrmYK_CGDDHQR::save()
         SaveArrivalLines(*QueryYPCKMX, m_note, His());
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
     QueryYPCKMX->CommitUpdates();

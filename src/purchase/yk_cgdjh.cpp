@@ -43,7 +43,7 @@ TfrmYK_CGDJH::TfrmYK_CGDJH(QWidget *parent) : TfrmDocumentEntry(parent)
     TBtnLocate = AddEntryButton(QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"), &TfrmYK_CGDJH::TBtnExitClick);
     TBtnLocate->setVisible(false);
     TBtnConfirm =
-        AddEntryButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&D)"), &TfrmYK_CGDJH::TBtnConfirmClick);
+        AddEntryButton(QStringLiteral("TBtnConfirm"), QStringLiteral("确认(&Q)"), &TfrmYK_CGDJH::TBtnConfirmClick);
     TBtnAllOutPut = AddEntryButton(QStringLiteral("TBtnAllOutPut"), QStringLiteral("按供货单位导出(&O)"),
                                    &TfrmYK_CGDJH::TBtnAllOutPutClick);
     TBtnOutput =
@@ -373,7 +373,7 @@ bool TfrmYK_CGDJH::SaveDocument()
         LoadMasterPlanLines(UMEdtSLDH->text().trimmed());
         return true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.report());
         return false;
     }
 }
@@ -402,7 +402,7 @@ void TfrmYK_CGDJH::RemoveDocument()
         UMEdtSLDH->clear();
         QueryCGJHMX->Close();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -426,7 +426,7 @@ void TfrmYK_CGDJH::TBtnConfirmClick()
         ConfirmMasterPlan(UMEdtSLDH->text().trimmed(), StoreDeptId, SessionEmployeeId);
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("确认成功!"));

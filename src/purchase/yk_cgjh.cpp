@@ -803,7 +803,7 @@ bool TfrmYK_CGJH::SaveDocument()
         LoadPlanLines(UMEdtSLDH->text().trimmed());
         return true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.report());
         return false;
     }
 }
@@ -832,7 +832,7 @@ void TfrmYK_CGJH::RemoveDocument()
         UMEdtSLDH->clear();
         QueryCGJHMX->Close();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -905,7 +905,7 @@ void TfrmYK_CGJH::TBtnPickupClick()
                            {StoreDeptId, SessionEmployeeId, 0});
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     if (plans.first == QLatin1String("0")) {

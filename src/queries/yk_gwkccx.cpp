@@ -54,7 +54,7 @@ TfrmYK_GWKCCX::TfrmYK_GWKCCX(QWidget *parent)
 {
     Query->setObjectName(QStringLiteral("Query1"));
     BookmarkFields = {QStringLiteral("YPNM00")};
-    TbtnOutput->setText(QStringLiteral("导出(&O)"));
+    TbtnOutput->setText(QStringLiteral("导出(&T)"));
     addClassLists();
     Date = NewDateEdit(this, QStringLiteral("Date"));
     Date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));

@@ -247,7 +247,7 @@ void TfrmYK_JCCYBnew::TBtnSaveClick()
                                    amounts);
             tx.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             return;
         }
         ShowInfo(QStringLiteral("保存成功!"));
@@ -528,7 +528,7 @@ void TfrmYK_JCCYBnew::cancelMonth()
         CancelMonthCarryForward(StoreDeptId, m);
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Cancelled);
@@ -557,7 +557,7 @@ void TfrmYK_JCCYBnew::cancelMoment()
         CancelMomentCarryForward(StoreDeptId, l);
         tx.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Cancelled);

@@ -15,7 +15,7 @@
 
 TfrmYK_RKMXCX::TfrmYK_RKMXCX(QWidget *parent) : TfrmLedgerDetail(Side::Receipts, parent)
 {
-    TBtnSum = InsertToolButton(QStringLiteral("TBtnSum"), QStringLiteral("汇总(&H)"));
+    TBtnSum = InsertToolButton(QStringLiteral("TBtnSum"), QStringLiteral("汇总(&Z)"));
     ConnectHandler(TBtnSum, this, &TfrmYK_RKMXCX::TBtnSumClick);
 
     QuerySum = new YkQuery(this);

@@ -12,6 +12,6 @@ public:
     QToolButton *TBtnSum;
     YkGrid *DBGridEh2;
     YkQuery *QuerySum;
-    // "汇总(&H)": the quantities of the period's tender purchases, printed.
+    // "汇总(&Z)": the quantities of the period's tender purchases, printed.
     void TBtnSumClick();
 };

@@ -42,7 +42,7 @@ TfrmYK_TSSXTJ::TfrmYK_TSSXTJ(QWidget *parent)
     Query->setObjectName(QStringLiteral("QueryTSSXTJ"));
     BookmarkFields = {QStringLiteral("YPBM00"), QStringLiteral("XH0000")};
     BtnPrint->hide();
-    TbtnOutput->setText(QStringLiteral("导出(&O)"));
+    TbtnOutput->setText(QStringLiteral("导出(&T)"));
 
     AddPeriod(false);
     ECmb_TSSX = new TExpandComboBox(this);

@@ -237,7 +237,7 @@ void TfrmYK_YPKJZ0::BtnZQCClick()
             WriteOpeningRows(SessionDeptId, *takes, His());
             t.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             return;
         }
         ShowInfo(QStringLiteral("转期初成功！"));

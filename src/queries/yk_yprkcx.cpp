@@ -96,7 +96,7 @@ void TfrmYK_YPRKCX::buildToolBar()
     BtnRefresh->setText(QStringLiteral("细刷新"));
     BtnRefreshM = InsertToolButton(QStringLiteral("BtnRefreshM"), QStringLiteral("主刷新"), BtnRefresh);
     ConnectHandler(BtnRefreshM, this, &TfrmYK_YPRKCX::BtnRefreshMClick);
-    BtnPrint->setText(QStringLiteral("重打(&P)"));
+    BtnPrint->setText(QStringLiteral("重打(&C)"));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     P_RKDGS2 = PopupMenu1->addAction(QStringLiteral("入库单2"));

@@ -95,7 +95,7 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
     // to disk over a busy month.
     Query->StreamSettings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
                              {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
-    TbtnOutput->setText(QStringLiteral("导出(&O)"));
+    TbtnOutput->setText(QStringLiteral("导出(&T)"));
     BtnFLTJ = InsertToolButton(QStringLiteral("BtnFLTJ"), QStringLiteral("分类统计(&F)"));
     ConnectHandler(BtnFLTJ, this, &TfrmYK_ZBRKTJ::BtnFLTJClick);
 

@@ -34,7 +34,7 @@ TfrmYK_DYFKTZ::TfrmYK_DYFKTZ(QWidget *parent) : TSupplierPeriodList(parent)
     TBtnHZDY =
         AddListButton(bar, QStringLiteral("TBtnHZDY"), QStringLiteral("汇总打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHZDYClick);
     TBtnHBDY =
-        AddListButton(bar, QStringLiteral("TBtnHBDY"), QStringLiteral("合并打印(&Z)"), &TfrmYK_DYFKTZ::TBtnHBDYClick);
+        AddListButton(bar, QStringLiteral("TBtnHBDY"), QStringLiteral("合并打印(&B)"), &TfrmYK_DYFKTZ::TBtnHBDYClick);
     TBtnFKTZS = AddListButton(bar, QStringLiteral("TBtnFKTZS"), QStringLiteral("付款通知打印(&F)"),
                               &TfrmYK_DYFKTZ::TBtnFKTZSClick);
     TBtnHelp = AddToolButton(this, bar, QStringLiteral("TBtnHelp"), QStringLiteral("帮助(&H)"));

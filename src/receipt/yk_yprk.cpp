@@ -529,7 +529,7 @@ void TfrmYK_YPRK::FormShow()
             period.PickList << q.value(1).toString().trimmed();
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     m_pendingInvoiceDate.clear();
     ApplyColumnSwitches(DBGridEh1, EntryLineColumnSwitches());
@@ -616,7 +616,7 @@ void TfrmYK_YPRK::UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers)
     try {
         number = frmDB->SF_YK_GETDJH(ReceiptNumberKey, UMEdtRKDH->text().trimmed()).trimmed();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     UMEdtRKDH->setText(number);

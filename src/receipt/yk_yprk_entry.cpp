@@ -71,7 +71,7 @@ bool TfrmYK_YPRK::LoadHead(const QString &number)
     try {
         QueryYPRKD->Open();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
     if (QueryYPRKD->IsEmpty()) {
@@ -89,7 +89,7 @@ void TfrmYK_YPRK::LoadLines(const QString &number)
     try {
         QueryYPRKMX->Open();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -253,7 +253,7 @@ bool TfrmYK_YPRK::saveNote()
             ShowWarning(e.message());
             return false;
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             return false;
         }
         q->CommitUpdates();
@@ -278,10 +278,10 @@ bool TfrmYK_YPRK::saveNote()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        LastUpdateError = e.message();
+        LastUpdateError = e.report();
         UMEdtRKDH->setText(numberBefore);
         m_noteNumber = noteBefore;
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return false;
     }
     q->CommitUpdates();
@@ -438,7 +438,7 @@ void TfrmYK_YPRK::RemoveDocument()
             ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return;
     }
     UMEdtRKDH->clear();

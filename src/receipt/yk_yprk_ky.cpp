@@ -129,7 +129,7 @@ void TfrmYK_YPRK_KY::LoadLines(const QString &number)
     try {
         QueryYPRKMX->Open();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -196,7 +196,7 @@ void TfrmYK_YPRK_KY::ShowReceiptProject()
         EdtYWBH->setText(l.value(0).toString().trimmed());
         Chain->ChooseDrugByCaption(l.value(2).toString());
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -347,7 +347,7 @@ void TfrmYK_YPRK_KY::EdtPH00KeyDown(int key, Qt::KeyboardModifiers)
                         QStringLiteral("条药品!"));
     } catch (const DbError &e) {
         RollbackQuietly();
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 

@@ -448,7 +448,7 @@ bool TfrmYK_YPRK::switchUnit()
             return true;
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     return false;
 }
@@ -743,7 +743,7 @@ void TfrmYK_YPRK::tellIfDrugNotAttached()
         if (!drugs.isEmpty())
             ShowInfo(UnattachedDrugsMessage(drugs));
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -814,7 +814,7 @@ void TfrmYK_YPRK::FillLineFromDrug()
                 setLine(QStringLiteral("PZWH00"), q.value(2).toString());
             }
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         }
     }
     IEdtYPMC->clear();

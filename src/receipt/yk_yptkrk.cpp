@@ -404,7 +404,7 @@ void TfrmYK_YPTKRK::RemoveDocument()
         ShowWarning(e.message() == NoteMissingText ? StoreReturnMissingText : e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return;
     }
     UMEdtRKDH->clear();
@@ -565,7 +565,7 @@ bool TfrmYK_YPTKRK::SaveDocument()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), QString(), false);
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
         return false;
     }
     q->CommitUpdates();

@@ -321,7 +321,7 @@ void TOutboundAudit::audit()
         afterAudit(numbers, skipped);
     } catch (const DbError &e) {
         RollbackQuietly();
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     if (Kind.closesWhenDone) {
         // the refresh; the screen goes once nothing is left to audit

@@ -327,7 +327,7 @@ void TOutboundConfirm::LoadLines()
         ChooseOutboundBatches(Issue, SessionLogSerialCopy, StoreDeptId, number, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     // A line shows the issued quantity the user chose, or else what its batch rows take;
     // the lines keep no quantity the user did not choose.
@@ -454,7 +454,7 @@ void TOutboundConfirm::confirmCurrent()
         ConfirmOutbound(Issue, document, SessionLogSerialCopy, SessionEmployeeId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         if (Kind.closesWhenDone)
             closeWhenNothingLeft();
         return;
@@ -464,7 +464,7 @@ void TOutboundConfirm::confirmCurrent()
         printConfirmed(document);
         afterConfirmation();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     if (Kind.closesWhenDone)
         closeWhenNothingLeft();
@@ -519,7 +519,7 @@ void TOutboundConfirm::PrintNote(const QString &document)
     try {
         Kind.confirm.reprint(OutboundScreenRoutes(), document);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 

@@ -216,7 +216,7 @@ void TfrmOutboundEntry::NumberBoxKeyDown(int key, Qt::KeyboardModifiers)
     try {
         number = frmDB->SF_YK_GETDJH(RequisitionNumberKey, NumberBox->text().trimmed()).trimmed();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     NumberBox->setText(number);
@@ -237,7 +237,7 @@ void TfrmOutboundEntry::LoadLines(const QString &number)
     try {
         Lines->Open();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -362,7 +362,7 @@ bool TfrmOutboundEntry::SaveDocument()
                 ShowWarning(e.message());
                 return false;
             } catch (const DbError &e) {
-                ShowErrorDetail(QStringLiteral("错误"), e.message());
+                ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
                 return false;
             }
         }
@@ -395,9 +395,9 @@ bool TfrmOutboundEntry::SaveDocument()
     } catch (const DbError &e) {
         const QString text = SaveErrorText();
         if (text.isEmpty())
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         else
-            ShowErrorDetail(QStringLiteral("错误"), text, e.message());
+            ShowErrorDetail(QStringLiteral("错误"), text, e.report());
         return false;
     }
     afterSave(number);
@@ -479,7 +479,7 @@ void TfrmOutboundEntry::RemoveDocument()
         ShowInfo(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     NumberBox->clear();
@@ -556,7 +556,7 @@ void TfrmOutboundEntry::SwitchUnit()
             return;
         }
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -647,7 +647,7 @@ bool TfrmOutboundEntry::OpenHead(YkQuery *head, const QString &sql, const QVaria
     try {
         head->Open();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
     return !head->IsEmpty();

@@ -429,7 +429,7 @@ void TfrmYK_RKDSLCK::TbtnADDClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存申领单出现错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存申领单出现错误"), e.report());
         return;
     }
     ShowInfo(QStringLiteral("申领单增加成功!"));
@@ -458,7 +458,7 @@ void TfrmYK_RKDSLCK::TbtnEditClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("申领单修改成功!"));
@@ -503,7 +503,7 @@ void TfrmYK_RKDSLCK::TBtnDeleteClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("申领单删除成功!"));

@@ -364,7 +364,7 @@ void TfrmYK_SLDCL::LoadLines()
         chooseBatches(number);
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     const bool pharmacies = readsPharmacyStock();
     const QString stockOf = QStringLiteral("ROUND(COALESCE((SELECT SUM(Y.SJKCSL) FROM YF_YPKCXX Y WHERE Y.YFBMBH = %1"
@@ -428,7 +428,7 @@ void TfrmYK_SLDCL::LineQuantityTyped(int row)
                               QuerySLMX->Value(row, QStringLiteral("YPQLPC")).toLongLong(), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     LoadBatches();
 }
@@ -472,7 +472,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
         ApplyRequisitionBatchChoice(CurrentNumber(), line, taken, chosen, typed, SessionLogSerialCopy, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("选择出错.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("选择出错.*"), e.report());
         return false;
     }
     // A quantity the user emptied stays empty on the screen (the lines store no quantity
@@ -554,7 +554,7 @@ void TfrmYK_SLDCL::confirmCurrent()
         ConfirmRequisition(number, SessionLogSerialCopy, SessionEmployeeId, His(), receiver);
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         DBGridEhPCKC->setFocus();
         DBGridEhPCKC->setSelectedIndex(3);
         return;

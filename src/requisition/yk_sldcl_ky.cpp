@@ -130,7 +130,7 @@ void TfrmYK_SLDCL_KY::confirmCurrent()
         IssueResearchRequisition(number, SessionLogSerialCopy, SessionEmployeeId, WorkstationRequisitionStamp(), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         DBGridEhPCKC->setFocus();
         DBGridEhPCKC->setSelectedIndex(fieldColumn(DBGridEhPCKC, "PCLYSL"));
         return;

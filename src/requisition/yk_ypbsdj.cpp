@@ -146,7 +146,7 @@ bool TfrmYK_YPBSDJ::LoadHead(const QString &number)
     try {
         return FindLossHead(number, StoreDeptId);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
 }

@@ -211,7 +211,7 @@ void TfrmYK_YPQLDCX::FormCreate()
     try {
         fillCombo(ECmb_YPLB, QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, false);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     // The class the store mostly keeps comes first: western, patent or herbal medicines.
     const QString store = SessionDeptName;
@@ -239,7 +239,7 @@ void TfrmYK_YPQLDCX::fillClassCombos()
         fillCombo(ECmb_YPJX, QStringLiteral("SELECT JXMC00,JXBH00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"),
                   {cls}, true);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     ECmb_YPYL->SetItemIndex(0);
     ECmb_YPJX->SetItemIndex(0);

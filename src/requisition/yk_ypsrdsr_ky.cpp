@@ -128,7 +128,7 @@ void TfrmYK_YPSRDSR_KY::FormShow()
     try {
         pharmacies = ResearchPharmacies(His());
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     IEdtLYBM->QueryOption().FilterStr = QStringLiteral("BMBH00 = ANY (?::int[])");
     IEdtLYBM->QueryOption().FilterParams = {IntArrayValue(pharmacies)};
@@ -196,7 +196,7 @@ void TfrmYK_YPSRDSR_KY::ShowHead()
         if (!first.disease.isNull() && Chain->ChooseDisease(first.disease.toInt()))
             Chain->ChooseDrugByCaption(first.drugName);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 
@@ -334,7 +334,7 @@ void TfrmYK_YPSRDSR_KY::EdtSL00KeyDown(int key, Qt::KeyboardModifiers)
         EdtSL00->setFocus();
     } catch (const DbError &e) {
         m_programWrite = false;
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }
 

@@ -283,7 +283,7 @@ void TfrmYK_YPTHQR::confirm()
             ConfirmSupplierReturn(number, SessionEmployeeId);
             t.commit();
         } catch (const DbError &e) {
-            ShowErrorDetail(QStringLiteral("错误"), e.message());
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
             loadDocuments();
             dropSupplierWhenDone();
             return;

@@ -190,7 +190,9 @@ void TfrmMain::createActions()
     toolbar->setCheckable(true);
     toolbar->setChecked(true);
     Action(QStringLiteral("S_XGKL"))->setIconText(QStringLiteral("改密(&P)"));
-    Action(QStringLiteral("H_XTBZ"))->setIconText(QStringLiteral("帮助(&H)"));
+    // Alt+H is the 帮助 menu's: the button beside it names the key without taking it,
+    // else neither would open.
+    Action(QStringLiteral("H_XTBZ"))->setIconText(QStringLiteral("帮助(H)"));
 }
 
 void TfrmMain::createMenus()

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSqlQuery>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 
@@ -182,9 +183,24 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     addPublicModules();
     rollUpMenus();
     applyMenuVisibility();
-    for (QAction *action : ToolBar1->actions())
-        if (!action->isSeparator())
-            action->setVisible(action->isEnabled());
+    // Buttons show while enabled; a separator only between two groups that each show one,
+    // so a user without a whole group sees no double separator and none at either end.
+    QAction *pendingSeparator = nullptr;
+    bool buttonShown = false;
+    for (QAction *action : ToolBar1->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (buttonShown)
+                pendingSeparator = action;
+            continue;
+        }
+        action->setVisible(action->isEnabled());
+        if (!action->isVisible())
+            continue;
+        if (pendingSeparator)
+            std::exchange(pendingSeparator, nullptr)->setVisible(true);
+        buttonShown = true;
+    }
 }
 
 QMenu *TfrmMain::topMenuInsertedBeforeLastTwo(const QString &caption)
@@ -205,7 +221,14 @@ void TfrmMain::addIntegratedReports()
                        " and ((?=0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00"
                        " and YGBH00=? and trim(XTDM00)='0')))"),
         {SessionEmployeeId, SessionEmployeeId});
-    if (!q.next() || q.value(0).toInt() <= 0)
+    const bool granted = q.next() && q.value(0).toInt() > 0;
+    // The item an earlier session made is decided afresh: a user who may open no
+    // integrated report must not inherit the last user's item.
+    if (QAction *made = findChild<QAction *>(QStringLiteral("mnuIntegratedReports"))) {
+        decide(made, granted);
+        return;
+    }
+    if (!granted)
         return;
     QMenu *reports = nullptr;
     for (QAction *top : MMenu->actions()) {

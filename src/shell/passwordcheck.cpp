@@ -245,7 +245,8 @@ void TFrmConfirmpasswd::ChangeExpiredPassword()
         ShowError(QStringLiteral("新密码两次输入不一致，修改失败！"));
         return;
     }
-    if (newPassword.isEmpty() && !AskYesNo(QStringLiteral("真的要把密码改为空吗"), QStringLiteral("ASK"))) {
+    // An empty password needs a deliberate Yes: Enter after 确定 keeps the boxes open.
+    if (newPassword.isEmpty() && !AskYesNo(QStringLiteral("真的要把密码改为空吗"), QStringLiteral("ASK"), false)) {
         edtNewPasswd->setFocus();
         return;
     }

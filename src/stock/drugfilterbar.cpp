@@ -40,11 +40,11 @@ TPharmacologyTree::TPharmacologyTree(QWidget *parent) : QComboBox(parent), m_mod
     connect(view, &QTreeView::pressed, this, [this](const QModelIndex &index) { chooseIndex(index); });
 }
 
-void TPharmacologyTree::Fill(const QString &classCode, bool allFirst)
+void TPharmacologyTree::Fill(const QString &classCode, const QString &allSetting)
 {
     m_model->clear();
     m_chosen = QPersistentModelIndex();
-    if (allFirst)
+    if (allSetting == QLatin1String("Y"))
         m_model->appendRow(node(QStringLiteral("全部"), QString()));
     QSqlQuery q = His().exec(QStringLiteral("SELECT LBBH00, YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00 LIKE ?"
                                             " ORDER BY LBBH00, YLBH00"),
@@ -59,7 +59,7 @@ void TPharmacologyTree::Fill(const QString &classCode, bool allFirst)
         classes << item;
         keys << qMakePair(lb, yl);
     }
-    if (!allFirst)
+    if (allSetting == QLatin1String("N"))
         m_model->appendRow(node(QStringLiteral("全部"), QString()));
     m_model->appendRow(node(QString(), QString()));
     for (int i = 0; i < classes.size(); ++i) {
@@ -193,7 +193,7 @@ void TDrugFilterBar::LoadClassFilters()
     const bool was = m_filling;
     m_filling = true;
     const QString cls = ECmb_YPLB->ItemIndex() >= 0 ? ECmb_YPLB->CurrentValue() : QString();
-    TCMB_YPYL->Fill(cls, ParamYK_YLJXSFMRQB == QLatin1String("Y"));
+    TCMB_YPYL->Fill(cls, ParamYK_YLJXSFMRQB);
     if (m_options.dosageFormsLike)
         fillCombo(ECmb_YPJX, QStringLiteral("SELECT JXMC00, JXBH00 FROM BM_YPJX00 WHERE LBBH00 LIKE ?"),
                   {QLatin1Char('%') + cls + QLatin1Char('%')}, m_options.dosageAllFirst);

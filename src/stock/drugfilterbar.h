@@ -19,8 +19,9 @@ class TPharmacologyTree : public QComboBox
     Q_OBJECT
 public:
     explicit TPharmacologyTree(QWidget *parent = nullptr);
-    // Refills the tree for the class; "全部" first when allFirst, else after the classes.
-    void Fill(const QString &classCode, bool allFirst);
+    // Refills the tree for the class. allSetting is the parameter YK_YLJXSFMRQB: "Y" puts
+    // "全部" first, "N" after the classes; any other value leaves it out.
+    void Fill(const QString &classCode, const QString &allSetting);
     int TopCount() const;
     int ChildCount(int top) const;
     // Chooses a node: a top node (child -1) or one of its children.

@@ -34,7 +34,7 @@ template <typename Run> void carry(int store, Run run)
         if (outcome == OwnConnectionOutcome::Cancelled)
             return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(Done);
@@ -85,6 +85,6 @@ void J_YPKCJZExecute()
             carryByMonth();
     } catch (const DbError &e) {
         // a failed look-up before the question: nothing was written
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }

@@ -395,7 +395,7 @@ bool TfrmYF_YPPD_TMP::SaveDocument()
         SetEditMode(Browsing);
         saved = true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
     RefreshTake();
     return saved;
@@ -421,7 +421,7 @@ void TfrmYF_YPPD_TMP::ConfirmTake()
         ProcessInputTake(TakeNumber(), StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("确认成功!,请进入\"药品盘点\"进行盘点确认操作."));

@@ -318,7 +318,7 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
         SaveBatchCounts(TakeNumber(), m_drug, batches, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!"), e.report());
         return false;
     }
     QueryBatches->CommitUpdates();
@@ -351,7 +351,7 @@ void TfrmYK_QBYPPD::ConfirmTake()
         ConfirmBatchTake(TakeNumber(), SessionEmployeeId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("盘点确认成功!"));
@@ -448,7 +448,7 @@ void TfrmYK_YPPDPCZJ::BtnConfirmClick()
         AddTakeBatch(m_take, QueryBatches->FieldValue(QStringLiteral("YPRKPC")).toLongLong(), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.report());
         return;
     }
     accept();

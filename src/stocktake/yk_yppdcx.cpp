@@ -55,7 +55,7 @@ TfrmYK_YPPDCX::TfrmYK_YPPDCX(QWidget *parent) : TfrmQueryModel(parent)
     TBtnRefresh = button("TBtnRefresh", "刷新(&R)", &TfrmYK_YPPDCX::TBtnRefreshClick);
     TBtnOption = button("TBtnOption", "选项(&O)", &TfrmYK_YPPDCX::TBtnOptionClick);
     TBtnPrint = button("TBtnPrint", "打印(&P)", &TfrmYK_YPPDCX::TBtnPrintClick);
-    TBtnExport = button("TBtnExport", "导出(&O)", &TfrmYK_YPPDCX::TBtnExportClick);
+    TBtnExport = button("TBtnExport", "导出(&T)", &TfrmYK_YPPDCX::TBtnExportClick);
     TBtnExit = button("TBtnExit", "退出(&X)", &TfrmYK_YPPDCX::TBtnExitClick);
     bar->addStretch(1);
     layout->addLayout(bar);

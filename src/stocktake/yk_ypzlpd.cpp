@@ -177,7 +177,7 @@ bool TfrmYK_YPZLPD::SaveDocument()
         SaveDrugCounts(TakeNumber(), lines, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
     }
     QueryLines->CommitUpdates();
@@ -206,7 +206,7 @@ void TfrmYK_YPZLPD::ConfirmTake()
         ConfirmTotalTake(TakeNumber(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("盘点确认成功!"));

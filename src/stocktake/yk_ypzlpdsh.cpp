@@ -169,7 +169,7 @@ void TfrmYK_YPZLPDSH::TBtnConfirmClick()
         ConfirmTotalTake(Take->Number(), SessionEmployeeId, ParamYK_YPZLPDSFYJLDW == QLatin1String("Y"), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message());
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return;
     }
     ShowInfo(QStringLiteral("盘点确认成功!"));

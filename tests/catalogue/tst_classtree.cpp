@@ -145,7 +145,7 @@ private Q_SLOTS:
         QTest::newRow("sort number not a number") << "新类"
                                                   << "B9"
                                                   << "x1"
-                                                  << "invalid input syntax";
+                                                  << "数据出错,输入的内容格式不正确.";
     }
     void saveRefusesWithNothingWritten()
     {

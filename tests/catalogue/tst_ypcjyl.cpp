@@ -143,8 +143,12 @@ private Q_SLOTS:
             QCOMPARE(f.prompter->records.first().caption, QStringLiteral("出错"));
             QVERIFY2(f.prompter->last().startsWith(message), qPrintable(f.prompter->last()));
         }
-        if (sharedCode)
-            QVERIFY2(f.prompter->last().contains(QStringLiteral("more than one row")), qPrintable(f.prompter->last()));
+        if (sharedCode) {
+            // The user reads the system's words; the server's text is the detail beneath.
+            QVERIFY2(f.prompter->last().endsWith(QStringLiteral("系统出错,请稍候再试.")),
+                     qPrintable(f.prompter->last()));
+            QVERIFY(f.prompter->records.last().details.contains(QStringLiteral("more than one row")));
+        }
         QCOMPARE(f.count(QStringLiteral("BM_YD0000"), QStringLiteral("CYLLSH IS NOT NULL")), 0);
     }
 

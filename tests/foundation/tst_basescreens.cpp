@@ -123,6 +123,24 @@ private Q_SLOTS:
         QTest::newRow("doubled ampersand") << "进&&出" << false << "进&出";
         QTest::newRow("bound to a box") << "日期(&2)" << true << "日期(&2)";
     }
+    // A query screen that sets its own size (to show its columns) opens at that size, not
+    // at the little its tool bar and grid ask for; one that sets none opens as it asks.
+    void childOpensAtTheSizeItChose()
+    {
+        m_main->resize(1600, 1000);
+        m_main->show();
+        auto *wide = new TfrmQueryModel;
+        (new QVBoxLayout(wide))->addWidget(new QLineEdit(wide));
+        wide->resize(1100, 700);
+        m_host->AddScreen(wide);
+        QVERIFY(wide->width() >= 1100);
+        QVERIFY(wide->height() >= 700);
+        auto *plain = new TfrmQueryModel;
+        (new QVBoxLayout(plain))->addWidget(new QLineEdit(plain));
+        m_host->AddScreen(plain);
+        QVERIFY(plain->width() < 1100);
+    }
+
     void labelsShowNoKeyMarkAsText()
     {
         QFETCH(QString, caption);

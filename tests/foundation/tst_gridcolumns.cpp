@@ -103,6 +103,16 @@ private Q_SLOTS:
         QCOMPARE(grid.footerText(0, 2), QStringLiteral("合计"));
     }
 
+    // A tick-box column listed without a title shows an empty title, never its field's name.
+    void columnWithoutTitle()
+    {
+        const GridColumnDef columns[] = {{"FLAG00", "", 24}, {"YPBM00", "药品编码"}};
+        YkGrid grid;
+        AddGridColumns(&grid, columns);
+        QCOMPARE(grid.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("药品编码"));
+    }
+
     void builderWithoutFooterRows()
     {
         // A column's footer still has its place when the grid shows its footer rows later.

@@ -9,6 +9,8 @@
 #include "testdb.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -94,6 +96,48 @@ private Q_SLOTS:
         QVERIFY(!notes.contains(HashPasswordText(101, QStringLiteral("secret"))));
         QVERIFY(frmDB->dbHis().isOpen());
         QVERIFY(!frmDB->Database1().isOpen());
+    }
+
+    // The workstation is known by the address it reaches the server from; a connection on
+    // the server's own machine gives the machine's network address, never a loopback one.
+    void workstationAddress_data()
+    {
+        QTest::addColumn<QString>("connectionLocal");
+        QTest::addColumn<QStringList>("machine");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("over the network") << "10.12.0.31" << QStringList{"127.0.0.1", "192.168.1.20"} << "10.12.0.31";
+        QTest::newRow("IPv4 inside IPv6") << "::ffff:10.12.0.31" << QStringList{"192.168.1.20"} << "10.12.0.31";
+        QTest::newRow("loopback") << "127.0.0.1" << QStringList{"127.0.0.1", "fe80::1", "192.168.1.20"}
+                                  << "192.168.1.20";
+        QTest::newRow("socket file") << "" << QStringList{"127.0.1.1", "169.254.3.3", "10.0.0.5"} << "10.0.0.5";
+        QTest::newRow("no network") << "" << QStringList{"127.0.0.1", "::1"} << "127.0.0.1";
+    }
+    void workstationAddress()
+    {
+        QFETCH(QString, connectionLocal);
+        QFETCH(QStringList, machine);
+        QFETCH(QString, address);
+        QList<QHostAddress> addresses;
+        for (const QString &a : machine)
+            addresses << QHostAddress(a);
+        QCOMPARE(ChooseWorkstationAddress(QHostAddress(connectionLocal), addresses), address);
+    }
+
+    // The connection log carries that address, whatever the host name resolves to.
+    void connectionLogNamesTheWorkstationsAddress()
+    {
+        QString network;
+        for (const QHostAddress &a : QNetworkInterface::allAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+                network = a.toString();
+        if (network.isEmpty())
+            QSKIP("this machine has no network address");
+        QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), 101);
+        const QString ip = GetLocalIPAddress();
+        QVERIFY2(!QHostAddress(ip).isLoopback(), qPrintable(ip));
+        QVERIFY(QNetworkInterface::allAddresses().contains(QHostAddress(ip)));
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(distinct IP0000, ',') from XT_XTLJ00")).toString(),
+                 ip);
     }
 
     void oldFormIsUpgradedToHash()

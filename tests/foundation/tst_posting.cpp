@@ -107,7 +107,8 @@ class TestPosting : public QObject
         try {
             ExecSql(sql, params);
         } catch (const DbError &e) {
-            return e.message();
+            // The words the user reads and the server's text beneath them.
+            return e.report();
         }
         return QString();
     }

@@ -205,8 +205,9 @@ private Q_SLOTS:
             try {
                 other.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1' WHERE RKDH00 = ?"), {receipt});
             } catch (const DbError &e) {
-                refused = e.message();
+                refused = e.report();
             }
+            QVERIFY2(refused.startsWith(QStringLiteral("数据正被其他用户修改，请稍后重试！")), qPrintable(refused));
             QVERIFY2(refused.contains(QStringLiteral("lock")), qPrintable(refused));
             running.commit();
             other.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1' WHERE RKDH00 = ?"), {receipt});

@@ -7,6 +7,8 @@
 #include "foundation/filedialogs.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "pdfcapture.h"
 #include "platform/workbook.h"
 #include "printing/abortform.h"
@@ -372,6 +374,31 @@ private Q_SLOTS:
         QCOMPARE(captions, messages);
         QCOMPARE(preview->titles.size(), 1);
         QCOMPARE(preview->lastText().contains(QStringLiteral("板蓝根颗粒10")), rows);
+    }
+
+    // A report of a stored procedure's result runs on the reports' own connection: it reads
+    // what is committed, and the main connection's open work stays open and untouched.
+    void procedureReportRunsOnItsOwnConnection()
+    {
+        db->admin(QStringLiteral(
+            "CREATE FUNCTION tst_lines(p_dh varchar) RETURNS TABLE (YPMC00 text, RKSL00 bigint) LANGUAGE sql"
+            " AS $$ SELECT pg_backend_pid()::text, count(*) FROM YK_YPRKMX WHERE RKDH00 = p_dh $$"));
+        ExecSql(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKSL00, GJDJ00, GJJE00, LSDJ00)"
+                               " VALUES ('T260001', 990003, '未保存的药', 1, 1, 1, 1)"));
+        CustomReportDefinition report;
+        report.id = 2;
+        report.sqlKind = 1;
+        report.procedureName = QStringLiteral("tst_lines");
+        TReportParam number;
+        number.name = QStringLiteral("DH");
+        number.value = QStringLiteral("T260001");
+        const ReportDataSet data = RunCustomReportData(report, {number}, false);
+        QCOMPARE(data.rows.size(), 1);
+        QVERIFY(data.rows[0][0].toString() != QueryValue(QStringLiteral("select pg_backend_pid()")));
+        QCOMPARE(data.rows[0][1].toInt(), 2);
+        QVERIFY(His().InTransaction());
+        RollbackQuietly();
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00='T260001'")).toInt(), 2);
     }
 
     void missingReportIsSaid()

@@ -170,7 +170,7 @@ private Q_SLOTS:
         std::unique_ptr<TfrmYK_TSSXTJ> screen;
         ShowActiveScreen(screen);
         QVERIFY(!screen->BtnPrint->isVisible());
-        QCOMPARE(screen->TbtnOutput->text(), QStringLiteral("导出(&O)"));
+        QCOMPARE(screen->TbtnOutput->text(), QStringLiteral("导出(&T)"));
         screen->StartDate->setDate(QDate(2026, 3, 31));
         screen->EndDate->setDate(QDate(2026, 3, 1));
         screen->ECmb_TSSX->SetItemIndex(int(screen->ECmb_TSSX->Values().indexOf(QStringLiteral("91"))));

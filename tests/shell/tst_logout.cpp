@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -436,6 +437,30 @@ private Q_SLOTS:
                               value(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD')")));
         else
             QCOMPARE(row, HashPasswordText(1001, QStringLiteral("1234")) + QLatin1Char('|'));
+    }
+
+    // 确定 with empty boxes, then Enter on the question: the question's own box takes No,
+    // so an empty password is never stored by a key pressed out of habit.
+    void enterOnTheEmptyPasswordQuestionKeepsThePassword()
+    {
+        SetPrompter(nullptr); // the real question box
+        QString asked;
+        SetModalRunner([&asked](QDialog *d) {
+            asked = d->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))
+                        ? d->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text()
+                        : QString();
+            d->show();
+            QTest::keyClick(d, Qt::Key_Return);
+            return d->result();
+        });
+        PasswordConfirmed = false;
+        TFrmConfirmpasswd f;
+        f.ChangeExpiredPassword();
+        SetModalRunner({});
+        SetPrompter(prompter);
+        QCOMPARE(asked, QStringLiteral("真的要把密码改为空吗"));
+        QVERIFY(!PasswordConfirmed);
+        QCOMPARE(value(QStringLiteral("SELECT YHKL00 FROM BM_YGBM00 WHERE YGBH00=1001")), hash(1001, "1234"));
     }
 
     void leavingWithoutANewPasswordIsRefused()

@@ -12,6 +12,7 @@
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
 #include "foundation/toolbuttons.h"
+#include "printing/frmtpl_preview.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "shell/mainhost.h"
@@ -849,6 +850,77 @@ private Q_SLOTS:
         QVERIFY(topMenu("mnuKCGL")->isVisible());
         QVERIFY(!act("S_ZX")->isVisible());
         QCOMPARE(main->SBar->panelText(0), QStringLiteral("李采购"));
+    }
+
+    // The integrated reports of the last user are not offered to one who holds none.
+    void switchingUserDropsTheLastUsersReports()
+    {
+        grantOnly(1002, {QStringLiteral("S_ZX")});
+        db->admin(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('0', 'TST1002', '0@1')"));
+        grantOnly(1003, {QStringLiteral("K_CGJHGL"), QStringLiteral("S_ZX")});
+        SessionEmployeeId = 1002;
+        main->FormShow();
+        auto *reports = main->findChild<QAction *>(QStringLiteral("mnuIntegratedReports"));
+        QVERIFY(reports);
+        QVERIFY(reports->isEnabled());
+        QVERIFY(reports->isVisible());
+        MainSessionHooks().ShowLogoutDialog = [&](int mode) {
+            SessionEmployeeId = 1003;
+            return mode;
+        };
+        act("S_ZX")->trigger();
+        QCOMPARE(SessionEmployeeId, 1003);
+        QVERIFY(!reports->isEnabled());
+        QVERIFY(!reports->isVisible());
+        // Back to a user who holds it: offered again, once.
+        MainSessionHooks().ShowLogoutDialog = [&](int mode) {
+            SessionEmployeeId = 1002;
+            return mode;
+        };
+        act("S_ZX")->trigger();
+        QCOMPARE(SessionEmployeeId, 1002);
+        QVERIFY(reports->isEnabled());
+        QCOMPARE(main->findChildren<QAction *>(QStringLiteral("mnuIntegratedReports")).size(), 1);
+    }
+
+    // The tool bar of a user without whole groups: no separator beside another, none at an end.
+    void toolBarSeparatorsOnlyBetweenShownGroups_data()
+    {
+        QTest::addColumn<QStringList>("granted");
+        QTest::newRow("receipts and exit") << QStringList{"R_YPRK", "S_Exit"};
+        QTest::newRow("one group in the middle") << QStringList{"J_YPTJ"};
+        QTest::newRow("groups apart") << QStringList{"R_RKSH", "T_YPKCCX", "W_CloseAllWins"};
+        QTest::newRow("everything") << QStringList();
+    }
+    void toolBarSeparatorsOnlyBetweenShownGroups()
+    {
+        QFETCH(QStringList, granted);
+        startAs(granted.isEmpty() ? 0 : 1002, granted);
+        QStringList shown;
+        for (QAction *a : main->ToolBar1->actions())
+            if (a->isVisible())
+                shown << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        const QString row = shown.join(QLatin1Char(' '));
+        QVERIFY2(!shown.isEmpty() && shown.first() != QLatin1String("|") && shown.last() != QLatin1String("|"),
+                 qPrintable(row));
+        QVERIFY2(!row.contains(QStringLiteral("| |")), qPrintable(row));
+        if (granted.isEmpty())
+            QCOMPARE(shown.count(QStringLiteral("|")), 6);
+    }
+
+    // The demo's report of the report menu asks for its period in words, not field names.
+    void demoReportAsksForItsPeriodInWords()
+    {
+        QStringList labels;
+        SetModalRunner([&labels](QDialog *d) {
+            for (const QLabel *l : d->findChildren<QLabel *>())
+                labels << l->text();
+            return int(QDialog::Rejected);
+        });
+        ShowTemplateReport(201);
+        SetModalRunner({});
+        QVERIFY2(labels.contains(QStringLiteral("开始日期")) && labels.contains(QStringLiteral("结束日期")),
+                 qPrintable(labels.join(QLatin1Char(','))));
     }
 
     void exitQuestion_data()

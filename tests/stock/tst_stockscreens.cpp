@@ -72,6 +72,36 @@ private Q_SLOTS:
     void init() { f.start(); }
     void cleanup() { f.finish(); }
 
+    // "全部" in the pharmacology tree: first for "Y", after the classes for "N", else none.
+    void pharmacologyTreeAllNode_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("place"); // -1 none, 0 first, 1 after the classes
+        QTest::newRow("Y") << "Y" << 0;
+        QTest::newRow("N") << "N" << 1;
+        QTest::newRow("other value") << "1" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void pharmacologyTreeAllNode()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, place);
+        TPharmacologyTree tree;
+        tree.Fill(QString(), setting);
+        QStringList tops;
+        for (int i = 0; i < tree.TopCount(); ++i) {
+            tree.Choose(i);
+            tops << tree.ChosenText();
+        }
+        const int classes = QueryValue(QStringLiteral("SELECT count(*) FROM BM_YPYL00")).toInt();
+        QVERIFY(classes > 0);
+        QCOMPARE(tops.count(QStringLiteral("全部")), place < 0 ? 0 : 1);
+        if (place == 0)
+            QCOMPARE(tops.first(), QStringLiteral("全部"));
+        if (place == 1)
+            QCOMPARE(tops.indexOf(QStringLiteral("全部")), classes);
+    }
+
     void alertListsDrugsStrictlyBelowTheirLowerLimit()
     {
         // demo stock: drug 1 100 boxes, 6 50, 9 80, 11 60, 22 200

@@ -33,9 +33,9 @@ void ScriptedPrompter::message(const QString &caption, const QString &text, int 
     records.append({QStringLiteral("message"), caption, text, kind, {}});
 }
 
-bool ScriptedPrompter::askYesNo(const QString &caption, const QString &text)
+bool ScriptedPrompter::askYesNo(const QString &caption, const QString &text, bool defaultYes)
 {
-    records.append({QStringLiteral("ask"), caption, text, -1, {}});
+    records.append({QStringLiteral("ask"), caption, text, -1, {}, defaultYes});
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 

@@ -12,6 +12,7 @@ struct PromptRecord {
     QString text;
     int icon = -1;
     QString details;
+    bool defaultYes = true; // a question's answer on Enter
 };
 
 class ScriptedPrompter : public IPrompter
@@ -31,7 +32,7 @@ public:
     void clear() { records.clear(); }
 
     void message(const QString &caption, const QString &text, int kind) override;
-    bool askYesNo(const QString &caption, const QString &text) override;
+    bool askYesNo(const QString &caption, const QString &text, bool defaultYes) override;
     void errorDetail(const QString &caption, const QString &summary, const QString &details, bool showDetails) override;
     void timedMessage(const QString &text, const QString &position, int seconds) override;
 };

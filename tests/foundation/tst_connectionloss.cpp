@@ -1,0 +1,209 @@
+// The main connection when the server drops it (a terminated server session, a
+// connection closed by a timed refresh) and the server's refusals as a user sees
+// them: a commit commits or throws, nothing is written on a connection opened
+// again behind an open transaction, and every failure is told in the system's words.
+#include "foundation/db.h"
+#include "foundation/handlerframe.h"
+#include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
+#include "scriptedprompter.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+class TestConnectionLoss : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+    int rows() { return db->adminValue(QStringLiteral("select count(*) from t_probe")).toInt(); }
+
+    // Ends the main connection's server session from another session, as a server
+    // restart or an administrator would.
+    void terminateMainSession()
+    {
+        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        QVERIFY(pid > 0);
+        QVERIFY(db->adminValue(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
+        // The server session is gone once the server no longer lists it.
+        for (int i = 0;
+             i < 100 &&
+             db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}).toInt() > 0;
+             ++i)
+            QTest::qWait(20);
+    }
+
+    QString commitShows()
+    {
+        try {
+            ExecSql(QStringLiteral("Commit"));
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QStringLiteral("committed");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb;
+        db->connectMain();
+        db->admin(QStringLiteral("CREATE TABLE t_probe (id int primary key, txt varchar(10) not null,"
+                                 " n numeric(14,2) check (n >= 0), parent int references t_probe(id))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_probe TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("CREATE TABLE t_secret (id int)"));
+    }
+    void cleanup()
+    {
+        RollbackQuietly();
+        delete db;
+        db = nullptr;
+    }
+
+    // A routine that swallows errors meets the dead connection first; the commit after it
+    // must still say that nothing was kept.
+    void commitAfterTheServerDroppedTheSession()
+    {
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("阿莫西林")});
+        terminateMainSession();
+        QCOMPARE(QueryValue(QStringLiteral("SELECT 1")), QStringLiteral("-1"));
+        QCOMPARE(commitShows(), LostConnectionText);
+        QCOMPARE(rows(), 0);
+    }
+
+    // Between the loss and the end of the transaction nothing is written anywhere: a
+    // write on a connection opened again would commit on its own.
+    void writesAfterTheLossAreRefusedUntilTheTransactionEnds_data()
+    {
+        QTest::addColumn<bool>("closedByTheProgram");
+        QTest::newRow("server session terminated") << false;
+        QTest::newRow("connection closed after a failed refresh") << true;
+    }
+    void writesAfterTheLossAreRefusedUntilTheTransactionEnds()
+    {
+        QFETCH(bool, closedByTheProgram);
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        if (closedByTheProgram)
+            His().database().close();
+        else
+            terminateMainSession();
+        QCOMPARE(QueryValue(QStringLiteral("SELECT 1")), QStringLiteral("-1"));
+        QVERIFY(His().InTransaction());
+        try {
+            ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {2, QStringLiteral("b")});
+            QFAIL("a write after the loss was accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), LostConnectionText);
+        }
+        QCOMPARE(rows(), 0);
+        QCOMPARE(commitShows(), LostConnectionText);
+        QCOMPARE(rows(), 0);
+    }
+
+    // After the loss has been told and the transaction ended, the next action works on a
+    // new connection: the user only repeats what he did.
+    void theNextActionReconnects_data()
+    {
+        QTest::addColumn<bool>("rolledBack");
+        QTest::newRow("after the failed commit") << false;
+        QTest::newRow("after a rollback") << true;
+    }
+    void theNextActionReconnects()
+    {
+        QFETCH(bool, rolledBack);
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        terminateMainSession();
+        if (rolledBack)
+            RollbackQuietly();
+        else
+            QCOMPARE(commitShows(), LostConnectionText);
+        QVERIFY(!His().InTransaction());
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        QCOMPARE(commitShows(), QStringLiteral("committed"));
+        QCOMPARE(rows(), 1);
+    }
+
+    // A read that meets a dropped connection with nothing open says so in the system's
+    // words; the next read works again.
+    void aReadAfterTheLossReconnects()
+    {
+        terminateMainSession();
+        ScriptedPrompter p;
+        QVERIFY(!RunHandler([] { His().exec(QStringLiteral("select count(*) from t_probe")); }));
+        QCOMPARE(p.records.size(), 1);
+        QCOMPARE(p.records[0].text, LostConnectionText);
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from t_probe")), QStringLiteral("0"));
+    }
+
+    // The guard of a handler hears of the loss at its commit too.
+    void guardedCommitThrows()
+    {
+        DbTransaction tx;
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        terminateMainSession();
+        QVERIFY_THROWS_EXCEPTION(DbError, tx.commit());
+        QCOMPARE(rows(), 0);
+    }
+
+    // A transaction the server had failed (a statement run past the runner) answers COMMIT
+    // with ROLLBACK: that is no commit.
+    void commitOfAFailedTransactionThrows()
+    {
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        QSqlQuery raw(His().database());
+        QVERIFY(!raw.exec(QStringLiteral("select 1/0")));
+        QVERIFY(commitShows() != QStringLiteral("committed"));
+        QCOMPARE(rows(), 0);
+    }
+
+    // The server's refusals in the system's words, the server's own text beneath.
+    void refusalsInTheSystemsWords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("duplicate key") << "insert into t_probe (id, txt) values (1, 'b')"
+                                       << "数据出错,可能是数据重复."
+                                       << "duplicate key value violates unique constraint";
+        QTest::newRow("missing value") << "insert into t_probe (id) values (2)"
+                                       << "数据出错,必须填写的内容为空."
+                                       << "null value in column";
+        QTest::newRow("missing parent") << "insert into t_probe (id, txt, parent) values (2, 'b', 9)"
+                                        << "数据出错,相关的数据不存在或仍在使用."
+                                        << "violates foreign key constraint";
+        QTest::newRow("row still used") << "delete from t_probe where id = 1"
+                                        << "数据出错,相关的数据不存在或仍在使用."
+                                        << "violates foreign key constraint";
+        QTest::newRow("negative amount") << "update t_probe set n = -0.5 where id = 1"
+                                         << "数据出错,不符合数据的规则."
+                                         << "violates check constraint";
+        QTest::newRow("no right") << "select * from t_secret"
+                                  << "没有操作权限,请与系统管理员联系."
+                                  << "permission denied";
+        QTest::newRow("anything else") << "select * from t_nosuch"
+                                       << "系统出错,请稍候再试."
+                                       << "does not exist";
+    }
+    void refusalsInTheSystemsWords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        db->admin(QStringLiteral("insert into t_probe (id, txt) values (1, 'a'), (3, 'c')"));
+        db->admin(QStringLiteral("update t_probe set parent = 1 where id = 3"));
+        ScriptedPrompter p;
+        QVERIFY(!RunHandler([&sql] { ExecSql(sql); }));
+        QCOMPARE(p.records.size(), 1);
+        QCOMPARE(p.records[0].text, message);
+        QVERIFY2(p.records[0].details.contains(detail), qPrintable(p.records[0].details));
+        // Several statements in one text go through the driver and are told alike.
+        p.clear();
+        QVERIFY(!RunHandler([&sql] { ExecSql(QStringLiteral("select 1; ") + sql); }));
+        QCOMPARE(p.records.size(), 1);
+        QCOMPARE(p.records[0].text, message);
+    }
+};
+
+QTEST_MAIN(TestConnectionLoss)
+#include "tst_connectionloss.moc"
