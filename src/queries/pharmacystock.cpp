@@ -335,7 +335,7 @@ QStringList TfrmYF_YPKQYJ::BuildStatement(QVariantList &params)
     }
     // the store's own stock row says whether the store holds the drug
     if (CheckBox1->isChecked()) {
-        lines << QStringLiteral(" and YPNM00 not in (select YPNM00 from YK_YPKCXX where YKBMBH=? and KCSL00=0)");
+        lines << QStringLiteral(" and YPNM00 in (select YPNM00 from YK_YPKCXX where YKBMBH=? and KCSL00<>0)");
         params << StoreDeptId;
     }
     lines << QStringLiteral(" order by YPBM00 ");

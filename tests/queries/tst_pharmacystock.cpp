@@ -222,6 +222,45 @@ private Q_SLOTS:
         screen->BtnRefreshClick();
         QCOMPARE(rows(screen->Query, {"YPNM00"}), listed);
     }
+
+    // "不显示药库无库存的药品" lists only drugs the store holds: drug 6, received into the
+    // store, stays; a drug the store has never stocked (no stock row) goes, as one whose
+    // store row is at 0 would.
+    void warningLeavesOutWhatTheStoreDoesNotHold_data()
+    {
+        QTest::addColumn<bool>("storeOnly");
+        QTest::addColumn<bool>("neverStockedListed");
+        QTest::newRow("every drug") << false << true;
+        QTest::newRow("the store's drugs") << true << false;
+    }
+    void warningLeavesOutWhatTheStoreDoesNotHold()
+    {
+        QFETCH(bool, storeOnly);
+        QFETCH(bool, neverStockedListed);
+        const QString never = text(QStringLiteral(
+            "SELECT min(k.YPNM00) FROM YK_YPKCXX k WHERE k.YKBMBH = 24 AND COALESCE(k.KCSL00, 0) = 0"
+            " AND k.YPNM00 NOT IN (1, 6) AND NOT EXISTS (SELECT 1 FROM YK_YPMXZ0 m WHERE m.YPNM00 = k.YPNM00)"));
+        QVERIFY(!never.isEmpty());
+        f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = ?"), {never.toInt()});
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, YKKCSL, LSDJ00, PDXH00)"
+                                   " SELECT 31, YPNM00, 0.5, 0.5, LSJ000, '1' FROM BM_YD0000 WHERE YPNM00 = ?"),
+                    {never.toInt()});
+        f.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET YFKCXX = 1, YFKCSX = 3.6"));
+        f.receive(QStringLiteral("W1"), QStringLiteral("20261130"), QStringLiteral("23:59:59"), {{6, 2.5}});
+        auto query = open<TfrmYK_YFYPKCCX>(QStringLiteral("<全部>"));
+        std::unique_ptr<TfrmYF_YPKQYJ> screen(qobject_cast<TfrmYF_YPKQYJ *>(query->TBttnYJKCClick()));
+        QVERIFY(screen);
+        screen->RGroupYJLB->setCurrentIndex(0);
+        screen->CheckBox1->setChecked(storeOnly);
+        screen->BtnRefreshClick();
+        QStringList expected{QStringLiteral("6")};
+        if (neverStockedListed)
+            expected << never;
+        QStringList listed = rows(screen->Query, {"YPNM00"});
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
+    }
 };
 
 QTEST_MAIN(TestPharmacyStock)
