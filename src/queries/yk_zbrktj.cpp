@@ -185,14 +185,18 @@ QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes,
     params << StoreDeptId;
     const bool tender = chk_ZBYP->isChecked();
     const bool other = chk_FZBYP->isChecked();
+    // The drug's own mark: the ledger view reads an empty one as "N", but here a drug
+    // without a mark is neither tender nor non-tender, and only "neither" counts it.
+    const QString mark = QStringLiteral(
+        " AND COALESCE((SELECT btrim(D.SFZBYP) FROM BM_YD0000 D WHERE D.YPNM00=VW_YK_RKJZ00.YPNM00),'')");
     if (tender && other)
-        text += QStringLiteral(" AND SFZBYP IN ('Y','N')");
+        text += mark + QStringLiteral(" IN ('Y','N')");
     else if (tender)
-        text += QStringLiteral(" AND SFZBYP='Y'");
+        text += mark + QStringLiteral("='Y'");
     else if (other)
-        text += QStringLiteral(" AND SFZBYP='N'");
+        text += mark + QStringLiteral("='N'");
     else
-        text += QStringLiteral(" AND SFZBYP NOT IN ('Y','N')");
+        text += mark + QStringLiteral(" NOT IN ('Y','N')");
     text += PeriodCondition(RBtnSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, period.StartDate,
                             period.EndDate, period.StartTime, period.EndTime, params);
     return text;

@@ -147,15 +147,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("other");
         QTest::addColumn<int>("order"); // line of the ranking list
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("unmarked");
         const QString big = Drug1 + "|" + Hengan + "|8.50|100.000|850.00|978.00";
         const QString cheap = Drug1 + "|" + Kangtai + "|0.50|300.000|150.00|174.00";
         const QString boxes = Drug1 + "|" + Kangtai + "|8.50|4.167|35.42|40.75";
         const QString half = "%1|" + Kangtai + "|25.00|0.500|12.50|16.67";
-        QTest::newRow("both by amount") << true << true << 0 << QStringList{big, cheap, boxes, half};
-        QTest::newRow("both by quantity") << true << true << 1 << QStringList{cheap, big, boxes, half};
-        QTest::newRow("tender") << true << false << 0 << QStringList{big, cheap, boxes};
-        QTest::newRow("not tender") << false << true << 0 << QStringList{half};
-        QTest::newRow("neither") << false << false << 0 << QStringList{};
+        QTest::newRow("both by amount") << true << true << 0 << QStringList{big, cheap, boxes, half} << false;
+        QTest::newRow("both by quantity") << true << true << 1 << QStringList{cheap, big, boxes, half} << false;
+        QTest::newRow("tender") << true << false << 0 << QStringList{big, cheap, boxes} << false;
+        QTest::newRow("not tender") << false << true << 0 << QStringList{half} << false;
+        QTest::newRow("neither") << false << false << 0 << QStringList{} << false;
+        // the patent medicine without a tender mark: neither tender nor non-tender
+        QTest::newRow("unmarked, both") << true << true << 0 << QStringList{big, cheap, boxes} << true;
+        QTest::newRow("unmarked, not tender") << false << true << 0 << QStringList{} << true;
+        QTest::newRow("unmarked, neither") << false << false << 0 << QStringList{half} << true;
     }
     void rowsPerDrugPriceAndSupplier()
     {
@@ -163,6 +168,10 @@ private Q_SLOTS:
         QFETCH(bool, other);
         QFETCH(int, order);
         QFETCH(QStringList, lines);
+        QFETCH(bool, unmarked);
+        if (unmarked)
+            db->admin(QStringLiteral("UPDATE BM_YD0000 SET SFZBYP = NULL"
+                                     " WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '1')"));
         auto screen = open();
         QVERIFY(screen->BtnFLTJ->isHidden());
         screen->chk_ZBYP->setChecked(tender);
