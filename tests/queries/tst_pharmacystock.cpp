@@ -10,6 +10,9 @@
 #include "queries/pharmacystock.h"
 #include "screenfixture.h"
 
+#include <QApplication>
+#include <QTest>
+
 class TestPharmacyStock : public QObject
 {
     Q_OBJECT
@@ -120,6 +123,47 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("SELECT string_agg(concat_ws(':', YFBMBH, YFKCSX, YFKCXX), ',' ORDER BY YFBMBH)"
                                      " FROM YF_YPKCXX WHERE YPNM00 = 1")),
                  stored);
+    }
+
+    // Typed on the grid: Enter goes from the upper limit to the lower, and from the lower
+    // to the next drug's upper limit, saving the drug's limits in every pharmacy; on the
+    // last drug it saves where it stands.
+    void enterWalksTheLimitsAndSavesThem()
+    {
+        auto screen = open<TfrmYK_YFYPKCCX>(QStringLiteral("<全部>"));
+        YkGrid *grid = screen->DBGridEh1;
+        const int upper = FindColumnIndex(grid, QStringLiteral("KCSX00"));
+        const int lower = FindColumnIndex(grid, QStringLiteral("KCXX00"));
+        QCOMPARE(rows(screen->Query, {"YPNM00"}), (QStringList{"1", "6"}));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, upper));
+        auto type = [](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        auto stored = [this](int drug) {
+            return text(QStringLiteral("SELECT string_agg(concat_ws(':', YFBMBH, YFKCSX, YFKCXX), ','"
+                                       " ORDER BY YFBMBH) FROM YF_YPKCXX WHERE YPNM00 = ?"),
+                        {drug});
+        };
+        type(QStringLiteral("10.5"));
+        QCOMPARE(grid->SelectedIndex(), lower);
+        QCOMPARE(screen->Query->RecNo(), 0);
+        QCOMPARE(stored(1), QStringLiteral("31,32"));
+        type(QStringLiteral("2.25"));
+        QCOMPARE(stored(1), QStringLiteral("31:10.500:2.250,32:10.500:2.250"));
+        QCOMPARE(grid->SelectedIndex(), upper);
+        QCOMPARE(screen->Query->RecNo(), 1);
+        // the last drug: half a box as its lower limit
+        type(QStringLiteral("3"));
+        type(QStringLiteral("0.5"));
+        QCOMPARE(stored(6), QStringLiteral("32:3.000:0.500"));
+        QCOMPARE(screen->Query->RecNo(), 1);
+        QCOMPARE(f.prompter->texts(), QStringList());
+        // the limits stay after the next refresh
+        screen->BtnRefreshClick();
+        QCOMPARE(rows(screen->Query, {"YPNM00", "KCSX00", "KCXX00"}), (QStringList{"1:10.5:2.25", "6:3:0.5"}));
     }
 
     // Where the pharmacies keep prices of their own: the stock's retail amount rounded
