@@ -172,6 +172,19 @@ void TfrmQueryFrame::AddPeriod(bool withTimes, const QList<int> &digits, QHBoxLa
     }
 }
 
+QString PeriodConditionLine(const QueryPeriod &period)
+{
+    return QStringLiteral(" 部门:") + SessionDeptName + QStringLiteral("  日期:") + YMDToDisplay(period.StartDate) +
+           QLatin1Char(' ') + period.StartTime + QStringLiteral(" 至 ") + YMDToDisplay(period.EndDate) +
+           QLatin1Char(' ') + period.EndTime;
+}
+
+QString MakerFooter()
+{
+    return QStringLiteral("制表人:") + SessionEmployeeName + QString(22, QLatin1Char(' ')) +
+           QStringLiteral(" 打印日期:") + ServerDate();
+}
+
 QueryPeriod TfrmQueryFrame::ReadPeriod() const
 {
     const QString fmt = QStringLiteral("HH:mm:ss");

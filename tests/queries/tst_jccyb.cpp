@@ -425,7 +425,11 @@ private Q_SLOTS:
                         issued << (row.at(i + k).kind == WorkbookCell::Number ? Fixed(row.at(i + k).number)
                                                                               : QStringLiteral("?"));
         }
-        QVERIFY2(all.contains(QStringLiteral("第一医院药品进出存月报（明细）")), qPrintable(all));
+        // a report of its period, not of a month, and it says which
+        QVERIFY2(all.contains(QStringLiteral("第一医院药品进出存报表（明细）")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("月报")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("日期:2030.02.01 00:00:00 至 2030.02.28 23:59:59")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("制表人:")) && all.contains(QStringLiteral("打印日期:")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("出合计")), qPrintable(all));
         QCOMPARE(issued, (QStringList{"3.54", "4.08", "0.54", "6.01", "6.91"}));
     }

@@ -38,7 +38,7 @@ QStringList ZbrktjLines(YkQuery *q)
     for (int r = 0; r < q->RecordCount(); ++r)
         lines << QStringList{q->Value(r, QStringLiteral("YPMC00")).toString(),
                              q->Value(r, QStringLiteral("GHDWMC")).toString(),
-                             q->Value(r, QStringLiteral("GJDJ00")).toString(),
+                             MoneyText(q->Value(r, QStringLiteral("GJDJ00")).toDouble()),
                              QString::number(RoundQuantity(q->Value(r, QStringLiteral("SLSL00")).toDouble()), 'f', 3),
                              MoneyText(q->Value(r, QStringLiteral("GJJE00")).toDouble()),
                              MoneyText(q->Value(r, QStringLiteral("SLJE00")).toDouble())}
@@ -252,7 +252,7 @@ private Q_SLOTS:
         ClickControl(screen.get(), QStringLiteral("TbtnOutput"));
         const QStringList sheet = SavedSheet();
         QVERIFY(sheet.first().contains(QStringLiteral("中标药品入库统计报表")));
-        QVERIFY2(sheet.join(QLatin1Char(10)).contains(QStringLiteral("|#4.167|8.50|#35.420|9.78|#40.750|")),
+        QVERIFY2(sheet.join(QLatin1Char(10)).contains(QStringLiteral("|#4.167|#8.500|#35.420|#9.780|#40.750|")),
                  qPrintable(sheet.join('\n')));
         QVERIFY(sheet.join('\n').contains(QStringLiteral("制表人:王库管")));
     }
@@ -298,6 +298,8 @@ private Q_SLOTS:
         const QString sheet = SavedSheet().join('\n');
         QVERIFY2(sheet.contains(QStringLiteral("合计|4|")), qPrintable(sheet));
         QVERIFY2(sheet.contains(QStringLiteral("|#1047.920|")), qPrintable(sheet));
+        // the prices are numbers in the spreadsheet
+        QVERIFY2(sheet.contains(QStringLiteral("|#0.500|#150.000|#0.580|")), qPrintable(sheet));
     }
 };
 
