@@ -152,8 +152,10 @@ void TfrmQueryFrame::AddPeriod(bool withTimes, const QList<int> &digits, QHBoxLa
 {
     StartDate = NewDateEdit(this, QStringLiteral("StartDate"));
     EndDate = NewDateEdit(this, QStringLiteral("EndDate"));
-    StartDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    EndDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    for (QDateEdit *edit : {StartDate, EndDate}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        FitDateEditWidth(edit);
+    }
     auto digit = [&digits](int i) { return digits.value(i, 0); };
     AddCondition(QStringLiteral("日期"), StartDate, digit(0), row);
     if (withTimes) {

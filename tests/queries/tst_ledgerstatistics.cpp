@@ -297,6 +297,30 @@ private Q_SLOTS:
         QCOMPARE(detail->Value(0, QStringLiteral("CKDH00")).toString(), QStringLiteral("CK01"));
     }
 
+    // The date boxes are wide enough for their dates and take typed digits: the year, then
+    // the month and the day, each part moving on to the next.
+    void dateBoxesTakeTypedDigits()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        QDateEdit *start = screen->StartDate;
+        start->setDate(QDate(2026, 12, 15));
+        const QString widest = QDate(2888, 12, 28).toString(start->displayFormat());
+        QVERIFY(start->minimumWidth() > start->fontMetrics().horizontalAdvance(widest));
+        start->setFocus();
+        start->setCurrentSection(QDateTimeEdit::YearSection);
+        start->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(start, QStringLiteral("2025"));
+        QCOMPARE(start->date().year(), 2025);
+        start->setCurrentSection(QDateTimeEdit::MonthSection);
+        start->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(start, QStringLiteral("11"));
+        start->setCurrentSection(QDateTimeEdit::DaySection);
+        start->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(start, QStringLiteral("30"));
+        QCOMPARE(start->date(), QDate(2025, 11, 30));
+    }
+
     void basisChangeClosesTheResult()
     {
         std::unique_ptr<TfrmYK_RKTJ> screen;
