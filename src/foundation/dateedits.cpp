@@ -66,11 +66,16 @@ void FitDateEdit(QDateEdit *edit)
 {
     edit->setDisplayFormat(ShortDateFormat);
     edit->setCalendarPopup(true);
+    FitDateEditWidth(edit);
+}
+
+void FitDateEditWidth(QDateEdit *edit)
+{
     // With its calendar the box is drawn as a combo box, whose arrow is wider than the spin
     // buttons its size hint counts: laid out at that hint it showed "026.12.14". Its least
     // width is the widest date of the form in the edit field of such a combo box.
     const QFontMetrics metrics(edit->font());
-    const QString widest = QDate(2888, 12, 28).toString(ShortDateFormat) + QStringLiteral("  ");
+    const QString widest = QDate(2888, 12, 28).toString(edit->displayFormat()) + QStringLiteral("  ");
     QStyleOptionComboBox option;
     option.initFrom(edit);
     option.editable = true;

@@ -11,6 +11,9 @@ class QWidget;
 
 // Gives an existing date box the system's date form, its calendar and the width of all its digits.
 void FitDateEdit(QDateEdit *edit);
+// The box's least width for the widest date of its own display format: called again
+// after a screen gives the box a longer format than the short date.
+void FitDateEditWidth(QDateEdit *edit);
 // A new date box as FitDateEdit leaves it, named for tests and people.
 QDateEdit *NewDateEdit(QWidget *parent, const QString &name);
 QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date);

@@ -153,8 +153,10 @@ void TfrmQueryFrame::AddPeriod(bool withTimes, const QList<int> &digits, QHBoxLa
 {
     StartDate = NewDateEdit(this, QStringLiteral("StartDate"));
     EndDate = NewDateEdit(this, QStringLiteral("EndDate"));
-    StartDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    EndDate->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    for (QDateEdit *edit : {StartDate, EndDate}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        FitDateEditWidth(edit);
+    }
     auto digit = [&digits](int i) { return digits.value(i, 0); };
     AddCondition(QStringLiteral("日期"), StartDate, digit(0), row);
     if (withTimes) {
@@ -171,6 +173,19 @@ void TfrmQueryFrame::AddPeriod(bool withTimes, const QList<int> &digits, QHBoxLa
         EndTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         AddCondition(QString(), EndTime, digit(3), row);
     }
+}
+
+QString PeriodConditionLine(const QueryPeriod &period)
+{
+    return QStringLiteral(" 部门:") + SessionDeptName + QStringLiteral("  日期:") + YMDToDisplay(period.StartDate) +
+           QLatin1Char(' ') + period.StartTime + QStringLiteral(" 至 ") + YMDToDisplay(period.EndDate) +
+           QLatin1Char(' ') + period.EndTime;
+}
+
+QString MakerFooter()
+{
+    return QStringLiteral("制表人:") + SessionEmployeeName + QString(22, QLatin1Char(' ')) +
+           QStringLiteral(" 打印日期:") + ServerDate();
 }
 
 QueryPeriod TfrmQueryFrame::ReadPeriod() const

@@ -53,6 +53,12 @@ struct QueryPeriod {
 QueryPeriod MakeQueryPeriod(const QDate &start, const QDate &end, const QString &startTime = QStringLiteral("00:00:00"),
                             const QString &endTime = QStringLiteral("23:59:59"));
 
+// What an exported period report says of itself: " 部门:" + the department + "  日期:" +
+// the period as "YYYY.MM.DD HH:MM:SS 至 YYYY.MM.DD HH:MM:SS"; and the footer with the
+// maker and the day it was printed.
+QString PeriodConditionLine(const QueryPeriod &period);
+QString MakerFooter();
+
 // Draws a grid as the built-in grid print does: the title over the rows, texts left and
 // right in the page header and footer ("&[Page]" is the page number), in a preview from
 // which the user prints. Nothing happens for a grid without rows.

@@ -81,17 +81,23 @@ AccountingStatement AccountingLedgerPages(int store, const QList<int> &drugs, co
         QStringLiteral("CASE WHEN JZXZ00 = 'C' THEN GJDJ00 END AS FCGJDJ,"
                        "CASE WHEN JZXZ00 = 'C' THEN GJFCJE END AS FCJJJE,"
                        "CASE WHEN JZXZ00 = 'C' THEN COALESCE(FCJE00, 0) - COALESCE(GJFCJE, 0) END AS FCCJ00,"),
-        QStringLiteral("ZYJCSL AS JCSL00,"
-                       "CASE WHEN COALESCE(ZYJCSL, 0) = 0 THEN 0 ELSE round(ZYGJJE / ZYJCSL, 2) END AS JCGJDJ,"
-                       "CASE WHEN COALESCE(ZYJCSL, 0) = 0 THEN 0 ELSE round(ZYJCJE / ZYJCSL, 2) END AS JCDJ00,"
+        // The balance of every row in the drug's stock unit: a row keeps its balance in
+        // the unit it was posted in (a carry row in the base unit, a receipt in boxes), so
+        // the page would switch units and averages from row to row.
+        QStringLiteral("round(u.BASE / u.K2J, 3) AS JCSL00,u.KCDW AS JCDW00,"
+                       "CASE WHEN COALESCE(u.BASE, 0) = 0 THEN 0 ELSE round(ZYGJJE * u.K2J / u.BASE, 2) END AS JCGJDJ,"
+                       "CASE WHEN COALESCE(u.BASE, 0) = 0 THEN 0 ELSE round(ZYJCJE * u.K2J / u.BASE, 2) END AS JCDJ00,"
                        "ZYGJJE AS JCGJJE,ZYJCJE AS JCJE00,ZYJCJE - ZYGJJE AS JCCJ00"),
         QStringLiteral("FROM YK_YPMXZ0 CROSS JOIN (SELECT YK_PARAM('YK_CJJESFDLGL') AS P) p"),
+        QStringLiteral("CROSS JOIN LATERAL (SELECT COALESCE(NULLIF(d.K2J000, 0), 1) AS K2J, d.KCDW00 AS KCDW,"
+                       " YK_YPMXZ0.ZYJCSL * COALESCE(YK_YPMXZ0.ZHL000, d.K2J000, 1) AS BASE"
+                       " FROM BM_YD0000 d WHERE d.YPNM00 = YK_YPMXZ0.YPNM00) u"),
         QStringLiteral("WHERE YPNM00 = ANY (CAST(? AS integer[])) AND YKBMBH + 0 = ? AND JZRQ00 >= ?"
                        " AND JZRQ00 <= ? AND SFSH00 IN ('Y', 'J')"),
         // audited rows not yet carried forward come after all others
         QStringLiteral("ORDER BY ") + (drugs.size() > 1 ? QStringLiteral("YPNM00,") : QString()) +
             QStringLiteral("CASE WHEN SFSH00 = 'Y' AND YJZRQ0 IS NULL THEN '99999999' ELSE SHRQ00 END,"
-                           "SHRQ00,substr(JZRQ00,1,6),SHSJ00")};
+                           "SHRQ00,substr(JZRQ00,1,6),SHSJ00,MXZLSH")};
     s.params = {IntArray(drugs), store, start, end};
     return s;
 }

@@ -81,7 +81,9 @@ QString ClassSums(const QString &figure, const QString &suffix)
 {
     QStringList sums;
     for (int c = 0; c < ClassPrefixes.size(); ++c)
-        sums << QStringLiteral("SUM(CASE WHEN LBBH00='%1' THEN %2 ELSE 0 END) AS %3%4")
+        // A period without rows still gives the totals row: its sums read 0, as its
+        // differences do, rather than nothing.
+        sums << QStringLiteral("COALESCE(SUM(CASE WHEN LBBH00='%1' THEN %2 ELSE 0 END),0) AS %3%4")
                     .arg(QString::number(c), figure, ClassPrefixes.at(c), suffix);
     return sums.join(QStringLiteral(", "));
 }

@@ -199,7 +199,9 @@ void TfrmLedgerStatistics::calcFields(int row)
     for (const QString &p : ClassPrefixes) {
         purchase << v(p + QStringLiteral("GJJE"));
         retail << v(p + QStringLiteral("LSJE"));
-        const double d = receipts() && p != QLatin1String("YX") ? v(p + QStringLiteral("ZKJE")) : 0.0;
+        // The fourth class has no discount column of its own on the grid, but its documents'
+        // discounts count in the total and, at site 4, in its difference like the others'.
+        const double d = receipts() ? v(p + QStringLiteral("ZKJE")) : 0.0;
         discount << d;
         priceDiff << (receipts() ? v(p + QStringLiteral("CJJE")) : 0.0);
         diff << SumAmounts({retail.last(), -purchase.last(), lessDiscount ? -d : 0.0});

@@ -15,6 +15,7 @@
 #include "queries/ledgerwrites.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSqlQuery>
@@ -178,6 +179,49 @@ TfrmYK_YFYPKCCX::TfrmYK_YFYPKCCX(QWidget *parent)
     DBGridEh1->setReadOnly(false);
     DBGridEh1->AllowAppend = false;
     connect(DBGridEh1, &YkGrid::colExit, this, [this](int c) { RunHandler([this, c] { LimitColumnExit(c); }); });
+    DBGridEh1->OnKeyDown = [this](QKeyEvent *e) {
+        if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier)
+            return false;
+        bool taken = false;
+        RunHandler([this, e, &taken] { taken = limitKey(e->key()); });
+        return taken;
+    };
+}
+
+// Enter walks the limits: from the upper limit to the lower, and from the lower to the
+// next drug's upper limit. Leaving the lower limit is what saves the row (LimitColumnExit,
+// on the row being left), so Enter saves as the mouse and Tab do.
+bool TfrmYK_YFYPKCCX::limitKey(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const int upperColumn = FindColumnIndex(DBGridEh1, QStringLiteral("KCSX00"));
+    const int lowerColumn = FindColumnIndex(DBGridEh1, QStringLiteral("KCXX00"));
+    const int column = DBGridEh1->SelectedIndex();
+    const int row = Query->RecNo();
+    if (row < 0 || (column != upperColumn && column != lowerColumn))
+        return false;
+    if (column == upperColumn) {
+        DBGridEh1->setSelectedIndex(lowerColumn);
+        return true;
+    }
+    if (!allPharmacies())
+        return false;
+    // The rows of the same drug below take the same limits on the screen.
+    const QVariant drug = Query->Value(row, QStringLiteral("YPNM00"));
+    int next = row + 1;
+    while (next < Query->RecordCount() && Query->Value(next, QStringLiteral("YPNM00")) == drug) {
+        Query->SetValue(next, QStringLiteral("KCSX00"), Query->Value(row, QStringLiteral("KCSX00")));
+        Query->SetValue(next, QStringLiteral("KCXX00"), Query->Value(row, QStringLiteral("KCXX00")));
+        ++next;
+    }
+    if (next >= Query->RecordCount()) {
+        // the last drug: its limits are saved where the cursor stays
+        LimitColumnExit(lowerColumn);
+        return true;
+    }
+    DBGridEh1->setCurrentIndex(DBGridEh1->model()->index(next, upperColumn));
+    return true;
 }
 
 bool TfrmYK_YFYPKCCX::allPharmacies() const
@@ -335,7 +379,7 @@ QStringList TfrmYF_YPKQYJ::BuildStatement(QVariantList &params)
     }
     // the store's own stock row says whether the store holds the drug
     if (CheckBox1->isChecked()) {
-        lines << QStringLiteral(" and YPNM00 not in (select YPNM00 from YK_YPKCXX where YKBMBH=? and KCSL00=0)");
+        lines << QStringLiteral(" and YPNM00 in (select YPNM00 from YK_YPKCXX where YKBMBH=? and KCSL00<>0)");
         params << StoreDeptId;
     }
     lines << QStringLiteral(" order by YPBM00 ");

@@ -40,6 +40,7 @@ protected:
 private:
     bool allPharmacies() const;
     void pharmacyChanged();
+    bool limitKey(int key);
 };
 
 // What the stock query hands to the stock warning: the captions it has chosen.

@@ -87,9 +87,11 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
         << QStringLiteral("SELECT E.YPNM00,SUM(COALESCE(E.SJKCSL,0)/COALESCE(NULLIF(F.K2J000,0),1)) YFKC"
                           " FROM YF_YPKCXX E JOIN BM_YD0000 F ON E.YPNM00=F.YPNM00")
         << QStringLiteral(" WHERE E.YPNM00 IN (SELECT G.YPNM00 FROM YK_CGJHMX G WHERE G.CGJHDH IN (%1))"
-                          " GROUP BY E.YPNM00)")
+                          " GROUP BY E.YPNM00),")
                .arg(Placeholders(r.plans, params));
-    sql << QStringLiteral("SELECT * FROM (")
+    // The rows the grid shows (S), then their total row: it counts and sums those rows
+    // and no other, whichever joins left a line out.
+    sql << QStringLiteral("S AS MATERIALIZED (")
         << QStringLiteral("SELECT COALESCE(L.CGMXXH,1) CGMXXH,L.CGJHDH,L.YPMC00,L.YPGG00,L.CGDW00,"
                           "trim_scale(L.JHCGSL) JHCGSL,")
         << QStringLiteral("trim_scale(L.GJDJ00) GJDJ00,L.SCCJBH,L.SCCJZW,L.GMP000,trim_scale(L.JHSYSL) JHSYSL,")
@@ -109,17 +111,14 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
     sql << QStringLiteral(" FROM L")
         << (r.withFormOrder ? QStringLiteral(" JOIN") : QStringLiteral(" LEFT JOIN")) +
                QStringLiteral(" BM_YPJX00 E ON L.LBBH00=E.LBBH00 AND L.JXBH00=E.JXBH00")
-        << QStringLiteral(" LEFT JOIN BM_YPGHDW W ON L.GHDWNM=W.GHDWNM LEFT JOIN P ON P.YPNM00=L.YPNM00");
+        << QStringLiteral(" LEFT JOIN BM_YPGHDW W ON L.GHDWNM=W.GHDWNM LEFT JOIN P ON P.YPNM00=L.YPNM00)");
 
-    sql << QStringLiteral(" UNION ALL ")
+    sql << QStringLiteral("SELECT * FROM (SELECT * FROM S") << QStringLiteral(" UNION ALL ")
         << QStringLiteral("SELECT 9999999999999,NULL,'合 计',count(1)::text,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
-                          "SUM(ROUND(L.GJDJ00*L.JHCGSL,2)),%1,SUM(L.YFZSL0),")
+                          "SUM(S.GJJE00),%1,SUM(S.YFZSL1),SUM(S.YFZSL0),")
                .arg(PlanTotalRowSupplier);
-    sql << QStringLiteral("(SELECT ROUND(SUM(P.YFKC),3) FROM YK_CGJHMX G JOIN P ON P.YPNM00=G.YPNM00"
-                          " WHERE G.CGJHDH IN (%1)),")
-               .arg(Placeholders(r.plans, params));
     sql << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,99999 ")
-        << QStringLiteral(" FROM L) M");
+        << QStringLiteral(" FROM S) M");
     sql << (r.byLineOrder ? QStringLiteral(" ORDER BY GHDWNM,CGMXXH")
                           : QStringLiteral(" ORDER BY GHDWNM,LBBH00,SXH000,JXBH00,YLBH00"));
     return sql;

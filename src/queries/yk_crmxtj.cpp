@@ -585,6 +585,6 @@ void TfrmYK_CRMXTJ::TbtnOutputClick()
 {
     if (ResultEmpty())
         return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品出入明细统计"), QString(), QString(), QString(),
-              QString(), QString());
+    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品出入明细统计"), PeriodConditionLine(ReadPeriod()),
+              MakerFooter(), QString(), QString(), QString());
 }

@@ -312,6 +312,7 @@ void TfrmYK_JCCYB::TbtnOutputClick()
 {
     if (!Query2->Active() || Query2->IsEmpty())
         return;
-    PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品进出存月报（明细）"), QString(), QString(), QString(),
-              QString(), QString());
+    // A report of any period, not of a month: the export says which period it holds.
+    PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品进出存报表（明细）"), PeriodConditionLine(ReadPeriod()),
+              MakerFooter(), QString(), QString(), QString());
 }

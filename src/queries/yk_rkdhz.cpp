@@ -180,10 +180,13 @@ void TfrmYK_RKDHZ::buildReceiptPage(QWidget *page)
     dateText(QueryRKMX, "YPSXRQ");
     for (const char *f : {"LSJE00", "C_PFJE", "C_GJJE", "JXCJ00"})
         QueryRKMX->AddCalcField(QLatin1String(f), FieldKind::Float);
-    // The purchase amount comes from the purchase price, though the grid shows the invoice price.
+    // The purchase amount is the one the line booked (a line's discount is in it, which the
+    // 4-place purchase price times the quantity can miss by cents); only a line without one
+    // is priced here.
     QueryRKMX->OnCalcFields = [](YkQuery &q, int row) {
         const double retail = amount(q, row, "RKSL00", "LSDJ00");
-        const double purchase = amount(q, row, "RKSL00", "GJDJ00");
+        const QVariant booked = q.Value(row, QStringLiteral("GJJE00"));
+        const double purchase = booked.isNull() ? amount(q, row, "RKSL00", "GJDJ00") : booked.toDouble();
         q.SetCalcValue(row, QStringLiteral("LSJE00"), retail);
         q.SetCalcValue(row, QStringLiteral("C_PFJE"), amount(q, row, "RKSL00", "PFDJ00"));
         q.SetCalcValue(row, QStringLiteral("C_GJJE"), purchase);
@@ -203,7 +206,7 @@ void TfrmYK_RKDHZ::buildReceiptPage(QWidget *page)
                                   {"YPGG00", "规格", 100, false},
                                   {"RKDW00", "单位", 50, false},
                                   {"RKSL00", "数量", 60, false},
-                                  {"FPGJDJ", "购进价|单价", 70, false},
+                                  {"GJDJ00", "购进价|单价", 70, false},
                                   {"C_GJJE", "购进价|金额", 80, true},
                                   {"PFDJ00", "批发价|单价", 70, false},
                                   {"C_PFJE", "批发价|金额", 80, true},

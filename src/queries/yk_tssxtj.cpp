@@ -83,16 +83,22 @@ QStringList TfrmYK_TSSXTJ::BuildStatement(QVariantList &params)
     const QString attribute = ECmb_TSSX->ItemIndex() >= 0 ? ECmb_TSSX->CurrentValue() : QString();
     // Every drug of the attribute, its movement of the period summed over all stores in
     // one pass over the ledger; the amounts at the drug's current dictionary prices.
-    const QString movement = receipts
-                                 ? QStringLiteral("LEFT JOIN (SELECT X.YPNM00,SUM(X.SLSL00) SL0000 FROM VW_YK_RKJZCX X"
-                                                  " WHERE X.RCLXBH IN ('01','02')")
-                                 : QStringLiteral("LEFT JOIN (SELECT X.YPNM00,SUM(X.FCSL00) SL0000 FROM VW_YK_CKJZCX X"
-                                                  " WHERE X.RCLXBH='05'");
+    // A ledger row counts in the unit it was posted in (loose units, requisition units,
+    // boxes; its ZHL000 base units each): it is turned into the drug's stock unit before
+    // the sum, so that the quantity is the one the prices and the unit column mean.
+    const QString quantity = receipts ? QStringLiteral("X.SLSL00") : QStringLiteral("X.FCSL00");
+    const QString movement = QStringLiteral("LEFT JOIN (SELECT X.YPNM00,SUM(") + quantity +
+                             QStringLiteral("*COALESCE(L.ZHL000,Y.K2J000,1)/COALESCE(NULLIF(Y.K2J000,0),1)) SL0000"
+                                            " FROM ") +
+                             (receipts ? QStringLiteral("VW_YK_RKJZCX") : QStringLiteral("VW_YK_CKJZCX")) +
+                             QStringLiteral(" X JOIN YK_YPMXZ0 L ON L.MXZLSH=X.MXZLSH"
+                                            " JOIN BM_YD0000 Y ON Y.YPNM00=X.YPNM00 WHERE ") +
+                             (receipts ? QStringLiteral("X.RCLXBH IN ('01','02')") : QStringLiteral("X.RCLXBH='05'"));
     params = {p.StartDate, p.EndDate, attribute, attribute};
     return {
         QStringLiteral("SELECT A.XH0000,A.YPBM00,A.YPMC00,A.YPTYM0,A.JXMC00,A.YPGG00,A.KCDW00,A.GJJ000,A.LSJ000,"
                        "A.SCCJZW,"),
-        QStringLiteral("A.PZWH00,A.ZBQMC0,A.ZBXH00,COALESCE(A.SL0000,0) SL0000,"),
+        QStringLiteral("A.PZWH00,A.ZBQMC0,A.ZBXH00,COALESCE(ROUND(A.SL0000,3),0) SL0000,"),
         QStringLiteral("COALESCE(ROUND(A.SL0000*A.GJJ000,2),0) GJJE00,COALESCE(ROUND(A.SL0000*A.LSJ000,2),0) LSJE00"
                        " FROM ("),
         QStringLiteral("SELECT T.XH0000,D.YPBM00,D.YPMC00,D.YPTYM0,"),

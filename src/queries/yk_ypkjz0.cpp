@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
@@ -68,7 +69,7 @@ const AccountColumn LedgerColumns[] = {
     {"FCJE00", QStringLiteral("付出数|金额|零价"), 80},
     {"FCCJ00", QStringLiteral("付出数|金额|差价"), 80},
     {"JCSL00", QStringLiteral("结存数|数量"), 70},
-    {"JZDW00", QStringLiteral("结存数|单位"), 40},
+    {"JCDW00", QStringLiteral("结存数|单位"), 40},
     {"JCGJDJ", QStringLiteral("结存数|平均单价|进价"), 70},
     {"JCDJ00", QStringLiteral("结存数|平均单价|零价"), 70},
     {"JCGJJE", QStringLiteral("结存数|金额|进价"), 80},
@@ -137,9 +138,26 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
 
     for (const AccountColumn &c : ListColumns)
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
+    // The list's footer: the number of drugs and the three stock amounts.
+    auto column = [](YkGrid *grid, const char *field) -> YkGridColumn & {
+        return grid->column(FindColumnIndex(grid, QLatin1String(field)));
+    };
+    DBGridEh1->setFooterRowCount(1);
+    column(DBGridEh1, "YPMC00").Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
+    column(DBGridEh1, "YPGG00").Footers[0].kind = YkGridFooter::Count;
+    for (const char *f : {"ZYGJJE", "ZYJCJE", "C_KCCJ"}) {
+        column(DBGridEh1, f).Footers[0].kind = YkGridFooter::Sum;
+        column(DBGridEh1, f).DisplayFormat = QStringLiteral("0.00");
+    }
     DBGridEh1->columnsChanged();
     for (const AccountColumn &c : LedgerColumns)
         DBGridEh2->addColumn(QLatin1String(c.field), c.title, c.width);
+    // Amounts show their cents; dates show as the ledger books write them.
+    for (const char *f : {"C_CJGJJE", "SLJZJE", "SLJE00", "SLCJ00", "FCJJJE", "FCJE00", "FCCJ00", "JCGJJE", "JCJE00",
+                          "JCCJ00", "JCGJDJ", "JCDJ00"})
+        column(DBGridEh2, f).DisplayFormat = QStringLiteral("0.00");
+    for (const char *f : {"JZRQ00", "YPSXRQ"})
+        QueryMX->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     DBGridEh2->columnsChanged();
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this] { RunHandler([this] { ShowLedgerPage(); }); });
 }

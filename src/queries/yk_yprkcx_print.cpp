@@ -87,7 +87,7 @@ void TfrmYK_YPRKCX::buildPrintGrids()
                             {"YPGG00", QStringLiteral("规格")},
                             {"RKDW00", QStringLiteral("单位")},
                             {"RKSL00", QStringLiteral("数量")},
-                            {"FPGJDJ", QStringLiteral("购进价")},
+                            {"GJDJ00", QStringLiteral("购进价")},
                             {"GJJE00", QStringLiteral("购进金额")},
                             {"LSDJ00", QStringLiteral("零售价")},
                             {"LSJE00", QStringLiteral("零售金额")},
@@ -219,7 +219,8 @@ void TfrmYK_YPRKCX::BtnPrintHZClick()
     // amounts rounded line by line, so that the summary adds up to the notes.
     QStringList sql = {
         QStringLiteral("SELECT RKLXMC,YPBM00,YPMC00,YPGG00,RKDW00,SUM(RKSL00) RKSL00,"),
-        QStringLiteral("FPGJDJ,SUM(GJJE00) GJJE00,LSDJ00,SUM(ROUND(RKSL00*LSDJ00,2)) LSJE00,"),
+        // the purchase price after the line's discount, the one its amount comes from
+        QStringLiteral("GJDJ00,SUM(GJJE00) GJJE00,LSDJ00,SUM(ROUND(RKSL00*LSDJ00,2)) LSJE00,"),
         QStringLiteral("SUM(ROUND(RKSL00*LSDJ00,2))-SUM(GJJE00) JXCJ00,PYSM00,ZBXH00,SCCJZW,GHDWMC,YLMC00,ypxz01,"
                        "JXMC00,CDMC00 "),
         QStringLiteral("FROM VW_YK_YPRKCX "), QStringLiteral(" WHERE YKBMBH=? ")};
@@ -231,7 +232,7 @@ void TfrmYK_YPRKCX::BtnPrintHZClick()
     else if (tender == QLatin1String("N"))
         sql << QStringLiteral(" AND  SFZBYP<>'Y'");
     sql << gradeLine() << natureLine(params);
-    sql << QStringLiteral(" GROUP BY RKLXMC,YPBM00,YPMC00,YPGG00,RKDW00,FPGJDJ,LSDJ00,PYSM00,ZBXH00,SCCJZW,GHDWMC,"
+    sql << QStringLiteral(" GROUP BY RKLXMC,YPBM00,YPMC00,YPGG00,RKDW00,GJDJ00,LSDJ00,PYSM00,ZBXH00,SCCJZW,GHDWMC,"
                           "YLMC00,ypxz01,JXMC00,CDMC00");
     const bool bySerial = DBGridEh1->columnCount() > 45 && DBGridEh1->column(45).Marker != SortMarker::None;
     sql << (bySerial ? QStringLiteral(" ORDER BY ZBXH00") : QStringLiteral(" ORDER BY YPBM00"));

@@ -50,6 +50,7 @@ const PriceInfoColumn UpperColumns[] = {
     {"SJKC00", QStringLiteral("实际库存"), 70},
     {"C_TJSY", QStringLiteral("调价损益|零售价"), 80},
     {"C_TJSYGJ", QStringLiteral("调价损益|购进价"), 80},
+    {"C_SYLY", QStringLiteral("调价损益|依据"), 50},
     {"ZXRQ00", QStringLiteral("执行日期"), 80},
     {"TJDWH0", QStringLiteral("调价文号"), 90},
     {"SWRQ00", QStringLiteral("收文日期"), 80},
@@ -73,7 +74,8 @@ const PriceInfoColumn LowerColumns[] = {
     {"XLSDJ0", QStringLiteral("零售价|现价"), 70},   {"C_LSCJ", QStringLiteral("零售价|差价"), 70},
     {"ZMKC00", QStringLiteral("账面库存"), 70},      {"SJKC00", QStringLiteral("实际库存"), 70},
     {"C_GJSY", QStringLiteral("调价损益|进价"), 80}, {"C_TJSY", QStringLiteral("调价损益|零价"), 80},
-    {"QRRQ00", QStringLiteral("确认日期"), 80},      {"BZ0000", QStringLiteral("备注"), 100},
+    {"C_SYLY", QStringLiteral("调价损益|依据"), 50}, {"QRRQ00", QStringLiteral("确认日期"), 80},
+    {"BZ0000", QStringLiteral("备注"), 100},
 };
 
 // A price difference, to 4 decimals.
@@ -87,11 +89,22 @@ YkGridColumn &ColumnOf(YkGrid *grid, const char *field)
     return grid->column(FindColumnIndex(grid, QLatin1String(field)));
 }
 
+// The gains the confirmation booked for the line's department and drug (per batch, on
+// the stock it found then); empty where nothing was booked, and the line's own stock
+// times its price differences stands in as an estimate.
+QString BookedGains()
+{
+    return QStringLiteral("(select S.LSSYJE from YK_YPTJSY S where S.YPTJPC=A.YPTJPC and S.BMBH00=A.YXBMBH and "
+                          "S.YPNM00=A.YPNM00) JZLSSY,(select S.GJSYJE from YK_YPTJSY S where S.YPTJPC=A.YPTJPC and "
+                          "S.BMBH00=A.YXBMBH and S.YPNM00=A.YPNM00) JZGJSY ");
+}
+
 QString SelectList()
 {
     return QStringLiteral("select A.*,B.PYSM00,B.YPBM00,B.YPMLBZ,B.YPJCL0,(select J.SCCJZW from BM_YPSCCJ J "
                           "where J.SCCJBH=B.SCCJBH) SCCJZW ,B.CPID00,(select GHDWMC from BM_YPGHDW where "
-                          "GHDWNM=B.GHDWNM) GHDWMC ");
+                          "GHDWNM=B.GHDWNM) GHDWMC,") +
+           BookedGains();
 }
 
 const QString DrugsOfB = QStringLiteral("YPBM00,SCCJBH,LBBH00,YPNM00,YPJCL0,CPID00,GHDWNM,YPMLBZ FROM BM_YD0000) B");
@@ -169,6 +182,7 @@ void TfrmYK_YPTJXXCX::buildGrids()
         DBGridEh1->addColumn(QLatin1String(c.field), c.title, c.width);
     for (const char *f : {"C_GJCJ", "C_LSCJ", "C_TJSY", "C_TJSYGJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);
+    Query->AddCalcField(QStringLiteral("C_SYLY"), FieldKind::String);
     Query->OnCalcFields = [this](YkQuery &, int row) { calcUpper(row); };
     for (const char *f : {"QRRQ00", "ZXRQ00", "SWRQ00"})
         Query->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
@@ -193,6 +207,7 @@ void TfrmYK_YPTJXXCX::buildGrids()
     QueryYXYF->setObjectName(QStringLiteral("QueryYXYF"));
     for (const char *f : {"C_GJCJ", "C_LSCJ", "C_TJSY", "C_GJSY"})
         QueryYXYF->AddCalcField(QLatin1String(f), FieldKind::Float);
+    QueryYXYF->AddCalcField(QStringLiteral("C_SYLY"), FieldKind::String);
     QueryYXYF->OnCalcFields = [this](YkQuery &, int row) { calcLower(row); };
     QueryYXYF->SetFieldGetText(QStringLiteral("QRRQ00"), [](const QVariant &v) { return YMDFieldText(v.toString()); });
     DBGridEh2 = new YkGrid(this);
@@ -237,11 +252,9 @@ void TfrmYK_YPTJXXCX::calcUpper(int row)
         PriceInfoDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
     const double purchase =
         PriceInfoDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
-    const double stock = q->Value(row, QStringLiteral("SJKC00")).toDouble();
     q->SetCalcValue(row, QStringLiteral("C_LSCJ"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJCJ"), purchase);
-    q->SetCalcValue(row, QStringLiteral("C_TJSY"), AmountOf(stock, retail));
-    q->SetCalcValue(row, QStringLiteral("C_TJSYGJ"), AmountOf(stock, purchase));
+    SetGains(q, row, retail, purchase, QStringLiteral("C_TJSYGJ"));
 }
 
 void TfrmYK_YPTJXXCX::calcLower(int row)
@@ -251,11 +264,26 @@ void TfrmYK_YPTJXXCX::calcLower(int row)
         PriceInfoDifference(q->Value(row, QStringLiteral("XLSDJ0")), q->Value(row, QStringLiteral("YLSDJ0")));
     const double purchase =
         PriceInfoDifference(q->Value(row, QStringLiteral("XPFDJ0")), q->Value(row, QStringLiteral("YPFDJ0")));
-    const double stock = q->Value(row, QStringLiteral("SJKC00")).toDouble();
     q->SetCalcValue(row, QStringLiteral("C_LSCJ"), retail);
     q->SetCalcValue(row, QStringLiteral("C_GJCJ"), purchase);
+    SetGains(q, row, retail, purchase, QStringLiteral("C_GJSY"));
+}
+
+// A confirmed line shows what its confirmation booked; a line with nothing booked
+// keeps the estimate from its own stock and says so.
+void TfrmYK_YPTJXXCX::SetGains(YkQuery *q, int row, double retail, double purchase, const QString &purchaseField)
+{
+    const QVariant bookedRetail = q->Value(row, QStringLiteral("JZLSSY"));
+    if (!bookedRetail.isNull()) {
+        q->SetCalcValue(row, QStringLiteral("C_TJSY"), bookedRetail.toDouble());
+        q->SetCalcValue(row, purchaseField, q->Value(row, QStringLiteral("JZGJSY")).toDouble());
+        q->SetCalcValue(row, QStringLiteral("C_SYLY"), QStringLiteral("记账"));
+        return;
+    }
+    const double stock = q->Value(row, QStringLiteral("SJKC00")).toDouble();
     q->SetCalcValue(row, QStringLiteral("C_TJSY"), AmountOf(stock, retail));
-    q->SetCalcValue(row, QStringLiteral("C_GJSY"), AmountOf(stock, purchase));
+    q->SetCalcValue(row, purchaseField, AmountOf(stock, purchase));
+    q->SetCalcValue(row, QStringLiteral("C_SYLY"), QStringLiteral("估算"));
 }
 
 QString TfrmYK_YPTJXXCX::drugKey() const
@@ -323,8 +351,8 @@ void TfrmYK_YPTJXXCX::RefreshPharmacies()
     if (!Query->Active() || Query->RecNo() < 0) {
         return;
     }
-    QueryYXYF->SQL = {QStringLiteral("select A.*,B.BMMC00 AS YXYF00 from YK_YPTJMX A,BM_BMBM00 B where YPTJPC=?  "
-                                     "AND YPNM00=?"),
+    QueryYXYF->SQL = {QStringLiteral("select A.*,B.BMMC00 AS YXYF00,") + BookedGains() +
+                          QStringLiteral("from YK_YPTJMX A,BM_BMBM00 B where A.YPTJPC=?  AND A.YPNM00=?"),
                       QStringLiteral("AND A.YXBMBH=B.BMBH00 AND A.YXBMBH<>? ORDER BY YPMC00 ")};
     // The number as stored: the column keeps no blanks to pad it with.
     QueryYXYF->Params = {Query->FieldValue(QStringLiteral("YPTJPC")).toString(),

@@ -36,6 +36,7 @@ private:
     void buildGrids();
     void calcUpper(int row);
     void calcLower(int row);
+    static void SetGains(YkQuery *q, int row, double retail, double purchase, const QString &purchaseField);
     QString drugKey() const;
     QString conditionText() const;
     bool m_attached = true;

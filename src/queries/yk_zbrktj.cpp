@@ -50,7 +50,8 @@ const TenderColumn ExportColumns[] = {
 // A unit price as the list shows it: two decimals, however large.
 QString PriceText(const char *column)
 {
-    return QStringLiteral("to_char(%1,'FM999999999990.00')").arg(QLatin1String(column));
+    // a number, so that an export keeps it as one; the grid shows its two decimals
+    return QStringLiteral("ROUND(%1,2)").arg(QLatin1String(column));
 }
 
 // A unit price with the decimals it has (8.5, 12.3456).
@@ -139,7 +140,7 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
     col("YPGG00").Footers[0].kind = YkGridFooter::Count;
     for (const char *f : {"SLSL00", "GJJE00", "SLJE00"})
         col(f).Footers[0].kind = YkGridFooter::Sum;
-    for (const char *f : {"GJJE00", "SLJE00"})
+    for (const char *f : {"GJJE00", "SLJE00", "GJDJ00", "SLDJ00"})
         col(f).DisplayFormat = QStringLiteral("0.00");
     for (const char *f : {"YPBM00", "PYSM00"})
         col(f).Visible = false;
@@ -185,14 +186,18 @@ QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes,
     params << StoreDeptId;
     const bool tender = chk_ZBYP->isChecked();
     const bool other = chk_FZBYP->isChecked();
+    // The drug's own mark: the ledger view reads an empty one as "N", but here a drug
+    // without a mark is neither tender nor non-tender, and only "neither" counts it.
+    const QString mark = QStringLiteral(
+        " AND COALESCE((SELECT btrim(D.SFZBYP) FROM BM_YD0000 D WHERE D.YPNM00=VW_YK_RKJZ00.YPNM00),'')");
     if (tender && other)
-        text += QStringLiteral(" AND SFZBYP IN ('Y','N')");
+        text += mark + QStringLiteral(" IN ('Y','N')");
     else if (tender)
-        text += QStringLiteral(" AND SFZBYP='Y'");
+        text += mark + QStringLiteral("='Y'");
     else if (other)
-        text += QStringLiteral(" AND SFZBYP='N'");
+        text += mark + QStringLiteral("='N'");
     else
-        text += QStringLiteral(" AND SFZBYP NOT IN ('Y','N')");
+        text += mark + QStringLiteral(" NOT IN ('Y','N')");
     text += PeriodCondition(RBtnSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, period.StartDate,
                             period.EndDate, period.StartTime, period.EndTime, params);
     return text;
@@ -227,9 +232,10 @@ void TfrmYK_ZBRKTJ::BtnRefreshClick()
 
 void TfrmYK_ZBRKTJ::openExportList(const QueryPeriod &period)
 {
-    const QString columns = QStringLiteral("ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,sum(SLSL00) AS SLSL00,") +
-                            PlainPriceText("GJDJ00") + QStringLiteral(" AS GJDJ00,sum(GJJE00) AS GJJE00,") +
-                            PlainPriceText("SLDJ00") + QStringLiteral(" AS SLDJ00,sum(SLJE00) AS SLJE00,SCCJZW,GHDWMC");
+    // the prices as numbers, with the decimals they have, for the spreadsheet
+    const QString columns = QStringLiteral("ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,sum(SLSL00) AS SLSL00,"
+                                           "trim_scale(GJDJ00) AS GJDJ00,sum(GJJE00) AS GJJE00,"
+                                           "trim_scale(SLDJ00) AS SLDJ00,sum(SLJE00) AS SLJE00,SCCJZW,GHDWMC");
     const QString grouping =
         QStringLiteral("GROUP BY ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,GJDJ00,SLDJ00,SCCJZW,GHDWMC");
     // The groups are read once; the total row counts and sums them.
@@ -238,7 +244,7 @@ void TfrmYK_ZBRKTJ::openExportList(const QueryPeriod &period)
     sql << conditions(period, false, params) << grouping + QStringLiteral(")");
     // The total row: the number of rows in the tender period's column.
     sql << QStringLiteral("SELECT * FROM (SELECT * FROM g")
-        << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),' ',sum(GJJE00),' ',"
+        << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),NULL,sum(GJJE00),NULL,"
                           "sum(SLJE00),'','',' ' FROM g")
         << QStringLiteral(") q") << QStringLiteral("ORDER BY ") + ordering();
     QueryExport->Close();
@@ -286,8 +292,7 @@ QString TfrmYK_ZBRKTJ::periodText(const QueryPeriod &period) const
 
 QString TfrmYK_ZBRKTJ::footerText() const
 {
-    return QStringLiteral("制表人:") + SessionEmployeeName + QString(22, QLatin1Char(' ')) +
-           QStringLiteral(" 打印日期:") + ServerDate();
+    return MakerFooter();
 }
 
 void TfrmYK_ZBRKTJ::BtnPrintClick()

@@ -82,6 +82,14 @@ void ReadDatabaseInstance()
     }
 }
 
+void UseChineseLocale()
+{
+    // Qt's own widgets (calendars, day and month names, number and date texts) follow the
+    // default locale, which is the machine's unless set: the program speaks Chinese on
+    // every machine. Set before any widget is made, so that every widget takes it.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
 bool LoadQtTranslations()
 {
     static QTranslator *installed = nullptr;
@@ -100,6 +108,7 @@ bool LoadQtTranslations()
 
 int StartApplication()
 {
+    UseChineseLocale();
     LoadQtTranslations();
     DeleteFilesByType(ProgramFolder(), QStringLiteral("*.DB;*.MB"));
     if (CheckForUpdates(SystemCode, 1))

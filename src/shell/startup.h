@@ -2,6 +2,8 @@
 // The program's way from its entry to the event loop and back.
 #include <QString>
 
+// The program's locale, Chinese (China), whatever the machine's.
+void UseChineseLocale();
 // Installs Qt's Chinese texts for its own dialogs and buttons, once; false when they are not installed.
 bool LoadQtTranslations();
 // Runs the start-up; returns the process exit code.

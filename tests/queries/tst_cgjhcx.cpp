@@ -345,6 +345,13 @@ private Q_SLOTS:
         for (const QString &s :
              {QStringLiteral("硝苯地平缓释片"), QStringLiteral("0.9%氯化钠注射液"), QStringLiteral("合 计")})
             QVERIFY2(all.contains(s), qPrintable(s + QStringLiteral(" not in ") + all));
+        // the total row counts the four lines exported, not the left-out one
+        for (const QString &row : rows) {
+            const QStringList cells = row.split(QLatin1Char('|'));
+            const int at = cells.indexOf(QStringLiteral("合 计"));
+            if (at >= 0)
+                QCOMPARE(cells.mid(at + 1, 2).join(QLatin1Char('|')).remove(QLatin1Char('|')), QStringLiteral("4"));
+        }
         // the export refreshes the screen afterwards
         QCOMPARE(QueryColumn(screen->QueryYPCKD, QStringLiteral("CGJHDH")), (QStringList{"JH9002", "JH9001"}));
         QCOMPARE(prompter->texts(), QStringList());
@@ -464,10 +471,10 @@ private Q_SLOTS:
     }
 
     // The pharmacies' stock: each line shows its drug's, rounded to 3 places; the total
-    // row rounds once the sum over every line of the plan, a drug not in the store's
-    // stock among them (whose line is not listed), a drug on three lines three times:
-    // 3 x 11/12 (boxes of 12) + 5/24 + 4.5/9 = 3.4583.. gives 3.458, where the lines'
-    // own figures add up to 2.959. The count and the amount cover the listed lines.
+    // row sums the listed lines' figures, a drug on three lines three times: 3 x 0.917
+    // (11 in boxes of 12) + 0.208 (5/24) = 2.959. The line of a drug not in the store's
+    // stock (4.5/9) is not listed and not counted. The count and the amount cover the
+    // listed lines.
     void totalRowOfThePharmacyStock()
     {
         db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, CZYBH0, GHDWNM, JHBZRQ, JHBZSJ, SFQR00)"
@@ -493,7 +500,7 @@ private Q_SLOTS:
             figures << lines->Value(row, QStringLiteral("YPMC00")).toString() + QLatin1Char('|') +
                            lines->Value(row, QStringLiteral("YFZSL0")).toString();
         QCOMPARE(figures, (QStringList{"头孢呋辛酯片|0.917", "头孢呋辛酯片|0.917", "头孢呋辛酯片|0.917",
-                                       "阿莫西林胶囊|0.208", "合 计|3.458"}));
+                                       "阿莫西林胶囊|0.208", "合 计|2.959"}));
         QCOMPARE(lines->Value(4, QStringLiteral("YPGG00")).toString(), QStringLiteral("4"));
         QCOMPARE(lines->Value(4, QStringLiteral("GJJE00")).toString(), QStringLiteral("69.65"));
         QCOMPARE(prompter->texts(), QStringList());

@@ -457,10 +457,13 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
         const WorkbookSheet sheet = ReadFirstSheet(files.path);
         bool title = false;
+        QString all;
         int found = 0;
         for (const WorkbookRow &row : sheet.rows) {
-            for (const WorkbookCell &c : row)
+            for (const WorkbookCell &c : row) {
                 title = title || c.text.contains(QStringLiteral("药品出入明细统计"));
+                all += c.text + QLatin1Char('|');
+            }
             for (int i = 0; i + 1 < row.size(); ++i)
                 if (row.at(i).text == QStringLiteral("阿莫西林胶囊")) {
                     // name, size, unit, then the received quantity and retail amount as numbers
@@ -472,6 +475,9 @@ private Q_SLOTS:
         }
         QVERIFY(title);
         QCOMPARE(found, 1);
+        // the export says which period it covers, who made it and when
+        QVERIFY2(all.contains(QStringLiteral("日期:2026.03.01 00:00:00 至 2026.03.31 23:59:59")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("制表人:")) && all.contains(QStringLiteral("打印日期:")), qPrintable(all));
     }
 };
 

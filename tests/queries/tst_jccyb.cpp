@@ -10,6 +10,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "pastfixture.h"
@@ -126,6 +127,34 @@ class TestJccyb : public QObject
         return out;
     }
 
+    // On 5 March 2030: a stock-take counts 60 capsules of the 72 left of batch P2 (a loss
+    // of half a box), then drug 1 goes from 9.78 to 10.35 a box (8.33 to 8.75 bought).
+    void postLossAndPriceChange()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPPD00 (YPPDPC, YKBMBH, JBRBH0, PDLB00, SFQR00)"
+                                   " VALUES (-30, 24, 1002, '0', 'N')"));
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPPCPD (YPPDPC, YPRKPC, YPNM00, YPMC00, ZHL000, SJSL00)"
+                                   " SELECT -30, YPRKPC, YPNM00, YPMC00, 1, 60 FROM YK_YPRKMX WHERE RKDH00 = 'P2'"));
+        {
+            DbTransaction t;
+            His().exec(QStringLiteral("SELECT SP_YK_YPPD(-30, 1002)"));
+            t.commit();
+        }
+        // the take posts at the server's clock; its rows belong to 5 March
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET JZRQ00 = '20300305', JZSJ00 = '09:00:00'"
+                                   " WHERE DJH000 = '-30' AND RCLXBH = '08'"));
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPTJ00 (YPTJPC, YKBMBH, TJRQ00, CZYBH0, SFQR00)"
+                                   " VALUES ('TJ3003001', 24, '20300305', 1002, 'N')"));
+        f.db->admin(QStringLiteral(
+            "INSERT INTO YK_YPTJMX (YPTJPC, YPNM00, YXBMBH, YPMC00, YPGG00, TJDW00, ZHL000, YLSDJ0, XLSDJ0,"
+            " YPFDJ0, XPFDJ0, SFQR00)"
+            " SELECT 'TJ3003001', YPNM00, 24, YPMC00, YPGG00, KCDW00, K2J000, LSJ000, 10.35, GJJ000, 8.75, 'N'"
+            " FROM BM_YD0000 WHERE YPNM00 = 1"));
+        DbTransaction t;
+        His().exec(QStringLiteral("SELECT YK_APPLY_PRICE_CHANGE('TJ3003001', 1002, 24, false, '2030-03-05 10:00:00')"));
+        t.commit();
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -147,14 +176,19 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QTime>("from");
         QTest::addColumn<QTime>("to");
-        QTest::newRow("January") << QDate(2030, 1, 1) << QDate(2030, 1, 31) << QTime(0, 0) << QTime(23, 59, 59);
-        QTest::newRow("February") << QDate(2030, 2, 1) << QDate(2030, 2, 28) << QTime(0, 0) << QTime(23, 59, 59);
+        QTest::addColumn<bool>("lossAndPriceChange");
+        QTest::newRow("January") << QDate(2030, 1, 1) << QDate(2030, 1, 31) << QTime(0, 0) << QTime(23, 59, 59)
+                                 << false;
+        QTest::newRow("February") << QDate(2030, 2, 1) << QDate(2030, 2, 28) << QTime(0, 0) << QTime(23, 59, 59)
+                                  << false;
         QTest::newRow("end before start")
-            << QDate(2030, 2, 28) << QDate(2030, 2, 1) << QTime(0, 0) << QTime(23, 59, 59);
+            << QDate(2030, 2, 28) << QDate(2030, 2, 1) << QTime(0, 0) << QTime(23, 59, 59) << false;
         QTest::newRow("moments inside days")
-            << QDate(2030, 1, 10) << QDate(2030, 1, 20) << QTime(10, 0) << QTime(13, 59, 59);
+            << QDate(2030, 1, 10) << QDate(2030, 1, 20) << QTime(10, 0) << QTime(13, 59, 59) << false;
         QTest::newRow("up to a moment of two issues")
-            << QDate(2030, 1, 15) << QDate(2030, 1, 20) << QTime(9, 0) << QTime(14, 0);
+            << QDate(2030, 1, 15) << QDate(2030, 1, 20) << QTime(9, 0) << QTime(14, 0) << false;
+        QTest::newRow("a stock-take loss and a price change")
+            << QDate(2030, 3, 1) << QDate(2030, 3, 31) << QTime(0, 0) << QTime(23, 59, 59) << true;
     }
     void openingPlusReceiptsLessIssuesIsClosing()
     {
@@ -162,6 +196,9 @@ private Q_SLOTS:
         QFETCH(QDate, end);
         QFETCH(QTime, from);
         QFETCH(QTime, to);
+        QFETCH(bool, lossAndPriceChange);
+        if (lossAndPriceChange)
+            postLossAndPriceChange();
         auto screen = open(start, end, from, to);
         const QDate first = qMin(start, end), last = qMax(start, end);
         const ClassFigures opening = stockAt(QDateTime(first, from).addSecs(-1));
@@ -195,6 +232,35 @@ private Q_SLOTS:
         QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("C_LSHJ"))), QStringLiteral("91.67"));
         QCOMPARE(screen->DBGridEh2->footerText(0, FindColumnIndex(screen->DBGridEh2, QStringLiteral("CKLXMC"))),
                  QStringLiteral("出合计"));
+    }
+
+    // The loss and the price change are listed under their own types.
+    void lossAndPriceChangeHaveTheirRows()
+    {
+        postLossAndPriceChange();
+        auto screen = open(QDate(2030, 3, 1), QDate(2030, 3, 31));
+        QCOMPARE(rows(screen->Query, QStringLiteral("RKLXBH")), (QStringList{"TJ:60.42:27.28:0.00:0.00"}));
+        QCOMPARE(rows(screen->Query2, QStringLiteral("CKLXBH")), (QStringList{"08:4.89:4.17:0.00:0.00"}));
+        for (int r = 0; r < screen->Query2->RecordCount(); ++r)
+            if (screen->Query2->Value(r, QStringLiteral("CKLXBH")).toString().trimmed() == QLatin1String("08"))
+                QCOMPARE(screen->Query2->Value(r, QStringLiteral("CKLXMC")).toString().trimmed(),
+                         QStringLiteral("盘亏"));
+        // the loss drills into the issue statistics of its own type: 12 capsules at 0.4075
+        screen->PageControl1->setCurrentIndex(1);
+        for (int r = 0; r < screen->Query2->RecordCount(); ++r)
+            if (screen->Query2->Value(r, QStringLiteral("CKLXBH")).toString().trimmed() == QLatin1String("08"))
+                screen->Query2->SetRecNo(r);
+        screen->DBGridEh2DblClick();
+        TfrmLedgerStatistics *opened = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<TfrmLedgerStatistics *>(w))
+                opened = s;
+        QVERIFY(opened);
+        std::unique_ptr<TfrmLedgerStatistics> stats(opened);
+        QCOMPARE(stats->ECmbType->Values().value(stats->ECmbType->ItemIndex()).trimmed(), QStringLiteral("08"));
+        const int last = stats->Query->RecordCount() - 1;
+        QVERIFY(last >= 0);
+        QCOMPARE(Fixed(stats->Query->Value(last, QStringLiteral("C_LSHJ")).toDouble()), QStringLiteral("4.89"));
     }
 
     // The tender filter is written into the parameter row and chooses the drugs.
@@ -359,7 +425,11 @@ private Q_SLOTS:
                         issued << (row.at(i + k).kind == WorkbookCell::Number ? Fixed(row.at(i + k).number)
                                                                               : QStringLiteral("?"));
         }
-        QVERIFY2(all.contains(QStringLiteral("第一医院药品进出存月报（明细）")), qPrintable(all));
+        // a report of its period, not of a month, and it says which
+        QVERIFY2(all.contains(QStringLiteral("第一医院药品进出存报表（明细）")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("月报")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("日期:2030.02.01 00:00:00 至 2030.02.28 23:59:59")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("制表人:")) && all.contains(QStringLiteral("打印日期:")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("出合计")), qPrintable(all));
         QCOMPARE(issued, (QStringList{"3.54", "4.08", "0.54", "6.01", "6.91"}));
     }

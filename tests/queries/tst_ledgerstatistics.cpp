@@ -4,6 +4,7 @@
 // per document and class, the charts, and the drill-down into the detail ledger.
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/money.h"
 #include "foundation/params.h"
@@ -11,6 +12,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "ledgerfixture.h"
+#include "queries/ledgerstatistics.h"
 #include "queries/yk_cktj.h"
 #include "queries/yk_rktj.h"
 #include "screenfixture.h"
@@ -146,6 +148,85 @@ private Q_SLOTS:
         QCOMPARE(pie->slices().last()->label(), QStringLiteral("进合计"));
     }
 
+    // The fourth class's discount counts in the discount total and, at site 4, in its
+    // difference: RK01 holds a western drug and a fourth-class drug, 10.00 off.
+    void fourthClassDiscount_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("fourthDifference");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("site 0") << "0"
+                                << "4.17"
+                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|20.00",
+                                               "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
+                                               "9999999|进合计|1035.42|897.92|137.50|20.00"};
+        // Site 4 takes the discount off the purchase figure and off the difference.
+        QTest::newRow("site 4") << "4"
+                                << "4.17"
+                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|27.92|9.50|20.00",
+                                               "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
+                                               "9999999|进合计|1035.42|877.92|137.50|20.00"};
+    }
+    void fourthClassDiscount()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, fourthDifference);
+        QFETCH(QStringList, lines);
+        ParamYK_YYGXH = site;
+        db->admin(QStringLiteral("INSERT INTO BM_YPLB00 (LBBH00, LBMC00, MRJCL0) VALUES ('3', '器械', 0.10)"));
+        db->admin(QStringLiteral("INSERT INTO BM_YPYL00 (LBBH00, YLBH00, YLMC00)"
+                                 " SELECT '3', YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00 = '1'"));
+        db->admin(QStringLiteral("INSERT INTO BM_YPJX00 (LBBH00, JXBH00, JXMC00)"
+                                 " SELECT '3', JXBH00, JXMC00 FROM BM_YPJX00 WHERE LBBH00 = '1'"));
+        db->admin(QStringLiteral("UPDATE BM_YD0000 SET LBBH00 = '3'"
+                                 " WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '1')"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, ZKJE00)"
+                                 " VALUES ('RK01', 24, '01', 10101, 10.00)"));
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->ECmbType->SetItemIndex(screen->ECmbType->Values().indexOf(QStringLiteral("01")));
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(Lines(screen->Query, true), lines);
+        const int last = screen->Query->RecordCount() - 1;
+        QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("C_YXCJ")).toDouble()), fourthDifference);
+        QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("YXZKJE")).toDouble()), QStringLiteral("10.00"));
+    }
+
+    // A period without rows shows its totals row as zeros, the amounts as the differences.
+    void emptyPeriodTotalsReadZero_data()
+    {
+        QTest::addColumn<bool>("receiptSide");
+        QTest::newRow("receipts") << true;
+        QTest::newRow("issues") << false;
+    }
+    void emptyPeriodTotalsReadZero()
+    {
+        QFETCH(bool, receiptSide);
+        std::unique_ptr<TfrmYK_RKTJ> receiptsScreen;
+        std::unique_ptr<TfrmYK_CKTJ> issuesScreen;
+        TfrmLedgerStatistics *screen = nullptr;
+        if (receiptSide) {
+            ShowActiveScreen(receiptsScreen);
+            screen = receiptsScreen.get();
+        } else {
+            ShowActiveScreen(issuesScreen);
+            screen = issuesScreen.get();
+        }
+        screen->StartDate->setDate(QDate(2026, 5, 1));
+        screen->EndDate->setDate(QDate(2026, 5, 31));
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 1);
+        YkGrid *grid = screen->DBGridEh1;
+        for (const char *field : {"XYLSJE", "XYGJJE", "C_XYCJ", "C_LSHJ", "C_GJHJ", "C_CJHJ"}) {
+            const int column = FindColumnIndex(grid, QLatin1String(field));
+            QVERIFY(column >= 0);
+            QCOMPARE(grid->cellText(0, column), QStringLiteral("0.00"));
+        }
+    }
+
     void issuesByCounterpart()
     {
         std::unique_ptr<TfrmYK_CKTJ> screen;
@@ -214,6 +295,30 @@ private Q_SLOTS:
         QVERIFY(detail);
         QCOMPARE(detail->RecordCount(), 1);
         QCOMPARE(detail->Value(0, QStringLiteral("CKDH00")).toString(), QStringLiteral("CK01"));
+    }
+
+    // The date boxes are wide enough for their dates and take typed digits: the year, then
+    // the month and the day, each part moving on to the next.
+    void dateBoxesTakeTypedDigits()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        QDateEdit *start = screen->StartDate;
+        start->setDate(QDate(2026, 12, 15));
+        const QString widest = QDate(2888, 12, 28).toString(start->displayFormat());
+        QVERIFY(start->minimumWidth() > start->fontMetrics().horizontalAdvance(widest));
+        start->setFocus();
+        start->setCurrentSection(QDateTimeEdit::YearSection);
+        start->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(start, QStringLiteral("2025"));
+        QCOMPARE(start->date().year(), 2025);
+        start->setCurrentSection(QDateTimeEdit::MonthSection);
+        start->setSelectedSection(QDateTimeEdit::MonthSection);
+        QTest::keyClicks(start, QStringLiteral("11"));
+        start->setCurrentSection(QDateTimeEdit::DaySection);
+        start->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(start, QStringLiteral("30"));
+        QCOMPARE(start->date(), QDate(2025, 11, 30));
     }
 
     void basisChangeClosesTheResult()

@@ -10,6 +10,9 @@
 #include "queries/pharmacystock.h"
 #include "screenfixture.h"
 
+#include <QApplication>
+#include <QTest>
+
 class TestPharmacyStock : public QObject
 {
     Q_OBJECT
@@ -122,6 +125,47 @@ private Q_SLOTS:
                  stored);
     }
 
+    // Typed on the grid: Enter goes from the upper limit to the lower, and from the lower
+    // to the next drug's upper limit, saving the drug's limits in every pharmacy; on the
+    // last drug it saves where it stands.
+    void enterWalksTheLimitsAndSavesThem()
+    {
+        auto screen = open<TfrmYK_YFYPKCCX>(QStringLiteral("<全部>"));
+        YkGrid *grid = screen->DBGridEh1;
+        const int upper = FindColumnIndex(grid, QStringLiteral("KCSX00"));
+        const int lower = FindColumnIndex(grid, QStringLiteral("KCXX00"));
+        QCOMPARE(rows(screen->Query, {"YPNM00"}), (QStringList{"1", "6"}));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, upper));
+        auto type = [](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        auto stored = [this](int drug) {
+            return text(QStringLiteral("SELECT string_agg(concat_ws(':', YFBMBH, YFKCSX, YFKCXX), ','"
+                                       " ORDER BY YFBMBH) FROM YF_YPKCXX WHERE YPNM00 = ?"),
+                        {drug});
+        };
+        type(QStringLiteral("10.5"));
+        QCOMPARE(grid->SelectedIndex(), lower);
+        QCOMPARE(screen->Query->RecNo(), 0);
+        QCOMPARE(stored(1), QStringLiteral("31,32"));
+        type(QStringLiteral("2.25"));
+        QCOMPARE(stored(1), QStringLiteral("31:10.500:2.250,32:10.500:2.250"));
+        QCOMPARE(grid->SelectedIndex(), upper);
+        QCOMPARE(screen->Query->RecNo(), 1);
+        // the last drug: half a box as its lower limit
+        type(QStringLiteral("3"));
+        type(QStringLiteral("0.5"));
+        QCOMPARE(stored(6), QStringLiteral("32:3.000:0.500"));
+        QCOMPARE(screen->Query->RecNo(), 1);
+        QCOMPARE(f.prompter->texts(), QStringList());
+        // the limits stay after the next refresh
+        screen->BtnRefreshClick();
+        QCOMPARE(rows(screen->Query, {"YPNM00", "KCSX00", "KCXX00"}), (QStringList{"1:10.5:2.25", "6:3:0.5"}));
+    }
+
     // Where the pharmacies keep prices of their own: the stock's retail amount rounded
     // once, and the current drug's batches in the order of their serial numbers; one
     // row per batch when the site lists batches.
@@ -221,6 +265,45 @@ private Q_SLOTS:
         screen->ECmb_tjlx->SetItemIndex(screen->ECmb_tjlx->findText(type));
         screen->BtnRefreshClick();
         QCOMPARE(rows(screen->Query, {"YPNM00"}), listed);
+    }
+
+    // "不显示药库无库存的药品" lists only drugs the store holds: drug 6, received into the
+    // store, stays; a drug the store has never stocked (no stock row) goes, as one whose
+    // store row is at 0 would.
+    void warningLeavesOutWhatTheStoreDoesNotHold_data()
+    {
+        QTest::addColumn<bool>("storeOnly");
+        QTest::addColumn<bool>("neverStockedListed");
+        QTest::newRow("every drug") << false << true;
+        QTest::newRow("the store's drugs") << true << false;
+    }
+    void warningLeavesOutWhatTheStoreDoesNotHold()
+    {
+        QFETCH(bool, storeOnly);
+        QFETCH(bool, neverStockedListed);
+        const QString never = text(QStringLiteral(
+            "SELECT min(k.YPNM00) FROM YK_YPKCXX k WHERE k.YKBMBH = 24 AND COALESCE(k.KCSL00, 0) = 0"
+            " AND k.YPNM00 NOT IN (1, 6) AND NOT EXISTS (SELECT 1 FROM YK_YPMXZ0 m WHERE m.YPNM00 = k.YPNM00)"));
+        QVERIFY(!never.isEmpty());
+        f.db->admin(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YKBMBH = 24 AND YPNM00 = ?"), {never.toInt()});
+        f.db->admin(QStringLiteral("INSERT INTO YF_YPKCXX (YFBMBH, YPNM00, SJKCSL, YKKCSL, LSDJ00, PDXH00)"
+                                   " SELECT 31, YPNM00, 0.5, 0.5, LSJ000, '1' FROM BM_YD0000 WHERE YPNM00 = ?"),
+                    {never.toInt()});
+        f.db->admin(QStringLiteral("UPDATE YF_YPKCXX SET YFKCXX = 1, YFKCSX = 3.6"));
+        f.receive(QStringLiteral("W1"), QStringLiteral("20261130"), QStringLiteral("23:59:59"), {{6, 2.5}});
+        auto query = open<TfrmYK_YFYPKCCX>(QStringLiteral("<全部>"));
+        std::unique_ptr<TfrmYF_YPKQYJ> screen(qobject_cast<TfrmYF_YPKQYJ *>(query->TBttnYJKCClick()));
+        QVERIFY(screen);
+        screen->RGroupYJLB->setCurrentIndex(0);
+        screen->CheckBox1->setChecked(storeOnly);
+        screen->BtnRefreshClick();
+        QStringList expected{QStringLiteral("6")};
+        if (neverStockedListed)
+            expected << never;
+        QStringList listed = rows(screen->Query, {"YPNM00"});
+        listed.sort();
+        expected.sort();
+        QCOMPARE(listed, expected);
     }
 };
 

@@ -187,6 +187,29 @@ private Q_SLOTS:
                  QStringLiteral("21.25|22.50|24.45|3.20"));
     }
 
+    // A line whose booked purchase amount is not its 4-place price times its quantity:
+    // 373.5 x 8.4781 = 3166.57, booked 3166.64 from the invoice price at its rate. The
+    // screen shows the booked amount, and beside it the purchase price.
+    void lineShowsTheBookedPurchaseAmount()
+    {
+        receipt(QStringLiteral("RF"), 10102, QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("20260331"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                                 " GJDJ00, FPGJDJ, KL0000, PFDJ00, LSDJ00, GJJE00, SCPH00, YPSXRQ, CXBZ00)"
+                                 " SELECT 'RF', YPNM00, YPMC00, YPGG00, KCDW00, 24, 373.5, 8.4781, 8.9244, 0.95,"
+                                 " 9.0, 9.78, 3166.64, 'P9', '20291231', 'Z' FROM BM_YD0000 WHERE YPNM00 = 1"));
+        open(QDate(2026, 3, 1), QDate(2026, 3, 31));
+        QCOMPARE(Column(form->QueryYPRKD, "RKDH00"), (QStringList{"RA", "RB", "RF"}));
+        form->QueryYPRKD->SetRecNo(2);
+        YkQuery *q = form->QueryRKMX;
+        QCOMPARE(q->RecordCount(), 1);
+        QCOMPARE(QString::number(q->Value(0, QStringLiteral("C_GJJE")).toDouble(), 'f', 2), QStringLiteral("3166.64"));
+        // 373.5 x 9.78 = 3652.83
+        QCOMPARE(QString::number(q->Value(0, QStringLiteral("JXCJ00")).toDouble(), 'f', 2), QStringLiteral("486.19"));
+        YkGrid *g = form->DBGridEhRKMX;
+        QCOMPARE(g->footerText(0, FindColumnIndex(g, QStringLiteral("C_GJJE"))), QStringLiteral("3166.64"));
+        QCOMPARE(FindColumnIndex(g, QStringLiteral("GJDJ00")) + 1, FindColumnIndex(g, QStringLiteral("C_GJJE")));
+    }
+
     // 打印 prints the current receipt as a return note, the current return through the issue note.
     void printsTheCurrentDocument()
     {

@@ -59,6 +59,8 @@ private Q_SLOTS:
         db->admin(QStringLiteral("INSERT INTO BM_YDTSSX (YPNM00, SXBH00, XH0000) VALUES (1, '91', '2'), (") + drug12 +
                   QStringLiteral(", '91', '1'), (") + drug3 + QStringLiteral(", '91', '3'), (") + drug3 +
                   QStringLiteral(", '''%', '1')"));
+        // the patent medicine comes in boxes of 20: its ledger row is in those boxes
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET ZHL000 = 20 WHERE YPNM00 = ") + drug12);
         db->admin(QStringLiteral("UPDATE BM_YD0000 SET GJJ000 = 8.5, LSJ000 = 9.78 WHERE YPNM00 = 1"));
         db->admin(QStringLiteral("UPDATE BM_YD0000 SET GJJ000 = 0.25, LSJ000 = 33.33 WHERE YPNM00 = ") + drug12);
         db->admin(QStringLiteral("UPDATE BM_YD0000 SET GJJ000 = 1.2345, LSJ000 = 2 WHERE YPNM00 = ") + drug3);
@@ -135,6 +137,44 @@ private Q_SLOTS:
         QCOMPARE(footer("YPGG00"), QStringLiteral("3"));
         QCOMPARE(footer("GJJE00"), purchase);
         QCOMPARE(footer("LSJE00"), retail);
+    }
+
+    // Rows posted in capsules, in boxes of 24 and in strips of 12 count in boxes: 100
+    // capsules and 2.5 boxes received; 36 capsules, -0.5 boxes and 3 strips issued.
+    void quantitiesInTheStockUnit_data()
+    {
+        QTest::addColumn<QString>("movement");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("receipts") << "R"
+                                  << "6.667|56.67|65.20";
+        QTest::newRow("issues") << "C"
+                                << "2.500|21.25|24.45";
+    }
+    void quantitiesInTheStockUnit()
+    {
+        QFETCH(QString, movement);
+        QFETCH(QString, row);
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_YPMXZ0 (YKBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, DJH000, RCLXBH, RCLXMC, CRBMBH, JZDW00,"
+            " ZHL000, SLSL00, SLDJ00, SLJE00, GJSLJE, FCSL00, FCDJ00, FCJE00, GJFCJE, GJDJ00, ZY0000, SFSH00)"
+            " SELECT 24, 1, v.d, '10:00:00', v.kind, v.doc, v.type, v.tname, v.cp, v.unit, v.zhl, v.sl, 0, 0, 0,"
+            "        v.fc, 0, 0, 0, 0, v.tname, 'N'"
+            "   FROM (VALUES"
+            "   ('20260430', 'R', 'RK41', '01', '正式入库', 10101, '粒', 1, 100, 0),"
+            "   ('20260401', 'R', 'RK42', '01', '正式入库', 10101, '盒', 24, 2.5, 0),"
+            "   ('20260401', 'C', 'CK41', '05', '申领', 31, '粒', 1, 0, 36),"
+            "   ('20260415', 'C', 'CK42', '05', '申领', 32, '盒', 24, 0, -0.5),"
+            "   ('20260430', 'C', 'CK43', '05', '申领', 31, '板', 12, 0, 3)"
+            "  ) AS v(d, kind, doc, type, tname, cp, unit, zhl, sl, fc)"));
+        std::unique_ptr<TfrmYK_TSSXTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 4, 1));
+        screen->EndDate->setDate(QDate(2026, 4, 30));
+        screen->ECmb_TSSX->SetItemIndex(int(screen->ECmb_TSSX->Values().indexOf(QStringLiteral("91"))));
+        screen->ECmb_CR->SetItemIndex(int(screen->ECmb_CR->Values().indexOf(movement)));
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QCOMPARE(prompter->texts(), QStringList());
+        QVERIFY(Rows(screen->Query).contains(code1 + QLatin1Char('|') + row));
     }
 
     // Within one code the attribute's sequence decides; the listing follows the codes.

@@ -4,6 +4,7 @@
 #include "../printing/pdfcapture.h"
 #include "../stock/stockfixture.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/transaction.h"
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -218,6 +220,71 @@ private Q_SLOTS:
         }
         QCOMPARE(carries, 2);
         QCOMPARE(shown, (QStringList{"HR2501:Y", "HC2501:Y", ":J", "HR2502:Y", "HC2502:Y", ":J"}));
+    }
+    // What the user reads: the list's footer with the count and the three stock sums; on
+    // the page dates as "YYYY.MM.DD", amounts with their cents, and the carry row in the
+    // same unit and at the same average prices as the row before it.
+    void pageAndListAsTheBooksWriteThem()
+    {
+        f.history();
+        f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
+                                   " WHERE YKBMBH = 24 AND YPNM00 = 2"));
+        {
+            DbTransaction t;
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"));
+            t.commit();
+        }
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->BtnRefreshClick();
+        YkQuery *list = screen->Query;
+        YkGrid *grid = screen->DBGridEh1;
+        auto footer = [grid](const char *field) {
+            return grid->footerText(0, FindColumnIndex(grid, QLatin1String(field)));
+        };
+        double purchase = 0, retail = 0;
+        int row = -1;
+        for (int r = 0; r < list->RecordCount(); ++r) {
+            purchase += list->Value(r, QStringLiteral("ZYGJJE")).toDouble();
+            retail += list->Value(r, QStringLiteral("ZYJCJE")).toDouble();
+            if (list->Value(r, QStringLiteral("YPNM00")).toInt() == 2)
+                row = r;
+        }
+        QCOMPARE(footer("YPMC00"), QStringLiteral("合  计"));
+        QCOMPARE(footer("YPGG00"), QString::number(list->RecordCount()));
+        QCOMPARE(footer("ZYGJJE"), QString::number(purchase, 'f', 2));
+        QCOMPARE(footer("ZYJCJE"), QString::number(retail, 'f', 2));
+        QCOMPARE(footer("C_KCCJ"), QString::number(retail - purchase, 'f', 2));
+
+        QVERIFY(row >= 0);
+        list->SetRecNo(row);
+        screen->StartDate->setDate(QDate(2025, 1, 1));
+        screen->EndDate->setDate(QDate(2025, 12, 31));
+        screen->ShowLedgerPage();
+        YkQuery *q = screen->QueryMX;
+        YkGrid *page = screen->DBGridEh2;
+        auto cell = [page](int r, const char *field) {
+            return page->cellText(r, FindColumnIndex(page, QLatin1String(field)));
+        };
+        const QRegularExpression day(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
+        const QRegularExpression cents(QStringLiteral("^-?\\d+\\.\\d{2}$"));
+        const QString unit = text(QStringLiteral("SELECT KCDW00 FROM BM_YD0000 WHERE YPNM00 = 2"));
+        int carry = -1;
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            QVERIFY2(day.match(cell(r, "JZRQ00")).hasMatch(), qPrintable(cell(r, "JZRQ00")));
+            for (const char *f : {"JCGJJE", "JCJE00", "JCCJ00"})
+                QVERIFY2(cents.match(cell(r, f)).hasMatch(), qPrintable(cell(r, f)));
+            QCOMPARE(cell(r, "JCDW00"), unit);
+            if (q->Value(r, QStringLiteral("SFSH00")).toString() == QLatin1String("J"))
+                carry = r;
+        }
+        QVERIFY(carry > 0);
+        // the carry row is written in tablets; the page shows it in boxes at the box's price
+        for (const char *f : {"JCGJDJ", "JCDJ00"})
+            QCOMPARE(cell(carry, f), cell(carry - 1, f));
+        QCOMPARE(QString::number(cell(carry, "JCSL00").toDouble() * cell(carry, "JCDJ00").toDouble(), 'f', 2),
+                 cell(carry, "JCJE00"));
     }
 
     // "连续输出" exports the pages of the listed drugs with audited rows in the period,

@@ -575,6 +575,33 @@ private Q_SLOTS:
         QVERIFY2(sheet.contains(QStringLiteral("制表人:张三")), qPrintable(sheet));
     }
 
+    // A line bought at a rate: the summary shows beside the booked amount the price after
+    // the rate, 12.34 x 0.93 = 11.4762, which gives 7 x 11.4762 = 80.33.
+    void summaryPriceGivesTheAmount()
+    {
+        ParamYK_RKCXGNKZ = QStringLiteral("1");
+        const QString D = newNumber();
+        head(D, QStringLiteral("01"), 10101, QStringLiteral("20260306"));
+        line(D, 2, QStringLiteral("7"), QStringLiteral("12.34"), QStringLiteral("80.33"), QStringLiteral("14.20"),
+             QStringLiteral("R1"), QStringLiteral("N"));
+        db->admin(QStringLiteral("UPDATE YK_YPRKMX SET KL0000 = 0.93 WHERE RKDH00 = ?"), {D});
+        confirm(D, QStringLiteral("20260307"));
+        open(QDate(2026, 3, 1), QDate(2026, 3, 31), Confirmation);
+        QString sheet;
+        catchSheet(sheet);
+        ClickControl(screen, QStringLiteral("BtnPrintHZ"));
+        QCOMPARE(prompter->texts(), QStringList());
+        YkQuery *q = screen->DBGridEh3->dataSet();
+        QString row;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            if (q->Value(r, QStringLiteral("RKSL00")).toDouble() == 7.0)
+                row = QString::number(q->Value(r, QStringLiteral("GJDJ00")).toDouble(), 'f', 4) + QLatin1Char(':') +
+                      QString::number(q->Value(r, QStringLiteral("GJJE00")).toDouble(), 'f', 2);
+        QCOMPARE(row, QStringLiteral("11.4762:80.33"));
+        QVERIFY(FindColumnIndex(screen->DBGridEh3, QStringLiteral("GJDJ00")) >= 0);
+        QCOMPARE(FindColumnIndex(screen->DBGridEh3, QStringLiteral("FPGJDJ")), -1);
+    }
+
     void gridPrintsAndExports()
     {
         open(QDate(2026, 3, 1), QDate(2026, 3, 31));

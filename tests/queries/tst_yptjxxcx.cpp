@@ -188,6 +188,39 @@ private Q_SLOTS:
         QCOMPARE(lower->RecordCount(), 0);
     }
 
+    // The confirmation booked per batch on the stock it found: 7.5 boxes in the store and
+    // 4.167 in the outpatient pharmacy, not the 10 and 4.167 the sheet was saved with. A
+    // line with nothing booked (the inpatient pharmacy, the second sheet) keeps the
+    // estimate and says so.
+    void confirmedLinesShowTheBookedGains()
+    {
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_YPTJSY (YPTJPC, BMBH00, YPNM00, KCSL00, YLSJE0, XLSJE0, LSSYJE, YGJJE0, XGJJE0, GJSYJE,"
+            " QRRQ00, QRSJ00) VALUES"
+            " ('TJ2603001', 24, 90001, 7.5, 73.35, 74.28, 0.93, 63.75, 64.69, 0.94, '20260310', '10:00:00'),"
+            " ('TJ2603001', 31, 90001, 4.167, 40.75, 41.27, 0.52, 35.42, 35.94, 0.52, '20260310', '10:00:00')"));
+        auto screen = open();
+        screen->BtnRefreshClick();
+        YkQuery *q = screen->Query;
+        QCOMPARE(Rows(q), (QStringList{"TJ2603001/90001", "TJ2603002/90002"}));
+        QCOMPARE(Money(q, 0, "C_TJSY"), QStringLiteral("0.9300"));
+        QCOMPARE(Money(q, 0, "C_TJSYGJ"), QStringLiteral("0.9400"));
+        QCOMPARE(q->Value(0, QStringLiteral("C_SYLY")).toString(), QStringLiteral("记账"));
+        QCOMPARE(Money(q, 1, "C_TJSY"), QStringLiteral("-1.2500"));
+        QCOMPARE(q->Value(1, QStringLiteral("C_SYLY")).toString(), QStringLiteral("估算"));
+        QCOMPARE(screen->DBGridEh1->footerText(0, FindColumnIndex(screen->DBGridEh1, QStringLiteral("C_TJSY"))),
+                 QStringLiteral("-0.32"));
+
+        YkQuery *lower = screen->QueryYXYF;
+        QStringList pharmacies;
+        for (int r = 0; r < lower->RecordCount(); ++r)
+            pharmacies << lower->Value(r, QStringLiteral("YXYF00")).toString() + QLatin1Char(' ') +
+                              Money(lower, r, "C_TJSY") + QLatin1Char(' ') + Money(lower, r, "C_GJSY") +
+                              QLatin1Char(' ') + lower->Value(r, QStringLiteral("C_SYLY")).toString();
+        pharmacies.sort();
+        QCOMPARE(pharmacies, QStringList({"住院药房 0.0600 0.0600 估算", "门诊药房 0.5200 0.5200 记账"}));
+    }
+
     void everyChangeAffectingTheStore()
     {
         db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00)"

@@ -38,7 +38,7 @@ QStringList ZbrktjLines(YkQuery *q)
     for (int r = 0; r < q->RecordCount(); ++r)
         lines << QStringList{q->Value(r, QStringLiteral("YPMC00")).toString(),
                              q->Value(r, QStringLiteral("GHDWMC")).toString(),
-                             q->Value(r, QStringLiteral("GJDJ00")).toString(),
+                             MoneyText(q->Value(r, QStringLiteral("GJDJ00")).toDouble()),
                              QString::number(RoundQuantity(q->Value(r, QStringLiteral("SLSL00")).toDouble()), 'f', 3),
                              MoneyText(q->Value(r, QStringLiteral("GJJE00")).toDouble()),
                              MoneyText(q->Value(r, QStringLiteral("SLJE00")).toDouble())}
@@ -147,15 +147,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("other");
         QTest::addColumn<int>("order"); // line of the ranking list
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("unmarked");
         const QString big = Drug1 + "|" + Hengan + "|8.50|100.000|850.00|978.00";
         const QString cheap = Drug1 + "|" + Kangtai + "|0.50|300.000|150.00|174.00";
         const QString boxes = Drug1 + "|" + Kangtai + "|8.50|4.167|35.42|40.75";
         const QString half = "%1|" + Kangtai + "|25.00|0.500|12.50|16.67";
-        QTest::newRow("both by amount") << true << true << 0 << QStringList{big, cheap, boxes, half};
-        QTest::newRow("both by quantity") << true << true << 1 << QStringList{cheap, big, boxes, half};
-        QTest::newRow("tender") << true << false << 0 << QStringList{big, cheap, boxes};
-        QTest::newRow("not tender") << false << true << 0 << QStringList{half};
-        QTest::newRow("neither") << false << false << 0 << QStringList{};
+        QTest::newRow("both by amount") << true << true << 0 << QStringList{big, cheap, boxes, half} << false;
+        QTest::newRow("both by quantity") << true << true << 1 << QStringList{cheap, big, boxes, half} << false;
+        QTest::newRow("tender") << true << false << 0 << QStringList{big, cheap, boxes} << false;
+        QTest::newRow("not tender") << false << true << 0 << QStringList{half} << false;
+        QTest::newRow("neither") << false << false << 0 << QStringList{} << false;
+        // the patent medicine without a tender mark: neither tender nor non-tender
+        QTest::newRow("unmarked, both") << true << true << 0 << QStringList{big, cheap, boxes} << true;
+        QTest::newRow("unmarked, not tender") << false << true << 0 << QStringList{} << true;
+        QTest::newRow("unmarked, neither") << false << false << 0 << QStringList{half} << true;
     }
     void rowsPerDrugPriceAndSupplier()
     {
@@ -163,6 +168,10 @@ private Q_SLOTS:
         QFETCH(bool, other);
         QFETCH(int, order);
         QFETCH(QStringList, lines);
+        QFETCH(bool, unmarked);
+        if (unmarked)
+            db->admin(QStringLiteral("UPDATE BM_YD0000 SET SFZBYP = NULL"
+                                     " WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '1')"));
         auto screen = open();
         QVERIFY(screen->BtnFLTJ->isHidden());
         screen->chk_ZBYP->setChecked(tender);
@@ -243,7 +252,7 @@ private Q_SLOTS:
         ClickControl(screen.get(), QStringLiteral("TbtnOutput"));
         const QStringList sheet = SavedSheet();
         QVERIFY(sheet.first().contains(QStringLiteral("中标药品入库统计报表")));
-        QVERIFY2(sheet.join(QLatin1Char(10)).contains(QStringLiteral("|#4.167|8.50|#35.420|9.78|#40.750|")),
+        QVERIFY2(sheet.join(QLatin1Char(10)).contains(QStringLiteral("|#4.167|#8.500|#35.420|#9.780|#40.750|")),
                  qPrintable(sheet.join('\n')));
         QVERIFY(sheet.join('\n').contains(QStringLiteral("制表人:王库管")));
     }
@@ -289,6 +298,8 @@ private Q_SLOTS:
         const QString sheet = SavedSheet().join('\n');
         QVERIFY2(sheet.contains(QStringLiteral("合计|4|")), qPrintable(sheet));
         QVERIFY2(sheet.contains(QStringLiteral("|#1047.920|")), qPrintable(sheet));
+        // the prices are numbers in the spreadsheet
+        QVERIFY2(sheet.contains(QStringLiteral("|#0.500|#150.000|#0.580|")), qPrintable(sheet));
     }
 };
 

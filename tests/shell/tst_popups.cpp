@@ -15,9 +15,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -138,6 +141,26 @@ private Q_SLOTS:
             QVERIFY2(answerer.buttons.contains(buttons[i]) ||
                          answerer.buttons.filter(buttons[i] + QLatin1Char('(')).size() == 1,
                      qPrintable(answerer.buttons.join(QLatin1Char(','))));
+    }
+
+    // On a machine set to English the calendars and date boxes still speak Chinese.
+    void calendarsSpeakChinese()
+    {
+        const QLocale machine = QLocale();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        UseChineseLocale();
+        QCalendarWidget calendar;
+        calendar.setSelectedDate(QDate(2026, 11, 30));
+        QDateEdit edit(QDate(2026, 11, 30));
+        const QString month = calendar.locale().standaloneMonthName(11);
+        const QString monday = calendar.locale().dayName(1, QLocale::NarrowFormat);
+        QLocale::setDefault(machine);
+        QCOMPARE(month, QStringLiteral("十一月"));
+        QCOMPARE(monday, QStringLiteral("一"));
+        QCOMPARE(edit.locale().language(), QLocale::Chinese);
+        auto *monthButton = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(monthButton);
+        QCOMPARE(monthButton->text(), QStringLiteral("十一月"));
     }
 
     // The screen's hint in the status bar outlives a message box shown over it.
