@@ -9,7 +9,8 @@
 --
 -- Pinyin follows the reading in the word: where a phrase of XT_HZPYCZ starts,
 -- the longest such phrase gives the initials of all its characters (复方丹参
--- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  Wubi codes
+-- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  The drug and herb
+-- words of XT_YPPYCZ go before the general phrases (参麦注射液 SMZSY).  Wubi codes
 -- follow the shape, so every character gives its own.
 --
 -- Built-ins are schema-qualified so that orafce on the search path cannot
@@ -33,15 +34,27 @@ BEGIN
         RETURN '';
     END IF;
     -- The longest phrase starting at each position: a phrase is probed only
-    -- where its first two characters stand.
+    -- where its first two characters stand.  Drug and herb words (XT_YPPYCZ)
+    -- come first: where one starts, it is taken whatever the general phrases
+    -- say, and a general phrase that would reach into one is not taken.
+    WITH hits AS (
+        SELECT s.pos, pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py, p.rank
+          FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
+          JOIN (SELECT d.CZ0000, d.PY0000, 0 AS rank FROM XT_YPPYCZ d
+                UNION ALL
+                SELECT g.CZ0000, g.PY0000, 1 FROM XT_HZPYCZ g) p
+            ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+         WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
+    )
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_pos, v_len, v_py
-      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
-              FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
-              JOIN XT_HZPYCZ p ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
-             WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
-             ORDER BY s.pos, pg_catalog.length(p.CZ0000) DESC) m;
+      FROM (SELECT DISTINCT ON (h.pos) h.pos, h.len, h.py
+              FROM hits h
+             WHERE h.rank = 0
+                OR NOT EXISTS (SELECT 1 FROM hits d
+                                WHERE d.rank = 0 AND d.pos > h.pos AND d.pos < h.pos + h.len)
+             ORDER BY h.pos, h.rank, h.len DESC) m;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
     -- Each character's own initial, by the primary key, where no phrase covers it.
     SELECT pg_catalog.string_agg(x.code, '' ORDER BY x.pos)
@@ -143,4 +156,6 @@ $$;
 CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYWB
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
 CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_YPPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();

@@ -4,6 +4,7 @@
 // save adds the new codes in one transaction and keeps the codes in use for the
 // copy buttons.
 #include "../requisition/entryfixture.h"
+#include "catalogue/catalogueimport.h"
 #include "catalogue/yk_ypmldr.h"
 #include "filedialogstubs.h"
 #include "foundation/dbgridehfilter.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -155,6 +157,22 @@ private Q_SLOTS:
         QTest::newRow("a name longer than the buffer holds")
             << QList<QVariantList>{with(good, "YPMC00", QStringLiteral("药").repeated(51))}
             << QStringLiteral("第2行第B列(药品名称)超过50个字符!");
+        // A number column takes plain numbers only: a unit, full-width digits, a
+        // thousands separator, a currency or a date is named at once, not at the save.
+        QTest::newRow("a unit after the number")
+            << QList<QVariantList>{good, with(good, "K2J000", QStringLiteral("24盒"))}
+            << QStringLiteral("第3行第H列(库存转剂量)\"24盒\"不是有效数字!");
+        QTest::newRow("full-width digits") << QList<QVariantList>{with(good, "Z2J000", QStringLiteral("１２.５"))}
+                                           << QStringLiteral("第2行第I列(住院转剂量)\"１２.５\"不是有效数字!");
+        QTest::newRow("a thousands separator") << QList<QVariantList>{with(good, "GJJ000", QStringLiteral("1,020.10"))}
+                                               << QStringLiteral("第2行第K列(购进价)\"1,020.10\"不是有效数字!");
+        QTest::newRow("a currency") << QList<QVariantList>{with(good, "LSJ000", QStringLiteral("23.1元"))}
+                                    << QStringLiteral("第2行第L列(零售价)\"23.1元\"不是有效数字!");
+        QTest::newRow("words") << QList<QVariantList>{with(good, "M2J000", QStringLiteral("二十四"))}
+                               << QStringLiteral("第2行第J列(门诊转剂量)\"二十四\"不是有效数字!");
+        QTest::newRow("a date where a price belongs")
+            << QList<QVariantList>{with(good, "LSJ000", QDate(2025, 1, 2))}
+            << QStringLiteral("第2行第L列(零售价)\"2025-01-02\"不是有效数字!");
     }
 
     void badWorkbookIsRefusedAndLeavesTheBuffer()
@@ -178,12 +196,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("warning");
         const QVariantList b = drug(QStringLiteral("XA0002"));
-        QTest::newRow("text in a number cell")
-            << with(b, "K2J000", QStringLiteral("二十四")) << "K2J000"
-            << "二十四" << QStringLiteral("'二十四' is not a valid floating point value");
-        QTest::newRow("a date where a price belongs")
-            << with(b, "LSJ000", QDate(2025, 1, 2)) << "LSJ000"
-            << "2025-01-02" << QStringLiteral("'2025-01-02' is not a valid floating point value");
         QTest::newRow("a code longer than a drug's code")
             << with(b, "YPBM00", QStringLiteral("X").repeated(16)) << "YPBM00" << QStringLiteral("X").repeated(16)
             << QStringLiteral("药品编码不能超过15个字符!");
@@ -421,6 +433,55 @@ private Q_SLOTS:
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPBM00='XD0001'")).toString(),
                  QStringLiteral("改过的名称"));
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM BM_YD0000 WHERE YPBM00='XD0003'")).toInt(), 1);
+    }
+
+    // A number typed into the buffer's grid that is no number: the save names its
+    // row and column in the user's words and adds no drug.
+    void aNumberTypedInTheGridIsNamedBySave_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("a unit") << "K2J000"
+                                << "24盒" << QStringLiteral("第2行库存转剂量\"24盒\"不是有效数字!");
+        QTest::newRow("a currency") << "LSJ000"
+                                    << "23.1元" << QStringLiteral("第2行零售价\"23.1元\"不是有效数字!");
+        QTest::newRow("a separator") << "GJJ000"
+                                     << "1,020.10" << QStringLiteral("第2行购进价\"1,020.10\"不是有效数字!");
+    }
+    void aNumberTypedInTheGridIsNamedBySave()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, warning);
+        buffer(drug(QStringLiteral("XF0001")));
+        buffer(drug(QStringLiteral("XF0002")));
+        open();
+        const qint64 before = drugCount();
+        screen->QueryBuffer->SetValue(1, field, text);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), warning);
+        QCOMPARE(screen->QueryBuffer->RecNo(), 1);
+        QCOMPARE(gridField(), field);
+        QCOMPARE(drugCount(), before);
+    }
+
+    // A long list is saved in parts, and the progress bar follows them instead of
+    // jumping from 0 to 100 at the end.
+    void aLongSaveShowsItsProgress()
+    {
+        const int rows = CatalogueSavePart * 2 + 1;
+        for (int i = 0; i < rows; ++i)
+            buffer(drug(QStringLiteral("XG%1").arg(i, 4, 10, QLatin1Char('0'))));
+        open();
+        QList<int> shown;
+        connect(screen->ProgressBar1, &QProgressBar::valueChanged, this, [&shown](int v) { shown << v; });
+        const qint64 before = drugCount();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功！"));
+        QCOMPARE(drugCount(), before + rows);
+        shown.removeAll(0); // the bar set back before the save
+        QCOMPARE(shown, (QList<int>{CatalogueSavePart * 100 / rows, CatalogueSavePart * 200 / rows, 100}));
     }
 
     // Two rows share a code; correcting one of them in the grid changes that row only,

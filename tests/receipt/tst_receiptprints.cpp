@@ -162,7 +162,9 @@ private Q_SLOTS:
         QVERIFY2(t.contains(QStringLiteral("入库单汇总表")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("财务科：以下药品已采购入库，请予以付款：")));
         QVERIFY(t.contains(QStringLiteral("药品类别：西药")));
-        QVERIFY(t.contains(QStringLiteral("入库单号：") + quoted({a, b})));
+        // The numbers as the payment notice prints them, without the quotes of the statement.
+        QVERIFY2(t.contains(QStringLiteral("入库单号：") + a + QLatin1Char(',') + b), qPrintable(t));
+        QVERIFY(!t.contains(QLatin1Char('\'')));
         // purchase 120.00 less 7.50 of discount
         QVERIFY2(t.contains(QStringLiteral("购进总金额：壹佰壹拾贰元伍角整小写：112.50")),
                  qPrintable(fx.printed->lastText()));

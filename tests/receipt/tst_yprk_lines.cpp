@@ -452,8 +452,7 @@ private Q_SLOTS:
         QCOMPARE(f.value(0, field), before);
         QCOMPARE(f.number(0, QStringLiteral("GJJE00")), purchase);
         QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), retail);
-        QCOMPARE(f.prompter->texts(),
-                 QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(text)});
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("\"%1\"不是有效数字!").arg(text)});
         QCOMPARE(f.prompter->records.first().icon, 1);
     }
 
