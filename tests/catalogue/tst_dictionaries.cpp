@@ -406,7 +406,7 @@ private Q_SLOTS:
         SetModalRunner([](QDialog *d) {
             QListWidget *shown = d->findChild<QListWidget *>(QStringLiteral("LstShown"));
             for (int i = 0; i < shown->count(); ++i)
-                if (shown->item(i)->text() == QLatin1String("五笔首码"))
+                if (shown->item(i)->text() == QStringLiteral("五笔首码"))
                     shown->setCurrentRow(i);
             d->findChild<QPushButton *>(QStringLiteral("BtnRemove"))->click();
             d->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();

@@ -498,7 +498,7 @@ private Q_SLOTS:
         if (adding) {
             screen->TBtnAddClick();
             type(QStringLiteral("YPBM00"), QStringLiteral("XY0999"));
-            type(QStringLiteral("YPMC00"), QStringLiteral("维生素C片"));
+            type(QStringLiteral("YPMC00"), QStringLiteral("测试新药胶囊"));
         } else {
             screen->TBtnEditClick();
             type(QStringLiteral("YPMC00"), QStringLiteral("改过的名称"));
@@ -522,14 +522,14 @@ private Q_SLOTS:
             QVERIFY(!shown);
             QCOMPARE(screen->EditMode, adding ? 1 : 2);
             QCOMPARE(list()->FieldValue(QStringLiteral("YPMC00")).toString(),
-                     adding ? QStringLiteral("维生素C片") : QStringLiteral("改过的名称"));
+                     adding ? QStringLiteral("测试新药胶囊") : QStringLiteral("改过的名称"));
             return;
         }
         QCOMPARE(shown, !adding);
         QCOMPARE(screen->EditMode, 0);
         QCOMPARE(count(QStringLiteral("BM_YPCYJL"), QStringLiteral("YPNM00='") + key.toString() + QLatin1Char('\'')),
                  0);
-        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPMC00 IN ('维生素C片','改过的名称')")), 0);
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPMC00 IN ('测试新药胶囊','改过的名称')")), 0);
     }
 
     void synchronisingReportsAndKeepsTheRows()

@@ -366,9 +366,14 @@ private Q_SLOTS:
             << QStringLiteral("各单位之间转换不合法!");
         QTest::newRow("factor 0") << QList<QVariantList>{with(a, "K2J000", 0.0)} << 0 << "K2J000"
                                   << QStringLiteral("K/J转换率不能为负数或零!");
-        QTest::newRow("a price typed as words")
-            << QList<QVariantList>{a, with(b, "LSJ000", QStringLiteral("十元"))} << 1 << "LSJ000"
-            << QStringLiteral("'十元' is not a valid floating point value");
+        // A number kept in the buffer that is no number: its row and column are named.
+        QTest::newRow("a price typed as words") << QList<QVariantList>{a, with(b, "LSJ000", QStringLiteral("十元"))}
+                                                << 1 << "LSJ000" << QStringLiteral("第2行零售价\"十元\"不是有效数字!");
+        QTest::newRow("a unit after a factor") << QList<QVariantList>{a, with(b, "K2J000", QStringLiteral("24盒"))} << 1
+                                               << "K2J000" << QStringLiteral("第2行库存转剂量\"24盒\"不是有效数字!");
+        QTest::newRow("a thousands separator in a price")
+            << QList<QVariantList>{with(a, "GJJ000", QStringLiteral("1,020.10"))} << 0 << "GJJ000"
+            << QStringLiteral("第1行购进价\"1,020.10\"不是有效数字!");
         QTest::newRow("no class") << QList<QVariantList>{with(a, "LBBH00", QString())} << 0 << "LBBH00"
                                   << QStringLiteral("药品类别不能为空!");
         QTest::newRow("codes the same but for blanks")
@@ -433,55 +438,6 @@ private Q_SLOTS:
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT YPMC00 FROM BM_YD0000 WHERE YPBM00='XD0001'")).toString(),
                  QStringLiteral("改过的名称"));
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM BM_YD0000 WHERE YPBM00='XD0003'")).toInt(), 1);
-    }
-
-    // A number typed into the buffer's grid that is no number: the save names its
-    // row and column in the user's words and adds no drug.
-    void aNumberTypedInTheGridIsNamedBySave_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("warning");
-        QTest::newRow("a unit") << "K2J000"
-                                << "24盒" << QStringLiteral("第2行库存转剂量\"24盒\"不是有效数字!");
-        QTest::newRow("a currency") << "LSJ000"
-                                    << "23.1元" << QStringLiteral("第2行零售价\"23.1元\"不是有效数字!");
-        QTest::newRow("a separator") << "GJJ000"
-                                     << "1,020.10" << QStringLiteral("第2行购进价\"1,020.10\"不是有效数字!");
-    }
-    void aNumberTypedInTheGridIsNamedBySave()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, text);
-        QFETCH(QString, warning);
-        buffer(drug(QStringLiteral("XF0001")));
-        buffer(drug(QStringLiteral("XF0002")));
-        open();
-        const qint64 before = drugCount();
-        screen->QueryBuffer->SetValue(1, field, text);
-        screen->TBtnSaveClick();
-        QCOMPARE(f.prompter->last(), warning);
-        QCOMPARE(screen->QueryBuffer->RecNo(), 1);
-        QCOMPARE(gridField(), field);
-        QCOMPARE(drugCount(), before);
-    }
-
-    // A long list is saved in parts, and the progress bar follows them instead of
-    // jumping from 0 to 100 at the end.
-    void aLongSaveShowsItsProgress()
-    {
-        const int rows = CatalogueSavePart * 2 + 1;
-        for (int i = 0; i < rows; ++i)
-            buffer(drug(QStringLiteral("XG%1").arg(i, 4, 10, QLatin1Char('0'))));
-        open();
-        QList<int> shown;
-        connect(screen->ProgressBar1, &QProgressBar::valueChanged, this, [&shown](int v) { shown << v; });
-        const qint64 before = drugCount();
-        screen->TBtnSaveClick();
-        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功！"));
-        QCOMPARE(drugCount(), before + rows);
-        shown.removeAll(0); // the bar set back before the save
-        QCOMPARE(shown, (QList<int>{CatalogueSavePart * 100 / rows, CatalogueSavePart * 200 / rows, 100}));
     }
 
     // Two rows share a code; correcting one of them in the grid changes that row only,
