@@ -301,7 +301,7 @@ private Q_SLOTS:
         for (const WorkbookRow &row : sheet.rows) {
             if (std::none_of(row.begin(), row.end(), [](const WorkbookCell &c) {
                     return c.kind == WorkbookCell::Text &&
-                           QString(c.text).remove(QLatin1Char(' ')) == QLatin1String("合计");
+                           QString(c.text).remove(QLatin1Char(' ')) == QStringLiteral("合计");
                 }))
                 continue;
             for (const WorkbookCell &cell : row) {

@@ -431,7 +431,8 @@ private Q_SLOTS:
         const QString text = printedText();
         QVERIFY2(text.contains(QStringLiteral("退货单汇总表")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("财务科：以下药品已退货出库，请予以扣减：")));
-        QVERIFY(text.contains(QStringLiteral("退货单号：") + quoted({t})));
+        QVERIFY2(text.contains(QStringLiteral("退货单号：") + t), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1Char('\'')));
         QVERIFY2(text.contains(QStringLiteral("购进总金额：贰拾元整小写：20.00")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("供货单位:澄岭康泰医药有限公司")));
         QVERIFY(text.contains(QStringLiteral("差价总金额：壹元整小写：1.00")));
@@ -1176,7 +1177,8 @@ private Q_SLOTS:
         form->FormShow();
         form->DBGridEhYRKD->selectRowNumber(0);
         ClickControl(form, QStringLiteral("TBtnHZDY"));
-        QVERIFY2(printedText().contains(QStringLiteral("入库单号：'") + a + "'"), qPrintable(printedText()));
+        QVERIFY2(printedText().contains(QStringLiteral("入库单号：") + a + QLatin1Char('\n')),
+                 qPrintable(printedText()));
         delete form;
     }
 
