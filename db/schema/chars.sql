@@ -20,3 +20,14 @@ CREATE TABLE XT_HZPYCZ (
 COMMENT ON TABLE XT_HZPYCZ IS 'Phrase pinyin initials where the reading follows the word';
 -- A phrase can start only where its first two characters stand.
 CREATE INDEX ix_xt_hzpycz_qz ON XT_HZPYCZ (pg_catalog.substr(CZ0000, 1, 2));
+
+-- Words of drug and herb names whose reading a general phrase list does not
+-- know (参 is the herb shen in 参麦, 重 reads chong in 重酒石酸).  They come
+-- ahead of XT_HZPYCZ: where one stands, no general phrase reaching into it is
+-- taken.  Kept by hand in db/seed.
+CREATE TABLE XT_YPPYCZ (
+    CZ0000 VARCHAR(8) PRIMARY KEY,
+    PY0000 VARCHAR(8) NOT NULL
+);
+
+COMMENT ON TABLE XT_YPPYCZ IS 'Drug and herb words with their pinyin initials, ahead of the general phrases';

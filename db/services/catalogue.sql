@@ -3,24 +3,33 @@
 
 -- Pinyin and wubi initials of a row's name, whoever writes the row: the screens
 -- compute them too, but an import or a second program must not leave a name
--- that the look-ups cannot find.  Arguments: the name column and the width of
--- the initials columns.
+-- that the look-ups cannot find.  Initials a user typed over the computed ones
+-- are kept: they are drawn again only when the name changes, or where they are
+-- left empty.  Arguments: the name column and the width of the initials
+-- columns.
 CREATE OR REPLACE FUNCTION YK_NAME_INITIALS() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
     v_name text := to_jsonb(NEW) ->> lower(TG_ARGV[0]);
     v_width integer := TG_ARGV[1]::integer;
+    v_renamed boolean := TG_OP = 'INSERT'
+                         OR v_name IS DISTINCT FROM (to_jsonb(OLD) ->> lower(TG_ARGV[0]));
     v_py text;
     v_wb text;
 BEGIN
-    IF TG_OP = 'UPDATE' AND v_name IS NOT DISTINCT FROM (to_jsonb(OLD) ->> lower(TG_ARGV[0]))
-       AND NEW.PYSM00 IS NOT DISTINCT FROM OLD.PYSM00 AND NEW.WBSM00 IS NOT DISTINCT FROM OLD.WBSM00 THEN
+    IF TG_OP = 'UPDATE' AND NOT v_renamed
+       AND btrim(COALESCE(NEW.PYSM00, '')) <> '' AND btrim(COALESCE(NEW.WBSM00, '')) <> '' THEN
         RETURN NEW;
     END IF;
     CALL SP_YK_GETPYWB(v_name, v_py, v_wb);
-    NEW.PYSM00 := left(v_py, v_width);
-    NEW.WBSM00 := left(v_wb, v_width);
+    -- A new row keeps the initials it brings; a renamed row takes the new name's.
+    IF (TG_OP = 'UPDATE' AND v_renamed) OR btrim(COALESCE(NEW.PYSM00, '')) = '' THEN
+        NEW.PYSM00 := left(v_py, v_width);
+    END IF;
+    IF (TG_OP = 'UPDATE' AND v_renamed) OR btrim(COALESCE(NEW.WBSM00, '')) = '' THEN
+        NEW.WBSM00 := left(v_wb, v_width);
+    END IF;
     RETURN NEW;
 END;
 $$;

@@ -9,7 +9,8 @@
 --
 -- Pinyin follows the reading in the word: where a phrase of XT_HZPYCZ starts,
 -- the longest such phrase gives the initials of all its characters (复方丹参
--- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  Wubi codes
+-- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  The drug and herb
+-- words of XT_YPPYCZ go before the general phrases (参麦注射液 SMZSY).  Wubi codes
 -- follow the shape, so every character gives its own.
 --
 -- Built-ins are schema-qualified so that orafce on the search path cannot
@@ -24,6 +25,9 @@ DECLARE
     v_pos integer[];
     v_len integer[];
     v_py text[];
+    v_dpos integer[];
+    v_dlen integer[];
+    v_dpy text[];
     v_out text := '';
     v_i integer := 1;
     v_k integer := 1;
@@ -32,8 +36,20 @@ BEGIN
     IF v_n = 0 THEN
         RETURN '';
     END IF;
-    -- The longest phrase starting at each position: a phrase is probed only
-    -- where its first two characters stand.
+    -- Drug and herb words (XT_YPPYCZ) first: the longest starting at each
+    -- position.  Most names hold none, and then the general phrases are read
+    -- as they are.
+    SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
+           pg_catalog.array_agg(m.py ORDER BY m.pos)
+      INTO v_dpos, v_dlen, v_dpy
+      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(d.CZ0000) AS len, d.PY0000 AS py
+              FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
+              JOIN XT_YPPYCZ d ON pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+             WHERE d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
+             ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
+    -- The longest general phrase starting at each position: a phrase is probed
+    -- only where its first two characters stand.  None is taken where a drug
+    -- word starts or that would reach into one.
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_pos, v_len, v_py
@@ -41,7 +57,21 @@ BEGIN
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
               JOIN XT_HZPYCZ p ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
              WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
+               AND (v_dpos IS NULL
+                    OR NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(v_dpos) AS dp(pos)
+                                    WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
              ORDER BY s.pos, pg_catalog.length(p.CZ0000) DESC) m;
+    IF v_dpos IS NOT NULL THEN
+        SELECT pg_catalog.array_agg(h.pos ORDER BY h.pos), pg_catalog.array_agg(h.len ORDER BY h.pos),
+               pg_catalog.array_agg(h.py ORDER BY h.pos)
+          INTO v_pos, v_len, v_py
+          FROM (SELECT * FROM ROWS FROM (pg_catalog.unnest(v_dpos), pg_catalog.unnest(v_dlen),
+                                           pg_catalog.unnest(v_dpy)) AS d(pos, len, py)
+                UNION ALL
+                SELECT * FROM ROWS FROM (pg_catalog.unnest(v_pos), pg_catalog.unnest(v_len),
+                                           pg_catalog.unnest(v_py)) AS g(pos, len, py)
+                 WHERE g.pos IS NOT NULL) h;
+    END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
     -- Each character's own initial, by the primary key, where no phrase covers it.
     SELECT pg_catalog.string_agg(x.code, '' ORDER BY x.pos)
@@ -143,4 +173,6 @@ $$;
 CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYWB
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
 CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_YPPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -96,11 +97,12 @@ int bufferWidth(int column)
 }
 
 // A cell as the buffer's text: numbers without exponent, dates as the system writes
-// them (YYYYMMDD; in a number column as YYYY-MM-DD, which the save's checks refuse
-// there by its row and column). Whatever the text says, it is loaded: the checks of
-// the save name what must be corrected in the grid. Only what the buffer cannot hold
-// at all (a formula without its value, a text longer than the buffer's column) is a
-// fault here.
+// them (YYYYMMDD). A text column's text is loaded whatever it says: the checks of the
+// save name what must be corrected in the grid. What the buffer cannot hold at all (a
+// formula without its value, a text longer than the buffer's column) and a number
+// column's cell that is no plain number ("24盒", "1,020.10", a date) are faults here,
+// named by their row and column, so that nothing is said to be imported that the save
+// must then refuse.
 QString cellValue(const WorkbookCell &cell, int column, int sheetRow, QString &fault)
 {
     const Column &c = Columns[column];
@@ -122,6 +124,9 @@ QString cellValue(const WorkbookCell &cell, int column, int sheetRow, QString &f
     }
     if (text.size() > bufferWidth(column))
         fault = at(sheetRow, column, QStringLiteral("超过%1个字符!").arg(bufferWidth(column)));
+    double number = 0;
+    if (fault.isEmpty() && c.kind != Kind::Text && !text.trimmed().isEmpty() && !ParseDecimal(text, number))
+        fault = at(sheetRow, column, NotAFloatMessage(text.trimmed()));
     return text;
 }
 
@@ -193,6 +198,13 @@ CatalogueRowFault fault(int row, const char *column, const QString &message)
     return {row, QLatin1String(column), message};
 }
 
+// A number column's text that is no number, named by its row and column.
+CatalogueRowFault notANumber(int row, const char *column, const QString &text)
+{
+    return fault(row, column,
+                 AtRowAndColumn(row + 1, CatalogueColumnTitle(QLatin1String(column)), NotAFloatMessage(text)));
+}
+
 // A factor or price with more whole digits than the drug's column holds, named by
 // its row and column rather than left to the database's refusal.
 std::optional<CatalogueRowFault> tooLarge(const CatalogueRow &r, int i, const char *column, double number,
@@ -223,7 +235,7 @@ std::optional<CatalogueRowFault> checkRow(const CatalogueRow &r, int i)
     for (int f = 0; f < 3; ++f) {
         const QString text = value(r, factors[f].first);
         if (!ParseDecimal(text, factor[f]))
-            return fault(i, factors[f].first, NotAFloatMessage(text));
+            return notANumber(i, factors[f].first, text);
         if (factor[f] <= 0)
             return fault(i, factors[f].first, QString::fromUtf8(factors[f].second));
         if (auto big = tooLarge(r, i, factors[f].first, factor[f], 11))
@@ -241,7 +253,7 @@ std::optional<CatalogueRowFault> checkRow(const CatalogueRow &r, int i)
         double number = 0;
         const QString text = value(r, column);
         if (!text.isEmpty() && !ParseDecimal(text, number))
-            return fault(i, column, NotAFloatMessage(text));
+            return notANumber(i, column, text);
         if (auto big = tooLarge(r, i, column, number, 10))
             return big;
     }
@@ -314,11 +326,28 @@ void ReplaceCatalogueBuffer(const QList<CatalogueRow> &rows, int store, SqlSessi
             {store, rowsJson(rows)});
 }
 
-int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows)
+namespace {
+int saveCatalogueRowsPart(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows);
+} // namespace
+
+int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows,
+                      const CatalogueSaveProgress &progress)
 {
     RequireTransaction(db);
-    if (rows.isEmpty())
-        return 0;
+    int added = 0;
+    // In parts, in the rows' order, so that a long list shows how far it has come.
+    for (qsizetype from = 0; from < rows.size(); from += CatalogueSavePart) {
+        added += saveCatalogueRowsPart(rows.mid(from, CatalogueSavePart), store, db, storeRows);
+        if (progress)
+            progress(int(std::min<qsizetype>(from + CatalogueSavePart, rows.size())), int(rows.size()));
+    }
+    return added;
+}
+
+namespace {
+
+int saveCatalogueRowsPart(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows)
+{
     const QString sql =
         QStringLiteral("WITH r AS (SELECT e.v, e.n FROM json_array_elements(?::json) WITH ORDINALITY AS e(v, n)),"
                        " fresh AS (SELECT e.v, e.n FROM r e WHERE NOT EXISTS (SELECT 1 FROM BM_YD0000 d"
@@ -350,6 +379,8 @@ int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db
     QSqlQuery q = db.exec(sql, {rowsJson(rows), store});
     return q.next() ? q.value(0).toInt() : 0;
 }
+
+} // namespace
 
 void CopyBufferColumn(CatalogueCopy what, int store, SqlSession &db)
 {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class SqlSession;
@@ -40,10 +41,16 @@ std::optional<CatalogueRowFault> CheckCatalogueRows(const QList<CatalogueRow> &r
 // caller's transaction.
 void ReplaceCatalogueBuffer(const QList<CatalogueRow> &rows, int store, SqlSession &db);
 
+// Rows written so far and in all, after each part of a save.
+using CatalogueSaveProgress = std::function<void(int done, int total)>;
+// The rows one statement of the save writes.
+constexpr int CatalogueSavePart = 500;
+
 // Adds the checked rows whose codes no drug in use holds to the catalogue of the
 // store, in the rows' order, and takes their codes out of the buffer; the number
 // of drugs added. Inside the caller's transaction.
-int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows = false);
+int SaveCatalogueRows(const QList<CatalogueRow> &rows, int store, SqlSession &db, bool storeRows = false,
+                      const CatalogueSaveProgress &progress = {});
 
 // The buffer rows as edited in its grid: removed rows deleted, new rows added to the
 // store's buffer, changed rows rewritten by their import number. Whether rows were

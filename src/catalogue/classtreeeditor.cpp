@@ -1,6 +1,7 @@
 #include "catalogue/classtreeeditor.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
@@ -204,7 +205,7 @@ void TClassTreeEditor::BtnAddClick()
     bool ok = false;
     const int level = p.Level.toInt(&ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(p.Level));
+        throw DbError(NotAnIntegerMessage(p.Level));
     TRFlData d;
     d.Id = QStringLiteral("0");
     d.Level = QString::number(level + 1);

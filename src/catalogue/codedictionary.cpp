@@ -159,6 +159,8 @@ QString TfrmCodeDictionary::currentCategory() const
 
 void TfrmCodeDictionary::FormShow()
 {
+    if (m_member.keepsLayout)
+        LoadGridLayout(AppCaption, this);
     openList();
     if (m_member.reduced) {
         EditMode = 0;
@@ -318,22 +320,30 @@ bool TfrmCodeDictionary::CheckRows()
     return true;
 }
 
-void TfrmCodeDictionary::writeRows()
+GeneratedKeys TfrmCodeDictionary::writeRows()
 {
-    SaveDictionaryEdits(
-        *Query1, DictionaryTable{m_member.table, m_member.keys, m_member.keyExpression, m_member.written}, His());
+    return SaveDictionaryEdits(*Query1,
+                               DictionaryTable{m_member.table, m_member.keys, m_member.keyExpression, m_member.written,
+                                               m_member.codeField, m_member.usedBy},
+                               His());
 }
 
 bool TfrmCodeDictionary::applyUpdates()
 {
+    GeneratedKeys generated;
     try {
         DbTransaction transaction;
-        writeRows();
+        generated = writeRows();
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return false;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.report());
         return false;
     }
+    for (const auto &[row, key] : generated)
+        Query1->SetValue(row, m_member.keys.value(0), key);
     rememberKeys();
     Query1->CommitUpdates();
     return true;
@@ -428,6 +438,9 @@ void TfrmCodeDictionary::TBtnDeleteClick()
         transaction.commit();
         rememberKeys();
         Query1->CommitUpdates();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        openList();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), m_member.deleteError, e.report());
         // The row stays in the table: show the list as it is.
@@ -459,6 +472,8 @@ void TfrmCodeDictionary::TBtnOptionClick()
     agent.Source = DBGridEh1;
     agent.AgentCreate();
     agent.AgentShow();
+    if (m_member.keepsLayout)
+        SaveGridLayout(DBGridEh1, AppCaption, objectName(), QStringLiteral("0"));
 }
 
 void TfrmCodeDictionary::TBtnPrintClick()

@@ -3,6 +3,7 @@
 // the table, browse / add / edit modes, the required-column and duplicate-code
 // checks, and one transaction that writes every row added, changed or deleted.
 // Each dictionary is a member that says its table, columns, keys and what it lacks.
+#include "catalogue/dictionaryrows.h"
 #include "foundation/basescreens.h"
 
 #include <QList>
@@ -40,6 +41,7 @@ struct DictionaryMember {
     QString blankField;    // an appended row empty here is dropped by Save
     QString keyExpression; // SQL of the key of a new row (internal numbers)
     QStringList written;   // the columns written; empty: every column read
+    DictionaryUse usedBy;  // where drugs point at the rows, for a delete or a re-code
     bool newVoidFlag = false;
     bool reduced = false; // always editable; Save, Refresh and Exit only
     bool insertable = true;
@@ -50,6 +52,7 @@ struct DictionaryMember {
     bool showPrint = true;
     bool supplierExport = false;
     bool editAllOnAdd = false;
+    bool keepsLayout = false; // the user's grid layout is applied on show and stored by Options
     QString deleteError = QStringLiteral("删除出错.*");
 };
 
@@ -107,7 +110,7 @@ private:
     void appendRow(const QString &code);
     // Writes the cached rows in one transaction; false (after the message) when it failed.
     bool applyUpdates();
-    void writeRows();
+    GeneratedKeys writeRows();
     // After a write the rows' keys are what the next update looks for.
     void rememberKeys();
     void nameChanged(int row);

@@ -4,6 +4,7 @@
 #include "foundation/transaction.h"
 #include "foundation/ykquery.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -60,6 +61,11 @@ void SaveDrugAttributeEdits(const YkQuery &drugs, DrugAttributeSet set, bool wit
         QVariantList params;
         for (const QString &field : s.fields)
             params << drugs.Value(row, field);
-        db.exec(s.sql, params);
+        QSqlQuery q = db.exec(s.sql, params);
+        // A drug deleted at another workstation is not "saved".
+        if (q.numRowsAffected() != 1)
+            throw StateConflictError(QStringLiteral("药品\"") +
+                                     drugs.Value(row, QStringLiteral("YPMC00")).toString().trimmed() +
+                                     QStringLiteral("\"已被其他操作员修改或删除,请刷新后重新修改!"));
     }
 }

@@ -128,6 +128,9 @@ void TDrugAttributeScreen::TBtnSaveClick()
         DbTransaction transaction;
         SaveDrugAttributeEdits(*QueryDrug, attributeSet(), writesPrice(), His());
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.report());
         return;

@@ -23,10 +23,14 @@ void SaveDrugAliasEdits(const YkQuery &aliases, SqlSession &db)
                     values);
             continue;
         }
-        db.exec(QStringLiteral("update BM_YPBM00 set YPNM00=?, BMMC00=?, PYSM00=?, WBSM00=?"
-                               " where YPNM00=? and BMMC00=?"),
-                values + QVariantList{aliases.Value(row, QStringLiteral("OLD_YPNM00")),
-                                      aliases.Value(row, QStringLiteral("OLD_BMMC00"))});
+        QSqlQuery q = db.exec(QStringLiteral("update BM_YPBM00 set YPNM00=?, BMMC00=?, PYSM00=?, WBSM00=?"
+                                             " where YPNM00=? and BMMC00=?"),
+                              values + QVariantList{aliases.Value(row, QStringLiteral("OLD_YPNM00")),
+                                                    aliases.Value(row, QStringLiteral("OLD_BMMC00"))});
+        if (q.numRowsAffected() != 1)
+            throw StateConflictError(QStringLiteral("别名\"") +
+                                     aliases.Value(row, QStringLiteral("OLD_BMMC00")).toString().trimmed() +
+                                     QStringLiteral("\"已被其他操作员修改或删除,请刷新后重新修改!"));
     }
 }
 

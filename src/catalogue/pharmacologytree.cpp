@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/transaction.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, const PharmacologyCode &c, SqlSession &db)
@@ -19,13 +20,41 @@ QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, co
 void ChangePharmacologyCode(int key, const PharmacologyCode &c, SqlSession &db)
 {
     RequireTransaction(db);
-    db.exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=? where LSH000=?"),
-            {c.code, c.name, c.initials, c.fiveStroke, key});
+    QSqlQuery q = db.exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=? where LSH000=?"),
+                          {c.code, c.name, c.initials, c.fiveStroke, key});
+    if (q.numRowsAffected() != 1)
+        throw StateConflictError(QStringLiteral("该次级药理已被其他操作员修改或删除,请刷新后重新修改!"));
+}
+
+void CheckPharmacologyCode(const QVariant &key, const QString &cls, const QString &parentCode, const QString &code,
+                           SqlSession &db)
+{
+    // Two digits a level under the parent's code: the numbering of the next class and
+    // the tree's nesting both read the code so.
+    static const QRegularExpression twoDigits(QStringLiteral("^[0-9]{2}$"));
+    if (!code.startsWith(parentCode) || !twoDigits.match(code.mid(parentCode.length())).hasMatch())
+        throw StateConflictError(QStringLiteral("编码\"") + code +
+                                 (parentCode.isEmpty() ? QStringLiteral("\"应为两位数字!")
+                                                       : QStringLiteral("\"应为上级编码\"") + parentCode +
+                                                             QStringLiteral("\"后加两位数字!")));
+    QSqlQuery q = db.exec(QStringLiteral("select count(*) from BM_CJYLBM where LBBH00=? and CJYLBH=?"
+                                         " and LSH000 is distinct from ?"),
+                          {cls, code, key.isValid() ? key : QVariant(QMetaType::fromType<int>())});
+    if (q.next() && q.value(0).toInt() > 0)
+        throw StateConflictError(QStringLiteral("编码\"") + code + QStringLiteral("\"重复!"));
 }
 
 void DeletePharmacologyBranch(const QString &cls, const QString &code, SqlSession &db)
 {
     RequireTransaction(db);
+    // Drugs filed under a class of the branch would point at nothing.
+    QSqlQuery used = db.exec(QStringLiteral("select count(*) from BM_YD0000 where CYLLSH in (select LSH000"
+                                            " from BM_CJYLBM where LBBH00=? and left(CJYLBH, length(?))=?)"),
+                             {cls, code, code});
+    const int drugs = used.next() ? used.value(0).toInt() : 0;
+    if (drugs > 0)
+        throw StateConflictError(QStringLiteral("该药理及其子药理已有") + QString::number(drugs) +
+                                 QStringLiteral("种药品使用,不能删除!"));
     // The prefix compared as text, so that a typed code cannot widen the deletion.
     db.exec(QStringLiteral("delete from BM_CJYLBM where LBBH00=? and left(CJYLBH, length(?))=?"), {cls, code, code});
 }

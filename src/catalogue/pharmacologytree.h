@@ -18,8 +18,15 @@ struct PharmacologyCode {
 // A new leaf of the class and pharmacology; its key (LSH000).
 QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, const PharmacologyCode &c,
                              SqlSession &db);
+// StateConflictError when the row is no longer there.
 void ChangePharmacologyCode(int key, const PharmacologyCode &c, SqlSession &db);
-// The code and every code below it (its prefix compared as text) of the class.
+// A code typed for the class's row of that key (invalid: a new row) under the parent's
+// code: two digits after the parent's, and no other row of the class holds it.
+// StateConflictError in the user's words otherwise.
+void CheckPharmacologyCode(const QVariant &key, const QString &cls, const QString &parentCode, const QString &code,
+                           SqlSession &db);
+// The code and every code below it (its prefix compared as text) of the class;
+// StateConflictError, naming how many, while drugs are filed under any of them.
 void DeletePharmacologyBranch(const QString &cls, const QString &code, SqlSession &db);
 // The parent's FLAG00: "0" when codes lie below it, "1" when none does; with children
 // only the first is written, without them only the second.

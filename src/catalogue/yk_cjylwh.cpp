@@ -200,6 +200,7 @@ void TfrmYK_CJYLWH::showNode(QTreeWidgetItem *node)
     edtCJYLBH->setText(code);
     edtPYSM00->setText(py);
     edtWBSM00->setText(wb);
+    m_initialsName = name;
 }
 
 void TfrmYK_CJYLWH::ECmb_YPLBChange()
@@ -285,6 +286,7 @@ void TfrmYK_CJYLWH::TBtnAddClick()
     edtCJYLBH->setText(code);
     edtPYSM00->clear();
     edtWBSM00->clear();
+    m_initialsName.clear();
     setState(1);
     edtCJYLMC->setFocus();
     edtCJYLMC->selectAll();
@@ -307,6 +309,7 @@ void TfrmYK_CJYLWH::edtCJYLMCExit()
     GetPyWbCode(edtCJYLMC->text(), py, wb);
     edtPYSM00->setText(py.left(10));
     edtWBSM00->setText(wb.left(10));
+    m_initialsName = edtCJYLMC->text();
 }
 
 void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString &lb, const QString &yl)
@@ -335,17 +338,27 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
     QTreeWidgetItem *node = EditMode == 1 ? m_newNode : TreeView1->currentItem();
     if (!node)
         return;
+    // A save from the tool bar or Alt+S leaves the name field without its exit: the
+    // initials follow a name they were not drawn from.
+    if (edtCJYLMC->text() != m_initialsName)
+        edtCJYLMCExit();
     const QString name = edtCJYLMC->text();
     const QString code = edtCJYLBH->text().trimmed();
     QVariant key = node->data(0, KeyRole);
     const PharmacologyCode typed{code, name, edtPYSM00->text(), edtWBSM00->text()};
     try {
         DbTransaction transaction;
+        const QString stored = node->data(0, CodeRole).toString();
+        CheckPharmacologyCode(EditMode == 1 ? QVariant() : key, topOf(node)->data(0, ClassRole).toString(),
+                              stored.left(stored.length() - 2), code, His());
         if (EditMode == 1)
             key = AddPharmacologyCode(m_newLB, m_newYL, typed, His());
         else
             ChangePharmacologyCode(key.toInt(), typed, His());
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message(), e.detail());
         return;
@@ -391,6 +404,9 @@ void TfrmYK_CJYLWH::TBtnDeleteClick()
         DbTransaction transaction;
         DeletePharmacologyBranch(topOf(selected)->data(0, ClassRole).toString(), code, His());
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除数据时出错!*"), e.report());
         return;

@@ -71,5 +71,6 @@ private:
     QTreeWidgetItem *m_newNode = nullptr;
     QString m_newLB;
     QString m_newYL;
+    QString m_initialsName; // the name the initials in their fields were drawn from
     bool m_loading = false;
 };

@@ -91,6 +91,7 @@ DictionaryMember pharmacology()
                  {S("YLMCYW"), S("英文名"), 200}};
     coded(m, {S("LBBH00"), S("YLBH00")}, S("YLBH00"), "01", S("YLMC00"), {S("YLBH00"), S("YLMC00"), S("PYSM00")},
           S("LBBH00"));
+    m.usedBy = {S("BM_YD0000"), {S("LBBH00"), S("YLBH00")}};
     m.editAllOnAdd = true;
     return m;
 }
@@ -106,6 +107,8 @@ DictionaryMember dosageForm()
                  initials("WBSM00", "五笔首码"), {S("JXMCYW"), S("英文名"), 200}, order};
     coded(m, {S("LBBH00"), S("JXBH00")}, S("JXBH00"), "01", S("JXMC00"),
           {S("JXBH00"), S("JXMC00"), S("PYSM00"), S("WBSM00")}, S("LBBH00"));
+    m.usedBy = {S("BM_YD0000"), {S("LBBH00"), S("JXBH00")}};
+    m.keepsLayout = true;
     return m;
 }
 
@@ -122,6 +125,7 @@ DictionaryMember manufacturer()
                  hidden("ZFBZ00"),
                  hidden("SX0000")};
     coded(m, {S("SCCJBH")}, S("SCCJBH"), "0001", S("SCCJZW"), {S("SCCJBH"), S("SCCJZW")}, S("SCCJZW"));
+    m.usedBy = {S("BM_YD0000"), {S("SCCJBH")}};
     m.newVoidFlag = true;
     m.showDelete = false;
     return m;
@@ -163,6 +167,7 @@ DictionaryMember tenderPeriod()
     m.keyExpression = S("nextval('SQ_BM_ZBQZD0_ZBQNM0')");
     m.codeField = S("ZBQBH0");
     m.blankField = S("ZBQBH0");
+    m.usedBy = {S("BM_YD0000"), {S("ZBQNM0")}};
     m.reduced = true;
     return m;
 }
@@ -181,6 +186,7 @@ DictionaryMember attribute(bool statistic)
                  initials("WBSM00", "五笔首码"),
                  {S("BZ0000"), S("备注"), 250}};
     coded(m, {code}, code, "01", name, {code, name, S("PYSM00")}, name);
+    m.usedBy = statistic ? DictionaryUse{S("BM_YD0000"), {S("TJLXBH")}} : DictionaryUse{S("BM_YDTSSX"), {S("SXBH00")}};
     m.editAllOnAdd = true;
     if (statistic) {
         m.showLocate = false;

@@ -225,6 +225,9 @@ bool TfrmYK_TSYPWH::writeLevels()
         DbTransaction transaction;
         SaveDrugAttributeEdits(*QueryDrug, DrugAttributeSet::Levels, false, His());
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return false;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.report());
         return false;

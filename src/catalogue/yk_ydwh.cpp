@@ -1258,6 +1258,18 @@ void TfrmYK_YDWH::retailPriceEntered(int row)
 
 void TfrmYK_YDWH::OpenCommonDosage()
 {
+    // The dialog ends in a refresh of the list, which drops what the grid still holds:
+    // the user says so first, and a drug never saved gets no dosage of its own.
+    if (EditMode != 0 && QueryYD->HasUpdates()) {
+        if (!AskYesNo(QStringLiteral("还未保存,打开常用剂量将放弃所做的修改,您真的要继续吗？"), AskCaption))
+            return;
+        if (QueryYD->RecNo() < 0 || QueryYD->State(QueryYD->RecNo()) == YkQuery::Inserted) {
+            SetMode(0);
+            TBtnRefreshClick();
+            PageControl1->setCurrentIndex(0);
+            return;
+        }
+    }
     RunCommonDosageDialog(QueryYD->FieldValue(QStringLiteral("YPNM00")).toLongLong(),
                           QueryYD->FieldValue(QStringLiteral("YPMC00")).toString().trimmed(),
                           QueryYD->FieldValue(QStringLiteral("YPGG00")).toString().trimmed(),

@@ -278,6 +278,9 @@ bool TfrmYK_YPBMWH::applyAliases(const QString &failure)
         DbTransaction transaction;
         SaveDrugAliasEdits(*QueryAlias, His());
         transaction.commit();
+    } catch (const StateConflictError &e) {
+        ShowWarning(e.message());
+        return false;
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), failure, e.report());
         return false;

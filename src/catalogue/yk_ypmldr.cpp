@@ -229,7 +229,13 @@ void TfrmYK_YPMLDR::TBtnSaveClick()
     ProgressBar1->setVisible(true);
     try {
         DbTransaction t;
-        SaveCatalogueRows(rows, StoreDeptId, His(), ParamYK_SFQYLSYP != QLatin1String("Y"));
+        SaveCatalogueRows(rows, StoreDeptId, His(), ParamYK_SFQYLSYP != QLatin1String("Y"),
+                          [this](int done, int total) {
+                              ProgressBar1->setValue(done * 100 / total);
+                              LabelCount->setText(QString::number(done));
+                              ProgressBar1->repaint();
+                              LabelCount->repaint();
+                          });
         t.commit();
     } catch (const DbError &e) {
         ProgressBar1->setVisible(false);

@@ -61,10 +61,15 @@ QString DecimalText(double value)
 
 QString NotAFloatMessage(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QStringLiteral("\"%1\"不是有效数字!").arg(text);
 }
 
 QString NotAnIntegerMessage(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return QStringLiteral("\"%1\"不是有效整数!").arg(text);
+}
+
+QString AtRowAndColumn(int row, const QString &column, const QString &message)
+{
+    return QStringLiteral("第%1行%2").arg(row).arg(column) + message;
 }

@@ -16,6 +16,10 @@ bool ParseWholeNumber(const QString &text, qint64 &value);
 // so that it passes ParseDecimal again (0.00001, not 1e-05).
 QString DecimalText(double value);
 
-// What the program says about a typed text that is no number of the field's kind.
+// What the program says about a typed text that is no number of the field's kind, in the
+// user's words ("24盒"不是有效数字!); a caller that knows the row and column puts them before it.
 QString NotAFloatMessage(const QString &text);
 QString NotAnIntegerMessage(const QString &text);
+// Such a message with the row (from 1) and the column where the text stands, so that the
+// user finds it: 第3行库存转剂量"24盒"不是有效数字!
+QString AtRowAndColumn(int row, const QString &column, const QString &message);

@@ -1,5 +1,8 @@
 #include "foundation/filedialogs.h"
 
+#include "foundation/screenhost.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -34,4 +37,14 @@ IFileDialogs &FileDialogs()
 void SetFileDialogs(IFileDialogs *dialogs)
 {
     g_dialogs = dialogs;
+}
+
+QString SaveNameWithExtension(const QString &path, const QString &extension)
+{
+    return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
+}
+
+void TellSavedAt(const QString &path)
+{
+    SetHostStatusText(2, QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(path)));
 }

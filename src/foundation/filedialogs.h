@@ -20,3 +20,10 @@ public:
 IFileDialogs &FileDialogs();
 // Installs the dialogs (not owned); nullptr restores the widget dialogs.
 void SetFileDialogs(IFileDialogs *dialogs);
+
+// A name the user typed for a file to save, with the extension of what is saved (".xlsx")
+// added when the name lacks it, so that the file opens with its program.
+QString SaveNameWithExtension(const QString &path, const QString &extension);
+// Tells in the main window's status bar where a file was saved, so that a save needs no
+// extra click to be confirmed.
+void TellSavedAt(const QString &path);

@@ -1,5 +1,6 @@
 #include "foundation/logini.h"
 
+#include "foundation/decimaltext.h"
 #include "foundation/session.h"
 #include "platform/inifile.h"
 
@@ -16,7 +17,7 @@ static int strictInt(const QString &v)
     bool ok = false;
     const int n = v.trimmed().toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(v).toStdString());
+        throw std::runtime_error(NotAnIntegerMessage(v).toStdString());
     return n;
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/messages.h"
 
+#include "foundation/decimaltext.h"
 #include "foundation/modal.h"
 #include "foundation/screenhost.h"
 
@@ -208,8 +209,7 @@ void ShowErrorByMode(const QString &text, const QString &mode)
         bool ok = false;
         const int secs = LoginIniCWXSSJ.trimmed().toInt(&ok);
         if (!ok)
-            throw std::runtime_error(
-                QStringLiteral("'%1' is not a valid integer value").arg(LoginIniCWXSSJ).toStdString());
+            throw std::runtime_error(NotAnIntegerMessage(LoginIniCWXSSJ).toStdString());
         ShowTimedMessage(HostWindow(), text, QStringLiteral("0"), secs);
     }
 }

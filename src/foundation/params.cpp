@@ -1,6 +1,7 @@
 #include "foundation/params.h"
 
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/receiptamounts.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
@@ -49,7 +50,7 @@ static int strictInt(const QString &v)
     bool ok = false;
     const int n = v.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(v).toStdString());
+        throw std::runtime_error(NotAnIntegerMessage(v).toStdString());
     return n;
 }
 

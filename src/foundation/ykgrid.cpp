@@ -93,7 +93,7 @@ QString refusalText(FieldKind kind, const QString &text)
     case FieldKind::LargeInt:
         return NotAnIntegerMessage(text);
     case FieldKind::Date:
-        return QStringLiteral("'%1' is not a valid date").arg(text);
+        return QStringLiteral("\"%1\"不是有效日期!").arg(text);
     default:
         return NotAFloatMessage(text);
     }
@@ -290,7 +290,9 @@ public:
         if (!ok) {
             // Said at once: a text that silently vanished would only come back as an empty field at saving.
             g->m_editRefused = true;
-            ShowError(refusalText(kind, text));
+            // A title of several levels ("购进价|金额") reads as one name.
+            ShowError(
+                AtRowAndColumn(idx.row() + 1, QString(c.Title).remove(QLatin1Char('|')), refusalText(kind, text)));
             return false;
         }
         g->m_ds->SetValue(idx.row(), f, v);

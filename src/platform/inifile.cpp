@@ -278,7 +278,7 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int def) c
     bool ok = false;
     const int v = e->value.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(e->value).toStdString());
+        throw std::runtime_error(QStringLiteral("\"%1\"不是有效整数!").arg(e->value).toStdString());
     return v;
 }
 

@@ -284,11 +284,11 @@ void TFrmBB_FORM::BtnExportClick()
     const std::optional<QList<TReportParam>> params = CollectParams();
     if (!params)
         return;
-    const QString path =
-        FileDialogs().getSaveFileName(this, QStringLiteral("导出"), m_report->name + QStringLiteral(".xlsx"),
-                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    QString path = FileDialogs().getSaveFileName(this, QStringLiteral("导出"), m_report->name + QStringLiteral(".xlsx"),
+                                                 QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
+    path = SaveNameWithExtension(path, QStringLiteral(".xlsx"));
     try {
         const ReportDataSet data = RunCustomReportData(*m_report, *params, true);
         Sheet sheet(m_report->name.left(31));
@@ -305,11 +305,12 @@ void TFrmBB_FORM::BtnExportClick()
         struct HideDialog {
             ~HideDialog() { AbortDialog().Hide(); }
         } hide;
-        SaveSheetAsXlsx(sheet, path, [](int done, int total) {
-            AbortDialog().Progress(done, total);
-            AbortDialog().ProcessMessages();
-            return !PrintAborted;
-        });
+        if (SaveSheetAsXlsx(sheet, path, [](int done, int total) {
+                AbortDialog().Progress(done, total);
+                AbortDialog().ProcessMessages();
+                return !PrintAborted;
+            }))
+            TellSavedAt(path);
     } catch (const CustomReportError &e) {
         ShowReportError(e);
     } catch (const PrintCancelled &) {

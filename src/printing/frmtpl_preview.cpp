@@ -521,14 +521,16 @@ void TFrm_Tpl_Preview::TlBtnRefreshClick()
 
 void TFrm_Tpl_Preview::TlBtnExportClick()
 {
-    const QString path = FileDialogs().getSaveFileName(this, QStringLiteral("结果导出"), QString(),
-                                                       QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    QString path = FileDialogs().getSaveFileName(this, QStringLiteral("结果导出"), QString(),
+                                                 QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
+    path = SaveNameWithExtension(path, QStringLiteral(".xlsx"));
     // A failed export changes nothing and says nothing, as the report's own export did.
     try {
         LongJob job;
-        SaveSheetAsXlsx(m_mirror, path, [&job](int, int) { return !job.Cancelled(); });
+        if (SaveSheetAsXlsx(m_mirror, path, [&job](int, int) { return !job.Cancelled(); }))
+            TellSavedAt(path);
     } catch (const std::exception &) {
     }
 }

@@ -161,7 +161,14 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
         for (int c = 0; c < columns; ++c) {
             SheetStyle s = cell;
             s.hAlign = SheetHAlign::Right;
-            WriteExportCell(sheet, row, c, grid.footerText(f, shown.at(c)), kinds.at(c), s);
+            // A count of rows is a number whatever its column holds (a date, a name).
+            ExportColumn kind = kinds.at(c);
+            const QList<YkGridFooter> &footers = grid.column(shown.at(c)).Footers;
+            if (f < footers.size() && footers.at(f).kind == YkGridFooter::Count) {
+                kind.number = true;
+                kind.format = DecimalsFormat(0);
+            }
+            WriteExportCell(sheet, row, c, grid.footerText(f, shown.at(c)), kind, s);
         }
     }
     if (!texts.Footer1.trimmed().isEmpty())
@@ -774,9 +781,7 @@ void TfrmPrintGrid::BtnSaveClick()
                                                  QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return;
-    // A name typed without the extension gets the workbook's.
-    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
+    path = SaveNameWithExtension(path, QStringLiteral(".xlsx"));
     PrintAborted = false;
     bool saved = false;
     {
@@ -796,9 +801,8 @@ void TfrmPrintGrid::BtnSaveClick()
             return;
         }
     }
-    // Told in the status bar, so that a save needs no extra click.
     if (saved)
-        SetHostStatusText(2, QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(path)));
+        TellSavedAt(path);
 }
 
 void PrintGrid(YkGrid *Grid, const QString &Title, const QString &Subtitle, const QString &Footer1,

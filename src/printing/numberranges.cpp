@@ -1,5 +1,6 @@
 #include "printing/numberranges.h"
 
+#include "foundation/decimaltext.h"
 #include "foundation/money.h"
 
 namespace {
@@ -12,7 +13,7 @@ qint64 WholeNumberOf(const QString &text)
         ok = ok && c.isDigit() && c.unicode() < 128;
     const qint64 n = ok ? t.toLongLong(&ok) : 0;
     if (!ok)
-        throw NumberRangeError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw NumberRangeError(NotAnIntegerMessage(text));
     return n;
 }
 
@@ -21,7 +22,7 @@ double QuantityOf(const QVariant &quantity)
     bool ok = quantity.isValid() && !quantity.isNull();
     const double q = ok ? quantity.toDouble(&ok) : 0;
     if (!ok)
-        throw NumberRangeError(QStringLiteral("'%1' is not a valid number").arg(quantity.toString()));
+        throw NumberRangeError(NotAFloatMessage(quantity.toString()));
     return RoundQuantity(q);
 }
 

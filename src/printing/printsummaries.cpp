@@ -212,7 +212,7 @@ void PrintReceiptSummary(const QString &RKDH00List)
     page.title = QStringLiteral("入 库 单 汇 总 表 ");
     page.request = QStringLiteral("财务科：以下药品已采购入库，请予以付款：");
     page.numbersCaption = QStringLiteral("入库单号：");
-    page.numbers = RKDH00List;
+    page.numbers = numbers;
     page.className = className;
     page.payeeCaption = QStringLiteral("收款单位:");
     page.supplier = supplier;
@@ -252,7 +252,7 @@ void PrintReturnSummary(const QString &YPQLDHList)
     page.title = QStringLiteral("退 货 单 汇 总 表");
     page.request = QStringLiteral("财务科：以下药品已退货出库，请予以扣减：");
     page.numbersCaption = QStringLiteral("退货单号：");
-    page.numbers = YPQLDHList;
+    page.numbers = numbers;
     page.className = className;
     page.payeeCaption = QStringLiteral("供货单位:");
     page.supplier = SupplierOf(supplierCode);

@@ -107,7 +107,17 @@ void TfrmYK_CGDJH::buildLines()
         RunHandler([&] { gridKey(e, handled); });
         return handled;
     };
-    WalkLines(g, PlanLinesWalk());
+    LineWalk walk = PlanLinesWalk();
+    // A line without its drug stays on the drug: the letters typed next are its look-up,
+    // not a quantity.
+    walk.next = [this](const QString &field) {
+        const int row = QueryCGJHMX->RecNo();
+        if (field == QLatin1String("YPMC00") &&
+            (row < 0 || QueryCGJHMX->Value(row, QStringLiteral("YPMC00")).toString().trimmed().isEmpty()))
+            return QStringLiteral("YPMC00");
+        return QString();
+    };
+    WalkLines(g, walk);
 }
 
 void TfrmYK_CGDJH::startLine()

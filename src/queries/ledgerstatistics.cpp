@@ -521,9 +521,11 @@ void TfrmLedgerStatistics::TbtnOutputClick()
         return;
     }
     // A chart leaves as a picture.
-    const QString path =
+    QString path =
         FileDialogs().getSaveFileName(this, QStringLiteral("导出"), QString(), QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
-    chart->grab().save(path, "PNG");
+    path = SaveNameWithExtension(path, QStringLiteral(".png"));
+    if (chart->grab().save(path, "PNG"))
+        TellSavedAt(path);
 }

@@ -23,6 +23,13 @@
 
 namespace {
 
+// A moment of the period as printed: the date, then the time, apart (the statement
+// compares them run together).
+QString shownMoment(const QueryPeriod &p, bool start)
+{
+    return start ? p.StartDate + QLatin1Char(' ') + p.StartTime : p.EndDate + QLatin1Char(' ') + p.EndTime;
+}
+
 struct PriceInfoColumn {
     const char *field;
     QString title;
@@ -387,8 +394,9 @@ void TfrmYK_YPTJXXCX::BtnPrintClick()
     }
     GridPageTexts texts;
     texts.Title = HospitalFullName + QStringLiteral("药品调价信息");
-    texts.HeaderLeft = QStringLiteral("调价部门:") + SessionDeptName + QStringLiteral("  日期:") + p.T1() +
-                       QStringLiteral(" 至 ") + p.T2() + QStringLiteral("    ") + conditionText();
+    texts.HeaderLeft = QStringLiteral("调价部门:") + SessionDeptName + QStringLiteral("  日期:") +
+                       shownMoment(p, true) + QStringLiteral(" 至 ") + shownMoment(p, false) + QStringLiteral("    ") +
+                       conditionText();
     if (IsSite(Site::S4))
         texts.FooterLeft = QStringLiteral("财务科长：       审核：     会计：     操作员:") + SessionEmployeeName +
                            QStringLiteral("  保管员：     ");
@@ -414,7 +422,8 @@ void TfrmYK_YPTJXXCX::BtnSpecialPrintClick()
         return;
     }
     const QString condition = QStringLiteral("调价部门:") + SessionDeptName + QStringLiteral("            日期:") +
-                              p.T1() + QStringLiteral(" 至 ") + p.T2() + QStringLiteral("      ") + conditionText();
+                              shownMoment(p, true) + QStringLiteral(" 至 ") + shownMoment(p, false) +
+                              QStringLiteral("      ") + conditionText();
     const QString footer =
         IsSite(Site::S4)
             ? QStringLiteral("财务科：         药剂科：         药库（药房）经办：          会计：          制表人:") +

@@ -2,6 +2,7 @@
 
 #include "foundation/basescreens.h"
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/frmabout.h"
 #include "foundation/frmoptions.h"
 #include "foundation/messages.h"
@@ -301,7 +302,7 @@ void TfrmMain::runIdentityChecks()
     const int persons = setting.toInt(&ok);
     // A setting that is no number must not open the statistics unchecked.
     if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(setting).toStdString());
+        throw std::runtime_error(NotAnIntegerMessage(setting).toStdString());
     if (persons > 10) // the confirmers are held in ten places: more are refused, not cut short
         throw std::runtime_error(QStringLiteral("确认人数不能超过10个！").toStdString());
     QList<int> accepted;

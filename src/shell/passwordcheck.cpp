@@ -2,6 +2,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
+#include "foundation/decimaltext.h"
 #include "foundation/logini.h"
 #include "foundation/messages.h"
 #include "foundation/modal.h"
@@ -135,8 +136,7 @@ bool CheckPasswordValidity()
             bool ok = false;
             period = q.value(0).toString().trimmed().toInt(&ok);
             if (!ok)
-                throw std::runtime_error(
-                    QStringLiteral("'%1' is not a valid integer value").arg(q.value(0).toString()).toStdString());
+                throw std::runtime_error(NotAnIntegerMessage(q.value(0).toString()).toStdString());
         }
     }
     if (period == 0)
@@ -151,7 +151,7 @@ bool CheckPasswordValidity()
     if (!confirmed.isEmpty()) {
         const QDate date = QDate::fromString(confirmed, QStringLiteral("yyyyMMdd"));
         if (!date.isValid())
-            throw std::runtime_error(QStringLiteral("'%1' is not a valid date").arg(confirmed).toStdString());
+            throw std::runtime_error(QStringLiteral("\"%1\"不是有效日期!").arg(confirmed).toStdString());
         if (period > date.daysTo(WorkstationNow().date()))
             return true;
     }

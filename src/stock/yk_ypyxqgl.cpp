@@ -3,6 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
+#include "foundation/decimaltext.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
@@ -123,7 +124,7 @@ void TfrmYK_YPYXQGL::FormShow()
         bool ok = false;
         const int days = text.toInt(&ok);
         if (!ok)
-            throw std::runtime_error(("'" + text + "' is not a valid integer value").toStdString());
+            throw std::runtime_error(NotAnIntegerMessage(text).toStdString());
         StartDate->setDate(today.addDays(days));
         edStartDate->setDate(today);
         edEndDate->setDate(StartDate->date());

@@ -641,11 +641,13 @@ void TfrmYK_YPZYCX::TBtnOutputClick()
     }
     if (!any)
         return;
-    const QString path =
+    QString path =
         FileDialogs().getSaveFileName(this, QStringLiteral("保存"), QString(), QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;
-    SaveSheetAsXlsx(sheet, path);
+    path = SaveNameWithExtension(path, QStringLiteral(".xlsx"));
+    if (SaveSheetAsXlsx(sheet, path))
+        TellSavedAt(path);
 }
 
 void TfrmYK_YPZYCX::FormKeyDown(int &key, Qt::KeyboardModifiers shift)

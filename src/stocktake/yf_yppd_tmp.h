@@ -25,6 +25,9 @@ public:
 protected:
     QStringList LinesSql() const override;
     void ScreenShown() override;
+    // A take narrowed to a class shows its pharmacology and dosage form, or 全部 where it
+    // was not narrowed further.
+    bool ShowsEmptyScopeNames() const override { return false; }
     // Add: a new typed line at the end.
     void NewDocument() override;
     void EditModeChanged(int mode) override;

@@ -3,6 +3,7 @@
 #include "foundation/db.h"
 #include "foundation/dbgridehagent.h"
 #include "foundation/gridroutines.h"
+#include "foundation/handlerframe.h"
 #include "foundation/identitycheck.h"
 #include "foundation/messages.h"
 #include "foundation/money.h"
@@ -125,6 +126,18 @@ void TfrmYK_YPZLPDSH::Refresh()
 void TfrmYK_YPZLPDSH::FormActivate()
 {
     TfrmOperateModel::FormActivate();
+    RunHandler([this] {
+        if (takeCancelled())
+            Refresh();
+    });
+}
+
+bool TfrmYK_YPZLPDSH::takeCancelled()
+{
+    if (Take->Number() == 0)
+        return false;
+    QSqlQuery q = His().exec(QStringLiteral("SELECT 1 FROM YK_YPPD00 WHERE YPPDPC=?"), {Take->Number()});
+    return !q.next();
 }
 
 void TfrmYK_YPZLPDSH::TBtnLocateClick()
@@ -144,6 +157,11 @@ void TfrmYK_YPZLPDSH::ScreenShown()
 
 void TfrmYK_YPZLPDSH::TBtnConfirmClick()
 {
+    if (takeCancelled()) {
+        ShowError(QStringLiteral("该盘点单已经被取消了,不能再确认."));
+        Refresh();
+        return;
+    }
     if (!AskYesNo(QStringLiteral("该次盘点结果将被确认,是否继续?"), AskCaption) || Take->IsConfirmed())
         return;
     QSqlQuery open = His().exec(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE YPPDPC=? AND SJSL00 IS NULL"),

@@ -14,7 +14,8 @@ public:
     void TBtnConfirmClick();
     void TBtnLocateClick();
     void TBtnOptionClick();
-    // One take is shown, not a list to choose from: no selection hint.
+    // One take is shown, not a list to choose from: no selection hint. A take another
+    // workstation cancelled meanwhile gives way to what the store has now.
     void FormActivate() override;
 
     TTakeView *Take;
@@ -34,4 +35,8 @@ protected:
     void LoadLines() override {}
     void ScreenShown() override;
     void PrintNote(const QString &number) override;
+
+private:
+    // The shown take is gone: another workstation cancelled it.
+    bool takeCancelled();
 };

@@ -179,6 +179,84 @@ private Q_SLOTS:
                  QStringLiteral("01"));
     }
 
+    // Saved from the tool bar (or Alt+S) while the name field still has the focus: the
+    // initials follow the name saved.
+    void saveTakesTheInitialsOfTheNameSaved()
+    {
+        open({{"01", "01", "1"}});
+        screen->TreeView1->setCurrentItem(node(QStringLiteral("01")));
+        screen->TBtnEditClick();
+        screen->edtCJYLMC->setText(QStringLiteral("抗菌药"));
+        screen->TBtnSaveClick();
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join('|')));
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT CJYLMC||' '||PYSM00 FROM BM_CJYLBM WHERE CJYLBH='01'")).toString(),
+            QStringLiteral("抗菌药 KJY"));
+        // Initials typed after the name's were drawn stay.
+        screen->TBtnEditClick();
+        screen->edtCJYLMC->setText(QStringLiteral("抗生素"));
+        screen->edtCJYLMCExit();
+        screen->edtPYSM00->setText(QStringLiteral("KSS1"));
+        screen->TBtnSaveClick();
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT PYSM00 FROM BM_CJYLBM WHERE CJYLBH='01'")).toString(),
+                 QStringLiteral("KSS1"));
+    }
+
+    // A code typed for a class is two digits after its parent's and unique in the drug
+    // class; otherwise nothing is written and the screen stays in its mode.
+    void codeCheckedOnEntry_data()
+    {
+        QTest::addColumn<QString>("under"); // the node selected: a code, or empty for the second pharmacology
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("letters") << "" << true << "01A"
+                                 << "编码\"01A\"应为两位数字!";
+        QTest::newRow("one digit") << "" << true << "3"
+                                   << "编码\"3\"应为两位数字!";
+        QTest::newRow("a code of the drug class") << "" << true << "01"
+                                                  << "编码\"01\"重复!";
+        QTest::newRow("under another parent") << "01" << true << "0201"
+                                              << "编码\"0201\"应为上级编码\"01\"后加两位数字!";
+        QTest::newRow("changed to a code in use") << "02" << false << "01"
+                                                  << "编码\"01\"重复!";
+    }
+    void codeCheckedOnEntry()
+    {
+        QFETCH(QString, under);
+        QFETCH(bool, adding);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        open({{"01", "01", "1"}, {"01", "02", "1"}});
+        screen->TreeView1->setCurrentItem(under.isEmpty() ? pharmacology(1) : node(under));
+        if (adding)
+            screen->TBtnAddClick();
+        else
+            screen->TBtnEditClick();
+        screen->edtCJYLBH->setText(code);
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{message});
+        QCOMPARE(screen->EditMode, adding ? 1 : 2);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(CJYLBH, ',' ORDER BY CJYLBH) FROM BM_CJYLBM"))
+                     .toString(),
+                 QStringLiteral("01,02"));
+    }
+
+    // A branch with drugs filed under any of its classes stays, and the message says how
+    // many drugs would point at nothing.
+    void branchWithDrugsStays()
+    {
+        open({{"01", "01", "0"}, {"01", "0101", "1"}, {"01", "02", "1"}});
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET CYLLSH=(SELECT LSH000 FROM BM_CJYLBM WHERE CJYLBH='0101')"
+                                   " WHERE YPNM00 IN (1,2)"));
+        screen->TreeView1->setCurrentItem(node(QStringLiteral("01")));
+        f.prompter->answer({true});
+        screen->TBtnDeleteClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("该药理及其子药理已有2种药品使用,不能删除!"));
+        QCOMPARE(f.count(QStringLiteral("BM_CJYLBM")), 3);
+        QVERIFY(node(QStringLiteral("0101")));
+    }
+
     void allClassesGiveAnEmptyTree()
     {
         open({{"01", "01", "1"}});

@@ -4,11 +4,18 @@
 #include "../requisition/entryfixture.h"
 #include "catalogue/yk_dictionaries.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/gridroutines.h"
+#include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 class TestDictionaries : public QObject
 {
@@ -210,6 +217,140 @@ private Q_SLOTS:
         QCOMPARE(q->Value(q->RecordCount() - 1, QStringLiteral("GHDWNM")).toInt(), 10000 + next);
     }
 
+    // A supplier saved with Enter carries the number the database gave it, so that a
+    // correction in the same session updates that row.
+    void supplierCorrectedAfterEnter()
+    {
+        show<TfrmYK_GHDW>();
+        ClickControl(screen, QStringLiteral("TBtnAdd"));
+        typeName(QStringLiteral("澄岭医药公司"));
+        toLastColumn();
+        screen->GridEnter();
+        YkQuery *q = screen->Query1;
+        const int saved = q->RecordCount() - 2;
+        const int number = f.db->adminValue(QStringLiteral("SELECT GHDWNM FROM BM_YPGHDW WHERE GHDWMC=?"),
+                                            {QStringLiteral("澄岭医药公司")})
+                               .toInt();
+        QCOMPARE(q->Value(saved, QStringLiteral("GHDWNM")).toInt(), number);
+        q->SetValue(saved, QStringLiteral("GHDWDH"), QStringLiteral("0571-8800999"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPGHDW"), QStringLiteral("GHDWNM=") + QString::number(number) +
+                                                        QStringLiteral(" AND GHDWDH='0571-8800999'")),
+                 1);
+        QCOMPARE(count(QStringLiteral("BM_YPGHDW"), QStringLiteral("GHDWMC='澄岭医药公司'")), 1);
+    }
+
+    // A row another workstation deleted after the list was read: the change is not
+    // "saved" into nothing; the user is told and the screen stays in its mode.
+    void rowDeletedElsewhereIsNotSaved()
+    {
+        show<TfrmYK_DW>();
+        screen->Query1->SetRecNo(2);
+        ClickControl(screen, QStringLiteral("TBtnEdit"));
+        typeName(QStringLiteral("支装"));
+        QSqlDatabase other = f.db->openWorkstation(QStringLiteral("second"));
+        QSqlQuery gone(other);
+        QVERIFY(gone.exec(QStringLiteral("DELETE FROM BM_YPDW00 WHERE YPDWBH='03'")));
+        QCOMPARE(gone.numRowsAffected(), 1);
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QCOMPARE(f.prompter->last(), QStringLiteral("编码\"03\"已被其他操作员修改或删除,请刷新后重新修改!"));
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(count(QStringLiteral("BM_YPDW00"), QStringLiteral("YPDWMC='支装'")), 0);
+        gone = QSqlQuery();
+        other.close();
+    }
+
+    // A code that drugs use is neither deleted nor re-coded; the message says how many
+    // drugs use it. recode empty: delete.
+    void codeInUseStays_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("recode");
+        QTest::addColumn<QString>("users");
+        QTest::newRow("dosage form deleted") << "JX"
+                                             << "05"
+                                             << ""
+                                             << "LBBH00='0' AND JXBH00='05'";
+        QTest::newRow("dosage form re-coded") << "JX"
+                                              << "01"
+                                              << "19"
+                                              << "LBBH00='0' AND JXBH00='01'";
+        QTest::newRow("pharmacology deleted") << "YL"
+                                              << "02"
+                                              << ""
+                                              << "LBBH00='0' AND YLBH00='02'";
+        QTest::newRow("pharmacology re-coded") << "YL"
+                                               << "08"
+                                               << "88"
+                                               << "LBBH00='0' AND YLBH00='08'";
+        QTest::newRow("manufacturer re-coded") << "SCCJ"
+                                               << "000001"
+                                               << "000091"
+                                               << "SCCJBH='000001'";
+    }
+    void codeInUseStays()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, code);
+        QFETCH(QString, recode);
+        QFETCH(QString, users);
+        if (form == QLatin1String("JX"))
+            show<TfrmYK_YPJXWH>();
+        else if (form == QLatin1String("YL"))
+            show<TfrmYK_YPYLWH>();
+        else
+            show<TfrmYK_SCCJ>();
+        if (screen->ECmb_YPLB)
+            screen->ECmb_YPLB->SetItemIndex(0);
+        const int used = count(QStringLiteral("BM_YD0000"), users);
+        QVERIFY(used > 0);
+        YkQuery *q = screen->Query1;
+        const QString field = screen->Member().codeField;
+        for (int row = 0; row < q->RecordCount(); ++row)
+            if (q->Value(row, field).toString() == code)
+                q->SetRecNo(row);
+        QCOMPARE(q->FieldValue(field).toString(), code);
+        const int rows = count(screen->Member().table);
+        if (recode.isEmpty()) {
+            f.prompter->answer({true});
+            ClickControl(screen, QStringLiteral("TBtnDelete"));
+        } else {
+            ClickControl(screen, QStringLiteral("TBtnEdit"));
+            q->SetValue(q->RecNo(), field, recode);
+            ClickControl(screen, QStringLiteral("TBtnSave"));
+        }
+        QCOMPARE(f.prompter->last(), QStringLiteral("编码\"") + code + QStringLiteral("\"已有") +
+                                         QString::number(used) + QStringLiteral("种药品使用,不能") +
+                                         (recode.isEmpty() ? QStringLiteral("删除!") : QStringLiteral("修改编码!")));
+        QCOMPARE(count(screen->Member().table), rows);
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), users), used);
+    }
+
+    // A code no drug uses may still be re-coded and deleted.
+    void unusedCodeGoes()
+    {
+        show<TfrmYK_YPJXWH>();
+        screen->ECmb_YPLB->SetItemIndex(0);
+        YkQuery *q = screen->Query1;
+        for (int row = 0; row < q->RecordCount(); ++row)
+            if (q->Value(row, QStringLiteral("JXBH00")).toString() == QLatin1String("06"))
+                q->SetRecNo(row);
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET JXBH00='01' WHERE LBBH00='0' AND JXBH00='06'"));
+        ClickControl(screen, QStringLiteral("TBtnEdit"));
+        q->SetValue(q->RecNo(), QStringLiteral("JXBH00"), QStringLiteral("16"));
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY(f.prompter->texts().isEmpty());
+        QCOMPARE(count(QStringLiteral("BM_YPJX00"), QStringLiteral("LBBH00='0' AND JXBH00='16'")), 1);
+        for (int row = 0; row < q->RecordCount(); ++row)
+            if (q->Value(row, QStringLiteral("JXBH00")).toString() == QLatin1String("16"))
+                q->SetRecNo(row);
+        f.prompter->answer({true});
+        ClickControl(screen, QStringLiteral("TBtnDelete"));
+        QCOMPARE(count(QStringLiteral("BM_YPJX00"), QStringLiteral("LBBH00='0' AND JXBH00='16'")), 0);
+    }
+
     void deleteAsksFirst()
     {
         show<TfrmYK_DW>();
@@ -255,6 +396,34 @@ private Q_SLOTS:
         QFETCH(QString, store);
         QFETCH(int, index);
         QCOMPARE(TfrmYK_YPJXWH::CategoryIndexForStore(store), index);
+    }
+
+    // The dosage-form screen stores the user's columns after the chooser closes and
+    // applies them when it is shown again.
+    void dosageFormKeepsTheUsersLayout()
+    {
+        show<TfrmYK_YPJXWH>();
+        SetModalRunner([](QDialog *d) {
+            QListWidget *shown = d->findChild<QListWidget *>(QStringLiteral("LstShown"));
+            for (int i = 0; i < shown->count(); ++i)
+                if (shown->item(i)->text() == QStringLiteral("五笔首码"))
+                    shown->setCurrentRow(i);
+            d->findChild<QPushButton *>(QStringLiteral("BtnRemove"))->click();
+            d->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
+            return d->result();
+        });
+        screen->TBtnOptionClick();
+        SetModalRunner({});
+        QCOMPARE(count(QStringLiteral("XT_ZDYLXS"),
+                       QStringLiteral("CTMC00='frmYK_YPJXWH' AND DLXTMC='药库管理系统' AND FLDNME='WBSM00' AND "
+                                      "SFXS00='N'")),
+                 1);
+        delete screen;
+        show<TfrmYK_YPJXWH>();
+        const int wb = FindColumnIndex(screen->DBGridEh1, QStringLiteral("WBSM00"));
+        QVERIFY(wb >= 0);
+        QVERIFY(!screen->DBGridEh1->column(wb).Visible);
+        QVERIFY(screen->DBGridEh1->column(FindColumnIndex(screen->DBGridEh1, QStringLiteral("PYSM00"))).Visible);
     }
 
     void categoryMarkupOnly()

@@ -78,6 +78,157 @@ private Q_SLOTS:
         w.close();
     }
 
+    // Real drug names with the initials a pharmacist types for them: herb words and
+    // 重酒石酸 read as in the pharmacy, whatever a general phrase list says.
+    void pharmacistInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("参麦注射液") << QStringLiteral("参麦注射液") << QStringLiteral("SMZSY");
+        QTest::newRow("芪参益气颗粒") << QStringLiteral("芪参益气颗粒") << QStringLiteral("QSYQKL");
+        QTest::newRow("重酒石酸间羟胺注射液") << QStringLiteral("重酒石酸间羟胺注射液") << QStringLiteral("CJSSJQAZSY");
+        QTest::newRow("复方丹参滴丸") << QStringLiteral("复方丹参滴丸") << QStringLiteral("FFDSDW");
+        QTest::newRow("参松养心胶囊") << QStringLiteral("参松养心胶囊") << QStringLiteral("SSYXJN");
+        QTest::newRow("参附注射液") << QStringLiteral("参附注射液") << QStringLiteral("SFZSY");
+        QTest::newRow("参芪扶正注射液") << QStringLiteral("参芪扶正注射液") << QStringLiteral("SQFZZSY");
+        QTest::newRow("参苓白术散") << QStringLiteral("参苓白术散") << QStringLiteral("SLBZS");
+        QTest::newRow("人参归脾丸") << QStringLiteral("人参归脾丸") << QStringLiteral("RSGPW");
+        QTest::newRow("西洋参") << QStringLiteral("西洋参") << QStringLiteral("XYS");
+        QTest::newRow("阿莫西林胶囊") << QStringLiteral("阿莫西林胶囊") << QStringLiteral("AMXLJN");
+        QTest::newRow("头孢呋辛酯片") << QStringLiteral("头孢呋辛酯片") << QStringLiteral("TBFXZP");
+        QTest::newRow("盐酸二甲双胍片") << QStringLiteral("盐酸二甲双胍片") << QStringLiteral("YSEJSGP");
+        QTest::newRow("硝苯地平缓释片") << QStringLiteral("硝苯地平缓释片") << QStringLiteral("XBDPHSP");
+        QTest::newRow("氯化钠注射液") << QStringLiteral("氯化钠注射液") << QStringLiteral("LHNZSY");
+        QTest::newRow("葡萄糖注射液") << QStringLiteral("葡萄糖注射液") << QStringLiteral("PTTZSY");
+        QTest::newRow("重组人胰岛素注射液") << QStringLiteral("重组人胰岛素注射液") << QStringLiteral("CZRYDSZSY");
+        QTest::newRow("六味地黄丸") << QStringLiteral("六味地黄丸") << QStringLiteral("LWDHW");
+        QTest::newRow("藿香正气水") << QStringLiteral("藿香正气水") << QStringLiteral("HXZQS");
+        QTest::newRow("银翘解毒片") << QStringLiteral("银翘解毒片") << QStringLiteral("YQJDP");
+        QTest::newRow("板蓝根颗粒") << QStringLiteral("板蓝根颗粒") << QStringLiteral("BLGKL");
+        QTest::newRow("复方甘草片") << QStringLiteral("复方甘草片") << QStringLiteral("FFGCP");
+        QTest::newRow("血塞通注射液") << QStringLiteral("血塞通注射液") << QStringLiteral("XSTZSY");
+        QTest::newRow("地塞米松磷酸钠注射液") << QStringLiteral("地塞米松磷酸钠注射液") << QStringLiteral("DSMSLSNZSY");
+        QTest::newRow("硫酸阿托品注射液") << QStringLiteral("硫酸阿托品注射液") << QStringLiteral("LSATPZSY");
+        QTest::newRow("苯磺酸氨氯地平片") << QStringLiteral("苯磺酸氨氯地平片") << QStringLiteral("BHSALDPP");
+        QTest::newRow("盐酸左氧氟沙星注射液") << QStringLiteral("盐酸左氧氟沙星注射液") << QStringLiteral("YSZYFSXZSY");
+        QTest::newRow("维生素B6片") << QStringLiteral("维生素B6片") << QStringLiteral("WSSB6P");
+        QTest::newRow("华法林钠片") << QStringLiteral("华法林钠片") << QStringLiteral("HFLNP");
+        QTest::newRow("阿司匹林肠溶片") << QStringLiteral("阿司匹林肠溶片") << QStringLiteral("ASPLCRP");
+        QTest::newRow("单硝酸异山梨酯片") << QStringLiteral("单硝酸异山梨酯片") << QStringLiteral("DXSYSLZP");
+        QTest::newRow("银杏叶片") << QStringLiteral("银杏叶片") << QStringLiteral("YXYP");
+        QTest::newRow("脑心通胶囊") << QStringLiteral("脑心通胶囊") << QStringLiteral("NXTJN");
+        QTest::newRow("白术") << QStringLiteral("白术") << QStringLiteral("BZ");
+        QTest::newRow("苍术") << QStringLiteral("苍术") << QStringLiteral("CZ");
+        QTest::newRow("葛根芩连片") << QStringLiteral("葛根芩连片") << QStringLiteral("GGQLP");
+        QTest::newRow("蛤蚧定喘丸") << QStringLiteral("蛤蚧定喘丸") << QStringLiteral("GJDCW");
+        QTest::newRow("小儿氨酚黄那敏颗粒") << QStringLiteral("小儿氨酚黄那敏颗粒") << QStringLiteral("XEAFHNMKL");
+        QTest::newRow("盐酸氨溴索口服溶液") << QStringLiteral("盐酸氨溴索口服溶液") << QStringLiteral("YSAXSKFRY");
+        QTest::newRow("党参") << QStringLiteral("党参") << QStringLiteral("DS");
+        QTest::newRow("丹参注射液") << QStringLiteral("丹参注射液") << QStringLiteral("DSZSY");
+        QTest::newRow("玄参") << QStringLiteral("玄参") << QStringLiteral("XS");
+        QTest::newRow("沙参") << QStringLiteral("沙参") << QStringLiteral("SS");
+        QTest::newRow("红参") << QStringLiteral("红参") << QStringLiteral("HS");
+        QTest::newRow("生晒参") << QStringLiteral("生晒参") << QStringLiteral("SSS");
+        QTest::newRow("参芎葡萄糖注射液") << QStringLiteral("参芎葡萄糖注射液") << QStringLiteral("SXPTTZSY");
+        QTest::newRow("参精止渴丸") << QStringLiteral("参精止渴丸") << QStringLiteral("SJZKW");
+        QTest::newRow("参茸固本片") << QStringLiteral("参茸固本片") << QStringLiteral("SRGBP");
+        QTest::newRow("参桂胶囊") << QStringLiteral("参桂胶囊") << QStringLiteral("SGJN");
+        QTest::newRow("益心舒胶囊") << QStringLiteral("益心舒胶囊") << QStringLiteral("YXSJN");
+        QTest::newRow("乳酸左氧氟沙星片") << QStringLiteral("乳酸左氧氟沙星片") << QStringLiteral("RSZYFSXP");
+        QTest::newRow("重酒石酸去甲肾上腺素注射液")
+            << QStringLiteral("重酒石酸去甲肾上腺素注射液") << QStringLiteral("CJSSQJSSXSZSY");
+        QTest::newRow("重酒石酸卡巴拉汀胶囊") << QStringLiteral("重酒石酸卡巴拉汀胶囊") << QStringLiteral("CJSSKBLTJN");
+        QTest::newRow("厚朴") << QStringLiteral("厚朴") << QStringLiteral("HP");
+        QTest::newRow("苦参片") << QStringLiteral("苦参片") << QStringLiteral("KSP");
+        QTest::newRow("太子参") << QStringLiteral("太子参") << QStringLiteral("TZS");
+    }
+    void pharmacistInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT SF_YJ_GETPYSM(?)"), {name}).toString(), initials);
+    }
+
+    // The demo catalogue's own drugs are stored with those initials.
+    void demoDrugsStoredWithPharmacistInitials()
+    {
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPMC00='芪参益气颗粒'")).toString(),
+                 QStringLiteral("QSYQKL"));
+        QCOMPARE(db->adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPMC00='复方丹参滴丸'")).toString(),
+                 QStringLiteral("FFDSDW"));
+    }
+
+    // Initials typed over the computed ones stay until the name changes; emptied ones
+    // are drawn again. One row of each table whose initials the database draws.
+    void typedInitialsStayUntilTheNameChanges_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("setup");
+        const QString none;
+        QTest::newRow("drug") << "BM_YD0000"
+                              << "YPNM00=1"
+                              << "YPMC00" << none;
+        QTest::newRow("supplier") << "BM_YPGHDW"
+                                  << "GHDWNM=10101"
+                                  << "GHDWMC" << none;
+        QTest::newRow("pharmacology") << "BM_YPYL00"
+                                      << "LBBH00='0' AND YLBH00='01'"
+                                      << "YLMC00" << none;
+        QTest::newRow("dosage form") << "BM_YPJX00"
+                                     << "LBBH00='0' AND JXBH00='01'"
+                                     << "JXMC00" << none;
+        QTest::newRow("manufacturer") << "BM_YPSCCJ"
+                                      << "SCCJBH='000001'"
+                                      << "SCCJZW" << none;
+        QTest::newRow("storage place") << "BM_YPCFWZ"
+                                       << "BMBH00=24 AND CFWZBH='01'"
+                                       << "CFWZMC" << none;
+        QTest::newRow("unit") << "BM_YPDW00"
+                              << "YPDWBH='03'"
+                              << "YPDWMC" << none;
+        QTest::newRow("attribute") << "BM_YPSX00"
+                                   << "SXBH00='98'"
+                                   << "SXMC00"
+                                   << "INSERT INTO BM_YPSX00 (SXBH00,SXMC00) VALUES ('98','贵重药品')";
+        QTest::newRow("statistic type") << "BM_YPTJLX"
+                                        << "TJLXBH='98'"
+                                        << "TJLXMC"
+                                        << "INSERT INTO BM_YPTJLX (TJLXBH,TJLXMC) VALUES ('98','基本药物')";
+    }
+    void typedInitialsStayUntilTheNameChanges()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        QFETCH(QString, setup);
+        if (!setup.isEmpty())
+            db->admin(setup);
+        QSqlDatabase w = db->openWorkstation(QStringLiteral("w1"));
+        const QString initials =
+            QStringLiteral("SELECT PYSM00||'/'||WBSM00 FROM ") + table + QStringLiteral(" WHERE ") + row;
+        const QString drawn = db->adminValue(initials).toString();
+        QCOMPARE(run(w,
+                     QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PYSM00='ZH', WBSM00='QQ' WHERE ") + row,
+                     {}),
+                 QString());
+        QCOMPARE(db->adminValue(initials).toString(), QStringLiteral("ZH/QQ"));
+        // The same name saved again keeps them.
+        QCOMPARE(run(w,
+                     QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + name + QLatin1Char('=') + name +
+                         QStringLiteral(" WHERE ") + row,
+                     {}),
+                 QString());
+        QCOMPARE(db->adminValue(initials).toString(), QStringLiteral("ZH/QQ"));
+        // Emptied initials are drawn from the name again.
+        QCOMPARE(
+            run(w, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PYSM00=NULL, WBSM00=' ' WHERE ") + row, {}),
+            QString());
+        QCOMPARE(db->adminValue(initials).toString(), drawn);
+        w.close();
+    }
+
     void refusesBadRows_data()
     {
         QTest::addColumn<int>("column");

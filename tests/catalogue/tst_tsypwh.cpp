@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 class TestTsypwh : public QObject
 {
@@ -150,6 +152,46 @@ private Q_SLOTS:
         QCOMPARE(screen->EditMode, 0);
         QCOMPARE(levels(drugs.at(0)), QStringLiteral("0/0/1/0/0/1.5000/1"));
         QCOMPARE(levels(drugs.at(1)), QStringLiteral("0/0/0/0/0/3"));
+    }
+
+    // A drug another workstation deleted after the list was read: the save says so and
+    // writes none of the rows.
+    void aDrugDeletedElsewhereIsNotSaved()
+    {
+        gradesNone();
+        // A drug of the store with no history, which a second workstation may delete.
+        f.db->admin(QStringLiteral("INSERT INTO BM_YD0000 SELECT * FROM jsonb_populate_record(NULL::BM_YD0000,"
+                                   " (SELECT to_jsonb(d) || jsonb_build_object('ypnm00', 9001, 'ypbm00', 'XY9001',"
+                                   " 'ypmc00', '删去的药') FROM BM_YD0000 d WHERE YPNM00 = 1))"));
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_YPKCXX (YPNM00, YKBMBH, PDXH00, PFJ000, LSJ000, GJJ000, KCSX00,"
+                           " KCXX00, KCSL00, KCJE00, KCGJJE, ZYJCSL, ZYJCJE, ZYGJJE)"
+                           " SELECT YPNM00, 24, PDXH00, PFJ000, LSJ000, GJJ000, KCSX00, KCXX00, 0, 0, 0, 0, 0, 0"
+                           " FROM BM_YD0000 WHERE YPNM00 = 9001"));
+        open();
+        ChooseAllCategories(screen->FilterBar);
+        const QList<int> drugs = listed();
+        const int gone = int(drugs.indexOf(9001));
+        QVERIFY(gone >= 0);
+        const int kept = gone == 0 ? 1 : 0;
+        screen->TBtnEditClick();
+        set(kept, QStringLiteral("KSSJB0"), QStringLiteral("3"));
+        set(gone, QStringLiteral("MZDJ00"), QStringLiteral("1"));
+        QSqlDatabase other = f.db->openWorkstation(QStringLiteral("second"));
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM YK_YPKCXX WHERE YPNM00=9001")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM BM_YD0000 WHERE YPNM00=9001")));
+            QCOMPARE(q.numRowsAffected(), 1);
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        }
+        other.close();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("药品\"删去的药\"已被其他操作员修改或删除,请刷新后重新修改!")});
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(levels(drugs.at(kept)), QStringLiteral("0/0/0/0/0"));
     }
 
     // A value the database refuses leaves every row as it was, the edits on screen.

@@ -477,6 +477,61 @@ private Q_SLOTS:
         QCOMPARE(screen->PageControl1->currentIndex(), 0);
     }
 
+    // F5 while a drug is added or edited asks before the typed work goes; a drug never
+    // saved gets no dosage row.
+    void f5WhileEditingAsksFirst_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("adding, kept") << true << false;
+        QTest::newRow("adding, dropped") << true << true;
+        QTest::newRow("editing, kept") << false << false;
+        QTest::newRow("editing, dropped") << false << true;
+    }
+    void f5WhileEditingAsksFirst()
+    {
+        QFETCH(bool, adding);
+        QFETCH(bool, answer);
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("西药"));
+        goTo(QStringLiteral("XY0001"));
+        if (adding) {
+            screen->TBtnAddClick();
+            type(QStringLiteral("YPBM00"), QStringLiteral("XY0999"));
+            type(QStringLiteral("YPMC00"), QStringLiteral("测试新药胶囊"));
+        } else {
+            screen->TBtnEditClick();
+            type(QStringLiteral("YPMC00"), QStringLiteral("改过的名称"));
+        }
+        const QVariant key = list()->FieldValue(QStringLiteral("YPNM00"));
+        bool shown = false;
+        SetModalRunner([&](QDialog *dialog) {
+            auto *dosage = dialog->findChild<TfrmYK_CYJLWH *>();
+            if (!dosage)
+                return 0;
+            shown = true;
+            dosage->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return dialog->result();
+        });
+        f.prompter->answer({answer});
+        QTest::keyRelease(screen->DBGridEh1, Qt::Key_F5);
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("还未保存,打开常用剂量将放弃所做的修改,您真的要继续吗？")});
+        if (!answer) {
+            QVERIFY(!shown);
+            QCOMPARE(screen->EditMode, adding ? 1 : 2);
+            QCOMPARE(list()->FieldValue(QStringLiteral("YPMC00")).toString(),
+                     adding ? QStringLiteral("测试新药胶囊") : QStringLiteral("改过的名称"));
+            return;
+        }
+        QCOMPARE(shown, !adding);
+        QCOMPARE(screen->EditMode, 0);
+        QCOMPARE(count(QStringLiteral("BM_YPCYJL"), QStringLiteral("YPNM00='") + key.toString() + QLatin1Char('\'')),
+                 0);
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPMC00 IN ('测试新药胶囊','改过的名称')")), 0);
+    }
+
     void synchronisingReportsAndKeepsTheRows()
     {
         show();

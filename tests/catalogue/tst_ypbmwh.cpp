@@ -9,6 +9,8 @@
 #include "screenfixture.h"
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 class TestYpbmwh : public QObject
 {
@@ -114,6 +116,32 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), QStringLiteral("数据出错,可能是别名为通用名."));
         QCOMPARE(screen->EditMode, 1);
         QCOMPARE(aliases(), QStringLiteral("旧名:JM"));
+    }
+
+    // An alias another workstation deleted after the list was read: the correction is
+    // not "saved" into nothing.
+    void aliasDeletedElsewhereIsNotSaved()
+    {
+        open();
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPBM00 (YPNM00,BMMC00,PYSM00,WBSM00) VALUES (?,'旧名','JM','HQ')"),
+                    {drug});
+        screen->TBtnRefreshClick();
+        screen->QueryDrug->SetRecNo(0);
+        screen->TBtnEditClick();
+        typeAlias(QStringLiteral("改名"));
+        QSqlDatabase other = f.db->openWorkstation(QStringLiteral("second"));
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.prepare(QStringLiteral("DELETE FROM BM_YPBM00 WHERE YPNM00=?")));
+            q.addBindValue(drug);
+            QVERIFY(q.exec());
+        }
+        other.close();
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(),
+                 QStringList{QStringLiteral("别名\"旧名\"已被其他操作员修改或删除,请刷新后重新修改!")});
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(aliases(), QString());
     }
 
     void deleteAsksFirst()

@@ -4,6 +4,7 @@
 // save adds the new codes in one transaction and keeps the codes in use for the
 // copy buttons.
 #include "../requisition/entryfixture.h"
+#include "catalogue/catalogueimport.h"
 #include "catalogue/yk_ypmldr.h"
 #include "filedialogstubs.h"
 #include "foundation/dbgridehfilter.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -155,6 +157,22 @@ private Q_SLOTS:
         QTest::newRow("a name longer than the buffer holds")
             << QList<QVariantList>{with(good, "YPMC00", QStringLiteral("药").repeated(51))}
             << QStringLiteral("第2行第B列(药品名称)超过50个字符!");
+        // A number column takes plain numbers only: a unit, full-width digits, a
+        // thousands separator, a currency or a date is named at once, not at the save.
+        QTest::newRow("a unit after the number")
+            << QList<QVariantList>{good, with(good, "K2J000", QStringLiteral("24盒"))}
+            << QStringLiteral("第3行第H列(库存转剂量)\"24盒\"不是有效数字!");
+        QTest::newRow("full-width digits") << QList<QVariantList>{with(good, "Z2J000", QStringLiteral("１２.５"))}
+                                           << QStringLiteral("第2行第I列(住院转剂量)\"１２.５\"不是有效数字!");
+        QTest::newRow("a thousands separator") << QList<QVariantList>{with(good, "GJJ000", QStringLiteral("1,020.10"))}
+                                               << QStringLiteral("第2行第K列(购进价)\"1,020.10\"不是有效数字!");
+        QTest::newRow("a currency") << QList<QVariantList>{with(good, "LSJ000", QStringLiteral("23.1元"))}
+                                    << QStringLiteral("第2行第L列(零售价)\"23.1元\"不是有效数字!");
+        QTest::newRow("words") << QList<QVariantList>{with(good, "M2J000", QStringLiteral("二十四"))}
+                               << QStringLiteral("第2行第J列(门诊转剂量)\"二十四\"不是有效数字!");
+        QTest::newRow("a date where a price belongs")
+            << QList<QVariantList>{with(good, "LSJ000", QDate(2025, 1, 2))}
+            << QStringLiteral("第2行第L列(零售价)\"2025-01-02\"不是有效数字!");
     }
 
     void badWorkbookIsRefusedAndLeavesTheBuffer()
@@ -178,12 +196,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("warning");
         const QVariantList b = drug(QStringLiteral("XA0002"));
-        QTest::newRow("text in a number cell")
-            << with(b, "K2J000", QStringLiteral("二十四")) << "K2J000"
-            << "二十四" << QStringLiteral("'二十四' is not a valid floating point value");
-        QTest::newRow("a date where a price belongs")
-            << with(b, "LSJ000", QDate(2025, 1, 2)) << "LSJ000"
-            << "2025-01-02" << QStringLiteral("'2025-01-02' is not a valid floating point value");
         QTest::newRow("a code longer than a drug's code")
             << with(b, "YPBM00", QStringLiteral("X").repeated(16)) << "YPBM00" << QStringLiteral("X").repeated(16)
             << QStringLiteral("药品编码不能超过15个字符!");
@@ -354,9 +366,14 @@ private Q_SLOTS:
             << QStringLiteral("各单位之间转换不合法!");
         QTest::newRow("factor 0") << QList<QVariantList>{with(a, "K2J000", 0.0)} << 0 << "K2J000"
                                   << QStringLiteral("K/J转换率不能为负数或零!");
-        QTest::newRow("a price typed as words")
-            << QList<QVariantList>{a, with(b, "LSJ000", QStringLiteral("十元"))} << 1 << "LSJ000"
-            << QStringLiteral("'十元' is not a valid floating point value");
+        // A number kept in the buffer that is no number: its row and column are named.
+        QTest::newRow("a price typed as words") << QList<QVariantList>{a, with(b, "LSJ000", QStringLiteral("十元"))}
+                                                << 1 << "LSJ000" << QStringLiteral("第2行零售价\"十元\"不是有效数字!");
+        QTest::newRow("a unit after a factor") << QList<QVariantList>{a, with(b, "K2J000", QStringLiteral("24盒"))} << 1
+                                               << "K2J000" << QStringLiteral("第2行库存转剂量\"24盒\"不是有效数字!");
+        QTest::newRow("a thousands separator in a price")
+            << QList<QVariantList>{with(a, "GJJ000", QStringLiteral("1,020.10"))} << 0 << "GJJ000"
+            << QStringLiteral("第1行购进价\"1,020.10\"不是有效数字!");
         QTest::newRow("no class") << QList<QVariantList>{with(a, "LBBH00", QString())} << 0 << "LBBH00"
                                   << QStringLiteral("药品类别不能为空!");
         QTest::newRow("codes the same but for blanks")

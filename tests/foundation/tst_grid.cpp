@@ -274,18 +274,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said"); // what the user is told at once about a refused text
         QTest::newRow("number") << 2 << int(Qt::EditRole) << QVariant("3.5") << true << QVariant(3.5) << "";
         QTest::newRow("not a number") << 2 << int(Qt::EditRole) << QVariant("abc") << false << QVariant(10.5)
-                                      << "'abc' is not a valid floating point value";
+                                      << "第1行购进价金额\"abc\"不是有效数字!";
         QTest::newRow("nan") << 2 << int(Qt::EditRole) << QVariant("nan") << false << QVariant(10.5)
-                             << "'nan' is not a valid floating point value";
+                             << "第1行购进价金额\"nan\"不是有效数字!";
         QTest::newRow("infinity") << 2 << int(Qt::EditRole) << QVariant("-inf") << false << QVariant(10.5)
-                                  << "'-inf' is not a valid floating point value";
+                                  << "第1行购进价金额\"-inf\"不是有效数字!";
         QTest::newRow("exponent") << 2 << int(Qt::EditRole) << QVariant("1e3") << false << QVariant(10.5)
-                                  << "'1e3' is not a valid floating point value";
+                                  << "第1行购进价金额\"1e3\"不是有效数字!";
         QTest::newRow("whole number") << 3 << int(Qt::EditRole) << QVariant(" 12 ") << true << QVariant(12) << "";
         QTest::newRow("fraction in a whole number") << 3 << int(Qt::EditRole) << QVariant("1.5") << false << QVariant(3)
-                                                    << "'1.5' is not a valid integer value";
+                                                    << "第1行购进价数量\"1.5\"不是有效整数!";
         QTest::newRow("hexadecimal whole number") << 3 << int(Qt::EditRole) << QVariant("0x10") << false << QVariant(3)
-                                                  << "'0x10' is not a valid integer value";
+                                                  << "第1行购进价数量\"0x10\"不是有效整数!";
         QTest::newRow("pick list stores the code")
             << 5 << int(Qt::EditRole) << QVariant("无") << true << QVariant("1") << "";
         QTest::newRow("check box cleared")
@@ -332,7 +332,7 @@ private Q_SLOTS:
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("12abc"));
         QTest::keyClick(edit, Qt::Key_Return);
-        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("'12abc' is not a valid floating point value")});
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("第1行购进价金额\"12abc\"不是有效数字!")});
         QVERIFY(!enterSeen);
         QCOMPARE(grid->findChild<QLineEdit *>(QStringLiteral("InplaceEdit")), edit);
         QCOMPARE(edit->text(), QStringLiteral("12abc"));
@@ -610,7 +610,7 @@ private Q_SLOTS:
         QTest::newRow("letters left to the parser") << "AMT"
                                                     << "12abc"
                                                     << ""
-                                                    << "'12abc' is not a valid floating point value";
+                                                    << "第1行AMT\"12abc\"不是有效数字!";
     }
     void cellsTakeWhatTheirColumnsHold()
     {

@@ -246,7 +246,7 @@ private Q_SLOTS:
         f.CmbInputHint->setCurrentIndex(0);
         f.EditRecNum->clear();
         f.BtnConfirmClick();
-        QCOMPARE(p.last(), QStringLiteral("'' is not a valid integer value"));
+        QCOMPARE(p.last(), QStringLiteral("\"\"不是有效整数!"));
         QCOMPARE(f.result(), 0);
         QCOMPARE(UserInputField, svPYM);
         QCOMPARE(rowCount(1001), 0);

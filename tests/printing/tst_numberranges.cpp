@@ -83,10 +83,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("message");
-        QTest::newRow("two lines without numbers") << QStringList{":1", ":1"} << "'' is not a valid integer value";
-        QTest::newRow("letters") << QStringList{"1:1", "2a:1"} << "'2a' is not a valid integer value";
-        QTest::newRow("a sign") << QStringList{"-1:1", "2:1"} << "'-1' is not a valid integer value";
-        QTest::newRow("no quantity") << QStringList{"1:", "2:1"} << "'' is not a valid number";
+        QTest::newRow("two lines without numbers") << QStringList{":1", ":1"} << "\"\"不是有效整数!";
+        QTest::newRow("letters") << QStringList{"1:1", "2a:1"} << "\"2a\"不是有效整数!";
+        QTest::newRow("a sign") << QStringList{"-1:1", "2:1"} << "\"-1\"不是有效整数!";
+        QTest::newRow("no quantity") << QStringList{"1:", "2:1"} << "\"\"不是有效数字!";
     }
     void numbersThatAreNoWholeNumbers()
     {

@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("error");
-        QTest::newRow("two lines") << 2 << "'' is not a valid integer value";
+        QTest::newRow("two lines") << 2 << "\"\"不是有效整数!";
         QTest::newRow("one line") << 1 << "";
     }
     void linesWithoutNumbers()

@@ -7,6 +7,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "pdfcapture.h"
@@ -22,6 +23,7 @@
 #include "testdb.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -276,6 +278,24 @@ private Q_SLOTS:
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"C3:D3\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A1:D1\"/>")));
         QVERIFY(sheet.contains(QStringLiteral("<mergeCell ref=\"A3:A4\"/>")));
+    }
+
+    // A name typed without the extension gets the workbook's, and the status bar says
+    // where the file went.
+    void exportNamedWithoutExtension()
+    {
+        QTemporaryDir dir;
+        files->path = dir.filePath(QStringLiteral("结果"));
+        QWidget main;
+        MdiScreenHost host(&main, nullptr);
+        InstallScreenHost(&host);
+        onPreview = [](TFrm_Tpl_Preview &p) { p.TlBtnExportClick(); };
+        QVERIFY(ShowTemplateReport(901));
+        InstallScreenHost(nullptr);
+        const QString saved = files->path + QStringLiteral(".xlsx");
+        QVERIFY(QFile::exists(saved));
+        QVERIFY(!QFile::exists(files->path));
+        QCOMPARE(host.StatusText(2), QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(saved)));
     }
 
     // The exported result holds numbers a spreadsheet program can sum, in the decimals

@@ -604,6 +604,24 @@ private Q_SLOTS:
         delete master;
     }
 
+    // After 增加, Enter on the drug cell of a line without its drug stays there: the
+    // letters typed next look the drug up instead of being refused as a quantity.
+    void masterPlanEnterWithoutADrugStaysOnTheDrug()
+    {
+        auto *master = new TfrmYK_CGDJH;
+        master->show();
+        QApplication::setActiveWindow(master);
+        QVERIFY(QTest::qWaitForWindowActive(master));
+        master->TBtnAddClick();
+        YkGrid *g = master->DBGridEh1;
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(g->column(g->SelectedIndex()).FieldName, QStringLiteral("YPMC00"));
+        QTest::keyClicks(g, QStringLiteral("a"));
+        QVERIFY(master->IEdtYPMC->isVisible());
+        QCOMPARE(f.prompter->texts(), QStringList{});
+        delete master;
+    }
+
     // Keys typed on the drug cell of a line that has its drug start a new look-up; a
     // look-up that finds nothing, or one given up, leaves the line's drug as it was.
     void masterPlanLineKeepsItsDrugWhenTheLookupFindsNothing_data()

@@ -2,12 +2,15 @@
 // rows per counterpart with the totals row last, the summary text cut at its comma on
 // receipts, both date bases, the type and attribute filters, the discount counted once
 // per document and class, the charts, and the drill-down into the detail ledger.
+#include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/money.h"
 #include "foundation/params.h"
+#include "foundation/screenhost.h"
 #include "foundation/session.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -25,10 +28,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QPieSeries>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -193,6 +200,33 @@ private Q_SLOTS:
         const int last = screen->Query->RecordCount() - 1;
         QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("C_YXCJ")).toDouble()), fourthDifference);
         QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("YXZKJE")).toDouble()), QStringLiteral("10.00"));
+    }
+
+    // A chart leaves as a picture: a name typed without the extension gets ".png", and
+    // the status bar says where it went.
+    void chartPictureNamedWithoutExtension()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        screen->PageControl1->setCurrentIndex(1);
+        QTemporaryDir dir;
+        SaveAsDialogs files;
+        files.path = dir.filePath(QStringLiteral("入库统计图"));
+        SetFileDialogs(&files);
+        QWidget main;
+        MdiScreenHost host(&main, nullptr);
+        InstallScreenHost(&host);
+        screen->TbtnOutputClick();
+        InstallScreenHost(nullptr);
+        SetFileDialogs(nullptr);
+        const QString saved = files.path + QStringLiteral(".png");
+        QVERIFY(QFile::exists(saved));
+        QVERIFY(!QFile::exists(files.path));
+        QVERIFY(!QImage(saved).isNull());
+        QCOMPARE(host.StatusText(2), QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(saved)));
     }
 
     // A period without rows shows its totals row as zeros, the amounts as the differences.

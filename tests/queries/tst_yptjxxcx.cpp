@@ -9,6 +9,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
+#include "foundation/messages.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <algorithm>
 
 namespace {
 
@@ -313,8 +315,8 @@ private Q_SLOTS:
         ClickControl(screen.get(), QStringLiteral("BtnSpecialPrint"));
         SetFileDialogs(nullptr);
         QVERIFY2(sheetText.contains(QStringLiteral("第一医院药品调价信息表")), qPrintable(sheetText));
-        QVERIFY2(sheetText.contains(QStringLiteral("调价部门:中心药库            日期:2026030100:00:00 至 "
-                                                   "2026033123:59:59      类别:<全部>")),
+        QVERIFY2(sheetText.contains(QStringLiteral("调价部门:中心药库            日期:20260301 00:00:00 至 "
+                                                   "20260331 23:59:59      类别:<全部>")),
                  qPrintable(sheetText));
         const WorkbookSheet sheet = ReadFirstSheet(files.path);
         QString names;
@@ -327,6 +329,20 @@ private Q_SLOTS:
                     gains << cell.number;
             }
         QVERIFY2(names.contains(QStringLiteral("板蓝根颗粒")), qPrintable(names));
+        // The 合计 row's count of rows is a number, not a text.
+        bool countedAsNumber = false;
+        for (const WorkbookRow &row : sheet.rows) {
+            if (std::none_of(row.begin(), row.end(), [](const WorkbookCell &c) {
+                    return c.kind == WorkbookCell::Text &&
+                           QString(c.text).remove(QLatin1Char(' ')) == QStringLiteral("合计");
+                }))
+                continue;
+            for (const WorkbookCell &cell : row) {
+                QVERIFY2(cell.kind != WorkbookCell::Text || !IsNumericText(cell.text), qPrintable(cell.text));
+                countedAsNumber = countedAsNumber || (cell.kind == WorkbookCell::Number && cell.number >= 1);
+            }
+        }
+        QVERIFY(countedAsNumber);
         QVERIFY(gains.contains(1.24));
         QVERIFY(gains.contains(-1.25));
     }

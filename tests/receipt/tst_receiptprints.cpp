@@ -163,7 +163,9 @@ private Q_SLOTS:
         QVERIFY2(t.contains(QStringLiteral("入库单汇总表")), qPrintable(t));
         QVERIFY(t.contains(QStringLiteral("财务科：以下药品已采购入库，请予以付款：")));
         QVERIFY(t.contains(QStringLiteral("药品类别：西药")));
-        QVERIFY(t.contains(QStringLiteral("入库单号：") + quoted({a, b})));
+        // The numbers as the payment notice prints them, without the quotes of the statement.
+        QVERIFY2(t.contains(QStringLiteral("入库单号：") + a + QLatin1Char(',') + b), qPrintable(t));
+        QVERIFY(!t.contains(QLatin1Char('\'')));
         // purchase 120.00 less 7.50 of discount
         QVERIFY2(t.contains(QStringLiteral("购进总金额：壹佰壹拾贰元伍角整小写：112.50")),
                  qPrintable(fx.printed->lastText()));
@@ -430,7 +432,8 @@ private Q_SLOTS:
         const QString text = printedText();
         QVERIFY2(text.contains(QStringLiteral("退货单汇总表")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("财务科：以下药品已退货出库，请予以扣减：")));
-        QVERIFY(text.contains(QStringLiteral("退货单号：") + quoted({t})));
+        QVERIFY2(text.contains(QStringLiteral("退货单号：") + t), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1Char('\'')));
         QVERIFY2(text.contains(QStringLiteral("购进总金额：贰拾元整小写：20.00")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("供货单位:澄岭康泰医药有限公司")));
         QVERIFY(text.contains(QStringLiteral("差价总金额：壹元整小写：1.00")));
@@ -1205,7 +1208,8 @@ private Q_SLOTS:
         form->FormShow();
         form->DBGridEhYRKD->selectRowNumber(0);
         ClickControl(form, QStringLiteral("TBtnHZDY"));
-        QVERIFY2(printedText().contains(QStringLiteral("入库单号：'") + a + "'"), qPrintable(printedText()));
+        QVERIFY2(printedText().contains(QStringLiteral("入库单号：") + a + QLatin1Char('\n')),
+                 qPrintable(printedText()));
         delete form;
     }
 

@@ -138,7 +138,7 @@ private Q_SLOTS:
                                     << "一张单据最多允许输入1条药品!"
                                     << "YPMC00" << 0;
         QTest::newRow("discount that is no number") << "bad discount"
-                                                    << "'1.2.3' is not a valid floating point value"
+                                                    << "\"1.2.3\"不是有效数字!"
                                                     << "" << -1;
     }
     void saveChecks()

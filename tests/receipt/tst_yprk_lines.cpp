@@ -1,6 +1,7 @@
 // Typing a receipt note's lines: amounts and prices that follow what is typed,
 // the unit switch, Enter through the columns, the characters a number cell
 // refuses, the expiry completion, the line limit and the batch stock panel.
+#include "foundation/decimaltext.h"
 #include "foundation/money.h"
 #include "foundation/sqlroutines.h"
 #include "yprkfixture.h"
@@ -316,7 +317,8 @@ private Q_SLOTS:
         for (int i = 0; i < names.size(); ++i)
             f.db->admin(QStringLiteral("INSERT INTO BM_YD0000 SELECT * FROM jsonb_populate_record(NULL::BM_YD0000,"
                                        " (SELECT to_jsonb(d) || jsonb_build_object('ypnm00', ?::int, 'ypbm00', ?::text,"
-                                       " 'ypmc00', ?::text, 'yptym0', ?::text, 'tzrq00', ?::text)"
+                                       " 'ypmc00', ?::text, 'yptym0', ?::text, 'tzrq00', ?::text,"
+                                       " 'pysm00', NULL::text, 'wbsm00', NULL::text)"
                                        " FROM BM_YD0000 d WHERE YPNM00 = 1))"),
                         {9001 + i, QStringLiteral("XY900%1").arg(i + 1), names.at(i), names.at(i),
                          i == 2 ? QVariant(QStringLiteral("20250101")) : QVariant(QString())});
@@ -452,8 +454,16 @@ private Q_SLOTS:
         QCOMPARE(f.value(0, field), before);
         QCOMPARE(f.number(0, QStringLiteral("GJJE00")), purchase);
         QCOMPARE(f.number(0, QStringLiteral("LSDJ00")), retail);
-        QCOMPARE(f.prompter->texts(),
-                 QStringList{QStringLiteral("'%1' is not a valid floating point value").arg(text)});
+        // Typed into the grid, the text is named by its row and column.
+        const QString refused = QStringLiteral("\"%1\"不是有效数字!").arg(text);
+        QCOMPARE(
+            f.prompter->texts(),
+            QStringList{
+                throughHandler
+                    ? refused
+                    : AtRowAndColumn(
+                          1, QString(f.grid()->column(FindColumnIndex(f.grid(), field)).Title).remove(QLatin1Char('|')),
+                          refused)});
         QCOMPARE(f.prompter->records.first().icon, 1);
     }
 

@@ -191,7 +191,10 @@ private Q_SLOTS:
         enter(31, {{1, QStringLiteral("4")}});
         f.prompter->clear();
         QVERIFY(!type(0, QStringLiteral("QLSL00"), text));
-        QVERIFY(f.prompter->shown(NotAFloatMessage(text)));
+        // Named by its row and the column's title, in the user's words.
+        const QString title =
+            screen->DBGridEh1->column(FindColumnIndex(screen->DBGridEh1, QStringLiteral("QLSL00"))).Title;
+        QVERIFY(f.prompter->shown(AtRowAndColumn(1, QString(title).remove(QLatin1Char('|')), NotAFloatMessage(text))));
         QCOMPARE(lines()->Value(0, QStringLiteral("QLSL00")).toDouble(), 4.0);
     }
 

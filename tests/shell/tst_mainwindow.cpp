@@ -656,7 +656,7 @@ private Q_SLOTS:
         QTest::newRow("a confirmer without the right")
             << "1" << QList<int>{1003} << "对不起，您没有该菜单的使用权限！" << false;
         QTest::newRow("the check cancelled") << "2" << QList<int>{1001} << "" << false;
-        QTest::newRow("no number") << "x" << QList<int>{} << "'x' is not a valid integer value" << false;
+        QTest::newRow("no number") << "x" << QList<int>{} << "\"x\"不是有效整数!" << false;
         QTest::newRow("more than ten") << "11" << QList<int>(11, 1001) << "确认人数不能超过10个！" << false;
     }
     void usageStatisticsConfirmers()

@@ -7,6 +7,7 @@
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
+#include "foundation/screenhost.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -334,15 +337,23 @@ private Q_SLOTS:
         screen->RefreshSingleDrug();
         QCOMPARE(column(screen->QueryYPZY, QStringLiteral("DJH000")), QStringList({"HC2501"}));
 
+        // A name typed without the extension gets the workbook's; the status bar says where.
         QTemporaryDir dir;
         SaveAsDialogs files;
-        files.path = dir.filePath(QStringLiteral("ledger.xlsx"));
+        files.path = dir.filePath(QStringLiteral("ledger"));
         SetFileDialogs(&files);
         screen->StartDate->setDate(QDate(2025, 1, 1));
         screen->EndDate->setDate(QDate(2025, 1, 31));
+        QWidget main;
+        MdiScreenHost host(&main, nullptr);
+        InstallScreenHost(&host);
         screen->TBtnOutputClick();
+        InstallScreenHost(nullptr);
         SetFileDialogs(nullptr);
-        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        const QString saved = files.path + QStringLiteral(".xlsx");
+        QVERIFY(!QFile::exists(files.path));
+        QCOMPARE(host.StatusText(2), QStringLiteral("已保存到%1").arg(QDir::toNativeSeparators(saved)));
+        const WorkbookSheet sheet = ReadFirstSheet(saved);
         QCOMPARE(sheet.rows.value(0).value(0).text, QStringLiteral(" 药品会计分类明细账"));
         QStringList numbers;
         for (int r = 4; r < sheet.rows.size(); ++r)

@@ -79,6 +79,28 @@ private Q_SLOTS:
         fx.tearDown();
     }
 
+    // The scope fields show what the take was narrowed to, and 全部 where it was not.
+    void scopeFieldsShowWhatWasChosen_data()
+    {
+        QTest::addColumn<QString>("scope"); // the SET list of the take's head
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("whole store") << "PDLB00='0'" << QStringList{"全部", "全部", "全部"};
+        QTest::newRow("a class") << "PDLB00='1', LBBH00='0'" << QStringList{"西药", "全部", "全部"};
+        QTest::newRow("a class and a dosage form")
+            << "PDLB00='1', LBBH00='0', JXBH00='01'" << QStringList{"西药", "全部", "片剂"};
+        QTest::newRow("a class and a pharmacology")
+            << "PDLB00='1', LBBH00='0', YLBH00='02'" << QStringList{"西药", "心血管系统用药", "全部"};
+    }
+    void scopeFieldsShowWhatWasChosen()
+    {
+        QFETCH(QString, scope);
+        QFETCH(QStringList, shown);
+        fx.db->admin(QStringLiteral("UPDATE YK_YPPD00 SET ") + scope + QStringLiteral(" WHERE YPPDPC=?"), {take});
+        reopen();
+        QCOMPARE((QStringList{form->Take->edt_LB->text(), form->Take->edt_YL->text(), form->Take->edt_JX->text()}),
+                 shown);
+    }
+
     // Two drugs typed, the second in a row left empty at the end; the save drops the
     // empty row, and the confirmation turns the counts into the take's drug lines.
     void typedDrugsSavedAndConfirmed()
@@ -131,8 +153,7 @@ private Q_SLOTS:
         const QString range = QStringLiteral("数量超过有效范围[0..999999999]!");
         const QString empty = QStringLiteral("数量不能为空!");
         const QString saved = QStringLiteral("保存成功!");
-        QTest::newRow("not a number") << "abc"
-                                      << QStringList{QStringLiteral("'abc' is not a valid floating point value"), empty}
+        QTest::newRow("not a number") << "abc" << QStringList{QStringLiteral("第1行数量\"abc\"不是有效数字!"), empty}
                                       << 0;
         QTest::newRow("nothing") << "" << QStringList{empty} << 0;
         QTest::newRow("negative") << "-3" << QStringList{range} << 0;

@@ -24,6 +24,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <algorithm>
 
@@ -494,6 +496,46 @@ private Q_SLOTS:
         ClickControl(form, QStringLiteral("TBtnSave"));
         QCOMPARE(fx.prompter->last(), TakeConfirmedText);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL")), 0);
+        delete form;
+    }
+
+    // A total take cancelled at another workstation: the audit shows what the store has
+    // now when it is activated, and its confirmation refuses in the system's words.
+    void aTakeCancelledElsewhereLeavesTheAudit_data()
+    {
+        QTest::addColumn<bool>("confirming");
+        QTest::newRow("activated") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void aTakeCancelledElsewhereLeavesTheAudit()
+    {
+        QFETCH(bool, confirming);
+        const qint64 take = startTotal();
+        QPointer<TfrmYK_YPZLPDSH> form = static_cast<TfrmYK_YPZLPDSH *>(shownTake(true));
+        QCOMPARE(form->Take->Number(), take);
+        QSqlDatabase other = fx.db->openWorkstation(QStringLiteral("second"));
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00='0' WHERE BMBH00=24")));
+            for (const char *table : {"YK_YPPDMX", "YK_YPPD00"}) {
+                QVERIFY(q.prepare(QStringLiteral("DELETE FROM %1 WHERE YPPDPC=?").arg(QLatin1String(table))));
+                q.addBindValue(take);
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        }
+        other.close();
+        if (confirming) {
+            fx.prompter->answer({true, true});
+            form->TBtnConfirmClick();
+            QCOMPARE(fx.prompter->texts(), QStringList{QStringLiteral("该盘点单已经被取消了,不能再确认.")});
+        } else {
+            form->FormActivate();
+            QVERIFY(fx.prompter->texts().isEmpty());
+        }
+        QCOMPARE(form->Take->Number(), 0);
+        QCOMPARE(form->Take->QueryLines->RecordCount(), 0);
         delete form;
     }
 
