@@ -316,7 +316,7 @@ void TfrmMain::addPublicModules()
                 continue;
             QAction *a = menu->addAction(row.at(2));
             a->setObjectName(row.at(1));
-            if (row.at(2).trimmed() == QLatin1String("正式库与查询库相互切换"))
+            if (row.at(2).trimmed() == QStringLiteral("正式库与查询库相互切换"))
                 connect(a, &QAction::triggered, this, [] { RunHandler([] { OpenDatabaseSwitch(); }); });
             // Other public modules belong to a companion library this program does not have:
             // their items do nothing, as when that library is missing.

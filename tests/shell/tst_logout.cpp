@@ -428,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), texts);
         QCOMPARE(PasswordConfirmed, confirmed);
         QCOMPARE(f.result() == QDialog::Accepted, confirmed);
-        if (texts.first() == QLatin1String("真的要把密码改为空吗"))
+        if (texts.first() == QStringLiteral("真的要把密码改为空吗"))
             QCOMPARE(prompter->records[0].caption, QStringLiteral("ASK"));
         const QString row =
             value(QStringLiteral("SELECT concat(YHKL00, '|', MMQRRQ) FROM BM_YGBM00 WHERE YGBH00=1001"));

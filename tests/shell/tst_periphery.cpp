@@ -374,6 +374,17 @@ private Q_SLOTS:
         for (QAction *a : pub->actions())
             switches += a->text() == QStringLiteral("正式库与查询库相互切换") ? 1 : 0;
         QCOMPARE(switches, 1);
+        // The database switch is the one public module this program carries: its item opens it.
+        QStringList opened;
+        SetModalRunner([&opened](QDialog *d) {
+            opened << d->metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+        for (QAction *a : pub->actions())
+            if (a->text() == QStringLiteral("正式库与查询库相互切换"))
+                a->trigger();
+        SetModalRunner({});
+        QCOMPARE(opened, QStringList{QStringLiteral("TFrmZSKYCXKQH")});
         // An employee without the public right cannot use it.
         SessionEmployeeId = 1002;
         main->BuildModuleMenu(main->Actions());
