@@ -187,17 +187,18 @@ QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes,
     const bool tender = chk_ZBYP->isChecked();
     const bool other = chk_FZBYP->isChecked();
     // The drug's own mark: the ledger view reads an empty one as "N", but here a drug
-    // without a mark is neither tender nor non-tender, and only "neither" counts it.
+    // without a mark is neither tender nor non-tender, and only "neither" counts it. The
+    // drugs are chosen once (a semi-join), not looked up again for every ledger row.
     const QString mark = QStringLiteral(
-        " AND COALESCE((SELECT btrim(D.SFZBYP) FROM BM_YD0000 D WHERE D.YPNM00=VW_YK_RKJZ00.YPNM00),'')");
+        " AND VW_YK_RKJZ00.YPNM00 IN (SELECT D.YPNM00 FROM BM_YD0000 D WHERE COALESCE(btrim(D.SFZBYP),'')");
     if (tender && other)
-        text += mark + QStringLiteral(" IN ('Y','N')");
+        text += mark + QStringLiteral(" IN ('Y','N'))");
     else if (tender)
-        text += mark + QStringLiteral("='Y'");
+        text += mark + QStringLiteral("='Y')");
     else if (other)
-        text += mark + QStringLiteral("='N'");
+        text += mark + QStringLiteral("='N')");
     else
-        text += mark + QStringLiteral(" NOT IN ('Y','N')");
+        text += mark + QStringLiteral(" NOT IN ('Y','N'))");
     text += PeriodCondition(RBtnSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, period.StartDate,
                             period.EndDate, period.StartTime, period.EndTime, params);
     return text;
