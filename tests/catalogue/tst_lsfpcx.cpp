@@ -1,6 +1,5 @@
 // Which stores and pharmacies keep a drug: the whole catalogue is listed, stopped
 // drugs and other stores' drugs included, and the holders follow the current drug.
-#include "../printing/pdfcapture.h"
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/importdaterow.h"
@@ -11,6 +10,7 @@
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "listprint.h"
 #include "screenfixture.h"
 
 #include <QApplication>
@@ -60,18 +60,8 @@ private Q_SLOTS:
     {
         open();
         ChooseAllCategories(screen->FilterBar);
-        PdfCapture printer;
-        PreviewCapture preview;
-        // Any window of its own is closed at once: the list goes straight to the preview.
-        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
-        ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
-        SetModalRunner({});
-        QCOMPARE(preview.titles.size(), 1);
-        QVERIFY(preview.titles.first().endsWith(QStringLiteral("药品总库存信息")));
-        const QString text = printer.lastText();
-        QVERIFY2(!text.contains(QStringLiteral("&[Page]")), qPrintable(text));
-        QVERIFY2(Squeezed(text).contains(QStringLiteral("第1页")), qPrintable(text));
-        QVERIFY2(Squeezed(text).contains(QStringLiteral("操作员:")), qPrintable(text));
+        const PrintedList printed = PrintListToPreview(screen.get());
+        ExpectCountedPages(printed, QStringLiteral("药品总库存信息"));
     }
 
     void holdersFollowTheDrug()

@@ -1,6 +1,5 @@
 // Special drug levels of the central store: the "特殊药品" tick, the grades a save
 // needs, the keys a grade cell takes, and levels written together or not at all.
-#include "../printing/pdfcapture.h"
 #include "../requisition/entryfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/yk_tsypwh.h"
@@ -10,6 +9,7 @@
 #include "foundation/modal.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "listprint.h"
 #include "screenfixture.h"
 
 #include <QApplication>
@@ -70,19 +70,9 @@ private Q_SLOTS:
     {
         open();
         ChooseAllCategories(screen->FilterBar);
-        PdfCapture printer;
-        PreviewCapture preview;
-        // Any window of its own is closed at once: the list goes straight to the preview.
-        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
-        ClickControl(screen.get(), QStringLiteral("TBtnPrint"));
-        SetModalRunner({});
-        QCOMPARE(preview.titles.size(), 1);
-        QVERIFY(preview.titles.first().endsWith(QStringLiteral("特殊药品信息")));
-        const QString text = printer.lastText();
-        QVERIFY2(!text.contains(QStringLiteral("&[Page]")), qPrintable(text));
-        QVERIFY2(Squeezed(text).contains(QStringLiteral("第1页")), qPrintable(text));
-        QVERIFY2(Squeezed(text).contains(QStringLiteral("操作员:")), qPrintable(text));
-        QVERIFY2(Squeezed(text).contains(QStringLiteral("药理类别:")), qPrintable(text));
+        const PrintedList printed = PrintListToPreview(screen.get());
+        ExpectCountedPages(printed, QStringLiteral("特殊药品信息"));
+        QVERIFY2(Squeezed(printed.text).contains(QStringLiteral("药理类别:")), qPrintable(printed.text));
     }
 
     void specialTickListsDrugsWithALevel()
