@@ -467,7 +467,8 @@ protected:
                         continue;
                     if (!sameGroup(li, parts, k))
                         break;
-                    right = sectionViewportPosition(li) + sectionSize(li) - 1;
+                    const int start = sectionViewportPosition(li);
+                    right = start + sectionSize(li) - 1;
                 }
             }
             const QRect cell(QPoint(left, top), QPoint(right, bottom));
