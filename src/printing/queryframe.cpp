@@ -8,6 +8,7 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
+#include "foundation/pharmacologytree.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/toolbuttons.h"
@@ -205,7 +206,7 @@ void fillList(TExpandComboBox *box, const QString &sql, const QVariantList &para
 
 } // namespace
 
-void TfrmQueryFrame::AddClassLists(bool allFirst, QHBoxLayout *row)
+void TfrmQueryFrame::AddClassLists(bool allFirst, QHBoxLayout *row, const std::optional<PharmacologyTreeOptions> &tree)
 {
     auto list = [this](const char *name) {
         auto *c = new TExpandComboBox(this);
@@ -214,10 +215,19 @@ void TfrmQueryFrame::AddClassLists(bool allFirst, QHBoxLayout *row)
         return c;
     };
     ECmb_YPLB = list("ECmb_YPLB");
-    ECmb_YPYL = list("ECmb_YPYL");
+    QWidget *pharmacology = nullptr;
+    if (tree) {
+        m_tree = *tree;
+        TCMB_YPYL = new TPharmacologyTree(this);
+        TCMB_YPYL->setObjectName(QStringLiteral("TCMB_YPYL"));
+        TCMB_YPYL->setMinimumWidth(140);
+        pharmacology = TCMB_YPYL;
+    } else {
+        pharmacology = ECmb_YPYL = list("ECmb_YPYL");
+    }
     ECmb_YPJX = list("ECmb_YPJX");
     AddCondition(QStringLiteral("类别"), ECmb_YPLB, 0, row);
-    AddCondition(QStringLiteral("药理"), ECmb_YPYL, 0, row);
+    AddCondition(QStringLiteral("药理"), pharmacology, 0, row);
     AddCondition(QStringLiteral("剂型"), ECmb_YPJX, 0, row);
     m_filling = true;
     fillList(ECmb_YPLB, QStringLiteral("SELECT LBMC00,LBBH00 FROM BM_YPLB00 ORDER BY LBBH00"), {}, allFirst);
@@ -229,21 +239,26 @@ void TfrmQueryFrame::AddClassLists(bool allFirst, QHBoxLayout *row)
             RunHandler([this] { ECmb_YPLBChange(); });
     });
     for (TExpandComboBox *box : {ECmb_YPYL, ECmb_YPJX})
-        connect(box, &QComboBox::currentIndexChanged, this, [this] {
-            if (!m_filling)
-                RunHandler([this] { BtnRefreshClick(); });
-        });
+        if (box)
+            connect(box, &QComboBox::currentIndexChanged, this, [this] {
+                if (!m_filling)
+                    RunHandler([this] { BtnRefreshClick(); });
+            });
 }
 
 void TfrmQueryFrame::FillClassLists(const QString &category)
 {
     const bool was = m_filling;
     m_filling = true;
-    fillList(ECmb_YPYL, QStringLiteral("SELECT YLMC00,YLBH00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
-             {category}, true);
+    if (TCMB_YPYL)
+        TCMB_YPYL->Fill(category, m_tree.allSetting, m_tree.withoutClass);
+    else
+        fillList(ECmb_YPYL, QStringLiteral("SELECT YLMC00,YLBH00 FROM BM_YPYL00 WHERE LBBH00=? ORDER BY YLBH00"),
+                 {category}, true);
     fillList(ECmb_YPJX, QStringLiteral("SELECT JXMC00,JXBH00 FROM BM_YPJX00 WHERE LBBH00=? ORDER BY JXBH00"),
              {category}, true);
-    ECmb_YPYL->SetItemIndex(0);
+    if (ECmb_YPYL)
+        ECmb_YPYL->SetItemIndex(0);
     ECmb_YPJX->SetItemIndex(0);
     m_filling = was;
 }

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class QDateEdit;
 class QHBoxLayout;
@@ -31,6 +32,7 @@ class QVBoxLayout;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
+class TPharmacologyTree;
 class YkGrid;
 class YkQuery;
 struct YkCellParams;
@@ -72,6 +74,15 @@ struct GridPageTexts {
 };
 void PreviewGridPrint(YkGrid *grid, const GridPageTexts &texts);
 
+// The pharmacology classes of a query screen as a tree with their secondary classes:
+// allSetting places the tree's "全部" as the parameter YK_YLJXSFMRQB does; withoutClass
+// adds the node of the drugs without a pharmacology class. A choice in the tree takes
+// effect at the next refresh.
+struct PharmacologyTreeOptions {
+    QString allSetting;
+    bool withoutClass = false;
+};
+
 class TfrmQueryFrame : public TfrmQueryModel
 {
     Q_OBJECT
@@ -112,7 +123,11 @@ public:
     TExpandComboBox *ECmb_YPLB = nullptr;
     TExpandComboBox *ECmb_YPYL = nullptr;
     TExpandComboBox *ECmb_YPJX = nullptr;
-    void AddClassLists(bool allFirst, QHBoxLayout *row = nullptr);
+    // With tree options the pharmacology classes come as TCMB_YPYL in place of the flat
+    // list ECmb_YPYL (then null).
+    TPharmacologyTree *TCMB_YPYL = nullptr;
+    void AddClassLists(bool allFirst, QHBoxLayout *row = nullptr,
+                       const std::optional<PharmacologyTreeOptions> &tree = std::nullopt);
     // Refills the pharmacology and dosage-form lists of the category, "<全部>" first and chosen.
     void FillClassLists(const QString &category);
     // A category change refills the two lists, then refreshes; the other two refresh.
@@ -167,4 +182,5 @@ private:
     QHBoxLayout *m_toolLayout;
     QList<QPair<int, QWidget *>> m_accelerators;
     bool m_filling = false;
+    PharmacologyTreeOptions m_tree;
 };

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
-AccountingStatement AccountingDrugList(int store, const QString &category, const QString &pharmacology,
+AccountingStatement AccountingDrugList(int store, const QString &category, const PharmacologyChoice &pharmacology,
                                        const QString &form, const QString &status)
 {
     AccountingStatement s;
@@ -16,7 +16,22 @@ AccountingStatement AccountingDrugList(int store, const QString &category, const
                QStringLiteral("FROM (SELECT * FROM VW_YK_YPZMCX UNION ALL SELECT * FROM VW_YK_YPZMCX01) v"),
                QStringLiteral("WHERE LBBH00 LIKE ? AND COALESCE(YLBH00,'') LIKE ? AND COALESCE(JXBH00,'') LIKE ?"
                               " AND YKBMBH = ?")};
-    s.params = {category + QLatin1Char('%'), pharmacology + QLatin1Char('%'), form + QLatin1Char('%'), store};
+    s.params = {category + QLatin1Char('%'), pharmacology.code + QLatin1Char('%'), form + QLatin1Char('%'), store};
+    // Pharmacology codes repeat across the drug classes ("01" of the western and of the
+    // patent medicines): a class chosen under "<全部>" is held to its own drug class.
+    if (!pharmacology.classChar.isEmpty()) {
+        s.lines << QStringLiteral(" AND LBBH00 LIKE ?");
+        s.params << pharmacology.classChar + QLatin1Char('%');
+    }
+    if (!pharmacology.secondary.isEmpty()) {
+        s.lines << QStringLiteral(" AND CJYLBH LIKE ?");
+        s.params << pharmacology.secondary + QLatin1Char('%');
+    }
+    // Without a pharmacology class: none given, or a code the class list does not hold;
+    // codes are compared without trailing blanks.
+    if (pharmacology.withoutClass)
+        s.lines << QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM BM_YPYL00 y WHERE RTRIM(y.LBBH00) = RTRIM(v.LBBH00)"
+                                  " AND RTRIM(y.YLBH00) = RTRIM(v.YLBH00))");
     if (status == QLatin1String("1"))
         s.lines << QStringLiteral(" AND TZRQ00 IS NULL");
     else if (status == QLatin1String("2"))

@@ -15,9 +15,19 @@ struct AccountingStatement {
     QVariantList params;
 };
 
+// The node chosen in the pharmacology tree: a pharmacology class (its drug class character
+// and its code), with a secondary class whose drugs and those of the classes below it are
+// meant; or the drugs without a pharmacology class; nothing: every drug.
+struct PharmacologyChoice {
+    QString classChar; // LBBH00 of the pharmacology class
+    QString code;      // YLBH00
+    QString secondary; // CJYLBH
+    bool withoutClass = false;
+};
+
 // The drugs of a class, pharmacology class and dosage form (empty codes: all) of the
 // store; status "1" in use, "2" stopped, anything else all.
-AccountingStatement AccountingDrugList(int store, const QString &category, const QString &pharmacology,
+AccountingStatement AccountingDrugList(int store, const QString &category, const PharmacologyChoice &pharmacology,
                                        const QString &form, const QString &status);
 // One drug's audited and carried rows of the period (dates "YYYYMMDD"), in the ledger's order.
 AccountingStatement AccountingLedgerPage(int store, int drug, const QString &start, const QString &end);

@@ -6,6 +6,7 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/params.h"
+#include "foundation/pharmacologytree.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/transaction.h"
@@ -101,7 +102,10 @@ TfrmYK_YPKJZ0::TfrmYK_YPKJZ0(QWidget *parent)
     BtnLXDY = InsertToolButton(QStringLiteral("BtnLXDY"), QStringLiteral("连续打印"));
     ConnectHandler(BtnLXDY, this, &TfrmYK_YPKJZ0::BtnLXDYClick);
 
-    AddClassLists(CachedAccountParam("YK_YLJXSFMRQB") == QLatin1String("Y"));
+    // The pharmacology classes with their secondary classes, and a node of their own for
+    // the drugs that have none (else found only under "全部").
+    const QString allFirst = CachedAccountParam("YK_YLJXSFMRQB");
+    AddClassLists(allFirst == QLatin1String("Y"), nullptr, PharmacologyTreeOptions{allFirst, true});
     cbb_YPZT = new QComboBox(this);
     cbb_YPZT->setObjectName(QStringLiteral("cbb_YPZT"));
     cbb_YPZT->addItem(AllEntry, QStringLiteral("0"));
@@ -209,9 +213,14 @@ void TfrmYK_YPKJZ0::BtnRefreshClick()
 
 QStringList TfrmYK_YPKJZ0::BuildStatement(QVariantList &params)
 {
-    const AccountingStatement s =
-        AccountingDrugList(chosenStore(), ECmb_YPLB->CurrentValue(), ECmb_YPYL->CurrentValue(),
-                           ECmb_YPJX->CurrentValue(), cbb_YPZT->currentData().toString());
+    PharmacologyChoice pharmacology;
+    pharmacology.classChar = TCMB_YPYL->RootClass();
+    pharmacology.code = TCMB_YPYL->RootCode();
+    if (TCMB_YPYL->SecondaryChosen())
+        pharmacology.secondary = TCMB_YPYL->ChosenCode();
+    pharmacology.withoutClass = TCMB_YPYL->WithoutClassChosen();
+    const AccountingStatement s = AccountingDrugList(chosenStore(), ECmb_YPLB->CurrentValue(), pharmacology,
+                                                     ECmb_YPJX->CurrentValue(), cbb_YPZT->currentData().toString());
     params = s.params;
     return s.lines;
 }
@@ -273,7 +282,7 @@ void TfrmYK_YPKJZ0::BtnPrintClick()
                          {HospitalFullName + QStringLiteral("药品分类明细账"),
                           QStringLiteral("品名:") + Query->FieldValue(QStringLiteral("YPMC00")).toString() +
                               QStringLiteral("      规格:") + Query->FieldValue(QStringLiteral("YPGG00")).toString(),
-                          QStringLiteral("类别:") + ECmb_YPYL->currentText() + QStringLiteral("     第 &[Page] 页"),
+                          QStringLiteral("类别:") + TCMB_YPYL->ChosenText() + QStringLiteral("     第 &[Page] 页"),
                           footerLeft, footerRight});
         return;
     }
@@ -294,7 +303,7 @@ void TfrmYK_YPKJZ0::TbtnOutputClick()
                   QStringLiteral("部门:") + SessionDeptName + QStringLiteral("品名:") +
                       Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QStringLiteral("      规格:") +
                       Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() +
-                      QStringLiteral("       类别:") + ECmb_YPYL->currentText().trimmed(),
+                      QStringLiteral("       类别:") + TCMB_YPYL->ChosenText().trimmed(),
                   footer, QString(), QString(), QString());
         return;
     }
@@ -330,7 +339,7 @@ void TfrmYK_YPKJZ0::TBtnLXSCClick()
         QueryMX->Params = s.params;
         QueryMX->Open();
         PrintGrid(DBGridEh2, HospitalFullName + QStringLiteral("药品分类明细账"),
-                  QStringLiteral("部门:") + SessionDeptName + QStringLiteral("       类别:") + ECmb_YPYL->currentText(),
+                  QStringLiteral("部门:") + SessionDeptName + QStringLiteral("       类别:") + TCMB_YPYL->ChosenText(),
                   QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
                       QStringLiteral("          打印日期:") + ServerDate(),
                   QString(), QString(), QString());

@@ -1,28 +1,15 @@
 #include "stock/drugfilterbar.h"
 
-#include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSqlQuery>
-#include <QStandardItemModel>
-#include <QTreeView>
 
 namespace {
 
-const int CodeRole = Qt::UserRole + 1;
 const QString All = QStringLiteral("<全部>");
-
-QStandardItem *node(const QString &text, const QString &code)
-{
-    auto *item = new QStandardItem(text);
-    item->setData(code, CodeRole);
-    item->setEditable(false);
-    return item;
-}
 
 void fillCombo(TExpandComboBox *box, const QString &sql, const QVariantList &params, bool allFirst)
 {
@@ -30,121 +17,6 @@ void fillCombo(TExpandComboBox *box, const QString &sql, const QVariantList &par
 }
 
 } // namespace
-
-TPharmacologyTree::TPharmacologyTree(QWidget *parent) : QComboBox(parent), m_model(new QStandardItemModel(this))
-{
-    auto *view = new QTreeView(this);
-    view->setHeaderHidden(true);
-    setModel(m_model);
-    setView(view);
-    connect(view, &QTreeView::pressed, this, [this](const QModelIndex &index) { chooseIndex(index); });
-}
-
-void TPharmacologyTree::Fill(const QString &classCode, const QString &allSetting)
-{
-    m_model->clear();
-    m_chosen = QPersistentModelIndex();
-    if (allSetting == QLatin1String("Y"))
-        m_model->appendRow(node(QStringLiteral("全部"), QString()));
-    QSqlQuery q = His().exec(QStringLiteral("SELECT LBBH00, YLBH00, YLMC00 FROM BM_YPYL00 WHERE LBBH00 LIKE ?"
-                                            " ORDER BY LBBH00, YLBH00"),
-                             {classCode + QLatin1Char('%')});
-    QList<QStandardItem *> classes;
-    QList<QPair<QString, QString>> keys;
-    while (q.next()) {
-        const QString lb = q.value(0).toString().trimmed();
-        const QString yl = q.value(1).toString().trimmed();
-        QStandardItem *item = node(q.value(2).toString().trimmed(), lb + yl);
-        m_model->appendRow(item);
-        classes << item;
-        keys << qMakePair(lb, yl);
-    }
-    if (allSetting == QLatin1String("N"))
-        m_model->appendRow(node(QStringLiteral("全部"), QString()));
-    m_model->appendRow(node(QString(), QString()));
-    for (int i = 0; i < classes.size(); ++i) {
-        QSqlQuery c = His().exec(QStringLiteral("SELECT CJYLBH, CJYLMC FROM BM_CJYLBM WHERE LBBH00 = ? AND YLBH00 = ?"
-                                                " ORDER BY LSH000"),
-                                 {keys[i].first, keys[i].second});
-        while (c.next()) {
-            const QString code = c.value(0).toString().trimmed();
-            QStandardItem *child = node(c.value(1).toString().trimmed(), code);
-            // A secondary class hangs under the node whose code is its own without
-            // the last two characters, else under its class.
-            QStandardItem *parent = classes[i];
-            if (code.size() > 2) {
-                const QString up = code.left(code.size() - 2);
-                const QList<QStandardItem *> found =
-                    m_model->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive);
-                for (QStandardItem *candidate : found)
-                    if (candidate->data(CodeRole).toString() == up && candidate != child) {
-                        parent = candidate;
-                        break;
-                    }
-            }
-            parent->appendRow(child);
-        }
-    }
-    if (m_model->rowCount() > 0)
-        Choose(0);
-}
-
-int TPharmacologyTree::TopCount() const
-{
-    return m_model->rowCount();
-}
-
-int TPharmacologyTree::ChildCount(int top) const
-{
-    QStandardItem *item = m_model->item(top);
-    return item ? item->rowCount() : 0;
-}
-
-void TPharmacologyTree::Choose(int top, int child)
-{
-    QModelIndex index = m_model->index(top, 0);
-    if (child >= 0)
-        index = m_model->index(child, 0, index);
-    chooseIndex(index);
-}
-
-void TPharmacologyTree::chooseIndex(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    m_chosen = index;
-    // The combo shows the row of its root: point the root at the node's parent for the choice.
-    setRootModelIndex(index.parent());
-    setCurrentIndex(index.row());
-    setRootModelIndex(QModelIndex());
-    hidePopup();
-    Q_EMIT nodeChosen();
-}
-
-bool TPharmacologyTree::SecondaryChosen() const
-{
-    return m_chosen.isValid() && m_chosen.parent().isValid();
-}
-
-QString TPharmacologyTree::ChosenCode() const
-{
-    return m_chosen.isValid() ? m_chosen.data(CodeRole).toString() : QString();
-}
-
-QString TPharmacologyTree::ChosenText() const
-{
-    return m_chosen.isValid() ? m_chosen.data(Qt::DisplayRole).toString() : QString();
-}
-
-QString TPharmacologyTree::RootCode() const
-{
-    if (!m_chosen.isValid())
-        return QString();
-    QModelIndex root = m_chosen;
-    while (root.parent().isValid())
-        root = root.parent();
-    return root.data(CodeRole).toString().mid(1);
-}
 
 TDrugFilterBar::TDrugFilterBar(QWidget *form, QHBoxLayout *row, const DrugFilterBarOptions &options)
     : QObject(form), m_options(options)

@@ -7,6 +7,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/pharmacologytree.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 class TestYpkjz0 : public QObject
 {
@@ -51,6 +53,28 @@ class TestYpkjz0 : public QObject
         return text(QStringLiteral("SELECT string_agg(concat_ws(':', YPNM00, ZYJCSL, ZYJCJE, ZYGJJE, SHRQ00), ','"
                                    " ORDER BY YPNM00) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND ZY0000 = '期初：'"
                                    " AND SFSH00 = 'J' AND SFJZ00 = 'Z'"));
+    }
+
+    // Opens the tree's pop-up and clicks the node at the end of the path of captions.
+    static void clickNode(TPharmacologyTree *tree, const QStringList &path)
+    {
+        tree->showPopup();
+        auto *view = qobject_cast<QTreeView *>(tree->view());
+        QVERIFY(view);
+        QAbstractItemModel *model = tree->model();
+        QModelIndex at;
+        for (const QString &caption : path) {
+            QModelIndex found;
+            for (int r = 0; r < model->rowCount(at) && !found.isValid(); ++r)
+                if (model->index(r, 0, at).data().toString() == caption)
+                    found = model->index(r, 0, at);
+            QVERIFY2(found.isValid(), qPrintable(caption));
+            if (at.isValid())
+                view->expand(at);
+            at = found;
+        }
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
     }
 
     std::unique_ptr<TfrmYK_YPKJZ0> open()
@@ -285,6 +309,66 @@ private Q_SLOTS:
             QCOMPARE(cell(carry, f), cell(carry - 1, f));
         QCOMPARE(QString::number(cell(carry, "JCSL00").toDouble() * cell(carry, "JCDJ00").toDouble(), 'f', 2),
                  cell(carry, "JCJE00"));
+    }
+
+    // The pharmacology class is a tree: a class with its secondary classes below it, a
+    // secondary class with the ones whose code extends its own. Choosing a node lists the
+    // drugs of that class and of every class below it; the drugs without a pharmacology
+    // class (none, blanks, or a code the list does not hold) have a node of their own. A
+    // pharmacology code shared by two drug classes lists only the chosen drug class's.
+    void pharmacologyTreeChoosesTheDrugs_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QString>("drugs");
+        const QString western = QStringLiteral("西药");
+        const QString all = QStringLiteral("<全部>");
+        const QString cancer = QStringLiteral("抗肿瘤药");
+        const QString alkylating = QStringLiteral("烷化剂");
+        QTest::newRow("class whose code has a trailing blank") << western << QStringList{cancer} << "16,17,18,19";
+        QTest::newRow("secondary class and the one below it") << western << QStringList{cancer, alkylating} << "16,17";
+        QTest::newRow("secondary class below a secondary class")
+            << western << QStringList{cancer, alkylating, QStringLiteral("氮芥类")} << "16";
+        QTest::newRow("secondary class of a class with a blank")
+            << western << QStringList{cancer, QStringLiteral("抗代谢药")} << "18";
+        QTest::newRow("without a class, western medicines")
+            << western << QStringList{WithoutPharmacologyNode} << "20,21,22";
+        QTest::newRow("without a class, every drug class")
+            << all << QStringList{WithoutPharmacologyNode} << "20,21,22,30";
+        QTest::newRow("patent medicines' class under every drug class")
+            << all << QStringList{QStringLiteral("清热解毒类")} << "27,29";
+    }
+    void pharmacologyTreeChoosesTheDrugs()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, path);
+        QFETCH(QString, drugs);
+        // a class written with a blank after its code, its secondary classes two levels deep
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPYL00 (LBBH00, YLBH00, YLMC00) VALUES ('0', '11 ', '抗肿瘤药')"));
+        f.db->admin(QStringLiteral("INSERT INTO BM_CJYLBM (LSH000, LBBH00, YLBH00, CJYLBH, CJYLMC) VALUES"
+                                   " (9001, '0', '11 ', '91', '烷化剂'), (9002, '0', '11', '9101', '氮芥类'),"
+                                   " (9003, '0', '11', '92 ', '抗代谢药')"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '11 ', CYLLSH = 9002 WHERE YPNM00 = 16"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '11 ', CYLLSH = 9001 WHERE YPNM00 = 17"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '11 ', CYLLSH = 9003 WHERE YPNM00 = 18"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '11 ' WHERE YPNM00 = 19"));
+        // without a class: none given; an empty code and "77", whose classes were taken
+        // out of the dictionary after the drugs were given them
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = NULL WHERE YPNM00 IN (20, 30)"));
+        f.db->admin(
+            QStringLiteral("INSERT INTO BM_YPYL00 (LBBH00, YLBH00, YLMC00) VALUES ('0', '', '空'), ('0', '77', '旧')"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '' WHERE YPNM00 = 21"));
+        f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET YLBH00 = '77' WHERE YPNM00 = 22"));
+        f.db->admin(QStringLiteral("DELETE FROM BM_YPYL00 WHERE LBBH00 = '0' AND YLBH00 IN ('', '77')"));
+        auto screen = open();
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->findText(category));
+        clickNode(screen->TCMB_YPYL, path);
+        QCOMPARE(screen->TCMB_YPYL->currentText(), path.last());
+        QTest::mouseClick(screen->BtnRefresh, Qt::LeftButton);
+        QStringList listed;
+        for (int r = 0; r < screen->Query->RecordCount(); ++r)
+            listed << screen->Query->Value(r, QStringLiteral("YPNM00")).toString();
+        QCOMPARE(listed.join(QLatin1Char(',')), drugs);
     }
 
     // "连续输出" exports the pages of the listed drugs with audited rows in the period,
