@@ -3,6 +3,7 @@
 #include "foundation/session.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QFontMetrics>
@@ -12,13 +13,18 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimeEdit>
+#include <tuple>
 
 namespace {
 
-class TimeTyping : public QObject
+// Typing into a date or time box as a person types a date: the box alone takes a digit
+// only where its part has room and a separator only when it is the box's own ("年", ":"),
+// so a click into a full part, a selection of the whole text, or "2026.1.5" left the
+// digits unread.
+class SectionTyping : public QObject
 {
 public:
-    explicit TimeTyping(QTimeEdit *edit) : QObject(edit), m_edit(edit), m_line(edit->findChild<QLineEdit *>())
+    explicit SectionTyping(QDateTimeEdit *edit) : QObject(edit), m_edit(edit), m_line(edit->findChild<QLineEdit *>())
     {
         m_edit->installEventFilter(this);
         if (m_line)
@@ -28,8 +34,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_edit && event->type() == QEvent::KeyPress)
-            return KeyPress(static_cast<QKeyEvent *>(event)->text());
+        if (watched == m_edit && event->type() == QEvent::KeyPress && !m_delivering)
+            return KeyPress(static_cast<QKeyEvent *>(event));
+        if (watched == m_edit && event->type() == QEvent::FocusIn)
+            m_digitSection = -1;
         // A click leaves the cursor inside a part, where a digit cannot go: select the part.
         if (watched == m_line && event->type() == QEvent::MouseButtonRelease && !m_line->hasSelectedText())
             m_edit->setSelectedSection(m_edit->currentSection());
@@ -38,26 +46,81 @@ protected:
 
 private:
     // True to swallow the key.
-    bool KeyPress(const QString &text)
+    bool KeyPress(QKeyEvent *e)
     {
         const int digitSection = m_digitSection;
         m_digitSection = -1;
+        if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        // The digit before filled its part and the box moved on by itself: a separator or
+        // Tab typed now only confirms that move.
+        const bool moved = digitSection >= 0 && m_edit->currentSectionIndex() != digitSection;
+        if (e->key() == Qt::Key_Tab)
+            return moved;
+        const QString text = e->text();
         if (text.size() != 1)
             return false;
         const QChar c = text.at(0);
         if (c.isDigit()) {
-            m_digitSection = m_edit->currentSectionIndex();
-            return false;
+            TypeDigit(e);
+            return true;
         }
-        // The digit before filled its part and the box moved on by itself: this separator
-        // only confirms that move.
-        return !c.isLetterOrNumber() && !c.isSpace() && digitSection >= 0 &&
-               m_edit->currentSectionIndex() != digitSection;
+        if (c.isLetterOrNumber())
+            return false;
+        if (moved)
+            return true;
+        // Any other separator ("2026.1.5", "2026/1/5", "2026-1-5") ends the part as the
+        // box's own one does; the box's own is left to the box.
+        const int next = m_edit->currentSectionIndex() + 1;
+        if (next >= m_edit->sectionCount() || IsOwnSeparator(c))
+            return false;
+        m_edit->setCurrentSectionIndex(next);
+        m_edit->setSelectedSection(m_edit->currentSection());
+        return true;
     }
 
-    QTimeEdit *m_edit;
+    // The digit goes where the box takes it; refused (a full part under the cursor, the
+    // whole text selected), it replaces the part, the first one when more than one is selected.
+    void TypeDigit(QKeyEvent *e)
+    {
+        m_digitSection = m_edit->currentSectionIndex();
+        if (!m_line) {
+            Deliver(e);
+            return;
+        }
+        const auto state = [this] {
+            return std::tuple(m_line->text(), m_line->cursorPosition(), m_line->selectionStart(),
+                              m_line->selectedText(), m_edit->currentSectionIndex());
+        };
+        const auto before = state();
+        Deliver(e);
+        if (state() != before)
+            return;
+        if (m_line->selectedText().size() > m_edit->sectionText(m_edit->currentSection()).size())
+            m_edit->setCurrentSectionIndex(0);
+        m_digitSection = m_edit->currentSectionIndex();
+        m_edit->setSelectedSection(m_edit->currentSection());
+        Deliver(e);
+    }
+
+    void Deliver(QKeyEvent *e)
+    {
+        m_delivering = true;
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), e->count());
+        QCoreApplication::sendEvent(m_edit, &copy);
+        m_delivering = false;
+    }
+
+    bool IsOwnSeparator(QChar c) const
+    {
+        const QString format = m_edit->displayFormat();
+        return !c.isSpace() && format.contains(c);
+    }
+
+    QDateTimeEdit *m_edit;
     QLineEdit *m_line;
     int m_digitSection = -1; // the part the last key, a digit, was typed into
+    bool m_delivering = false;
 };
 
 } // namespace
@@ -67,6 +130,7 @@ void FitDateEdit(QDateEdit *edit)
     edit->setDisplayFormat(ShortDateFormat);
     edit->setCalendarPopup(true);
     FitDateEditWidth(edit);
+    new SectionTyping(edit);
 }
 
 void FitDateEditWidth(QDateEdit *edit)
@@ -102,7 +166,7 @@ QDateEdit *NewDateEdit(QWidget *parent, const QString &name, const QDate &date)
 
 void FitTimeEdit(QTimeEdit *edit)
 {
-    new TimeTyping(edit);
+    new SectionTyping(edit);
 }
 
 void AddDateBasisButtons(QWidget *parent, QBoxLayout *row, QRadioButton *&input, QRadioButton *&confirm,

@@ -632,7 +632,16 @@ void YkGrid::columnsChanged()
 {
     m_model->refresh();
     m_header->viewport()->update();
-    updateGeometries();
+    // A column hidden, shown or resized through column() changes on the screen now, as the
+    // next reading of the rows would change it, not only then.
+    bool differs = false;
+    for (int i = 0; i < m_columns.size() && !differs; ++i)
+        differs = isColumnHidden(i) == m_columns.at(i).Visible ||
+                  (m_columns.at(i).Visible && columnWidth(i) != m_columns.at(i).Width);
+    if (differs)
+        applyColumnGeometry();
+    else
+        updateGeometries();
     m_footer->update();
 }
 

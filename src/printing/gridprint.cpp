@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDialog>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,6 +40,8 @@ namespace {
 
 // Grid pixels per sheet character of width.
 constexpr double PixelsPerCharacter = 7.0;
+// The height of a line of the 9-point bold column titles, in points.
+constexpr double TitleLinePoints = 12.0;
 
 SheetStyle LineStyle(double size, bool bold, SheetHAlign align)
 {
@@ -132,11 +135,27 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
         *headingRowOut = headingRow;
     SheetStyle heading = LineStyle(9, true, SheetHAlign::Centre);
     heading.border = true;
+    // A grouped title ("西药|零售金额") stands on lines of its own: the row takes them all and
+    // each column the widest of its lines, so that no title is cut short.
+    const QFontMetricsF titleMetrics(PrintFont(heading.font.name, int(heading.font.size), true));
+    int titleLines = 1;
     for (int c = 0; c < columns; ++c) {
-        sheet.SetText(headingRow, c, HeadingText(grid, shown.at(c)));
+        const QString title = HeadingText(grid, shown.at(c));
+        sheet.SetText(headingRow, c, title);
         sheet.SetStyle({headingRow, c, headingRow, c}, heading);
+        const QStringList lines = title.split(QLatin1Char('\n'));
+        titleLines = std::max(titleLines, int(lines.size()));
+        double widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, titleMetrics.horizontalAdvance(line));
+        const double width = widest / PixelsPerCharacter + 1;
+        if (width > sheet.ColumnWidth(c)) {
+            widthTotal += width - sheet.ColumnWidth(c);
+            sheet.SetColumnWidth(c, width);
+        }
     }
-    sheet.SetRowHeight(headingRow, texts.Subtitle.isEmpty() && texts.Heading3.isEmpty() ? 15 : 25);
+    const double headingHeight = texts.Subtitle.isEmpty() && texts.Heading3.isEmpty() ? 15 : 25;
+    sheet.SetRowHeight(headingRow, std::max(headingHeight, titleLines * TitleLinePoints + 3));
 
     SheetStyle cell = LineStyle(9, false, SheetHAlign::Left);
     cell.wrap = false;
@@ -630,6 +649,7 @@ void TfrmPrintGrid::ShowCurrentSheet()
         F1Book->setColumnWidth(c, std::max(1, int(m_sheet.ColumnWidth(c) * PixelsPerCharacter * zoom)));
     for (int r = 0; r < m_sheet.RowCount(); ++r)
         F1Book->setRowHeight(r, std::max(1, int(F1Book->rowHeight(r) * zoom)));
+    FitWrappedCells(F1Book, m_sheet);
 }
 
 void TfrmPrintGrid::BuildSheet()
@@ -695,6 +715,7 @@ template <typename Change> void TfrmPrintGrid::ChangeSelection(Change change)
     for (const SheetRange &range : Selection())
         change(range);
     m_model->CellsChanged();
+    FitWrappedCells(F1Book, m_sheet);
 }
 
 void TfrmPrintGrid::BtnFontClick()

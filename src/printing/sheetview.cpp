@@ -2,8 +2,11 @@
 
 #include "printing/canvasjob.h"
 
+#include <QAbstractItemDelegate>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <cmath>
 
@@ -121,6 +124,34 @@ void ShowSheet(QTableView *view, SheetTableModel *model)
     const double pixelsPerPoint = view->logicalDpiY() / 72.0;
     for (int r = 0; r < sheet->RowCount(); ++r)
         view->setRowHeight(r, static_cast<int>(sheet->RowHeight(r) * pixelsPerPoint));
+}
+
+void FitWrappedCells(QTableView *view, const Sheet &sheet)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    const QScreen *screen = view->screen();
+    const int widest = std::max(200, (screen ? screen->availableGeometry().width() : 1280) / 2);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.features = QStyleOptionViewItem::WrapText;
+    option.rect = QRect(0, 0, widest, 1 << 20);
+    // The view draws a cell one grid line smaller than its row and column.
+    const int grid = view->showGrid() ? 1 : 0;
+    for (int r = 0; r < sheet.RowCount() && r < model->rowCount(); ++r)
+        for (int c = 0; c < sheet.ColumnCount() && c < model->columnCount(); ++c) {
+            if (!sheet.Style(r, c).wrap || sheet.MergeAt(r, c) || sheet.Text(r, c).isEmpty())
+                continue;
+            const QModelIndex index = model->index(r, c);
+            const QSize need = view->itemDelegateForIndex(index)->sizeHint(option, index);
+            if (view->columnWidth(c) < need.width() + grid)
+                view->setColumnWidth(c, need.width() + grid);
+            if (view->rowHeight(r) < need.height() + grid)
+                view->setRowHeight(r, need.height() + grid);
+        }
 }
 
 void PrintSheet(const Sheet &sheet, TCanvasPrintJob &job)

@@ -34,6 +34,10 @@ private:
 
 // Puts the model into the view and gives the view the sheet's merges, widths and heights.
 void ShowSheet(QTableView *view, SheetTableModel *model);
+// Widens the columns and heightens the rows of the view (never narrows them) until every
+// wrapped cell outside a merge, the column titles of a list, shows its whole text as the
+// view draws it, a line wider than half the screen wrapping there.
+void FitWrappedCells(QTableView *view, const Sheet &sheet);
 
 // Prints the sheet on a begun canvas job: one printed row per sheet row, merged cells as
 // one cell, a new page at every page break of the sheet. Stops when the job is aborted.

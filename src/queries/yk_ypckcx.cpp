@@ -110,6 +110,8 @@ TfrmYK_YPCKCX::TfrmYK_YPCKCX(QWidget *parent)
     // do it all alone before its first row.
     Query->StreamRows = true;
     BookmarkFields = {QStringLiteral("YPQLDH")};
+    // the stored layout is applied over the view's columns at show (ScreenShow)
+    LoadsLayout = false;
 
     BtnRefresh->setText(QStringLiteral("细刷新(&R)"));
     BtnRefreshZ = InsertToolButton(QStringLiteral("BtnRefreshZ"), QStringLiteral("主刷新(&Z)"), BtnSelect);
@@ -222,13 +224,12 @@ void TfrmYK_YPCKCX::showColumns(const QList<const char *> &fields, bool visible)
     }
 }
 
+// The screen opens on the view its refresh lists (the issued batches), so its columns
+// stand as the refresh will show them, the user's stored layout over them.
 void TfrmYK_YPCKCX::ScreenShow()
 {
     Memo1->hide();
-    if (Wholesale())
-        showColumns({"GJDJ00", "C_GJJE"}, false);
-    else
-        showColumns({"PFDJ00", "C_PFJE"}, false);
+    showViewColumns();
 }
 
 void TfrmYK_YPCKCX::calcFields(int row)

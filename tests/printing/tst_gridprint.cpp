@@ -18,6 +18,7 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -698,6 +700,62 @@ private Q_SLOTS:
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().pointSizeF(), 2 * size);
         QCOMPARE(window.CmbZoom->currentText(), QStringLiteral("200%"));
         QCOMPARE(window.CurrentSheet().Style(2, 1).font.size, 9.0);
+    }
+
+    void sheetWindowShowsWholeTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("zoom");
+        // A query screen's export has a title and no condition line.
+        QTest::newRow("grouped title, no condition line") << "西药费|零售金额" << 30 << "" << 100;
+        QTest::newRow("grouped title under a condition line") << "中成药|购进金额" << 85 << "部门:中心药库" << 100;
+        QTest::newRow("three lines") << "合计|中草药|进销差价" << 40 << "部门:中心药库" << 100;
+        QTest::newRow("one long title") << "进口药品注册证号" << 20 << "" << 100;
+        QTest::newRow("grouped title enlarged") << "西药费|零售金额" << 85 << "" << 150;
+    }
+    // The window shows every column title whole, each of its lines in full: no title is
+    // cut to "西药..." by a column too narrow or a row too low for it.
+    void sheetWindowShowsWholeTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        QFETCH(QString, condition);
+        QFETCH(int, zoom);
+        grid->addColumn(QStringLiteral("AMT"), title, width);
+        grid->columnsChanged();
+        TfrmPrintGrid window(grid, {QStringLiteral("药品进出存报表"), condition, {}, {}, {}, {}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (zoom != 100)
+            window.SetZoom(zoom);
+        QTableView *view = window.F1Book;
+        QAbstractItemModel *model = view->model();
+        int heading = -1;
+        for (int r = 0; r < model->rowCount() && heading < 0; ++r)
+            if (model->index(r, 0).data().toString() == QStringLiteral("编码"))
+                heading = r;
+        QVERIFY(heading >= 0);
+        QCOMPARE(model->index(heading, model->columnCount() - 1).data().toString(),
+                 QString(title).replace(QLatin1Char('|'), QLatin1Char('\n')));
+        // The room the view's own style gives a text drawn whole, line by line; the cell it
+        // draws is a grid line smaller than its column and row.
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex cell = model->index(heading, c);
+            const QSize need = view->itemDelegateForIndex(cell)->sizeHint(option, cell);
+            const QSize room(view->columnWidth(c) - 1, view->rowHeight(heading) - 1);
+            const QString text = cell.data().toString().replace(QLatin1Char('\n'), QLatin1Char('|'));
+            QVERIFY2(room.width() >= need.width() && room.height() >= need.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 < %4x%5")
+                                    .arg(text)
+                                    .arg(room.width())
+                                    .arg(room.height())
+                                    .arg(need.width())
+                                    .arg(need.height())));
+        }
     }
 
     // "打开文件" reads a workbook into the window; a file that is no workbook changes nothing.

@@ -234,6 +234,34 @@ private Q_SLOTS:
                  QStringLiteral("出合计"));
     }
 
+    void openedScreenShowsTheColumnsOfItsRefresh_data()
+    {
+        QTest::addColumn<QString>("category3");
+        QTest::newRow("no fourth class") << QString();
+        QTest::newRow("a fourth class of its own name") << QStringLiteral("医疗器械");
+    }
+    // A screen just opened shows the columns its refresh shows: the same titles in the
+    // same order and widths, the code column and a nameless fourth class hidden.
+    void openedScreenShowsTheColumnsOfItsRefresh()
+    {
+        QFETCH(QString, category3);
+        if (!category3.isEmpty())
+            f.db->admin(QStringLiteral("INSERT INTO BM_YPLB00 (LBBH00, LBMC00, MRJCL0) VALUES ('3', ?, 0)"),
+                        {category3});
+        std::unique_ptr<TfrmYK_JCCYB> screen;
+        ShowActiveScreen(screen);
+        const QStringList receipts = ShownColumns(screen->DBGridEh1);
+        const QStringList issues = ShownColumns(screen->DBGridEh2);
+        QCOMPARE(receipts.size(), category3.isEmpty() ? 13 : 16);
+        QVERIFY2(receipts.first().startsWith(QStringLiteral("项  目")), qPrintable(receipts.first()));
+        if (!category3.isEmpty())
+            QVERIFY(receipts.filter(category3 + QLatin1Char('|')).size() == 3);
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QVERIFY(screen->Query->Active() && screen->Query2->Active());
+        QCOMPARE(ShownColumns(screen->DBGridEh1), receipts);
+        QCOMPARE(ShownColumns(screen->DBGridEh2), issues);
+    }
+
     // The loss and the price change are listed under their own types.
     void lossAndPriceChangeHaveTheirRows()
     {

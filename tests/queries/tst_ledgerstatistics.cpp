@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPieSeries>
 #include <QPointer>
 #include <QRadioButton>
@@ -353,6 +354,85 @@ private Q_SLOTS:
         start->setSelectedSection(QDateTimeEdit::DaySection);
         QTest::keyClicks(start, QStringLiteral("30"));
         QCOMPARE(start->date(), QDate(2025, 11, 30));
+    }
+
+    void typedDatesReachTheStatement_data()
+    {
+        QTest::addColumn<QString>("reach"); // how the box is entered
+        QTest::addColumn<QString>("typed"); // "\t" Tab, ">" the right arrow
+        QTest::addColumn<QDate>("date");
+        // the box holds 15 December 2026 before
+        QTest::newRow("tabbed in, digits only") << "tab"
+                                                << "20250105" << QDate(2025, 1, 5);
+        QTest::newRow("tabbed in, dots") << "tab"
+                                         << "2025.1.5" << QDate(2025, 1, 5);
+        QTest::newRow("tabbed in, slashes") << "tab"
+                                            << "2025/10/5" << QDate(2025, 10, 5);
+        QTest::newRow("tabbed in, dashes") << "tab"
+                                           << "2024-2-29" << QDate(2024, 2, 29);
+        QTest::newRow("tabbed in, Tab between the parts") << "tab"
+                                                          << "2025\t1\t5" << QDate(2025, 1, 5);
+        QTest::newRow("right arrow between the parts") << "tab"
+                                                       << "2025>1>5" << QDate(2025, 1, 5);
+        QTest::newRow("clicked at the year") << "year"
+                                             << "2025.1.31" << QDate(2025, 1, 31);
+        QTest::newRow("clicked at the month") << "month"
+                                              << "3" << QDate(2026, 3, 15);
+        QTest::newRow("clicked at the day") << "day"
+                                            << "1" << QDate(2026, 12, 1);
+        QTest::newRow("the whole text selected") << "all"
+                                                 << "2025.1.5" << QDate(2025, 1, 5);
+    }
+    // A date typed into the real box as a person types it, however the box was entered
+    // and whatever separates the parts, is the date the refresh asks for after Tab leaves the box.
+    void typedDatesReachTheStatement()
+    {
+        QFETCH(QString, reach);
+        QFETCH(QString, typed);
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        QDateEdit *start = screen->StartDate;
+        start->setDate(QDate(2026, 12, 15));
+        screen->EndDate->setDate(QDate(2030, 12, 31));
+        auto *line = start->findChild<QLineEdit *>();
+        QVERIFY(line);
+        const auto clickAt = [&](int chars) {
+            const QFontMetrics metrics(line->font());
+            QTest::mouseClick(line, Qt::LeftButton, {},
+                              QPoint(metrics.horizontalAdvance(start->text().left(chars)) + 4, line->height() / 2));
+        };
+        const QString shown = start->text(); // 2026年12月15日
+        if (reach == QLatin1String("tab")) {
+            start->setFocus(Qt::TabFocusReason);
+        } else if (reach == QLatin1String("year")) {
+            clickAt(2);
+        } else if (reach == QLatin1String("month")) {
+            clickAt(shown.indexOf(QStringLiteral("年")) + 2);
+        } else if (reach == QLatin1String("day")) {
+            clickAt(shown.indexOf(QStringLiteral("月")) + 2);
+        } else {
+            clickAt(2);
+            QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(line->selectedText(), shown);
+        }
+        QVERIFY(start->hasFocus());
+        for (const QChar c : typed) {
+            if (c == QLatin1Char('\t'))
+                QTest::keyClick(start, Qt::Key_Tab);
+            else if (c == QLatin1Char('>'))
+                QTest::keyClick(start, Qt::Key_Right);
+            else
+                QTest::keyClick(start, c.toLatin1());
+        }
+        // Tab leaves the box from its last part.
+        for (int i = 0; i < 3 && start->hasFocus(); ++i)
+            QTest::keyClick(start, Qt::Key_Tab);
+        QVERIFY(!start->hasFocus());
+        QFETCH(QDate, date);
+        QCOMPARE(start->date(), date);
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QVERIFY(screen->Query->Active());
+        QCOMPARE(screen->ReadPeriod().StartDate, date.toString(QStringLiteral("yyyyMMdd")));
     }
 
     void basisChangeClosesTheResult()

@@ -258,6 +258,45 @@ private Q_SLOTS:
         QVERIFY(!His().InTransaction());
     }
 
+    void openedScreenShowsTheColumnsOfItsRefresh_data()
+    {
+        QTest::addColumn<QString>("wholesale");
+        QTest::addColumn<bool>("storedLayout");
+        QTest::newRow("retail prices") << "N" << false;
+        QTest::newRow("wholesale prices") << "Y" << false;
+        QTest::newRow("the user's own layout") << "N" << true;
+    }
+    // A screen just opened shows the columns of the issued batches its refresh lists: the
+    // same titles in the same order and widths, the same hidden.
+    void openedScreenShowsTheColumnsOfItsRefresh()
+    {
+        QFETCH(QString, wholesale);
+        QFETCH(bool, storedLayout);
+        ParamYK_SFXSPFJ = wholesale;
+        if (storedLayout) {
+            std::unique_ptr<TfrmYK_YPCKCX> first;
+            ShowActiveScreen(first);
+            ClickControl(first.get(), QStringLiteral("BtnRefresh"));
+            YkGrid *grid = first->DBGridEh1;
+            grid->moveColumn(FindColumnIndex(grid, QStringLiteral("YPMC00")), 0);
+            grid->setColumnVisible(FindColumnIndex(grid, QStringLiteral("SCCJZW")), false);
+            SaveGridLayout(grid, QuerySystemName, first->objectName(), QStringLiteral("0"));
+        }
+        std::unique_ptr<TfrmYK_YPCKCX> screen;
+        ShowActiveScreen(screen);
+        const QStringList opened = ShownColumns(screen->DBGridEh1);
+        QVERIFY(!screen->Query->Active());
+        ClickControl(screen.get(), QStringLiteral("BtnRefresh"));
+        QVERIFY(screen->LineView() && screen->Query->Active());
+        QCOMPARE(ShownColumns(screen->DBGridEh1), opened);
+        const bool byWholesale = wholesale == QLatin1String("Y");
+        QCOMPARE(opened.filter(QStringLiteral("批发价|")).size(), byWholesale ? 2 : 0);
+        QCOMPARE(opened.filter(QStringLiteral("零售价|")).size(), byWholesale ? 0 : 2);
+        QVERIFY(opened.filter(QStringLiteral("购进总金额")).isEmpty());
+        QCOMPARE(opened.first().startsWith(QStringLiteral("药品名称")), storedLayout);
+        QCOMPARE(opened.filter(QStringLiteral("生产厂家")).size(), storedLayout ? 0 : 1);
+    }
+
     void classListsNarrowTheLines()
     {
         auto screen = open();

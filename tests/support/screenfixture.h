@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -56,6 +57,20 @@ inline bool GridKeyDown(YkGrid *grid, int key, Qt::KeyboardModifiers modifiers =
 {
     QKeyEvent e(QEvent::KeyPress, key, modifiers);
     return grid->OnKeyDown && grid->OnKeyDown(&e);
+}
+
+// The columns a person sees, left to right: each shown column's title and width on the
+// screen (hidden columns left out).
+inline QStringList ShownColumns(const YkGrid *grid)
+{
+    QStringList shown;
+    const QHeaderView *header = grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (!grid->isColumnHidden(c))
+            shown << grid->column(c).Title + QLatin1Char(' ') + QString::number(grid->columnWidth(c));
+    }
+    return shown;
 }
 
 // A new screen of the class, shown as the active window and given its first showing.
