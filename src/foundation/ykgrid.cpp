@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 #include <algorithm>
 #include <limits>
 
@@ -1005,6 +1006,32 @@ void YkGrid::keyPressEvent(QKeyEvent *e)
         edit(currentIndex(), AnyKeyPressed, e))
         return;
     QTableView::keyPressEvent(e);
+}
+
+// The item view holds the editing of a click on the current cell until a double click
+// can no longer come, and refuses every key meanwhile: a digit typed at once after the
+// click was lost. The grid keeps that pause itself, so that a key ends it and edits.
+bool YkGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger == SelectedClicked && state() != EditingState && (editTriggers() & SelectedClicked) &&
+        index.isValid() && (model()->flags(index) & Qt::ItemIsEditable)) {
+        m_clickEditIndex = index;
+        m_clickEdit.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    m_clickEdit.stop();
+    return QTableView::edit(index, trigger, event);
+}
+
+void YkGrid::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() != m_clickEdit.timerId()) {
+        QTableView::timerEvent(e);
+        return;
+    }
+    m_clickEdit.stop();
+    if (m_clickEditIndex.isValid() && m_clickEditIndex == currentIndex() && state() != EditingState)
+        edit(m_clickEditIndex);
 }
 
 bool YkGrid::grid_own_key(QKeyEvent *e)

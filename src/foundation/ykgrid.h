@@ -4,9 +4,11 @@
 // rows with sums, counts and texts, sort marks set by clicking titles, pick
 // lists and check boxes in cells, read-only and editable columns, row colours
 // chosen by the screen, and multi-row selection.
+#include <QBasicTimer>
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -67,6 +69,7 @@ class YkGrid : public QTableView
 {
     Q_OBJECT
 public:
+    using QTableView::edit;
     explicit YkGrid(QWidget *parent = nullptr);
     ~YkGrid() override;
 
@@ -160,6 +163,10 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // A click on the current cell opens its editor once a double click can no longer come;
+    // a key typed meanwhile opens it at once, with that key.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void timerEvent(QTimerEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
@@ -198,6 +205,8 @@ private:
     bool m_inGeometry = false;
     bool m_editRefused = false; // the last text posted from a cell editor was refused
     QPointer<QWidget> m_openEditor;
+    QBasicTimer m_clickEdit; // the pause after a click on the current cell
+    QPersistentModelIndex m_clickEditIndex;
 };
 
 // Posts the open cell editor of every grid on the screen; false when a typed value

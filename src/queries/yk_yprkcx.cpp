@@ -70,7 +70,25 @@ int CategoryForStore(const QString &storeName)
 } // namespace
 
 TfrmYK_YPRKCX::TfrmYK_YPRKCX(QWidget *parent)
-    : TfrmQueryFrame(QStringLiteral("frmYK_YPRKCX"), QStringLiteral("药品入库查询"), parent)
+    : TfrmYK_YPRKCX({QStringLiteral("frmYK_YPRKCX"), QStringLiteral("VW_YK_RKZBCX"), QStringLiteral("VW_YK_YPRKCX"),
+                     QStringLiteral("frmYK_YPRK"), ReceiptQueryColumns()},
+                    parent)
+{
+    DBGridEh1->column(6).Footers[0].kind = YkGridFooter::Count;
+    DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
+    for (int pos : {7, 8, 15, 18, 20, 22, 23})
+        DBGridEh1->column(pos).Footers[0].kind = YkGridFooter::Sum;
+    for (int pos : {7, 8, 18, 20, 22, 23, 51})
+        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.00");
+    for (int pos : {17, 19, 21, 42, 46, 48})
+        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.0000");
+    for (int pos = HiddenFrom; pos <= HiddenTo; ++pos)
+        DBGridEh1->column(pos).Visible = false;
+    DBGridEh1->columnsChanged();
+}
+
+TfrmYK_YPRKCX::TfrmYK_YPRKCX(const Variant &variant, QWidget *parent)
+    : TfrmQueryFrame(variant.FormName, QStringLiteral("药品入库查询"), parent), m_variant(variant)
 {
     Query->setObjectName(QStringLiteral("QueryYPRKCX"));
     // The lines are sorted by the receipt types' names, which no index gives. Read in one
@@ -79,8 +97,10 @@ TfrmYK_YPRKCX::TfrmYK_YPRKCX(QWidget *parent)
     Query->StreamRows = true;
     // The drug kinds of a refresh's lines, counted once the last of them is read.
     connect(Query, &YkQuery::fetchFinished, this, [this] {
-        if (m_countKinds)
+        if (m_countKinds) {
+            m_countKinds = false;
             countKinds();
+        }
     });
     QueryShare = new YkQuery(this);
     QueryShare->setObjectName(QStringLiteral("QueryShare"));
@@ -178,7 +198,7 @@ void TfrmYK_YPRKCX::buildConditions()
 
 void TfrmYK_YPRKCX::buildColumns()
 {
-    AddGridColumns(DBGridEh1, ReceiptQueryColumns());
+    AddGridColumns(DBGridEh1, m_variant.Columns);
     for (const char *f : {"C_LSJE", "C_PFJE", "C_JXCJ"})
         Query->AddCalcField(QLatin1String(f), FieldKind::Float);
     Query->OnCalcFields = [this](YkQuery &, int row) { calcFields(row); };
@@ -187,17 +207,6 @@ void TfrmYK_YPRKCX::buildColumns()
     DBGridEh1->column(0).KeyList = {QStringLiteral("Y"), QStringLiteral("N")};
     DBGridEh1->column(0).ReadOnly = true;
     DBGridEh1->column(2).Footers[0] = {YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    DBGridEh1->column(6).Footers[0].kind = YkGridFooter::Count;
-    DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
-    for (int pos : {7, 8, 15, 18, 20, 22, 23})
-        DBGridEh1->column(pos).Footers[0].kind = YkGridFooter::Sum;
-    for (int pos : {7, 8, 18, 20, 22, 23, 51})
-        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.00");
-    for (int pos : {17, 19, 21, 42, 46, 48})
-        DBGridEh1->column(pos).DisplayFormat = QStringLiteral("0.0000");
-    for (int pos = HiddenFrom; pos <= HiddenTo; ++pos)
-        DBGridEh1->column(pos).Visible = false;
-    DBGridEh1->columnsChanged();
     Query->SetFieldGetText(QStringLiteral("RKZT00"), [](const QVariant &v) { return YprkcxStateText(v.toString()); });
     for (const char *f : {"QRRQ00", "SHRQ00", "FPRQ00", "SCRQ00", "YPSXRQ", "JHRQ01", "JHRQ00"})
         Query->SetFieldGetText(QLatin1String(f), [](const QVariant &v) { return YMDFieldText(v.toString()); });
@@ -341,7 +350,8 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
     DBGridEh1->setFocus();
     QVariantList params = {StoreDeptId};
     QStringList sql = {QStringLiteral("SELECT A.*,' ' JXMC00,' ' ZLQK00,' ' YSJL00"),
-                       QStringLiteral("FROM VW_YK_RKZBCX A"), QStringLiteral(" WHERE A.YKBMBH=? ")};
+                       QStringLiteral("FROM ") + m_variant.NoteView + QStringLiteral(" A"),
+                       QStringLiteral(" WHERE A.YKBMBH=? ")};
     if (!IsSite(Site::S13) && !ECmb_YPLB->CurrentValue().isEmpty())
         sql << PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
     sql << periodLine(QStringLiteral("A."), params);
@@ -350,6 +360,14 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
     m_countKinds = false;
     // The columns first: a statement of the session's while the rows still come would
     // wait for the last of them.
+    showNoteColumns();
+    DBGridEh1->columnsChanged();
+    RunStatement(sql, params);
+    RefreshStatusLine();
+}
+
+void TfrmYK_YPRKCX::showNoteColumns()
+{
     for (int p : {0, 1, 2, 3, 4, 6, 7, 8, 28, 31, 32, 33, 34, 35, 36, 51})
         setShown(p, true);
     setShown(5, false);
@@ -358,21 +376,19 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
     setShown(47, 49, false);
     setShown(52, 56, false);
     DBGridEh1->column(11).Footers[0] = {YkGridFooter::Text, QStringLiteral("品种数"), {}, {}, {}};
-    DBGridEh1->columnsChanged();
-    RunStatement(sql, params);
-    RefreshStatusLine();
 }
 
 QStringList TfrmYK_YPRKCX::BuildStatement(QVariantList &params)
 {
     QStringList sql = {QStringLiteral("SELECT A.* ")};
     const QString tender = ECmb_SFZB->CurrentValue();
+    const QString from = QStringLiteral("FROM ") + m_variant.LineView + QStringLiteral(" A WHERE ");
     if (tender == QLatin1String("Y"))
-        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE SFZBYP='Y'  ");
+        sql << from + QStringLiteral("SFZBYP='Y'  ");
     else if (tender == QLatin1String("N"))
-        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE  (SFZBYP<>'Y' OR SFZBYP IS NULL)  ");
+        sql << from + QStringLiteral(" (SFZBYP<>'Y' OR SFZBYP IS NULL)  ");
     else
-        sql << QStringLiteral("FROM VW_YK_YPRKCX A WHERE 1=1");
+        sql << from + QStringLiteral("1=1");
     sql << gradeLine() << natureLine(params) << importLine();
     sql << QStringLiteral(" AND A.YKBMBH=? ");
     params << StoreDeptId;
@@ -390,6 +406,23 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     m_lineView = true;
     // The columns and the user's layout first: the layout is read from the database, and
     // a statement of the session's while the rows still come would wait for the last of them.
+    showLineColumns();
+    DBGridEh1->columnsChanged();
+    // The user's own layout wins over the switches above.
+    if (LoadsLayout)
+        LoadGridLayout(QuerySystemName, this);
+    DBGridEh1->setFooterValue(0, m_variant.KindsColumn, QStringLiteral("品种数:"));
+    m_countKinds = false;
+    RunStatement(sql, params);
+    if (Query->FetchPending())
+        m_countKinds = true;
+    else
+        countKinds();
+    RefreshStatusLine();
+}
+
+void TfrmYK_YPRKCX::showLineColumns()
+{
     setShown(7, 8, false);
     setShown(6, true);
     setShown(9, 17, true);
@@ -406,25 +439,14 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     setShown(47, 50, true);
     setShown(51, 55, false);
     setShown(56, true);
-    DBGridEh1->columnsChanged();
-    // The user's own layout wins over the switches above.
-    LoadGridLayout(QuerySystemName, this);
-    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:"));
-    m_countKinds = false;
-    RunStatement(sql, params);
-    if (Query->FetchPending())
-        m_countKinds = true;
-    else
-        countKinds();
-    RefreshStatusLine();
 }
 
 // The distinct drug codes of the refreshed lines, as the server would count them.
 void TfrmYK_YPRKCX::countKinds()
 {
-    m_countKinds = false;
-    DBGridEh1->setFooterValue(
-        0, 11, QStringLiteral("品种数:") + QString::number(CountDistinct(Query, QStringLiteral("YPBM00"))));
+    DBGridEh1->setFooterValue(0, m_variant.KindsColumn,
+                              QStringLiteral("品种数:") +
+                                  QString::number(CountDistinct(Query, QStringLiteral("YPBM00"))));
 }
 
 // --- the status line, find and edit -------------------------------------------------
@@ -441,7 +463,7 @@ void TfrmYK_YPRKCX::RefreshStatusLine()
     }
     auto amount = [this](const char *field) { return MoneyText(Query->FieldValue(QLatin1String(field)).toDouble()); };
     QString text;
-    if (DBGridEh1->isColumnVisible(12)) {
+    if (DBGridEh1->isColumnVisible(m_variant.DrugNameColumn)) {
         text = QStringLiteral("单号 ") + number + YprkcxStateText(state) + QLatin1Char(' ') +
                Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QLatin1Char('(') +
                Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() + QStringLiteral(") 购进额 ") +
@@ -464,7 +486,8 @@ void TfrmYK_YPRKCX::CountDrugKinds()
 {
     if (!Query->Active())
         return;
-    DBGridEh1->setFooterValue(0, 11, QStringLiteral("品种数:") + QString::number(CountListedDrugs(Query)));
+    DBGridEh1->setFooterValue(0, m_variant.KindsColumn,
+                              QStringLiteral("品种数:") + QString::number(CountListedDrugs(Query)));
 }
 
 void TfrmYK_YPRKCX::TBtnEditClick()
@@ -472,12 +495,12 @@ void TfrmYK_YPRKCX::TBtnEditClick()
     if (!TBtnEdit->isEnabled() || !Query->Active() || Query->IsEmpty())
         return;
     const QString number = Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
-    if (!OpenDocumentInScreen(QStringLiteral("frmYK_YPRK"), number))
+    if (!OpenDocumentInScreen(m_variant.EntryScreen, number))
         return;
     if (!IsSite(Site::S13))
         return;
     // Straight into the lines, on their fourth column.
-    if (QWidget *entry = FindOpenScreen(QStringLiteral("frmYK_YPRK")))
+    if (QWidget *entry = FindOpenScreen(m_variant.EntryScreen))
         if (auto *grid = entry->findChild<YkGrid *>(QStringLiteral("DBGridEh1"))) {
             grid->setFocus();
             grid->setSelectedIndex(3);

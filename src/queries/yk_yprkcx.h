@@ -6,6 +6,7 @@
 // the tender and non-tender receipt statistics and the quality acceptance report.
 // The screen's handlers live in two units: conditions, refreshes and the status line
 // (yk_yprkcx.cpp), reprints and prints (yk_yprkcx_print.cpp).
+#include "foundation/gridcolumns.h"
 #include "printing/queryframe.h"
 
 class QAction;
@@ -57,15 +58,38 @@ public:
     void TBtnEditClick();
     void BtnPrintHZClick();
     void BtnPrint1Click();
-    void TBtnLocateClick();
+    virtual void TBtnLocateClick();
     // The memo above the grid and the edit button, from the current row.
     void RefreshStatusLine();
     // The distinct drugs of the rows that pass the grid's filter, into the footer.
     void CountDrugKinds();
 
 protected:
+    // What a store's own variant of the screen (the research store's) puts in place of
+    // this one's: its views, its columns and the positions its footers and status line
+    // read. Everything else, the statements' conditions among it, is this screen's.
+    struct Variant {
+        QString FormName;
+        QString NoteView;    // one row per note
+        QString LineView;    // one row per line
+        QString EntryScreen; // where "修改(&E)" opens an entered note
+        QList<GridColumnDef> Columns;
+        int KindsColumn = 11;    // the footer that shows the drug-kind count
+        int DrugNameColumn = 12; // while it is shown, the status line names the line's drug
+    };
+    TfrmYK_YPRKCX(const Variant &variant, QWidget *parent);
+
     QStringList BuildStatement(QVariantList &params) override;
     void ScreenShow() override;
+    // The columns of each view, set before its rows come.
+    virtual void showNoteColumns();
+    virtual void showLineColumns();
+    // The reprint of a confirmed note that may be reprinted.
+    virtual void reprintNote(const QString &number, bool second);
+    // The drug kinds of the line view, into the kinds footer, once its last line is read.
+    virtual void countKinds();
+    void setShown(int position, bool shown);
+    void setShown(int first, int last, bool shown);
 
 private:
     void buildConditions();
@@ -73,8 +97,6 @@ private:
     void buildColumns();
     void buildPrintGrids();
     void calcFields(int row);
-    void setShown(int position, bool shown);
-    void setShown(int first, int last, bool shown);
     // Condition lines shared by the statements; each appends its values to params.
     QString periodLine(const QString &alias, QVariantList &params, bool withEntryDate = true) const;
     QString classLines(const QString &alias, bool withCategory, QVariantList &params) const;
@@ -89,7 +111,7 @@ private:
     void printAcceptanceReport();
     void printResultGrid();
     bool needsPostingBasis() const;
-    void countKinds();
+    Variant m_variant;
     bool m_lineView = false;
     // The lines' drug kinds are counted when the last of them is read.
     bool m_countKinds = false;

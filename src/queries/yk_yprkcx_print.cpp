@@ -175,7 +175,11 @@ void TfrmYK_YPRKCX::reprint(bool second)
     if (ParamYK_YSHDJSFYXCD == QLatin1String("Y") &&
         Query->FieldValue(QStringLiteral("SFSH00")).toString().trimmed() == QLatin1String("Y"))
         return;
-    const QString number = Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed();
+    reprintNote(Query->FieldValue(QStringLiteral("RKDH00")).toString().trimmed(), second);
+}
+
+void TfrmYK_YPRKCX::reprintNote(const QString &number, bool second)
+{
     const bool preview = chkSFYL->isChecked();
     if (Query->FieldValue(QStringLiteral("RKLXBH")).toString().trimmed() == QLatin1String("06"))
         PrintStockReturnNote(number, preview, second ? 23 : 2);

@@ -1,33 +1,21 @@
 #include "stock/yk_ypkccx.h"
 
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
-#include "foundation/expandcombobox.h"
-#include "foundation/gridroutines.h"
-#include "foundation/handlerframe.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "printing/gridprint.h"
 #include "stock/drugfilterbar.h"
 #include "stock/stockcolumns.h"
 #include "stock/stockgrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString TotalCaption = QStringLiteral("药品总库存");
 
 QList<StockColumn> pharmacyColumns()
 {
@@ -42,92 +30,29 @@ QList<StockColumn> pharmacyColumns()
 
 } // namespace
 
-TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent) : TfrmQueryModel(parent)
+TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent)
+    : TStockQueryScreen(QStringLiteral("frmYK_YPKCCX"), QStringLiteral("QueryYPKCXX"), DrugStockColumns(),
+                        BatchStockColumns(), parent)
 {
-    setObjectName(QStringLiteral("frmYK_YPKCCX"));
-    setWindowTitle(QStringLiteral("药品库存信息查询"));
-    auto *page = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
-    BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
-    BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&T)"));
-    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    FinishStockToolBar(this, bar, page);
-
-    auto *filters = new QHBoxLayout;
-    FilterBar = new TDrugFilterBar(this, filters, {false, true, true});
-    CheckBoxXSLKC = new QCheckBox(QStringLiteral("显示零库存批次"), this);
-    CheckBoxXSLKC->setObjectName(QStringLiteral("CheckBoxXSLKC"));
-    filters->addWidget(CheckBoxXSLKC);
-    filters->addStretch(1);
-    page->addLayout(filters);
-
-    QueryYPKCXX = new YkQuery(this);
-    QueryYPKCXX->setObjectName(QStringLiteral("QueryYPKCXX"));
-    QueryYPPCKC = new YkQuery(this);
-    QueryYPPCKC->setObjectName(QStringLiteral("QueryYPPCKC"));
-    ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
-    ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
+    QueryYPKCXX = StockQuery;
     QueryYFKCXX = new YkQuery(this);
     QueryYFKCXX->setObjectName(QStringLiteral("QueryYFKCXX"));
-    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryYPKCXX, DrugStockColumns());
-    WheelStepsRows(DBGridEh1);
-    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, BatchStockColumns());
     DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), QueryYFKCXX, pharmacyColumns());
-    for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})
-        ShowStockColumn(DBGridEh2, QLatin1String(f), false);
 
     PageUpper = new QTabWidget(this);
-    PageUpper->addTab(DBGridEh1, TotalCaption);
+    PageUpper->addTab(DBGridEh1, QStringLiteral("药品总库存"));
     PageLower = new QTabWidget(this);
     PageLower->addTab(DBGridEh2, QStringLiteral("药品批次库存"));
     PageLower->addTab(DBGridEh3, QStringLiteral("药房库存信息"));
-    page->addWidget(PageUpper, 3);
-    page->addWidget(PageLower, 2);
-
-    AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
-
-    ConnectHandler(TBtnLocate, this, &TfrmYK_YPKCCX::TBtnLocateClick);
-    ConnectHandler(TBtnRefresh, this, &TfrmYK_YPKCCX::TBtnRefreshClick);
-    ConnectHandler(BtnSelect, this, &TfrmYK_YPKCCX::BtnSelectClick);
-    ConnectHandler(BtnPrint, this, &TfrmYK_YPKCCX::BtnPrintClick);
-    ConnectHandler(BtnOutput, this, &TfrmYK_YPKCCX::BtnOutputClick);
-    connect(BtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(CheckBoxXSLKC, &QCheckBox::clicked, this, [this] { RunHandler([this] { TBtnRefreshClick(); }); });
-    connect(FilterBar, &TDrugFilterBar::classChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
-    connect(FilterBar, &TDrugFilterBar::dosageFormChanged, this,
-            [this] { RunHandler([this] { TBtnRefreshClick(); }); });
-    connect(QueryYPKCXX, &YkQuery::currentChanged, this, [this] {
-        RunHandler([this] {
-            OpenDetails();
-            UpdateCaption();
-        });
-    });
-    connect(DBGridEh1, &YkGrid::cellDblClick, this, [this] { DBGridEh1DblClick(); });
-    RunHandler([this] { FilterBar->FillClasses(); });
-    resize(1100, 700);
-}
-
-void TfrmYK_YPKCCX::FirstShown()
-{
-    FormShow();
+    Page->addWidget(PageUpper, 3);
+    Page->addWidget(PageLower, 2);
+    StockTabs = PageUpper;
+    BatchTabs = PageLower;
 }
 
 void TfrmYK_YPKCCX::FormShow()
 {
-    LoadGridLayout(QStringLiteral("药库管理系统"), this);
-    const bool wholesale = ParamYK_SFXSPFJ != QLatin1String("N");
-    ShowStockColumn(DBGridEh1, QStringLiteral("ZXGJDJ"), wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("GJJE00"), wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("PFJ000"), !wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("PFJE00"), !wholesale);
-    const bool perBatch = ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
-    for (const char *f : {"GJJ000", "ZXGJDJ", "GJJE00"})
-        ShowStockColumn(DBGridEh1, QLatin1String(f), perBatch);
-    // A sum of unit retail prices means nothing: the retail column has no footer in either mode.
-    DBGridEh1->columnsChanged();
+    TStockQueryScreen::FormShow();
     PageLower->setCurrentIndex(0);
     PageLower->setTabVisible(1, ParamYK_SFZJCXYFKC == QLatin1String("Y"));
 }
@@ -168,17 +93,7 @@ QString TfrmYK_YPKCCX::drugListSql(QVariantList &params, QString &order) const
            QStringLiteral(" Z JOIN BM_YD0000 X ON X.YPNM00=Z.YPNM00 LEFT JOIN BM_YPGHDW G ON G.GHDWNM=X.GHDWNM"
                           " LEFT JOIN BM_CJYLBM C ON C.LSH000=X.CYLLSH WHERE 1=1");
     // The secondary class lives in its own table here.
-    DrugFilter main = filter;
-    main.secondary.clear();
-    sql += DrugFilterConditions(main, params, QStringLiteral("X."));
-    if (!filter.secondary.isEmpty()) {
-        sql += QStringLiteral(" AND C.CJYLBH LIKE ?");
-        params << filter.secondary + QLatin1Char('%');
-    }
-    if (!CheckBoxXSLKC->isChecked())
-        sql += QStringLiteral(" AND Z.PCKC00>0");
-    sql += QStringLiteral(" AND Z.YKBMBH=?");
-    params << StoreDeptId;
+    sql += batchConditions(QStringLiteral("C.CJYLBH"), params);
     if (ParamYK_SFXSKCPCHJ == QLatin1String("N"))
         sql += QStringLiteral(" AND Z.YPMC00<>'合计' AND Z.LSJ000<>999999");
     order = QStringLiteral(" ORDER BY X.YPBM00, Z.JHRQ00 DESC");
@@ -216,69 +131,4 @@ void TfrmYK_YPKCCX::OpenDetails()
     QueryYPPCKC->Params = {drug.isValid() ? drug : QVariant(-1), StoreDeptId};
     QueryYPPCKC->Open();
     OpenPharmacyStock(QueryYFKCXX, drug, true);
-}
-
-void TfrmYK_YPKCCX::UpdateCaption()
-{
-    QString caption = TotalCaption;
-    if (QueryYPKCXX->Active() && !QueryYPKCXX->IsEmpty()) {
-        const QString name = QueryYPKCXX->FieldValue(QStringLiteral("YPMC00")).toString();
-        if (!name.isEmpty())
-            caption += QString(10, QLatin1Char(' ')) + name + QLatin1Char('(') +
-                       QueryYPKCXX->FieldValue(QStringLiteral("YPGG00")).toString() + QStringLiteral(") ") +
-                       QueryYPKCXX->FieldValue(QStringLiteral("LSJ000")).toString();
-    }
-    PageUpper->setTabText(0, caption);
-}
-
-void TfrmYK_YPKCCX::ECmb_YPLBChange()
-{
-    FilterBar->LoadClassFilters();
-    TBtnRefreshClick();
-}
-
-void TfrmYK_YPKCCX::DBGridEh1DblClick()
-{
-    PageLower->setCurrentIndex(0);
-}
-
-void TfrmYK_YPKCCX::TBtnLocateClick()
-{
-    DbGridEhFilter1->ShowFilterDialog();
-}
-
-void TfrmYK_YPKCCX::BtnSelectClick()
-{
-    DBgridEhAgent1->AgentShow();
-    SaveGridLayout(DBGridEh1, QStringLiteral("药库管理系统"), objectName(), QStringLiteral("0"));
-}
-
-void TfrmYK_YPKCCX::BtnPrintClick()
-{
-    if (!QueryYPKCXX->Active() || QueryYPKCXX->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品总库存信息"),
-              QStringLiteral("类别：") + FilterBar->ClassCaption() + QStringLiteral(" 药理：") + FilterBar->TreeText() +
-                  QStringLiteral(" 剂型：") + FilterBar->DosageCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName,
-              QStringLiteral("打印日期：") + ServerDate() + QStringLiteral("  ") + ServerTime(), QString(), QString());
-}
-
-void TfrmYK_YPKCCX::BtnOutputClick()
-{
-    if (!QueryYPKCXX->Active() || QueryYPKCXX->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品总库存信息"),
-              QStringLiteral("部门:") + SessionDeptName + QStringLiteral("   类别:") + FilterBar->ClassCaption() +
-                  QStringLiteral("   药理:") + FilterBar->TreeText() + QStringLiteral("   剂型:") +
-                  FilterBar->DosageCaption() + QString(15, QLatin1Char(' ')),
-              QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
-                  QStringLiteral("          打印日期:") + ServerDate() + QStringLiteral("  ") + ServerTime(),
-              QString(), QString(), QString());
-}
-
-void TfrmYK_YPKCCX::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TfrmQueryModel::FormKeyDown(key, shift);
-    FocusOnAltKey(key, shift, FilterBar->AltKeys());
 }

@@ -2,36 +2,18 @@
 // The stock query (药品库存信息查询): the store's stock per drug, or per batch by a
 // site parameter, with the batches of the drug under the cursor and its stock in
 // every pharmacy. It only reads; it prints and exports the list.
-#include "foundation/basescreens.h"
+#include "stock/stockqueryscreen.h"
 
-class QCheckBox;
-class QTabWidget;
-class QToolButton;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
-class TDrugFilterBar;
-class YkGrid;
-class YkQuery;
-
-class TfrmYK_YPKCCX : public TfrmQueryModel
+class TfrmYK_YPKCCX : public TStockQueryScreen
 {
     Q_OBJECT
 public:
     explicit TfrmYK_YPKCCX(QWidget *parent = nullptr);
 
-    void FormShow();
-    void FormKeyDown(int &key, Qt::KeyboardModifiers shift) override;
-    void TBtnRefreshClick();
-    void TBtnLocateClick();
-    void BtnSelectClick();
-    void BtnPrintClick();
-    void BtnOutputClick();
-    void ECmb_YPLBChange();
-    void DBGridEh1DblClick();
-    // The upper tab's caption names the drug under the cursor.
-    void UpdateCaption();
+    void FormShow() override;
+    void TBtnRefreshClick() override;
     // Opens the batch and pharmacy lists of the drug under the cursor.
-    void OpenDetails();
+    void OpenDetails() override;
 
     // The rows shown before the rest of a refresh is read.
     static constexpr int FirstPageRows = 100;
@@ -41,17 +23,9 @@ Q_SIGNALS:
     void firstRowsShown();
 
 public:
-    QToolButton *TBtnLocate, *TBtnRefresh, *BtnSelect, *BtnPrint, *BtnOutput, *BtnExit;
-    QCheckBox *CheckBoxXSLKC;
-    TDrugFilterBar *FilterBar;
     QTabWidget *PageUpper, *PageLower;
-    YkGrid *DBGridEh1, *DBGridEh2, *DBGridEh3;
-    YkQuery *QueryYPKCXX, *QueryYPPCKC, *QueryYFKCXX;
-    TDbGridEhFilter *DbGridEhFilter1;
-    TDBgridEhAgent *DBgridEhAgent1;
-
-protected:
-    void FirstShown() override;
+    YkGrid *DBGridEh3;
+    YkQuery *QueryYPKCXX, *QueryYFKCXX;
 
 private:
     QString drugListSql(QVariantList &params, QString &order) const;

@@ -1,32 +1,21 @@
 #include "stock/yk_ypkccx_ky.h"
 
-#include "foundation/dbgridehagent.h"
 #include "foundation/dbgridehfilter.h"
-#include "foundation/expandcombobox.h"
-#include "foundation/gridroutines.h"
 #include "foundation/handlerframe.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
-#include "printing/gridprint.h"
 #include "stock/drugfilterbar.h"
 #include "stock/stockcolumns.h"
 #include "stock/stockgrid.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString ResearchStockCaption = QStringLiteral("药品总库存");
 
 // A value of a stock row that has no price (retail price 999999) is left empty.
 QString Priced(const QString &expression)
@@ -36,92 +25,39 @@ QString Priced(const QString &expression)
 
 } // namespace
 
-TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent) : TfrmQueryModel(parent)
+TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent)
+    : TStockQueryScreen(QStringLiteral("frmYK_YPKCCX_KY"), QStringLiteral("QueryBHKC"), ResearchDrugStockColumns(),
+                        ResearchBatchStockColumns(), parent)
 {
-    setObjectName(QStringLiteral("frmYK_YPKCCX_KY"));
-    setWindowTitle(QStringLiteral("药品库存信息查询"));
-    auto *page = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
-    BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
-    BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&T)"));
-    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    FinishStockToolBar(this, bar, page);
-
-    auto *filters = new QHBoxLayout;
-    FilterBar = new TDrugFilterBar(this, filters, {false, true, true});
-    CheckBoxXSLKC = new QCheckBox(QStringLiteral("显示零库存批次"), this);
-    CheckBoxXSLKC->setObjectName(QStringLiteral("CheckBoxXSLKC"));
-    filters->addWidget(CheckBoxXSLKC);
-    filters->addStretch(1);
-    page->addLayout(filters);
-
-    QueryBHKC = new YkQuery(this);
-    QueryBHKC->setObjectName(QStringLiteral("QueryBHKC"));
-    QueryYPPCKC = new YkQuery(this);
-    QueryYPPCKC->setObjectName(QStringLiteral("QueryYPPCKC"));
-    ShowAsDate(QueryYPPCKC, QStringLiteral("JHRQ00"));
-    ShowAsDate(QueryYPPCKC, QStringLiteral("YPSXRQ"));
-    DBGridEh1 = MakeStockGrid(this, QStringLiteral("DBGridEh1"), QueryBHKC, ResearchDrugStockColumns());
-    WheelStepsRows(DBGridEh1);
-    DBGridEh2 = MakeStockGrid(this, QStringLiteral("DBGridEh2"), QueryYPPCKC, ResearchBatchStockColumns());
-    for (const char *f : {"YPMC00", "YPGG00", "KCDW00"})
-        ShowStockColumn(DBGridEh2, QLatin1String(f), false);
-
+    QueryBHKC = StockQuery;
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(DBGridEh1, ResearchStockCaption);
+    PageControl1->addTab(DBGridEh1, QStringLiteral("药品总库存"));
     PageControl1->addTab(DBGridEh2, QStringLiteral("药品批次库存"));
-    page->addWidget(PageControl1, 1);
-
-    AttachGridTools(this, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
-
-    ConnectHandler(TBtnLocate, this, &TfrmYK_YPKCCX_KY::TBtnLocateClick);
-    ConnectHandler(TBtnRefresh, this, &TfrmYK_YPKCCX_KY::TBtnRefreshClick);
-    ConnectHandler(BtnSelect, this, &TfrmYK_YPKCCX_KY::BtnSelectClick);
-    ConnectHandler(BtnPrint, this, &TfrmYK_YPKCCX_KY::BtnPrintClick);
-    ConnectHandler(BtnOutput, this, &TfrmYK_YPKCCX_KY::BtnOutputClick);
-    connect(BtnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(CheckBoxXSLKC, &QCheckBox::clicked, this, [this] { RunHandler([this] { TBtnRefreshClick(); }); });
-    connect(FilterBar, &TDrugFilterBar::classChanged, this, [this] { RunHandler([this] { ECmb_YPLBChange(); }); });
+    Page->addWidget(PageControl1, 1);
+    StockTabs = PageControl1;
+    BatchTabs = PageControl1;
     connect(FilterBar, &TDrugFilterBar::pharmacologyChanged, this,
             [this] { RunHandler([this] { TBtnRefreshClick(); }); });
-    connect(FilterBar, &TDrugFilterBar::dosageFormChanged, this,
-            [this] { RunHandler([this] { TBtnRefreshClick(); }); });
-    connect(QueryBHKC, &YkQuery::currentChanged, this, [this] {
-        RunHandler([this] {
-            OpenBatches();
-            UpdateCaption();
-        });
-    });
-    connect(DBGridEh1, &YkGrid::cellDblClick, this, [this] { DBGridEh1DblClick(); });
-    RunHandler([this] { FilterBar->FillClasses(); });
-    resize(1100, 700);
 }
 
 // The screen opens on the stock of its starting class, as every later change of a
 // filter shows it.
 void TfrmYK_YPKCCX_KY::FirstShown()
 {
-    FormShow();
+    TStockQueryScreen::FirstShown();
     TBtnRefreshClick();
 }
 
 void TfrmYK_YPKCCX_KY::FormShow()
 {
-    LoadGridLayout(QStringLiteral("药库管理系统"), this);
-    const bool wholesale = ParamYK_SFXSPFJ != QLatin1String("N");
-    ShowStockColumn(DBGridEh1, QStringLiteral("PFJ000"), !wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("PFJE00"), !wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("ZXGJDJ"), wholesale);
-    ShowStockColumn(DBGridEh1, QStringLiteral("GJJE00"), wholesale);
-    const bool purchase = ParamYK_YF_LSJSFDLGL == QLatin1String("Y");
-    for (const char *f : {"GJJ000", "ZXGJDJ", "GJJE00"})
-        ShowStockColumn(DBGridEh1, QLatin1String(f), purchase);
-    DBGridEh1->columnsChanged();
+    TStockQueryScreen::FormShow();
     PageControl1->setCurrentIndex(0);
+}
+
+QString TfrmYK_YPKCCX_KY::printedOn() const
+{
+    return ServerDate();
 }
 
 // One row per store, drug, disease kind and medication number (and batch price: the
@@ -151,18 +87,7 @@ QString TfrmYK_YPKCCX_KY::stockSql(QVariantList &params) const
                           " LEFT JOIN VW_KY_GCBZYP Y ON Y.GCBZID=Z.GCBZID"
                           " LEFT JOIN BM_YPGHDW G ON G.GHDWNM=X.GHDWNM"
                           " LEFT JOIN BM_YPSCCJ C ON C.SCCJBH=X.SCCJBH WHERE 1=1");
-    const DrugFilter filter = FilterBar->Filter();
-    DrugFilter drug = filter;
-    drug.secondary.clear();
-    sql += DrugFilterConditions(drug, params, QStringLiteral("X."));
-    if (!filter.secondary.isEmpty()) {
-        sql += QStringLiteral(" AND Z.CJYLBH LIKE ?");
-        params << filter.secondary + QLatin1Char('%');
-    }
-    if (!CheckBoxXSLKC->isChecked())
-        sql += QStringLiteral(" AND Z.PCKC00>0");
-    sql += QStringLiteral(" AND Z.YKBMBH=?");
-    params << StoreDeptId;
+    sql += batchConditions(QStringLiteral("Z.CJYLBH"), params);
     return sql;
 }
 
@@ -175,13 +100,13 @@ void TfrmYK_YPKCCX_KY::TBtnRefreshClick()
                                                      " Y.JBMC00, R.BH0000, Z.BHID00")};
     QueryBHKC->Params = params;
     QueryBHKC->Open();
-    OpenBatches();
+    OpenDetails();
     DbGridEhFilter1->ClearFilter();
     UpdateCaption();
 }
 
 // The batches of the current row: its drug, disease kind, medication number and prices.
-void TfrmYK_YPKCCX_KY::OpenBatches()
+void TfrmYK_YPKCCX_KY::OpenDetails()
 {
     if (!QueryBHKC->Active())
         return;
@@ -199,66 +124,4 @@ void TfrmYK_YPKCCX_KY::OpenBatches()
                            any ? QueryBHKC->FieldValue(QStringLiteral("BATCHLSJ")) : QVariant(),
                            any ? QueryBHKC->FieldValue(QStringLiteral("BATCHGJJ")) : QVariant()};
     QueryYPPCKC->Open();
-}
-
-void TfrmYK_YPKCCX_KY::UpdateCaption()
-{
-    QString caption = ResearchStockCaption;
-    if (QueryBHKC->Active() && !QueryBHKC->IsEmpty())
-        caption += QString(10, QLatin1Char(' ')) + QueryBHKC->FieldValue(QStringLiteral("YPMC00")).toString() +
-                   QLatin1Char('(') + QueryBHKC->FieldValue(QStringLiteral("YPGG00")).toString() +
-                   QStringLiteral(") ") + QueryBHKC->FieldValue(QStringLiteral("LSJ000")).toString();
-    PageControl1->setTabText(0, caption);
-}
-
-void TfrmYK_YPKCCX_KY::ECmb_YPLBChange()
-{
-    FilterBar->LoadClassFilters();
-    TBtnRefreshClick();
-}
-
-void TfrmYK_YPKCCX_KY::DBGridEh1DblClick()
-{
-    PageControl1->setCurrentIndex(1);
-}
-
-void TfrmYK_YPKCCX_KY::TBtnLocateClick()
-{
-    DbGridEhFilter1->ShowFilterDialog();
-}
-
-void TfrmYK_YPKCCX_KY::BtnSelectClick()
-{
-    DBgridEhAgent1->AgentShow();
-    SaveGridLayout(DBGridEh1, QStringLiteral("药库管理系统"), objectName(), QStringLiteral("0"));
-}
-
-void TfrmYK_YPKCCX_KY::BtnPrintClick()
-{
-    if (!QueryBHKC->Active() || QueryBHKC->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品总库存信息"),
-              QStringLiteral("类别：") + FilterBar->ClassCaption() + QStringLiteral(" 药理：") + FilterBar->TreeText() +
-                  QStringLiteral(" 剂型：") + FilterBar->DosageCaption(),
-              QStringLiteral("操作员:") + SessionEmployeeName, QStringLiteral("打印日期：") + ServerDate(), QString(),
-              QString());
-}
-
-void TfrmYK_YPKCCX_KY::BtnOutputClick()
-{
-    if (!QueryBHKC->Active() || QueryBHKC->IsEmpty())
-        return;
-    PrintGrid(DBGridEh1, HospitalFullName + QStringLiteral("药品总库存信息"),
-              QStringLiteral("部门:") + SessionDeptName + QStringLiteral("   类别:") + FilterBar->ClassCaption() +
-                  QStringLiteral("   药理:") + FilterBar->TreeText() + QStringLiteral("   剂型:") +
-                  FilterBar->DosageCaption() + QString(15, QLatin1Char(' ')),
-              QStringLiteral("制表人:") + SessionEmployeeName + QString(39, QLatin1Char(' ')) +
-                  QStringLiteral("          打印日期:") + ServerDate(),
-              QString(), QString(), QString());
-}
-
-void TfrmYK_YPKCCX_KY::FormKeyDown(int &key, Qt::KeyboardModifiers shift)
-{
-    TfrmQueryModel::FormKeyDown(key, shift);
-    FocusOnAltKey(key, shift, FilterBar->AltKeys());
 }

@@ -14,8 +14,10 @@
 #include "scriptedprompter.h"
 #include "testdb.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -70,6 +72,7 @@ private Q_SLOTS:
         SetProgramFolder(folder->path());
         const QString file = KYReceiptTitle + QStringLiteral(".fr3");
         QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder->filePath(file)));
+        preview.titles.clear();
         SetPrintPreview(&preview);
         // K1 confirmed: numbers 001 and 002 of drug 31 and 1001 of drug 33; K2 entered: number 003.
         note(QStringLiteral("K1"), 11, {{31, 1}, {31, 2}, {33, 1001}});
@@ -135,6 +138,50 @@ private Q_SLOTS:
         QVERIFY(shown(7) && shown(8) && shown(14) && !shown(0 + 5));
         screen->BtnRefreshMClick();
         QVERIFY(!shown(7) && !shown(8) && !shown(14));
+    }
+
+    // The memo speaks of the note in the main view and of the line's drug in the line view,
+    // where the drug's name stands at this screen's own position.
+    void statusLineOfEachView()
+    {
+        screen->BtnRefreshMClick();
+        screen->Query->SetRecNo(0);
+        screen->RefreshStatusLine();
+        QVERIFY2(screen->Memo1->text().startsWith(QStringLiteral("单号 K2 未确认 购进金额 ")),
+                 qPrintable(screen->Memo1->text()));
+        screen->BtnRefreshClick();
+        const QString drug = screen->Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed();
+        QVERIFY2(screen->Memo1->text().startsWith(QStringLiteral("单号 K1已确认 ") + drug + QLatin1Char('(')),
+                 qPrintable(screen->Memo1->text()));
+    }
+
+    // The receipt query's import condition, summary and price switches are not this screen's.
+    void noImportConditionWhateverTheSite()
+    {
+        delete screen;
+        ParamYK_SFZJYPZCZ = QStringLiteral("Y");
+        ParamYK_RKCXGNKZ = QStringLiteral("9");
+        screen = new TfrmYK_YPRKCX_KY;
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QVERIFY(!screen->ECmb_YPJKFL->isVisible() && !screen->ECmb_SFZB->isVisible());
+        QVERIFY(!screen->BtnPrintHZ->isVisible() && screen->chkSFYL->isVisible() && !screen->chkSFYL->isChecked());
+        screen->ECmb_YPLB->SetItemIndex(screen->ECmb_YPLB->count() - 1);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->BtnRefreshClick();
+        QCOMPARE(screen->Query->RecordCount(), 4);
+    }
+
+    // A return from a department reprints as a research receipt like any other note.
+    void aReturnReprintsAsAResearchReceipt()
+    {
+        db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKLXBH='06' WHERE RKDH00='K1'"));
+        screen->BtnRefreshMClick();
+        screen->Query->SetRecNo(1);
+        screen->BtnPrintClick();
+        QCOMPARE(preview.titles, QStringList{KYReceiptTitle});
+        QCOMPARE(prompter->texts(), QStringList());
     }
 
     void reprintOnlyConfirmedNotes()

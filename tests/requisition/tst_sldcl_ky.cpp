@@ -13,6 +13,7 @@
 #include "requisition/yk_sldcl_ky.h"
 #include "researchissuefixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -205,6 +206,42 @@ private Q_SLOTS:
         QCOMPARE(state(no), QStringLiteral("0"));
         QCOMPARE(issuedRows(no), 0);
         QCOMPARE(packageStock(*fx.db, 1), 24.0);
+    }
+
+    // A single click on a batch's 领用数量 and a digit at once: the digit is the quantity,
+    // whether the cell was already the grid's current one (as after the line before) or not.
+    void aDigitAfterOneClickOnTheQuantity_data()
+    {
+        QTest::addColumn<bool>("alreadyCurrent");
+        QTest::addColumn<bool>("afterThePause");
+        QTest::newRow("another cell current") << false << false;
+        QTest::newRow("the quantity current") << true << false;
+        QTest::newRow("the quantity current, typed when its editor is open") << true << true;
+    }
+    void aDigitAfterOneClickOnTheQuantity()
+    {
+        QFETCH(bool, alreadyCurrent);
+        QFETCH(bool, afterThePause);
+        enterAt({{999999999, 3}});
+        openScreen();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        YkGrid *grid = form->DBGridEhPCKC;
+        int quantity = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c).FieldName == QLatin1String("PCLYSL"))
+                quantity = c;
+        QVERIFY(quantity >= 0);
+        grid->setFocus();
+        grid->setSelectedIndex(alreadyCurrent ? quantity : 1);
+        QCOMPARE(grid->currentIndex().column(), alreadyCurrent ? quantity : 1);
+        const QRect cell = grid->visualRect(grid->model()->index(0, quantity));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        if (afterThePause)
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != grid);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(form->QueryPCKC->Value(0, QStringLiteral("PCLYSL")).toDouble(), 2.0);
     }
 
     // The research issue shows the two pharmacies' stock columns by the switch, always 0.

@@ -2,8 +2,10 @@
 // disease kind and medication number, the batches of the row below, rows without stock
 // only on request, amounts at each batch's own prices, and the books still agree.
 #include "foundation/expandcombobox.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "printgridcapture.h"
 #include "shell/screenregistry.h"
 #include "stock/drugfilterbar.h"
 #include "stock/yk_ypkccx_ky.h"
@@ -171,6 +173,29 @@ private Q_SLOTS:
         StoreDeptId = 24;
         auto *screen = open();
         QVERIFY(!ResearchColumn(screen->QueryBHKC, QStringLiteral("YPNM00")).contains(QStringLiteral("31")));
+        delete screen;
+    }
+
+    // The printed and the exported list are dated by the day alone.
+    void listDatedByTheDay_data()
+    {
+        QTest::addColumn<bool>("output");
+        QTest::newRow("打印") << false;
+        QTest::newRow("输出") << true;
+    }
+    void listDatedByTheDay()
+    {
+        QFETCH(bool, output);
+        stock();
+        auto *screen = open();
+        const QString text = CapturePrintGrid([screen, output] {
+            if (output)
+                screen->BtnOutputClick();
+            else
+                screen->BtnPrintClick();
+        });
+        const QString dated = (output ? QStringLiteral("打印日期:") : QStringLiteral("打印日期：")) + ServerDate();
+        QVERIFY2(text.contains(dated + QLatin1Char('|')), qPrintable(text));
         delete screen;
     }
 
