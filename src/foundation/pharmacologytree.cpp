@@ -2,6 +2,7 @@
 
 #include "foundation/db.h"
 
+#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -41,6 +42,31 @@ TPharmacologyTree::TPharmacologyTree(QWidget *parent) : QComboBox(parent), m_mod
     setModel(m_model);
     setView(view);
     connect(view, &QTreeView::pressed, this, [this](const QModelIndex &index) { chooseIndex(index); });
+    view->viewport()->installEventFilter(this);
+}
+
+bool TPharmacologyTree::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *view = qobject_cast<QTreeView *>(this->view());
+    if (!view || watched != view->viewport())
+        return QComboBox::eventFilter(watched, event);
+    // A click on a node's branch mark opens or closes the node, as in any tree: it
+    // chooses nothing and leaves the pop-up open, so that secondary classes can be
+    // reached with the mouse. The release that follows is swallowed too, or the combo
+    // would take it for a choice.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const QModelIndex index = view->indexAt(at);
+        m_onBranch = index.isValid() && m_model->hasChildren(index) && at.x() < view->visualRect(index).left();
+        if (m_onBranch) {
+            view->setExpanded(index, !view->isExpanded(index));
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && m_onBranch) {
+        m_onBranch = false;
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void TPharmacologyTree::Fill(const QString &classCode, const QString &allSetting, bool withoutClass)

@@ -41,9 +41,13 @@ Q_SIGNALS:
     // A node was chosen (the user's choice or Choose), not a refill.
     void nodeChosen();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void chooseIndex(const QModelIndex &index);
     QModelIndex root() const;
     QStandardItemModel *m_model;
     QPersistentModelIndex m_chosen;
+    bool m_onBranch = false;
 };

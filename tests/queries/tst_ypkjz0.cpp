@@ -69,8 +69,18 @@ class TestYpkjz0 : public QObject
                 if (model->index(r, 0, at).data().toString() == caption)
                     found = model->index(r, 0, at);
             QVERIFY2(found.isValid(), qPrintable(caption));
-            if (at.isValid())
-                view->expand(at);
+            if (at.isValid()) {
+                // open the node with a click on its branch mark, as a user does: the
+                // pop-up stays open and nothing is chosen yet
+                const QString before = tree->currentText();
+                view->scrollTo(at);
+                const QRect node = view->visualRect(at);
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                  QPoint(node.left() - view->indentation() / 2, node.center().y()));
+                QVERIFY2(view->isExpanded(at), qPrintable(caption));
+                QVERIFY(view->isVisible());
+                QCOMPARE(tree->currentText(), before);
+            }
             at = found;
         }
         view->scrollTo(at);
