@@ -418,15 +418,8 @@ QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
     QList<QPair<QString, QString>> settings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
                                                {QStringLiteral("jit"), QStringLiteral("off")},
                                                {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
-    // A worker's partial sums cross to the leader at ten times the default price: over a
-    // month of a ledger that spans a year, each drug has a row or two, the workers' sums
-    // are nearly as many as the rows they read, and passing them on cost more than the
-    // workers saved (the sums took twice as long as read in one process). Over a month
-    // as busy as a year, each drug's rows fold into one sum per worker and the workers
-    // are still used.
     if (days >= LineLookUpDays)
-        settings.append({{QStringLiteral("enable_hashagg"), QStringLiteral("off")},
-                         {QStringLiteral("parallel_tuple_cost"), QStringLiteral("1")}});
+        settings.append({QStringLiteral("enable_hashagg"), QStringLiteral("off")});
     return settings;
 }
 
