@@ -12,7 +12,8 @@
 // The bare sums run under the settings the screen reads under (the parallel workers,
 // sort memory and no compiling of expressions), and again with the session's defaults.
 // Prints the load of the machine, every run (the first rows painted, then every row
-// read) and the medians in milliseconds; never fails. With YK_BENCH_EXPLAIN set, also
+// read) and the medians in milliseconds, with the ratios to the faster of the two bare
+// medians; never fails. With YK_BENCH_EXPLAIN set, also
 // the plans of each first round as the screen ran them (that run's timings include the
 // logging).
 #include "benchsql.h"
@@ -146,10 +147,13 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f %17.1f\n", round + 1, shown, rows, first.last(), screen.last(),
                     reference.last(), plain.last());
     }
+    // The ratios are to the faster of the two bare medians, so that a setting of the
+    // screen's read that slows the bare sums down cannot make the screen look better.
+    const double fastest = qMin(median(reference), median(plain));
     std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms (with the"
-                " defaults %.1f ms), ratio first rows %.2f, all rows %.2f\n",
+                " defaults %.1f ms), ratio to the faster bare: first rows %.2f, all rows %.2f\n",
                 name, period.name, Rounds, median(first), median(screen), median(reference), median(plain),
-                median(first) / median(reference), median(screen) / median(reference));
+                median(first) / fastest, median(screen) / fastest);
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).

@@ -1082,12 +1082,34 @@ void RowStream::handle(PGresult *r)
     }
     if (!m_shape)
         m_shape.reset(PQcopyResult(r, PG_COPYRES_ATTRS), PQclear);
-    if (PQntuples(r) > 0) {
-        m_waitingRows += PQntuples(r);
-        m_waiting.append(std::shared_ptr<PGresult>(r, PQclear));
-    } else {
+    const int rows = PQntuples(r);
+    if (rows == 0) {
         PQclear(r);
+        return;
     }
+    m_waitingRows += rows;
+    if (!m_rowByRow) {
+        m_waiting.append(std::shared_ptr<PGresult>(r, PQclear));
+        return;
+    }
+    // A result per row: each row is copied at once into one result that collects the rows
+    // until they are taken, and its own result is freed, so that the next row's reuses its
+    // memory. (Held until taken, tens of thousands of one-row results, each with its own
+    // copy of the columns, cost more in allocating memory than reading the rows.)
+    if (!m_collecting) {
+        m_waiting.append(std::shared_ptr<PGresult>(PQcopyResult(m_shape.get(), PG_COPYRES_ATTRS), PQclear));
+        m_collecting = true;
+    }
+    PGresult *collected = m_waiting.last().get();
+    const int at = PQntuples(collected);
+    const int columns = PQnfields(r);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col) {
+            const bool null = PQgetisnull(r, row, col);
+            PQsetvalue(collected, at + row, col, null ? nullptr : PQgetvalue(r, row, col),
+                       null ? -1 : PQgetlength(r, row, col));
+        }
+    PQclear(r);
 }
 
 void RowStream::finish()
@@ -1097,7 +1119,7 @@ void RowStream::finish()
     openStreams().remove(m_conn);
 }
 
-bool RowStream::readOne(bool wait)
+bool RowStream::stillConnected()
 {
     if (m_ended)
         return false;
@@ -1107,6 +1129,15 @@ bool RowStream::readOne(bool wait)
         openStreams().remove(m_conn);
         return false;
     }
+    return true;
+}
+
+bool RowStream::readOne(bool wait)
+{
+    // The connection is checked once for each call of next() or drain(): nothing between
+    // the reads of one call can close it.
+    if (m_ended)
+        return false;
     // Without waiting: what the connection has already read, else what the socket holds.
     if (!wait && PQisBusy(m_conn)) {
         if (!PQconsumeInput(m_conn)) {
@@ -1128,39 +1159,20 @@ bool RowStream::readOne(bool wait)
 
 QSqlQuery RowStream::next(int rows, bool wait)
 {
-    while (m_waitingRows < rows && readOne(wait)) {
-    }
+    if (m_waitingRows < rows && stillConnected())
+        while (m_waitingRows < rows && readOne(wait)) {
+        }
     if (m_waiting.isEmpty() && !m_failure.isEmpty()) {
         // The rows before the failure are taken; the failure is told once.
-        while (readOne(true)) {
-        }
+        drain();
         throw DbError(std::exchange(m_failure, QString()), std::exchange(m_failureDetail, QString()));
     }
     const QSqlDatabase db = QSqlDatabase::database(m_name, false);
     int count = qMin(rows, m_waitingRows);
     m_waitingRows -= count;
-    if (m_rowByRow && count > 0) {
-        // A result per row: the rows are copied into one result as they are taken, so that
-        // each row's result (with its own copy of the columns) is freed at once and the
-        // next row's reuses its memory.
-        PGresult *taken = PQcopyResult(m_shape.get(), PG_COPYRES_ATTRS);
-        const int columns = PQnfields(taken);
-        for (int i = 0; i < count; ++i) {
-            const PGresult *r = m_waiting.first().get();
-            for (int col = 0; col < columns; ++col) {
-                const bool null = PQgetisnull(r, m_nextRow, col);
-                PQsetvalue(taken, i, col, null ? nullptr : PQgetvalue(r, m_nextRow, col),
-                           null ? -1 : PQgetlength(r, m_nextRow, col));
-            }
-            if (++m_nextRow == PQntuples(r)) {
-                m_waiting.removeFirst();
-                m_nextRow = 0;
-            }
-        }
-        return QSqlQuery(new PgResultSet(db.driver(), taken, QString()));
-    }
-    // A result read whole is handed over where it lies: taken whole, it leaves the stream;
-    // taken in part, it is shared until its last row is taken.
+    // A result is handed over where it lies: taken whole, it leaves the stream; taken in
+    // part, it is shared until its last row is taken. Rows read later go to a new one.
+    m_collecting = false;
     QList<PgRowSpan> spans;
     while (count > 0) {
         const std::shared_ptr<PGresult> &r = m_waiting.first();
@@ -1182,6 +1194,8 @@ QSqlQuery RowStream::next(int rows, bool wait)
 
 void RowStream::drain()
 {
+    if (!stillConnected())
+        return;
     while (readOne(true)) {
     }
 }
@@ -1201,6 +1215,7 @@ void RowStream::cancel()
         openStreams().remove(m_conn);
     }
     m_waiting.clear();
+    m_collecting = false;
     m_waitingRows = 0;
     m_nextRow = 0;
     m_failure.clear();

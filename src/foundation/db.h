@@ -142,6 +142,8 @@ private:
     friend class SqlSession;
     RowStream(QString connectionName, PGconn *conn, int settings, bool rowByRow);
     bool readOne(bool wait);
+    // False (and the read ended with its failure) when the connection is gone.
+    bool stillConnected();
     void handle(PGresult *r);
     void finish();
     void fail(const DbError &failure);
@@ -159,6 +161,7 @@ private:
     QList<std::shared_ptr<PGresult>> m_waiting; // results arrived with rows not taken
     int m_waitingRows = 0;                      // their rows not taken
     int m_nextRow = 0;                          // the first row of m_waiting's first result not taken
+    bool m_collecting = false;                  // row by row: m_waiting's last result takes the next row
 };
 
 // The libpq connection under an open QPSQL connection; nullptr when there is none.

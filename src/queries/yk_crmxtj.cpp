@@ -445,15 +445,16 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
 
 QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
 {
+    // Each part appends its values: they are added one after the other, in text order.
+    QString text = rowListedCondition(params);
+    return text + QStringLiteral(" AND ") + drugListedCondition(params);
+}
+
+QString TfrmYK_CRMXTJ::rowListedCondition(QVariantList &params) const
+{
     const QStringList receiptTypes = ChLERKLX->CheckedValues();
     const QStringList issueTypes = ChLECKLX->CheckedValues();
-    // Each condition appends its values: they are added one after the other, in text order.
-    QString text = QStringLiteral("r.SFSH00 IN ('Y','N')");
-    text += PrefixCondition(QStringLiteral("d.LBBH00"), ECmb_YPLB->CurrentValue(), params);
-    text += PrefixCondition(QStringLiteral("d.YLBH00"), ECmb_YPYL->CurrentValue(), params);
-    text += PrefixCondition(QStringLiteral("d.JXBH00"), ECmb_YPJX->CurrentValue(), params);
-    text += PrefixCondition(QStringLiteral("CAST(d.YPXZ00 AS text)"), cmbYPXZ->CurrentValue(), params);
-    text += QStringLiteral(" AND ((r.JZXZ00='R'");
+    QString text = QStringLiteral("r.SFSH00 IN ('Y','N') AND ((r.JZXZ00='R'");
     if (!receiptTypes.isEmpty()) {
         text += QStringLiteral(" AND r.RCLXBH IN (") + Placeholders(receiptTypes.size()) + QLatin1Char(')');
         for (const QString &t : receiptTypes)
@@ -466,6 +467,17 @@ QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
             params << t;
     }
     text += QStringLiteral("))");
+    return text;
+}
+
+QString TfrmYK_CRMXTJ::drugListedCondition(QVariantList &params) const
+{
+    // Each condition appends its values: they are added one after the other, in text order.
+    QString text = QStringLiteral("TRUE");
+    text += PrefixCondition(QStringLiteral("d.LBBH00"), ECmb_YPLB->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("d.YLBH00"), ECmb_YPYL->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("d.JXBH00"), ECmb_YPJX->CurrentValue(), params);
+    text += PrefixCondition(QStringLiteral("CAST(d.YPXZ00 AS text)"), cmbYPXZ->CurrentValue(), params);
     if (ChkDMJS->isChecked())
         text += RBtnDMJSY->isChecked() ? QStringLiteral(" AND (d.MZDJ00<>'0' OR d.SJDJ00<>'0')")
                                        : QStringLiteral(" AND d.MZDJ00='0' AND d.SJDJ00='0'");
@@ -532,52 +544,81 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
     // join (the planner prices the look-ups as reads from disk and would read all
     // lines for a day) whose key only a receipt row has, so that an issue row, four
     // in five of a month's, looks nothing up.
+    const QString sums = onSide(receiptSide, QStringLiteral("r.SLSL00"), "SLSL00") + QLatin1Char(',') +
+                         onSide(receiptSide, QStringLiteral("r.SLJE00"), "SLJE00") + QLatin1Char(',') +
+                         onSide(issueSide, QStringLiteral("r.FCSL00"), "FCSL00") + QLatin1Char(',') +
+                         onSide(issueSide, QStringLiteral("r.FCJE00"), "FCJE00") + QLatin1Char(',') +
+                         onSide(receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE") +
+                         QLatin1Char(',') + onSide(issueSide, IssuePurchaseFigure(), "GJFCJE");
+    // The ledger rows of the store and period as "r" (their values appended).
+    auto ledgerRows = [&](QStringList &sql) {
+        sql << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,"
+                              "CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
+                              "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
+                              "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
+                              "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
+                              "CASE WHEN l.JZXZ00='R' THEN ") +
+                   (lookUpLines ? QStringLiteral("(SELECT m.GJJE00 FROM YK_YPRKMX m WHERE m.YPRKPC=l.YPRKPC"
+                                                 " AND m.RKDH00=l.DJH000)")
+                                : QStringLiteral("CASE WHEN m.RKDH00=l.DJH000 THEN m.GJJE00 END")) +
+                   QStringLiteral(" END AS YGJJE0,")
+            << QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
+                              "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
+                              "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
+                              "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
+            << (lookUpLines ? QStringLiteral(" FROM YK_YPMXZ0 l")
+                            : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m"
+                                             " ON m.YPRKPC=CASE WHEN l.JZXZ00='R' THEN l.YPRKPC END"))
+            << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
+        sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params);
+        if (!rowCondition.isEmpty())
+            sql << rowCondition;
+        sql << QStringLiteral(") r");
+    };
+    const QString drugColumns = QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
     QStringList sql;
-    sql << QStringLiteral("SELECT * FROM (")
-        << QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
-    if (batch)
-        sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + listedCondition(params) +
-                   QStringLiteral(") AS SCPH00,");
-    else
-        sql << QStringLiteral("' ' AS SCPH00,");
-    sql << onSide(receiptSide, QStringLiteral("r.SLSL00"), "SLSL00") + QLatin1Char(',') +
-               onSide(receiptSide, QStringLiteral("r.SLJE00"), "SLJE00") + QLatin1Char(',')
-        << onSide(issueSide, QStringLiteral("r.FCSL00"), "FCSL00") + QLatin1Char(',') +
-               onSide(issueSide, QStringLiteral("r.FCJE00"), "FCJE00") + QLatin1Char(',')
-        << onSide(receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE") + QLatin1Char(',')
-        << onSide(issueSide, IssuePurchaseFigure(), "GJFCJE") + QStringLiteral(",d.YPXZ00")
-        << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,"
-                          "CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
-                          "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
-                          "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
-                          "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
-                          "CASE WHEN l.JZXZ00='R' THEN ") +
-               (lookUpLines ? QStringLiteral("(SELECT m.GJJE00 FROM YK_YPRKMX m WHERE m.YPRKPC=l.YPRKPC"
-                                             " AND m.RKDH00=l.DJH000)")
-                            : QStringLiteral("CASE WHEN m.RKDH00=l.DJH000 THEN m.GJJE00 END")) +
-               QStringLiteral(" END AS YGJJE0,")
-        << QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
-                          "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
-                          "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
-                          "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
-        << (lookUpLines ? QStringLiteral(" FROM YK_YPMXZ0 l")
-                        : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m"
-                                         " ON m.YPRKPC=CASE WHEN l.JZXZ00='R' THEN l.YPRKPC END"))
-        << QStringLiteral(" WHERE l.JZXZ00 IN ('R','C')");
-    sql << storeCondition(QStringLiteral("l"), params) << periodCondition(QStringLiteral("l"), params);
-    if (!rowCondition.isEmpty())
-        sql << rowCondition;
-    sql << QStringLiteral(") r") << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00");
-    if (!drugCondition.isEmpty())
-        sql << drugCondition;
-    // Over a few days the groups are formed in code order (the code as an expression, which
-    // the drug's key does not make redundant), so the statement's order needs no sort of
-    // its own and the first rows leave while the server still sums the rest.
-    const QString group =
-        lookUpLines ? QStringLiteral("GROUP BY d.YPBM00::text,d.YPNM00") : QStringLiteral("GROUP BY d.YPNM00");
-    sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
-        << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')')
-        << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0");
+    sql << QStringLiteral("SELECT * FROM (");
+    if (lookUpLines) {
+        // Over a few days the groups are formed in code order (the code as an expression,
+        // which the drug's key does not make redundant), so the statement's order needs no
+        // sort of its own and the first rows leave while the server still sums the rest.
+        sql << drugColumns;
+        if (batch)
+            sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + listedCondition(params) +
+                       QStringLiteral(") AS SCPH00,");
+        else
+            sql << QStringLiteral("' ' AS SCPH00,");
+        sql << sums + QStringLiteral(",d.YPXZ00");
+        ledgerRows(sql);
+        sql << QStringLiteral("JOIN BM_YD0000 d ON d.YPNM00=r.YPNM00");
+        if (!drugCondition.isEmpty())
+            sql << drugCondition;
+        const QString group = QStringLiteral("GROUP BY d.YPBM00::text,d.YPNM00");
+        sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
+            << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')');
+    } else {
+        // Over a longer period the rows are summed per drug (and batch) by the drug's key
+        // alone and the drug joined to the sums: the groups are nearly as many as the rows
+        // over a month of a busy store, and grouped with the drug's names and codes each
+        // row would carry them through the sort and the sums. Within a group the drug's
+        // half of the listing condition holds for every row or none.
+        sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00")
+            << QStringLiteral("FROM (SELECT r.YPNM00,");
+        if (batch)
+            sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + rowListedCondition(params) +
+                       QStringLiteral(") AS SCPH00,");
+        else
+            sql << QStringLiteral("' ' AS SCPH00,");
+        sql << sums + QStringLiteral(",bool_or(") + rowListedCondition(params) + QStringLiteral(") AS LISTED");
+        ledgerRows(sql);
+        sql << (batch ? QStringLiteral("GROUP BY r.YPNM00,") + BatchKey(QStringLiteral("r"))
+                      : QStringLiteral("GROUP BY r.YPNM00"))
+            << QStringLiteral(") s JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00");
+        if (!drugCondition.isEmpty())
+            sql << drugCondition;
+        sql << QStringLiteral("WHERE s.LISTED AND ") + drugListedCondition(params);
+    }
+    sql << QStringLiteral(") q WHERE FCJE00<>0 OR SLJE00<>0");
     return sql;
 }
 

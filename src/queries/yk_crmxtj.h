@@ -78,6 +78,9 @@ private:
     QString periodCondition(const QString &alias, QVariantList &params) const;
     // The rows that list a drug: a ticked type that the drug filters keep.
     QString listedCondition(QVariantList &params) const;
+    // Its two halves: the row's own (posted, a ticked type) and the drug's (the filters).
+    QString rowListedCondition(QVariantList &params) const;
+    QString drugListedCondition(QVariantList &params) const;
     // The sums per drug (and batch) of the store and period, the ledger rows and the
     // drugs narrowed by the conditions given (each empty or starting with " AND"),
     // without an ORDER BY; the receipt lines looked up one by one or read whole.
