@@ -69,6 +69,23 @@ void FinishStockToolBar(QWidget *form, QHBoxLayout *bar, QVBoxLayout *page)
     page->addLayout(bar);
 }
 
+std::tuple<QToolButton *, QToolButton *, QToolButton *, QToolButton *, QToolButton *, QToolButton *>
+AddStockListToolBar(QWidget *form, QVBoxLayout *page)
+{
+    auto *bar = new QHBoxLayout;
+    auto add = [form, bar](const char *name, const QString &caption) {
+        return AddToolButton(form, bar, QLatin1String(name), caption);
+    };
+    auto *locate = add("TBtnLocate", QStringLiteral("查找(&L)"));
+    auto *refresh = add("TBtnRefresh", QStringLiteral("刷新(&R)"));
+    auto *select = add("BtnSelect", QStringLiteral("选项(&O)"));
+    auto *print = add("BtnPrint", QStringLiteral("打印(&P)"));
+    auto *output = add("BtnOutput", QStringLiteral("输出(&T)"));
+    auto *exit = add("BtnExit", QStringLiteral("退出(&X)"));
+    FinishStockToolBar(form, bar, page);
+    return {locate, refresh, select, print, output, exit};
+}
+
 void AttachGridTools(QWidget *form, YkGrid *grid, TDbGridEhFilter *&filter, TDBgridEhAgent *&agent)
 {
     filter = new TDbGridEhFilter(form);

@@ -7,9 +7,11 @@
 #include <QMap>
 #include <QString>
 #include <Qt>
+#include <tuple>
 
 class QDateEdit;
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 class QVariant;
 class QWidget;
@@ -35,6 +37,9 @@ void ShowAsDate(YkQuery *query, const QString &field);
 
 // The tool bar's disabled help button and stretch; the bar goes onto the page.
 void FinishStockToolBar(QWidget *form, QHBoxLayout *bar, QVBoxLayout *page);
+// The stock lists' tool bar on the page: 查找, 刷新, 选项, 打印, 输出, 退出 in that order.
+std::tuple<QToolButton *, QToolButton *, QToolButton *, QToolButton *, QToolButton *, QToolButton *>
+AddStockListToolBar(QWidget *form, QVBoxLayout *page);
 // The find dialog and the column chooser over the grid.
 void AttachGridTools(QWidget *form, YkGrid *grid, TDbGridEhFilter *&filter, TDBgridEhAgent *&agent);
 // The row whose field holds the value becomes current (after a refresh keeps the user's place).

@@ -34,14 +34,7 @@ TStockQueryScreen::TStockQueryScreen(const QString &formName, const QString &sto
     setObjectName(formName);
     setWindowTitle(QStringLiteral("药品库存信息查询"));
     Page = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
-    BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
-    BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&T)"));
-    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    FinishStockToolBar(this, bar, Page);
+    std::tie(TBtnLocate, TBtnRefresh, BtnSelect, BtnPrint, BtnOutput, BtnExit) = AddStockListToolBar(this, Page);
 
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {false, true, true});

@@ -41,14 +41,7 @@ TfrmYK_YPYXQGL::TfrmYK_YPYXQGL(QWidget *parent) : TfrmQueryModel(parent)
     setObjectName(QStringLiteral("frmYK_YPYXQGL"));
     setWindowTitle(QStringLiteral("药品有效期管理"));
     auto *page = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    TBtnLocate = AddToolButton(this, bar, QStringLiteral("TBtnLocate"), QStringLiteral("查找(&L)"));
-    TBtnRefresh = AddToolButton(this, bar, QStringLiteral("TBtnRefresh"), QStringLiteral("刷新(&R)"));
-    BtnSelect = AddToolButton(this, bar, QStringLiteral("BtnSelect"), QStringLiteral("选项(&O)"));
-    BtnPrint = AddToolButton(this, bar, QStringLiteral("BtnPrint"), QStringLiteral("打印(&P)"));
-    BtnOutput = AddToolButton(this, bar, QStringLiteral("BtnOutput"), QStringLiteral("输出(&T)"));
-    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
-    FinishStockToolBar(this, bar, page);
+    std::tie(TBtnLocate, TBtnRefresh, BtnSelect, BtnPrint, BtnOutput, BtnExit) = AddStockListToolBar(this, page);
 
     auto *filters = new QHBoxLayout;
     FilterBar = new TDrugFilterBar(this, filters, {false, false, ParamYK_YLJXSFMRQB == QLatin1String("Y")});
