@@ -9,8 +9,9 @@
 //     and per batch, beside the bare sums of receipts and issues by drug (and batch);
 //     the tender drug receipt statistics of one day and of the month beside the bare
 //     sums of the receipts by drug, price and supplier.
-// The bare sums run under the settings the screen reads under (the parallel workers,
-// sort memory and no compiling of expressions), and again with the session's defaults.
+// The bare sums run under the settings the screen's refresh read under (the parallel
+// workers, sort memory and no compiling of expressions), and again with the session's
+// defaults.
 // Prints the load of the machine, every run (the first rows painted, then every row
 // read) and the medians in milliseconds, with the ratios to the faster of the two bare
 // medians; never fails. With YK_BENCH_EXPLAIN set, also
@@ -104,16 +105,12 @@ struct Case {
 };
 
 template <class Screen>
-void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare,
-         const Settings &settings = {})
+void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
 {
-    QStringList named;
-    for (const auto &s : settings)
-        named << s.first + QLatin1Char('=') + s.second;
     QList<double> first, screen, reference, plain;
-    std::printf("\n%s, %s (read under: %s)\n%-6s %6s %6s %14s %12s %12s %17s\n", name, period.name,
-                settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), "round", "shown",
-                "rows", "first rows ms", "all rows ms", "bare ms", "bare default ms");
+    Settings settings;
+    std::printf("\n%s, %s\n%-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "shown", "rows",
+                "first rows ms", "all rows ms", "bare ms", "bare default ms");
     for (int round = 0; round < Rounds; ++round) {
         auto *form = new Screen;
         prepare(*form);
@@ -136,6 +133,8 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         const int rows = form->Query->RecordCount();
         if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
             bench::PrintLoggedPlans("the screen's statements as they ran:", logFrom);
+        // the bare sums run under what this refresh read under
+        settings = form->Query->StreamSettings;
         delete form;
         const QVariantList params = {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)};
         t.restart();
@@ -147,13 +146,17 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f %17.1f\n", round + 1, shown, rows, first.last(), screen.last(),
                     reference.last(), plain.last());
     }
+    QStringList named;
+    for (const auto &s : settings)
+        named << s.first + QLatin1Char('=') + s.second;
     // The ratios are to the faster of the two bare medians, so that a setting of the
     // screen's read that slows the bare sums down cannot make the screen look better.
     const double fastest = qMin(median(reference), median(plain));
-    std::printf("%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms (with the"
-                " defaults %.1f ms), ratio to the faster bare: first rows %.2f, all rows %.2f\n",
-                name, period.name, Rounds, median(first), median(screen), median(reference), median(plain),
-                median(first) / fastest, median(screen) / fastest);
+    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms"
+                " (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f, all rows %.2f\n",
+                settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), name, period.name,
+                Rounds, median(first), median(screen), median(reference), median(plain), median(first) / fastest,
+                median(screen) / fastest);
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).
@@ -197,26 +200,21 @@ int main(int argc, char **argv)
     // every class, as a store that keeps all of them would ask
     auto allClasses = [](TfrmYK_CRMXTJ &f) { f.ECmb_YPLB->SetItemIndex(f.ECmb_YPLB->count() - 1); };
     auto bothKinds = [](TfrmYK_ZBRKTJ &f) { f.chk_FZBYP->setChecked(true); };
-    const Settings tenderSettings = TfrmYK_ZBRKTJ().Query->StreamSettings;
 
     spreadLedger(db, QStringLiteral("2024-01-01"), 366);
     printLoad("before");
     ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
-    run<TfrmYK_CRMXTJ>("in/out detail statistics by drug, a month of a year's ledger", month, allClasses, BareByDrug,
-                       TfrmYK_CRMXTJ::ReadSettings(month.start.daysTo(month.end)));
-    run<TfrmYK_ZBRKTJ>("tender drug receipt statistics, a month of a year's ledger", month, bothKinds, BareTender,
-                       tenderSettings);
+    run<TfrmYK_CRMXTJ>("in/out detail statistics by drug, a month of a year's ledger", month, allClasses, BareByDrug);
+    run<TfrmYK_ZBRKTJ>("tender drug receipt statistics, a month of a year's ledger", month, bothKinds, BareTender);
 
     spreadLedger(db, QStringLiteral("2024-03-01"), 31);
     printLoad("before");
     for (const Case &c : {day, month}) {
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug,
-                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug);
         ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch,
-                           TfrmYK_CRMXTJ::ReadSettings(c.start.daysTo(c.end)));
-        run<TfrmYK_ZBRKTJ>("tender drug receipt statistics", c, bothKinds, BareTender, tenderSettings);
+        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch);
+        run<TfrmYK_ZBRKTJ>("tender drug receipt statistics", c, bothKinds, BareTender);
     }
     printLoad("after");
     return 0;

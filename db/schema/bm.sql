@@ -392,6 +392,8 @@ CREATE INDEX ix_bm_yd0000_pysm00 ON BM_YD0000 (PYSM00 text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_wbsm00 ON BM_YD0000 (WBSM00 text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_pysmty ON BM_YD0000 (PYSMTY text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_class ON BM_YD0000 (LBBH00, YLBH00, JXBH00);
+-- the drugs in code order, no code last: the first drugs of a long statistic are read from it
+CREATE INDEX ix_bm_yd0000_codeorder ON BM_YD0000 ((YPBM00 IS NULL), (COALESCE(YPBM00, '')), YPNM00);
 CREATE INDEX ix_bm_yd0000_ykbmbh ON BM_YD0000 (YKBMBH);
 CREATE INDEX ix_bm_yd0000_cyllsh ON BM_YD0000 (CYLLSH);
 CREATE INDEX ix_bm_yd0000_sccjbh ON BM_YD0000 (SCCJBH);

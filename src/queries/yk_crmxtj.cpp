@@ -21,6 +21,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
@@ -122,6 +125,22 @@ const GridColumnDef DetailStatColumns[] = {
 // The longest period, in days, whose receipt rows look their receipt lines up one by one.
 const int LineLookUpDays = 7;
 
+// The rows the planner expects of a statement (its plan's top node); -1 when unknown.
+double PlannedRows(const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = His().exec(QStringLiteral("EXPLAIN (FORMAT JSON) ") + sql, params);
+    if (!q.next())
+        return -1;
+    const QJsonDocument plan = QJsonDocument::fromJson(q.value(0).toString().toUtf8());
+    return plan.array()
+        .at(0)
+        .toObject()
+        .value(QLatin1String("Plan"))
+        .toObject()
+        .value(QLatin1String("Plan Rows"))
+        .toDouble(-1);
+}
+
 // The batch a ledger row counts under: a missing and a blank number are one batch.
 QString BatchKey(const QString &alias)
 {
@@ -167,6 +186,12 @@ QCheckBox *YesNoFilter(QWidget *owner, QHBoxLayout *row, const char *name, const
 }
 
 } // namespace
+
+// With fewer rows per drug the partial sums barely fold and passing them on costs more
+// than the workers save: a month of a year's ledger, 2.8 rows per drug, was summed in
+// one process in 60 % of the time four workers took; the whole ledger in one month, 33
+// rows per drug, took 1.6 times as long in one process.
+double TfrmYK_CRMXTJ::ParallelRowsPerDrug = 8;
 
 TfrmYK_CRMXTJ::TfrmYK_CRMXTJ(QWidget *parent)
     : TfrmQueryFrame(QStringLiteral("frmYK_CRMXTJ"), QStringLiteral("药品出入明细统计"), parent)
@@ -405,19 +430,21 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
     return QStringLiteral(" AND %1>=? AND %1<=?").arg(column);
 }
 
-QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days)
+QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days, bool oneProcess)
 {
     // Up to four parallel workers for this read alone (the server's default gives a
-    // statement two), as many as the ledger's size lets the planner use, and room to
+    // statement two), as many as the ledger's size lets the planner use, or none when the
+    // rows are few per drug (see ParallelRowsPerDrug), and room to
     // sort the rows by drug and batch and the month's groups by code in memory, which
     // at the session's default spill to disk. Over longer periods the sums are formed
     // from sorted rows, never in hash tables: with that room the planner would hash a
     // month's sums in each worker, and combining them took twice as long as sorting
     // them. No compiling of the statement's expressions to machine code: over a month
     // it took 0.4-1 s before the first row, more than it saved.
-    QList<QPair<QString, QString>> settings = {{QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
-                                               {QStringLiteral("jit"), QStringLiteral("off")},
-                                               {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
+    QList<QPair<QString, QString>> settings = {
+        {QStringLiteral("max_parallel_workers_per_gather"), oneProcess ? QStringLiteral("0") : QStringLiteral("4")},
+        {QStringLiteral("jit"), QStringLiteral("off")},
+        {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
     if (days >= LineLookUpDays)
         settings.append({QStringLiteral("enable_hashagg"), QStringLiteral("off")});
     return settings;
@@ -439,8 +466,21 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
     }
     // The settings end with the read; inside someone's open work the read runs as it
     // is, every row at once.
-    Query->StreamSettings = ReadSettings(periodDays());
+    const qint64 days = periodDays();
+    m_fewRowsPerDrug = days >= LineLookUpDays && fewRowsPerDrug();
+    Query->StreamSettings = ReadSettings(days, m_fewRowsPerDrug);
     TfrmQueryFrame::BtnRefreshClick();
+}
+
+bool TfrmYK_CRMXTJ::fewRowsPerDrug() const
+{
+    QVariantList params;
+    QString rows = QStringLiteral("SELECT l.YPNM00 FROM YK_YPMXZ0 l WHERE l.JZXZ00 IN ('R','C')");
+    rows += storeCondition(QStringLiteral("l"), params);
+    rows += periodCondition(QStringLiteral("l"), params);
+    const double planned = PlannedRows(rows, params);
+    const double drugs = PlannedRows(rows + QStringLiteral(" GROUP BY l.YPNM00"), params);
+    return planned >= 0 && drugs > 0 && planned < ParallelRowsPerDrug * drugs;
 }
 
 QString TfrmYK_CRMXTJ::listedCondition(QVariantList &params) const
@@ -495,7 +535,8 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // summed apart, so the first page shows while the server still sums the rest.
     const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
     if (firstDrugs == 0) {
-        QStringList sql = sumsStatement(params, days < LineLookUpDays, QString(), QString());
+        QStringList sql = sumsStatement(params, days >= LineLookUpDays, days < LineLookUpDays || m_fewRowsPerDrug,
+                                        QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;
     }
@@ -507,16 +548,16 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     moved += periodCondition(QStringLiteral("l"), params);
     moved += QLatin1Char(')');
     QStringList sql = {QStringLiteral("WITH ") + FirstDrugsTable(moved, firstDrugs), QStringLiteral("SELECT * FROM (")};
-    sql << sumsStatement(params, true, InFirstDrugs(QStringLiteral("l.YPNM00")), QString());
+    sql << sumsStatement(params, false, true, InFirstDrugs(QStringLiteral("l.YPNM00")), QString());
     sql << QStringLiteral("ORDER BY YPBM00) h UNION ALL SELECT * FROM (");
-    sql << sumsStatement(params, false, QString(), AfterFirstDrugs(QStringLiteral("d"), firstDrugs));
+    sql << sumsStatement(params, true, m_fewRowsPerDrug, QString(), AfterFirstDrugs(QStringLiteral("d"), firstDrugs));
     // The last line is the one title clicks rewrite: empty keeps the parts' order.
     sql << QStringLiteral("ORDER BY YPBM00) t") << QString();
     return sql;
 }
 
-QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines, const QString &rowCondition,
-                                         const QString &drugCondition) const
+QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, bool lookUpLines,
+                                         const QString &rowCondition, const QString &drugCondition) const
 {
     const bool batch = byBatch();
     const bool merged = ParamYK_TKTHSFHBCRK == QLatin1String("Y");
@@ -539,11 +580,12 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
         return QStringLiteral("COALESCE(sum(CASE WHEN %1 THEN %2 END),0) AS %3").arg(side, figure, QLatin1String(name));
     };
     // A receipt row of the document that received its batch counts the receipt line's
-    // own purchase amount. Over a few days (or for a few drugs) the few receipt rows
-    // look their lines up one by one; over a longer period the lines are matched in a
-    // join (the planner prices the look-ups as reads from disk and would read all
-    // lines for a day) whose key only a receipt row has, so that an issue row, four
-    // in five of a month's, looks nothing up.
+    // own purchase amount. Over a few days (or for a few drugs), and wherever the rows
+    // are summed in one process, the receipt rows look their lines up one by one (a
+    // look-up per row keeps the workers out of the statement); otherwise the lines are
+    // matched in a join (the planner prices the look-ups as reads from disk and would
+    // read all lines for a day) whose key only a receipt row has, so that an issue row,
+    // four in five of a month's, looks nothing up.
     const QString sums = onSide(receiptSide, QStringLiteral("r.SLSL00"), "SLSL00") + QLatin1Char(',') +
                          onSide(receiptSide, QStringLiteral("r.SLJE00"), "SLJE00") + QLatin1Char(',') +
                          onSide(issueSide, QStringLiteral("r.FCSL00"), "FCSL00") + QLatin1Char(',') +
@@ -578,7 +620,7 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool lookUpLines,
     const QString drugColumns = QStringLiteral("SELECT d.YPMC00,d.YPBM00,d.PYSM00,d.YPGG00,d.KCDW00,d.YPMLBZ,");
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (");
-    if (lookUpLines) {
+    if (!sumsFirst) {
         // Over a few days the groups are formed in code order (the code as an expression,
         // which the drug's key does not make redundant), so the statement's order needs no
         // sort of its own and the first rows leave while the server still sums the rest.

@@ -57,8 +57,12 @@ public:
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
     // What the statistics are read under, for that read alone, for a period
-    // whose last day lies `days` after its first: name and value of each setting.
-    static QList<QPair<QString, QString>> ReadSettings(qint64 days);
+    // whose last day lies `days` after its first, its sums formed in one process or
+    // not: name and value of each setting.
+    static QList<QPair<QString, QString>> ReadSettings(qint64 days, bool oneProcess);
+    // The fewest ledger rows per drug, by the planner's estimates, whose sums over a long
+    // period are formed in parallel workers; with fewer they are formed in one process.
+    static double ParallelRowsPerDrug;
     // A branch change refills the store list (its first entry chosen) without refreshing.
     void EcombFYChange();
 
@@ -81,10 +85,16 @@ private:
     // Its two halves: the row's own (posted, a ticked type) and the drug's (the filters).
     QString rowListedCondition(QVariantList &params) const;
     QString drugListedCondition(QVariantList &params) const;
+    // Whether the planner expects the store's ledger rows of the period to be few per
+    // drug (see ParallelRowsPerDrug).
+    bool fewRowsPerDrug() const;
     // The sums per drug (and batch) of the store and period, the ledger rows and the
     // drugs narrowed by the conditions given (each empty or starting with " AND"),
-    // without an ORDER BY; the receipt lines looked up one by one or read whole.
-    QStringList sumsStatement(QVariantList &params, bool lookUpLines, const QString &rowCondition,
+    // without an ORDER BY: grouped in code order with the drug, or summed first and the
+    // drug joined to the sums; the receipt lines looked up one by one or read whole.
+    QStringList sumsStatement(QVariantList &params, bool sumsFirst, bool lookUpLines, const QString &rowCondition,
                               const QString &drugCondition) const;
     bool m_filling = false;
+    // This refresh sums a long period in one process (set by BtnRefreshClick).
+    bool m_fewRowsPerDrug = false;
 };

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,25 +147,35 @@ private Q_SLOTS:
     // the row's 35.42); a return from the pharmacy on that batch keeps its own 17.00; a
     // row without a purchase amount counts its quantity at the purchase price, rounded
     // half away from zero (-1.5 x 8.3333 = -12.49995 gives -12.50), and with the returns
-    // merged the return to the supplier subtracts its figure (10 x 8.4444 = 84.44).
+    // merged the return to the supplier subtracts its figure (10 x 8.4444 = 84.44). Over
+    // the month the sums are formed in one process (few rows per drug) or in workers (a
+    // busy ledger), the lines looked up one by one or joined: the same figures.
     void purchaseFigures_data()
     {
         QTest::addColumn<bool>("merged");
         QTest::addColumn<int>("lastDay"); // of March; the rows lie between the 1st and the 6th
+        QTest::addColumn<double>("parallelRowsPerDrug");
         QTest::addColumn<QString>("drug1");
         const QString posted = "XY0001| |106.167|1038.31|897.57|32.500|317.85|275.94";
         const QString merged = "XY0001| |94.167|920.95|796.13|20.500|200.49|174.50";
-        QTest::newRow("as posted, the month") << false << 31 << posted;
-        QTest::newRow("returns merged, the month") << true << 31 << merged;
-        QTest::newRow("as posted, six days") << false << 6 << posted;
-        QTest::newRow("returns merged, six days") << true << 6 << merged;
+        const double oneProcess = 1e9, workers = 0;
+        QTest::newRow("as posted, the month, one process") << false << 31 << oneProcess << posted;
+        QTest::newRow("as posted, the month, workers") << false << 31 << workers << posted;
+        QTest::newRow("returns merged, the month, one process") << true << 31 << oneProcess << merged;
+        QTest::newRow("returns merged, the month, workers") << true << 31 << workers << merged;
+        QTest::newRow("as posted, six days") << false << 6 << workers << posted;
+        QTest::newRow("returns merged, six days") << true << 6 << workers << merged;
     }
     void purchaseFigures()
     {
         QFETCH(bool, merged);
         QFETCH(int, lastDay);
+        QFETCH(double, parallelRowsPerDrug);
         QFETCH(QString, drug1);
         ParamYK_TKTHSFHBCRK = merged ? QStringLiteral("Y") : QStringLiteral("N");
+        const double threshold = TfrmYK_CRMXTJ::ParallelRowsPerDrug;
+        TfrmYK_CRMXTJ::ParallelRowsPerDrug = parallelRowsPerDrug;
+        const auto restore = qScopeGuard([threshold] { TfrmYK_CRMXTJ::ParallelRowsPerDrug = threshold; });
         db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC, RKDH00, YPNM00, GJJE00)"
                                  " VALUES (900001, 'RK01', 1, 35.40), (900002, 'RK02', 1, NULL)"));
         db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900001"
@@ -176,7 +187,14 @@ private Q_SLOTS:
         auto screen = open();
         screen->StartDate->setDate(QDate(2026, 3, 1));
         screen->EndDate->setDate(QDate(2026, 3, lastDay));
+        // every drug in one sum (the first drugs apart: firstDrugsApartGiveTheWholeSum)
+        screen->Query->FirstPageRows = 0;
         screen->BtnRefreshClick();
+        const QString workersSetting = lastDay < 7               ? QStringLiteral("4")
+                                       : parallelRowsPerDrug > 0 ? QStringLiteral("0")
+                                                                 : QStringLiteral("4");
+        QVERIFY(screen->Query->StreamSettings.contains(
+            {QStringLiteral("max_parallel_workers_per_gather"), workersSetting}));
         QStringList lines = {drug1, patent + "| |0.500|16.67|12.50|0.000|0.00|0.00"};
         std::sort(lines.begin(), lines.end());
         QCOMPARE(CrmxtjLines(screen->Query), lines);
@@ -258,13 +276,20 @@ private Q_SLOTS:
     void firstDrugsApartGiveTheWholeSum_data()
     {
         QTest::addColumn<bool>("batch");
-        QTest::newRow("by drug") << false;
-        QTest::newRow("by batch") << true;
+        QTest::addColumn<double>("parallelRowsPerDrug");
+        QTest::newRow("by drug, one process") << false << 1e9;
+        QTest::newRow("by drug, workers") << false << 0.0;
+        QTest::newRow("by batch, one process") << true << 1e9;
+        QTest::newRow("by batch, workers") << true << 0.0;
     }
     void firstDrugsApartGiveTheWholeSum()
     {
         QFETCH(bool, batch);
+        QFETCH(double, parallelRowsPerDrug);
         ParamYK_CRMXTJSFASCPHTJ = batch ? QStringLiteral("Y") : QStringLiteral("N");
+        const double threshold = TfrmYK_CRMXTJ::ParallelRowsPerDrug;
+        TfrmYK_CRMXTJ::ParallelRowsPerDrug = parallelRowsPerDrug;
+        const auto restore = qScopeGuard([threshold] { TfrmYK_CRMXTJ::ParallelRowsPerDrug = threshold; });
         // every other drug moves like drug 1, in sevenths of its quantities and amounts,
         // half of its rows under a second batch number
         db->admin(QStringLiteral(
