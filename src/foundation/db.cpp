@@ -13,6 +13,9 @@
 #include <QSqlRecord>
 #include <cmath>
 #include <libpq-fe.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <optional>
 #include <utility>
 
@@ -948,11 +951,34 @@ QSqlQuery SqlSession::execText(const QString &sql)
     return QSqlQuery(new PgResultSet(db.driver(), r, sql));
 }
 
+namespace {
+
+// A refresh reads its rows into memory (tens of megabytes for a month's statistics) and
+// frees the rows of the refresh before. The C library gives freed memory above 128 kB
+// straight back to the system and maps every block of 128 kB or more afresh, so each
+// refresh faulted its memory in again page by page: a third of the time a 30,000-row
+// statistic took to show. The process keeps up to this much freed memory for the next
+// read instead, and takes blocks up to it from the heap.
+void KeepFreedMemoryForTheNextRead()
+{
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        const int keep = 128 * 1024 * 1024;
+        // (the C library maps blocks above 32 MB whatever is asked)
+        return mallopt(M_TRIM_THRESHOLD, keep) == 1 && mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
+    }();
+    Q_UNUSED(kept)
+#endif
+}
+
+} // namespace
+
 TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)
 {
     // The connections are registered when they are first opened (OpenConnection), so that
     // creating the data module loads no database driver before the login form shows.
     setObjectName(QStringLiteral("frmDB"));
+    KeepFreedMemoryForTheNextRead();
 }
 
 TfrmDB::~TfrmDB()
