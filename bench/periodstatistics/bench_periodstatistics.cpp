@@ -12,9 +12,9 @@
 // The bare sums run under the settings the screen's refresh read under (the parallel
 // workers, sort memory and no compiling of expressions), and again with the session's
 // defaults.
-// Prints the load of the machine, every run (the first rows painted, then every row
-// read) and the medians in milliseconds, with the ratios to the faster of the two bare
-// medians; never fails. With YK_BENCH_EXPLAIN set, also
+// The two sides take turns to run first, in six rounds. Prints the load of the machine,
+// every run (the first rows painted, then every row read) and the medians in
+// milliseconds, with the ratios to the faster of the two bare medians; never fails. With YK_BENCH_EXPLAIN set, also
 // the plans of each first round as the screen ran them (that run's timings include the
 // logging).
 #include "benchsql.h"
@@ -45,7 +45,7 @@ using namespace receiptvolume;
 using bench::median;
 using bench::ms;
 
-const int Rounds = 5;
+const int Rounds = 6;
 
 // The ledger over `days` days from `first`: a row's day and second follow its serial,
 // and the table is then laid out in the order of its date index, as a ledger written
@@ -109,9 +109,25 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
 {
     QList<double> first, screen, reference, plain;
     Settings settings;
-    std::printf("\n%s, %s\n%-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "shown", "rows",
-                "first rows ms", "all rows ms", "bare ms", "bare default ms");
+    std::printf("\n%s, %s\n%-6s %-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "first", "shown",
+                "rows", "first rows ms", "all rows ms", "bare ms", "bare default ms");
     for (int round = 0; round < Rounds; ++round) {
+        const QVariantList params = {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)};
+        QElapsedTimer t;
+        // the bare sums under what the last refresh read under, and with the defaults
+        auto runBare = [&] {
+            t.restart();
+            readAllWith(settings, bare, params);
+            reference << ms(t);
+            t.restart();
+            readAll(bare, params);
+            plain << ms(t);
+        };
+        // Every other round the bare sums run first, so that neither side always meets
+        // the pages the other has just read (the first round learns the settings).
+        const bool bareFirst = round % 2 == 1;
+        if (bareFirst)
+            runBare();
         auto *form = new Screen;
         prepare(*form);
         form->show();
@@ -119,8 +135,7 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         form->StartDate->setDate(period.start);
         form->EndDate->setDate(period.end);
         const qint64 logFrom = bench::LogEnd();
-        QElapsedTimer t;
-        t.start();
+        t.restart();
         // the first rows, painted
         form->BtnRefreshClick();
         QApplication::processEvents();
@@ -133,18 +148,12 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
         const int rows = form->Query->RecordCount();
         if (round == 0 && qEnvironmentVariableIsSet("YK_BENCH_EXPLAIN"))
             bench::PrintLoggedPlans("the screen's statements as they ran:", logFrom);
-        // the bare sums run under what this refresh read under
         settings = form->Query->StreamSettings;
         delete form;
-        const QVariantList params = {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)};
-        t.restart();
-        readAllWith(settings, bare, params);
-        reference << ms(t);
-        t.restart();
-        readAll(bare, params);
-        plain << ms(t);
-        std::printf("%-6d %6d %6d %14.1f %12.1f %12.1f %17.1f\n", round + 1, shown, rows, first.last(), screen.last(),
-                    reference.last(), plain.last());
+        if (!bareFirst)
+            runBare();
+        std::printf("%-6d %-6s %6d %6d %14.1f %12.1f %12.1f %17.1f\n", round + 1, bareFirst ? "bare" : "screen", shown,
+                    rows, first.last(), screen.last(), reference.last(), plain.last());
     }
     QStringList named;
     for (const auto &s : settings)
