@@ -464,11 +464,6 @@ void TfrmYK_CRMXTJ::BtnRefreshClick()
         ShowWarning(QStringLiteral("请选择入库类型或者出库类型!"));
         return;
     }
-    // The settings end with the read; inside someone's open work the read runs as it
-    // is, every row at once.
-    const qint64 days = periodDays();
-    m_fewRowsPerDrug = days >= LineLookUpDays && fewRowsPerDrug();
-    Query->StreamSettings = ReadSettings(days, m_fewRowsPerDrug);
     TfrmQueryFrame::BtnRefreshClick();
 }
 
@@ -531,12 +526,16 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     const bool batch = byBatch();
     BookmarkFields = batch ? QStringList{} : QStringList{QStringLiteral("YPBM00")};
     const qint64 days = periodDays();
+    // The settings end with the read; inside someone's open work the read runs as it
+    // is, every row at once.
+    const bool oneProcess = days >= LineLookUpDays && fewRowsPerDrug();
+    Query->StreamSettings = ReadSettings(days, oneProcess);
     // Over a long period the sums take a while: the first drugs in code order are then
     // summed apart, so the first page shows while the server still sums the rest.
     const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
     if (firstDrugs == 0) {
-        QStringList sql = sumsStatement(params, days >= LineLookUpDays, days < LineLookUpDays || m_fewRowsPerDrug,
-                                        QString(), QString());
+        QStringList sql =
+            sumsStatement(params, days >= LineLookUpDays, days < LineLookUpDays || oneProcess, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;
     }
@@ -550,7 +549,7 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     QStringList sql = {QStringLiteral("WITH ") + FirstDrugsTable(moved, firstDrugs), QStringLiteral("SELECT * FROM (")};
     sql << sumsStatement(params, false, true, InFirstDrugs(QStringLiteral("l.YPNM00")), QString());
     sql << QStringLiteral("ORDER BY YPBM00) h UNION ALL SELECT * FROM (");
-    sql << sumsStatement(params, true, m_fewRowsPerDrug, QString(), AfterFirstDrugs(QStringLiteral("d"), firstDrugs));
+    sql << sumsStatement(params, true, oneProcess, QString(), AfterFirstDrugs(QStringLiteral("d"), firstDrugs));
     // The last line is the one title clicks rewrite: empty keeps the parts' order.
     sql << QStringLiteral("ORDER BY YPBM00) t") << QString();
     return sql;

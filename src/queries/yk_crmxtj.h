@@ -95,6 +95,4 @@ private:
     QStringList sumsStatement(QVariantList &params, bool sumsFirst, bool lookUpLines, const QString &rowCondition,
                               const QString &drugCondition) const;
     bool m_filling = false;
-    // This refresh sums a long period in one process (set by BtnRefreshClick).
-    bool m_fewRowsPerDrug = false;
 };

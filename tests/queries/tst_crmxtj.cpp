@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,13 @@ class TestCrmxtj : public QObject
         screen->StartDate->setDate(QDate(2026, 3, 31));
         screen->EndDate->setDate(QDate(2026, 3, 1));
         return screen;
+    }
+
+    // The screens' threshold for summing in workers, until the guard returned ends.
+    static auto useParallelRowsPerDrug(double threshold)
+    {
+        const double before = std::exchange(TfrmYK_CRMXTJ::ParallelRowsPerDrug, threshold);
+        return qScopeGuard([before] { TfrmYK_CRMXTJ::ParallelRowsPerDrug = before; });
     }
 
 private Q_SLOTS:
@@ -173,9 +181,7 @@ private Q_SLOTS:
         QFETCH(double, parallelRowsPerDrug);
         QFETCH(QString, drug1);
         ParamYK_TKTHSFHBCRK = merged ? QStringLiteral("Y") : QStringLiteral("N");
-        const double threshold = TfrmYK_CRMXTJ::ParallelRowsPerDrug;
-        TfrmYK_CRMXTJ::ParallelRowsPerDrug = parallelRowsPerDrug;
-        const auto restore = qScopeGuard([threshold] { TfrmYK_CRMXTJ::ParallelRowsPerDrug = threshold; });
+        const auto restore = useParallelRowsPerDrug(parallelRowsPerDrug);
         db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC, RKDH00, YPNM00, GJJE00)"
                                  " VALUES (900001, 'RK01', 1, 35.40), (900002, 'RK02', 1, NULL)"));
         db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900001"
@@ -287,9 +293,7 @@ private Q_SLOTS:
         QFETCH(bool, batch);
         QFETCH(double, parallelRowsPerDrug);
         ParamYK_CRMXTJSFASCPHTJ = batch ? QStringLiteral("Y") : QStringLiteral("N");
-        const double threshold = TfrmYK_CRMXTJ::ParallelRowsPerDrug;
-        TfrmYK_CRMXTJ::ParallelRowsPerDrug = parallelRowsPerDrug;
-        const auto restore = qScopeGuard([threshold] { TfrmYK_CRMXTJ::ParallelRowsPerDrug = threshold; });
+        const auto restore = useParallelRowsPerDrug(parallelRowsPerDrug);
         // every other drug moves like drug 1, in sevenths of its quantities and amounts,
         // half of its rows under a second batch number
         db->admin(QStringLiteral(
