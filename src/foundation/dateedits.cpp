@@ -65,7 +65,9 @@ private:
             TypeDigit(e);
             return true;
         }
-        if (c.isLetterOrNumber())
+        // Letters, and keys that type no character (Backspace, Return, Escape), are the
+        // box's or its dialog's.
+        if (c.isLetterOrNumber() || !c.isPrint())
             return false;
         if (moved)
             return true;

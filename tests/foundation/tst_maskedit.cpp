@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -125,6 +127,49 @@ private Q_SLOTS:
         QVERIFY(time->hasFocus());
         QTest::keyClicks(time, typed);
         QTEST(time->time(), "time");
+    }
+
+    // Keys that are not typed characters stay what they are in a date box, wherever its
+    // cursor lies: Backspace erases the part (here the year, then typed anew), Return and
+    // Escape reach the dialog's buttons.
+    void dateBoxLeavesControlKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("typedAfter");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Backspace in the year") << int(Qt::Key_Backspace) << "2025" << QDate(2025, 12, 15) << -1;
+        QTest::newRow("Return in the year")
+            << int(Qt::Key_Return) << "" << QDate(2026, 12, 15) << int(QDialog::Accepted);
+        QTest::newRow("Escape in the year")
+            << int(Qt::Key_Escape) << "" << QDate(2026, 12, 15) << int(QDialog::Rejected);
+    }
+    void dateBoxLeavesControlKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, typedAfter);
+        QFETCH(int, result);
+        QDialog dialog;
+        auto *layout = new QHBoxLayout(&dialog);
+        auto *date = new QDateEdit(&dialog);
+        auto *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+        layout->addWidget(date);
+        layout->addWidget(ok);
+        ok->setDefault(true);
+        connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        date->setDate(QDate(2026, 12, 15));
+        FitDateEdit(date);
+        int finished = -1;
+        connect(&dialog, &QDialog::finished, this, [&finished](int r) { finished = r; });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClick(date, Qt::Key(key));
+        QTest::keyClicks(date, typedAfter);
+        QTEST(date->date(), "date");
+        QCOMPARE(finished, result);
     }
 
     void normalisesTheKinds_data()
