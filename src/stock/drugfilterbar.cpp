@@ -4,6 +4,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 

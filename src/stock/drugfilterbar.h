@@ -4,12 +4,10 @@
 #include "foundation/pharmacologytree.h"
 #include "stock/drugfilter.h"
 
-#include <QComboBox>
 #include <QMap>
 #include <QString>
 
 class QHBoxLayout;
-class QStandardItemModel;
 class TExpandComboBox;
 
 struct DrugFilterBarOptions {

@@ -7,10 +7,10 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"
+#include "printing/queryframe.h"
 #include "stock/drugfilterbar.h"
 
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 namespace {
 
 const QString TotalCaption = QStringLiteral("药品总库存");
-const QString LayoutSystem = QStringLiteral("药库管理系统");
 
 } // namespace
 
@@ -86,7 +85,7 @@ void TStockQueryScreen::FirstShown()
 
 void TStockQueryScreen::FormShow()
 {
-    LoadGridLayout(LayoutSystem, this);
+    LoadGridLayout(QuerySystemName, this);
     const bool wholesale = ParamYK_SFXSPFJ != QLatin1String("N");
     ShowStockColumn(DBGridEh1, QStringLiteral("ZXGJDJ"), wholesale);
     ShowStockColumn(DBGridEh1, QStringLiteral("GJJE00"), wholesale);
@@ -131,7 +130,7 @@ void TStockQueryScreen::TBtnLocateClick()
 void TStockQueryScreen::BtnSelectClick()
 {
     DBgridEhAgent1->AgentShow();
-    SaveGridLayout(DBGridEh1, LayoutSystem, objectName(), QStringLiteral("0"));
+    SaveGridLayout(DBGridEh1, QuerySystemName, objectName(), QStringLiteral("0"));
 }
 
 bool TStockQueryScreen::listEmpty() const
@@ -142,9 +141,7 @@ bool TStockQueryScreen::listEmpty() const
 QString TStockQueryScreen::batchConditions(const QString &secondaryColumn, QVariantList &params) const
 {
     const DrugFilter filter = FilterBar->Filter();
-    DrugFilter drug = filter;
-    drug.secondary.clear();
-    QString sql = DrugFilterConditions(drug, params, QStringLiteral("X."));
+    QString sql = DrugFilterConditions(filter, params, QStringLiteral("X."), false);
     if (!filter.secondary.isEmpty()) {
         sql += QStringLiteral(" AND ") + secondaryColumn + QStringLiteral(" LIKE ?");
         params << filter.secondary + QLatin1Char('%');

@@ -4,7 +4,6 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/site.h"
-#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "stock/drugfilterbar.h"
@@ -40,7 +39,7 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent)
     DBGridEh3 = MakeStockGrid(this, QStringLiteral("DBGridEh3"), QueryYFKCXX, pharmacyColumns());
 
     PageUpper = new QTabWidget(this);
-    PageUpper->addTab(DBGridEh1, QStringLiteral("药品总库存"));
+    PageUpper->addTab(DBGridEh1, QString());
     PageLower = new QTabWidget(this);
     PageLower->addTab(DBGridEh2, QStringLiteral("药品批次库存"));
     PageLower->addTab(DBGridEh3, QStringLiteral("药房库存信息"));
@@ -48,6 +47,7 @@ TfrmYK_YPKCCX::TfrmYK_YPKCCX(QWidget *parent)
     Page->addWidget(PageLower, 2);
     StockTabs = PageUpper;
     BatchTabs = PageLower;
+    UpdateCaption();
 }
 
 void TfrmYK_YPKCCX::FormShow()

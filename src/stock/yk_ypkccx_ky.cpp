@@ -2,7 +2,6 @@
 
 #include "foundation/dbgridehfilter.h"
 #include "foundation/handlerframe.h"
-#include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -32,11 +31,12 @@ TfrmYK_YPKCCX_KY::TfrmYK_YPKCCX_KY(QWidget *parent)
     QueryBHKC = StockQuery;
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(DBGridEh1, QStringLiteral("药品总库存"));
+    PageControl1->addTab(DBGridEh1, QString());
     PageControl1->addTab(DBGridEh2, QStringLiteral("药品批次库存"));
     Page->addWidget(PageControl1, 1);
     StockTabs = PageControl1;
     BatchTabs = PageControl1;
+    UpdateCaption();
     connect(FilterBar, &TDrugFilterBar::pharmacologyChanged, this,
             [this] { RunHandler([this] { TBtnRefreshClick(); }); });
 }

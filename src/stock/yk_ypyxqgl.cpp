@@ -10,7 +10,6 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
-#include "foundation/toolbuttons.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printing/gridprint.h"

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(packageStock(*fx.db, 1), 24.0);
     }
 
-    // A single click on a batch's 领用数量 and a digit at once: the digit is the quantity,
+    // A single click on a batch's 领用数量 and a digit at once: the digit begins the quantity,
     // whether the cell was already the grid's current one (as after the line before) or not.
     void aDigitAfterOneClickOnTheQuantity_data()
     {
@@ -239,9 +239,11 @@ private Q_SLOTS:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         if (afterThePause)
             QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != grid);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        // the first key opens the editor; the keys after it land in the same one
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(".5"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(form->QueryPCKC->Value(0, QStringLiteral("PCLYSL")).toDouble(), 2.0);
+        QCOMPARE(form->QueryPCKC->Value(0, QStringLiteral("PCLYSL")).toDouble(), 1.5);
     }
 
     // The research issue shows the two pharmacies' stock columns by the switch, always 0.
