@@ -122,12 +122,6 @@ int TPharmacologyTree::TopCount() const
     return m_model->rowCount();
 }
 
-int TPharmacologyTree::ChildCount(int top) const
-{
-    QStandardItem *item = m_model->item(top);
-    return item ? item->rowCount() : 0;
-}
-
 void TPharmacologyTree::Choose(int top, int child)
 {
     QModelIndex index = m_model->index(top, 0);

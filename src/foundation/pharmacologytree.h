@@ -23,10 +23,8 @@ public:
     // after the classes, the node of the drugs without a pharmacology class.
     void Fill(const QString &classCode, const QString &allSetting, bool withoutClass = false);
     int TopCount() const;
-    int ChildCount(int top) const;
     // Chooses a node: a top node (child -1) or one of its children.
     void Choose(int top, int child = -1);
-    bool HasChosen() const { return m_chosen.isValid(); }
     bool SecondaryChosen() const;
     bool WithoutClassChosen() const;
     QString ChosenCode() const;
@@ -38,7 +36,7 @@ public:
     QString RootClass() const;
 
 Q_SIGNALS:
-    // A node was chosen (the user's choice or Choose), not a refill.
+    // A node was chosen: the user's choice, Choose, and the first node at the end of Fill.
     void nodeChosen();
 
 protected:

@@ -468,8 +468,7 @@ protected:
                         continue;
                     if (!sameGroup(li, parts, k))
                         break;
-                    const int start = sectionViewportPosition(li);
-                    right = start + sectionSize(li) - 1;
+                    right = sectionViewportPosition(li) + sectionSize(li) - 1;
                 }
             }
             const QRect cell(QPoint(left, top), QPoint(right, bottom));

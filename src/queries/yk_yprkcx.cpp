@@ -356,7 +356,6 @@ void TfrmYK_YPRKCX::BtnRefreshMClick()
         sql << PrefixCondition(QStringLiteral("A.LBBH00"), ECmb_YPLB->CurrentValue(), params);
     sql << periodLine(QStringLiteral("A."), params);
     sql << QStringLiteral(" ORDER BY A.RKLXMC,A.RKZT00,A.RKDH00");
-    m_lineView = false;
     m_countKinds = false;
     // The columns first: a statement of the session's while the rows still come would
     // wait for the last of them.
@@ -403,7 +402,6 @@ void TfrmYK_YPRKCX::BtnRefreshClick()
     DBGridEh1->setFocus();
     QVariantList params;
     const QStringList sql = BuildStatement(params);
-    m_lineView = true;
     // The columns and the user's layout first: the layout is read from the database, and
     // a statement of the session's while the rows still come would wait for the last of them.
     showLineColumns();
@@ -463,7 +461,9 @@ void TfrmYK_YPRKCX::RefreshStatusLine()
     }
     auto amount = [this](const char *field) { return MoneyText(Query->FieldValue(QLatin1String(field)).toDouble()); };
     QString text;
-    if (DBGridEh1->isColumnVisible(m_variant.DrugNameColumn)) {
+    // While the drug's name is shown, the status line names the line's drug.
+    const int drugName = FindColumnIndex(DBGridEh1, QStringLiteral("YPMC00"));
+    if (drugName >= 0 && DBGridEh1->isColumnVisible(drugName)) {
         text = QStringLiteral("单号 ") + number + YprkcxStateText(state) + QLatin1Char(' ') +
                Query->FieldValue(QStringLiteral("YPMC00")).toString().trimmed() + QLatin1Char('(') +
                Query->FieldValue(QStringLiteral("YPGG00")).toString().trimmed() + QStringLiteral(") 购进额 ") +

@@ -74,8 +74,7 @@ protected:
         QString LineView;    // one row per line
         QString EntryScreen; // where "修改(&E)" opens an entered note
         QList<GridColumnDef> Columns;
-        int KindsColumn = 11;    // the footer that shows the drug-kind count
-        int DrugNameColumn = 12; // while it is shown, the status line names the line's drug
+        int KindsColumn = 11; // the footer that shows the drug-kind count
     };
     TfrmYK_YPRKCX(const Variant &variant, QWidget *parent);
 
@@ -112,7 +111,6 @@ private:
     void printResultGrid();
     bool needsPostingBasis() const;
     Variant m_variant;
-    bool m_lineView = false;
     // The lines' drug kinds are counted when the last of them is read.
     bool m_countKinds = false;
 };

@@ -14,7 +14,7 @@
 TfrmYK_YPRKCX_KY::TfrmYK_YPRKCX_KY(QWidget *parent)
     : TfrmYK_YPRKCX({QStringLiteral("frmYK_YPRKCX_KY"), QStringLiteral("VW_YK_RKZBCX_KY"),
                      QStringLiteral("VW_YK_YPRKCX_KY"), QStringLiteral("frmYK_YPRK_KY"), ResearchReceiptQueryColumns(),
-                     6, 14},
+                     6},
                     parent)
 {
     LoadsLayout = false;

@@ -145,8 +145,10 @@ private Q_SLOTS:
     void statusLineOfEachView()
     {
         screen->BtnRefreshMClick();
-        screen->Query->SetRecNo(0);
-        screen->RefreshStatusLine();
+        // a click on the first note
+        YkGrid *grid = screen->DBGridEh1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QCOMPARE(screen->Query->RecNo(), 0);
         QVERIFY2(screen->Memo1->text().startsWith(QStringLiteral("单号 K2 未确认 购进金额 ")),
                  qPrintable(screen->Memo1->text()));
         screen->BtnRefreshClick();
