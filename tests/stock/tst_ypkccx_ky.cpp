@@ -6,6 +6,7 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "printgridcapture.h"
+#include "screenfixture.h"
 #include "shell/screenregistry.h"
 #include "stock/drugfilterbar.h"
 #include "stock/yk_ypkccx_ky.h"
@@ -189,10 +190,7 @@ private Q_SLOTS:
         stock();
         auto *screen = open();
         const QString text = CapturePrintGrid([screen, output] {
-            if (output)
-                screen->BtnOutputClick();
-            else
-                screen->BtnPrintClick();
+            ClickControl(screen, output ? QStringLiteral("BtnOutput") : QStringLiteral("BtnPrint"));
         });
         const QString dated = (output ? QStringLiteral("打印日期:") : QStringLiteral("打印日期：")) + ServerDate();
         QVERIFY2(text.contains(dated + QLatin1Char('|')), qPrintable(text));
