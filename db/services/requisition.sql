@@ -280,6 +280,19 @@ BEGIN
                 WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
         RAISE EXCEPTION '领用数量不能为负!';
     END IF;
+    -- a line that asks for nothing or less, with no issued quantity typed, has no meaning
+    -- to issue: left alone it would mark the requisition issued with nothing posted
+    SELECT l.YPMC00, COALESCE(l.QLSL00, 0) AS asked, l.SFSL00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+       AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0))
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND AND v_bad.SFSL00 IS NOT NULL THEN
+        RAISE EXCEPTION '药品"%"的实发数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.SFSL00);
+    ELSIF FOUND THEN
+        RAISE EXCEPTION '药品"%"的请领数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.asked);
+    END IF;
     SELECT l.YPMC00 INTO v_bad
       FROM YK_YPQLMX l
      WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL

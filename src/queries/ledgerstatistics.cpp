@@ -339,16 +339,36 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
     }
     const bool wholesale = ParamYK_SFXSPFJ == QLatin1String("Y");
     const bool lessDiscount = ParamYK_YYGXH == QLatin1String("4") || ParamYK_YYGXH == QLatin1String("5");
-    // The discount is a document amount repeated on its rows: the rows are summed per
-    // document and class first, so it counts once per document and class.
-    const QString documents = QStringLiteral("(SELECT DJH000,CRBMBH,") + CutSummary() +
-                              QStringLiteral(" AS ZY0000,LBBH00,ZKJE00,KHYY00,YHZH00,SUM(SLJE00) AS SLJE00,SUM(") +
-                              ReceiptPurchaseFigure(PriceDifference::AsParameter) + QLatin1Char(')') +
-                              (lessDiscount ? QStringLiteral("-COALESCE(ZKJE00,0.00)") : QString()) +
-                              QStringLiteral(" AS GJJE00,SUM(ROUND(SLSL00*PFDJ00,2)) AS PFJE00,SUM(") +
-                              ReceiptPriceDifferenceFigure() + QStringLiteral(") AS CJGJJE FROM ") + views.receipts +
-                              QLatin1Char(' ') + where + QStringLiteral(" GROUP BY DJH000,CRBMBH,") + CutSummary() +
-                              QStringLiteral(",LBBH00,ZKJE00,KHYY00,YHZH00) D");
+    // The discount is a document amount repeated on its rows. The rows are summed per
+    // document and class (G); the document's discount is then shared among its classes
+    // once (S, then D), so that it counts once in every total and the class columns add up
+    // to it: each class takes its own lines' discounts where those make up the document's
+    // discount, otherwise a share of it by purchase amount, the cents left over going to
+    // the class with the largest purchase amount (the first class where nothing was bought).
+    const QString document = QStringLiteral("DJH000,CRBMBH,ZY0000,DJZK00,KHYY00,YHZH00");
+    const QString groups = QStringLiteral("(SELECT DJH000,CRBMBH,") + CutSummary() +
+                           QStringLiteral(" AS ZY0000,LBBH00,COALESCE(ZKJE00,0.00) AS DJZK00,KHYY00,YHZH00,"
+                                          "SUM(SLJE00) AS SLJE00,SUM(") +
+                           ReceiptPurchaseFigure(PriceDifference::AsParameter) +
+                           QStringLiteral(") AS GJJE00,SUM(ROUND(SLSL00*PFDJ00,2)) AS PFJE00,SUM(") +
+                           ReceiptPriceDifferenceFigure() +
+                           QStringLiteral(") AS CJGJJE,SUM(COALESCE(MXZKJE,0.00)) AS MXZKJE FROM ") + views.receipts +
+                           QLatin1Char(' ') + where + QStringLiteral(" GROUP BY DJH000,CRBMBH,") + CutSummary() +
+                           QStringLiteral(",LBBH00,COALESCE(ZKJE00,0.00),KHYY00,YHZH00) G");
+    const QString shares =
+        QStringLiteral("(SELECT G.*,SUM(MXZKJE) OVER W AS DJMXZK,"
+                       "CASE WHEN SUM(GJJE00) OVER W<>0 THEN ROUND(DJZK00*GJJE00/SUM(GJJE00) OVER W,2)"
+                       " ELSE 0.00 END AS FTZK00,"
+                       "ROW_NUMBER() OVER (PARTITION BY ") +
+        document + QStringLiteral(" ORDER BY ABS(GJJE00) DESC,LBBH00) AS ZKXH00 FROM ") + groups +
+        QStringLiteral(" WINDOW W AS (PARTITION BY ") + document + QStringLiteral(")) S");
+    const QString discount = QStringLiteral("CASE WHEN DJMXZK=DJZK00 THEN MXZKJE"
+                                            " WHEN ZKXH00=1 THEN DJZK00-(SUM(FTZK00) OVER (PARTITION BY ") +
+                             document + QStringLiteral(")-FTZK00) ELSE FTZK00 END");
+    const QString documents = QStringLiteral("(SELECT CRBMBH,ZY0000,LBBH00,KHYY00,YHZH00,SLJE00,PFJE00,CJGJJE,") +
+                              discount + QStringLiteral(" AS ZKJE00,GJJE00") +
+                              (lessDiscount ? QStringLiteral("-(") + discount + QLatin1Char(')') : QString()) +
+                              QStringLiteral(" AS GJJE00 FROM ") + shares + QStringLiteral(") D");
     return {QStringLiteral("SELECT * FROM ("),
             head,
             ClassSums(wholesale ? QStringLiteral("PFJE00") : QStringLiteral("SLJE00"), QStringLiteral("LSJE")) +

@@ -1,7 +1,8 @@
 // The receipt and issue statistics by counterpart over a month of ledger rows: the
 // rows per counterpart with the totals row last, the summary text cut at its comma on
 // receipts, both date bases, the type and attribute filters, the discount counted once
-// per document and class, the charts, and the drill-down into the detail ledger.
+// per document and shared among its classes, the charts, and the drill-down into the
+// detail ledger.
 #include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -123,12 +124,12 @@ private Q_SLOTS:
                                     << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50",
                                                    "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00",
                                                    "9999999|进合计|1035.42|897.92|137.50"};
-        // 10.00 off RK01, whose rows are in two classes: once in each class.
+        // 10.00 off RK01, whose rows are in two classes: once in all.
         QTest::newRow("discount") << "01"
                                   << "RBtnQRRQ" << true
-                                  << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|20.00",
+                                  << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|10.00",
                                                  "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
-                                                 "9999999|进合计|1035.42|897.92|137.50|20.00"};
+                                                 "9999999|进合计|1035.42|897.92|137.50|10.00"};
     }
     void receiptsByCounterpart()
     {
@@ -156,8 +157,9 @@ private Q_SLOTS:
         QCOMPARE(pie->slices().last()->label(), QStringLiteral("进合计"));
     }
 
-    // The fourth class's discount counts in the discount total and, at site 4, in its
-    // difference: RK01 holds a western drug and a fourth-class drug, 10.00 off.
+    // The fourth class's share of the discount counts in the discount total and, at site 4,
+    // in its difference: RK01 holds a western drug (35.42 bought) and a fourth-class drug
+    // (12.50 bought), 10.00 off, of which the fourth class bears 2.61.
     void fourthClassDiscount_data()
     {
         QTest::addColumn<QString>("site");
@@ -165,15 +167,15 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("site 0") << "0"
                                 << "4.17"
-                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|20.00",
+                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|47.92|9.50|10.00",
                                                "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
-                                               "9999999|进合计|1035.42|897.92|137.50|20.00"};
-        // Site 4 takes the discount off the purchase figure and off the difference.
+                                               "9999999|进合计|1035.42|897.92|137.50|10.00"};
+        // Site 4 takes the discount off the purchase figure once and off the difference.
         QTest::newRow("site 4") << "4"
                                 << "4.17"
-                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|27.92|9.50|20.00",
+                                << QStringList{"10101|正式入库 澄岭康泰医药有限公司|57.42|37.92|9.50|10.00",
                                                "10102|正式入库 澄岭恒安医药有限公司|978.00|850.00|128.00|0.00",
-                                               "9999999|进合计|1035.42|877.92|137.50|20.00"};
+                                               "9999999|进合计|1035.42|887.92|137.50|10.00"};
     }
     void fourthClassDiscount()
     {
@@ -200,7 +202,94 @@ private Q_SLOTS:
         QCOMPARE(Lines(screen->Query, true), lines);
         const int last = screen->Query->RecordCount() - 1;
         QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("C_YXCJ")).toDouble()), fourthDifference);
-        QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("YXZKJE")).toDouble()), QStringLiteral("10.00"));
+        QCOMPARE(MoneyText(screen->Query->Value(last, QStringLiteral("YXZKJE")).toDouble()), QStringLiteral("2.61"));
+    }
+
+    // RK01's discount among its two classes: the lines' own discounts where they make up
+    // the document's, otherwise shared by purchase amount with the cents left over on the
+    // class bought most. The supplier's row and the totals row agree, and the classes add
+    // up to the document's discount.
+    void discountSharedByClass_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("westernLine"); // the lines' own discounts, empty: none
+        QTest::addColumn<QString>("patentLine");
+        QTest::addColumn<QString>("patentBought"); // the patent medicine's purchase amount
+        QTest::addColumn<QString>("western");
+        QTest::addColumn<QString>("patent");
+        QTest::newRow("by purchase") << "10.00"
+                                     << ""
+                                     << ""
+                                     << "12.5"
+                                     << "7.39"
+                                     << "2.61";
+        QTest::newRow("lines carry it") << "10.00"
+                                        << "6.00"
+                                        << "4.00"
+                                        << "12.5"
+                                        << "6.00"
+                                        << "4.00";
+        QTest::newRow("lines fall short") << "10.00"
+                                          << "3.00"
+                                          << "4.00"
+                                          << "12.5"
+                                          << "7.39"
+                                          << "2.61";
+        QTest::newRow("half a cent each") << "0.01"
+                                          << ""
+                                          << ""
+                                          << "35.42"
+                                          << "0.00"
+                                          << "0.01";
+        QTest::newRow("negative") << "-3.33"
+                                  << ""
+                                  << ""
+                                  << "12.5"
+                                  << "-2.46"
+                                  << "-0.87";
+        QTest::newRow("nothing bought") << "4.00"
+                                        << ""
+                                        << ""
+                                        << "-35.42"
+                                        << "4.00"
+                                        << "0.00";
+    }
+    void discountSharedByClass()
+    {
+        QFETCH(QString, discount);
+        QFETCH(QString, westernLine);
+        QFETCH(QString, patentLine);
+        QFETCH(QString, patentBought);
+        QFETCH(QString, western);
+        QFETCH(QString, patent);
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, ZKJE00)"
+                                 " VALUES ('RK01', 24, '01', 10101, %1)")
+                      .arg(discount));
+        db->admin(
+            QStringLiteral("UPDATE YK_YPMXZ0 SET GJSLJE = %1 WHERE DJH000 = 'RK01' AND YPNM00 <> 1").arg(patentBought));
+        if (!westernLine.isEmpty()) {
+            // Each ledger row points at its own receipt line, which carries its discount.
+            db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC, RKDH00, YPNM00, ZKJE00)"
+                                     " SELECT 900000 + YPNM00, 'RK01', YPNM00,"
+                                     "        CASE WHEN YPNM00 = 1 THEN %1 ELSE %2 END"
+                                     "   FROM YK_YPMXZ0 WHERE DJH000 = 'RK01'")
+                          .arg(westernLine, patentLine));
+            db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900000 + YPNM00 WHERE DJH000 = 'RK01'"));
+        }
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->ECmbType->SetItemIndex(screen->ECmbType->Values().indexOf(QStringLiteral("01")));
+        screen->BtnRefreshClick();
+        QCOMPARE(prompter->texts(), QStringList());
+        QCOMPARE(screen->Query->RecordCount(), 3);
+        for (int r : {0, 2}) { // RK01's supplier, then the totals row
+            QCOMPARE(MoneyText(screen->Query->Value(r, QStringLiteral("XYZKJE")).toDouble()), western);
+            QCOMPARE(MoneyText(screen->Query->Value(r, QStringLiteral("CYZKJE")).toDouble()), patent);
+            QCOMPARE(MoneyText(screen->Query->Value(r, QStringLiteral("C_ZKHJ")).toDouble()),
+                     MoneyText(discount.toDouble()));
+        }
     }
 
     // A chart leaves as a picture: a name typed without the extension gets ".png", and

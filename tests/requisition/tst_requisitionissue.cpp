@@ -282,6 +282,37 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("SELECT SFSL00 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}), asked);
     }
 
+    // A line asking for nothing or less, or given a negative issued quantity, is refused by
+    // name at the issue: nothing is issued, the requisition stays entered.
+    void aRequestOfNothingOrLess_data()
+    {
+        QTest::addColumn<QList<Ask>>("asks");
+        QTest::addColumn<QVariant>("typed");  // the issued quantity typed on drug 11's line
+        QTest::addColumn<QString>("refusal"); // %1: drug 11's name
+        QTest::newRow("half a box less, alone")
+            << QList<Ask>{{11, -0.5}} << QVariant() << QStringLiteral("药品\"%1\"的请领数为-0.5,不能出库.");
+        QTest::newRow("nothing, beside a real line")
+            << QList<Ask>{{1, 2.5}, {11, 0}} << QVariant() << QStringLiteral("药品\"%1\"的请领数为0,不能出库.");
+        QTest::newRow("typed below nothing")
+            << QList<Ask>{{11, 3}} << QVariant(-1.25) << QStringLiteral("药品\"%1\"的实发数为-1.25,不能出库.");
+    }
+    void aRequestOfNothingOrLess()
+    {
+        QFETCH(QList<Ask>, asks);
+        QFETCH(QVariant, typed);
+        QFETCH(QString, refusal);
+        const QString no = enter(*db, asks);
+        if (typed.isValid())
+            db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = ? WHERE YPQLDH = ? AND YPNM00 = 11"), {typed, no});
+        choose(no, 48);
+        const QString name =
+            value(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = 11"), {no}).toString();
+        QCOMPARE(confirm(no, 48), refusal.arg(name.trimmed()));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 0);
+    }
+
     void sendingBackOnlyAnEnteredRequisition()
     {
         const QString entered = enter(*db, {{1, 2}});
