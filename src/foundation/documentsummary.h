@@ -150,11 +150,12 @@ protected:
 
     TDocumentSummaryScreen(const SummaryKind &kind, QWidget *parent);
 
-    // The statement of a tab's documents for the period, its values added to params.
+    // The statement of a tab's documents for the period; params receives its bound values.
     virtual QStringList DocumentsStatement(bool returns, const QString &from, const QString &to,
                                            QVariantList &params) const = 0;
     // The statement of a document's lines; its number is bound to it.
     virtual QStringList LinesStatement(bool returns) const = 0;
+    // The kind's print of one document of the tab.
     virtual void PrintDocument(bool returns, const QString &number) = 0;
 
     // "<全部>" first, then the parties of the statement (code, name).
