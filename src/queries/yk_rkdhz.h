@@ -3,19 +3,9 @@
 // confirmation period, the store's confirmed receipt notes and its confirmed returns
 // to suppliers, each over its lines; prints one document or a summary sheet of up to
 // forty chosen ones. Writes nothing.
-#include "foundation/basescreens.h"
+#include "foundation/documentsummary.h"
 
-#include <QString>
-
-class QDateEdit;
-class QTabWidget;
-class QToolButton;
-class TDbGridEhFilter;
-class TExpandComboBox;
-class YkGrid;
-class YkQuery;
-
-class TfrmYK_RKDHZ : public TfrmOperateModel
+class TfrmYK_RKDHZ : public TDocumentSummaryScreen
 {
     Q_OBJECT
 public:
@@ -23,26 +13,8 @@ public:
 
     // Handlers, callable without a mouse.
     void FormCreate();
-    void FormShow();
-    void TBtnLocateClick();
-    void TBtnRefreshClick();
-    void TBtnPrintClick();
-    void TBtnHZDYClick();
-    void TBtnExitClick();
+    void TBtnHZDYClick() override;
 
-    // The period as the summary shows it: the dates as picked, "YYYY.MM.DD至YYYY.MM.DD".
-    QString PeriodText() const;
-    bool ReturnsPageShown() const;
-
-    QToolButton *TBtnLocate;
-    QToolButton *TBtnRefresh;
-    QToolButton *TBtnPrint;
-    QToolButton *TBtnHZDY;
-    QToolButton *TBtnExit;
-    TExpandComboBox *CmbGHDW;
-    QDateEdit *StartDate;
-    QDateEdit *EndDate;
-    QTabWidget *PageControl1;
     YkQuery *QueryYPRKD; // receipt notes
     YkQuery *QueryRKMX;  // lines of the current receipt
     YkQuery *QueryYPTHD; // returns to suppliers
@@ -51,16 +23,10 @@ public:
     YkGrid *DBGridEhRKMX;
     YkGrid *DBGridEhTHD;
     YkGrid *DBGridEhTHMX;
-    TDbGridEhFilter *DbGridEhFilter1;
 
 protected:
-    void FirstShown() override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    void buildReceiptPage(QWidget *page);
-    void buildReturnPage(QWidget *page);
-    void loadReceiptLines();
-    void loadReturnLines();
-    YkGrid *currentList() const;
+    QStringList DocumentsStatement(bool returns, const QString &from, const QString &to,
+                                   QVariantList &params) const override;
+    QStringList LinesStatement(bool returns) const override;
+    void PrintDocument(bool returns, const QString &number) override;
 };

@@ -2,19 +2,9 @@
 // Issue document summary (出库单汇总表): for a period and a receiving department the
 // store's issue documents and the departments' returns to store, each over its lines,
 // printed one by one, merged into one document, or as a summary sheet. Writes nothing.
-#include "foundation/basescreens.h"
+#include "foundation/documentsummary.h"
 
-#include <QString>
-
-class QDateEdit;
-class QTabWidget;
-class QToolButton;
-class TDbGridEhFilter;
-class TExpandComboBox;
-class YkGrid;
-class YkQuery;
-
-class TfrmYK_CKDHZ : public TfrmOperateModel
+class TfrmYK_CKDHZ : public TDocumentSummaryScreen
 {
     Q_OBJECT
 public:
@@ -22,32 +12,15 @@ public:
 
     // Handlers, callable without a mouse.
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void FormActivate() override;
-    void TBtnLocateClick();
-    void TBtnRefreshClick();
-    void TBtnPrintClick();
-    void TBtnHZDYClick();
+    void TBtnHZDYClick() override;
     void TBtnHBDYClick();
     void ToolButton1Click();
-    void TBtnExitClick();
 
-    // The period as the summary shows it: the dates as picked, "YYYY.MM.DD至YYYY.MM.DD".
-    QString PeriodText() const;
-    bool ReturnsPageShown() const;
-
-    QToolButton *TBtnLocate;
-    QToolButton *TBtnRefresh;
-    QToolButton *TBtnPrint;
-    QToolButton *TBtnHZDY;
     QToolButton *TBtnHBDY;
     QToolButton *ToolButton1;
     QToolButton *TBtnHelp;
-    QToolButton *TBtnExit;
-    TExpandComboBox *CmbGHDW;
-    QDateEdit *StartDate;
-    QDateEdit *EndDate;
-    QTabWidget *PageControl1;
     YkQuery *QueryYPSLD;
     YkQuery *QuerySLMX;
     YkQuery *QueryYPRKDSH;
@@ -56,19 +29,15 @@ public:
     YkGrid *DBGridEhSLMX;
     YkGrid *DBGridEh1;
     YkGrid *DBGridEh2;
-    TDbGridEhFilter *DbGridEhFilter1;
 
 protected:
-    void FirstShown() override;
-    void keyPressEvent(QKeyEvent *event) override;
+    QStringList DocumentsStatement(bool returns, const QString &from, const QString &to,
+                                   QVariantList &params) const override;
+    QStringList LinesStatement(bool returns) const override;
+    void PrintDocument(bool returns, const QString &number) override;
 
 private:
-    void buildIssuePage(QWidget *page);
-    void buildReturnPage(QWidget *page);
-    void loadIssueLines();
-    void loadReturnLines();
     void summaryByReportFile(bool returns, const QString &numbers);
-    YkGrid *currentList() const;
 
     QString m_issueLinesSql;
 };
