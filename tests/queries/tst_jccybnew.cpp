@@ -398,14 +398,16 @@ private Q_SLOTS:
     }
 
     // A store without any carry-forward: the warning, an empty report, and the picker on
-    // the server's month, not on the first day the picker knows.
+    // the month its first carry-forward will carry, the last that has ended, not on the
+    // first day the picker knows.
     void withoutCarryForward()
     {
         f.db->admin(QStringLiteral("DELETE FROM YK_JXCYB0"));
         std::unique_ptr<TfrmYK_JCCYBnew> screen;
         ShowActiveScreen(screen);
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("尚未进行月结转，所以没有统计结果！")});
-        QCOMPARE(screen->PickedMonth(), text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')")));
+        QCOMPARE(screen->PickedMonth(),
+                 text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')")));
         QCOMPARE(screen->Query->RecordCount(), 0);
     }
 
