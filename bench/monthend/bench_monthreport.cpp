@@ -10,7 +10,6 @@
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "queries/yk_jccybnew.h"
-#include "stock/monthend.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -92,8 +91,10 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     {
+        // the store's first carry-forward, once March has ended, carries March
         DbTransaction tx;
-        RunMonthCarry(24, 1002, QStringLiteral("0"), His());
+        His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20240401', '08:00:00')"));
+        His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20240401', '08:00:00')"));
         tx.commit();
     }
     const QString month =

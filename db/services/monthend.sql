@@ -17,11 +17,16 @@
 -- report's drill-down (the statistics by audit date) and the accounting
 -- ledger (audited and carry rows) show; a row confirmed but not audited waits
 -- for a later period.  By month (SP_YK_YPKCJZ, SP_YK_DYPKCJZ): one calendar
--- month, the month after the last carried one (the first time, the month of
--- the moment: "起始" takes everything audited up to that month's end); it
--- takes in every audited row not taken in yet whose audit date (SHRQ00) is
--- on or before the month's last day, so a row audited after that day stays
--- for the next month.  A month after the moment's month is refused.  By time
+-- month, the month after the last carried one; it takes in every audited row
+-- not taken in yet whose audit date (SHRQ00) is on or before the month's last
+-- day, so a row audited after that day stays for the next month.  The first
+-- time ("起始") it carries the last month that has ended before the moment,
+-- and takes everything audited up to that month's end: what was audited
+-- before that month is its opening, so that its receipts and issues are the
+-- month's own, as the report's drill-down counts them.  A month after the
+-- moment's month is refused, and so is the moment's own month while
+-- YK_SFYXJZDYJXC is "N": a month carried before it ends leaves what is
+-- audited in it afterwards to the next month's report.  By time
 -- (the "_GD" pair): the audited rows posted up to the end of the period, the
 -- confirmation moment of the latest confirmed stock-take taken since the last
 -- carry-forward.
@@ -51,7 +56,8 @@
 -- nothing: the stock still equals the sum of the ledger's movements.
 --
 -- Report rows (XH0000, XMBH00):
---   0 "00"  opening of the period (the previous carry rows)
+--   0 "00"  opening of the period (the previous carry rows; at the first
+--            carry by month, what was audited before the month)
 --   1 type  receipts per receipt type (ledger rows "R")
 --   2 "97"  receipts of all types
 --   3 type  issues per issue type (ledger rows "C")
@@ -119,17 +125,20 @@ BEGIN
                     ELSE z.JZRQ00 <= substr(p_end, 1, 8) AND z.JZRQ00 || z.JZSJ00 <= p_end END
         RETURNING z.YPNM00, COALESCE(z.JZXZ00, 'R') = 'C' AS issue, COALESCE(z.RCLXBH, '') AS kind,
                   z.RCLXMC,
+                  p_end IS NULL AND p_last IS NULL AND COALESCE(z.SHRQ00, z.JZRQ00) < p_month || '01' AS early,
                   round(COALESCE(z.SLSL00, 0) * COALESCE(z.ZHL000, 1), 3)
                 - round(COALESCE(z.FCSL00, 0) * COALESCE(z.ZHL000, 1), 3) AS base,
                   COALESCE(z.SLJE00, 0) - COALESCE(z.FCJE00, 0) AS retail,
                   COALESCE(z.GJSLJE, 0) - COALESCE(z.GJFCJE, 0) AS purchase
     ),
-    -- per drug and movement type first: a month's rows fold to a few per drug
+    -- per drug and movement type first: a month's rows fold to a few per drug.  The
+    -- first carry by month takes in what was audited before its month as well: that
+    -- is the month's opening, so its receipts and issues are the month's own.
     moved AS (
-        SELECT t.YPNM00, t.issue, t.kind, max(t.RCLXMC) AS kind_name,
+        SELECT t.YPNM00, t.issue, t.kind, t.early, max(t.RCLXMC) AS kind_name,
                sum(t.base) AS base, sum(t.retail) AS retail, sum(t.purchase) AS purchase
           FROM taken t
-         GROUP BY t.YPNM00, t.issue, t.kind
+         GROUP BY t.YPNM00, t.issue, t.kind, t.early
     ),
     opening AS (
         SELECT z.YPNM00, z.ZYJCSL AS base, z.ZYJCJE AS retail, z.ZYGJJE AS purchase
@@ -140,14 +149,16 @@ BEGIN
     ),
     drug AS (
         SELECT COALESCE(o.YPNM00, m.YPNM00) AS YPNM00,
-               COALESCE(o.base, 0) AS open_base, COALESCE(o.retail, 0) AS open_retail,
-               COALESCE(o.purchase, 0) AS open_purchase,
+               COALESCE(o.retail, 0) + COALESCE(m.early_retail, 0) AS open_retail,
+               COALESCE(o.purchase, 0) + COALESCE(m.early_purchase, 0) AS open_purchase,
                COALESCE(o.base, 0) + COALESCE(m.base, 0) AS base,
                COALESCE(o.retail, 0) + COALESCE(m.retail, 0) AS retail,
                COALESCE(o.purchase, 0) + COALESCE(m.purchase, 0) AS purchase,
                m.YPNM00 IS NOT NULL AS moved
           FROM opening o
-          FULL JOIN (SELECT YPNM00, sum(base) AS base, sum(retail) AS retail, sum(purchase) AS purchase
+          FULL JOIN (SELECT YPNM00, sum(base) AS base, sum(retail) AS retail, sum(purchase) AS purchase,
+                            sum(retail) FILTER (WHERE early) AS early_retail,
+                            sum(purchase) FILTER (WHERE early) AS early_purchase
                        FROM moved GROUP BY YPNM00) m ON m.YPNM00 = o.YPNM00
     ),
     carry AS (
@@ -180,12 +191,14 @@ BEGIN
                CASE WHEN m.issue THEN -m.retail ELSE m.retail END AS retail,
                CASE WHEN m.issue THEN -m.purchase ELSE m.purchase END AS purchase
           FROM moved m LEFT JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+         WHERE NOT m.early
         UNION ALL
         SELECT CASE WHEN m.issue THEN 4 ELSE 2 END, CASE WHEN m.issue THEN '98' ELSE '97' END,
                CASE WHEN m.issue THEN '出库合计' ELSE '入库合计' END, d.LBBH00,
                CASE WHEN m.issue THEN -m.retail ELSE m.retail END,
                CASE WHEN m.issue THEN -m.purchase ELSE m.purchase END
           FROM moved m LEFT JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00
+         WHERE NOT m.early
         UNION ALL
         SELECT 0, '00', '上月结存', d.LBBH00, x.open_retail, x.open_purchase
           FROM drug x LEFT JOIN BM_YD0000 d ON d.YPNM00 = x.YPNM00
@@ -223,17 +236,27 @@ AS $$
 DECLARE
     v_last  record;
     v_month text;
+    v_this  text := substr(P_DQRQ00, 1, 6);
 BEGIN
     PERFORM YK_CHECK_CARRY_MOMENT(P_DQRQ00, P_DQSJ00);
     SELECT * INTO v_last FROM YK_LOCK_CARRY_STORE(P_YKBMBH, P_SCJZ00);
     IF v_last.o_moment IS NOT NULL AND v_last.o_moment >= P_DQRQ00 || P_DQSJ00 THEN
         RAISE EXCEPTION '药库在%已经结转,不能重复结转!', v_last.o_moment;
     END IF;
-    -- the first carry-forward carries the moment's own month
-    v_month := CASE WHEN v_last.o_month IS NULL THEN substr(P_DQRQ00, 1, 6)
-                    ELSE to_char(to_date(v_last.o_month || '01', 'YYYYMMDD') + interval '1 month', 'YYYYMM') END;
-    IF v_month > substr(P_DQRQ00, 1, 6) THEN
-        RAISE EXCEPTION '[%]月尚未开始,不能结转!', v_month;
+    IF v_last.o_month IS NULL THEN
+        -- The first carry-forward ("起始") is never refused: it carries the last month
+        -- that has ended, with everything audited up to that month's end, and leaves
+        -- the month it runs in to be carried whole in its turn.
+        v_month := to_char(to_date(v_this || '01', 'YYYYMMDD') - interval '1 month', 'YYYYMM');
+    ELSE
+        v_month := to_char(to_date(v_last.o_month || '01', 'YYYYMMDD') + interval '1 month', 'YYYYMM');
+        IF v_month > v_this THEN
+            RAISE EXCEPTION '[%]月尚未开始,不能结转!', v_month;
+        END IF;
+        -- a month carried before its end would leave its later audits to the next one
+        IF v_month = v_this AND YK_PARAM('YK_SFYXJZDYJXC') = 'N' THEN
+            RAISE EXCEPTION '不能结转当月进销存，请等下月结转！';
+        END IF;
     END IF;
     PERFORM YK_CARRY_FORWARD(P_YKBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00, v_month, NULL, v_last.o_moment);
 END;

@@ -272,8 +272,10 @@ void TfrmYK_JCCYBnew::ScreenShow()
                              {StoreDeptId});
     if (!n.next() || n.value(0).toInt() < 1) {
         ShowWarning(QStringLiteral("尚未进行月结转，所以没有统计结果！"));
-        // the month the store's first carry-forward will carry, not the picker's first day
-        QSqlQuery today = His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM') || '01'"));
+        // the month the store's first carry-forward will carry (the last that has ended), not
+        // the picker's first day
+        QSqlQuery today =
+            His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM') || '01'"));
         if (today.next())
             StartDate->setDate(QDate::fromString(today.value(0).toString(), QStringLiteral("yyyyMMdd")));
     } else {

@@ -72,7 +72,7 @@ class TestJccybNew : public QObject
                 QStringLiteral("9.78"));
         receive(QStringLiteral("J2"), QStringLiteral("20250106"), 1, QStringLiteral("2"), QStringLiteral("1.255"),
                 QStringLiteral("1.5"), QStringLiteral("10"));
-        carry(QStringLiteral("20250131"));
+        carry(QStringLiteral("20250201"));
         receive(QStringLiteral("F1"), QStringLiteral("20250203"), 27, QStringLiteral("0.5"), QStringLiteral("12.01"),
                 QStringLiteral("13.81"));
         receive(QStringLiteral("F2"), QStringLiteral("20250204"), 1, QStringLiteral("3"), QStringLiteral("-0.335"),
@@ -221,17 +221,17 @@ private Q_SLOTS:
         std::unique_ptr<TfrmYK_JCCYBnew> screen;
         ShowActiveScreen(screen);
         QCOMPARE(screen->ECMB_JZRQ->count(), 2);
-        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025013108:00:00至2025030108:00:00"));
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:2025020108:00:00至2025030108:00:00"));
         QCOMPARE(shown(screen->Query), stored(QStringLiteral("202502"), false));
         screen->ECMB_JZRQ->setCurrentIndex(1);
-        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025013108:00:00"));
+        QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025020108:00:00"));
         QCOMPARE(shown(screen->Query), stored(QStringLiteral("202501"), false));
 
         f.prompter->clear();
         f.prompter->answer({true});
         screen->BtnCancleClick();
         QCOMPARE(f.prompter->texts(),
-                 QStringList{QStringLiteral("[2025013108:00:00]月不是最后一次的结转信息，无法取消！")});
+                 QStringList{QStringLiteral("[2025020108:00:00]月不是最后一次的结转信息，无法取消！")});
         screen->ECMB_JZRQ->setCurrentIndex(0);
         f.prompter->clear();
         f.prompter->answer({true});
@@ -240,7 +240,7 @@ private Q_SLOTS:
                                                    QStringLiteral("取消结转成功!")}));
         QCOMPARE(screen->ECMB_JZRQ->count(), 1);
         QCOMPARE(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")),
-                 QStringLiteral("2025013108:00:00"));
+                 QStringLiteral("2025020108:00:00"));
     }
     // With the parameter the row "55" of the picked month is edited and written back;
     // all amounts 0 writes nothing; a month without that row has nothing to edit.
@@ -398,14 +398,16 @@ private Q_SLOTS:
     }
 
     // A store without any carry-forward: the warning, an empty report, and the picker on
-    // the server's month, not on the first day the picker knows.
+    // the month its first carry-forward will carry, the last that has ended, not on the
+    // first day the picker knows.
     void withoutCarryForward()
     {
         f.db->admin(QStringLiteral("DELETE FROM YK_JXCYB0"));
         std::unique_ptr<TfrmYK_JCCYBnew> screen;
         ShowActiveScreen(screen);
         QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("尚未进行月结转，所以没有统计结果！")});
-        QCOMPARE(screen->PickedMonth(), text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')")));
+        QCOMPARE(screen->PickedMonth(),
+                 text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')")));
         QCOMPARE(screen->Query->RecordCount(), 0);
     }
 

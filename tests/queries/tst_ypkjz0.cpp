@@ -169,8 +169,8 @@ private Q_SLOTS:
                                    " WHERE YKBMBH = 24 AND YPNM00 = 2"));
         {
             DbTransaction t;
-            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250131', '20:00:00')"));
-            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250131', '20:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '07:00:00')"));
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '07:00:00')"));
             t.commit();
         }
         auto screen = open();
@@ -215,7 +215,7 @@ private Q_SLOTS:
         f.history();
         f.db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = JZRQ00, SHSJ00 = JZSJ00"
                                    " WHERE YKBMBH = 24 AND YPNM00 = 2 AND DJH000 <> 'HC2503'"));
-        for (const auto &[date, time] : {std::pair{"20250131", "20:00:00"}, std::pair{"20250303", "08:00:00"}}) {
+        for (const auto &[date, time] : {std::pair{"20250201", "07:00:00"}, std::pair{"20250303", "08:00:00"}}) {
             DbTransaction t;
             His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, ?, ?)"),
                        {QString::fromLatin1(date), QString::fromLatin1(time)});

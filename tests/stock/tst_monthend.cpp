@@ -3,13 +3,21 @@
 // and two workstations (carrying, or posting while the other carries) leave one
 // carry-forward with every document in exactly one period.
 #include "foundation/transaction.h"
+#include "foundation/ykquery.h"
 #include "progressrecorder.h"
+#include "queries/accountingledger.h"
+#include "queries/ledgerstatistics.h"
+#include "queries/yk_jccybnew.h"
+#include "screenfixture.h"
 #include "stock/monthend.h"
 #include "stock/monthendaction.h"
 #include "stockfixture.h"
 
+#include <QApplication>
+#include <QDateEdit>
 #include <QSqlQuery>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -47,6 +55,51 @@ struct Joined {
         if (thread.joinable())
             thread.join();
     }
+};
+
+// Retail and purchase amounts of the four drug classes, to the cent.
+struct ClassAmounts {
+    std::array<qint64, 8> cents{}; // retail, purchase of class "0", then "1", "2", "3"
+    void add(const QString &drugClass, const QVariant &retail, const QVariant &purchase, int sign = 1)
+    {
+        const int c = drugClass.trimmed().toInt();
+        cents[2 * c] += sign * qRound64(retail.toDouble() * 100);
+        cents[2 * c + 1] += sign * qRound64(purchase.toDouble() * 100);
+    }
+    ClassAmounts plus(const ClassAmounts &other, int sign = 1) const
+    {
+        ClassAmounts sum = *this;
+        for (std::size_t i = 0; i < cents.size(); ++i)
+            sum.cents[i] += sign * other.cents[i];
+        return sum;
+    }
+    // "class:retail/purchase" of each class
+    QString text() const
+    {
+        QStringList parts;
+        for (int c = 0; c < 4; ++c)
+            parts << QStringLiteral("%1:%2/%3")
+                         .arg(c)
+                         .arg(double(cents[2 * c]) / 100, 0, 'f', 2)
+                         .arg(double(cents[2 * c + 1]) / 100, 0, 'f', 2);
+        return parts.join(QLatin1Char(' '));
+    }
+};
+
+// A row's class amounts under the report's and the statistics' column names (XYLSJE, XYGJJE, ...).
+ClassAmounts RowAmounts(YkQuery *q, int row)
+{
+    ClassAmounts a;
+    const QStringList prefixes{QStringLiteral("XY"), QStringLiteral("CY"), QStringLiteral("ZY"), QStringLiteral("YX")};
+    for (int c = 0; c < prefixes.size(); ++c)
+        a.add(QString::number(c), q->Value(row, prefixes.at(c) + QStringLiteral("LSJE")),
+              q->Value(row, prefixes.at(c) + QStringLiteral("GJJE")));
+    return a;
+}
+
+// A month's opening, receipts, issues and closing.
+struct MonthBooks {
+    ClassAmounts opening, receipts, issues, closing;
 };
 
 } // namespace
@@ -248,6 +301,133 @@ class TestMonthEnd : public QObject
                                    " ELSE lpad(MXZLSH::text, 12) END k FROM YK_YPMXZ0 WHERE YKBMBH = 24) z"));
     }
 
+    // A month's report as the monthly report screen shows it, and what its drill-down from
+    // the receipts' and the issues' totals shows (the statistics' totals row).
+    void readReport(const QString &month, MonthBooks &report, MonthBooks &drilled)
+    {
+        std::unique_ptr<TfrmYK_JCCYBnew> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd")));
+        screen->BtnRefreshClick();
+        YkQuery *q = screen->Query;
+        QVERIFY(q->RecordCount() > 0);
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString item = q->Value(r, QStringLiteral("XMBH00")).toString().trimmed();
+            const int group = q->Value(r, QStringLiteral("XH0000")).toInt();
+            if (item == QLatin1String("00"))
+                report.opening = RowAmounts(q, r);
+            else if (item == QLatin1String("99"))
+                report.closing = RowAmounts(q, r);
+            if (group != 2 && group != 4)
+                continue;
+            (group == 2 ? report.receipts : report.issues) = RowAmounts(q, r);
+            q->SetRecNo(r);
+            screen->DBGridEh1DblClick();
+            std::unique_ptr<TfrmLedgerStatistics> statistics;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<TfrmLedgerStatistics *>(w))
+                    statistics.reset(found);
+            QVERIFY(statistics);
+            YkQuery *s = statistics->Query;
+            for (int t = 0; t < s->RecordCount(); ++t)
+                if (s->Value(t, QStringLiteral("CRBMBH")).toInt() == 9999999)
+                    (group == 2 ? drilled.receipts : drilled.issues) = RowAmounts(s, t);
+        }
+    }
+
+    // A month on the accounting ledger's pages of the store's drugs: its receipts and
+    // issues, its opening the carry rows on the pages stamped before the month's first day
+    // (at the store's first carried month, the balance of what the pages show before it),
+    // and its closing what the pages add up to.
+    MonthBooks ledgerPages(const QString &month, bool firstMonth)
+    {
+        const QString start = month + QStringLiteral("01");
+        const QString end = text(QStringLiteral("SELECT YK_MONTH_END(?)"), {month});
+        QList<int> drugs;
+        QHash<int, QString> classes;
+        const QString listed = text(QStringLiteral("SELECT string_agg(DISTINCT concat(z.YPNM00, ':', d.LBBH00), ',')"
+                                                   " FROM YK_YPMXZ0 z JOIN BM_YD0000 d ON d.YPNM00 = z.YPNM00"
+                                                   " WHERE z.YKBMBH = 24"));
+        for (const QString &drug : listed.split(QLatin1Char(','))) {
+            drugs << drug.section(QLatin1Char(':'), 0, 0).toInt();
+            classes.insert(drugs.last(), drug.section(QLatin1Char(':'), 1));
+        }
+        MonthBooks b;
+        auto read = [&](const QString &from, const QString &to, const std::function<void(QSqlQuery &)> &each) {
+            const AccountingStatement page = AccountingLedgerPages(Store, drugs, from, to);
+            QSqlQuery q = His().exec(page.lines.join(QLatin1Char(' ')), page.params);
+            while (q.next())
+                each(q);
+        };
+        auto moved = [&](QSqlQuery &q, ClassAmounts &receipts, ClassAmounts &issues) {
+            const QString drugClass = classes.value(q.value(QStringLiteral("YPNM00")).toInt());
+            if (q.value(QStringLiteral("JZXZ00")).toString() == QLatin1String("R"))
+                receipts.add(drugClass, q.value(QStringLiteral("SLJE00")), q.value(QStringLiteral("SLJZJE")));
+            else
+                issues.add(drugClass, q.value(QStringLiteral("FCJE00")), q.value(QStringLiteral("FCJJJE")));
+        };
+        read(start, end, [&](QSqlQuery &q) {
+            if (q.value(QStringLiteral("SFSH00")).toString() != QLatin1String("J"))
+                moved(q, b.receipts, b.issues);
+            else if (q.value(QStringLiteral("SHRQ00")).toString() < start)
+                b.opening.add(classes.value(q.value(QStringLiteral("YPNM00")).toInt()),
+                              q.value(QStringLiteral("JCJE00")), q.value(QStringLiteral("JCGJJE")));
+        });
+        if (firstMonth) {
+            ClassAmounts in, out;
+            read(QStringLiteral("19000101"),
+                 QDate::fromString(start, QStringLiteral("yyyyMMdd")).addDays(-1).toString(QStringLiteral("yyyyMMdd")),
+                 [&](QSqlQuery &q) {
+                     if (q.value(QStringLiteral("SFSH00")).toString() != QLatin1String("J"))
+                         moved(q, in, out);
+                 });
+            b.opening = in.plus(out, -1);
+        }
+        b.closing = b.opening.plus(b.receipts).plus(b.issues, -1);
+        return b;
+    }
+
+    // The months carried, each document's month ("DJH000:month"), and per month: the report
+    // equals its drill-down and the ledger's pages, and opens with the month before's closing.
+    void checkMonths(const QString &months, const QString &landed)
+    {
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(DISTINCT JZYF00, ',') FROM YK_JXCYB0 WHERE YKBMBH = 24")),
+                 months);
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(concat(z.DJH000, ':', j.JZYF00), ',' ORDER BY z.DJH000)"
+                                     " FROM (SELECT DISTINCT DJH000, YJZRQ0, YJZSJ0 FROM YK_YPMXZ0"
+                                     "       WHERE YKBMBH = 24 AND SFSH00 <> 'J' AND DJH000 LIKE 'M%') z"
+                                     " LEFT JOIN (SELECT DISTINCT JZYF00, JZRQ00, JZSJ00 FROM YK_JXCYB0) j"
+                                     " ON j.JZRQ00 = z.YJZRQ0 AND j.JZSJ00 = z.YJZSJ0")),
+                 landed);
+        ClassAmounts closing; // the month before's
+        const QStringList carried = months.split(QLatin1Char(','));
+        for (const QString &month : carried) {
+            MonthBooks report, drilled;
+            readReport(month, report, drilled);
+            if (QTest::currentTestFailed())
+                return;
+            const MonthBooks page = ledgerPages(month, month == carried.first());
+            const auto is = [&](const char *what, const ClassAmounts &a) {
+                return month + QLatin1Char(' ') + QLatin1String(what) + QLatin1Char(' ') + a.text();
+            };
+            QCOMPARE(is("receipts", drilled.receipts), is("receipts", report.receipts));
+            QCOMPARE(is("issues", drilled.issues), is("issues", report.issues));
+            QCOMPARE(is("receipts", page.receipts), is("receipts", report.receipts));
+            QCOMPARE(is("issues", page.issues), is("issues", report.issues));
+            QCOMPARE(is("opening", page.opening), is("opening", report.opening));
+            QCOMPARE(is("closing", page.closing), is("closing", report.closing));
+            if (month != carried.first())
+                QCOMPARE(is("opening", report.opening), is("opening", closing));
+            closing = report.closing;
+            QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"
+                                                     " WHERE YKBMBH = 24 AND JZYF00 = ?"),
+                                      {month}),
+                                 false),
+                     QString());
+        }
+        QCOMPARE(f.prompter->texts(), QStringList());
+    }
+
     // Waits until the backend waits for a lock another transaction holds.
     bool waitsForALock(const std::atomic<int> &pid, const std::atomic<bool> &finished)
     {
@@ -276,11 +456,11 @@ private Q_SLOTS:
     void monthsBalance()
     {
         january();
-        // the store's first carry-forward, on the last evening of January, carries January
-        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
+        // the store's first carry-forward, on the morning of 1 February, carries January
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("07:00:00"));
         QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = 24")), QStringLiteral("202501"));
         // the store's own rows audited today belong to a later month: no comparison with the stock
-        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00"), false), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025020107:00:00"), false), QString());
         february();
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
         QCOMPARE(carryFaults(QStringLiteral("2025030108:00:00"), false), QString());
@@ -312,7 +492,7 @@ private Q_SLOTS:
     void cancelUndoesTheLast()
     {
         january();
-        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("07:00:00"));
         february();
         const QString marksBefore = ledgerMarks();
         carryMonth(QStringLiteral("20250301"), QStringLiteral("08:00:00"));
@@ -389,8 +569,11 @@ private Q_SLOTS:
         QCOMPARE(secondError, QStringLiteral("药库的结转信息已被其他工作站改变,请刷新后重新操作!"));
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZRQ00 || JZSJ00) FROM YK_JXCYB0")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZRQ00 || JZSJ00) FROM YK_YPMXZ0 WHERE SFSH00 = 'J'")), 1);
+        // by month the first carry-forward leaves the month it runs in, where the store's own
+        // rows were audited, and by time the period ends at the stock-take: no comparison
+        // with the stock
         const QString moment = text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"));
-        QCOMPARE(carryFaults(moment, !byTime), QString());
+        QCOMPARE(carryFaults(moment, false), QString());
     }
 
     // A receipt confirmed on another workstation while the carry-forward runs, or a
@@ -418,8 +601,8 @@ private Q_SLOTS:
         auto confirm = [&](SqlSession &s) {
             QSqlQuery q = s.exec(QStringLiteral("SELECT pg_backend_pid()"));
             pid = q.next() ? q.value(0).toInt() : -1;
-            s.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20250201', QRSJ00 = '07:59:59',"
-                                  " SFSH00 = 'Y', SHRQ00 = '20250201', SHSJ00 = '07:59:59' WHERE RKDH00 = 'ME09'"));
+            s.exec(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', QRRQ00 = '20250131', QRSJ00 = '23:59:59',"
+                                  " SFSH00 = 'Y', SHRQ00 = '20250131', SHSJ00 = '23:59:59' WHERE RKDH00 = 'ME09'"));
         };
         if (carryFirst) {
             DbTransaction t;
@@ -484,7 +667,7 @@ private Q_SLOTS:
     // last day of January is January's, one audited on the first of February February's,
     // an issue posted on the 31st and audited on the 1st February's, an issue never audited
     // no month's, and a receipt audited on 1 March waits for March although February is
-    // carried after it. The first carry-forward, on the last evening of January, carries
+    // carried after it. The first carry-forward, on the morning of 1 February, carries
     // January and takes everything audited up to its end. Each month's receipts and issues
     // equal, class by class, the statistics by audit date of that month (its drill-down).
     void monthHoldsItsAudits()
@@ -503,7 +686,7 @@ private Q_SLOTS:
               false);
         issue(QStringLiteral("MC04"), QStringLiteral("20250131"), QStringLiteral("ME02"), 1, QStringLiteral("0.5"),
               false);
-        carryMonth(QStringLiteral("20250131"), QStringLiteral("20:00:00"));
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
         QCOMPARE(text(QStringLiteral("SELECT string_agg(DISTINCT JZYF00, ',') FROM YK_JXCYB0")),
                  QStringLiteral("202501"));
         receive(QStringLiteral("ME04"), QStringLiteral("20250301"), 27, QStringLiteral("0.5"), QStringLiteral("11.99"),
@@ -539,7 +722,7 @@ private Q_SLOTS:
             }
         }
         // every carry row is the previous one plus exactly the rows it took in
-        QCOMPARE(carryFaults(QStringLiteral("2025013120:00:00"), false), QString());
+        QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00"), false), QString());
         QCOMPARE(carryFaults(QStringLiteral("2025030308:00:00"), false), QString());
         // February's carry rows stand, in the order of audit stamps, after its last audit
         QCOMPARE(text(QStringLiteral("SELECT DISTINCT concat(SHRQ00, ' ', SHSJ00) FROM YK_YPMXZ0"
@@ -547,10 +730,154 @@ private Q_SLOTS:
                  QStringLiteral("20250228 23:59:59"));
     }
 
-    // The action by month: the first carry-forward asks for the "起始" month and carries the
-    // server's own month (a store without a carry-forward is never refused), on its own
-    // connection under the progress window; the month after it has not begun and is refused
-    // whatever the parameter; No writes nothing.
+    // A store's months from its first carry-forward on, carried as the documents come: from
+    // 12 January (and with earlier documents, from 20 November) to 31 March, in boxes of 24
+    // at several prices, in tablets, in half boxes and a half box back; an issue posted on
+    // 14 January and audited on the 20th, one posted and audited on 1 February at noon. The
+    // first carry-forward carries the last month that has ended, with everything audited
+    // up to its end: run in mid-January, December (January then carried whole on 1
+    // February); run on 1 February, January. Every report equals its drill-down and the
+    // ledger's pages of its month, and opens with the month before's closing.
+    void monthsAgreeWithTheirBooks_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QStringList>("carries");
+        QTest::addColumn<QString>("months");
+        QTest::addColumn<QString>("landed");
+        const QString landed = QStringLiteral("MC01:202501,MC02:202501,MC03:202501,MC04:202502,MC05:202502,"
+                                              "MC06:202503,MC07:202503,ME01:202501,ME02:202501,ME03:202501,"
+                                              "ME04:202502,ME05:202503");
+        const QStringList monthly{QStringLiteral("2025020108:00:00"), QStringLiteral("2025030108:00:00"),
+                                  QStringLiteral("2025040108:00:00")};
+        QTest::newRow("the store starts mid-month and first carries mid-month")
+            << false << QStringList{QStringLiteral("2025011509:00:00")} + monthly
+            << QStringLiteral("202412,202501,202502,202503") << landed;
+        QTest::newRow("the first carry-forward runs on the 1st")
+            << false << monthly << QStringLiteral("202501,202502,202503") << landed;
+        QTest::newRow("the store began months before its first carry-forward")
+            << true << QStringList{QStringLiteral("2025021009:00:00")} + monthly.mid(1)
+            << QStringLiteral("202501,202502,202503")
+            << QStringLiteral("MC00:202501,") + landed.left(landed.indexOf(QStringLiteral("ME01"))) +
+                   QStringLiteral("ME00:202501,") + landed.mid(landed.indexOf(QStringLiteral("ME01")));
+    }
+    void monthsAgreeWithTheirBooks()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(QStringList, carries);
+        QFETCH(QString, months);
+        QFETCH(QString, landed);
+        // carries every carry-forward due before the moment
+        const auto at = [&](const QString &moment) {
+            while (!carries.isEmpty() && carries.first() < moment) {
+                const QString due = carries.takeFirst();
+                carryMonth(due.left(8), due.mid(8));
+            }
+        };
+        if (earlier) {
+            at(QStringLiteral("2024112010:00:00"));
+            receive(QStringLiteral("ME00"), QStringLiteral("20241120"), 4, QStringLiteral("2.5"),
+                    QStringLiteral("9.7999"), QStringLiteral("11.27"));
+            at(QStringLiteral("2024120311:00:00"));
+            issue(QStringLiteral("MC00"), QStringLiteral("20241203"), QStringLiteral("ME00"), 4, QStringLiteral("5"),
+                  true);
+        }
+        at(QStringLiteral("2025011210:00:00"));
+        receive(QStringLiteral("ME01"), QStringLiteral("20250112"), 1, QStringLiteral("10"), QStringLiteral("8.5"),
+                QStringLiteral("9.78"));
+        at(QStringLiteral("2025011310:00:00"));
+        receive(QStringLiteral("ME02"), QStringLiteral("20250113"), 1, QStringLiteral("3.5"), QStringLiteral("8.3333"),
+                QStringLiteral("9.7777"));
+        receive(QStringLiteral("ME03"), QStringLiteral("20250113"), 27, QStringLiteral("7.5"), QStringLiteral("12.01"),
+                QStringLiteral("13.815"));
+        at(QStringLiteral("2025011411:00:00"));
+        issue(QStringLiteral("MC01"), QStringLiteral("20250114"), QStringLiteral("ME01"), 1, QStringLiteral("100"),
+              true);
+        issue(QStringLiteral("MC02"), QStringLiteral("20250114"), QStringLiteral("ME02"), 1, QStringLiteral("1.5"),
+              false, QString());
+        at(QStringLiteral("2025012011:00:00"));
+        auditIssue(QStringLiteral("MC02"), QStringLiteral("20250120"));
+        issue(QStringLiteral("MC03"), QStringLiteral("20250120"), QStringLiteral("ME02"), 1, QStringLiteral("-0.5"),
+              false);
+        at(QStringLiteral("2025020111:00:00"));
+        issue(QStringLiteral("MC04"), QStringLiteral("20250201"), QStringLiteral("ME03"), 27, QStringLiteral("2.5"),
+              false);
+        at(QStringLiteral("2025020310:00:00"));
+        receive(QStringLiteral("ME04"), QStringLiteral("20250203"), 27, QStringLiteral("0.5"), QStringLiteral("11.99"),
+                QStringLiteral("13.79"));
+        at(QStringLiteral("2025020411:00:00"));
+        issue(QStringLiteral("MC05"), QStringLiteral("20250204"), QStringLiteral("ME01"), 1, QStringLiteral("7"), true);
+        at(QStringLiteral("2025031010:00:00"));
+        receive(QStringLiteral("ME05"), QStringLiteral("20250310"), 1, QStringLiteral("2"), QStringLiteral("8.41"),
+                QStringLiteral("9.79"));
+        at(QStringLiteral("2025033111:00:00"));
+        issue(QStringLiteral("MC06"), QStringLiteral("20250331"), QStringLiteral("ME05"), 1, QStringLiteral("47"),
+              true);
+        issue(QStringLiteral("MC07"), QStringLiteral("20250331"), QStringLiteral("ME04"), 27, QStringLiteral("0.5"),
+              false);
+        at(QStringLiteral("9"));
+        checkMonths(months, landed);
+    }
+
+    // With "Y" the store may carry the month it is in. Such a month holds what was audited
+    // in it up to the carry-forward; what is audited in it afterwards goes to the next
+    // month's report, which still opens with this month's closing: this month's drill-down
+    // (by audit date) shows that row and its report does not, the next month's report shows
+    // it and its drill-down does not. With "N" the database refuses the month it is in, and
+    // the row stays in its month.
+    void monthCarriedBeforeItEnds_data()
+    {
+        QTest::addColumn<QString>("thisMonthAllowed");
+        QTest::newRow("N") << "N";
+        QTest::newRow("Y") << "Y";
+    }
+    void monthCarriedBeforeItEnds()
+    {
+        QFETCH(QString, thisMonthAllowed);
+        const bool early = thisMonthAllowed == QLatin1String("Y");
+        f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), thisMonthAllowed);
+        LoadSystemParams();
+        receive(QStringLiteral("ME01"), QStringLiteral("20250112"), 1, QStringLiteral("10"), QStringLiteral("8.5"),
+                QStringLiteral("9.78"));
+        issue(QStringLiteral("MC01"), QStringLiteral("20250114"), QStringLiteral("ME01"), 1, QStringLiteral("100"),
+              true);
+        issue(QStringLiteral("MC02"), QStringLiteral("20250114"), QStringLiteral("ME01"), 1, QStringLiteral("1.5"),
+              false, QString());
+        carryMonth(QStringLiteral("20250115"), QStringLiteral("09:00:00"));
+        QString refused;
+        try {
+            carryMonth(QStringLiteral("20250120"), QStringLiteral("09:00:00"));
+        } catch (const DbError &e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, early ? QString() : QStringLiteral("不能结转当月进销存，请等下月结转！"));
+        auditIssue(QStringLiteral("MC02"), QStringLiteral("20250120"));
+        carryMonth(QStringLiteral("20250201"), QStringLiteral("08:00:00"));
+        if (!early) {
+            checkMonths(QStringLiteral("202412,202501"), QStringLiteral("MC01:202501,MC02:202501,ME01:202501"));
+            return;
+        }
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(DISTINCT JZYF00, ',') FROM YK_JXCYB0")),
+                 QStringLiteral("202412,202501,202502"));
+        ClassAmounts late;
+        late.add(QStringLiteral("0"), text(QStringLiteral("SELECT sum(FCJE00) FROM YK_YPMXZ0 WHERE DJH000 = 'MC02'")),
+                 text(QStringLiteral("SELECT sum(GJFCJE) FROM YK_YPMXZ0 WHERE DJH000 = 'MC02'")));
+        QVERIFY(late.cents[0] != 0);
+        MonthBooks january, januaryDrilled, february, februaryDrilled;
+        readReport(QStringLiteral("202501"), january, januaryDrilled);
+        readReport(QStringLiteral("202502"), february, februaryDrilled);
+        QCOMPARE(januaryDrilled.issues.text(), january.issues.plus(late).text());
+        QCOMPARE(februaryDrilled.issues.text(), february.issues.plus(late, -1).text());
+        QCOMPARE(februaryDrilled.issues.text(), ClassAmounts().text());
+        QCOMPARE(februaryDrilled.receipts.text(), february.receipts.text());
+        QCOMPARE(february.opening.text(), january.closing.text());
+        QCOMPARE(carryFaults(QStringLiteral("2025020108:00:00"), false), QString());
+    }
+
+    // The action by month: the first carry-forward asks for the "起始" month and, never
+    // refused, carries the last month that has ended, on its own connection under the
+    // progress window, whatever the parameter: it takes in every row audited up to that
+    // month's end and leaves those audited in the server's month (the store's own receipt
+    // of today) to that month. No writes nothing.
     void actionByMonth_data()
     {
         QTest::addColumn<QString>("thisMonthAllowed");
@@ -579,28 +906,22 @@ private Q_SLOTS:
         }
         QCOMPARE(f.prompter->texts(),
                  (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
-        const QString current = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')"));
-        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), current);
-        QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"))), QString());
-
-        f.prompter->clear();
-        J_YPKCJZExecute();
-        const QString next = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 month', 'YYYYMM')"));
-        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("[%1]月尚未开始,不能结转!").arg(next)});
-        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT JZYF00) FROM YK_JXCYB0")), 1);
-        // the database refuses it as well, later the same day
-        DbTransaction t;
-        try {
-            His().exec(
-                QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, to_char(LOCALTIMESTAMP, 'YYYYMMDD'), '23:59:59')"));
-            QFAIL("a month not begun was carried");
-        } catch (const DbError &e) {
-            QCOMPARE(e.message(), QStringLiteral("[%1]月尚未开始,不能结转!").arg(next));
-        }
+        QCOMPARE(text(QStringLiteral("SELECT string_agg(DISTINCT JZYF00, ',') FROM YK_JXCYB0")),
+                 text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM')")));
+        QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")), false), QString());
+        // taken in: exactly the rows audited before the server's month
+        const QString thisMonth = QStringLiteral(" SHRQ00 >= to_char(date_trunc('month', LOCALTIMESTAMP), 'YYYYMMDD')");
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 = 'Y'"
+                                      " AND (SFJZ00 = 'Y') = (") +
+                       thisMonth + QStringLiteral(")")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE YKBMBH = 24 AND SFSH00 = 'Y' AND") +
+                      thisMonth) > 0);
     }
 
     // The month after the last carried one is the server's month: refused while the
-    // parameter says "N", asked and carried with "Y".
+    // parameter says "N", by the database as well; asked and carried with "Y", after which
+    // the month after it has not begun and is refused, by the database as well.
     void actionThisMonth_data()
     {
         QTest::addColumn<QString>("thisMonthAllowed");
@@ -615,17 +936,43 @@ private Q_SLOTS:
         f.setParam(QStringLiteral("YK_SFYXJZDYJXC"), thisMonthAllowed);
         LoadSystemParams();
         january();
-        const QString lastDay =
-            text(QStringLiteral("SELECT to_char(date_trunc('month', LOCALTIMESTAMP) - interval '1 day', 'YYYYMMDD')"));
-        carryMonth(lastDay, QStringLiteral("20:00:00"));
-        const QString current = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP, 'YYYYMM')"));
+        // the first carry-forward, at the first moment of the server's month, carries the month before
+        const QString firstDay =
+            text(QStringLiteral("SELECT to_char(date_trunc('month', LOCALTIMESTAMP), 'YYYYMMDD')"));
+        carryMonth(firstDay, QStringLiteral("00:00:00"));
+        const QString current = firstDay.left(6);
         f.prompter->answer({true});
         J_YPKCJZExecute();
         const QStringList expected =
             asked ? QStringList{QStringLiteral("是否现在结转[%1]月库存?").arg(current), QStringLiteral("结转成功!")}
                   : QStringList{QStringLiteral("不能结转当月进销存，请等下月结转！")};
         QCOMPARE(f.prompter->texts(), expected);
-        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), asked ? current : lastDay.left(6));
+        const QString last = text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0"));
+        QCOMPARE(last, asked ? current
+                             : text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month',"
+                                                   " 'YYYYMM')")));
+        if (asked) {
+            // everything audited so far is in: the closing is the stock
+            QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"))), QString());
+            f.prompter->clear();
+            J_YPKCJZExecute();
+            const QString next = text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 month', 'YYYYMM')"));
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("[%1]月尚未开始,不能结转!").arg(next)});
+        }
+        // the database refuses what the action refused, later the same day
+        DbTransaction t;
+        try {
+            His().exec(
+                QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, to_char(LOCALTIMESTAMP, 'YYYYMMDD'), '23:59:59')"));
+            QFAIL("a month the action refuses was carried");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(),
+                     asked ? QStringLiteral("[%1]月尚未开始,不能结转!")
+                                 .arg(text(QStringLiteral("SELECT to_char(LOCALTIMESTAMP + interval '1 month',"
+                                                          " 'YYYYMM')")))
+                           : QStringLiteral("不能结转当月进销存，请等下月结转！"));
+        }
+        QCOMPARE(text(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0")), last);
     }
 
     // Another workstation holds the store (a posting not yet committed): the carry-forward
@@ -711,7 +1058,8 @@ private Q_SLOTS:
             QCOMPARE(f.prompter->texts(),
                      (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
             QVERIFY(watcher.texts.contains(QStringLiteral("写入")));
-            QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0"))), QString());
+            QCOMPARE(carryFaults(text(QStringLiteral("SELECT max(JZRQ00 || JZSJ00) FROM YK_JXCYB0")), false),
+                     QString());
         }
     }
 

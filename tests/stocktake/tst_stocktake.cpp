@@ -5,7 +5,6 @@
 #include "../requisition/requisitionfixture.h"
 #include "foundation/transaction.h"
 #include "requisition/requisitionissue.h"
-#include "stock/monthend.h"
 #include "stock/stockledger.h"
 #include "stocktake/stocktake.h"
 #include "stocktakefixture.h"
@@ -247,8 +246,14 @@ private Q_SLOTS:
                           {QString::number(take)}),
                  0);
         {
+            // the store's first carry-forward, once the take's month has ended, carries that month
+            const QVariantList moment{
+                fx.text(QStringLiteral("SELECT to_char(date_trunc('month', LOCALTIMESTAMP) + interval '1 month',"
+                                       " 'YYYYMMDD')")),
+                QStringLiteral("08:00:00")};
             DbTransaction t;
-            RunMonthCarry(24, 1002, QStringLiteral("0"), His());
+            His().exec(QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, ?, ?)"), moment);
+            His().exec(QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, ?, ?)"), moment);
             t.commit();
         }
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND SFJZ00 <> 'Y'"),
