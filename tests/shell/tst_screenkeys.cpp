@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWindow>
 
 namespace {
@@ -256,7 +257,7 @@ private Q_SLOTS:
     void refreshAndExitKeys_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char *name : {"T_YPJCCBB", "T_CFDPB", "S_YPLBWH", "S_ZBQWH"})
+        for (const char *name : {"T_YPJCCBB", "T_CFDPB", "S_YPLBWH", "S_ZBQWH", "ActionYK_YPZDYFLWH"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void refreshAndExitKeys()
@@ -265,6 +266,9 @@ private Q_SLOTS:
         QVERIFY(showMain());
         QPointer<QWidget> screen = openFromMenu(action);
         QVERIFY(screen);
+        // The clinical-pathway classification reads its lists for a chosen class only.
+        if (auto *classes = screen->findChild<QTreeWidget *>(QStringLiteral("TreeViewZDYFL")))
+            classes->setCurrentItem(classes->topLevelItem(0));
         const QueryOpenings openings(screen);
         press(Qt::Key_R);
         QTRY_VERIFY2(openings.count() > 0, "Alt+R read the rows again");
