@@ -133,10 +133,15 @@ class TestScreenKeys : public QObject
     QWidget *openFromMenu(const QString &name)
     {
         auto *action = main->findChild<QAction *>(name);
-        const QList<QMenu *> path = action ? menusOf(action) : QList<QMenu *>{};
-        if (path.isEmpty())
+        if (!action)
             return nullptr;
+        const QList<QMenu *> path = menusOf(action);
         const int before = int(main->MdiArea->subWindowList().size());
+        if (path.isEmpty()) {
+            // An action on no menu is started as another screen or its short-cut would.
+            action->trigger();
+            return screenAfterOpening(before);
+        }
         QMenu *top = path.first();
         QTest::mouseClick(main->MMenu, Qt::LeftButton, {}, main->MMenu->actionGeometry(top->menuAction()).center());
         if (!QTest::qWaitFor([top] { return top->isVisible(); }))
@@ -151,6 +156,12 @@ class TestScreenKeys : public QObject
         }
         current->setActiveAction(action);
         QTest::keyClick(current, Qt::Key_Return);
+        return screenAfterOpening(before);
+    }
+
+    // The screen the main window shows once the opening is over, or nullptr.
+    QWidget *screenAfterOpening(int before)
+    {
         (void)QTest::qWaitFor([this, before] { return main->MdiArea->subWindowList().size() > before; }, 2000);
         // The menu gives the window back to the main window: wait until it is the active one again.
         (void)QTest::qWaitFor(
@@ -204,7 +215,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         for (const MainActionDef &def : MainActionDefs())
-            if (def.target && def.menu &&
+            if (def.target &&
                 (def.kind == ActionKind::Plain || def.kind == ActionKind::Research || def.kind == ActionKind::NewEach))
                 QTest::newRow(def.name) << QString::fromLatin1(def.name);
     }
