@@ -1,5 +1,5 @@
--- A few insured patients with their approvals, and secondary pharmacology
--- classes of the western drugs with two drugs assigned.
+-- A few insured patients with their approvals, secondary pharmacology
+-- classes of the western drugs with two drugs assigned, and clinical-pathway classes.
 
 INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (2, '市医保')
 ON CONFLICT (FBBH00) DO NOTHING;
@@ -37,3 +37,23 @@ SELECT nextval('SQ_BM_CJYLBM_LSH000'), '0', v.yl, v.bh, v.mc, v.flag,
 
 UPDATE BM_YD0000 SET CYLLSH = (SELECT LSH000 FROM BM_CJYLBM WHERE LBBH00 = '0' AND CJYLBH = '0101')
  WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '0' AND YLBH00 = '01');
+
+-- Clinical-pathway drug classes (antibacterials with penicillins below them, and
+-- cardiovascular drugs), two western drugs of the inpatient pharmacy already in them.
+DO $$
+DECLARE
+    v_antibacterial integer := nextval('SQ_BM_YBYLZD_YLID00');
+    v_penicillin    integer := nextval('SQ_BM_YBYLZD_YLID00');
+    v_cardio        integer := nextval('SQ_BM_YBYLZD_YLID00');
+BEGIN
+    INSERT INTO LJ_YPFL00 (FLID00, FQID00, CC0000, PXH000, BH0000, FLMC00, PYSM00, WBSM00, SFYP00)
+    SELECT v.id, v.parent, v.level, v.sort, v.code, v.name, SF_YJ_GETPYSM(v.name), SF_YJ_GETWBSM(v.name), 'Y'
+      FROM (VALUES (v_antibacterial, 0, 1, 1, '01', '抗菌药物'),
+                   (v_penicillin, v_antibacterial, 2, 1, '0101', '青霉素类'),
+                   (v_cardio, 0, 1, 2, '02', '心血管用药'))
+           AS v(id, parent, level, sort, code, name);
+    INSERT INTO LJ_YPFLMX (FLID00, YPNM00, YPPZBH, WHLB00) VALUES
+     (v_penicillin, 1, ' ', '0'),
+     (v_cardio, 6, ' ', '0');
+END;
+$$;

@@ -98,7 +98,7 @@ TFrmCP_YPFL00::TFrmCP_YPFL00(QWidget *parent) : TfrmRootModel(parent)
         AddToolButton(this, bar, QString(), QString::fromUtf8(hidden))->setVisible(false);
     BtnRefresh = AddToolButton(this, bar, QStringLiteral("BtnRefresh"), QStringLiteral("刷新(&R)"));
     BtnFilter = AddToolButton(this, bar, QStringLiteral("BtnFilter"), QStringLiteral("明细过滤(&F)"));
-    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出"));
+    BtnExit = AddToolButton(this, bar, QStringLiteral("BtnExit"), QStringLiteral("退出(&X)"));
     bar->addSpacing(12);
     RbPZ = new QRadioButton(QStringLiteral("按品种"), this);
     RbPZ->setObjectName(QStringLiteral("RbPZ"));

@@ -133,7 +133,7 @@ TfrmYK_YPCJYL::TfrmYK_YPCJYL(QWidget *parent) : TfrmOperateModel(parent)
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setDataSet(Query1);
     const QList<std::pair<const char *, const char *>> columns = {
-        {"XZFLAG", ""},       {"CJYLMC", "次级药理"}, {"YPBM00", "药品编码"}, {"YPMC00", "药品名称"},
+        {"XZFLAG", "选择"},   {"CJYLMC", "次级药理"}, {"YPBM00", "药品编码"}, {"YPMC00", "药品名称"},
         {"YPTYM0", "通用名"}, {"YPGG00", "规格"},     {"KCDW00", "单位"},     {"LSJ000", "零售价"}};
     for (const auto &[field, title] : columns)
         DBGridEh1->addColumn(QString::fromUtf8(field), QString::fromUtf8(title), 90);

@@ -106,10 +106,19 @@ void TDBgridEhAgent::AgentCreate()
         b->setAutoDefault(false);
         return b;
     };
-    BtnAdd = button(QStringLiteral(">(&1)"), "BtnAdd", 190, 40, 33, 25);
-    BtnAddAll = button(QStringLiteral(">>(&2)"), "BtnAddAll", 190, 88, 33, 25);
-    BtnRemove = button(QStringLiteral("<(&3)"), "BtnRemove", 190, 136, 33, 25);
-    BtnRemoveAll = button(QStringLiteral("<<(&4)"), "BtnRemoveAll", 190, 184, 33, 25);
+    // The moving buttons stand between the two lists, each as wide as its caption needs in
+    // the font of this screen (a fixed width cut ">>(2)" short).
+    auto moveButton = [&](const QString &text, const char *name, int y) {
+        QPushButton *b = button(text, name, 0, y, 33, 25);
+        const QSize size = b->sizeHint().expandedTo({33, 25});
+        const int middle = (LstHidden->geometry().right() + LstShown->geometry().left()) / 2;
+        b->setGeometry(middle - size.width() / 2, y, size.width(), size.height());
+        return b;
+    };
+    BtnAdd = moveButton(QStringLiteral(">(&1)"), "BtnAdd", 40);
+    BtnAddAll = moveButton(QStringLiteral(">>(&2)"), "BtnAddAll", 88);
+    BtnRemove = moveButton(QStringLiteral("<(&3)"), "BtnRemove", 136);
+    BtnRemoveAll = moveButton(QStringLiteral("<<(&4)"), "BtnRemoveAll", 184);
     BtnOK = button(QStringLiteral("确定(&Q)"), "BtnOK", 170, 240, 80, 27);
     BtnCancel = button(QStringLiteral("取消(&C)"), "BtnCancel", 300, 240, 80, 27);
     connect(BtnAdd, &QPushButton::clicked, this, &TDBgridEhAgent::BtnAddClick);

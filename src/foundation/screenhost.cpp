@@ -4,11 +4,37 @@
 #include "foundation/documententry.h"
 #include "foundation/messages.h"
 
+#include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
 ScreenHost *g_host = nullptr;
+
+// Qt hands a child window's keys (its buttons' Alt+letters) only to the child window that
+// holds the focus. A screen opened from the menu finds the focus nowhere, so its keys would
+// reach it only after a click into it: unless the screen placed the focus itself, its first
+// typing place takes it (a button only when it has nothing else).
+void FocusIntoScreen(QMdiSubWindow *frame)
+{
+    QWidget *screen = frame->widget();
+    QWidget *focus = frame->window()->focusWidget();
+    if (!screen || (focus && frame->isAncestorOf(focus)))
+        return;
+    QWidget *first = nullptr;
+    for (QWidget *w = screen->nextInFocusChain(); w && w != screen; w = w->nextInFocusChain()) {
+        if (!screen->isAncestorOf(w) || !w->isVisibleTo(screen) || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!qobject_cast<QAbstractButton *>(w)) {
+            first = w;
+            break;
+        }
+        if (!first)
+            first = w;
+    }
+    (first ? first : static_cast<QWidget *>(frame))->setFocus(Qt::OtherFocusReason);
+}
 } // namespace
 
 void InstallScreenHost(ScreenHost *host)
@@ -80,8 +106,10 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
 {
     QMdiSubWindow *frame = m_area->addSubWindow(screen);
     QObject::connect(m_area, &QMdiArea::subWindowActivated, screen, [screen, frame](QMdiSubWindow *active) {
-        if (active == frame)
-            screen->FormActivate();
+        if (active != frame)
+            return;
+        FocusIntoScreen(frame);
+        screen->FormActivate();
     });
     if (screen->ShowsMaximized()) {
         frame->showMaximized();
@@ -96,6 +124,7 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
         frame->show();
     }
     m_area->setActiveSubWindow(frame);
+    FocusIntoScreen(frame);
 }
 
 QList<QWidget *> MdiScreenHost::Screens() const

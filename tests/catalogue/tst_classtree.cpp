@@ -70,6 +70,9 @@ private Q_SLOTS:
     void init()
     {
         f.start();
+        // Each case starts from its own classes, without the demo hospital's.
+        f.db->admin(QStringLiteral("DELETE FROM LJ_YPFLMX"));
+        f.db->admin(QStringLiteral("DELETE FROM LJ_YPFL00"));
         // New classes draw their ids past the fixture's.
         f.db->adminValue(QStringLiteral("SELECT setval('SQ_BM_YBYLZD_YLID00', 1000)"));
     }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 class TestCpYpfl00 : public QObject
 {
@@ -18,9 +19,11 @@ class TestCpYpfl00 : public QObject
     std::unique_ptr<TFrmCP_YPFL00> screen;
     QList<int> drugs; // three active drugs of the demo hospital
 
-    // Classes 1 > 2, and 3 beside them.
+    // Classes 1 > 2, and 3 beside them (the demo's classes removed).
     void seed()
     {
+        f.db->admin(QStringLiteral("DELETE FROM LJ_YPFLMX"));
+        f.db->admin(QStringLiteral("DELETE FROM LJ_YPFL00"));
         f.db->admin(QStringLiteral("INSERT INTO LJ_YPFL00(FLID00,FQID00,CC0000,PXH000,BH0000,FLMC00,SFYP00) VALUES "
                                    "(1,0,1,1,'A','心血管','Y'),(2,1,2,1,'A1','降压','Y'),(3,0,1,2,'B','抗感染','Y')"));
         QSqlQuery q = His().exec(QStringLiteral(
@@ -71,6 +74,23 @@ private Q_SLOTS:
     {
         screen.reset();
         f.finish();
+    }
+
+    // The demo hospital's classes at work: the screen opens on 住院药房 and western drugs;
+    // the antibacterials list the penicillin of their lower class, and the drugs the
+    // pharmacy keeps that no class holds yet are offered.
+    void demoClassesShowTheirDrugs()
+    {
+        screen = std::make_unique<TFrmCP_YPFL00>();
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        QCOMPARE(screen->ExpComYFBM_FBYX_YF->currentText(), QStringLiteral("住院药房"));
+        QCOMPARE(screen->ECmb_YPLB->currentText(), QStringLiteral("西药"));
+        QCOMPARE(screen->TreeViewZDYFL->topLevelItemCount(), 2);
+        screen->TreeViewZDYFL->setCurrentItem(screen->TreeViewZDYFL->topLevelItem(0));
+        screen->BtnRefreshClick();
+        QCOMPARE(numbers(screen->QueryFLMX), (QList<int>{1}));
+        QCOMPARE(numbers(screen->QueryYD), (QList<int>{9, 11, 22}));
     }
 
     void putInByDrugThenTakeOut()

@@ -4,6 +4,7 @@
 #include "../requisition/entryfixture.h"
 #include "catalogue/yk_ypcjyl.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 
 #include <QApplication>
@@ -68,6 +69,17 @@ private Q_SLOTS:
     {
         screen.reset();
         f.finish();
+    }
+
+    // The grid's titles are words, the tick column's included.
+    void gridTitles()
+    {
+        open();
+        QStringList titles;
+        QAbstractItemModel *model = screen->DBGridEh1->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            titles << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"选择", "次级药理", "药品编码", "药品名称", "通用名", "规格", "单位", "零售价"}));
     }
 
     void treeNestsByCodePrefix()

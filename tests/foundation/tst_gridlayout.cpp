@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -196,6 +197,24 @@ private Q_SLOTS:
         QCOMPARE(current, 0);
         QVERIFY(!agent.Ready());
         QVERIFY(!agent.Dialog);
+    }
+
+    // Every button shows its whole caption, the moving ones between the two lists.
+    void chooserButtonsShowTheirCaptions()
+    {
+        TDBgridEhAgent agent;
+        agent.Source = grid;
+        agent.AgentCreate();
+        for (QPushButton *b :
+             {agent.BtnAdd, agent.BtnAddAll, agent.BtnRemove, agent.BtnRemoveAll, agent.BtnOK, agent.BtnCancel}) {
+            QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->sizeHint().height(),
+                     qPrintable(b->text()));
+            QVERIFY2(agent.Dialog->rect().contains(b->geometry()), qPrintable(b->text()));
+        }
+        for (QPushButton *b : {agent.BtnAdd, agent.BtnAddAll, agent.BtnRemove, agent.BtnRemoveAll}) {
+            QVERIFY2(b->geometry().left() > agent.LstHidden->geometry().right(), qPrintable(b->text()));
+            QVERIFY2(b->geometry().right() < agent.LstShown->geometry().left(), qPrintable(b->text()));
+        }
     }
 
     void chooserChangesVisibility_data()

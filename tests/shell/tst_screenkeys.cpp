@@ -1,12 +1,14 @@
-// Every screen of the main window's menu, opened once as a keyboard user would: each
-// underlined key of the screen belongs to one of its buttons, and pressing it with Alt
-// reaches that button, whatever the main window holds on the same key. The main
-// window's own keys are walked the same way.
+// The keys of the screens as a user meets them on a real display: every screen of the
+// main window's menu is opened through its menu, the focus stays where opening left it,
+// and the key goes to the window as the keyboard sends it. Each underlined key of a
+// screen belongs to one of its buttons and reaches it, whatever the main window holds
+// on the same key; Alt+X closes the screen and Alt+R runs its refresh.
 #include "foundation/db.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
+#include "foundation/ykquery.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "shell/mainactions.h"
@@ -22,8 +24,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -49,15 +55,34 @@ QString texts(const QList<QAbstractButton *> &buttons)
     return t.join(QLatin1Char('/'));
 }
 
-// A widget of the screen that takes the keyboard and is no button, for the keys to start from.
-QWidget *typingPlace(QWidget *screen)
+QAbstractButton *buttonOn(QWidget *screen, const QString &text)
 {
-    for (QWidget *w : screen->findChildren<QWidget *>())
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
-            !qobject_cast<QAbstractButton *>(w))
-            return w;
-    return screen;
+    for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
 }
+
+// Counts the queries of a screen that were opened (a refresh reads its rows again).
+class QueryOpenings
+{
+public:
+    explicit QueryOpenings(QWidget *screen)
+    {
+        for (YkQuery *q : screen->findChildren<YkQuery *>())
+            m_spies.append(std::make_shared<QSignalSpy>(q, &YkQuery::opened));
+    }
+    int count() const
+    {
+        int n = 0;
+        for (const auto &spy : m_spies)
+            n += int(spy->count());
+        return n;
+    }
+
+private:
+    QList<std::shared_ptr<QSignalSpy>> m_spies;
+};
 
 } // namespace
 
@@ -78,7 +103,79 @@ class TestScreenKeys : public QObject
         return QTest::qWaitForWindowActive(main) && !TerminateRequested;
     }
 
+    // A key as the keyboard sends it: to the active window, which hands it on to its focus.
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
+    {
+        QWidget *window = QApplication::activeWindow();
+        QVERIFY(window && window->windowHandle());
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), modifiers);
+    }
+
+    // The menu path of the main window's action, from the menu bar down.
+    QList<QMenu *> menusOf(QAction *action) const
+    {
+        for (QAction *top : main->MMenu->actions()) {
+            QMenu *menu = top->menu();
+            if (!menu)
+                continue;
+            if (menu->actions().contains(action))
+                return {menu};
+            for (QAction *entry : menu->actions())
+                if (entry->menu() && entry->menu()->actions().contains(action))
+                    return {menu, entry->menu()};
+        }
+        return {};
+    }
+
+    // Opens the screen of the action as a user does: a click on its menu in the menu bar,
+    // the entry (and its sub-menu) chosen with the keyboard, Enter. Returns the screen
+    // the main window then shows, or nullptr.
+    QWidget *openFromMenu(const QString &name)
+    {
+        auto *action = main->findChild<QAction *>(name);
+        if (!action)
+            return nullptr;
+        const QList<QMenu *> path = menusOf(action);
+        const int before = int(main->MdiArea->subWindowList().size());
+        if (path.isEmpty()) {
+            // An action on no menu is started as another screen or its short-cut would.
+            action->trigger();
+            return screenAfterOpening(before);
+        }
+        QMenu *top = path.first();
+        QTest::mouseClick(main->MMenu, Qt::LeftButton, {}, main->MMenu->actionGeometry(top->menuAction()).center());
+        if (!QTest::qWaitFor([top] { return top->isVisible(); }))
+            return nullptr;
+        QMenu *current = top;
+        for (qsizetype i = 1; i < path.size(); ++i) {
+            current->setActiveAction(path.at(i)->menuAction());
+            QTest::keyClick(current, Qt::Key_Right);
+            current = path.at(i);
+            if (!QTest::qWaitFor([current] { return current->isVisible(); }))
+                return nullptr;
+        }
+        current->setActiveAction(action);
+        QTest::keyClick(current, Qt::Key_Return);
+        return screenAfterOpening(before);
+    }
+
+    // The screen the main window shows once the opening is over, or nullptr.
+    QWidget *screenAfterOpening(int before)
+    {
+        (void)QTest::qWaitFor([this, before] { return main->MdiArea->subWindowList().size() > before; }, 2000);
+        // The menu gives the window back to the main window: wait until it is the active one again.
+        (void)QTest::qWaitFor(
+            [this] { return QApplication::activeWindow() == main && !QApplication::activePopupWidget(); });
+        QTest::qWait(50);
+        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
+        return frame ? frame->widget() : nullptr;
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "keys are tried on a real X display");
+    }
     void init()
     {
         db = new TestDb(true);
@@ -94,7 +191,7 @@ private Q_SLOTS:
         savedHooks = MainSessionHooks();
         MainSessionHooks().ReleaseWorkstation = [] {};
         MainSessionHooks().ShowLogoutDialog = nullptr;
-        // Nothing modal runs: a dialog a screen asks on opening is refused.
+        // Nothing modal runs: a dialog a screen or a key opens is refused.
         SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
         main = new TfrmMain;
     }
@@ -112,6 +209,8 @@ private Q_SLOTS:
         TerminateRequested = false;
     }
 
+    // Every screen of the menu: each underlined key has one button and pressing it with Alt,
+    // from where opening left the focus, reaches that button; Alt+X then closes the screen.
     void everyScreensKeys_data()
     {
         QTest::addColumn<QString>("action");
@@ -124,11 +223,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QVERIFY(showMain());
-        main->ExecuteAction(action);
-        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
-        if (!frame)
+        QWidget *screen = openFromMenu(action);
+        if (!screen)
             QSKIP("the action opened no screen here");
-        QWidget *screen = frame->widget();
+        if (QApplication::activeWindow() != main)
+            QSKIP("the screen opened a window of its own");
         const auto keys = underlinedButtons(screen);
         QStringList all;
         for (auto it = keys.begin(); it != keys.end(); ++it)
@@ -136,41 +235,58 @@ private Q_SLOTS:
         for (auto it = keys.begin(); it != keys.end(); ++it)
             QVERIFY2(it->size() == 1, qPrintable(it.key().toString() + QStringLiteral(": ") + texts(*it) +
                                                  QStringLiteral(" among ") + all.join(QLatin1Char(' '))));
-        // The buttons say nothing to their handlers while their keys are tried.
+        // Each key is pressed with the focus where opening left it; the buttons say nothing to
+        // their handlers meanwhile, so that no key changes what the next one meets.
+        QWidget *focus = QApplication::focusWidget();
         for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
             b->blockSignals(true);
         for (auto it = keys.begin(); it != keys.end(); ++it) {
+            if (focus)
+                focus->setFocus();
             QAbstractButton *button = it->first();
-            QWidget *from = typingPlace(screen);
-            from->setFocus();
-            const int key = it.key()[0].key();
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : from, Qt::Key(key),
-                            Qt::AltModifier);
+            press(it.key()[0].key());
             QVERIFY2(button->isDown(), qPrintable(button->text()));
             button->setDown(false);
         }
+        // A key's click comes a moment after the button went down: let it pass unheard.
+        QTest::qWait(150);
+        for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
+            b->blockSignals(false);
+        if (focus)
+            focus->setFocus();
+        QAbstractButton *exit = buttonOn(screen, QStringLiteral("退出(&X)"));
+        if (!exit || !exit->isEnabled())
+            return;
+        QPointer<QWidget> open(screen);
+        // A screen holding a document it has begun asks first: the user goes all the same.
+        prompter->answer({true});
+        press(Qt::Key_X);
+        QTRY_VERIFY2(!open, "Alt+X closed the screen");
     }
 
-    // Alt+X leaves the screen, as its 退出(&X) says, from wherever the typing stands.
-    void altXLeavesTheScreen_data()
+    // Alt+R reads the screen's rows again and Alt+X closes it, right after it opened.
+    void refreshAndExitKeys_data()
     {
         QTest::addColumn<QString>("action");
-        for (const char *name : {"T_YPJCCBB", "T_CFDPB", "S_ZGDJWH", "S_YPLBWH", "S_ZBQWH"})
+        for (const char *name : {"T_YPJCCBB", "T_CFDPB", "S_YPLBWH", "S_ZBQWH", "ActionYK_YPZDYFLWH"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
-    void altXLeavesTheScreen()
+    void refreshAndExitKeys()
     {
         QFETCH(QString, action);
         QVERIFY(showMain());
-        main->ExecuteAction(action);
-        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
-        QVERIFY(frame);
-        QWidget *screen = frame->widget();
-        // From the typing place the screen puts the focus in, else its first box.
-        if (!QApplication::focusWidget() || !screen->isAncestorOf(QApplication::focusWidget()))
-            typingPlace(screen)->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
-        QTRY_COMPARE(main->MdiArea->subWindowList().size(), 0);
+        QPointer<QWidget> screen = openFromMenu(action);
+        QVERIFY(screen);
+        // The clinical-pathway classification reads its lists for a chosen class only.
+        if (auto *classes = screen->findChild<QTreeWidget *>(QStringLiteral("TreeViewZDYFL")))
+            classes->setCurrentItem(classes->topLevelItem(0));
+        const QueryOpenings openings(screen);
+        press(Qt::Key_R);
+        QTRY_VERIFY2(openings.count() > 0, "Alt+R read the rows again");
+        QVERIFY(screen);
+        press(Qt::Key_X);
+        QTRY_VERIFY2(!screen, "Alt+X closed the screen");
+        QCOMPARE(main->MdiArea->subWindowList().size(), 0);
     }
 
     // The main window's own underlined keys, with no screen open: one owner each, and
@@ -189,7 +305,7 @@ private Q_SLOTS:
         }
         QMenu *help = main->MMenu->findChild<QMenu *>(QStringLiteral("mnuHelp"));
         QVERIFY(help);
-        QTest::keyClick(main, Qt::Key_H, Qt::AltModifier);
+        press(Qt::Key_H);
         QTRY_VERIFY(help->isVisible());
         help->close();
     }
