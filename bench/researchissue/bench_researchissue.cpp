@@ -94,8 +94,8 @@ void bareIssue(QSqlDatabase &c, const QString &no)
 // prints each round and the medians, and returns the ratio of the medians.
 double timeSize(TestDb &db, int packages, int rounds, int &next)
 {
-    std::printf("%d-package research requisition\n%-6s %10s %10s %10s %10s\n", packages, "round", "choice", "issue",
-                "program", "bare SQL");
+    std::printf("%d-package research requisition\n%-6s %-8s %10s %10s %10s %10s\n", packages, "round", "first",
+                "choice", "issue", "program", "bare SQL");
     QList<double> chosen, issued, program, bare;
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, next, packages);
@@ -139,8 +139,8 @@ double timeSize(TestDb &db, int packages, int rounds, int &next)
             c.close();
         }
         QSqlDatabase::removeDatabase(bareName);
-        std::printf("%-6d %10.1f %10.1f %10.1f %10.1f\n", round + 1, chosen.last(), issued.last(), program.last(),
-                    bare.last());
+        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f\n", round + 1, round % 2 == 0 ? "program" : "bare",
+                    chosen.last(), issued.last(), program.last(), bare.last());
     }
     const double ratio = median(program) / median(bare);
     std::printf("%d packages, median of %d: choice %.1f ms, issue %.1f ms, program %.1f ms, bare SQL %.1f ms,"

@@ -1,10 +1,13 @@
-// A research receipt of 1,000 medication numbers: the range made into lines, the note
-// saved (numbers checked and locked) and confirmed into stock, beside the bare
-// multi-row INSERT of the same lines and the posting of the head, in the same run.
+// Research receipts of 1,000, 5,000 and 10,000 medication numbers: the range made into
+// lines, the note saved (numbers checked and locked, each number held once in the note)
+// and confirmed into stock, beside the bare multi-row INSERT of the same lines and the
+// posting of the head, in the same run. The two sides take turns to run first; the
+// figures of each size should grow with the numbers, not faster.
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
-// Prints every run and the medians in milliseconds; never fails.
+// Prints the load, every round (the program's steps and its whole beside the bare SQL)
+// and the medians in milliseconds with their ratio; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/receiptamounts.h"
@@ -15,41 +18,51 @@
 #include "receipt/researchreceipt.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 using namespace bench;
 
-const int Runs = 7;
-const int Numbers = 1000;
+// The sizes timed and the rounds of each (fewer for the largest).
+const struct {
+    int numbers;
+    int rounds;
+} Sizes[] = {{1000, 7}, {5000, 5}, {10000, 3}};
+// Numbers are registered from here on, seven digits wide, one block per note.
+const int FirstNumber = 1000001;
 
-// Numbers "r00001" to "r01000" of run r for the entry, "r50001" on for the bare reference,
-// all of project 1, hypertension (disease kind 11).
-QString first(int run, int offset)
+int numbersNeeded()
 {
-    return QString::number((run + 1) * 100000 + offset + 1).rightJustified(6, '0');
+    int n = 0;
+    for (const auto &size : Sizes)
+        n += 2 * size.rounds * size.numbers;
+    return n;
 }
 
+// Every number the run uses, of project 1, hypertension (disease kind 11).
 void registerNumbers(TestDb &db)
 {
-    db.admin(
-        QStringLiteral("INSERT INTO KY_YYBH00 (BHID00, XMID00, GCBZID, BH0000)"
-                       " SELECT 1000000 + r * 100000 + o + n, 1, 11, lpad(((r + 1) * 100000 + o + n)::text, 6, '0')"
-                       " FROM generate_series(0, %1) r, (VALUES (0), (50000)) AS v(o), generate_series(1, %2) n")
-            .arg(Runs - 1)
-            .arg(Numbers));
+    db.admin(QStringLiteral("INSERT INTO KY_YYBH00 (BHID00, XMID00, GCBZID, BH0000)"
+                            " SELECT n, 1, 11, lpad(n::text, 7, '0') FROM generate_series(?::int, ?::int) n"),
+             {FirstNumber, FirstNumber + numbersNeeded() - 1});
+    db.admin(QStringLiteral("ANALYZE KY_YYBH00"));
 }
 
-RangeEntry entry(int run, int offset)
+QString text(int number)
+{
+    return QString::number(number).rightJustified(7, QLatin1Char('0'));
+}
+
+RangeEntry entry(int first, int numbers)
 {
     RangeEntry e;
     e.project = 1;
     e.disease = 11;
     e.trialDrug = 101;
-    e.first = first(run, offset);
-    e.last = first(run, offset + Numbers - 1);
+    e.first = text(first);
+    e.last = text(first + numbers - 1);
     e.quantity = QStringLiteral("2");
     e.batch = QStringLiteral("XH250301");
     e.receiptDate = QStringLiteral("20261214");
@@ -69,10 +82,17 @@ ReceiptHead head()
     return h;
 }
 
+struct Steps {
+    QList<double> lines, save, confirm, whole;
+};
+
 // What the store keeper does: the range into lines, save, confirm.
-void throughTheProgram(int run)
+void throughTheProgram(int first, int numbers, Steps &steps)
 {
-    const RangeEntry e = entry(run, 0);
+    QElapsedTimer whole, step;
+    whole.start();
+    step.start();
+    const RangeEntry e = entry(first, numbers);
     QString refusal;
     const MedicationRange range = ParseMedicationRange(e.first, e.last, refusal);
     YkQuery lines;
@@ -81,35 +101,39 @@ void throughTheProgram(int run)
     lines.Open();
     for (const QVariantMap &line : RangeLines(e, range, ReceiptAmountRules{}))
         FillRangeLine(lines, lines.AppendRow(), line);
+    steps.lines << ms(step);
+    step.restart();
     ReceiptHead h = head();
     {
         DbTransaction tx;
         SaveResearchReceipt(h, lines, true);
         tx.commit();
     }
+    steps.save << ms(step);
+    step.restart();
     ReceiptConfirmation c;
     c.RKDH00 = h.number;
     c.employee = 1001;
     c.store = 61;
-    DbTransaction tx;
-    ConfirmResearchReceipt(c);
-    tx.commit();
+    {
+        DbTransaction tx;
+        ConfirmResearchReceipt(c);
+        tx.commit();
+    }
+    steps.confirm << ms(step);
+    steps.whole << ms(whole);
 }
 
 // The same lines written in one multi-row INSERT, then the head posted by its state.
-void bare(QSqlDatabase &c, int round)
+void bare(QSqlDatabase &c, const QString &no, int first, int numbers)
 {
-    const QString no = QStringLiteral("KYB%1").arg(round, 9, 10, QLatin1Char('0'));
     QStringList rows;
-    for (int n = 1; n <= Numbers; ++n) {
-        const int id = 1000000 + round * 100000 + 50000 + n;
-        const QString text = QString::number((round + 1) * 100000 + 50000 + n).rightJustified(6, '0');
+    for (int n = first; n < first + numbers; ++n)
         rows << QStringLiteral("('%1',31,'降压片XH101','10mg*24片','盒',24,2,37.45,1,74.90,43.07,39.3225,'XH250301',"
                                "'20261214','%2','%3','原发性高血压')")
                     .arg(no)
-                    .arg(id)
-                    .arg(text);
-    }
+                    .arg(n)
+                    .arg(text(n));
     run(c, QStringLiteral("BEGIN"));
     run(c, QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,ZKJE00,LBBH00,JHRQ00,JHSJ00,"
                           "XMID00,GCBZID) VALUES ('%1',61,1001,10101,'01',0,'0','20261214','10:00:00',1,11)")
@@ -124,39 +148,65 @@ void bare(QSqlDatabase &c, int round)
     run(c, QStringLiteral("COMMIT"));
 }
 
+// Times the rounds of one size from number `next` on; prints each round and the medians
+// and returns the ratio of the medians.
+double timeSize(QSqlDatabase &c, int numbers, int rounds, int &next, int &bareNotes)
+{
+    std::printf("\n%d numbers\n%-6s %-6s %10s %10s %10s %10s %10s\n", numbers, "round", "first", "lines", "save",
+                "confirm", "program", "bare SQL");
+    Steps steps;
+    QList<double> reference;
+    for (int round = 0; round < rounds; ++round) {
+        const int mine = next, theirs = next + numbers;
+        next += 2 * numbers;
+        const QString no = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+        const auto plain = [&] {
+            QElapsedTimer t;
+            t.start();
+            bare(c, no, theirs, numbers);
+            reference << ms(t);
+        };
+        // Every other round the bare SQL runs first, so that neither side always meets
+        // the pages the other has just written.
+        const bool bareFirst = round % 2 == 1;
+        if (bareFirst)
+            plain();
+        throughTheProgram(mine, numbers, steps);
+        if (!bareFirst)
+            plain();
+        std::printf("%-6d %-6s %10.1f %10.1f %10.1f %10.1f %10.1f\n", round + 1, bareFirst ? "bare" : "program",
+                    steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), reference.last());
+    }
+    const double p = median(steps.whole), b = median(reference);
+    std::printf("%d numbers, median of %d, ms: lines %.1f, save %.1f, confirm %.1f; range, save and confirm %.1f;"
+                " bare INSERT and posting %.1f; ratio %.2f (target: within 1.5x)\n",
+                numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b,
+                b > 0 ? p / b : 0.0);
+    return b > 0 ? p / b : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestDb db(true);
     db.connectMain();
     StoreDeptId = 61;
     SessionEmployeeId = 1001;
     registerNumbers(db);
     QSqlDatabase c = openBare(db);
-
-    QList<double> program, reference;
-    std::printf("\n%-4s %22s %28s\n", "run", "range, save, confirm", "bare INSERT and posting");
-    for (int r = 0; r < Runs; ++r) {
-        auto timed = [](QList<double> &into, const std::function<void()> &work) {
-            QElapsedTimer t;
-            t.start();
-            work();
-            into << ms(t);
-        };
-        if (r % 2 == 0) {
-            timed(program, [r] { throughTheProgram(r); });
-            timed(reference, [&c, r] { bare(c, r); });
-        } else {
-            timed(reference, [&c, r] { bare(c, r); });
-            timed(program, [r] { throughTheProgram(r); });
-        }
-        std::printf("%-4d %22.1f %28.1f\n", r + 1, program.last(), reference.last());
-    }
-    const double p = median(program), b = median(reference);
-    std::printf("\nmedian, ms: range, save and confirm %.1f; bare INSERT and posting %.1f (%d numbers)\n", p, b,
-                Numbers);
-    std::printf("ratio: %.2f of the bare reference\n", b > 0 ? p / b : 0.0);
+    printLoad("before");
+    int next = FirstNumber, bareNotes = 0;
+    QStringList ratios;
+    for (const auto &size : Sizes)
+        ratios << QStringLiteral("%1 numbers %2")
+                      .arg(size.numbers)
+                      .arg(timeSize(c, size.numbers, size.rounds, next, bareNotes), 0, 'f', 2);
+    const QString diff = db.stockLedgerDifferences();
+    std::printf("\nstock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
+    printLoad("after");
+    std::printf("ratios (program / bare SQL, target within 1.5x): %s\n", qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

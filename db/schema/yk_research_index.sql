@@ -3,6 +3,3 @@
 -- (999999999) are most lines and are never looked up this way.
 CREATE INDEX YK_YPRKMX_BHID00 ON YK_YPRKMX (BHID00) WHERE BHID00 <> 999999999;
 CREATE INDEX YK_YPQLMX_BHID00 ON YK_YPQLMX (BHID00) WHERE BHID00 <> 999999999;
--- A numbered package stands once on a note: the check of every line saved finds the
--- note's other line of the same number, if any, in one look-up.
-CREATE INDEX YK_YPRKMX_RKDH00_BHID00 ON YK_YPRKMX (RKDH00, BHID00) WHERE BHID00 <> 999999999;

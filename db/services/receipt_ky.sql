@@ -6,23 +6,30 @@
 -- to commit waits for the first and then finds the number twice.  Deferred,
 -- so that two lines exchanging their numbers in one save pass.
 
+-- Each look-up leaves the planner one fitting index, whatever the statistics say: the
+-- line by its key, then the lines of its number (a number's few lines), never the
+-- note's lines, which a note of many numbers would read once for every line checked.
 CREATE OR REPLACE FUNCTION YK_YPRKMX_NUMBER_ONCE() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
+    v_line record;
     v_text text;
 BEGIN
     IF COALESCE(NEW.BHID00, 999999999) = 999999999 THEN
         RETURN NULL;
     END IF;
     PERFORM 1 FROM YK_YPRKD0 WHERE RKDH00 = NEW.RKDH00 FOR UPDATE;
-    -- the line as it stands at the check (changed or gone since, its later event decides),
-    -- then through the index on note and number: one look-up per numbered line
-    IF EXISTS (SELECT 1 FROM YK_YPRKMX
-                WHERE YPRKPC = NEW.YPRKPC AND RKDH00 = NEW.RKDH00 AND BHID00 = NEW.BHID00)
-       AND EXISTS (SELECT 1 FROM YK_YPRKMX
-                WHERE RKDH00 = NEW.RKDH00 AND BHID00 = NEW.BHID00 AND BHID00 <> 999999999
-                  AND YPRKPC <> NEW.YPRKPC) THEN
+    -- the line as it stands at the check (changed or gone since, its later event decides)
+    SELECT RKDH00, BHID00 INTO v_line FROM YK_YPRKMX WHERE YPRKPC = NEW.YPRKPC;
+    IF NOT FOUND OR v_line.RKDH00 IS DISTINCT FROM NEW.RKDH00 OR v_line.BHID00 IS DISTINCT FROM NEW.BHID00 THEN
+        RETURN NULL;
+    END IF;
+    -- the number's lines first (the partial index's condition repeated, so that a
+    -- generic plan may use it), then the note among them
+    IF EXISTS (WITH numbered AS MATERIALIZED (
+                   SELECT RKDH00, YPRKPC FROM YK_YPRKMX WHERE BHID00 = NEW.BHID00 AND BHID00 <> 999999999)
+               SELECT 1 FROM numbered WHERE RKDH00 = NEW.RKDH00 AND YPRKPC <> NEW.YPRKPC) THEN
         SELECT COALESCE(NULLIF(btrim(NEW.BH0000), ''),
                         NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''), NEW.BHID00::text)
           INTO v_text

@@ -122,17 +122,20 @@ AS $$
     -- batches of its package, met by number (a drug of thousands of packages is never
     -- compared line by batch); for a line without a number the drug's batches, on a
     -- research requisition only the un-numbered ones received for its own project
-    -- (and disease kind where it names one)
+    -- (and disease kind where it names one); each with its line's columns, so that no
+    -- step meets the lines again (a join of the document's lines with themselves would
+    -- grow with the square of a requisition of thousands of packages whenever the
+    -- statistics do not know its lines yet)
     candidate AS (
-        SELECT l.YPQLPC, m.YPRKPC
+        SELECT l.*, m.YPRKPC
           FROM line l JOIN YK_YPRKMX m ON m.YPRKPC = l.RKPC00 AND m.YPNM00 = l.YPNM00
          WHERE l.RKPC00 IS NOT NULL
         UNION ALL
-        SELECT l.YPQLPC, m.YPRKPC
+        SELECT l.*, m.YPRKPC
           FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
          WHERE l.RKPC00 IS NULL AND l.bhid <> 999999999
         UNION ALL
-        SELECT l.YPQLPC, m.YPRKPC
+        SELECT l.*, m.YPRKPC
           FROM line l JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00
           JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NULL AND l.bhid = 999999999
@@ -140,13 +143,12 @@ AS $$
                 OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(r, l.XMID00, l.GCBZID)))
     ),
     offer AS (
-        SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, h.QRRQ00,
-               round(m.GJDJ00 * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS gjdj,
-               round(COALESCE(m.XXLSDJ, m.LSDJ00) * l.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS lsdj,
+        SELECT k.*, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, h.QRRQ00,
+               round(m.GJDJ00 * k.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS gjdj,
+               round(COALESCE(m.XXLSDJ, m.LSDJ00) * k.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS lsdj,
                -- cut, not rounded: the rows never offer more than the batch holds
-               trunc((m.PCKCSL - COALESCE(t.base, 0)) / l.zhl, 3) AS avail
+               trunc((m.PCKCSL - COALESCE(t.base, 0)) / k.zhl, 3) AS avail
           FROM candidate k
-          JOIN line l ON l.YPQLPC = k.YPQLPC
           JOIN YK_YPRKMX m ON m.YPRKPC = k.YPRKPC AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
           LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC

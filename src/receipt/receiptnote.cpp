@@ -196,11 +196,16 @@ void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
     const QString stamp = h.keepsReceiptDate ? QString()
                                              : QStringLiteral(",JHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
                                                               "JHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')");
-    QSqlQuery q =
-        db.exec(QStringLiteral("UPDATE YK_YPRKD0 SET CZYBH0=?,CGYBH0=?,GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?") +
-                    stamp + QStringLiteral(" WHERE RKDH00=? AND RKZT00='0'"),
-                {h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type), bindable(h.settlement),
-                 h.discount, bindable(h.acceptor), h.number.trimmed()});
+    QVariantList params{h.operatorId};
+    if (!h.keepsBuyer)
+        params << bindable(h.buyer);
+    params << bindable(h.supplier) << bindable(h.type) << bindable(h.settlement) << h.discount << bindable(h.acceptor)
+           << h.number.trimmed();
+    QSqlQuery q = db.exec(QStringLiteral("UPDATE YK_YPRKD0 SET CZYBH0=?") +
+                              (h.keepsBuyer ? QString() : QStringLiteral(",CGYBH0=?")) +
+                              QStringLiteral(",GHDWNM=?,RKLXBH=?,FKFSBH=?,ZKJE00=?,YSRY00=?") + stamp +
+                              QStringLiteral(" WHERE RKDH00=? AND RKZT00='0'"),
+                          params);
     if (q.numRowsAffected() != 1)
         throw NoteStateError(NoteConfirmedEditText);
 }

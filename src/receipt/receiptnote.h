@@ -46,6 +46,9 @@ struct ReceiptHead {
     // An edit stamps the note with the moment of the edit; a research note keeps the
     // receipt date it was entered with.
     bool keepsReceiptDate = false;
+    // An edit writes the buyer chosen; a research note, which names none of its own
+    // choosing, keeps the buyer it was stored with.
+    bool keepsBuyer = false;
 };
 
 // Which entered notes the head query finds: the current store's, or (site "13")

@@ -168,8 +168,10 @@ QString SaveResearchReceipt(ReceiptHead &head, YkQuery &lines, bool adding, SqlS
     if (!unknown.isEmpty())
         throw StateConflictError(UnknownNumbersRefusal(unknown));
     refuseEmptyLines(lines);
-    // A research note names no buyer when it is made, and keeps its receipt date when edited.
+    // A research note names no buyer when it is made, and keeps its buyer and receipt date
+    // when edited, whoever edits it.
     head.keepsReceiptDate = true;
+    head.keepsBuyer = true;
     if (adding) {
         head.buyer.clear();
         // The number is drawn inside the saving transaction: a failed save hands it back.

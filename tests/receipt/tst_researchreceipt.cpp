@@ -522,7 +522,7 @@ private slots:
     }
 
     // A new note names no buyer (the hidden list's first entry is not one chosen); an
-    // edited note keeps the receipt date it was entered with.
+    // edited note, saved by another user, keeps that and the receipt date it was entered with.
     void newNoteNamesNoBuyerAndAnEditKeepsTheDate()
     {
         YkQuery lines;
@@ -543,6 +543,9 @@ private slots:
         appendRange(edited, entry(QStringLiteral("082"), QStringLiteral("082")));
         ReceiptHead e = head();
         e.number = no;
+        // another user, with the hidden buyer list at its first entry
+        e.operatorId = 1003;
+        e.buyer = QStringLiteral("1002");
         {
             DbTransaction tx;
             SaveResearchReceipt(e, edited, false);
@@ -550,6 +553,8 @@ private slots:
         }
         QCOMPARE(fx.text(QStringLiteral("SELECT JHRQ00||' '||JHSJ00 FROM YK_YPRKD0 WHERE RKDH00=?"), {no}),
                  QStringLiteral("20261130 23:59:59"));
+        QVERIFY(fx.value(QStringLiteral("SELECT CGYBH0 FROM YK_YPRKD0 WHERE RKDH00=?"), {no}).isNull());
+        QCOMPARE(fx.count(QStringLiteral("SELECT CZYBH0 FROM YK_YPRKD0 WHERE RKDH00=?"), {no}), 1003);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=?"), {no}), 2);
     }
 
@@ -570,6 +575,67 @@ private slots:
         }
         QCOMPARE(refusal, QStringLiteral("以下用药编号重复输入:076,请核对！"));
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00=?"), {no}), 2);
+    }
+
+    // Whatever the order in which one transaction moves a note's numbers, the check at its
+    // end judges the lines as they then stand. :first and :second are the keys of the
+    // note's lines of 085 and 086, :n85 to :n87 the ids of those numbers.
+    void numberCheckJudgesTheLinesAsTheyEnd_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("refusal");
+        const auto take = [](const char *number, const char *text, const char *line) {
+            return QStringLiteral("UPDATE YK_YPRKMX SET BHID00=%1, BH0000=%2 WHERE YPRKPC=%3")
+                .arg(QLatin1String(number), QLatin1String(text), QLatin1String(line));
+        };
+        QTest::newRow("a line takes another's number")
+            << QStringList{take(":n86", "'086'", ":first")} << QStringLiteral("以下用药编号重复输入:086,请核对！");
+        QTest::newRow("two lines exchange their numbers")
+            << QStringList{take(":n86", "'086'", ":first"), take(":n85", "'085'", ":second")} << QString();
+        QTest::newRow("a number taken and given back")
+            << QStringList{take(":n86", "'086'", ":first"), take(":n85", "'085'", ":first")} << QString();
+        QTest::newRow("the number's line goes, another takes it")
+            << QStringList{QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC=:second"),
+                           take(":n86", "'086'", ":first")}
+            << QString();
+        QTest::newRow("a line takes a number the note does not hold")
+            << QStringList{take(":n87", "'087'", ":first")} << QString();
+        QTest::newRow("both lines lose their numbers")
+            << QStringList{take("999999999", "NULL", ":first"), take("999999999", "NULL", ":second")} << QString();
+    }
+    void numberCheckJudgesTheLinesAsTheyEnd()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, refusal);
+        const QString no = saveRange(QStringLiteral("085"), QStringLiteral("086"));
+        const auto key = [&](int n) {
+            return fx.text(QStringLiteral("SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00=? AND BHID00=?"),
+                           {no, ResearchFixture::numberId(n)});
+        };
+        const QList<QPair<QString, QString>> names = {
+            {QStringLiteral(":first"), key(85)},
+            {QStringLiteral(":second"), key(86)},
+            {QStringLiteral(":n85"), QString::number(ResearchFixture::numberId(85))},
+            {QStringLiteral(":n86"), QString::number(ResearchFixture::numberId(86))},
+            {QStringLiteral(":n87"), QString::number(ResearchFixture::numberId(87))}};
+        QString refused;
+        try {
+            DbTransaction tx;
+            for (QString statement : statements) {
+                for (const auto &name : names)
+                    statement.replace(name.first, name.second);
+                His().exec(statement);
+            }
+            tx.commit();
+        } catch (const DbError &e) {
+            refused = e.message();
+        }
+        QCOMPARE(refused, refusal);
+        if (!refused.isEmpty()) // a refused transaction leaves the note as it was saved
+            QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(BH0000, ',' ORDER BY YPRKPC) FROM YK_YPRKMX"
+                                            " WHERE RKDH00=?"),
+                             {no}),
+                     QStringLiteral("085,086"));
     }
 
     // A note written twice with one number before the database kept it once: its
