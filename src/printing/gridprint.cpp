@@ -682,9 +682,9 @@ void TfrmPrintGrid::BtnOpenClick()
 
 void TfrmPrintGrid::BtnPrintSetupClick()
 {
-    QString name = m_printerName;
-    if (ChoosePrinterName(name, QStringLiteral("打印设置")))
-        m_printerName = name;
+    PrintTarget target = m_target;
+    if (ChoosePrintTarget(target, QStringLiteral("打印设置")))
+        m_target = target;
 }
 
 void TfrmPrintGrid::SetZoom(int percent)
@@ -785,7 +785,7 @@ void TfrmPrintGrid::SetLines(Sheet::Lines lines)
 void TfrmPrintGrid::BtnPrintClick()
 {
     const QString job = m_texts.Title.isEmpty() ? QStringLiteral("打印") : m_texts.Title;
-    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(job, m_printerName)) {
+    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(job, m_target)) {
         // A list wider than the page is offered in landscape; the user still chooses.
         FitPageToSheet(m_sheet, *printer);
         if (!ChoosePrinter(*printer, job))

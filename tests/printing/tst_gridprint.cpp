@@ -787,19 +787,42 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
     }
 
-    // "打印设置" chooses the printer the window's prints go to.
+    // "打印设置" chooses the printer the window's prints go to, or the PDF file.
     void sheetWindowPrintsOnThePrinterSetUp()
     {
-        SetPrinterNameChooser([](QString &name) {
-            name = QStringLiteral("药库激光打印机");
+        SetPrintTargetChooser([](PrintTarget &target) {
+            target.printerName = QStringLiteral("药库激光打印机");
             return true;
         });
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
         window.BtnPrintClick();
         ClickControl(&window, QStringLiteral("BtnPrintSetup"));
         window.BtnPrintClick();
-        SetPrinterNameChooser(nullptr);
+        SetPrintTargetChooser(nullptr);
         QCOMPARE(pdf->printerNames, (QStringList{QString(), QStringLiteral("药库激光打印机")}));
+    }
+    void sheetWindowPrintsIntoTheFileSetUp()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("入库单.pdf"));
+        SetPrintTargetChooser([&file](PrintTarget &target) {
+            target = PrintTarget{QString(), file};
+            return true;
+        });
+        QStringList asked;
+        SetPrinterChooser([&asked](QPagedPaintDevice &, const QString &job) {
+            asked << job;
+            return true;
+        });
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        ClickControl(&window, QStringLiteral("BtnPrintSetup"));
+        window.BtnPrintClick();
+        SetPrintTargetChooser(nullptr);
+        SetPrinterChooser({});
+        QCOMPARE(asked, QStringList{QStringLiteral("药品入库单")});
+        QVERIFY(pdf->files.isEmpty());
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(Squeezed(PdfCapture::Text(file)).contains(QStringLiteral("A阿莫西林10.5012.50")));
     }
 };
 
