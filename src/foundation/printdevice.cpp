@@ -10,7 +10,7 @@
 namespace {
 PrintDeviceFactory g_factory;
 PrinterChooser g_chooser;
-PrinterNameChooser g_nameChooser;
+PrintTargetChooser g_targetChooser;
 } // namespace
 
 bool ChoosePrinter(QPagedPaintDevice &device, const QString &jobName)
@@ -44,23 +44,40 @@ std::unique_ptr<QPagedPaintDevice> OpenPrintDevice(const QString &jobName, const
     return printer;
 }
 
-bool ChoosePrinterName(QString &printerName, const QString &caption)
+std::unique_ptr<QPagedPaintDevice> OpenPrintDevice(const QString &jobName, const PrintTarget &target)
 {
-    if (g_nameChooser)
-        return g_nameChooser(printerName);
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (!target.IsFile())
+        return OpenPrintDevice(jobName, target.printerName);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(target.outputFile);
+    printer->setDocName(jobName);
+    return printer;
+}
+
+bool ChoosePrintTarget(PrintTarget &target, const QString &caption)
+{
+    if (g_targetChooser)
+        return g_targetChooser(target);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(target.printerName);
     QPrinter printer(info.isNull() ? QPrinterInfo::defaultPrinter() : info, QPrinter::HighResolution);
+    if (target.IsFile())
+        printer.setOutputFileName(target.outputFile);
     QPrintDialog dialog(&printer, qApp->activeWindow());
     dialog.setWindowTitle(caption);
     if (ShowModal(&dialog) != QDialog::Accepted)
         return false;
-    printerName = printer.printerName();
+    // "Print to file" leaves the printer's name behind and names the file instead.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        target = PrintTarget{QString(), printer.outputFileName()};
+    else
+        target = PrintTarget{printer.printerName(), QString()};
     return true;
 }
 
-void SetPrinterNameChooser(PrinterNameChooser chooser)
+void SetPrintTargetChooser(PrintTargetChooser chooser)
 {
-    g_nameChooser = std::move(chooser);
+    g_targetChooser = std::move(chooser);
 }
 
 void SetPrintDeviceFactory(PrintDeviceFactory factory)

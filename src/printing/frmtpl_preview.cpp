@@ -31,12 +31,15 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString PreviewCaption = QStringLiteral("打印预览");
 const QString JobTitle = QStringLiteral("岚桥信息票据打印");
 const QString MissingTemplate = QStringLiteral("打印模板不存在，请联系管理员!");
+const QString NothingToPrint = QStringLiteral("没有您要的统计结果！");
+const QString NoPrinter = QStringLiteral("没有可用的打印机");
 
 // Keeps the cancel dialog up for the length of a long job; true once the user cancels.
 class LongJob
@@ -467,16 +470,25 @@ void TFrm_Tpl_Preview::actPrintExecute(int tag)
 
 bool TFrm_Tpl_Preview::PrintPages(int first, int last)
 {
-    if (m_printing || m_pages.Count() == 0 || m_pages.width <= 0)
+    if (m_printing || m_pages.width <= 0)
         return false;
+    // A report whose statement found no row draws a blank page (a document none at all);
+    // paper with nothing on it is not what the user asked for.
+    if (std::none_of(m_pages.pages.cbegin(), m_pages.pages.cend(),
+                     [](const TemplatePage &page) { return !page.items.isEmpty(); })) {
+        ShowError(NothingToPrint);
+        return false;
+    }
     // Both ends are clamped to the pages there are; a range that starts after it ends prints nothing.
     first = std::clamp(first, 1, m_pages.Count());
     last = std::clamp(last, 1, m_pages.Count());
     if (first > last)
         return false;
-    std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(JobTitle, m_printerName);
-    if (!device)
+    std::unique_ptr<QPagedPaintDevice> device = OpenPrintDevice(JobTitle, m_target);
+    if (!device) {
+        ShowError(NoPrinter);
         return false;
+    }
     m_printing = true;
     actPrint->setEnabled(false);
     actPrinter->setEnabled(false);
@@ -507,10 +519,10 @@ bool TFrm_Tpl_Preview::PrintPages(int first, int last)
 
 void TFrm_Tpl_Preview::actPrinterExecute()
 {
-    // The printer chosen here takes every later print of this preview.
-    QString name = m_printerName;
-    if (ChoosePrinterName(name, actPrinter->text()))
-        m_printerName = name;
+    // The printer or file chosen here takes every later print of this preview.
+    PrintTarget target = m_target;
+    if (ChoosePrintTarget(target, actPrinter->text()))
+        m_target = target;
 }
 
 void TFrm_Tpl_Preview::TlBtnRefreshClick()

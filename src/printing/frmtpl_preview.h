@@ -2,6 +2,7 @@
 // The preview of a print template: draws the report into pages, shows them with
 // zoom and page navigation, prints all pages, the current one or a range, and
 // exports the report to a spreadsheet file when the template allows it.
+#include "foundation/printdevice.h"
 #include "platform/sheet.h"
 #include "printing/printtemplate.h"
 #include "printing/templatepages.h"
@@ -59,7 +60,9 @@ public:
     void cbbZoomComboBoxChange(int index);
     void TlBtnRefreshClick();
     void TlBtnExportClick();
-    // Prints pages first..last on the selected printer; false when nothing was printed.
+    // Prints pages first..last where the user chose under actPrinter (the default printer
+    // before); false when nothing was printed. A report with nothing drawn on any page,
+    // or no printer to print on, prints nothing and says so.
     bool PrintPages(int first, int last);
     // The range the page box text asks for: empty all, "a-b", or one page; a part that
     // is no number counts as 1.
@@ -109,7 +112,7 @@ private:
     int m_current = 0;
     bool m_exportable = false;
     bool m_printing = false;
-    QString m_printerName; // chosen through actPrinter; empty: the default printer
+    PrintTarget m_target; // chosen through actPrinter; empty: the default printer
 };
 
 // Trimmed text as a whole number; 0 when it is not one.

@@ -304,8 +304,21 @@ QList<QList<int>> Slices(const SheetGeometry &g, int first, double room)
     return split(high);
 }
 
+// A column that shows nothing below its headings: hidden, or empty in every row.
+bool IsBlankColumn(const Sheet &sheet, int headingRow, const SheetGeometry &g, int column)
+{
+    if (g.width.at(column) < 1)
+        return true;
+    for (int r = headingRow + 1; r < sheet.RowCount(); ++r)
+        if (!sheet.MergeAt(r, column) && !sheet.Text(r, column).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
 // The pages' bands: a list too wide for the page runs on in further bands, each of which
-// repeats the list's leading code and name columns so that its rows can be told apart.
+// repeats the list's leading code and name columns so that its rows can be told apart. A
+// leading column that shows nothing (an id most drugs lack) does not tell rows apart: the
+// code and name are looked for after it, and it keeps its place before them.
 QList<PageBand> Bands(const Sheet &sheet, int headingRow, const SheetGeometry &g, double pageWidth)
 {
     const int columns = int(g.width.size());
@@ -315,10 +328,18 @@ QList<PageBand> Bands(const Sheet &sheet, int headingRow, const SheetGeometry &g
     int keys = 0;
     double keyWidth = 0;
     if (total > pageWidth + 0.5) {
-        while (keys < 2 && keys < columns && keyWidth + g.width.at(keys) <= pageWidth / 3 &&
-               IsTextColumn(sheet, headingRow, keys)) {
-            keyWidth += g.width.at(keys);
-            ++keys;
+        int found = 0;
+        double width = 0;
+        for (int c = 0; c < columns && found < 2; ++c) {
+            const bool blank = IsBlankColumn(sheet, headingRow, g, c);
+            if ((!blank && !IsTextColumn(sheet, headingRow, c)) || width + g.width.at(c) > pageWidth / 3)
+                break;
+            width += g.width.at(c);
+            if (!blank) {
+                ++found;
+                keys = c + 1;
+                keyWidth = width;
+            }
         }
     }
     QList<PageBand> bands;
@@ -682,9 +703,9 @@ void TfrmPrintGrid::BtnOpenClick()
 
 void TfrmPrintGrid::BtnPrintSetupClick()
 {
-    QString name = m_printerName;
-    if (ChoosePrinterName(name, QStringLiteral("打印设置")))
-        m_printerName = name;
+    PrintTarget target = m_target;
+    if (ChoosePrintTarget(target, QStringLiteral("打印设置")))
+        m_target = target;
 }
 
 void TfrmPrintGrid::SetZoom(int percent)
@@ -785,7 +806,7 @@ void TfrmPrintGrid::SetLines(Sheet::Lines lines)
 void TfrmPrintGrid::BtnPrintClick()
 {
     const QString job = m_texts.Title.isEmpty() ? QStringLiteral("打印") : m_texts.Title;
-    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(job, m_printerName)) {
+    if (std::unique_ptr<QPagedPaintDevice> printer = OpenPrintDevice(job, m_target)) {
         // A list wider than the page is offered in landscape; the user still chooses.
         FitPageToSheet(m_sheet, *printer);
         if (!ChoosePrinter(*printer, job))

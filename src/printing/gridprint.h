@@ -2,6 +2,7 @@
 // Any list screen's grid printed or saved as a spreadsheet: the grid's headings and
 // rows on a sheet under a title, a condition line and an optional third heading, with
 // the grid's footer totals and two footer lines below.
+#include "foundation/printdevice.h"
 #include "platform/sheet.h"
 #include "printing/sheetview.h"
 
@@ -46,14 +47,14 @@ public:
 
     // "重新统计"
     void BuildSheet();
-    // "打印": on the printer chosen under "打印设置" (else the default); without a printer
-    // in the preview.
+    // "打印": on the printer or into the file chosen under "打印设置" (else the default
+    // printer); without a printer in the preview.
     void BtnPrintClick();
     // "保存文件": an .xlsx workbook.
     void BtnSaveClick();
     // "打开文件": a workbook read into the sheet; a file that cannot be read changes nothing.
     void BtnOpenClick();
-    // "打印设置": the printer the prints of this window go to.
+    // "打印设置": the printer (or PDF file) the prints of this window go to.
     void BtnPrintSetupClick();
     // "显示比例：" in percent.
     void SetZoom(int percent);
@@ -89,7 +90,7 @@ private:
     Sheet m_sheet;
     int m_headingRow = 0;
     int m_zoom = 100;
-    QString m_printerName;
+    PrintTarget m_target;
     SheetTableModel *m_model;
 };
 

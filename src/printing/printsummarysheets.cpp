@@ -57,18 +57,26 @@ void PrintSheetPage(const QString &jobName, const std::function<void(TCanvasPrin
     });
 }
 
-// The number lines: three of 70 characters, then the fourth, which grows over as many
-// lines as the rest of the list takes.
+// The number lines, each as wide as 70 characters: the numbers without the quotes the
+// statement needs, "," between them, a line ending only between two numbers. The first
+// three boxes are always there; the fourth grows over as many lines as the rest take.
 QStringList NumberLines(const QString &list)
 {
+    const QStringList numbers = NumbersOfQuotedList(list);
     QStringList lines;
-    for (int from = 0; from < 210; from += 70)
-        lines << list.mid(from, 70);
-    QString rest = list.mid(210);
-    do {
-        lines << rest.left(70);
-        rest = rest.mid(70);
-    } while (!rest.isEmpty());
+    QString line;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const QString piece = i + 1 < numbers.size() ? numbers.at(i) + QLatin1Char(',') : numbers.at(i);
+        if (!line.isEmpty() && line.size() + piece.size() > 70) {
+            lines << line;
+            line.clear();
+        }
+        line += piece;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    while (lines.size() < 4)
+        lines << QString();
     return lines;
 }
 

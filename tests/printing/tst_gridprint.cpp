@@ -318,16 +318,31 @@ private Q_SLOTS:
     // A list too wide for the page runs on in bands of columns: each band's page shows only
     // its own columns, repeats the code and name columns, carries the whole title and
     // condition line, and the bands share the columns out so that none holds one alone.
+    // A leading column that holds nothing (an id no drug has, a hidden one) keeps its place
+    // and does not hide the code and name behind it.
+    void wideSheetPrintsInBands_data()
+    {
+        QTest::addColumn<int>("blank");
+        QTest::addColumn<double>("blankWidth");
+        QTest::newRow("code first") << 0 << 0.0;
+        QTest::newRow("empty id first") << 1 << 8.0;
+        QTest::newRow("hidden column first") << 1 << 0.0;
+    }
     void wideSheetPrintsInBands()
     {
+        QFETCH(int, blank);
+        QFETCH(double, blankWidth);
         const QString title = QStringLiteral("第一医院药品进/出存月报（明细）");
         const QString condition = QStringLiteral("统计日期:2026.11.01至2026.11.30药库:中心药库");
         constexpr int figures = 14;
         Sheet sheet;
-        const int columns = 2 + figures;
-        sheet.SetColumnWidth(0, 8);
-        sheet.SetColumnWidth(1, 16);
-        for (int c = 2; c < columns; ++c)
+        const int code = blank;
+        const int columns = code + 2 + figures;
+        if (blank)
+            sheet.SetColumnWidth(0, blankWidth);
+        sheet.SetColumnWidth(code, 8);
+        sheet.SetColumnWidth(code + 1, 16);
+        for (int c = code + 2; c < columns; ++c)
             sheet.SetColumnWidth(c, 11);
         SheetStyle line;
         line.font.size = 16;
@@ -345,14 +360,16 @@ private Q_SLOTS:
         sheet.SetStyle({1, 0, 1, columns - 1}, line);
         SheetStyle cell;
         cell.border = true;
-        sheet.SetText(2, 0, QStringLiteral("编码"));
-        sheet.SetText(2, 1, QStringLiteral("名称"));
-        for (int c = 2; c < columns; ++c)
-            sheet.SetText(2, c, QStringLiteral("列%1").arg(c - 1));
+        if (blank)
+            sheet.SetText(2, 0, QStringLiteral("产品ID"));
+        sheet.SetText(2, code, QStringLiteral("编码"));
+        sheet.SetText(2, code + 1, QStringLiteral("名称"));
+        for (int c = code + 2; c < columns; ++c)
+            sheet.SetText(2, c, QStringLiteral("列%1").arg(c - code - 1));
         for (int r = 3; r < 6; ++r) {
-            sheet.SetText(r, 0, QStringLiteral("Y%1").arg(r, 3, 10, QLatin1Char('0')));
-            sheet.SetText(r, 1, QStringLiteral("阿莫西林胶囊") + QString::number(r));
-            for (int c = 2; c < columns; ++c)
+            sheet.SetText(r, code, QStringLiteral("Y%1").arg(r, 3, 10, QLatin1Char('0')));
+            sheet.SetText(r, code + 1, QStringLiteral("阿莫西林胶囊") + QString::number(r));
+            for (int c = code + 2; c < columns; ++c)
                 sheet.SetValue(r, c, 1234567890.25 + c);
         }
         sheet.SetStyle({2, 0, 5, columns - 1}, cell);
@@ -787,19 +804,42 @@ private Q_SLOTS:
         QCOMPARE(prompter->texts(), QStringList());
     }
 
-    // "打印设置" chooses the printer the window's prints go to.
+    // "打印设置" chooses the printer the window's prints go to, or the PDF file.
     void sheetWindowPrintsOnThePrinterSetUp()
     {
-        SetPrinterNameChooser([](QString &name) {
-            name = QStringLiteral("药库激光打印机");
+        SetPrintTargetChooser([](PrintTarget &target) {
+            target.printerName = QStringLiteral("药库激光打印机");
             return true;
         });
         TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
         window.BtnPrintClick();
         ClickControl(&window, QStringLiteral("BtnPrintSetup"));
         window.BtnPrintClick();
-        SetPrinterNameChooser(nullptr);
+        SetPrintTargetChooser(nullptr);
         QCOMPARE(pdf->printerNames, (QStringList{QString(), QStringLiteral("药库激光打印机")}));
+    }
+    void sheetWindowPrintsIntoTheFileSetUp()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("入库单.pdf"));
+        SetPrintTargetChooser([&file](PrintTarget &target) {
+            target = PrintTarget{QString(), file};
+            return true;
+        });
+        QStringList asked;
+        SetPrinterChooser([&asked](QPagedPaintDevice &, const QString &job) {
+            asked << job;
+            return true;
+        });
+        TfrmPrintGrid window(grid, {QStringLiteral("药品入库单"), {}, {}, {}, {}, {}});
+        ClickControl(&window, QStringLiteral("BtnPrintSetup"));
+        window.BtnPrintClick();
+        SetPrintTargetChooser(nullptr);
+        SetPrinterChooser({});
+        QCOMPARE(asked, QStringList{QStringLiteral("药品入库单")});
+        QVERIFY(pdf->files.isEmpty());
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(Squeezed(PdfCapture::Text(file)).contains(QStringLiteral("A阿莫西林10.5012.50")));
     }
 };
 

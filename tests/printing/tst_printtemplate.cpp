@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -230,11 +231,11 @@ private Q_SLOTS:
     void printsGoToThePrinterChosenInThePreview()
     {
         QStringList offered;
-        SetPrinterNameChooser([&offered](QString &name) {
-            offered << name;
+        SetPrintTargetChooser([&offered](PrintTarget &target) {
+            offered << target.printerName;
             if (offered.size() > 1)
                 return false;
-            name = QStringLiteral("病区激光打印机");
+            target.printerName = QStringLiteral("病区激光打印机");
             return true;
         });
         onPreview = [](TFrm_Tpl_Preview &p) {
@@ -245,10 +246,70 @@ private Q_SLOTS:
             p.actPrintExecute(1);
         };
         QVERIFY(ShowTemplateReport(901));
-        SetPrinterNameChooser(nullptr);
+        SetPrintTargetChooser(nullptr);
         QCOMPARE(offered, (QStringList{QString(), QStringLiteral("病区激光打印机")}));
         QCOMPARE(pdf->printerNames,
                  (QStringList{QString(), QStringLiteral("病区激光打印机"), QStringLiteral("病区激光打印机")}));
+    }
+
+    // "打印到文件(PDF)" chosen under "打印机": 打印所有 writes the report into that file,
+    // also where no printer is installed. With neither a printer nor a file the user is told.
+    void printsIntoTheFileChosenInThePreview_data()
+    {
+        QTest::addColumn<bool>("fileChosen");
+        QTest::newRow("file chosen") << true;
+        QTest::newRow("no printer, no file") << false;
+    }
+    void printsIntoTheFileChosenInThePreview()
+    {
+        QFETCH(bool, fileChosen);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("药品明细表.pdf"));
+        SetPrintDeviceFactory([](const QString &, const QString &) { return nullptr; });
+        SetPrintTargetChooser([&](PrintTarget &target) {
+            if (fileChosen)
+                target = PrintTarget{QString(), file};
+            return true;
+        });
+        onPreview = [](TFrm_Tpl_Preview &p) {
+            p.actPrinter->trigger();
+            p.actPrintAll->trigger();
+        };
+        QVERIFY(ShowTemplateReport(901));
+        SetPrintTargetChooser(nullptr);
+        if (!fileChosen) {
+            QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有可用的打印机")});
+            return;
+        }
+        QVERIFY(prompter->records.isEmpty());
+        QVERIFY(QFileInfo::exists(file));
+        const QString text = PdfCapture::Text(file);
+        QCOMPARE(Pages(text), 3);
+        QVERIFY(Squeezed(text).contains(QStringLiteral("药品明细表")));
+        QVERIFY(Squeezed(text).contains(QStringLiteral("100药品100")));
+    }
+
+    // A report whose grid statement finds no row has nothing on its page: printing it
+    // sends no blank paper and says that there is nothing to print.
+    void emptyReportPrintsNothingAndSaysSo_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::newRow("current page") << 1;
+        QTest::newRow("all pages") << 2;
+    }
+    void emptyReportPrintsNothingAndSaysSo()
+    {
+        QFETCH(int, tag);
+        typed[QStringLiteral("N")] = QStringLiteral("0");
+        int pages = -1;
+        onPreview = [&](TFrm_Tpl_Preview &p) {
+            pages = p.Pages().Count();
+            p.actPrintExecute(tag);
+        };
+        QVERIFY(ShowTemplateReport(901));
+        QCOMPARE(pages, 1);
+        QCOMPARE(pdf->files.size(), 0);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您要的统计结果！")});
     }
 
     void previewPrintsAndExportsTheSameCells()
@@ -556,6 +617,7 @@ private Q_SLOTS:
                         QString::number(id), {QStringLiteral("NO-SUCH-NOTE")});
         QCOMPARE(pdf->files.size(), 0);
         QCOMPARE(previewPages, mode == u"0" ? 0 : -1);
+        QCOMPARE(prompter->texts(), QStringList{QStringLiteral("没有您要的统计结果！")});
     }
 
     // The report draws the page group of the first main row; more main rows leave no empty page behind.

@@ -110,9 +110,9 @@ private Q_SLOTS:
               QStringLiteral("零售总金额：") + MoneyToChinese(1000), QStringLiteral("小写：1000.00"),
               QStringLiteral("购进总金额：") + MoneyToChinese(1200.5), QStringLiteral("小写：1200.50"),
               QStringLiteral("差价总金额：-") + MoneyToChinese(200.5), QStringLiteral("小写：-200.50"),
-              QStringLiteral("出库单号："), QStringLiteral("'S1','S2'"), QStringLiteral("经领人：")})
+              QStringLiteral("出库单号："), QStringLiteral("S1,S2"), QStringLiteral("经领人：")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in ") + text));
-        QVERIFY(!text.contains(QStringLiteral("'S2',")));
+        QVERIFY(!text.contains(QStringLiteral("S2,")));
     }
 
     // With wholesale prices shown the first total is the document lines' wholesale total.
@@ -170,12 +170,43 @@ private Q_SLOTS:
         for (int i = 1; i <= 40; ++i)
             list += QStringLiteral("'2026120000%1',").arg(i, 2, 10, QLatin1Char('0'));
         PrintIssueSummary(list, QString(), QString(), 0);
-        // the number lines are cut at 70 characters, numbers too
         const QString text = sheetText().remove(QLatin1Char('\n'));
         for (int i = 1; i <= 40; ++i) {
             const QString number = QStringLiteral("2026120000%1").arg(i, 2, 10, QLatin1Char('0'));
             QVERIFY2(text.contains(number), qPrintable(number + QStringLiteral(" not in ") + text));
         }
+    }
+
+    // The receipt numbers print as they read, without the quotes the statement needs, one
+    // after another with "," between them; a line ends only between two numbers, so none
+    // is broken across lines. Numbers of uneven length put a break mid-number if lines
+    // were cut at a fixed width.
+    void numbersPrintPlainAndWholeOnTheirLines()
+    {
+        QStringList numbers{QStringLiteral("RA"), QStringLiteral("RX01")};
+        for (int i = 1; i <= 38; ++i)
+            numbers << QStringLiteral("RK2026120%1").arg(i * 37, 4, 10, QLatin1Char('0'));
+        QString list;
+        for (const QString &n : numbers)
+            list += QLatin1Char('\'') + n + QStringLiteral("',");
+        PrintStockReturnSummary(list, QString(), QStringLiteral("华东医药"), 1);
+        QCOMPARE(printed->files.size(), 1);
+        const QString text = printed->lastText();
+        QVERIFY2(!text.contains(QLatin1Char('\'')), qPrintable(text));
+        QStringList seen;
+        int numberLines = 0;
+        for (const QString &line : SqueezedLines(text)) {
+            if (!line.startsWith(QLatin1String("RA")) && !line.startsWith(QLatin1String("RK2026")))
+                continue;
+            ++numberLines;
+            QVERIFY2(!line.startsWith(QLatin1Char(',')), qPrintable(line));
+            for (const QString &token : line.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                QVERIFY2(numbers.contains(token), qPrintable(token + QStringLiteral(" in ") + line));
+                seen << token;
+            }
+        }
+        QCOMPARE(seen, numbers);
+        QVERIFY2(numberLines >= 4, qPrintable(text));
     }
 
     void anEmptyChoiceIsRefused_data()

@@ -1,12 +1,14 @@
 // The stock screens on the demo store: which drugs the alert lists, which batches the
 // expiry list shows for its dates, the limits saved only when every row passes, the
 // stock query's lists, and the ledger screen's pages and spreadsheet.
+#include "../printing/pdfcapture.h"
 #include "filedialogstubs.h"
 #include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/filedialogs.h"
 #include "foundation/gridroutines.h"
 #include "foundation/messages.h"
+#include "foundation/modal.h"
 #include "foundation/screenhost.h"
 #include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -262,6 +265,40 @@ private Q_SLOTS:
         QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("LSJ000"))), QString());
         QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("KCJE00"))),
                  FormatFloat(QStringLiteral("0.00"), screen->QueryYPKCXX->Sum(QStringLiteral("KCJE00"))));
+        delete screen;
+    }
+
+    // 导出 then 打印: the list is wider than the page, so its columns run on over further
+    // pages; each of them repeats the drug's code and name, so that a row there can be told
+    // by what it shows rather than by counting lines.
+    void exportedListPrintsTheDrugOnEveryPage()
+    {
+        f.history();
+        auto *screen = open<TfrmYK_YPKCCX>();
+        screen->FilterBar->ECmb_YPLB->SetItemIndex(screen->FilterBar->ECmb_YPLB->count() - 1);
+        YkQuery *q = screen->QueryYPKCXX;
+        QVERIFY(q->RecordCount() >= 2);
+        PdfCapture pdf;
+        pdf.pageSize = QPageSize(QPageSize::A4);
+        SetModalRunner([](QDialog *d) {
+            ClickControl(d, QStringLiteral("BtnPrint"));
+            return int(QDialog::Rejected);
+        });
+        ClickControl(screen, QStringLiteral("BtnOutput"));
+        SetModalRunner({});
+        QCOMPARE(pdf.files.size(), 1);
+        const QStringList pages = pdf.lastText().split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, qPrintable(pdf.lastText()));
+        QVERIFY(Squeezed(pdf.lastText()).contains(QStringLiteral("住院单位")));
+        for (const QString &page : pages) {
+            const QString flat = Squeezed(page);
+            QVERIFY2(flat.contains(QStringLiteral("药品编码药品名称")), qPrintable(page));
+            for (int row = 0; row < q->RecordCount(); ++row) {
+                const QString drug = q->Value(row, QStringLiteral("YPBM00")).toString().trimmed() +
+                                     q->Value(row, QStringLiteral("YPMC00")).toString().trimmed();
+                QVERIFY2(flat.contains(Squeezed(drug)), qPrintable(drug + QStringLiteral(" not on ") + page));
+            }
+        }
         delete screen;
     }
 
