@@ -83,7 +83,7 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
         if (active == frame)
             screen->FormActivate();
     });
-    if (screen->ShowsMaximized()) {
+    if (OpensMaximized(screen)) {
         frame->showMaximized();
     } else {
         // A screen that chose its size (a wide query's columns) opens at it; the others
@@ -96,6 +96,11 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
         frame->show();
     }
     m_area->setActiveSubWindow(frame);
+}
+
+bool MdiScreenHost::OpensMaximized(const TfrmRootModel *screen) const
+{
+    return screen->ShowsMaximized();
 }
 
 QList<QWidget *> MdiScreenHost::Screens() const
