@@ -271,20 +271,24 @@ private Q_SLOTS:
         windows->popup(QPoint(0, 0));
         windows->close();
 
-        // 注销 with the real dialog: ky01 logs in the way a person does.
-        SetModalRunner([](QDialog *d) {
-            auto *f = qobject_cast<TfrmLogout *>(d);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            f->edtUser->setText(QStringLiteral("ky01"));
-            f->edtUserExit();
-            f->edtPasswd->setText(QStringLiteral("1234"));
-            f->edtPasswdExit();
-            (void)QTest::qWaitFor([f] { return f->result() == QDialog::Accepted; });
-            f->hide();
-            return f->result();
-        });
+        // 注销 with the real dialog, filled in as a person does; other dialogs are closed.
+        auto logInAs = [](const QString &user, const QString &store) {
+            SetModalRunner([user, store](QDialog *d) {
+                auto *f = qobject_cast<TfrmLogout *>(d);
+                if (!f)
+                    return int(QDialog::Rejected);
+                f->show();
+                f->edtUser->setText(user);
+                f->edtUserExit();
+                f->edtPasswd->setText(QStringLiteral("1234"));
+                f->edtPasswdExit();
+                f->cmbDept->setCurrentText(store);
+                f->btnOKClick();
+                f->hide();
+                return f->result();
+            });
+        };
+        logInAs(QStringLiteral("ky01"), QStringLiteral("科研药库"));
         main.Action(QStringLiteral("S_ZX"))->trigger();
         QCOMPARE(SessionEmployeeId, 1004);
         QCOMPARE(StoreDeptId, 61);
@@ -294,20 +298,7 @@ private Q_SLOTS:
 
         // And back: the administrator's menus once each, as at a fresh login.
         prompter->clear();
-        SetModalRunner([](QDialog *d) {
-            auto *f = qobject_cast<TfrmLogout *>(d);
-            if (!f)
-                return int(QDialog::Rejected);
-            f->show();
-            f->edtUser->setText(QStringLiteral("admin"));
-            f->edtUserExit();
-            f->edtPasswd->setText(QStringLiteral("1234"));
-            f->edtPasswdExit();
-            f->cmbDept->setCurrentText(QStringLiteral("中心药库"));
-            f->btnOKClick();
-            f->hide();
-            return f->result();
-        });
+        logInAs(QStringLiteral("admin"), QStringLiteral("中心药库"));
         main.Action(QStringLiteral("S_ZX"))->trigger();
         QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('|'))));
         QCOMPARE(SessionEmployeeId, 1001);
