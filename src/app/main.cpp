@@ -4,6 +4,7 @@
 
 int main(int argc, char *argv[])
 {
+    UseChineseSystemLocale();
     TApplication app(argc, argv);
     InitGlobals();
     return StartApplication();

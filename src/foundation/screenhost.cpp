@@ -111,7 +111,7 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
         FocusIntoScreen(frame);
         screen->FormActivate();
     });
-    if (screen->ShowsMaximized()) {
+    if (OpensMaximized(screen)) {
         frame->showMaximized();
     } else {
         // A screen that chose its size (a wide query's columns) opens at it; the others
@@ -125,6 +125,11 @@ void MdiScreenHost::AddScreen(TfrmRootModel *screen)
     }
     m_area->setActiveSubWindow(frame);
     FocusIntoScreen(frame);
+}
+
+bool MdiScreenHost::OpensMaximized(const TfrmRootModel *screen) const
+{
+    return screen->ShowsMaximized();
 }
 
 QList<QWidget *> MdiScreenHost::Screens() const

@@ -68,6 +68,8 @@ public:
 
 protected:
     QMdiArea *area() const { return m_area; }
+    // Whether the screen's child window opens maximised: as the screen asks, here.
+    virtual bool OpensMaximized(const TfrmRootModel *screen) const;
 
 private:
     QWidget *m_window;

@@ -257,14 +257,19 @@ void TfrmMain::createToolBar()
     }
 }
 
-// The window menu lists the open child windows after its own command.
-void TfrmMain::fillWindowMenu()
+void TfrmMain::clearWindowList()
 {
     for (QAction *a : std::as_const(m_windowListActions)) {
         m_windowMenu->removeAction(a);
         a->deleteLater();
     }
     m_windowListActions.clear();
+}
+
+// The window menu lists the open child windows after its own command.
+void TfrmMain::fillWindowMenu()
+{
+    clearWindowList();
     const QList<QMdiSubWindow *> windows = MdiArea->subWindowList();
     if (windows.isEmpty())
         return;

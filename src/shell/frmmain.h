@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -114,12 +115,17 @@ private:
     bool checkTriggers();
     bool refuseSession(const QString &detail);
     void fillWindowMenu();
+    void clearWindowList();
+    // Removes what the last session added to the menus after its user's rights.
+    void dropSessionItems();
     QString researchVariant(const QString &formName) const;
     bool idleLogoutOn() const;
     int idleLogoutMinutesValue() const;
 
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListActions;
+    // The report and public-module items, separators and menus this session added.
+    QList<QPointer<QAction>> m_sessionItems;
     FirstShowStep m_firstShow;
     bool m_idleObserver = false;
     bool m_logoutDialogOpen = false;

@@ -1,8 +1,12 @@
 #include "shell/mainhost.h"
-
+#include "foundation/basescreens.h"
 #include "shell/frmmain.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 TMainStatusBar::TMainStatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -49,4 +53,26 @@ QWidget *TMainWindowHost::OpenScreen(const QString &formName)
 {
     m_main->ShowChildForm(formName);
     return FindOpenScreen(formName);
+}
+
+bool TMainWindowHost::OpensMaximized(const TfrmRootModel *) const
+{
+    return true;
+}
+
+void TMainWindowHost::AddScreen(TfrmRootModel *screen)
+{
+    MdiScreenHost::AddScreen(screen);
+    auto *frame = qobject_cast<QMdiSubWindow *>(screen->parentWidget());
+    QMenu *menu = frame ? frame->systemMenu() : nullptr;
+    if (!menu)
+        return;
+    // The frame's own close (Qt's standard Close keys) would make Ctrl+W ambiguous, and
+    // an ambiguous key runs neither; its other keys stay.
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    for (QAction *a : menu->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeAll(ctrlW) > 0)
+            a->setShortcuts(keys);
+    }
 }

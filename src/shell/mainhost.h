@@ -23,6 +23,10 @@ private:
     QLabel *m_panels[PanelCount];
 };
 
+// Every screen fills the work area, the first one as the later ones (which the work area
+// would maximise anyway while a maximised one is active): a window at its own size cuts a
+// wide grid's columns or reaches past the work area. Ctrl+W is the main window's
+// 关闭所有子窗口 alone, so a child window's frame does not also close itself on it.
 class TMainWindowHost : public MdiScreenHost
 {
 public:
@@ -30,6 +34,10 @@ public:
     QString StatusText(int panel) const override;
     void SetStatusText(int panel, const QString &text) override;
     QWidget *OpenScreen(const QString &formName) override;
+    void AddScreen(TfrmRootModel *screen) override;
+
+protected:
+    bool OpensMaximized(const TfrmRootModel *screen) const override;
 
 private:
     TfrmMain *m_main;

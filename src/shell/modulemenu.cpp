@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QToolBar>
 #include <utility>
@@ -47,7 +48,8 @@ QMenu *findMenuContaining(QMenuBar *bar, const QString &text, bool secondLevel)
     return nullptr;
 }
 
-void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedReports)
+// Adds the report templates' items; every item, separator and menu it makes goes into made.
+void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedReports, QList<QPointer<QAction>> &made)
 {
     struct Row {
         QString code, caption, type;
@@ -64,11 +66,11 @@ void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedRepo
         return;
     QMenu *reports = findMenuContaining(bar, QStringLiteral("报表"), false);
     if (reports) {
-        reports->addSeparator();
+        made << reports->addSeparator();
     } else {
         reports = new QMenu(QStringLiteral("报表"), owner);
         const QList<QAction *> tops = bar->actions();
-        bar->insertMenu(tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr, reports);
+        made << bar->insertMenu(tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr, reports);
     }
     QMenu *typeMenu = nullptr;
     QString lastType;
@@ -78,8 +80,10 @@ void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedRepo
             typeMenu = findMenuContaining(bar, r.type, false);
             if (!typeMenu)
                 typeMenu = findMenuContaining(bar, r.type, true);
-            if (!typeMenu)
+            if (!typeMenu) {
                 typeMenu = reports->addMenu(r.type);
+                made << typeMenu->menuAction();
+            }
             lastType = r.type;
         }
         const bool granted = grantedReports.contains(r.caption);
@@ -89,6 +93,7 @@ void addReportMenu(QMenuBar *bar, QWidget *owner, const QStringList &grantedRepo
                 item = a;
         if (!item) {
             item = typeMenu->addAction(r.caption);
+            made << item;
             bool ok = false;
             const int tag = r.code.section(u'$', 1).toInt(&ok);
             item->setData(ok ? tag : 0);
@@ -174,10 +179,13 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     if (QFileInfo::exists(picture) && BackgroundBitmap.load(picture))
         applyBackground();
 
+    // The items an earlier session added after its user's rights go: the rights of this
+    // session build their own, as at a fresh login.
+    dropSessionItems();
     const QStringList granted = GrantedModuleNames();
     for (QAction *action : actions)
         decide(action, granted.contains(action->objectName(), Qt::CaseInsensitive));
-    addReportMenu(MMenu, this, GrantedReportCaptions());
+    addReportMenu(MMenu, this, GrantedReportCaptions(), m_sessionItems);
     addIntegratedReports();
     addHelpItems();
     addPublicModules();
@@ -203,12 +211,27 @@ void TfrmMain::BuildModuleMenu(const QList<QAction *> &actions)
     }
 }
 
+void TfrmMain::dropSessionItems()
+{
+    // Latest first: an item goes before the menu that held it.
+    while (!m_sessionItems.isEmpty()) {
+        QPointer<QAction> item = m_sessionItems.takeLast();
+        if (!item)
+            continue;
+        if (QMenu *menu = item->menu())
+            delete menu; // with its items and the action that showed it
+        else
+            delete item.data();
+    }
+    clearWindowList();
+}
+
 QMenu *TfrmMain::topMenuInsertedBeforeLastTwo(const QString &caption)
 {
     auto *menu = new QMenu(caption, MMenu);
     const QList<QAction *> tops = MMenu->actions();
     QAction *before = tops.size() >= 2 ? tops.at(tops.size() - 2) : nullptr;
-    MMenu->insertMenu(before, menu);
+    m_sessionItems << MMenu->insertMenu(before, menu);
     return menu;
 }
 
@@ -221,14 +244,7 @@ void TfrmMain::addIntegratedReports()
                        " and ((?=0) or (BZ0000<>'0' and exists(select 1 from VW_XT_YHMKQX where MKDM00=A.MKDM00"
                        " and YGBH00=? and trim(XTDM00)='0')))"),
         {SessionEmployeeId, SessionEmployeeId});
-    const bool granted = q.next() && q.value(0).toInt() > 0;
-    // The item an earlier session made is decided afresh: a user who may open no
-    // integrated report must not inherit the last user's item.
-    if (QAction *made = findChild<QAction *>(QStringLiteral("mnuIntegratedReports"))) {
-        decide(made, granted);
-        return;
-    }
-    if (!granted)
+    if (!q.next() || q.value(0).toInt() <= 0)
         return;
     QMenu *reports = nullptr;
     for (QAction *top : MMenu->actions()) {
@@ -244,11 +260,12 @@ void TfrmMain::addIntegratedReports()
         break;
     }
     if (reports)
-        reports->addSeparator();
+        m_sessionItems << reports->addSeparator();
     else
         reports = topMenuInsertedBeforeLastTwo(QStringLiteral("报表"));
     QAction *item = reports->addAction(QStringLiteral("集成报表"));
     item->setObjectName(QStringLiteral("mnuIntegratedReports"));
+    m_sessionItems << item;
     connect(item, &QAction::triggered, this, [this] {
         RunHandler([this] {
             // The report window is kept once made: an open one comes to the front.
@@ -305,7 +322,7 @@ void TfrmMain::addPublicModules()
         QList<QMenu *> menus = publicMenus();
         QMenu *menu = menus.isEmpty() ? nullptr : menus.first();
         if (menu)
-            menu->addSeparator();
+            m_sessionItems << menu->addSeparator();
         else
             menu = topMenuInsertedBeforeLastTwo(QStringLiteral("公共模块"));
         for (const QStringList &row : rows) {
@@ -316,6 +333,7 @@ void TfrmMain::addPublicModules()
                 continue;
             QAction *a = menu->addAction(row.at(2));
             a->setObjectName(row.at(1));
+            m_sessionItems << a;
             if (row.at(2).trimmed() == QStringLiteral("正式库与查询库相互切换"))
                 connect(a, &QAction::triggered, this, [] { RunHandler([] { OpenDatabaseSwitch(); }); });
             // Other public modules belong to a companion library this program does not have:

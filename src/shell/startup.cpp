@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -26,6 +27,7 @@
 #include <QTranslator>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,26 @@ protected:
 
 private:
     QWidget *m_form;
+};
+
+// Qt's own words that its Chinese translation lacks: the type the file dialogs show for a
+// folder or a drive.
+class QtGapsTranslator : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> words = {
+            {"Folder", QStringLiteral("文件夹")},     {"Drive", QStringLiteral("驱动器")},
+            {"Shortcut", QStringLiteral("快捷方式")}, {"File", QStringLiteral("文件")},
+            {"Unknown", QStringLiteral("未知")},
+        };
+        return words.value(QByteArray(sourceText));
+    }
 };
 
 } // namespace
@@ -90,11 +112,38 @@ void UseChineseLocale()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
+void UseChineseSystemLocale()
+{
+    // Qt takes its view of the machine's locale from these variables, once; the machine's own
+    // values are put back at once, so that the C library and the programs started from here
+    // keep them.
+    const char *const names[] = {"LC_ALL", "LANGUAGE"};
+    std::optional<QByteArray> machine[2];
+    for (int i = 0; i < 2; ++i)
+        if (qEnvironmentVariableIsSet(names[i]))
+            machine[i] = qgetenv(names[i]);
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    qputenv("LANGUAGE", "zh_CN");
+    const QLocale system = QLocale::system();
+    (void)system.uiLanguages();
+    for (int i = 0; i < 2; ++i) {
+        if (machine[i])
+            qputenv(names[i], *machine[i]);
+        else
+            qunsetenv(names[i]);
+    }
+}
+
 bool LoadQtTranslations()
 {
     static QTranslator *installed = nullptr;
     if (installed)
         return true;
+    static QtGapsTranslator *gaps = nullptr;
+    if (!gaps) {
+        gaps = new QtGapsTranslator(qApp);
+        QCoreApplication::installTranslator(gaps);
+    }
     auto *t = new QTranslator(qApp);
     if (!t->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -4,7 +4,12 @@
 
 // The program's locale, Chinese (China), whatever the machine's.
 void UseChineseLocale();
-// Installs Qt's Chinese texts for its own dialogs and buttons, once; false when they are not installed.
+// Qt's view of the machine's locale, which some of its widgets read instead of the program's
+// (the dates in the file dialogs), is Chinese (China) too, whatever LANG and LC_ALL say. Qt
+// reads that view once, while the application object is made: call this before.
+void UseChineseSystemLocale();
+// Installs Qt's Chinese texts for its own dialogs and buttons, and the program's words for
+// the few its translation lacks, once; false when Qt's are not installed.
 bool LoadQtTranslations();
 // Runs the start-up; returns the process exit code.
 int StartApplication();

@@ -7,9 +7,11 @@
 #include "foundation/modal.h"
 #include "foundation/params.h"
 #include "foundation/session.h"
+#include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
 #include "scriptedprompter.h"
 #include "shell/changepasswd.h"
+#include "shell/frmmain.h"
 #include "shell/lock.h"
 #include "shell/logout.h"
 #include "shell/passwordcheck.h"
@@ -22,10 +24,44 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+
+namespace {
+
+// What the menu bar offers, as a user sees it: each shown top menu with its shown
+// items, a submenu's items in brackets and a shown separator as "-".
+QString shownItems(const QMenu *menu)
+{
+    QStringList items;
+    for (const QAction *a : menu->actions()) {
+        if (!a->isVisible())
+            continue;
+        if (a->isSeparator())
+            items << QStringLiteral("-");
+        else if (a->menu())
+            items << a->text() + QLatin1Char('[') + shownItems(a->menu()) + QLatin1Char(']');
+        else
+            items << a->text() + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
+    }
+    return items.join(QLatin1Char(','));
+}
+
+QString shownMenuBar(const QMenuBar *bar)
+{
+    QStringList tops;
+    for (const QAction *top : bar->actions())
+        if (top->isVisible() && top->menu())
+            tops << top->text() + QStringLiteral(": ") + shownItems(top->menu());
+    return tops.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 class TestLogout : public QObject
 {
@@ -71,6 +107,7 @@ private Q_SLOTS:
         LoginIniLoginType = QStringLiteral("0");
         delete ParamCache;
         ParamCache = nullptr;
+        ResetSystemParamsForTest();
         delete prompter;
         delete db;
         db = nullptr;
@@ -185,6 +222,88 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral(
                      "SELECT string_agg(YGBH00 || ':' || (TCRQ00 IS NULL), ',' ORDER BY LSH000) FROM XT_XTRZ00")),
                  QStringLiteral("1001:false,1002:true"));
+    }
+
+    // The next user of the main window gets the menus of their own rights, built as at a
+    // fresh login: none of the last user's reports, public modules or window list stays.
+    void switchingUserBuildsTheNewUsersMenus()
+    {
+        // A public module the administrator holds and the research store's keeper does not.
+        db->admin(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000)"
+                                 " VALUES ('+', '+01', 'mnuPublicTest', '公共测试模块', '1')"));
+        db->admin(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('+', 'YKADMIN', '+01')"));
+        db->admin(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00=? WHERE YGBH00=1004"), {hash(1004, "1234")});
+        // ky01 may switch back.
+        db->admin(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) SELECT XTDM00, 'YKKY', MKDM00"
+                                 " FROM XT_XTMK00 WHERE XTDM00='3' AND MKNBMC='S_ZX'"));
+        ParamCache = new Tparameter(SystemCode);
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+
+        // What ky01 sees after a login of their own.
+        SessionEmployeeId = 1004;
+        SessionEmployeeName = QStringLiteral("赵科研");
+        SessionDeptId = 61;
+        QString fresh;
+        {
+            TfrmMain main;
+            main.FormShow();
+            QVERIFY(!TerminateRequested);
+            fresh = shownMenuBar(main.MMenu);
+        }
+        for (const QString &top : fresh.split(QLatin1Char('\n')))
+            QVERIFY2(!top.startsWith(QStringLiteral("报表")) && !top.startsWith(QStringLiteral("公共模块")) &&
+                         !top.startsWith(QStringLiteral("窗口")),
+                     qPrintable(top));
+
+        // The administrator's session: reports, the public module, a screen in the window list.
+        SessionEmployeeId = 1001;
+        SessionEmployeeName = QStringLiteral("系统管理员");
+        SessionDeptId = 24;
+        TfrmMain main;
+        main.FormShow();
+        QVERIFY(!TerminateRequested);
+        const QString admin = shownMenuBar(main.MMenu);
+        for (const char *menu : {"报表", "公共模块", "窗口(&W)"})
+            QVERIFY2(admin.contains(QString::fromUtf8(menu) + QStringLiteral(": ")), menu);
+        main.Action(QStringLiteral("T_YPKCCX"))->trigger();
+        QCOMPARE(main.MdiArea->subWindowList().size(), 1);
+        QMenu *windows = main.MMenu->findChild<QMenu *>(QStringLiteral("mnuWindow"));
+        windows->popup(QPoint(0, 0));
+        windows->close();
+
+        // 注销 with the real dialog, filled in as a person does; other dialogs are closed.
+        auto logInAs = [](const QString &user, const QString &store) {
+            SetModalRunner([user, store](QDialog *d) {
+                auto *f = qobject_cast<TfrmLogout *>(d);
+                if (!f)
+                    return int(QDialog::Rejected);
+                f->show();
+                f->edtUser->setText(user);
+                f->edtUserExit();
+                f->edtPasswd->setText(QStringLiteral("1234"));
+                f->edtPasswdExit();
+                f->cmbDept->setCurrentText(store);
+                f->btnOKClick();
+                f->hide();
+                return f->result();
+            });
+        };
+        logInAs(QStringLiteral("ky01"), QStringLiteral("科研药库"));
+        main.Action(QStringLiteral("S_ZX"))->trigger();
+        QCOMPARE(SessionEmployeeId, 1004);
+        QCOMPARE(StoreDeptId, 61);
+        QCOMPARE(main.MdiArea->subWindowList().size(), 0);
+        const QString switched = shownMenuBar(main.MMenu);
+        QVERIFY2(switched == fresh, qPrintable(switched + QStringLiteral("\n--- a fresh login shows ---\n") + fresh));
+
+        // And back: the administrator's menus once each, as at a fresh login.
+        prompter->clear();
+        logInAs(QStringLiteral("admin"), QStringLiteral("中心药库"));
+        main.Action(QStringLiteral("S_ZX"))->trigger();
+        QVERIFY2(prompter->texts().isEmpty(), qPrintable(prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(SessionEmployeeId, 1001);
+        const QString back = shownMenuBar(main.MMenu);
+        QVERIFY2(back == admin, qPrintable(back + QStringLiteral("\n--- a fresh login shows ---\n") + admin));
     }
 
     void sixCountedFailuresEndTheProgram()

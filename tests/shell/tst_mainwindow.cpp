@@ -860,18 +860,17 @@ private Q_SLOTS:
         grantOnly(1003, {QStringLiteral("K_CGJHGL"), QStringLiteral("S_ZX")});
         SessionEmployeeId = 1002;
         main->FormShow();
-        auto *reports = main->findChild<QAction *>(QStringLiteral("mnuIntegratedReports"));
-        QVERIFY(reports);
-        QVERIFY(reports->isEnabled());
-        QVERIFY(reports->isVisible());
+        auto reports = [this] { return main->findChild<QAction *>(QStringLiteral("mnuIntegratedReports")); };
+        QVERIFY(reports());
+        QVERIFY(reports()->isEnabled());
+        QVERIFY(reports()->isVisible());
         MainSessionHooks().ShowLogoutDialog = [&](int mode) {
             SessionEmployeeId = 1003;
             return mode;
         };
         act("S_ZX")->trigger();
         QCOMPARE(SessionEmployeeId, 1003);
-        QVERIFY(!reports->isEnabled());
-        QVERIFY(!reports->isVisible());
+        QVERIFY(!reports() || !reports()->isVisible());
         // Back to a user who holds it: offered again, once.
         MainSessionHooks().ShowLogoutDialog = [&](int mode) {
             SessionEmployeeId = 1002;
@@ -879,7 +878,9 @@ private Q_SLOTS:
         };
         act("S_ZX")->trigger();
         QCOMPARE(SessionEmployeeId, 1002);
-        QVERIFY(reports->isEnabled());
+        QVERIFY(reports());
+        QVERIFY(reports()->isEnabled());
+        QVERIFY(reports()->isVisible());
         QCOMPARE(main->findChildren<QAction *>(QStringLiteral("mnuIntegratedReports")).size(), 1);
     }
 

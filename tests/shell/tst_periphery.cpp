@@ -360,16 +360,23 @@ private Q_SLOTS:
             helpItems << a->text();
         QVERIFY(helpItems.contains(QStringLiteral("消息查询")));
         QVERIFY(helpItems.contains(QStringLiteral("系统换肤")));
-        QMenu *pub = nullptr;
-        for (QAction *top : main->MMenu->actions())
-            if (top->text() == QStringLiteral("公共模块"))
-                pub = top->menu();
+        // Each session start builds the menu after its own user's rights.
+        auto publicMenu = [this] {
+            QMenu *menu = nullptr;
+            for (QAction *top : main->MMenu->actions())
+                if (top->text() == QStringLiteral("公共模块"))
+                    menu = top->menu();
+            return menu;
+        };
+        QMenu *pub = publicMenu();
         QVERIFY(pub);
         // The public menu stands before the window and help menus.
         const QList<QAction *> tops = main->MMenu->actions();
         QCOMPARE(tops.at(tops.size() - 3)->menu(), pub);
         // A second session start finds the items again instead of adding them twice.
         main->BuildModuleMenu(main->Actions());
+        pub = publicMenu();
+        QVERIFY(pub);
         int switches = 0;
         for (QAction *a : pub->actions())
             switches += a->text() == QStringLiteral("正式库与查询库相互切换") ? 1 : 0;
@@ -388,6 +395,9 @@ private Q_SLOTS:
         // An employee without the public right cannot use it.
         SessionEmployeeId = 1002;
         main->BuildModuleMenu(main->Actions());
+        pub = publicMenu();
+        QVERIFY(pub);
+        QVERIFY(!pub->menuAction()->isVisible());
         for (QAction *a : pub->actions())
             if (!a->isSeparator())
                 QVERIFY(!a->isEnabled());
