@@ -244,12 +244,12 @@ private Q_SLOTS:
         // the export writes the range's moments as every export writes a date
         QVERIFY2(exportedLines(screen.get())
                      .contains(QStringLiteral("部门:") + SessionDeptName +
-                               QStringLiteral("    结转范围:起始至2025.01.31 08:00:00")),
+                               QStringLiteral("    结转范围:起始至2025.02.01 08:00:00")),
                  qPrintable(exportedLines(screen.get()).join(QLatin1Char('\n'))));
         screen->ECMB_JZRQ->setCurrentIndex(0);
         QVERIFY2(exportedLines(screen.get())
                      .contains(QStringLiteral("部门:") + SessionDeptName +
-                               QStringLiteral("    结转范围:2025.01.31 08:00:00至2025.03.01 08:00:00")),
+                               QStringLiteral("    结转范围:2025.02.01 08:00:00至2025.03.01 08:00:00")),
                  qPrintable(exportedLines(screen.get()).join(QLatin1Char('\n'))));
         screen->ECMB_JZRQ->setCurrentIndex(1);
 
