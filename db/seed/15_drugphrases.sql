@@ -1,7 +1,10 @@
 -- Drug and herb words whose pinyin initials a general phrase list gets wrong:
 -- the initials a pharmacist types for them.  参 as a herb reads shen, in the
 -- herb's own name and where it opens a patent medicine's name (参麦注射液
--- SMZSY); 重 in 重酒石酸 reads chong.
+-- SMZSY); 重 in 重酒石酸 reads chong.  蛤 reads ge in the shell herbs (黛蛤散
+-- DGS; 蛤蟆 keeps ha) and 术 zhu in the formulas that name the herb (枳术丸
+-- ZZW; 手术 keeps shu): each only as a whole word, since a single character
+-- here would take its reading into every other word that holds it.
 INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('人参', 'RS'),
  ('党参', 'DS'),
@@ -50,4 +53,10 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('参梅', 'SM'),
  ('参藿', 'SH'),
  ('参须', 'SX'),
- ('重酒石酸', 'CJSS');
+ ('重酒石酸', 'CJSS'),
+ ('黛蛤', 'DG'),
+ ('海蛤', 'HG'),
+ ('蛤壳', 'GK'),
+ ('蛤粉', 'GF'),
+ ('枳术', 'ZZ'),
+ ('苓桂术甘', 'LGZG');

@@ -65,6 +65,11 @@ int shownDecimals(const QString &text)
 
 } // namespace
 
+bool IsNumberValue(const QVariant &value)
+{
+    return isNumberType(value.typeId());
+}
+
 QString DecimalsFormat(int decimals)
 {
     if (decimals < 0 || decimals > MostDecimals)

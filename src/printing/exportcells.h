@@ -34,6 +34,9 @@ struct ExportCell {
     QString format; // the workbook number format for it; empty: general
 };
 
+// A value the workbook holds as a number: an integer or a double, not its text.
+bool IsNumberValue(const QVariant &value);
+
 // One value of the column: a number variant is a number; a text (as a screen or page shows
 // it) is a number only in a number column and only when it is a plain decimal number, so
 // a label in a totals row or a code with leading zeros is kept as written.

@@ -98,6 +98,19 @@ ExportColumn exportColumnOf(const YkGrid &grid, int column)
     return kind;
 }
 
+// What a cell holds in the workbook: the text the grid shows, or the number itself where a
+// column of texts holds a number in that row (a total row's count of rows under a name).
+QVariant exportValueOf(const YkGrid &grid, int row, int column, const ExportColumn &kind)
+{
+    const QString text = grid.cellText(row, column).trimmed();
+    const YkGridColumn &c = grid.column(column);
+    const int f = grid.fieldIndexOf(column);
+    if (kind.number || f < 0 || !c.PickList.isEmpty() || c.Checkboxes)
+        return text;
+    const QVariant value = grid.dataSet()->Value(row, f);
+    return IsNumberValue(value) ? value : QVariant(text);
+}
+
 QString HeadingText(const YkGrid &grid, int column)
 {
     const QStringList parts = grid.titleParts(column);
@@ -171,7 +184,7 @@ Sheet BuildGridSheet(const YkGrid &grid, const GridPrintTexts &texts, int *headi
             SheetStyle s = cell;
             // Numbers stand to the right, as the grid shows them.
             s.hAlign = IsNumericText(text) ? SheetHAlign::Right : SheetHAlign::Left;
-            WriteExportCell(sheet, row, c, text, kinds.at(c), s);
+            WriteExportCell(sheet, row, c, exportValueOf(grid, r, shown.at(c), kinds.at(c)), kinds.at(c), s);
         }
         sheet.SetRowHeight(row, 15);
     }

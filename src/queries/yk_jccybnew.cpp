@@ -1,5 +1,6 @@
 #include "queries/yk_jccybnew.h"
 
+#include "foundation/dateedits.h"
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
 #include "foundation/gridroutines.h"
@@ -82,6 +83,12 @@ QString ComputedColumns()
     return cols.join(QLatin1Char(','));
 }
 
+// A carry-forward moment as the exports write one: "2025.03.01 08:00:00".
+QString ExportedMoment(const QString &date, const QString &time)
+{
+    return YMDToDisplay(date.trimmed()) + QLatin1Char(' ') + time.trimmed();
+}
+
 const QString MomentText =
     QStringLiteral("SUBSTR(j.JZRQ00,1,4)||'-'||SUBSTR(j.JZRQ00,5,2)||'-'||SUBSTR(j.JZRQ00,7,2)||' '||"
                    "j.JZSJ00 AS JZRQSJ");
@@ -115,9 +122,10 @@ TfrmYK_JCCYBnew::TfrmYK_JCCYBnew(QWidget *parent)
     connect(edited, &QAction::triggered, this, [this] { RunHandler([this] { OutputEditedRow(); }); });
     connect(detail, &QAction::triggered, this, [this] { TbtnOutputClick(); });
 
-    StartDate = new QDateEdit(this);
-    StartDate->setObjectName(QStringLiteral("StartDate"));
+    // A month is typed as any date is ("2026.12", "202612"), its year as well as its month.
+    StartDate = NewDateEdit(this, QStringLiteral("StartDate"));
     StartDate->setDisplayFormat(QStringLiteral("yyyy.MM"));
+    FitDateEditWidth(StartDate);
     QLabel *pickerCaption = AddCondition(QStringLiteral("月份"), StartDate, 1);
     LabJZRQ = new QLabel(this);
     LabJZRQ->setObjectName(QStringLiteral("LabJZRQ"));
@@ -342,9 +350,20 @@ void TfrmYK_JCCYBnew::showRange()
         Label4->setText(QStringLiteral("结转范围"));
         return;
     }
+    Label4->setText(rangeText(s, false));
+}
+
+// "结转范围:" and the range of the moment S: the moments as stored ("2025030108:00:00"),
+// or for an export in the date form of the other exports.
+QString TfrmYK_JCCYBnew::rangeText(const QString &s, bool exported) const
+{
+    const auto shown = [exported](const QString &moment) {
+        return exported ? ExportedMoment(moment.left(8), moment.mid(8)) : moment;
+    };
     const QString previous = previousMoment(s);
-    Label4->setText(previous == QLatin1String("0") ? QStringLiteral("结转范围:起始至") + s
-                                                   : QStringLiteral("结转范围:") + previous + QStringLiteral("至") + s);
+    return previous == QLatin1String("0")
+               ? QStringLiteral("结转范围:起始至") + shown(s)
+               : QStringLiteral("结转范围:") + shown(previous) + QStringLiteral("至") + shown(s);
 }
 
 QString TfrmYK_JCCYBnew::previousMoment(const QString &moment) const
@@ -471,11 +490,13 @@ void TfrmYK_JCCYBnew::BtnRefreshClick()
         TfrmQueryFrame::BtnRefreshClick();
         if (byTime() && ECMB_JZRQ->currentText().trimmed().isEmpty())
             Query->Close();
+        // A month never carried has no rows: the label says so rather than leave an empty
+        // report unexplained.
         if (!byTime())
             LabJZRQ->setText(Query->RecordCount() > 0
                                  ? Query->Value(0, QStringLiteral("JZRQ00")).toString().trimmed() + QLatin1Char(' ') +
                                        Query->Value(0, QStringLiteral("JZSJ00")).toString().trimmed()
-                                 : QString());
+                                 : QStringLiteral("[%1]月无结转信息").arg(PickedMonth()));
     } catch (const DbError &e) {
         ShowMessageBox(AppCaption, e.message(), 3);
     }
@@ -585,13 +606,16 @@ void TfrmYK_JCCYBnew::BtnPrintClick()
     PreviewGridPrint(DBGridEh1, texts);
 }
 
-// What an export covers: the store and the month (by time, the carry-forward's range).
+// What an export covers: the store and the month with its carry-forward moment (by time,
+// the carry-forward's range), the moments in the date form of every other export.
 QString TfrmYK_JCCYBnew::OutputCondition() const
 {
     const QString month = PickedMonth();
-    const QString period = byTime() ? Label4->text()
+    const QString period = byTime() ? rangeText(ECMB_JZRQ->currentText().trimmed(), true)
                                     : QStringLiteral("月份:") + month.left(4) + QLatin1Char('.') + month.mid(4) +
-                                          QStringLiteral("    结转日期:") + LabJZRQ->text();
+                                          QStringLiteral("    结转日期:") +
+                                          ExportedMoment(Query->Value(0, QStringLiteral("JZRQ00")).toString(),
+                                                         Query->Value(0, QStringLiteral("JZSJ00")).toString());
     return QStringLiteral("部门:") + SessionDeptName + QStringLiteral("    ") + period;
 }
 

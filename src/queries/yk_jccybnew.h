@@ -52,6 +52,7 @@ private:
     void fillMoments();
     void showRange();
     QString previousMoment(const QString &moment) const;
+    QString rangeText(const QString &moment, bool exported) const;
     void cancelMonth();
     void cancelMoment();
     void closeEdit();

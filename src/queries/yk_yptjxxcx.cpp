@@ -23,11 +23,12 @@
 
 namespace {
 
-// A moment of the period as printed: the date, then the time, apart (the statement
-// compares them run together).
+// A moment of the period as printed and exported: the date in the form of every other
+// list's condition line, then the time, apart (the statement compares them run together).
 QString shownMoment(const QueryPeriod &p, bool start)
 {
-    return start ? p.StartDate + QLatin1Char(' ') + p.StartTime : p.EndDate + QLatin1Char(' ') + p.EndTime;
+    return start ? YMDToDisplay(p.StartDate) + QLatin1Char(' ') + p.StartTime
+                 : YMDToDisplay(p.EndDate) + QLatin1Char(' ') + p.EndTime;
 }
 
 struct PriceInfoColumn {

@@ -37,7 +37,7 @@ const TenderColumn MainColumns[] = {
 };
 
 const TenderColumn ExportColumns[] = {
-    {"ZBXH00", QStringLiteral("中标序号"), 70},  {"ZBQ000", QStringLiteral("中标期"), 80},
+    {"ZBXH00", QStringLiteral("中标序号"), 70},  {"C_ZBQ", QStringLiteral("中标期"), 80},
     {"YPTYM0", QStringLiteral("药品名称"), 150}, {"YPMC00", QStringLiteral("商品名"), 150},
     {"YPGG00", QStringLiteral("规格"), 90},      {"JXMC00", QStringLiteral("剂型"), 60},
     {"JZDW00", QStringLiteral("单位"), 40},      {"SLSL00", QStringLiteral("数量"), 70},
@@ -148,6 +148,13 @@ TfrmYK_ZBRKTJ::TfrmYK_ZBRKTJ(QWidget *parent)
 
     QueryExport = new YkQuery(this);
     QueryExport->setObjectName(QStringLiteral("QueryExport"));
+    // The tender period's column holds the total row's count of rows as a number, so that
+    // the spreadsheet takes it as one; the statement can give that column only texts.
+    QueryExport->AddCalcField(QStringLiteral("C_ZBQ"), FieldKind::String);
+    QueryExport->OnCalcFields = [](YkQuery &q, int row) {
+        const QVariant count = q.Value(row, QStringLiteral("PZS000"));
+        q.SetCalcValue(row, QStringLiteral("C_ZBQ"), count.isNull() ? q.Value(row, QStringLiteral("ZBQ000")) : count);
+    };
     DBGridEh2 = new YkGrid(this);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setDataSet(QueryExport);
@@ -244,12 +251,13 @@ void TfrmYK_ZBRKTJ::openExportList(const QueryPeriod &period)
         QStringLiteral("GROUP BY ZBXH00,ZBQ000,YPTYM0,YPMC00,YPGG00,JXMC00,JZDW00,GJDJ00,SLDJ00,SCCJZW,GHDWMC");
     // The groups are read once; the total row counts and sums them.
     QVariantList params;
-    QStringList sql = {QStringLiteral("WITH g AS (SELECT ") + columns + QStringLiteral(",' ' AS BZ0000")};
+    QStringList sql = {QStringLiteral("WITH g AS (SELECT ") + columns +
+                       QStringLiteral(",' ' AS BZ0000,NULL::bigint AS PZS000")};
     sql << conditions(period, false, params) << grouping + QStringLiteral(")");
-    // The total row: the number of rows in the tender period's column.
+    // The total row: the number of rows, shown in the tender period's column.
     sql << QStringLiteral("SELECT * FROM (SELECT * FROM g")
-        << QStringLiteral("UNION ALL SELECT '合计',count(1)::text,' ','','','','',sum(SLSL00),NULL,sum(GJJE00),NULL,"
-                          "sum(SLJE00),'','',' ' FROM g")
+        << QStringLiteral("UNION ALL SELECT '合计',NULL,' ','','','','',sum(SLSL00),NULL,sum(GJJE00),NULL,"
+                          "sum(SLJE00),'','',' ',count(1) FROM g")
         << QStringLiteral(") q") << QStringLiteral("ORDER BY ") + ordering();
     QueryExport->Close();
     QueryExport->SQL = sql;

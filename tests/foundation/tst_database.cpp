@@ -364,6 +364,21 @@ private Q_SLOTS:
         QTest::newRow("重楼") << QStringLiteral("重楼") << QStringLiteral("CL");
         QTest::newRow("藏红花") << QStringLiteral("藏红花") << QStringLiteral("ZHH");
         QTest::newRow("蛤蚧") << QStringLiteral("蛤蚧") << QStringLiteral("GJ");
+        // 蛤 reads ge and 术 zhu in the herbs and formulas that hold them; elsewhere
+        // (蛤蟆, 手术) they keep their common readings.
+        QTest::newRow("黛蛤散") << QStringLiteral("黛蛤散") << QStringLiteral("DGS");
+        QTest::newRow("海蛤壳") << QStringLiteral("海蛤壳") << QStringLiteral("HGK");
+        QTest::newRow("蛤粉") << QStringLiteral("蛤粉") << QStringLiteral("GF");
+        QTest::newRow("蛤蚧定喘丸") << QStringLiteral("蛤蚧定喘丸") << QStringLiteral("GJDCW");
+        QTest::newRow("蛤蜊") << QStringLiteral("蛤蜊") << QStringLiteral("GL");
+        QTest::newRow("蛤蟆油") << QStringLiteral("蛤蟆油") << QStringLiteral("HMY");
+        QTest::newRow("枳术丸") << QStringLiteral("枳术丸") << QStringLiteral("ZZW");
+        QTest::newRow("香砂枳术丸") << QStringLiteral("香砂枳术丸") << QStringLiteral("XSZZW");
+        QTest::newRow("苓桂术甘汤") << QStringLiteral("苓桂术甘汤") << QStringLiteral("LGZGT");
+        QTest::newRow("参苓白术散") << QStringLiteral("参苓白术散") << QStringLiteral("SLBZS");
+        QTest::newRow("莪术油") << QStringLiteral("莪术油") << QStringLiteral("EZY");
+        QTest::newRow("手术") << QStringLiteral("手术") << QStringLiteral("SS");
+        QTest::newRow("术后") << QStringLiteral("术后") << QStringLiteral("SH");
         QTest::newRow("阿奇霉素片: equally frequent readings leave it to the characters")
             << QStringLiteral("阿奇霉素片") << QStringLiteral("AQMSP");
         QTest::newRow("参 alone") << QStringLiteral("参") << QStringLiteral("C");

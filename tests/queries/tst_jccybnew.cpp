@@ -124,6 +124,21 @@ class TestJccybNew : public QObject
         return rows;
     }
 
+    // The first cell of every line of the sheet the export hands to the spreadsheet form.
+    QStringList exportedLines(TfrmYK_JCCYBnew *screen)
+    {
+        QStringList lines;
+        SetModalRunner([&lines](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
+                for (int r = 0; r < form->CurrentSheet().RowCount(); ++r)
+                    lines << form->CurrentSheet().Text(r, 0);
+            return int(QDialog::Rejected);
+        });
+        screen->TbtnOutputClick();
+        SetModalRunner({});
+        return lines;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -226,6 +241,17 @@ private Q_SLOTS:
         screen->ECMB_JZRQ->setCurrentIndex(1);
         QCOMPARE(screen->Label4->text(), QStringLiteral("结转范围:起始至2025020108:00:00"));
         QCOMPARE(shown(screen->Query), stored(QStringLiteral("202501"), false));
+        // the export writes the range's moments as every export writes a date
+        QVERIFY2(exportedLines(screen.get())
+                     .contains(QStringLiteral("部门:") + SessionDeptName +
+                               QStringLiteral("    结转范围:起始至2025.02.01 08:00:00")),
+                 qPrintable(exportedLines(screen.get()).join(QLatin1Char('\n'))));
+        screen->ECMB_JZRQ->setCurrentIndex(0);
+        QVERIFY2(exportedLines(screen.get())
+                     .contains(QStringLiteral("部门:") + SessionDeptName +
+                               QStringLiteral("    结转范围:2025.02.01 08:00:00至2025.03.01 08:00:00")),
+                 qPrintable(exportedLines(screen.get()).join(QLatin1Char('\n'))));
+        screen->ECMB_JZRQ->setCurrentIndex(1);
 
         f.prompter->clear();
         f.prompter->answer({true});
@@ -464,7 +490,7 @@ private Q_SLOTS:
         QVERIFY2(seen.contains(QStringLiteral("本月结存")), qPrintable(seen));
         // what the export covers, who made it and when
         QVERIFY2(seen.contains(QStringLiteral("部门:") + SessionDeptName +
-                               QStringLiteral("    月份:2025.02    结转日期:20250301 08:00:00")),
+                               QStringLiteral("    月份:2025.02    结转日期:2025.03.01 08:00:00")),
                  qPrintable(seen));
         QVERIFY2(seen.contains(QStringLiteral("制表人:") + SessionEmployeeName), qPrintable(seen));
         QVERIFY2(seen.contains(QStringLiteral("打印日期:") + ServerDate()), qPrintable(seen));
@@ -473,6 +499,7 @@ private Q_SLOTS:
         seen.clear();
         screen->StartDate->setDate(QDate(2024, 12, 1));
         screen->BtnRefreshClick();
+        QCOMPARE(screen->LabJZRQ->text(), QStringLiteral("[202412]月无结转信息"));
         screen->TbtnOutputClick();
         QCOMPARE(seen, QString());
         SetModalRunner({});

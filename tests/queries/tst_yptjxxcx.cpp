@@ -3,6 +3,7 @@
 // gains from a retail difference of 0.1235 and stocks in part boxes, the pharmacies a
 // change touched, the every-affecting-change switch, the drug look-up of site 13 and
 // its bad input, the kept row, and the printed and exported list.
+#include "../printing/pdfcapture.h"
 #include "filedialogstubs.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -315,8 +316,8 @@ private Q_SLOTS:
         ClickControl(screen.get(), QStringLiteral("BtnSpecialPrint"));
         SetFileDialogs(nullptr);
         QVERIFY2(sheetText.contains(QStringLiteral("第一医院药品调价信息表")), qPrintable(sheetText));
-        QVERIFY2(sheetText.contains(QStringLiteral("调价部门:中心药库            日期:20260301 00:00:00 至 "
-                                                   "20260331 23:59:59      类别:<全部>")),
+        QVERIFY2(sheetText.contains(QStringLiteral("调价部门:中心药库            日期:2026.03.01 00:00:00 至 "
+                                                   "2026.03.31 23:59:59      类别:<全部>")),
                  qPrintable(sheetText));
         const WorkbookSheet sheet = ReadFirstSheet(files.path);
         QString names;
@@ -345,6 +346,20 @@ private Q_SLOTS:
         QVERIFY(countedAsNumber);
         QVERIFY(gains.contains(1.24));
         QVERIFY(gains.contains(-1.25));
+    }
+
+    // The print's head gives the period's dates as the export does.
+    void printCarriesThePeriod()
+    {
+        PdfCapture pdf;
+        PreviewCapture preview;
+        auto screen = open();
+        screen->BtnRefreshClick();
+        ClickControl(screen.get(), QStringLiteral("BtnPrint"));
+        QCOMPARE(pdf.files.size(), 1);
+        const QString text = Squeezed(pdf.lastText());
+        QVERIFY2(text.contains(QStringLiteral("调价部门:中心药库日期:2026.03.0100:00:00至2026.03.3123:59:59")),
+                 qPrintable(text));
     }
 
     void emptyListPrintsNothing()

@@ -286,17 +286,22 @@ private Q_SLOTS:
     void exportListWithItsTotal()
     {
         ParamYK_YYGXH = QStringLiteral("12");
+        // a tender period whose name is all digits
+        db->admin(QStringLiteral("INSERT INTO BM_ZBQZD0 (ZBQNM0, ZBQBH0, ZBQMC0) VALUES (7, '07', '2026')"));
+        db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET ZBQNM0 = 7 WHERE YPNM00 = 1"));
         auto screen = open();
         screen->BtnRefreshClick();
         YkQuery *q = screen->QueryExport;
         QCOMPARE(q->RecordCount(), 5);
         QCOMPARE(q->Value(0, QStringLiteral("ZBXH00")).toString(), QStringLiteral("合计"));
-        QCOMPARE(q->Value(0, QStringLiteral("ZBQ000")).toString(), QStringLiteral("4"));
+        QCOMPARE(q->Value(0, QStringLiteral("C_ZBQ")).toString(), QStringLiteral("4"));
         QCOMPARE(MoneyText(q->Value(0, QStringLiteral("GJJE00")).toDouble()), QStringLiteral("1047.92"));
         QCOMPARE(q->Value(2, QStringLiteral("GJDJ00")).toString(), QStringLiteral("0.5"));
         ClickControl(screen.get(), QStringLiteral("TbtnOutput"));
         const QString sheet = SavedSheet().join('\n');
-        QVERIFY2(sheet.contains(QStringLiteral("合计|4|")), qPrintable(sheet));
+        // the count of rows is a number, the tender periods above it stay texts
+        QVERIFY2(sheet.contains(QStringLiteral("合计|#4.000|")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("|2026|")), qPrintable(sheet));
         QVERIFY2(sheet.contains(QStringLiteral("|#1047.920|")), qPrintable(sheet));
         // the prices are numbers in the spreadsheet
         QVERIFY2(sheet.contains(QStringLiteral("|#0.500|#150.000|#0.580|")), qPrintable(sheet));

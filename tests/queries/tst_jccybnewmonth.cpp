@@ -1,0 +1,139 @@
+// The month box of the monthly in/out/stock report typed into as a person does, on a
+// real display: the screen opened from the main window's menu, Alt+1 to the box, the
+// whole month selected and a month typed over it, Alt+R to refresh. A typed year counts
+// as much as a typed month, and a month that was never carried says so.
+#include "foundation/modal.h"
+#include "foundation/params.h"
+#include "foundation/session.h"
+#include "foundation/sessionstart.h"
+#include "foundation/syslogin.h"
+#include "foundation/ykquery.h"
+#include "queries/yk_jccybnew.h"
+#include "scriptedprompter.h"
+#include "shell/frmmain.h"
+#include "shell/mainhost.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+class TestJccybNewMonth : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+    ScriptedPrompter *prompter = nullptr;
+    TfrmMain *main = nullptr;
+    TMainSessionHooks savedHooks;
+
+    // The store's report rows of a month, written by its carry-forward at the moment.
+    void carried(const QString &month, const QString &date)
+    {
+        db->admin(QStringLiteral("INSERT INTO YK_JXCYB0 (YKBMBH, JZYF00, JZRQ00, JZSJ00, CZYBH0, XH0000, XMBH00,"
+                                 " XMMC00, XYLSJE, XYGJJE, CYLSJE, CYGJJE, ZYLSJE, ZYGJJE, YXLSJE, YXGJJE)"
+                                 " VALUES (24, ?, ?, '08:00:00', 1002, 0, '00', '上月结存', 10.5, 8.25, 0, 0, 0, 0,"
+                                 " 0, 0), (24, ?, ?, '08:00:00', 1002, 5, '99', '本月结存', 12.5, 9.75, 0, 0, 0, 0,"
+                                 " 0, 0)"),
+                  {month, date, month, date});
+    }
+
+    // The report screen as the menu item opens it, in front.
+    TfrmYK_JCCYBnew *openFromMenu()
+    {
+        auto *item = main->findChild<QAction *>(QStringLiteral("J_YPJCCYBB"));
+        if (!item)
+            return nullptr;
+        item->trigger();
+        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
+        return frame ? qobject_cast<TfrmYK_JCCYBnew *>(frame->widget()) : nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb(true);
+        db->connectMain();
+        prompter = new ScriptedPrompter;
+        TerminateRequested = false;
+        SystemCode = QStringLiteral("3");
+        SessionEmployeeId = 0; // holds every module
+        SessionEmployeeName = QStringLiteral("王库管");
+        SessionDeptId = 24;
+        StoreDeptId = 24;
+        SessionDeptName = QStringLiteral("中心药库");
+        DeptHospitalId = QStringLiteral("770001");
+        ParamCache = new Tparameter(SystemCode);
+        savedHooks = MainSessionHooks();
+        MainSessionHooks().ReleaseWorkstation = [] {};
+        MainSessionHooks().ShowLogoutDialog = nullptr;
+        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        carried(QStringLiteral("202612"), QStringLiteral("20270101"));
+        carried(QStringLiteral("202701"), QStringLiteral("20270201"));
+        main = new TfrmMain;
+        main->FormShow();
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        prompter->clear(); // the main window's own notices on showing
+    }
+    void cleanup()
+    {
+        delete main;
+        main = nullptr;
+        SetModalRunner({});
+        MainSessionHooks() = savedHooks;
+        delete ParamCache;
+        ParamCache = nullptr;
+        ResetSystemParamsForTest();
+        delete prompter;
+        delete db;
+        TerminateRequested = false;
+    }
+
+    void typedMonth_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("carriedAt");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("an earlier year") << "2026.12"
+                                         << "202612"
+                                         << "20270101 08:00:00" << 2;
+        QTest::newRow("digits only") << "202612"
+                                     << "202612"
+                                     << "20270101 08:00:00" << 2;
+        QTest::newRow("a month never carried") << "2000.01"
+                                               << "200001"
+                                               << "[200001]月无结转信息" << 0;
+    }
+    void typedMonth()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, month);
+        QFETCH(QString, carriedAt);
+        QFETCH(int, rows);
+        TfrmYK_JCCYBnew *screen = openFromMenu();
+        QVERIFY(screen);
+        QCOMPARE(screen->PickedMonth(), QStringLiteral("202701"));
+        QCOMPARE(screen->LabJZRQ->text(), QStringLiteral("20270201 08:00:00"));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::AltModifier);
+        QTRY_VERIFY(screen->StartDate->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(screen->PickedMonth(), month);
+        // the button clicks itself a moment after its key
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        QTRY_COMPARE(screen->LabJZRQ->text(), carriedAt);
+        QCOMPARE(screen->Query->RecordCount(), rows);
+        QCOMPARE(prompter->texts().join(QLatin1Char(10)), QString());
+    }
+};
+
+QTEST_MAIN(TestJccybNewMonth)
+#include "tst_jccybnewmonth.moc"
