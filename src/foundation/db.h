@@ -36,6 +36,11 @@ private:
 // and the next action opens a new connection.
 inline const QString LostConnectionText = QStringLiteral("与数据库的连接已断开,未提交的数据已撤销,请重新操作.");
 
+// The words of a commit whose answer was lost with the connection when the server could
+// not be asked afterwards what became of it: the user looks before doing it again.
+inline const QString CommitUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,请重新查询确认后再操作.");
+
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
     QString database;
@@ -107,6 +112,11 @@ private:
     // with a transaction open refuses every statement until that transaction is ended,
     // so no later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
+    // Asks the server on a new connection what became of the transaction (number) whose
+    // COMMIT was sent on the lost session (backend) without an answer; returns when it was
+    // committed, throws DbError when it was not (LostConnectionText) or the server cannot
+    // tell (CommitUnknownText, with the number beneath).
+    void settleLostCommit(const QByteArray &number, int backend, const QString &lostWith) const;
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);
