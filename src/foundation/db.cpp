@@ -158,6 +158,11 @@ static DbError driverFailure(const QSqlError &e, bool connectionLost)
     return serverFailure(e.nativeErrorCode().toLatin1(), primaryText(t.isEmpty() ? e.text() : t), connectionLost);
 }
 
+DbError ConnectionFailure(const QSqlError &error)
+{
+    return driverFailure(error, true);
+}
+
 void BindAll(QSqlQuery &q, const QVariantList &params)
 {
     for (const QVariant &v : params) {

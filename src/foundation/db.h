@@ -53,6 +53,11 @@ struct ServerAddress {
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &serverName, const QString &user,
                             const QString &password);
 
+class QSqlError;
+
+// A connection that could not be opened, in the system's words, the server's text beneath.
+DbError ConnectionFailure(const QSqlError &error);
+
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 class RowStream;
