@@ -26,6 +26,7 @@ namespace {
 struct TransactionState {
     int backend = 0;   // the server session whose transaction is open; 0 when none
     bool lost = false; // that session was lost before the transaction was ended
+    QString lostWith;  // the server's or the library's words of that loss
 };
 
 TransactionState &transactionState(const QString &connectionName)
@@ -716,9 +717,16 @@ bool SqlSession::InTransaction() const
     if (transactionState(m_name).lost)
         return true;
     PGconn *c = PgConnectionOf(database());
+    if (c)
+        settle(c);
+    // A BEGIN sent without waiting may be the first to meet a dropped connection: the
+    // transaction it opened is lost, not absent.
+    if (connectionLost(c) && transactionState(m_name).backend != 0) {
+        noteTransaction(c, true);
+        return true;
+    }
     if (!c)
         return false;
-    settle(c);
     const PGTransactionStatusType s = PQtransactionStatus(c);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }
@@ -729,7 +737,10 @@ void SqlSession::noteTransaction(PGconn *c, bool open) const
     if (connectionLost(c)) {
         // The server ended its session and dropped what the transaction held: every
         // statement is refused until the caller ends the transaction.
-        state.lost = state.lost || state.backend != 0 || open;
+        const bool lost = state.lost || state.backend != 0 || open;
+        if (lost && !state.lost && c)
+            state.lostWith = primaryMessage(c, nullptr);
+        state.lost = lost;
         state.backend = 0;
         return;
     }
@@ -764,10 +775,11 @@ void SqlSession::Commit()
     // The server keeps nothing of a transaction whose session it lost, whatever ran since.
     const bool lost = state.lost || connectionLost(c) || (state.backend != 0 && PQbackendPID(c) != state.backend);
     const bool wasOpen = state.lost || state.backend != 0;
+    const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
     state = {};
     if (lost) {
         if (wasOpen || c)
-            throw DbError(LostConnectionText, c ? primaryMessage(c, nullptr) : QString());
+            throw DbError(LostConnectionText, lostEarlier);
         return;
     }
     const PGTransactionStatusType status = PQtransactionStatus(c);
@@ -892,7 +904,7 @@ QSqlDatabase SqlSession::openDatabase() const
 {
     TransactionState &state = transactionState(m_name);
     if (state.lost)
-        throw DbError(LostConnectionText);
+        throw DbError(LostConnectionText, state.lostWith);
     QSqlDatabase db = database();
     PGconn *c = PgConnectionOf(db);
     if (c && !connectionLost(c)) {

@@ -41,6 +41,13 @@ inline const QString LostConnectionText = QStringLiteral("与数据库的连接�
 inline const QString CommitUnknownText =
     QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,请重新查询确认后再操作.");
 
+// The failure is a lost connection (or a commit's answer lost with it), no fault of what
+// was typed: a screen that words its own failures tells this one in these words instead.
+inline bool IsConnectionLoss(const DbError &e)
+{
+    return e.message() == LostConnectionText || e.message() == CommitUnknownText;
+}
+
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
     QString database;
