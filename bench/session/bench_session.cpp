@@ -38,7 +38,8 @@ bool runnerOwn(const QString &t)
     static const QRegularExpression own(
         QStringLiteral(
             "^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT yk_stmt|RELEASE SAVEPOINT yk_stmt|ROLLBACK TO SAVEPOINT yk_stmt|"
-            "SELECT txid_current_if_assigned\\(\\) IS NULL|DEALLOCATE .*|PREPARE qpsqlpstmt_.*)$"),
+            "SELECT txid_current_if_assigned\\(\\) IS NULL|SELECT pg_current_xact_id_if_assigned\\(\\)|DEALLOCATE "
+            ".*|PREPARE qpsqlpstmt_.*)$"),
         QRegularExpression::DotMatchesEverythingOption);
     return own.match(t).hasMatch();
 }

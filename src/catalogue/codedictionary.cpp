@@ -339,7 +339,10 @@ bool TfrmCodeDictionary::applyUpdates()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.report());
+        if (IsConnectionLoss(e))
+            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        else
+            ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.report());
         return false;
     }
     for (const auto &[row, key] : generated)
@@ -395,9 +398,9 @@ void TfrmCodeDictionary::TBtnSaveClick()
         Query1->DeleteRow(n - 1);
     if (m_member.reduced) {
         DBGridEh1->setSelectedIndex(0);
-        if (!applyUpdates())
-            DBGridEh1->setSelectedIndex(1);
-        openList();
+        // A failed save keeps what was typed for another try.
+        if (applyUpdates())
+            openList();
         DBGridEh1->setSelectedIndex(1);
         return;
     }

@@ -26,6 +26,7 @@ namespace {
 struct TransactionState {
     int backend = 0;   // the server session whose transaction is open; 0 when none
     bool lost = false; // that session was lost before the transaction was ended
+    QString lostWith;  // the server's or the library's words of that loss
 };
 
 TransactionState &transactionState(const QString &connectionName)
@@ -158,6 +159,11 @@ static DbError driverFailure(const QSqlError &e, bool connectionLost)
     return serverFailure(e.nativeErrorCode().toLatin1(), primaryText(t.isEmpty() ? e.text() : t), connectionLost);
 }
 
+DbError ConnectionFailure(const QSqlError &error)
+{
+    return driverFailure(error, true);
+}
+
 void BindAll(QSqlQuery &q, const QVariantList &params)
 {
     for (const QVariant &v : params) {
@@ -186,6 +192,15 @@ const char *const ReleaseStatement = "RELEASE SAVEPOINT yk_stmt";
 const char *const UndoStatement = "ROLLBACK TO SAVEPOINT yk_stmt; RELEASE SAVEPOINT yk_stmt";
 // True when the transaction opened for a statement holds no write of it.
 const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NULL";
+// The open transaction's number; NULL while it has written nothing.
+const char *const TransactionNumberQuery = "SELECT pg_current_xact_id_if_assigned()";
+// What became of a transaction ($1, its number).
+const char *const TransactionOutcomeQuery = "SELECT pg_xact_status($1::xid8)";
+// Ends the program's own lost session ($2) while it still holds the transaction $1, and
+// waits up to five seconds for it to be gone.
+const char *const EndLostSessionQuery =
+    "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity"
+    " WHERE pid = $2::int AND backend_xid = ($1::xid8::text::numeric % 4294967296)::text::xid";
 
 // The server's primary message of a failed result, or the connection's when there is none.
 QString primaryMessage(PGconn *c, const PGresult *r)
@@ -702,9 +717,16 @@ bool SqlSession::InTransaction() const
     if (transactionState(m_name).lost)
         return true;
     PGconn *c = PgConnectionOf(database());
+    if (c)
+        settle(c);
+    // A BEGIN sent without waiting may be the first to meet a dropped connection: the
+    // transaction it opened is lost, not absent.
+    if (connectionLost(c) && transactionState(m_name).backend != 0) {
+        noteTransaction(c, true);
+        return true;
+    }
     if (!c)
         return false;
-    settle(c);
     const PGTransactionStatusType s = PQtransactionStatus(c);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR;
 }
@@ -715,7 +737,10 @@ void SqlSession::noteTransaction(PGconn *c, bool open) const
     if (connectionLost(c)) {
         // The server ended its session and dropped what the transaction held: every
         // statement is refused until the caller ends the transaction.
-        state.lost = state.lost || state.backend != 0 || open;
+        const bool lost = state.lost || state.backend != 0 || open;
+        if (lost && !state.lost && c)
+            state.lostWith = primaryMessage(c, nullptr);
+        state.lost = lost;
         state.backend = 0;
         return;
     }
@@ -750,16 +775,45 @@ void SqlSession::Commit()
     // The server keeps nothing of a transaction whose session it lost, whatever ran since.
     const bool lost = state.lost || connectionLost(c) || (state.backend != 0 && PQbackendPID(c) != state.backend);
     const bool wasOpen = state.lost || state.backend != 0;
+    const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
     state = {};
     if (lost) {
         if (wasOpen || c)
-            throw DbError(LostConnectionText, c ? primaryMessage(c, nullptr) : QString());
+            throw DbError(LostConnectionText, lostEarlier);
         return;
     }
     const PGTransactionStatusType status = PQtransactionStatus(c);
     if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR)
         return;
+    // The transaction's number, in case the COMMIT's answer is lost and the server must be
+    // asked what became of it; none when it wrote nothing (or has failed already), and
+    // then there is nothing to keep either way.
+    QByteArray number;
+    bool wroteNothing = false;
+    if (status == PQTRANS_INTRANS) {
+        PGresult *id = PQexec(c, TransactionNumberQuery);
+        const bool asked = succeeded(id);
+        if (asked && !PQgetisnull(id, 0, 0))
+            number = PQgetvalue(id, 0, 0);
+        wroteNothing = asked && number.isEmpty();
+        PQclear(id);
+        if (!asked && connectionLost(c)) // lost before the COMMIT was sent
+            throw DbError(LostConnectionText, primaryMessage(c, nullptr));
+    }
+    const int backend = PQbackendPID(c);
     PGresult *r = PQexec(c, "COMMIT");
+    if (!succeeded(r) && connectionLost(c)) {
+        // The COMMIT went out; whether the server did it before the connection broke only
+        // the server can tell.
+        const QString lostWith = primaryMessage(c, r);
+        PQclear(r);
+        if (wroteNothing)
+            return;           // committed or not, nothing changes
+        if (number.isEmpty()) // a failed transaction, which the server only rolls back
+            throw DbError(LostConnectionText, lostWith);
+        settleLostCommit(number, backend, lostWith);
+        return;
+    }
     // A transaction the server had already failed answers COMMIT with ROLLBACK.
     const bool committed = succeeded(r) && qstrcmp(PQcmdStatus(r), "ROLLBACK") != 0;
     const DbError failure = committed ? DbError(QString())
@@ -768,6 +822,53 @@ void SqlSession::Commit()
     PQclear(r);
     if (!committed)
         throw failure;
+}
+
+void SqlSession::settleLostCommit(const QByteArray &number, int backend, const QString &lostWith) const
+{
+    const auto unknown = [&](const QString &why) {
+        const QString id = QString::fromLatin1(number);
+        return DbError(CommitUnknownText,
+                       QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.\r\n%2\r\n%3")
+                           .arg(id, lostWith, why));
+    };
+    PGconn *c = nullptr;
+    try {
+        c = PgConnectionOf(openDatabase());
+    } catch (const DbError &e) {
+        throw unknown(e.detail().isEmpty() ? e.message() : e.detail());
+    }
+    if (!c)
+        throw unknown(QStringLiteral("数据库未连接"));
+    settle(c);
+    const QByteArray pid = QByteArray::number(backend);
+    const auto ask = [&](const char *sql, int parameters, QByteArray &answer) {
+        const char *values[] = {number.constData(), pid.constData()};
+        PGresult *r = PQexecParams(c, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+        const bool ok = succeeded(r);
+        answer = ok && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
+        const QString failure = ok ? QString() : primaryMessage(c, r);
+        PQclear(r);
+        return failure;
+    };
+    QByteArray outcome;
+    QString failure = ask(TransactionOutcomeQuery, 1, outcome);
+    if (failure.isEmpty() && outcome == "in progress") {
+        // Its session still holds it: the COMMIT has not reached it, or is being done right
+        // now. The program will never send that session another word; ending it settles
+        // the transaction one way or the other (a commit under way is finished first).
+        QByteArray ended;
+        failure = ask(EndLostSessionQuery, 2, ended);
+        if (failure.isEmpty())
+            failure = ask(TransactionOutcomeQuery, 1, outcome);
+    }
+    if (!failure.isEmpty())
+        throw unknown(failure);
+    if (outcome == "committed")
+        return;
+    if (outcome == "aborted")
+        throw DbError(LostConnectionText, lostWith);
+    throw unknown(QString::fromUtf8(outcome.isEmpty() ? QByteArray("NULL") : outcome));
 }
 
 void SqlSession::CommitWithoutWaiting()
@@ -803,7 +904,7 @@ QSqlDatabase SqlSession::openDatabase() const
 {
     TransactionState &state = transactionState(m_name);
     if (state.lost)
-        throw DbError(LostConnectionText);
+        throw DbError(LostConnectionText, state.lostWith);
     QSqlDatabase db = database();
     PGconn *c = PgConnectionOf(db);
     if (c && !connectionLost(c)) {

@@ -36,6 +36,18 @@ private:
 // and the next action opens a new connection.
 inline const QString LostConnectionText = QStringLiteral("与数据库的连接已断开,未提交的数据已撤销,请重新操作.");
 
+// The words of a commit whose answer was lost with the connection when the server could
+// not be asked afterwards what became of it: the user looks before doing it again.
+inline const QString CommitUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,请重新查询确认后再操作.");
+
+// The failure is a lost connection (or a commit's answer lost with it), no fault of what
+// was typed: a screen that words its own failures tells this one in these words instead.
+inline bool IsConnectionLoss(const DbError &e)
+{
+    return e.message() == LostConnectionText || e.message() == CommitUnknownText;
+}
+
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
     QString database;
@@ -47,6 +59,11 @@ struct ServerAddress {
 // Opens (or reopens) a named QPSQL connection. Throws DbError with the server's words on failure.
 QSqlDatabase OpenConnection(const QString &connectionName, const QString &serverName, const QString &user,
                             const QString &password);
+
+class QSqlError;
+
+// A connection that could not be opened, in the system's words, the server's text beneath.
+DbError ConnectionFailure(const QSqlError &error);
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -107,6 +124,11 @@ private:
     // with a transaction open refuses every statement until that transaction is ended,
     // so no later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
+    // Asks the server on a new connection what became of the transaction (number) whose
+    // COMMIT was sent on the lost session (backend) without an answer; returns when it was
+    // committed, throws DbError when it was not (LostConnectionText) or the server cannot
+    // tell (CommitUnknownText, with the number beneath).
+    void settleLostCommit(const QByteArray &number, int backend, const QString &lostWith) const;
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);

@@ -22,7 +22,8 @@ struct SharedState : WorkNotice {
     bool cancelled = false;     // the user gave up: nothing may be committed
     bool committing = false;    // past the point of giving up
     bool done = false;
-    QString failure;
+    QString failure; // in the system's words
+    QString failureDetail;
 
     void Say(const QString &t) override
     {
@@ -32,12 +33,6 @@ struct SharedState : WorkNotice {
     }
 };
 
-QString openFailure(const QSqlDatabase &db)
-{
-    const QString msg = db.lastError().databaseText().trimmed();
-    return msg.isEmpty() ? db.lastError().text() : msg;
-}
-
 // The worker thread: opens the own connection, runs the work in its transaction and
 // commits unless the user gave up meanwhile.
 void runWork(const QString &name, SharedState &s, const std::function<void(SqlSession &, WorkNotice &)> &work)
@@ -46,7 +41,7 @@ void runWork(const QString &name, SharedState &s, const std::function<void(SqlSe
         QSqlDatabase db = QSqlDatabase::cloneDatabase(TfrmDB::HisName, name);
         try {
             if (!db.open())
-                throw DbError(openFailure(db));
+                throw ConnectionFailure(db.lastError());
             {
                 std::lock_guard<std::mutex> l(s.m);
                 s.cancel = PQgetCancel(PgConnectionOf(db));
@@ -70,9 +65,11 @@ void runWork(const QString &name, SharedState &s, const std::function<void(SqlSe
         } catch (const DbError &e) {
             std::lock_guard<std::mutex> l(s.m);
             s.failure = e.message();
+            s.failureDetail = e.detail();
         } catch (const std::exception &e) {
             std::lock_guard<std::mutex> l(s.m);
-            s.failure = QString::fromLocal8Bit(e.what());
+            s.failure = QStringLiteral("系统出错,请稍候再试.");
+            s.failureDetail = QString::fromLocal8Bit(e.what());
         }
         {
             std::lock_guard<std::mutex> l(s.m);
@@ -140,6 +137,6 @@ OwnConnectionOutcome RunOnOwnConnection(const QString &title,
     if (s.cancelled)
         return OwnConnectionOutcome::Cancelled;
     if (!s.failure.isEmpty())
-        throw DbError(s.failure);
+        throw DbError(s.failure, s.failureDetail);
     return OwnConnectionOutcome::Committed;
 }

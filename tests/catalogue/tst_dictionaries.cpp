@@ -6,9 +6,11 @@
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/modal.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
+#include "wireproxy.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -437,6 +439,63 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("BM_YPLB00"), QStringLiteral("LBBH00='2' AND MRJCL0=0.3 AND LBMC00='中草药'")),
                  1);
         QCOMPARE(count(QStringLiteral("BM_YPLB00")), 3);
+    }
+
+    // The connection is lost before a save (the server ended the session, or stopped):
+    // the save says so in the system's words, and what was typed stays on the screen,
+    // to be saved once the server is back.
+    void lostConnectionKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("serverStopped");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("category markup, server session ended") << false << true;
+        QTest::newRow("category markup, server stopped") << true << true;
+        QTest::newRow("new unit, server session ended") << false << false;
+        QTest::newRow("new unit, server stopped") << true << false;
+    }
+    void lostConnectionKeepsWhatWasTyped()
+    {
+        QFETCH(bool, serverStopped);
+        QFETCH(bool, reduced);
+        WireProxy proxy;
+        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        const QString field = reduced ? QStringLiteral("MRJCL0") : QStringLiteral("YPDWMC");
+        const QVariant typed = reduced ? QVariant(0.3) : QVariant(QStringLiteral("安瓿"));
+        const QString saved = reduced ? QStringLiteral("BM_YPLB00 WHERE LBBH00 = '2' AND MRJCL0 = 0.3")
+                                      : QStringLiteral("BM_YPDW00 WHERE YPDWMC = '安瓿'");
+        if (reduced) {
+            show<TfrmYK_YPLBWH>();
+            screen->Query1->SetValue(2, field, typed);
+        } else {
+            show<TfrmYK_DW>();
+            ClickControl(screen, QStringLiteral("TBtnAdd"));
+            screen->Query1->SetValue(screen->Query1->RecNo(), QStringLiteral("YPDWBH"), QStringLiteral("Z9"));
+            typeName(typed.toString());
+        }
+        const int rows = screen->Query1->RecordCount();
+        const int row = screen->Query1->RecNo();
+        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        if (serverStopped) {
+            proxy.setRefusing(true);
+            proxy.cut();
+        } else {
+            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
+        }
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
+        QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));
+        // beneath the words, what the connection was lost with
+        QVERIFY2(!f.prompter->records.last().details.section(QStringLiteral("\r\n"), 1).trimmed().isEmpty(),
+                 qPrintable(f.prompter->records.last().details));
+        QCOMPARE(screen->Query1->RecordCount(), rows);
+        QCOMPARE(screen->Query1->Value(reduced ? 2 : row, field), typed);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM ") + saved).toInt(), 0);
+
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QCOMPARE(f.prompter->texts(), QStringList{});
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM ") + saved).toInt(), 1);
     }
 
     void closingWhileAddingAsks()

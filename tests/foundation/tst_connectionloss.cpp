@@ -8,6 +8,7 @@
 #include "foundation/transaction.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "wireproxy.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -32,6 +33,22 @@ class TestConnectionLoss : public QObject
              db->adminValue(QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}).toInt() > 0;
              ++i)
             QTest::qWait(20);
+    }
+
+    // The main connection through the proxy's network instead of straight to the server.
+    void connectThrough(const WireProxy &proxy)
+    {
+        OpenConnection(TfrmDB::HisName, proxy.serverName(db->name()), TestDb::mainRole(), TestDb::mainPassword());
+    }
+
+    // Sessions of the program that hold a transaction open.
+    int openTransactions()
+    {
+        return db
+            ->adminValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                        " and application_name = 'yk_client' and xact_start is not null"
+                                        " and pid <> pg_backend_pid()"))
+            .toInt();
     }
 
     QString commitShows()
@@ -134,6 +151,67 @@ private Q_SLOTS:
         QCOMPARE(p.records.size(), 1);
         QCOMPARE(p.records[0].text, LostConnectionText);
         QCOMPARE(QueryValue(QStringLiteral("select count(*) from t_probe")), QStringLiteral("0"));
+    }
+
+    // A COMMIT whose answer is lost with the connection: the server is asked on a new
+    // connection what became of the transaction. A kept one is a commit like any other,
+    // one that was not is told as a lost connection, and only when the server cannot be
+    // asked is the outcome called unknown, with the transaction's number beneath.
+    void commitWhoseAnswerWasLost_data()
+    {
+        QTest::addColumn<WireProxy::Loss>("loss");
+        QTest::addColumn<bool>("wrote");
+        QTest::addColumn<bool>("serverGone");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("committed, answer lost")
+            << WireProxy::Loss::Answer << true << false << QStringLiteral("committed") << 1;
+        QTest::newRow("commit never arrived: the open session is ended")
+            << WireProxy::Loss::Request << true << false << LostConnectionText << 0;
+        QTest::newRow("committed, answer lost, server gone since")
+            << WireProxy::Loss::Answer << true << true << CommitUnknownText << 1;
+        QTest::newRow("commit never arrived, server gone since")
+            << WireProxy::Loss::Request << true << true << CommitUnknownText << 0;
+        // nothing written: nothing to keep or to lose, whatever became of it
+        QTest::newRow("read only, answer lost")
+            << WireProxy::Loss::Answer << false << true << QStringLiteral("committed") << 0;
+    }
+    void commitWhoseAnswerWasLost()
+    {
+        QFETCH(WireProxy::Loss, loss);
+        QFETCH(bool, wrote);
+        QFETCH(bool, serverGone);
+        QFETCH(QString, shown);
+        QFETCH(int, kept);
+        WireProxy proxy;
+        connectThrough(proxy);
+        His().StartTransaction();
+        if (wrote)
+            ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("阿莫西林")});
+        QCOMPARE(QueryValue(QStringLiteral("select count(*) from t_probe")), wrote ? QStringLiteral("1") : "0");
+        const QString transaction = QueryValue(QStringLiteral("select pg_current_xact_id_if_assigned()"));
+        proxy.loseNextCommit(loss);
+        proxy.setRefusing(serverGone);
+        QString detail;
+        try {
+            His().Commit();
+            QCOMPARE(QStringLiteral("committed"), shown);
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), shown);
+            detail = e.detail();
+        }
+        QVERIFY(proxy.commitLost());
+        QCOMPARE(rows(), kept);
+        QVERIFY(!His().InTransaction());
+        if (shown == CommitUnknownText)
+            QVERIFY2(detail.contains(transaction), qPrintable(detail));
+        if (serverGone)
+            return;
+        // Nothing of the transaction is left holding its rows, and the next action works.
+        QCOMPARE(openTransactions(), 0);
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {2, QStringLiteral("b")});
+        QCOMPARE(commitShows(), QStringLiteral("committed"));
+        QCOMPARE(rows(), kept + 1);
     }
 
     // The guard of a handler hears of the loss at its commit too.

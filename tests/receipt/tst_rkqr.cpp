@@ -22,6 +22,7 @@
 #include "shell/frmmain.h"
 #include "shell/screenregistry.h"
 #include "tst_rkqr_fixture.h"
+#include "wireproxy.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -170,6 +171,51 @@ private Q_SLOTS:
         QCOMPARE(form->CmbGHDW->Values(), QStringList{});
         QVERIFY(form->QueryYPRKD->IsEmpty());
         QVERIFY(fx.printed->files.isEmpty());
+    }
+
+    // The network loses the answer to the confirmation's COMMIT (the server posted the
+    // stock) or the COMMIT itself (it posted nothing): the screen says what the server did,
+    // and the stock is posted once.
+    void confirmationWhoseCommitAnswerWasLost_data()
+    {
+        QTest::addColumn<WireProxy::Loss>("loss");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept, its answer lost") << WireProxy::Loss::Answer << true;
+        QTest::newRow("the commit lost") << WireProxy::Loss::Request << false;
+    }
+    void confirmationWhoseCommitAnswerWasLost()
+    {
+        QFETCH(WireProxy::Loss, loss);
+        QFETCH(bool, kept);
+        fx.setParam(QStringLiteral("YK_RCKYKSFSH"), QStringLiteral("N"));
+        WireProxy proxy;
+        OpenConnection(TfrmDB::HisName, proxy.serverName(fx.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        const QString note = fx.demoEnteredNote();
+        openScreen();
+        chooseSupplier(10102);
+        proxy.loseNextCommit(loss);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirm->click();
+        QVERIFY(proxy.commitLost());
+        const QString asked = QStringLiteral("该入库单将确认入库,是否继续?");
+        if (kept) {
+            QCOMPARE(fx.prompter->texts(),
+                     (QStringList{asked, QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        } else {
+            QCOMPARE(fx.prompter->texts(), (QStringList{asked, LostConnectionText}));
+            QCOMPARE(fx.storeStock(3), 0.0);
+            // Confirmed again as told, it is posted once.
+            fx.prompter->clear();
+            fx.prompter->answers.clear();
+            fx.prompter->answer({true, false});
+            form->TBtnConfirm->click();
+            QCOMPARE(fx.prompter->texts(),
+                     (QStringList{asked, QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        }
+        QCOMPARE(fx.text(QStringLiteral("SELECT RKZT00 FROM YK_YPRKD0 WHERE RKDH00 = ?"), {note}), QStringLiteral("1"));
+        QCOMPARE(fx.storeStock(3), 40.0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {note}), 3);
+        QVERIFY(form->QueryYPRKD->IsEmpty());
     }
 
     void refusalsChangeNothing_data()

@@ -8,6 +8,7 @@
 #include "printing/printacceptance.h"
 #include "printing/printpreview.h"
 #include "screenfixture.h"
+#include "wireproxy.h"
 #include "wiretrace.h"
 #include "yprkfixture.h"
 
@@ -569,6 +570,49 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         QCOMPARE(f.screen->UMEdtRKDH->text().right(6).toInt(), counter + 1);
         QCOMPARE(allLines(), 10);
+    }
+
+    // The network loses the answer to the save's COMMIT (the server kept the note) or the
+    // COMMIT itself (it did not): the screen goes on as the server did, and a note kept is
+    // never saved a second time.
+    void saveWhoseCommitAnswerWasLost_data()
+    {
+        QTest::addColumn<WireProxy::Loss>("loss");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("kept, its answer lost") << WireProxy::Loss::Answer << true;
+        QTest::newRow("the commit lost") << WireProxy::Loss::Request << false;
+    }
+    void saveWhoseCommitAnswerWasLost()
+    {
+        QFETCH(WireProxy::Loss, loss);
+        QFETCH(bool, kept);
+        WireProxy proxy;
+        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        f.show();
+        twoLineNote();
+        proxy.loseNextCommit(loss);
+        f.screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        if (kept) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(f.screen->EditMode, 0);
+            QCOMPARE(f.screen->UMEdtRKDH->text(), f.db->adminValue(QStringLiteral("SELECT max(RKDH00) FROM YK_YPRKD0"
+                                                                                  " WHERE RKLXBH <> '06'"))
+                                                      .toString());
+        } else {
+            QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
+            QCOMPARE(heads(), 2);
+            // The note is still on the screen as typed: saved again, it is kept once.
+            QCOMPARE(f.screen->EditMode, 1);
+            QCOMPARE(f.lines()->RecordCount(), 2);
+            f.screen->TBtnSaveClick();
+            QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        }
+        QCOMPARE(heads(), 3);
+        QCOMPARE(allLines(), 10);
+        QCOMPARE(f.count(QStringLiteral("YK_YPRKD0"),
+                         QStringLiteral("RKDH00 = '") + f.screen->UMEdtRKDH->text() + QLatin1Char('\'')),
+                 1);
     }
 
     // Another workstation confirms the note while it is open here.
