@@ -339,10 +339,7 @@ bool TfrmCodeDictionary::applyUpdates()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        if (IsConnectionLoss(e))
-            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
-        else
-            ShowErrorDetail(QStringLiteral("错误"), ApplyFailed, e.report());
+        ShowSaveFailure(ApplyFailed, e);
         return false;
     }
     for (const auto &[row, key] : generated)

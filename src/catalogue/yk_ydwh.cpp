@@ -1003,7 +1003,7 @@ bool TfrmYK_YDWH::applyUpdates()
         SaveDrugRows(*QueryYD, context);
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), ApplyFailedText, e.report());
+        ShowSaveFailure(ApplyFailedText, e);
         return false;
     }
     return true;

@@ -282,7 +282,7 @@ bool TfrmYK_YPBMWH::applyAliases(const QString &failure)
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), failure, e.report());
+        ShowSaveFailure(failure, e);
         return false;
     }
     for (int row = 0; row < QueryAlias->RecordCount(); ++row)

@@ -185,6 +185,14 @@ QString ErrorSummary(const QString &msg)
     return msg.mid(pColon, count);
 }
 
+void ShowSaveFailure(const QString &ownWords, const DbError &e)
+{
+    if (IsConnectionLoss(e))
+        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+    else
+        ShowErrorDetail(QStringLiteral("错误"), ownWords, e.report());
+}
+
 void ShowErrorDetail(const QString &caption, const QString &msg, const QString &detail, bool showDetails)
 {
     const QString details = msg + QStringLiteral("\r\n") + detail;

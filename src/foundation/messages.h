@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTime>
 
+class DbError;
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,6 +26,9 @@ void ShowError(const QString &text);
 void ShowInfo(const QString &text);
 void ShowErrorDetail(const QString &caption, const QString &msg, const QString &detail = QString(),
                      bool showDetails = false);
+// A save that failed, under the caption "错误": in the screen's own words with the server's
+// report beneath, or, when the connection was lost, in the words of a lost connection.
+void ShowSaveFailure(const QString &ownWords, const DbError &e);
 // Card-reading errors, reported the way Login.INI [ICK] CWXSFS asks.
 void ShowErrorByMode(const QString &text, const QString &mode);
 void ShowTimedMessage(QWidget *mainForm, const QString &text, const QString &position, int seconds);

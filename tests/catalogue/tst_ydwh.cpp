@@ -6,14 +6,17 @@
 #include "catalogue/yk_cyjlwh.h"
 #include "catalogue/yk_ybylxz.h"
 #include "catalogue/yk_ydwh.h"
+#include "foundation/db.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
+#include "wireproxy.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -296,6 +299,45 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->texts(), QStringList{message});
         QCOMPARE(screen->EditMode, 2);
         QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPGG00='changed'")), 0);
+    }
+
+    // The connection is lost before a save (the server ended the session, or stopped): the
+    // save says so in the system's words, not as a duplicate, and the typed value stays on
+    // the screen, to be saved once the server is back.
+    void lostConnectionKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("serverStopped");
+        QTest::newRow("server session ended") << false;
+        QTest::newRow("server stopped") << true;
+    }
+    void lostConnectionKeepsWhatWasTyped()
+    {
+        QFETCH(bool, serverStopped);
+        WireProxy proxy;
+        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("中成药"));
+        goTo(QStringLiteral("ZC0002"));
+        screen->TBtnEditClick();
+        type(QStringLiteral("YPGG00"), QStringLiteral("0.5g*24粒"));
+        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        if (serverStopped) {
+            proxy.setRefusing(true);
+            proxy.cut();
+        } else {
+            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
+        }
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
+        QCOMPARE(screen->EditMode, 2);
+        QCOMPARE(list()->FieldValue(QStringLiteral("YPGG00")).toString(), QStringLiteral("0.5g*24粒"));
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPGG00='0.5g*24粒'")), 0);
+
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        ClickControl(screen, QStringLiteral("TBtnSave"));
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(count(QStringLiteral("BM_YD0000"), QStringLiteral("YPGG00='0.5g*24粒'")), 1);
     }
 
     // An appended row left empty is dropped; Add needs a category.

@@ -3,10 +3,13 @@
 // and an alias the database refuses is reported with nothing written.
 #include "../requisition/entryfixture.h"
 #include "catalogue/yk_ypbmwh.h"
+#include "foundation/db.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
+#include "wireproxy.h"
 
 #include <QApplication>
 #include <QSqlDatabase>
@@ -116,6 +119,43 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->last(), QStringLiteral("数据出错,可能是别名为通用名."));
         QCOMPARE(screen->EditMode, 1);
         QCOMPARE(aliases(), QStringLiteral("旧名:JM"));
+    }
+
+    // The connection is lost before a save (the server ended the session, or stopped): the
+    // save says so in the system's words, not as a duplicate, and the typed alias stays on
+    // the screen, to be saved once the server is back.
+    void lostConnectionKeepsTheTypedAlias_data()
+    {
+        QTest::addColumn<bool>("serverStopped");
+        QTest::newRow("server session ended") << false;
+        QTest::newRow("server stopped") << true;
+    }
+    void lostConnectionKeepsTheTypedAlias()
+    {
+        QFETCH(bool, serverStopped);
+        WireProxy proxy;
+        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        open();
+        screen->TBtnAddClick();
+        typeAlias(QStringLiteral("安瓿"));
+        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+        if (serverStopped) {
+            proxy.setRefusing(true);
+            proxy.cut();
+        } else {
+            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
+        }
+        screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
+        QCOMPARE(screen->EditMode, 1);
+        QCOMPARE(screen->QueryAlias->FieldValue(QStringLiteral("BMMC00")).toString(), QStringLiteral("安瓿"));
+        QCOMPARE(aliases(), QString());
+
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join('|')));
+        QCOMPARE(aliases(), QStringLiteral("安瓿:AB"));
     }
 
     // An alias another workstation deleted after the list was read: the correction is
