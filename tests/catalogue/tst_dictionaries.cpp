@@ -458,7 +458,7 @@ private Q_SLOTS:
         QFETCH(bool, serverStopped);
         QFETCH(bool, reduced);
         WireProxy proxy;
-        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        ConnectMainThrough(proxy, *f.db);
         const QString field = reduced ? QStringLiteral("MRJCL0") : QStringLiteral("YPDWMC");
         const QVariant typed = reduced ? QVariant(0.3) : QVariant(QStringLiteral("安瓿"));
         const QString saved = reduced ? QStringLiteral("BM_YPLB00 WHERE LBBH00 = '2' AND MRJCL0 = 0.3")
@@ -474,13 +474,7 @@ private Q_SLOTS:
         }
         const int rows = screen->Query1->RecordCount();
         const int row = screen->Query1->RecNo();
-        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
-        if (serverStopped) {
-            proxy.setRefusing(true);
-            proxy.cut();
-        } else {
-            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
-        }
+        QVERIFY(LoseMainConnection(proxy, *f.db, serverStopped));
         ClickControl(screen, QStringLiteral("TBtnSave"));
         QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
         QCOMPARE(f.prompter->records.last().kind, QStringLiteral("error"));

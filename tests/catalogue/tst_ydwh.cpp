@@ -12,7 +12,6 @@
 #include "foundation/inputeditbde.h"
 #include "foundation/modal.h"
 #include "foundation/params.h"
-#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -314,19 +313,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, serverStopped);
         WireProxy proxy;
-        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        ConnectMainThrough(proxy, *f.db);
         show();
         pick(screen->ECmb_YPLB, QStringLiteral("中成药"));
         goTo(QStringLiteral("ZC0002"));
         screen->TBtnEditClick();
         type(QStringLiteral("YPGG00"), QStringLiteral("0.5g*24粒"));
-        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
-        if (serverStopped) {
-            proxy.setRefusing(true);
-            proxy.cut();
-        } else {
-            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
-        }
+        QVERIFY(LoseMainConnection(proxy, *f.db, serverStopped));
         ClickControl(screen, QStringLiteral("TBtnSave"));
         QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
         QCOMPARE(screen->EditMode, 2);

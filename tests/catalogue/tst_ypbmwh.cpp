@@ -5,7 +5,6 @@
 #include "catalogue/yk_ypbmwh.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
-#include "foundation/sqlroutines.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "screenfixture.h"
@@ -134,17 +133,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, serverStopped);
         WireProxy proxy;
-        OpenConnection(TfrmDB::HisName, proxy.serverName(f.db->name()), TestDb::mainRole(), TestDb::mainPassword());
+        ConnectMainThrough(proxy, *f.db);
         open();
         screen->TBtnAddClick();
         typeAlias(QStringLiteral("安瓿"));
-        const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
-        if (serverStopped) {
-            proxy.setRefusing(true);
-            proxy.cut();
-        } else {
-            QVERIFY(f.db->adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
-        }
+        QVERIFY(LoseMainConnection(proxy, *f.db, serverStopped));
         screen->TBtnSaveClick();
         QCOMPARE(f.prompter->texts(), QStringList{LostConnectionText});
         QCOMPARE(screen->EditMode, 1);

@@ -8,6 +8,7 @@
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
 #include "foundation/ykquery.h"
+#include "mainwindowsession.h"
 #include "queries/yk_jccybnew.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
@@ -23,13 +24,9 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-class TestJccybNewMonth : public QObject
+class TestJccybNewMonth : public QObject, MainWindowSession
 {
     Q_OBJECT
-    TestDb *db = nullptr;
-    ScriptedPrompter *prompter = nullptr;
-    TfrmMain *main = nullptr;
-    TMainSessionHooks savedHooks;
 
     // The store's report rows of a month, written by its carry-forward at the moment.
     void carried(const QString &month, const QString &date)
@@ -56,22 +53,8 @@ class TestJccybNewMonth : public QObject
 private Q_SLOTS:
     void init()
     {
-        db = new TestDb(true);
-        db->connectMain();
-        prompter = new ScriptedPrompter;
-        TerminateRequested = false;
-        SystemCode = QStringLiteral("3");
-        SessionEmployeeId = 0; // holds every module
-        SessionEmployeeName = QStringLiteral("王库管");
-        SessionDeptId = 24;
+        startSession(0, QStringLiteral("王库管"));
         StoreDeptId = 24;
-        SessionDeptName = QStringLiteral("中心药库");
-        DeptHospitalId = QStringLiteral("770001");
-        ParamCache = new Tparameter(SystemCode);
-        savedHooks = MainSessionHooks();
-        MainSessionHooks().ReleaseWorkstation = [] {};
-        MainSessionHooks().ShowLogoutDialog = nullptr;
-        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
         carried(QStringLiteral("202612"), QStringLiteral("20270101"));
         carried(QStringLiteral("202701"), QStringLiteral("20270201"));
         main = new TfrmMain;
@@ -81,19 +64,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(main));
         prompter->clear(); // the main window's own notices on showing
     }
-    void cleanup()
-    {
-        delete main;
-        main = nullptr;
-        SetModalRunner({});
-        MainSessionHooks() = savedHooks;
-        delete ParamCache;
-        ParamCache = nullptr;
-        ResetSystemParamsForTest();
-        delete prompter;
-        delete db;
-        TerminateRequested = false;
-    }
+    void cleanup() { endSession(); }
 
     void typedMonth_data()
     {

@@ -70,6 +70,18 @@ class TestLedgerStatistics : public QObject
     TestDb *db = nullptr;
     ScriptedPrompter *prompter = nullptr;
 
+    // The receipt statistics of the ordinary receipts ("01") of March, refreshed.
+    std::unique_ptr<TfrmYK_RKTJ> marchReceipts()
+    {
+        std::unique_ptr<TfrmYK_RKTJ> screen;
+        ShowActiveScreen(screen);
+        screen->StartDate->setDate(QDate(2026, 3, 1));
+        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->ECmbType->SetItemIndex(screen->ECmbType->Values().indexOf(QStringLiteral("01")));
+        screen->BtnRefreshClick();
+        return screen;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -192,12 +204,7 @@ private Q_SLOTS:
                                  " WHERE YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE LBBH00 = '1')"));
         db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, GHDWNM, ZKJE00)"
                                  " VALUES ('RK01', 24, '01', 10101, 10.00)"));
-        std::unique_ptr<TfrmYK_RKTJ> screen;
-        ShowActiveScreen(screen);
-        screen->StartDate->setDate(QDate(2026, 3, 1));
-        screen->EndDate->setDate(QDate(2026, 3, 31));
-        screen->ECmbType->SetItemIndex(screen->ECmbType->Values().indexOf(QStringLiteral("01")));
-        screen->BtnRefreshClick();
+        const std::unique_ptr<TfrmYK_RKTJ> screen = marchReceipts();
         QCOMPARE(prompter->texts(), QStringList());
         QCOMPARE(Lines(screen->Query, true), lines);
         const int last = screen->Query->RecordCount() - 1;
@@ -276,12 +283,7 @@ private Q_SLOTS:
                           .arg(westernLine, patentLine));
             db->admin(QStringLiteral("UPDATE YK_YPMXZ0 SET YPRKPC = 900000 + YPNM00 WHERE DJH000 = 'RK01'"));
         }
-        std::unique_ptr<TfrmYK_RKTJ> screen;
-        ShowActiveScreen(screen);
-        screen->StartDate->setDate(QDate(2026, 3, 1));
-        screen->EndDate->setDate(QDate(2026, 3, 31));
-        screen->ECmbType->SetItemIndex(screen->ECmbType->Values().indexOf(QStringLiteral("01")));
-        screen->BtnRefreshClick();
+        const std::unique_ptr<TfrmYK_RKTJ> screen = marchReceipts();
         QCOMPARE(prompter->texts(), QStringList());
         QCOMPARE(screen->Query->RecordCount(), 3);
         for (int r : {0, 2}) { // RK01's supplier, then the totals row

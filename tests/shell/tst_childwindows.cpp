@@ -8,6 +8,7 @@
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
+#include "mainwindowsession.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "shell/mainhost.h"
@@ -20,13 +21,9 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
-class TestChildWindows : public QObject
+class TestChildWindows : public QObject, MainWindowSession
 {
     Q_OBJECT
-    TestDb *db = nullptr;
-    ScriptedPrompter *prompter = nullptr;
-    TfrmMain *main = nullptr;
-    TMainSessionHooks savedHooks;
 
     bool showMain()
     {
@@ -53,37 +50,10 @@ class TestChildWindows : public QObject
 private Q_SLOTS:
     void init()
     {
-        db = new TestDb(true);
-        db->connectMain();
-        prompter = new ScriptedPrompter;
-        TerminateRequested = false;
-        SystemCode = QStringLiteral("3");
-        SessionEmployeeId = 1001;
-        SessionEmployeeName = QStringLiteral("系统管理员");
-        SessionDeptId = 24;
-        SessionDeptName = QStringLiteral("中心药库");
-        DeptHospitalId = QStringLiteral("770001");
-        ParamCache = new Tparameter(SystemCode);
-        savedHooks = MainSessionHooks();
-        MainSessionHooks().ReleaseWorkstation = [] {};
-        MainSessionHooks().ShowLogoutDialog = nullptr;
-        // A dialog a screen asks on opening is refused: nothing waits for a person.
-        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        startSession(1001, QStringLiteral("系统管理员"));
         main = new TfrmMain;
     }
-    void cleanup()
-    {
-        delete main;
-        main = nullptr;
-        SetModalRunner({});
-        MainSessionHooks() = savedHooks;
-        delete ParamCache;
-        ParamCache = nullptr;
-        ResetSystemParamsForTest();
-        delete prompter;
-        delete db;
-        TerminateRequested = false;
-    }
+    void cleanup() { endSession(); }
 
     // Ctrl+W from wherever opening the last screen left the focus: every child window goes.
     void ctrlWClosesEveryChildWindow_data()

@@ -9,6 +9,7 @@
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/ykquery.h"
+#include "mainwindowsession.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "shell/mainactions.h"
@@ -86,13 +87,9 @@ private:
 
 } // namespace
 
-class TestScreenKeys : public QObject
+class TestScreenKeys : public QObject, MainWindowSession
 {
     Q_OBJECT
-    TestDb *db = nullptr;
-    ScriptedPrompter *prompter = nullptr;
-    TfrmMain *main = nullptr;
-    TMainSessionHooks savedHooks;
 
     bool showMain()
     {
@@ -178,36 +175,10 @@ private Q_SLOTS:
     }
     void init()
     {
-        db = new TestDb(true);
-        db->connectMain();
-        prompter = new ScriptedPrompter;
-        TerminateRequested = false;
-        SystemCode = QStringLiteral("3");
-        SessionEmployeeName = QStringLiteral("系统管理员");
-        SessionDeptId = 24;
-        SessionDeptName = QStringLiteral("中心药库");
-        DeptHospitalId = QStringLiteral("770001");
-        ParamCache = new Tparameter(SystemCode);
-        savedHooks = MainSessionHooks();
-        MainSessionHooks().ReleaseWorkstation = [] {};
-        MainSessionHooks().ShowLogoutDialog = nullptr;
-        // Nothing modal runs: a dialog a screen or a key opens is refused.
-        SetModalRunner([](QDialog *) { return int(QDialog::Rejected); });
+        startSession(0, QStringLiteral("系统管理员"));
         main = new TfrmMain;
     }
-    void cleanup()
-    {
-        delete main;
-        main = nullptr;
-        SetModalRunner({});
-        MainSessionHooks() = savedHooks;
-        delete ParamCache;
-        ParamCache = nullptr;
-        ResetSystemParamsForTest();
-        delete prompter;
-        delete db;
-        TerminateRequested = false;
-    }
+    void cleanup() { endSession(); }
 
     // Every screen of the menu: each underlined key has one button and pressing it with Alt,
     // from where opening left the focus, reaches that button; Alt+X then closes the screen.

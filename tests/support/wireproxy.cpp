@@ -1,5 +1,9 @@
 #include "wireproxy.h"
 
+#include "foundation/db.h"
+#include "foundation/sqlroutines.h"
+#include "testdb.h"
+
 #include <QByteArray>
 #include <QList>
 #include <cerrno>
@@ -239,4 +243,20 @@ void WireProxy::run()
     }
     for (Link &l : links)
         closeLink(l);
+}
+
+void ConnectMainThrough(WireProxy &proxy, TestDb &db)
+{
+    OpenConnection(TfrmDB::HisName, proxy.serverName(db.name()), TestDb::mainRole(), TestDb::mainPassword());
+}
+
+bool LoseMainConnection(WireProxy &proxy, TestDb &db, bool serverStopped)
+{
+    if (serverStopped) {
+        proxy.setRefusing(true);
+        proxy.cut();
+        return true;
+    }
+    const int pid = QueryValue(QStringLiteral("select pg_backend_pid()")).toInt();
+    return db.adminValue(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool();
 }

@@ -63,3 +63,12 @@ private:
 };
 
 Q_DECLARE_METATYPE(WireProxy::Loss)
+
+class TestDb;
+
+// The program's main connection to the test database, opened through the proxy.
+void ConnectMainThrough(WireProxy &proxy, TestDb &db);
+// The main connection lost: the server stopped (every connection cut, new ones refused
+// until setRefusing(false)), or the server ending the session. False when the server
+// could not end it.
+bool LoseMainConnection(WireProxy &proxy, TestDb &db, bool serverStopped);
