@@ -468,7 +468,8 @@ protected:
                         continue;
                     if (!sameGroup(li, parts, k))
                         break;
-                    right = sectionViewportPosition(li) + sectionSize(li) - 1;
+                    const int at = sectionViewportPosition(li);
+                    right = at + sectionSize(li) - 1;
                 }
             }
             const QRect cell(QPoint(left, top), QPoint(right, bottom));

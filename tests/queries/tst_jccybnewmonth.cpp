@@ -39,17 +39,6 @@ class TestJccybNewMonth : public QObject, MainWindowSession
                   {month, date, month, date});
     }
 
-    // The report screen as the menu item opens it, in front.
-    TfrmYK_JCCYBnew *openFromMenu()
-    {
-        auto *item = main->findChild<QAction *>(QStringLiteral("J_YPJCCYBB"));
-        if (!item)
-            return nullptr;
-        item->trigger();
-        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
-        return frame ? qobject_cast<TfrmYK_JCCYBnew *>(frame->widget()) : nullptr;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -88,7 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, month);
         QFETCH(QString, carriedAt);
         QFETCH(int, rows);
-        TfrmYK_JCCYBnew *screen = openFromMenu();
+        auto *screen = qobject_cast<TfrmYK_JCCYBnew *>(openFromMenu(QStringLiteral("J_YPJCCYBB")));
         QVERIFY(screen);
         QCOMPARE(screen->PickedMonth(), QStringLiteral("202701"));
         QCOMPARE(screen->LabJZRQ->text(), QStringLiteral("20270201 08:00:00"));

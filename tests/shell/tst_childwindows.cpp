@@ -33,18 +33,6 @@ class TestChildWindows : public QObject, MainWindowSession
         main->activateWindow();
         return QTest::qWaitForWindowActive(main) && !TerminateRequested;
     }
-    // Opens the screen through its menu action and returns its frame, the active child window.
-    QMdiSubWindow *openFromMenu(const QString &action)
-    {
-        QAction *a = main->Action(action);
-        if (!a || !a->isEnabled())
-            return nullptr;
-        a->trigger();
-        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
-        if (frame)
-            (void)QTest::qWaitForWindowExposed(frame);
-        return frame;
-    }
     QWidget *focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : main; }
 
 private Q_SLOTS:
@@ -100,7 +88,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QVERIFY(showMain());
-        QMdiSubWindow *frame = openFromMenu(action);
+        QVERIFY(openFromMenu(action));
+        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
         QVERIFY(frame);
         QCOMPARE(main->MdiArea->subWindowList().size(), 1);
         QVERIFY(frame->isMaximized());

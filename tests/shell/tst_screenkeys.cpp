@@ -108,66 +108,6 @@ class TestScreenKeys : public QObject, MainWindowSession
         QTest::keyClick(window->windowHandle(), Qt::Key(key), modifiers);
     }
 
-    // The menu path of the main window's action, from the menu bar down.
-    QList<QMenu *> menusOf(QAction *action) const
-    {
-        for (QAction *top : main->MMenu->actions()) {
-            QMenu *menu = top->menu();
-            if (!menu)
-                continue;
-            if (menu->actions().contains(action))
-                return {menu};
-            for (QAction *entry : menu->actions())
-                if (entry->menu() && entry->menu()->actions().contains(action))
-                    return {menu, entry->menu()};
-        }
-        return {};
-    }
-
-    // Opens the screen of the action as a user does: a click on its menu in the menu bar,
-    // the entry (and its sub-menu) chosen with the keyboard, Enter. Returns the screen
-    // the main window then shows, or nullptr.
-    QWidget *openFromMenu(const QString &name)
-    {
-        auto *action = main->findChild<QAction *>(name);
-        if (!action)
-            return nullptr;
-        const QList<QMenu *> path = menusOf(action);
-        const int before = int(main->MdiArea->subWindowList().size());
-        if (path.isEmpty()) {
-            // An action on no menu is started as another screen or its short-cut would.
-            action->trigger();
-            return screenAfterOpening(before);
-        }
-        QMenu *top = path.first();
-        QTest::mouseClick(main->MMenu, Qt::LeftButton, {}, main->MMenu->actionGeometry(top->menuAction()).center());
-        if (!QTest::qWaitFor([top] { return top->isVisible(); }))
-            return nullptr;
-        QMenu *current = top;
-        for (qsizetype i = 1; i < path.size(); ++i) {
-            current->setActiveAction(path.at(i)->menuAction());
-            QTest::keyClick(current, Qt::Key_Right);
-            current = path.at(i);
-            if (!QTest::qWaitFor([current] { return current->isVisible(); }))
-                return nullptr;
-        }
-        current->setActiveAction(action);
-        QTest::keyClick(current, Qt::Key_Return);
-        return screenAfterOpening(before);
-    }
-
-    // The screen the main window shows once the opening is over, or nullptr.
-    QWidget *screenAfterOpening(int before)
-    {
-        (void)QTest::qWaitFor([this, before] { return main->MdiArea->subWindowList().size() > before; }, 2000);
-        // The menu gives the window back to the main window: wait until it is the active one again.
-        (void)QTest::qWaitFor(
-            [this] { return QApplication::activeWindow() == main && !QApplication::activePopupWidget(); });
-        QTest::qWait(50);
-        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
-        return frame ? frame->widget() : nullptr;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
