@@ -24,7 +24,8 @@ CREATE INDEX ix_xt_hzpycz_qz ON XT_HZPYCZ (pg_catalog.substr(CZ0000, 1, 2));
 -- Words of drug and herb names whose reading a general phrase list does not
 -- know (参 is the herb shen in 参麦, 重 reads chong in 重酒石酸).  They come
 -- ahead of XT_HZPYCZ: where one stands, no general phrase reaching into it is
--- taken.  Kept by hand in db/seed.
+-- taken.  A single character is its reading in drug names (纤 X), taken where
+-- no phrase covers it, ahead of XT_HZPYWB.  Kept by hand in db/seed.
 CREATE TABLE XT_YPPYCZ (
     CZ0000 VARCHAR(8) PRIMARY KEY,
     PY0000 VARCHAR(8) NOT NULL

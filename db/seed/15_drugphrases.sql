@@ -4,7 +4,15 @@
 -- SMZSY); 重 in 重酒石酸 reads chong.  蛤 reads ge in the shell herbs (黛蛤散
 -- DGS; 蛤蟆 keeps ha) and 术 zhu in the formulas that name the herb (枳术丸
 -- ZZW; 手术 keeps shu): each only as a whole word, since a single character
--- here would take its reading into every other word that holds it.
+-- here would take its reading into every other word that holds it.  射 reads
+-- ye in the herb 射干 (射干麻黄汤 YGMHT), not where 注射 stands before 干.
+--
+-- A single character is the reading drug names give it where one reading rules
+-- them and no phrase covers it: 纤 xian (纤溶酶 XRM), 蛸 xiao (海螵蛸 HPX), 蛤
+-- ge (文蛤 WG), 咖 ka (氨咖黄敏 AKHM), 燀 chan (燀桃仁 CTR), 茄 qie (荜澄茄
+-- BCQ).  The general phrases still go before it, and the common words that
+-- read it otherwise (蛤蟆 HM, 纤夫 QF, 咖喱 GL, 雪茄 XJ) are listed here to
+-- keep their reading.
 INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('人参', 'RS'),
  ('党参', 'DS'),
@@ -59,4 +67,24 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('蛤壳', 'GK'),
  ('蛤粉', 'GF'),
  ('枳术', 'ZZ'),
- ('苓桂术甘', 'LGZG');
+ ('苓桂术甘', 'LGZG'),
+ ('山参', 'SS'),
+ ('林下参', 'LXS'),
+ ('吉林参', 'JLS'),
+ ('参三七', 'SSQ'),
+ ('射干', 'YG'),
+ ('注射干', 'ZSG'),
+ ('纤', 'X'),
+ ('蛸', 'X'),
+ ('蛤', 'G'),
+ ('咖', 'K'),
+ ('燀', 'C'),
+ ('茄', 'Q'),
+ ('纤夫', 'QF'),
+ ('拉纤', 'LQ'),
+ ('纤绳', 'QS'),
+ ('蛤蟆', 'HM'),
+ ('雪蛤', 'XH'),
+ ('咖喱', 'GL'),
+ ('雪茄', 'XJ'),
+ ('茄克', 'JK');

@@ -10,11 +10,25 @@
 -- Pinyin follows the reading in the word: where a phrase of XT_HZPYCZ starts,
 -- the longest such phrase gives the initials of all its characters (复方丹参
 -- 滴丸 FFDSDW, not FFDCDW), and the text goes on after it.  The drug and herb
--- words of XT_YPPYCZ go before the general phrases (参麦注射液 SMZSY).  Wubi codes
--- follow the shape, so every character gives its own.
+-- words of XT_YPPYCZ go before the general phrases (参麦注射液 SMZSY).  A
+-- character that no phrase covers reads as drug names read it where XT_YPPYCZ
+-- holds it alone (纤 xian: 纤溶酶 XRM), else by its commonest reading.  Wubi
+-- codes follow the shape, so every character gives its own.
 --
 -- Built-ins are schema-qualified so that orafce on the search path cannot
 -- take them over.
+
+-- The initial of one character where no phrase covers it: an ASCII letter or
+-- digit itself, a Han character its reading in drug names, else its own.
+CREATE OR REPLACE FUNCTION SF_YJ_HZPYSM(p_ch text)
+RETURNS text
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+    SELECT CASE WHEN p_ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(p_ch)
+                ELSE COALESCE((SELECT d.PY0000 FROM XT_YPPYCZ d WHERE d.CZ0000 = p_ch),
+                              (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = p_ch))
+           END
+$$;
 
 CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
@@ -46,6 +60,7 @@ BEGIN
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
               JOIN XT_YPPYCZ d ON pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
              WHERE d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
+               AND pg_catalog.length(d.CZ0000) > 1
              ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
     -- The longest general phrase starting at each position: a phrase is probed
     -- only where its first two characters stand.  None is taken where a drug
@@ -73,13 +88,10 @@ BEGIN
                  WHERE g.pos IS NOT NULL) h;
     END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
-    -- Each character's own initial, by the primary key, where no phrase covers it.
-    SELECT pg_catalog.string_agg(x.code, '' ORDER BY x.pos)
+    -- Each character's own initial where no phrase covers it.
+    SELECT pg_catalog.string_agg(SF_YJ_HZPYSM(c.ch), '' ORDER BY c.pos)
       INTO v_out
-      FROM (SELECT c.pos, CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch)
-                               ELSE (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = c.ch)
-                          END AS code
-              FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)) x
+      FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)
      WHERE v_hits = 0;
     IF v_hits = 0 THEN
         RETURN COALESCE(v_out, '');
@@ -93,11 +105,7 @@ BEGIN
             v_out := v_out || v_py[v_k];
             v_i := v_i + v_len[v_k];
         ELSE
-            v_out := v_out || CASE WHEN pg_catalog.substr(p1, v_i, 1) ~ '^[A-Za-z0-9]$'
-                                   THEN pg_catalog.upper(pg_catalog.substr(p1, v_i, 1))
-                                   ELSE COALESCE((SELECT h.PY0000 FROM XT_HZPYWB h
-                                                   WHERE h.HZ0000 = pg_catalog.substr(p1, v_i, 1)), '')
-                              END;
+            v_out := v_out || COALESCE(SF_YJ_HZPYSM(pg_catalog.substr(p1, v_i, 1)), '');
             v_i := v_i + 1;
         END IF;
     END LOOP;
