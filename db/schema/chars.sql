@@ -31,4 +31,4 @@ CREATE TABLE XT_YPPYCZ (
     PY0000 VARCHAR(8) NOT NULL
 );
 
-COMMENT ON TABLE XT_YPPYCZ IS 'Drug and herb words with their pinyin initials, ahead of the general phrases';
+COMMENT ON TABLE XT_YPPYCZ IS 'Drug and herb words with their pinyin initials, ahead of the general phrases; single characters as drug names read them';
