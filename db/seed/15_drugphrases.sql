@@ -1,11 +1,10 @@
 -- Drug and herb words whose pinyin initials a general phrase list gets wrong:
 -- the initials a pharmacist types for them.  参 as a herb reads shen, in the
 -- herb's own name and where it opens a patent medicine's name (参麦注射液
--- SMZSY); 重 in 重酒石酸 reads chong.  蛤 reads ge in the shell herbs (黛蛤散
--- DGS; 蛤蟆 keeps ha) and 术 zhu in the formulas that name the herb (枳术丸
--- ZZW; 手术 keeps shu): each only as a whole word, since a single character
--- here would take its reading into every other word that holds it.  射 reads
--- ye in the herb 射干 (射干麻黄汤 YGMHT), not where 注射 stands before 干.
+-- SMZSY); 重 in 重酒石酸 reads chong; 术 zhu in the formulas that name the herb
+-- (枳术丸 ZZW); 射 ye in the herb 射干 (射干麻黄汤 YGMHT), not where 注射 stands
+-- before 干.  These stay whole words, since their characters read otherwise in
+-- common words (参加, 手术, 注射).
 --
 -- A single character is the reading drug names give it where one reading rules
 -- them and no phrase covers it: 纤 xian (纤溶酶 XRM), 蛸 xiao (海螵蛸 HPX), 蛤
