@@ -49,6 +49,26 @@ CREATE OR REPLACE FUNCTION YK_DB_TIME() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$ SELECT to_char(LOCALTIMESTAMP, 'HH24:MI:SS') $$;
 
+-- The kind of document a ledger row was posted by, named by the document's head
+-- table. DJH000 holds that document's number, but a number alone names no
+-- document: receipt notes ("YKRKDH"), issue documents ("YKYPQLDH") and price
+-- sheets ("YKYPTJDH") all count YYYYMM000001 upward from 1 every month, so the
+-- month's first note, first issue and first sheet share a number. A price change
+-- posts its rows as type "TJ", a stock-take as type "08" under its own serial, a
+-- receipt note ("R") and an issue document ("C") under their own types. Every
+-- statement that goes from a row to its document by number, or from a document
+-- to its rows, asks this too. Plain SQL without a search_path of its own, so that
+-- the planner inlines it into the statements and views that use it.
+CREATE OR REPLACE FUNCTION YK_LEDGER_DOCUMENT(p_jzxz00 text, p_rclxbh text) RETURNS text
+LANGUAGE sql IMMUTABLE
+AS $$
+SELECT CASE WHEN p_rclxbh = 'TJ' THEN 'YK_YPTJ00'
+            WHEN p_rclxbh = '08' THEN 'YK_YPPD00'
+            WHEN p_jzxz00 = 'R' THEN 'YK_YPRKD0'
+            WHEN p_jzxz00 = 'C' THEN 'YK_YPQLD0'
+       END
+$$;
+
 -- The row of each system parameter of XT_XTCS00 that counts, for the client's
 -- session copies (LoadSystemParams reads this view) and for YK_PARAM alike: of
 -- the rows of one name, whatever their hospital or systems, a row with a value
@@ -376,7 +396,9 @@ DECLARE
     v_bal        record;
     v_balance    numeric;
 BEGIN
-    IF EXISTS (SELECT 1 FROM YK_YPMXZ0 WHERE DJH000 = h.RKDH00 AND JZXZ00 = 'R') THEN
+    -- the note's own rows: a price sheet of the same number posts rows "R" too
+    IF EXISTS (SELECT 1 FROM YK_YPMXZ0
+                WHERE DJH000 = h.RKDH00 AND YK_LEDGER_DOCUMENT(JZXZ00, RCLXBH) = 'YK_YPRKD0') THEN
         RAISE EXCEPTION '入库单%已经记账,不能重复记账.', h.RKDH00;
     END IF;
     SELECT RKLXMC INTO v_type_name FROM BM_YKRKLX WHERE RKLXBH = h.RKLXBH;
@@ -786,7 +808,7 @@ BEGIN
            SET SFSH00 = 'Y',
                SHRQ00 = COALESCE(NEW.SHRQ00, YK_DB_DATE()),
                SHSJ00 = COALESCE(NEW.SHSJ00, YK_DB_TIME())
-         WHERE DJH000 = NEW.RKDH00 AND JZXZ00 = 'R' AND SFSH00 = 'N'
+         WHERE DJH000 = NEW.RKDH00 AND YK_LEDGER_DOCUMENT(JZXZ00, RCLXBH) = 'YK_YPRKD0' AND SFSH00 = 'N'
            AND CRBMBH IS DISTINCT FROM 77777;
     END IF;
     RETURN NULL;

@@ -345,15 +345,17 @@ QStringList TfrmLedgerStatistics::BuildStatement(QVariantList &params)
     // to it: each class takes its own lines' discounts where those make up the document's
     // discount, otherwise a share of it by purchase amount, the cents left over going to
     // the class with the largest purchase amount (the first class where nothing was bought).
-    const QString document = QStringLiteral("DJH000,CRBMBH,ZY0000,DJZK00,KHYY00,YHZH00");
-    const QString groups = QStringLiteral("(SELECT DJH000,CRBMBH,") + CutSummary() +
+    // A document is its number and its kind: a price sheet and an issue document may
+    // carry a receipt note's number.
+    const QString document = QStringLiteral("DJH000,RCLXBH,CRBMBH,ZY0000,DJZK00,KHYY00,YHZH00");
+    const QString groups = QStringLiteral("(SELECT DJH000,RCLXBH,CRBMBH,") + CutSummary() +
                            QStringLiteral(" AS ZY0000,LBBH00,COALESCE(ZKJE00,0.00) AS DJZK00,KHYY00,YHZH00,"
                                           "SUM(SLJE00) AS SLJE00,SUM(") +
                            ReceiptPurchaseFigure(PriceDifference::AsParameter) +
                            QStringLiteral(") AS GJJE00,SUM(ROUND(SLSL00*PFDJ00,2)) AS PFJE00,SUM(") +
                            ReceiptPriceDifferenceFigure() +
                            QStringLiteral(") AS CJGJJE,SUM(COALESCE(MXZKJE,0.00)) AS MXZKJE FROM ") + views.receipts +
-                           QLatin1Char(' ') + where + QStringLiteral(" GROUP BY DJH000,CRBMBH,") + CutSummary() +
+                           QLatin1Char(' ') + where + QStringLiteral(" GROUP BY DJH000,RCLXBH,CRBMBH,") + CutSummary() +
                            QStringLiteral(",LBBH00,COALESCE(ZKJE00,0.00),KHYY00,YHZH00) G");
     const QString shares =
         QStringLiteral("(SELECT G.*,SUM(MXZKJE) OVER W AS DJMXZK,"

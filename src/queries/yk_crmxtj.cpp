@@ -591,14 +591,16 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
                          onSide(issueSide, QStringLiteral("r.FCJE00"), "FCJE00") + QLatin1Char(',') +
                          onSide(receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE") +
                          QLatin1Char(',') + onSide(issueSide, IssuePurchaseFigure(), "GJFCJE");
-    // The ledger rows of the store and period as "r" (their values appended).
+    // The ledger rows of the store and period as "r" (their values appended). A price
+    // sheet's rows carry numbers of a receipt note's form: only a note's own rows look
+    // up its lines.
     auto ledgerRows = [&](QStringList &sql) {
         sql << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,"
                               "CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
                               "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
                               "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
                               "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
-                              "CASE WHEN l.JZXZ00='R' THEN ") +
+                              "CASE WHEN YK_LEDGER_DOCUMENT(l.JZXZ00,l.RCLXBH)='YK_YPRKD0' THEN ") +
                    (lookUpLines ? QStringLiteral("(SELECT m.GJJE00 FROM YK_YPRKMX m WHERE m.YPRKPC=l.YPRKPC"
                                                  " AND m.RKDH00=l.DJH000)")
                                 : QStringLiteral("CASE WHEN m.RKDH00=l.DJH000 THEN m.GJJE00 END")) +

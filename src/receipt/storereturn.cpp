@@ -175,9 +175,12 @@ void ConfirmStoreReturn(StoreReturnConfirmation &c, SqlSession &db)
                              params);
     if (head.numRowsAffected() != 1)
         throw NoteStateError(StoreReturnMissingText);
+    // The note's own rows: an issue document or a price sheet of the same month may
+    // carry the same number.
     if (c.auditLedgerNow)
         db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
-                               "SHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS') WHERE DJH000=?"),
+                               "SHSJ00=to_char(LOCALTIMESTAMP,'HH24:MI:SS')"
+                               " WHERE DJH000=? AND YK_LEDGER_DOCUMENT(JZXZ00,RCLXBH)='YK_YPRKD0'"),
                 {number});
 
     // The return audit lists notes waiting in "2" that are not audited yet; a note

@@ -103,7 +103,8 @@ QStringList AuditRequisitions(const QStringList &numbers, int auditor, const Req
     for (const QString &n : audited)
         params << n;
     db.exec(QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00='Y',SHRQ00=?,SHSJ00=?"
-                           " WHERE CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N' AND JZXZ00='C' AND DJH000 IN (") +
+                           " WHERE CRBMBH IS DISTINCT FROM 77777 AND SFSH00='N'"
+                           " AND YK_LEDGER_DOCUMENT(JZXZ00,RCLXBH)='YK_YPQLD0' AND DJH000 IN (") +
                 list + QStringLiteral(")"),
             params);
     return gone;

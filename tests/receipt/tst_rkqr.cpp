@@ -256,6 +256,50 @@ private Q_SLOTS:
         fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = '0' WHERE BMBH00 = 24"));
     }
 
+    // The month's first note and first price sheet share a number: a sheet of the note's
+    // number confirmed first (on a drug of the note, the demo's 50 boxes revalued) leaves
+    // the note to be confirmed as any other, 5.00 off 1 box at 15.30 and 4.5 boxes at 8.50.
+    void confirmsANoteNumberedLikeAConfirmedPriceSheet()
+    {
+        fx.setParam(QStringLiteral("YK_RCKYKSFSH"), QStringLiteral("N"));
+        const QString note = fx.enterReceipt(10101, {{6, 1}, {1, 4.5}});
+        fx.db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET ZKJE00 = 5.00 WHERE RKDH00 = ?"), {note});
+        // the sheets' counter where the notes' stands, as on every 1st of the month
+        fx.db->admin(QStringLiteral("INSERT INTO XT_DJBHJS (DJBHJM, JSQJ00, DQXH00) VALUES ('YKYPTJDH', ?, ?)"
+                                    " ON CONFLICT (DJBHJM, JSQJ00) DO UPDATE SET DQXH00 = EXCLUDED.DQXH00"),
+                     {note.left(6), note.right(6).toInt() - 1});
+        const QString sheet = fx.text(QStringLiteral("SELECT SF_YK_GETLSH('YKYPTJDH')"));
+        QCOMPARE(sheet, note);
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPTJ00 (YPTJPC, YKBMBH, TJRQ00, CZYBH0, SFQR00)"
+                                    " VALUES (?, 24, to_char(LOCALTIMESTAMP, 'YYYYMMDD'), 1002, 'N')"),
+                     {sheet});
+        fx.db->admin(
+            QStringLiteral("INSERT INTO YK_YPTJMX (YPTJPC, YPNM00, YXBMBH, YPMC00, YPGG00, TJDW00, ZHL000,"
+                           " YLSDJ0, XLSDJ0, YPFDJ0, XPFDJ0, SFQR00) SELECT ?, YPNM00, 24, YPMC00, YPGG00,"
+                           " KCDW00, K2J000, LSJ000, 18.15, GJJ000, 15.96, 'N' FROM BM_YD0000 WHERE YPNM00 = 6"),
+            {sheet});
+        fx.db->admin(QStringLiteral("SELECT YK_APPLY_PRICE_CHANGE(?, 1002, 24, false)"), {sheet});
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND RCLXBH = 'TJ'"), {sheet}),
+                 1);
+
+        openScreen();
+        chooseSupplier(10101);
+        QCOMPARE(listedNotes(), QStringList{note});
+        fx.prompter->answer({true, false});
+        form->TBtnConfirm->click();
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该入库单将确认入库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        QCOMPARE(fx.state(note), QStringLiteral("1"));
+        // the note's two lines posted and audited, the sheet's row as it was
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws('/', RCLXBH, SFSH00, GJSLJE), ';' ORDER BY MXZLSH)"
+                                        " FROM YK_YPMXZ0 WHERE DJH000 = ?"),
+                         {note}),
+                 QStringLiteral("TJ/Y/33.00;01/Y/15.30;01/Y/38.25"));
+        // 50 + 1 boxes of drug 6, 4.5 boxes of drug 1 beside the demo's 100
+        QCOMPARE(fx.storeStock(6), 51.0);
+        QCOMPARE(fx.storeStock(1), 104.5);
+    }
+
     void requisitionAndIssueToAPharmacy()
     {
         fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));

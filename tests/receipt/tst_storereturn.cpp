@@ -74,6 +74,33 @@ private slots:
         QCOMPARE(pharmacyUnits(1), 6.0);
     }
 
+    // Issue documents count from 1 every month as receipt notes do: a return audited at
+    // once audits its own ledger row, not those of the issue that carries its number.
+    void auditsOnlyItsOwnLedgerRows()
+    {
+        pharmacyHolds(1, 10);
+        const QString no = enterReturn(Pharmacy, {{1, 2.5}});
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00,"
+                                    " QLZT00, QRRQ00, QRSJ00, QRRBH0) VALUES (?, 24, 32, 1002, '05',"
+                                    " to_char(LOCALTIMESTAMP, 'YYYYMMDD'), '08:00:00', '1',"
+                                    " to_char(LOCALTIMESTAMP, 'YYYYMMDD'), '08:00:00', 1002)"),
+                     {no});
+        fx.db->admin(QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000,"
+                                    " CKSL00, GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
+                                    " SELECT ?, m.YPRKPC, m.YPNM00, m.YPMC00, m.YPGG00, m.RKDW00, m.ZHL000, 1.5,"
+                                    " m.GJDJ00, m.PFDJ00, m.LSDJ00, 'Z' FROM YK_YPRKMX m"
+                                    " JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.RKZT00 = '1'"
+                                    " WHERE m.YPNM00 = 1 ORDER BY m.YPRKPC LIMIT 1"),
+                     {no});
+        StoreReturnConfirmation c = confirmation(no);
+        QCOMPARE(confirm(c), QString());
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(concat_ws('/', JZXZ00, RCLXBH, SFSH00), ';'"
+                                        " ORDER BY MXZLSH) FROM YK_YPMXZ0 WHERE DJH000 = ?"),
+                         {no}),
+                 QStringLiteral("C/05/N;R/06/Y"));
+        QCOMPARE(pharmacyUnits(1), 7.5);
+    }
+
     // A pharmacy that holds too little of a drug for the note (its lines together)
     // refuses the whole confirmation: no state, no store stock, no ledger, no pharmacy change.
     void shortageRefusesWholeConfirmation_data()
