@@ -777,7 +777,7 @@ QString YkGrid::footerText(int footerRow, int column) const
     case YkGridFooter::Value:
         return f.text;
     case YkGridFooter::Count:
-        return QString::number(m_ds ? m_ds->RecordCount() : 0);
+        return QString::number(countedRows());
     case YkGridFooter::Sum: {
         if (!m_ds || !m_ds->Active())
             return QString();
@@ -790,6 +790,17 @@ QString YkGrid::footerText(int footerRow, int column) const
     default:
         return QString();
     }
+}
+
+int YkGrid::countedRows() const
+{
+    const int rows = m_ds ? m_ds->RecordCount() : 0;
+    if (!CountsRow)
+        return rows;
+    int counted = 0;
+    for (int row = 0; row < rows; ++row)
+        counted += CountsRow(row) ? 1 : 0;
+    return counted;
 }
 
 void YkGrid::setFooterValue(int footerRow, int column, const QString &text)

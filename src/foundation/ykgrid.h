@@ -109,6 +109,9 @@ public:
     int footerRowCount() const { return m_footerRows; }
     QString footerText(int footerRow, int column) const;
     void setFooterValue(int footerRow, int column, const QString &text);
+    // The rows a Count footer counts; every row when unset. A statement that closes its
+    // lines with a total row of its own leaves that row out of the count of lines.
+    std::function<bool(int row)> CountsRow;
 
     // Sort marks by title clicks (several with Ctrl when multiSort).
     void setSortMarking(bool on, bool multiSort = true);
@@ -184,6 +187,7 @@ private:
     void headerSectionResized(int logical, int oldSize, int newSize);
     void headerSectionMoved(int logical, int oldVisual, int newVisual);
     int footerHeight() const;
+    int countedRows() const;
     int footerRowHeight() const;
     void placeFooter();
     bool grid_own_key(QKeyEvent *e);

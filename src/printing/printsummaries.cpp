@@ -409,11 +409,13 @@ void PrintPaymentNotice(const QString &ReceiptList, const QString &ReturnList, c
         job.PrintRow({{QString(), 50}, {QStringLiteral(" 年   月    日"), 22}}, false, job.HeadingFont);
         job.PrintRow({{QStringLiteral("财务科：以下药品已采购入库，请予以付款："), 72}}, false, job.HeadingFont);
         if (site10) {
-            // The class and the quoted lists as passed, in one free block.
-            job.PrintRow(
-                {{QStringLiteral("药品类别：") + ClassName + QStringLiteral("  入库单号：") + ReceiptList, 72}}, false,
-                job.HeadingFont);
-            job.PrintRow({{QStringLiteral("退货单号：") + ReturnList, 72}}, false, job.HeadingFont);
+            // The class and the numbers in one free block, plain as everywhere else they print:
+            // the quotes belong to the statement, not to the paper.
+            job.PrintRow({{QStringLiteral("药品类别：") + ClassName + QStringLiteral("  入库单号：") +
+                               receipts.first().toString(),
+                           72}},
+                         false, job.HeadingFont);
+            job.PrintRow({{QStringLiteral("退货单号：") + returns.first().toString(), 72}}, false, job.HeadingFont);
         } else {
             job.PrintRow({{QStringLiteral("药品类别：") + ClassName, 72}}, false, job.HeadingFont);
             job.PrintRow({{QStringLiteral("入库单号：") + numberLines.at(0), 72}}, false, job.HeadingFont);

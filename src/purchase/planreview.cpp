@@ -82,6 +82,12 @@ void TPlanReviewList::buildGrids()
     g->columnsChanged();
     g->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
 
+    // The total row's count of lines is a number in the column of texts it stands in.
+    QueryLines->AddCalcField(QStringLiteral("C_YPGG"), FieldKind::String);
+    QueryLines->OnCalcFields = [](YkQuery &q, int row) {
+        const QVariant count = q.Value(row, QStringLiteral("HJTS00"));
+        q.SetCalcValue(row, QStringLiteral("C_YPGG"), count.isNull() ? q.Value(row, QStringLiteral("YPGG00")) : count);
+    };
     YkGrid *l = GridLines;
     l->setDataSet(QueryLines);
     l->setMultiSelect(true);
@@ -90,7 +96,7 @@ void TPlanReviewList::buildGrids()
         const char *title;
         int width;
     };
-    const C columns[] = {{"YPBM00", "药品编码", 70},  {"YPMC00", "药品名称", 160},     {"YPGG00", "规格", 90},
+    const C columns[] = {{"YPBM00", "药品编码", 70},  {"YPMC00", "药品名称", 160},     {"C_YPGG", "规格", 90},
                          {"YPTYM0", "通用名", 100},   {"CGDW00", "单位", 40},          {"GJDJ00", "购进价", 70},
                          {"JHCGSL", "数量", 60},      {"GJJE00", "购进金额", 80},      {"SCCJZW", "生产厂家", 150},
                          {"GHDWMC", "供货单位", 150}, {"GMP000", "GMP", 30},           {"KCSL00", "库存数量", 70},
@@ -101,7 +107,8 @@ void TPlanReviewList::buildGrids()
     l->setFooterRowCount(1);
     l->column(GridColumnIndex(l, QStringLiteral("YPMC00"))).Footers[0] = {
         YkGridFooter::Text, QStringLiteral("合  计"), {}, {}, {}};
-    l->column(GridColumnIndex(l, QStringLiteral("YPGG00"))).Footers[0].kind = YkGridFooter::Count;
+    l->column(GridColumnIndex(l, QStringLiteral("C_YPGG"))).Footers[0].kind = YkGridFooter::Count;
+    l->CountsRow = [this](int row) { return QueryLines->Value(row, QStringLiteral("HJTS00")).isNull(); };
     l->columnsChanged();
     l->OnGetCellParams = [](YkGrid &grid, int row, int, YkCellParams &p) { GridRowColor(&grid, row, p.background); };
 }
@@ -157,23 +164,26 @@ void TPlanReviewList::LoadLines()
         order = QStringLiteral(" )X ORDER BY GHDWNM,YPBM00,LBBH00,JXBH00,YLBH00");
     else
         order = QStringLiteral(" )X ORDER BY GHDWNM,LBBH00,SXH000,JXBH00,YLBH00");
+    // Figures stay numbers with the decimals of their columns, so that a spreadsheet sums
+    // the export; the total row leaves them empty and counts the lines in 规格 (HJTS00).
     QString sql =
         QStringLiteral(
             "SELECT * FROM (SELECT COALESCE(C.CGMXXH, 1) AS CGMXXH, C.CGJHDH, C.YPMC00, C.YPGG00, C.CGDW00,"
-            " C.JHCGSL::text AS JHCGSL, C.BZ0000, C.GJDJ00::text AS GJDJ00, C.SCCJBH, C.SCCJZW, C.GMP000, D.YPTYM0,"
-            " D.YPBM00, round(C.GJDJ00*C.JHCGSL,2)::text AS GJJE00, COALESCE(C.GHDWNM, 1) AS GHDWNM,"
-            " %1::text AS KCSL00, D.ZBXH00, (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE W.GHDWNM = C.GHDWNM) AS GHDWMC,"
-            " D.KCSX00::text AS KCSX00, D.KCXX00::text AS KCXX00, D.LBBH00, D.YLBH00, D.JXBH00, E.SXH000,"
-            " D.YFZSL0::text AS YFZSL0, D.YPMLBZ, C.YPNM00"
+            " C.JHCGSL, C.BZ0000, C.GJDJ00, C.SCCJBH, C.SCCJZW, C.GMP000, D.YPTYM0,"
+            " D.YPBM00, round(C.GJDJ00*C.JHCGSL,2)::numeric(14,2) AS GJJE00, COALESCE(C.GHDWNM, 1) AS GHDWNM,"
+            " %1::numeric(14,3) AS KCSL00, D.ZBXH00, (SELECT W.GHDWMC FROM BM_YPGHDW W WHERE W.GHDWNM = C.GHDWNM)"
+            " AS GHDWMC, D.KCSX00, D.KCXX00, D.LBBH00, D.YLBH00, D.JXBH00, E.SXH000,"
+            " D.YFZSL0::numeric(14,3) AS YFZSL0, D.YPMLBZ, C.YPNM00, NULL::bigint AS HJTS00"
             " FROM YK_CGJHMX C JOIN VW_YK_YPZKC0 D ON D.YPNM00 = C.YPNM00 AND D.YKBMBH = ?"
             " LEFT JOIN BM_YPJX00 E ON E.LBBH00 = D.LBBH00 AND E.JXBH00 = D.JXBH00 WHERE C.CGJHDH = ?")
             .arg(total ? QStringLiteral("D.KCZSL0") : QStringLiteral("D.KCSL00"));
     QVariantList params{StoreDeptId, CurrentNumber()};
     if (ParamYK_CGJHSHDYNRSFZJHJ == QLatin1String("Y")) {
         sql += QStringLiteral(
-            " UNION ALL SELECT 9999999999999, ' ', '合 计', count(1)::text, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',"
-            " ' ', sum(round(C.GJDJ00*C.JHCGSL,2))::text, 999999999, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 99999,"
-            " ' ', ' ', 0 FROM YK_CGJHMX C WHERE C.CGJHDH = ?");
+            " UNION ALL SELECT 9999999999999, ' ', '合 计', count(1)::text, ' ', NULL::numeric(14,3), ' ',"
+            " NULL::numeric(14,4), ' ', ' ', ' ', ' ', ' ', sum(round(C.GJDJ00*C.JHCGSL,2))::numeric(14,2), 999999999,"
+            " NULL::numeric(14,3), ' ', ' ', NULL::numeric(14,3), NULL::numeric(14,3), ' ', ' ', ' ', 99999,"
+            " NULL::numeric(14,3), ' ', 0, count(1) FROM YK_CGJHMX C WHERE C.CGJHDH = ?");
         params << CurrentNumber();
     }
     QueryLines->SQL = QStringList{sql, order};

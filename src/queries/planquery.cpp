@@ -105,7 +105,7 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
         sql << QStringLiteral("NULL::numeric YFSYL0,");
     }
     sql << QStringLiteral("trim_scale(L.KCSL00) KCSL00,L.ZBXH00,L.ZBQMC0,L.YPTYM0,L.YPBM00,L.YPMLBZ, ")
-        << QStringLiteral(" W.GHDWMC,L.LBBH00,L.YLBH00,L.JXBH00, ") << QStringLiteral("E.SXH000 ");
+        << QStringLiteral(" W.GHDWMC,L.LBBH00,L.YLBH00,L.JXBH00, ") << QStringLiteral("E.SXH000,NULL::bigint HJTS00 ");
     // The supplier's name and the dosage form's sort number are joined on their tables'
     // keys; with the form order, a line without a form is left out.
     sql << QStringLiteral(" FROM L")
@@ -117,7 +117,8 @@ QStringList PlanLinesStatement(const PlanLinesRequest &r, QVariantList &params)
         << QStringLiteral("SELECT 9999999999999,NULL,'合 计',count(1)::text,NULL,NULL,NULL,NULL,NULL,NULL,NULL,"
                           "SUM(S.GJJE00),%1,SUM(S.YFZSL1),SUM(S.YFZSL0),")
                .arg(PlanTotalRowSupplier);
-    sql << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,99999 ")
+    // the count of lines again as a number (HJTS00), for the spreadsheet
+    sql << QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,99999,count(1) ")
         << QStringLiteral(" FROM S) M");
     sql << (r.byLineOrder ? QStringLiteral(" ORDER BY GHDWNM,CGMXXH")
                           : QStringLiteral(" ORDER BY GHDWNM,LBBH00,SXH000,JXBH00,YLBH00"));

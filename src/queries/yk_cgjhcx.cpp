@@ -47,11 +47,11 @@ const GridColumnDef PlanQueryColumns[] = {
     {"BZ0000", "修改记录", 200},
 };
 
-// The lines end with their own total row, which the Value footers leave out.
+// The lines end with their own total row, which the footers leave out.
 const GridColumnDef PlanQueryLineColumns[] = {
     {"YPMC00", "药品名称", 140},
     {"YPBM00", "药品编码", 70},
-    {"YPGG00", "规格", 80, {}, GridColumnDef::Value},
+    {"C_YPGG", "规格", 80, {}, GridColumnDef::Count},
     {"CGDW00", "单位", 40},
     {"GJDJ00", "购进价", 70},
     {"JHCGSL", "计划数量", 70},
@@ -165,7 +165,14 @@ TfrmYK_CGJHCX::TfrmYK_CGJHCX(QWidget *parent)
     // The lines.
     DBGridEh1->setToolTip(QStringLiteral("请双击某种药品查看该药品的详细信息"));
     DBGridEh1->setFooterRowCount(1);
+    // 规格 shows the total row's count of lines as a number, so that it is exported as one.
+    Query->AddCalcField(QStringLiteral("C_YPGG"), FieldKind::String);
+    Query->OnCalcFields = [](YkQuery &q, int row) {
+        const QVariant count = q.Value(row, QStringLiteral("HJTS00"));
+        q.SetCalcValue(row, QStringLiteral("C_YPGG"), count.isNull() ? q.Value(row, QStringLiteral("YPGG00")) : count);
+    };
     AddGridColumns(DBGridEh1, PlanQueryLineColumns);
+    DBGridEh1->CountsRow = [this](int row) { return !IsTotalRow(Query, row); };
     for (const char *hidden : {"JHSYSL", "GMP000"})
         DBGridEh1->column(FindColumnIndex(DBGridEh1, QLatin1String(hidden))).Visible = false;
     DBGridEh1->columnsChanged();
@@ -302,12 +309,10 @@ void TfrmYK_CGJHCX::LoadPlanLines()
 
 void TfrmYK_CGJHCX::setFooters()
 {
-    int lines = 0;
     QList<double> current, earlier;
     for (int row = 0; Query->Active() && row < Query->RecordCount(); ++row) {
         if (IsTotalRow(Query, row))
             continue;
-        ++lines;
         current << Query->Value(row, QStringLiteral("YFZSL0")).toDouble();
         earlier << Query->Value(row, QStringLiteral("YFZSL1")).toDouble();
     }
@@ -317,7 +322,6 @@ void TfrmYK_CGJHCX::setFooters()
             s = s + DecimalOf(v);
         return MoneyText(RoundQuantity(DoubleOf(s)), 3);
     };
-    DBGridEh1->setFooterValue(0, FindColumnIndex(DBGridEh1, QStringLiteral("YPGG00")), QString::number(lines));
     DBGridEh1->setFooterValue(0, FindColumnIndex(DBGridEh1, QStringLiteral("YFZSL0")), sum(current));
     DBGridEh1->setFooterValue(0, FindColumnIndex(DBGridEh1, QStringLiteral("YFZSL1")), sum(earlier));
 }

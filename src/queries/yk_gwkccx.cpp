@@ -159,7 +159,8 @@ void TfrmYK_GWKCCX::TbtnOutputClick()
     if (ResultEmpty())
         return;
     PrintGrid(DBGridEh1,
-              HospitalFullName + MomentDate() + QLatin1Char(' ') + MomentTime() + QStringLiteral("药品过往库存信息"),
+              HospitalFullName + YMDToDisplay(MomentDate()) + QLatin1Char(' ') + MomentTime() +
+                  QStringLiteral("药品过往库存信息"),
               QStringLiteral("部门:") + SessionDeptName + QStringLiteral("   类别:") + ECmb_YPLB->currentText() +
                   QStringLiteral("   药理:") + ECmb_YPYL->currentText() + QStringLiteral("   剂型:") +
                   ECmb_YPJX->currentText() + QString(15, QLatin1Char(' ')),

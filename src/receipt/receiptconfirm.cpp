@@ -56,6 +56,20 @@ void confirmHead(const ReceiptConfirmation &c, SqlSession &db)
     throw DbError(QStringLiteral("入库单%1已确认,不能重复确认.").arg(c.RKDH00));
 }
 
+// A note issued straight on sends the department what it brings in. A line that brings in
+// less than nothing has nothing to send on: its issue would take stock back from the
+// department, which an issue does not do. Such a note is refused, by its first such line,
+// before anything of it is posted.
+void refuseLinesBelowNothing(const ReceiptConfirmation &c, SqlSession &db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT YPMC00, trim_scale(RKSL00) FROM YK_YPRKMX"
+                                         " WHERE RKDH00=? AND RKSL00<0 ORDER BY YPRKPC LIMIT 1"),
+                          {c.RKDH00});
+    if (q.next())
+        throw DbError(QStringLiteral("药品\"%1\"的入库数量为%2,不能发往部门.")
+                          .arg(q.value(0).toString().trimmed(), q.value(1).toString()));
+}
+
 // An issue document of kind "05" copied from the confirmed note, without its lines.
 QString insertIssueHead(const ReceiptConfirmation &c, int destination, SqlSession &db)
 {
@@ -113,6 +127,8 @@ void ConfirmReceipt(ReceiptConfirmation &c, SqlSession &db)
         return;
     }
     lockEnteredHead(c, db);
+    if (c.issueToDepartment)
+        refuseLinesBelowNothing(c, db);
     // Posting the head stamps the lines' current retail price (XXLSDJ) too.
     confirmHead(c, db);
     if (c.makeRequisition)

@@ -95,6 +95,20 @@ private Q_SLOTS:
         QVERIFY2(sheetText().contains(title), qPrintable(sheetText()));
     }
 
+    // Site 10's payment notice names its receipt and return numbers plain, without the
+    // quotes of the list it is given.
+    void theSite10NoticeNamesItsNumbersPlain()
+    {
+        ParamYK_YYGXH = QStringLiteral("10");
+        PrintPaymentNotice(QStringLiteral("'202612000004','202612000011'"), QStringLiteral("'202612000002'"),
+                           QStringLiteral("西药"), QStringLiteral("转账"), QStringLiteral("0"), QString(), QString());
+        ParamYK_YYGXH = QStringLiteral("0");
+        const QString text = sheetText();
+        QVERIFY2(text.contains(QStringLiteral("入库单号：202612000004,202612000011")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("退货单号：202612000002")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('\'')), qPrintable(text));
+    }
+
     // Retail 1000.00 below purchase 1200.50: the difference is -200.50, in capitals with "-".
     void aNegativeDifferenceKeepsItsSign()
     {

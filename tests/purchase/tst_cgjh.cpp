@@ -2,7 +2,9 @@
 // and saved, a plan typed by hand with the checks of its save, and the audit that
 // turns the demo's entered plan into a purchase order.
 #include "../receipt/tst_rkqr_fixture.h"
+#include "filedialogstubs.h"
 #include "foundation/expandcombobox.h"
+#include "foundation/filedialogs.h"
 #include "foundation/frmdisplayinputbde.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
@@ -11,6 +13,7 @@
 #include "foundation/prompter.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "platform/workbook.h"
 #include "printing/gridprint.h"
 #include "purchase/iecombobox.h"
 #include "purchase/planfilterdialog.h"
@@ -30,6 +33,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -494,6 +498,67 @@ private Q_SLOTS:
         screen->UMEdtSLDHKeyDown(Qt::Key_Return, Qt::NoModifier);
         for (int row = 0; row < lines()->RecordCount(); ++row)
             QVERIFY(!marked(row));
+    }
+
+    // The printed plan saved as a workbook keeps its figures as numbers with the decimals
+    // the screen showed (prices 4, quantities and stock 3, amounts 2); the statement's own
+    // total row counts the plan's three lines, and so does the footer under it.
+    void reviewExportKeepsFiguresAsNumbers()
+    {
+        ParamYK_CGJHSHDYNRSFZJHJ = QStringLiteral("Y");
+        f.db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, GHDWNM, JHBZRQ)"
+                                   " VALUES ('209912000001', 24, 'N', 10101, '20991201')"));
+        f.db->admin(
+            QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH, CGMXXH, YPNM00, YPMC00, YPGG00, JHCGSL, GJDJ00,"
+                           " GHDWNM) SELECT '209912000001', v.n, d.YPNM00, d.YPMC00, d.YPGG00, v.q, v.p, 10101"
+                           " FROM (VALUES (99001, 1, 200, 8.5), (99002, 2, 2.5, 0.3333), (99003, 3, 4.167, 12.125))"
+                           " AS v(n, drug, q, p) JOIN BM_YD0000 d ON d.YPNM00 = v.drug"));
+        QTemporaryDir dir;
+        SaveAsDialogs files;
+        files.path = dir.filePath(QStringLiteral("plan.xlsx"));
+        SetFileDialogs(&files);
+        Sheet shown;
+        SetModalRunner([&shown](QDialog *d) {
+            if (auto *w = qobject_cast<TfrmPrintGrid *>(d)) {
+                shown = w->CurrentSheet();
+                w->BtnSaveClick();
+            }
+            return int(QDialog::Rejected);
+        });
+        auto *audit = new TfrmYK_CGJHSH;
+        audit->show();
+        QCOMPARE(audit->CurrentNumber(), QStringLiteral("209912000001"));
+        audit->TBtnPrintClick();
+        SetFileDialogs(nullptr);
+        delete audit;
+        ParamYK_CGJHSHDYNRSFZJHJ = QStringLiteral("N");
+
+        // what the sheet shows, row by row from the first line, and what the workbook holds
+        const WorkbookSheet book = ReadFirstSheet(files.path);
+        int first = -1;
+        for (int r = 0; r < shown.RowCount() && first < 0; ++r)
+            if (shown.Text(r, 0) == QStringLiteral("药品名称"))
+                first = r + 1;
+        QVERIFY(first > 0);
+        const auto row = [&](int r) {
+            QStringList cells;
+            for (int c = 0; c < shown.ColumnCount(); ++c) {
+                const WorkbookCell cell = book.rows.value(r).value(c);
+                cells << (cell.kind == WorkbookCell::Number ? QStringLiteral("#") : QString()) + shown.Text(r, c);
+            }
+            return cells.join(QLatin1Char('|'));
+        };
+        const QStringList expected{
+            QStringLiteral(
+                "阿莫西林胶囊|0.25g*24粒|阿莫西林胶囊||#8.5000|#200.000|#1700.00||澄岭康泰医药有限公司|#100.000|||"
+                "#500.000|#20.000|"),
+            QStringLiteral("头孢呋辛酯片|0.25g*12片|头孢呋辛酯片||#0.3333|#2.500|#0.83||澄岭康泰医药有限公司|#0.000|||"
+                           "#500.000|#20.000|"),
+            QStringLiteral("左氧氟沙星片|0.5g*4片|左氧氟沙星片||#12.1250|#4.167|#50.52||澄岭康泰医药有限公司|#0.000|||"
+                           "#500.000|#20.000|"),
+            QStringLiteral("合 计|#3|||||#1751.35||||||||"), QStringLiteral("合  计|#3|||||||||||||")};
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(row(first + i), expected.at(i));
     }
 
     // A master plan keeps each line's remaining quantity equal to its planned one, and

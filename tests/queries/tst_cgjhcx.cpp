@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(lines->Value(3, QStringLiteral("YFZSL1")).toDouble(), 3.75);
         // the footers count the lines, not the total row
         YkGrid *grid = screen->DBGridEh1;
-        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("YPGG00"))), QStringLiteral("3"));
+        QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("C_YPGG"))), QStringLiteral("3"));
         QCOMPARE(grid->footerText(0, FindColumnIndex(grid, QStringLiteral("YFZSL1"))), QStringLiteral("3.750"));
         QVERIFY(screen->TBtnEdit->isEnabled());
         // another plan's lines follow the current plan
@@ -355,6 +355,43 @@ private Q_SLOTS:
         // the export refreshes the screen afterwards
         QCOMPARE(QueryColumn(screen->QueryYPCKD, QStringLiteral("CGJHDH")), (QStringList{"JH9002", "JH9001"}));
         QCOMPARE(prompter->texts(), QStringList());
+    }
+
+    // The saved export counts the plan's three lines as numbers, in the total row and in
+    // the footer under it, both in 规格.
+    void exportCountsTheLinesAsNumbers()
+    {
+        QTemporaryDir dir;
+        SaveAsDialogs files;
+        files.path = dir.filePath(QStringLiteral("plan.xlsx"));
+        SetFileDialogs(&files);
+        SetModalRunner([](QDialog *d) {
+            if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
+                form->BtnSaveClick();
+            return int(QDialog::Rejected);
+        });
+        auto screen = open();
+        choosePlan(screen.get(), QStringLiteral("JH9001"));
+        ClickControl(screen.get(), QStringLiteral("TBtnOutput"));
+        SetFileDialogs(nullptr);
+        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        int size = -1;
+        QStringList counts;
+        for (const WorkbookRow &row : sheet.rows) {
+            if (size < 0) {
+                for (int c = 0; c < row.size(); ++c)
+                    if (row.at(c).text == QStringLiteral("规格"))
+                        size = c;
+                continue;
+            }
+            const bool total = row.value(0).text == QStringLiteral("合 计");
+            const bool footer = std::any_of(row.begin(), row.end(),
+                                            [](const WorkbookCell &c) { return c.text == QStringLiteral("合 计："); });
+            if (total || footer)
+                counts << QStringLiteral("%1:%2").arg(row.value(size).kind).arg(row.value(size).number);
+        }
+        const QString number = QString::number(WorkbookCell::Number);
+        QCOMPARE(counts, (QStringList{number + QStringLiteral(":3"), number + QStringLiteral(":3")}));
     }
 
     void interfaceFileHasItsLayout()

@@ -305,7 +305,8 @@ private Q_SLOTS:
                     retail = row.at(i + 6).number;
                 }
         }
-        QVERIFY2(all.contains(QStringLiteral("第一医院20300131 23:59:59药品过往库存信息")), qPrintable(all));
+        // the moment's date as every export writes a date
+        QVERIFY2(all.contains(QStringLiteral("第一医院2030.01.31 23:59:59药品过往库存信息")), qPrintable(all));
         QVERIFY2(found, qPrintable(all));
         QCOMPARE(QString::number(retail, 'f', 2), drugRow(screen.get(), 1).value(1));
     }

@@ -342,8 +342,9 @@ private Q_SLOTS:
             QVERIFY2(t.contains(p), qPrintable(p + QStringLiteral(" missing in ") + t));
         for (const QString &p : absent)
             QVERIFY2(!t.contains(p), qPrintable(p + QStringLiteral(" found in ") + t));
+        // site 10 names the note plain, without the quotes of the list it is given
         if (site == QLatin1String("10"))
-            QVERIFY(t.contains(QStringLiteral("入库单号：") + quoted({a})));
+            QVERIFY2(t.contains(QStringLiteral("入库单号：") + a) && !t.contains(QLatin1Char('\'')), qPrintable(t));
     }
 
     // With both parameters set the notice goes to the site's template as one row of texts.

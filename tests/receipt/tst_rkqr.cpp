@@ -342,6 +342,86 @@ private Q_SLOTS:
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP")), 0);
     }
 
+    // A note issued straight on to a department: lines in part boxes (100 tablets in
+    // boxes of 24), halves and one drug in two batches at two prices reach the pharmacy
+    // whole, at their batches' prices, and leave the store as it was. A line of less than
+    // nothing, on any kind of note, refuses the note by its first such line before
+    // anything of it is posted.
+    void sentStraightOnToADepartment_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("lines"); // drug:quantity:price
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("part boxes, halves, two prices")
+            << "01" << QStringList{"1:4.167:8.50", "1:2.5:8.35", "14:0.5:8.80"} << QString();
+        QTest::newRow("a negative half on an ordinary note")
+            << "01" << QStringList{"1:2.5:8.50", "14:-0.5:8.80"}
+            << QStringLiteral("药品\"布洛芬缓释胶囊\"的入库数量为-0.5,不能发往部门.");
+        QTest::newRow("negative lines on an offsetting note")
+            << "10" << QStringList{"1:4.167:8.50", "14:-1.5:8.80", "1:-2:8.35"}
+            << QStringLiteral("药品\"布洛芬缓释胶囊\"的入库数量为-1.5,不能发往部门.");
+    }
+    void sentStraightOnToADepartment()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, refusal);
+        fx.setParam(QStringLiteral("YK_RKQRSFZDCDXZYF"), QStringLiteral("Y"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLMX"));
+        fx.db->admin(QStringLiteral("DELETE FROM YK_YPQLD0"));
+        QList<ReceiptLine> entered;
+        for (const QString &line : lines)
+            entered.append({line.section(':', 0, 0).toInt(), line.section(':', 1, 1).toDouble()});
+        const QString note = fx.enterReceipt(10101, entered, type);
+        for (int i = 0; i < lines.size(); ++i)
+            fx.db->admin(
+                QStringLiteral("UPDATE YK_YPRKMX SET FPGJDJ = ?, YGJDJ0 = ?, GJJE00 = round(RKSL00 * ?, 2)"
+                               " WHERE YPRKPC = (SELECT YPRKPC FROM YK_YPRKMX WHERE RKDH00 = ?"
+                               " ORDER BY YPRKPC OFFSET ? LIMIT 1)"),
+                {lines.at(i).section(':', 2), lines.at(i).section(':', 2), lines.at(i).section(':', 2), note, i});
+        const double store1 = fx.storeStock(1), store14 = fx.storeStock(14);
+        const QString counters = fx.text(QStringLiteral("SELECT string_agg(DJBHJM || DQXH00, ',' ORDER BY DJBHJM)"
+                                                        " FROM XT_DJBHJS"));
+        openScreen();
+        chooseSupplier(10101);
+        QCOMPARE(listedNotes(), QStringList{note});
+        chooseDestination(31);
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(fx.prompter->records.last().kind, QStringLiteral("error"));
+            QCOMPARE(fx.prompter->last(), refusal);
+            QCOMPARE(fx.state(note), QStringLiteral("0"));
+            QCOMPARE(fx.ledgerRows(note), 0);
+            QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLD0")), 0);
+            QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(DJBHJM || DQXH00, ',' ORDER BY DJBHJM)"
+                                            " FROM XT_DJBHJS")),
+                     counters);
+            QCOMPARE(listedNotes(), QStringList{note});
+            return;
+        }
+        QVERIFY(fx.prompter->shown(QStringLiteral("确认成功!")));
+        QCOMPARE(fx.state(note), QStringLiteral("1"));
+        QCOMPARE(fx.text(QStringLiteral("SELECT concat_ws('/', CKQXBH, QLZT00) FROM YK_YPQLD0")),
+                 QStringLiteral("31/1"));
+        // the store keeps what it had; the pharmacy holds every tablet of the note
+        QCOMPARE(fx.storeStock(1), store1);
+        QCOMPARE(fx.storeStock(14), store14);
+        QCOMPARE(fx.number(QStringLiteral("SELECT sum(PCKCSL) FROM YK_YPRKMX WHERE RKDH00 = ?"), {note}), 0.0);
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(YPNM00 || ':' || trim_scale(SJKCSL), ',' ORDER BY YPNM00)"
+                                        " FROM YF_YPKCXX WHERE YFBMBH = 31 AND YPNM00 IN (1, 14)")),
+                 QStringLiteral("1:160.008,14:10"));
+        // the issue takes out at the batches' own prices what the receipt brought in
+        QCOMPARE(fx.text(QStringLiteral("SELECT string_agg(YPRKPC || ':' || trim_scale(GJFCJE), ',' ORDER BY YPRKPC)"
+                                        " FROM YK_YPMXZ0 WHERE JZXZ00 = 'C' AND CRBMBH = 31")),
+                 fx.text(QStringLiteral("SELECT string_agg(YPRKPC || ':' || trim_scale(GJSLJE), ',' ORDER BY YPRKPC)"
+                                        " FROM YK_YPMXZ0 WHERE JZXZ00 = 'R' AND DJH000 = ?"),
+                         {note}));
+        QCOMPARE(fx.number(QStringLiteral("SELECT sum(GJFCJE) FROM YK_YPMXZ0 WHERE JZXZ00 = 'C' AND CRBMBH = 31")),
+                 60.70);
+    }
+
     void aFailingIssueLeavesEverythingAsItWas()
     {
         fx.setParam(QStringLiteral("YK_RKQRSFSCQLD"), QStringLiteral("Y"));
