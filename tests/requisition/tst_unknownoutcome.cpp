@@ -236,6 +236,37 @@ private Q_SLOTS:
         // Saved once more, nothing is left to settle: the next document is a new one.
         QCOMPARE(screen->UnsettledNumber(), QString());
     }
+
+    // A save that lost its connection, or whose outcome is unknown, says so in those words,
+    // whatever the screen guesses for the failures it was written for.
+    void lostConnectionIsNoGuess_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("serverAway");
+        QTest::addColumn<QString>("shown");
+        for (const char *kind : {"requisition", "transfer", "price change", "purchase plan", "master plan"}) {
+            QTest::addRow("%s, connection lost", kind) << QString::fromLatin1(kind) << false << LostConnectionText;
+            QTest::addRow("%s, outcome unknown", kind) << QString::fromLatin1(kind) << true << CommitUnknownText;
+        }
+    }
+    void lostConnectionIsNoGuess()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, serverAway);
+        QFETCH(QString, shown);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(kind);
+        const int before = documents(count);
+        f.prompter->clear();
+        proxy.loseNextCommit(WireProxy::Loss::Request);
+        proxy.setRefusing(serverAway);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        QCOMPARE(f.prompter->texts(), QStringList{shown});
+        QCOMPARE(documents(count), before);
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+    }
 };
 
 QTEST_MAIN(TestUnknownOutcome)
