@@ -391,7 +391,9 @@ bool TfrmYF_YPPD_TMP::SaveDocument()
         t.commit();
     } catch (const DbError &e) {
         SaveFailed(e, QString(), QString::number(TakeNumber()), [this] { showSaved(); });
-        RefreshTake();
+        // Without the server the take cannot be read again: the failure was told once.
+        if (!IsConnectionLoss(e))
+            RefreshTake();
         return false;
     }
     showSaved();

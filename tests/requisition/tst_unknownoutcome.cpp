@@ -8,6 +8,7 @@
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
 #include "pricechange/yk_yptj.h"
@@ -18,6 +19,10 @@
 #include "requisition/yk_dbck.h"
 #include "requisition/yk_ypbsdj.h"
 #include "requisition/yk_ypsrdsr.h"
+#include "requisition/yk_ypthck.h"
+#include "stocktake/stocktake.h"
+#include "stocktake/yf_yppd_tmp.h"
+#include "supplierreturnfixture.h"
 #include "wireproxy.h"
 
 #include <QApplication>
@@ -162,6 +167,43 @@ class TestUnknownOutcome : public QObject
             lines->SetValue(lines->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("12"));
             return QStringLiteral("SELECT count(*) FROM YK_YPCGJH");
         }
+        if (kind == QLatin1String("supplier return")) {
+            auto *s = show(new TfrmYK_YPTHCK);
+            s->TBtnAddClick();
+            EntryFixture::choose(s->IEdtDCBM, QStringLiteral("GHDWNM=?"), {10101});
+            typeCell(s->DBGridEh1, 0, QStringLiteral("FPH000"), QStringLiteral("FP7001"));
+            pickOutgoingDrug(s, 1);
+            EntryFixture::choose(s->IEdtYPMCPC, QStringLiteral("YPRKPC=?"),
+                                 {supplierreturnfixture::demoBatch(*f.db, 1)});
+            s->ApplyBatchPick();
+            typeCell(s->DBGridEh1, 0, QStringLiteral("QLSL00"), QStringLiteral("5"));
+            return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
+        }
+        if (kind == QLatin1String("stock-take")) {
+            {
+                DbTransaction t;
+                StartStockTake(TakeKind::Input, {}, {}, 24, 1002, His());
+                t.commit();
+            }
+            auto *s = show(new TfrmYF_YPPD_TMP);
+            s->FormShow();
+            s->TBtnAddClick();
+            const QStringList &fields = s->IEdtYPMC->QueryOption().FieldList;
+            QStringList columns;
+            for (qsizetype i = 0; i < fields.size(); i += 4)
+                columns << fields.at(i);
+            QSqlQuery q =
+                His().exec(QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')) + QStringLiteral(" FROM ") +
+                           s->IEdtYPMC->QueryOption().TableName + QStringLiteral(" WHERE YKBMBH=24 AND YPNM00=1"));
+            q.next();
+            QStringList values;
+            for (int i = 0; i < columns.size(); ++i)
+                values << q.value(i).toString();
+            s->IEdtYPMC->SelectedValues = values;
+            s->ApplyDrugPick();
+            typeCell(s->DBGridEh1, s->QueryLines->RecNo(), QStringLiteral("SJSL00"), QStringLiteral("12"));
+            return QStringLiteral("SELECT count(*) FROM YK_YPPDMX_TEMP");
+        }
         qFatal("no screen %s", qPrintable(kind));
         return QString();
     }
@@ -197,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<int>("whileAway");
         for (const char *kind : {"receipt", "return to store", "requisition", "transfer", "loss", "price change",
-                                 "purchase plan", "master plan"}) {
+                                 "purchase plan", "master plan", "stock-take", "supplier return"}) {
             QTest::addRow("%s, kept", kind) << QString::fromLatin1(kind) << true << 1;
             QTest::addRow("%s, not kept", kind) << QString::fromLatin1(kind) << false << 1;
             QTest::addRow("%s, kept, back at once", kind) << QString::fromLatin1(kind) << true << 0;
