@@ -5,6 +5,7 @@
 // once it is back, a kept document is shown as saved, one that was not kept is saved.
 #include "../receipt/yprkfixture.h"
 #include "entryfixture.h"
+#include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
@@ -15,6 +16,7 @@
 #include "purchase/yk_cgdjh.h"
 #include "purchase/yk_cgjh.h"
 #include "receipt/yk_yprk.h"
+#include "receipt/yk_yprk_ky.h"
 #include "receipt/yk_yptkrk.h"
 #include "requisition/yk_dbck.h"
 #include "requisition/yk_ypbsdj.h"
@@ -49,6 +51,24 @@ void handOverDrug(TInputEditBDE *edit, int drug)
     const QStringList &fields = edit->QueryOption().FieldList;
     for (qsizetype i = 0; i < fields.size(); i += 4)
         values << LookupValueText(q.value(fields.at(i))).trimmed();
+    edit->setText(values.first());
+    edit->SelectedValues = values;
+}
+
+// The research project as its look-up hands it over.
+void handOverProject(TInputEditBDE *edit, int project)
+{
+    QStringList fields;
+    const QStringList &list = edit->QueryOption().FieldList;
+    for (qsizetype i = 0; i < list.size(); i += 4)
+        fields << list.at(i);
+    QSqlQuery q = His().exec(QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) +
+                                 QStringLiteral(" FROM VW_KY_XMBMZY WHERE XMID00=?"),
+                             {project});
+    QVERIFY(q.next());
+    QStringList values;
+    for (int i = 0; i < fields.size(); ++i)
+        values << LookupValueText(q.value(i)).trimmed();
     edit->setText(values.first());
     edit->SelectedValues = values;
 }
@@ -167,6 +187,27 @@ class TestUnknownOutcome : public QObject
             lines->SetValue(lines->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("12"));
             return QStringLiteral("SELECT count(*) FROM YK_YPCGJH");
         }
+        if (kind == QLatin1String("research receipt")) {
+            StoreDeptId = 61;
+            auto *s = show(new TfrmYK_YPRK_KY);
+            s->TBtnAddClick();
+            handOverProject(s->IEdtXMBH, 1);
+            s->IEdtXMBHExit();
+            s->EcbGCBZ->SetItemIndex(s->EcbGCBZ->findText(QStringLiteral("原发性高血压")));
+            s->EcbGCBZChange();
+            s->EcmbYPMC->SetItemIndex(s->EcmbYPMC->findText(QStringLiteral("降压片XH101")));
+            s->EcmbYPMCChange();
+            YprkFixture helper;
+            helper.screen = s;
+            helper.chooseSupplier(10101);
+            helper.screen = nullptr;
+            s->EdtBH01->setText(QStringLiteral("001"));
+            s->EdtBH02->setText(QStringLiteral("003"));
+            s->EdtSL00->setText(QStringLiteral("1"));
+            s->EdtPH00->setText(QStringLiteral("XH250301"));
+            s->EdtPH00KeyDown(Qt::Key_Return, Qt::NoModifier);
+            return QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE YKBMBH = 61");
+        }
         if (kind == QLatin1String("supplier return")) {
             auto *s = show(new TfrmYK_YPTHCK);
             s->TBtnAddClick();
@@ -239,7 +280,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<int>("whileAway");
         for (const char *kind : {"receipt", "return to store", "requisition", "transfer", "loss", "price change",
-                                 "purchase plan", "master plan", "stock-take", "supplier return"}) {
+                                 "purchase plan", "master plan", "stock-take", "supplier return", "research receipt"}) {
             QTest::addRow("%s, kept", kind) << QString::fromLatin1(kind) << true << 1;
             QTest::addRow("%s, not kept", kind) << QString::fromLatin1(kind) << false << 1;
             QTest::addRow("%s, kept, back at once", kind) << QString::fromLatin1(kind) << true << 0;
