@@ -138,7 +138,8 @@ bool TfrmDocumentEntry::settleUnsettledSave()
         return true;
     }
     const std::function<void()> kept = std::exchange(m_unsettled, std::nullopt)->kept;
-    kept();
+    if (kept)
+        kept();
     return true;
 }
 
@@ -187,6 +188,9 @@ bool TfrmDocumentEntry::OpenForEditing(const QString &number)
         if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
             return false;
         TBtnCancelClick();
+        // a save whose outcome the server still cannot tell keeps its document on the screen
+        if (EditMode != Browsing)
+            return false;
     }
     if (!OpenByNumber(number))
         return false;

@@ -320,6 +320,41 @@ private Q_SLOTS:
         QCOMPARE(screen->UnsettledNumber(), QString());
     }
 
+    // 取消 on a document whose save has an unknown outcome waits for the server too: a kept
+    // document is shown as saved, one not kept is dropped as any cancelled document.
+    void cancelSettlesFirst_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("kept");
+        for (const char *kind : {"receipt", "transfer"}) {
+            QTest::addRow("%s, kept", kind) << QString::fromLatin1(kind) << true;
+            QTest::addRow("%s, not kept", kind) << QString::fromLatin1(kind) << false;
+        }
+    }
+    void cancelSettlesFirst()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, kept);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(kind);
+        const int before = documents(count);
+        proxy.loseNextCommit(kept ? WireProxy::Loss::Answer : WireProxy::Loss::Request);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        f.prompter->clear();
+        screen->TBtnCancelClick();
+        QCOMPARE(f.prompter->texts(), QStringList{CommitUnknownText});
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        screen->TBtnCancelClick();
+        QCOMPARE(f.prompter->texts(), kept ? QStringList{QStringLiteral("保存成功!")} : QStringList{});
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+        QCOMPARE(documents(count), before + (kept ? 1 : 0));
+        QCOMPARE(screen->UnsettledNumber(), QString());
+    }
+
     // A save that lost its connection, or whose outcome is unknown, says so in those words,
     // whatever the screen guesses for the failures it was written for.
     void lostConnectionIsNoGuess_data()
