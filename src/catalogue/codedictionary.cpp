@@ -442,7 +442,7 @@ void TfrmCodeDictionary::TBtnDeleteClick()
         ShowWarning(e.message());
         openList();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), m_member.deleteError, e.report());
+        ShowSaveFailure(m_member.deleteError, e);
         // The row stays in the table: show the list as it is.
         openList();
     }

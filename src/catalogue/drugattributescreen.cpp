@@ -132,7 +132,7 @@ void TDrugAttributeScreen::TBtnSaveClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("数据出错.*"), e);
         return;
     }
     QueryDrug->CommitUpdates();

@@ -319,7 +319,7 @@ void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString
         MarkPharmacologyParent(parentCode, lb, yl, true, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=0时出错!"), e.report());
+        ShowSaveFailure(QStringLiteral("修改FLAG00=0时出错!"), e, QStringLiteral("警告"));
         return;
     }
     try {
@@ -327,7 +327,7 @@ void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString
         MarkPharmacologyParent(parentCode, lb, yl, false, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("警告"), QStringLiteral("修改FLAG00=1时出错!"), e.report());
+        ShowSaveFailure(QStringLiteral("修改FLAG00=1时出错!"), e, QStringLiteral("警告"));
     }
 }
 
@@ -360,7 +360,7 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message(), e.detail());
+        ShowSaveFailure(QStringLiteral("保存时失败！") + e.message(), e, QStringLiteral("出错"));
         return;
     }
     node->setText(0, name.trimmed());
@@ -408,7 +408,7 @@ void TfrmYK_CJYLWH::TBtnDeleteClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除数据时出错!*"), e.report());
+        ShowSaveFailure(QStringLiteral("删除数据时出错!*"), e);
         return;
     }
     ShowInfo(QStringLiteral("删除成功!"));

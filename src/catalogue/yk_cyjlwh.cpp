@@ -175,7 +175,7 @@ void TfrmYK_CYJLWH::TBtnSaveClick()
         SaveDosageRange(key, range, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存错误.*"), e.report());
+        ShowSaveFailure(QStringLiteral("保存错误.*"), e);
         return;
     }
     ShowInfo(QStringLiteral("保存成功!"));

@@ -83,7 +83,7 @@ void TfrmYK_DGYDWH::TBtnSaveClick()
         InsertDialogDrug(in);
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错"), e.report());
+        ShowSaveFailure(QStringLiteral("数据出错"), e);
         return;
     }
     CategoryText = ECmb_YPLB->currentText();

@@ -121,7 +121,7 @@ void TfrmYK_DGYDXG::TBtnSaveClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错"), e.report());
+        ShowSaveFailure(QStringLiteral("数据出错"), e);
         return;
     }
     ShowInfo(QStringLiteral("修改成功"));

@@ -175,7 +175,7 @@ void TfrmYK_TSSXWH::applyHeld()
         SaveSpecialAttributeEdits(*QueryHeld, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("数据出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("数据出错.*"), e);
         return;
     }
     QueryHeld->CommitUpdates();

@@ -229,7 +229,7 @@ bool TfrmYK_TSYPWH::writeLevels()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("保存数据时出错.*"), e);
         return false;
     }
     QueryDrug->CommitUpdates();

@@ -100,7 +100,7 @@ void TfrmYK_YDWH::TBtnStopClick()
             StopDrug(key);
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("停用出错!*"), e.report());
+        ShowSaveFailure(QStringLiteral("停用出错!*"), e);
         return;
     }
     // The drug leaves this list: come back to its neighbour.

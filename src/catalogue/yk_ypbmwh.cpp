@@ -357,7 +357,7 @@ void TfrmYK_YPBMWH::TBtnDeleteClick()
                         QueryAlias->FieldValue(QStringLiteral("OLD_BMMC00")), His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("删除出错，可能是别名为通用名!*"), e.report());
+        ShowSaveFailure(QStringLiteral("删除出错，可能是别名为通用名!*"), e);
         return;
     }
     const int drugRow = QueryDrug->RecNo();

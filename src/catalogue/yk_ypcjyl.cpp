@@ -251,7 +251,7 @@ void TfrmYK_YPCJYL::TBtnSaveClick()
                                    node->data(0, Qt::UserRole).toString(), drugs, His());
         transaction.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("出错"), QStringLiteral("保存时失败！") + e.message(), e.detail());
+        ShowSaveFailure(QStringLiteral("保存时失败！") + e.message(), e, QStringLiteral("出错"));
         return;
     }
     ShowInfo(QStringLiteral("保存成功!"));

@@ -239,7 +239,7 @@ void TfrmYK_YPMLDR::TBtnSaveClick()
         t.commit();
     } catch (const DbError &e) {
         ProgressBar1->setVisible(false);
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错，可能是转换率关系错误.*"), e.report());
+        ShowSaveFailure(QStringLiteral("保存出错，可能是转换率关系错误.*"), e);
         return;
     }
     ProgressBar1->setValue(100);
@@ -262,7 +262,7 @@ void TfrmYK_YPMLDR::copyColumn(int what, bool checked, const QString &failCaptio
         CopyBufferColumn(CatalogueCopy(what), StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(failCaption, failText, e.report());
+        ShowSaveFailure(failText, e, failCaption);
         return;
     }
     ShowInfo(done);

@@ -161,7 +161,8 @@ static DbError driverFailure(const QSqlError &e, bool connectionLost)
 
 DbError ConnectionFailure(const QSqlError &error)
 {
-    return driverFailure(error, true);
+    const QString t = error.databaseText().trimmed();
+    return DbError(UnreachableDatabaseText, primaryText(t.isEmpty() ? error.text() : t));
 }
 
 void BindAll(QSqlQuery &q, const QVariantList &params)
@@ -811,7 +812,8 @@ void SqlSession::Commit()
             return;           // committed or not, nothing changes
         if (number.isEmpty()) // a failed transaction, which the server only rolls back
             throw DbError(LostConnectionText, lostWith);
-        settleLostCommit(number, backend, lostWith);
+        if (!lostCommitKept(number, backend, lostWith))
+            throw DbError(LostConnectionText, lostWith);
         return;
     }
     // A transaction the server had already failed answers COMMIT with ROLLBACK.
@@ -824,13 +826,18 @@ void SqlSession::Commit()
         throw failure;
 }
 
-void SqlSession::settleLostCommit(const QByteArray &number, int backend, const QString &lostWith) const
+bool SqlSession::SettleCommit(const CommitUnknownError &unknown)
+{
+    return lostCommitKept(unknown.transaction(), unknown.backend(), unknown.lostWith());
+}
+
+bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QString &lostWith) const
 {
     const auto unknown = [&](const QString &why) {
         const QString id = QString::fromLatin1(number);
-        return DbError(CommitUnknownText,
-                       QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.\r\n%2\r\n%3")
-                           .arg(id, lostWith, why));
+        return CommitUnknownError(
+            QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.\r\n%2\r\n%3").arg(id, lostWith, why),
+            number, backend, lostWith);
     };
     PGconn *c = nullptr;
     try {
@@ -865,9 +872,9 @@ void SqlSession::settleLostCommit(const QByteArray &number, int backend, const Q
     if (!failure.isEmpty())
         throw unknown(failure);
     if (outcome == "committed")
-        return;
+        return true;
     if (outcome == "aborted")
-        throw DbError(LostConnectionText, lostWith);
+        return false;
     throw unknown(QString::fromUtf8(outcome.isEmpty() ? QByteArray("NULL") : outcome));
 }
 

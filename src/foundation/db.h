@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 // A failure the user is told about: message() is in the system's words; detail() is
 // the database's own text behind it, shown beneath the words (empty for the program's
@@ -41,12 +42,41 @@ inline const QString LostConnectionText = QStringLiteral("与数据库的连接�
 inline const QString CommitUnknownText =
     QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,请重新查询确认后再操作.");
 
-// The failure is a lost connection (or a commit's answer lost with it), no fault of what
-// was typed: a screen that words its own failures tells this one in these words instead.
+// The words of a connection that could not be opened at all: nothing was lost, the server
+// cannot be reached.
+inline const QString UnreachableDatabaseText = QStringLiteral("无法连接数据库！");
+
+// The failure is a lost connection (or a commit's answer lost with it, or a database that
+// cannot be reached), no fault of what was typed: a screen that words its own failures
+// tells this one in these words instead.
 inline bool IsConnectionLoss(const DbError &e)
 {
-    return e.message() == LostConnectionText || e.message() == CommitUnknownText;
+    return e.message() == LostConnectionText || e.message() == CommitUnknownText ||
+           e.message() == UnreachableDatabaseText;
 }
+
+// A commit whose answer was lost with the connection and whose outcome the server could
+// not tell afterwards (CommitUnknownText): the transaction is not over for the program
+// until the server has said what became of it (SqlSession::SettleCommit).
+class CommitUnknownError : public DbError
+{
+public:
+    CommitUnknownError(const QString &detail, QByteArray transaction, int backend, QString lostWith)
+        : DbError(CommitUnknownText, detail), m_transaction(std::move(transaction)), m_backend(backend),
+          m_lostWith(std::move(lostWith))
+    {}
+    // The transaction's number.
+    const QByteArray &transaction() const { return m_transaction; }
+    // The server session that held it when the connection was lost.
+    int backend() const { return m_backend; }
+    // The words of that loss.
+    const QString &lostWith() const { return m_lostWith; }
+
+private:
+    QByteArray m_transaction;
+    int m_backend = 0;
+    QString m_lostWith;
+};
 
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
@@ -62,7 +92,7 @@ QSqlDatabase OpenConnection(const QString &connectionName, const QString &server
 
 class QSqlError;
 
-// A connection that could not be opened, in the system's words, the server's text beneath.
+// A connection that could not be opened (UnreachableDatabaseText), the server's text beneath.
 DbError ConnectionFailure(const QSqlError &error);
 
 typedef struct pg_conn PGconn;
@@ -100,6 +130,10 @@ public:
     // Sends the COMMIT and returns at once; the connection's next use collects the answer
     // (for a read whose commit keeps the server busy, e.g. storing a held cursor's rows).
     void CommitWithoutWaiting();
+    // Asks the server what became of a commit whose outcome was unknown: true when it was
+    // kept, false when it was not; throws the same CommitUnknownError (with the latest
+    // reason beneath) while the server still cannot be asked.
+    bool SettleCommit(const CommitUnknownError &unknown);
     // Undoes what is open; after a lost connection it only forgets what the server
     // already dropped. Never reports the loss.
     void Rollback();
@@ -125,10 +159,10 @@ private:
     // so no later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
     // Asks the server on a new connection what became of the transaction (number) whose
-    // COMMIT was sent on the lost session (backend) without an answer; returns when it was
-    // committed, throws DbError when it was not (LostConnectionText) or the server cannot
-    // tell (CommitUnknownText, with the number beneath).
-    void settleLostCommit(const QByteArray &number, int backend, const QString &lostWith) const;
+    // COMMIT was sent on the lost session (backend) without an answer: true when it was
+    // committed, false when it was not; throws CommitUnknownError (the number beneath)
+    // when the server cannot tell.
+    bool lostCommitKept(const QByteArray &number, int backend, const QString &lostWith) const;
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);

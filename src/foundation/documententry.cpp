@@ -1,5 +1,6 @@
 #include "foundation/documententry.h"
 
+#include "foundation/db.h"
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/toolbuttons.h"
@@ -7,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QToolButton>
+#include <utility>
 
 TfrmDocumentEntry::TfrmDocumentEntry(QWidget *parent) : TfrmOperateModel(parent)
 {
@@ -82,6 +84,8 @@ void TfrmDocumentEntry::TBtnSaveClick()
         // The value still in a cell editor is part of the document.
         if (!CommitCellEditors(this))
             return;
+        if (settleUnsettledSave())
+            return;
         PrepareSave();
         if (const std::optional<EntryFault> fault = ValidateDocument()) {
             ShowFault(*fault);
@@ -99,9 +103,44 @@ void TfrmDocumentEntry::ShowFault(const EntryFault &fault)
 void TfrmDocumentEntry::TBtnCancelClick()
 {
     RunHandler([this] {
+        // A document whose save may have been kept is not dropped before the server says.
+        if (settleUnsettledSave())
+            return;
         SetEditMode(Browsing);
         CancelEdits();
     });
+}
+
+void TfrmDocumentEntry::SaveFailed(const DbError &e, const QString &ownWords, const QString &number,
+                                   std::function<void()> kept)
+{
+    if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e))
+        m_unsettled = UnsettledSave{std::make_shared<CommitUnknownError>(*unknown), number, std::move(kept)};
+    ShowSaveFailure(ownWords, e);
+}
+
+QString TfrmDocumentEntry::UnsettledNumber() const
+{
+    return m_unsettled ? m_unsettled->number : QString();
+}
+
+bool TfrmDocumentEntry::settleUnsettledSave()
+{
+    if (!m_unsettled)
+        return false;
+    try {
+        if (!His().SettleCommit(*m_unsettled->commit)) {
+            m_unsettled.reset();
+            return false;
+        }
+    } catch (const CommitUnknownError &e) {
+        ShowSaveFailure(QString(), e);
+        return true;
+    }
+    const std::function<void()> kept = std::exchange(m_unsettled, std::nullopt)->kept;
+    if (kept)
+        kept();
+    return true;
 }
 
 QString TfrmDocumentEntry::DeleteQuestion() const
@@ -149,6 +188,9 @@ bool TfrmDocumentEntry::OpenForEditing(const QString &number)
         if (!AskYesNo(QStringLiteral("还未保存,您真的要退出吗？"), QStringLiteral("询问")))
             return false;
         TBtnCancelClick();
+        // a save whose outcome the server still cannot tell keeps its document on the screen
+        if (EditMode != Browsing)
+            return false;
     }
     if (!OpenByNumber(number))
         return false;

@@ -14,8 +14,12 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
+class CommitUnknownError;
+class DbError;
 class QHBoxLayout;
 class QToolButton;
 class YkGrid;
@@ -53,6 +57,8 @@ public:
     bool OpenForEditing(const QString &number);
 
     void SetEditMode(int mode);
+    // The number of the document whose save has an outcome not yet known; empty when none.
+    QString UnsettledNumber() const;
 
     // The standard tool row (object names fixed for every family).
     QToolButton *TBtnAdd;
@@ -112,6 +118,25 @@ protected:
     // standard buttons already).
     virtual void EditModeChanged(int mode) { Q_UNUSED(mode); }
 
+    // A save or delete that failed, told through ShowSaveFailure: in ownWords (the family's
+    // guess for the failures it knows; empty for the system's words) unless the connection
+    // was lost. A save whose commit has an unknown outcome is not over: the screen keeps it
+    // (the transaction and the number the document was saved under) and asks the server what
+    // became of it before it writes again or leaves the document. Kept: kept() shows the
+    // document as a successful save leaves it, saying so; not kept: the next save stores it
+    // anew; still unknown: the screen says so again and writes nothing.
+    void SaveFailed(const DbError &e, const QString &ownWords, const QString &number, std::function<void()> kept);
+
 private:
     QToolButton *makeButton(const QString &name, const QString &caption);
+    // True when the save left unsettled is over now: kept (and shown as saved), or still
+    // unknown (and said so). False when there was none or it was not kept.
+    bool settleUnsettledSave();
+
+    struct UnsettledSave {
+        std::shared_ptr<CommitUnknownError> commit;
+        QString number;
+        std::function<void()> kept;
+    };
+    std::optional<UnsettledSave> m_unsettled;
 };

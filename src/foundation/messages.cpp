@@ -185,12 +185,12 @@ QString ErrorSummary(const QString &msg)
     return msg.mid(pColon, count);
 }
 
-void ShowSaveFailure(const QString &ownWords, const DbError &e)
+void ShowSaveFailure(const QString &ownWords, const DbError &e, const QString &caption)
 {
-    if (IsConnectionLoss(e))
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+    if (ownWords.isEmpty() || IsConnectionLoss(e))
+        ShowErrorDetail(caption, e.message(), e.detail());
     else
-        ShowErrorDetail(QStringLiteral("错误"), ownWords, e.report());
+        ShowErrorDetail(caption, ownWords, e.report());
 }
 
 void ShowErrorDetail(const QString &caption, const QString &msg, const QString &detail, bool showDetails)

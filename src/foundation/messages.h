@@ -26,9 +26,11 @@ void ShowError(const QString &text);
 void ShowInfo(const QString &text);
 void ShowErrorDetail(const QString &caption, const QString &msg, const QString &detail = QString(),
                      bool showDetails = false);
-// A save that failed, under the caption "错误": in the screen's own words with the server's
-// report beneath, or, when the connection was lost, in the words of a lost connection.
-void ShowSaveFailure(const QString &ownWords, const DbError &e);
+// A save or delete that failed: in the screen's own words (its guess for the failures it
+// knows) with the server's report beneath, or, when the connection was lost or the outcome
+// of the commit is unknown, in those words with the server's text beneath; with no words of
+// the screen's own, in the system's words.
+void ShowSaveFailure(const QString &ownWords, const DbError &e, const QString &caption = QStringLiteral("错误"));
 // Card-reading errors, reported the way Login.INI [ICK] CWXSFS asks.
 void ShowErrorByMode(const QString &text, const QString &mode);
 void ShowTimedMessage(QWidget *mainForm, const QString &text, const QString &position, int seconds);

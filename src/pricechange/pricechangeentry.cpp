@@ -472,6 +472,7 @@ bool TPriceChangeEntry::SaveDocument()
     QList<PriceChangeLine> lines = typedLines();
     ReadCeilings(lines, His());
     const bool adding = EditMode == Adding;
+    QString number;
     try {
         DbTransaction t;
         if (!adding && lines.isEmpty()) {
@@ -499,17 +500,22 @@ bool TPriceChangeEntry::SaveDocument()
             const int mode = RadioGroupTJFS->checkedId();
             head.ZTYFJG = mode == 1 ? QStringLiteral("T") : mode == 2 ? QStringLiteral("Y") : QStringLiteral("N");
         }
-        const QString number = SavePriceChange(head, lines, His());
+        number = SavePriceChange(head, lines, His());
         t.commit();
-        CurrentPriceChangeNo = number;
-        UMEdtTJDH->setText(number);
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存出错,可能是输入药品重复."), e.report());
+        SaveFailed(e, QStringLiteral("保存出错,可能是输入药品重复."), number, [this, number] { showSaved(number); });
         return false;
     }
+    showSaved(number);
+    return true;
+}
+
+void TPriceChangeEntry::showSaved(const QString &number)
+{
+    CurrentPriceChangeNo = number;
+    UMEdtTJDH->setText(number);
     ShowInfo(QStringLiteral("保存成功!"));
     LoadDocument(CurrentPriceChangeNo);
-    return true;
 }
 
 bool TPriceChangeEntry::CanDeleteDocument()
@@ -590,7 +596,7 @@ void TPriceChangeEntry::TBtnPickupClick()
             GeneratePriceChange(StoreDeptId, SessionEmployeeId, scope, ParamYK_SFXSPFJ == QLatin1String("Y"), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.report());
+        ShowSaveFailure(QStringLiteral("系统出错,请稍候再试.*"), e);
         return;
     }
     CurrentPriceChangeNo = number;

@@ -94,6 +94,8 @@ protected:
     void FirstShown() override;
 
 private:
+    // The sheet as a successful save leaves it: kept, shown under its number, said so.
+    void showSaved(const QString &number);
     void buildLines();
     YkGrid *makeGrid(const QString &name, YkQuery *query, bool store);
     void calcFields(YkQuery &q, int row, bool store);

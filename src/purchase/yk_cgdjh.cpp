@@ -31,6 +31,7 @@
 namespace {
 
 const QString Saved = QStringLiteral("保存成功!");
+const QString MasterPlanSaveFailedText = QStringLiteral("保存数据时出错!*");
 
 } // namespace
 
@@ -375,17 +376,30 @@ bool TfrmYK_CGDJH::SaveDocument()
         } else {
             UpdateMasterPlan(UMEdtSLDH->text().trimmed(), PlanSupplierNumber(IEdtGHDW), *q);
         }
-        tx.commit();
-        q->CommitUpdates();
-        ShowInfo(Saved);
-        SetEditMode(Browsing);
-        LoadMasterPlanHead(UMEdtSLDH->text().trimmed());
-        LoadMasterPlanLines(UMEdtSLDH->text().trimmed());
+        try {
+            tx.commit();
+        } catch (const DbError &e) {
+            SaveFailed(e, MasterPlanSaveFailedText, UMEdtSLDH->text().trimmed(),
+                       [this, number = UMEdtSLDH->text().trimmed()] { showSaved(number); });
+            return false;
+        }
+        showSaved(UMEdtSLDH->text().trimmed());
         return true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.report());
+        SaveFailed(e, MasterPlanSaveFailedText, QString(), {});
         return false;
     }
+}
+
+void TfrmYK_CGDJH::showSaved(const QString &number)
+{
+    QueryCGJHMX->CommitUpdates();
+    MasterPlanNo = number;
+    UMEdtSLDH->setText(number);
+    ShowInfo(Saved);
+    SetEditMode(Browsing);
+    LoadMasterPlanHead(number);
+    LoadMasterPlanLines(number);
 }
 
 bool TfrmYK_CGDJH::CanDeleteDocument()

@@ -67,6 +67,8 @@ protected:
     void FirstShown() override;
 
 private:
+    // The plan as a successful save leaves it: kept, shown under its number, said so.
+    void showSaved(const QString &number);
     void buildLines();
     void buildLookups();
     // The plan's lines, narrowed by the extra condition (bound after the number).

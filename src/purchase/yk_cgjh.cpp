@@ -42,6 +42,7 @@
 namespace {
 
 const QString PlanSavedText = QStringLiteral("保存成功!");
+const QString PlanSaveFailedText = QStringLiteral("保存数据时出错!*");
 const QString SavedPlans = QStringLiteral("保存成功!生成如下计划单：");
 const QString BadQuantity = QStringLiteral("计划采购数量无效!");
 
@@ -793,19 +794,31 @@ bool TfrmYK_CGJH::SaveDocument()
                 UMEdtSLDH->setText(split.first);
             message = SavedPlans + split.list;
         }
-        tx.commit();
-        q->CommitUpdates();
-        if (EditMode == Editing && ParamYK_YPCGJHTQSFBYXXG == QLatin1String("N"))
-            PlanPickedUp = 0;
-        PickedPlanNo.clear();
-        ShowInfo(message);
-        SetEditMode(Browsing);
-        LoadPlanLines(UMEdtSLDH->text().trimmed());
+        try {
+            tx.commit();
+        } catch (const DbError &e) {
+            SaveFailed(e, PlanSaveFailedText, UMEdtSLDH->text().trimmed(),
+                       [this, number = UMEdtSLDH->text().trimmed(), message] { showSaved(number, message); });
+            return false;
+        }
+        showSaved(UMEdtSLDH->text().trimmed(), message);
         return true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!*"), e.report());
+        SaveFailed(e, PlanSaveFailedText, QString(), {});
         return false;
     }
+}
+
+void TfrmYK_CGJH::showSaved(const QString &number, const QString &message)
+{
+    QueryCGJHMX->CommitUpdates();
+    if (EditMode == Editing && ParamYK_YPCGJHTQSFBYXXG == QLatin1String("N"))
+        PlanPickedUp = 0;
+    PickedPlanNo.clear();
+    UMEdtSLDH->setText(number);
+    ShowInfo(message);
+    SetEditMode(Browsing);
+    LoadPlanLines(number);
 }
 
 bool TfrmYK_CGJH::CanDeleteDocument()

@@ -94,6 +94,8 @@ protected:
     void FirstShown() override;
 
 private:
+    // The plans as a successful save leaves them: kept, shown under the number, said so.
+    void showSaved(const QString &number, const QString &message);
     void buildHead(QVBoxLayout *layout);
     void buildLines();
     void buildLookups();

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -279,13 +280,18 @@ void TfrmYK_JCCYBnew::ScreenShow()
     QSqlQuery n = His().exec(QStringLiteral("SELECT count(1) FROM YK_JXCYB0 WHERE YKBMBH = ? AND JZYF00 IS NOT NULL"),
                              {StoreDeptId});
     if (!n.next() || n.value(0).toInt() < 1) {
-        ShowWarning(QStringLiteral("尚未进行月结转，所以没有统计结果！"));
         // the month the store's first carry-forward will carry (the last that has ended), not
         // the picker's first day
         QSqlQuery today =
             His().exec(QStringLiteral("SELECT to_char(LOCALTIMESTAMP - interval '1 month', 'YYYYMM') || '01'"));
         if (today.next())
             StartDate->setDate(QDate::fromString(today.value(0).toString(), QStringLiteral("yyyyMMdd")));
+        // The box waits until the screen stands in the work area behind it; the month is
+        // what the user types next.
+        QTimer::singleShot(0, this, [this] {
+            ShowWarning(QStringLiteral("尚未进行月结转，所以没有统计结果！"));
+            StartDate->setFocus();
+        });
     } else {
         QSqlQuery last =
             His().exec(QStringLiteral("SELECT max(JZYF00) FROM YK_JXCYB0 WHERE YKBMBH = ?"), {StoreDeptId});

@@ -223,6 +223,8 @@ protected:
     QString storeValue() const;
     void showHeadInBoxes();
     bool saveNote();
+    // The note as a successful save leaves it: kept, shown under its number, said so.
+    void showSaved(const QString &number);
 
     QString m_noteNumber;
     QString m_noteClass;

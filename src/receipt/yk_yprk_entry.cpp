@@ -281,15 +281,21 @@ bool TfrmYK_YPRK::saveNote()
         LastUpdateError = e.report();
         UMEdtRKDH->setText(numberBefore);
         m_noteNumber = noteBefore;
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
+        SaveFailed(e, QString(), h.number, [this, number = h.number] { showSaved(number); });
         return false;
     }
-    q->CommitUpdates();
+    showSaved(h.number);
+    return true;
+}
+
+void TfrmYK_YPRK::showSaved(const QString &number)
+{
+    QueryYPRKMX->CommitUpdates();
+    UMEdtRKDH->setText(number);
     ShowInfo(SavedText);
     SetEditMode(0);
-    LoadHead(h.number);
-    LoadLines(h.number);
-    return true;
+    LoadHead(number);
+    LoadLines(number);
 }
 
 void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)

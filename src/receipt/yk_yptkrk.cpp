@@ -565,15 +565,20 @@ bool TfrmYK_YPTKRK::SaveDocument()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
+        SaveFailed(e, QString(), h.number, [this, number = h.number] { showSaved(number); });
         return false;
     }
-    q->CommitUpdates();
-    m_noteNumber = h.number;
-    UMEdtRKDH->setText(h.number);
+    showSaved(h.number);
+    return true;
+}
+
+void TfrmYK_YPTKRK::showSaved(const QString &number)
+{
+    QueryYPRKMX->CommitUpdates();
+    m_noteNumber = number;
+    UMEdtRKDH->setText(number);
     ShowInfo(ReturnSavedText);
     SetEditMode(Browsing);
-    LoadHead(h.number);
-    LoadLines(h.number);
-    return true;
+    LoadHead(number);
+    LoadLines(number);
 }

@@ -105,6 +105,8 @@ private:
     std::optional<EntryFault> stockShortage(const QString &kind);
     void reportPriceDifferences();
     void showHeadInBoxes();
+    // The return as a successful save leaves it: kept, shown under its number, said so.
+    void showSaved(const QString &number);
 
     QString m_noteNumber;
     QString m_returningDept;

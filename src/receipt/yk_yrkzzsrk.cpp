@@ -332,6 +332,9 @@ void TfrmYK_YRKZZSRK::TBtnSaveClick()
         DbTransaction tx;
         SaveProvisionalInvoices(CurrentNumber(), lines);
         tx.commit();
+    } catch (const DbError &e) {
+        ShowSaveFailure(QStringLiteral("保存数据时出错.*"), e);
+        return;
     } catch (const std::exception &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), QString::fromUtf8(e.what()), false);
         return;
@@ -354,6 +357,9 @@ void TfrmYK_YRKZZSRK::TBtnConfirmClick()
             return;
         }
         tx.commit();
+    } catch (const DbError &e) {
+        ShowSaveFailure(QStringLiteral("确认失败!"), e);
+        return;
     } catch (const std::exception &e) {
         ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("确认失败!"), QString::fromUtf8(e.what()), false);
         return;

@@ -393,11 +393,7 @@ bool TfrmOutboundEntry::SaveDocument()
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        const QString text = SaveErrorText();
-        if (text.isEmpty())
-            ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
-        else
-            ShowErrorDetail(QStringLiteral("错误"), text, e.report());
+        SaveFailed(e, SaveErrorText(), number, [this, number] { afterSave(number); });
         return false;
     }
     afterSave(number);

@@ -429,7 +429,7 @@ void TfrmYK_RKDSLCK::TbtnADDClick()
         ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存申领单出现错误"), e.report());
+        ShowSaveFailure(QStringLiteral("保存申领单出现错误"), e);
         return;
     }
     ShowInfo(QStringLiteral("申领单增加成功!"));

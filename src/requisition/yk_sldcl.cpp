@@ -472,7 +472,7 @@ bool TfrmYK_SLDCL::applyBatchChoice()
         ApplyRequisitionBatchChoice(CurrentNumber(), line, taken, chosen, typed, SessionLogSerialCopy, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("选择出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("选择出错.*"), e);
         return false;
     }
     // A quantity the user emptied stays empty on the screen (the lines store no quantity

@@ -153,7 +153,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             });
     // The mouse wheel over grids and the idle observer see every event of the program.
     qApp->installEventFilter(this);
-    qApp->installEventFilter(new TScreenKeysFirst(MdiArea, this));
+    qApp->installEventFilter(new TScreenKeysFirst(MdiArea, ActLst, this));
 }
 
 TfrmMain::~TfrmMain()

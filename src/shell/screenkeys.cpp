@@ -34,10 +34,24 @@ QAbstractButton *buttonFor(QWidget *screen, const QKeySequence &seq)
     return found;
 }
 
-QAction *actionFor(QWidget *screen, const QKeySequence &seq)
+// A short-cut bound to a widget (a look-up list's own keys) holds only with the focus in it.
+bool inContext(const QAction *a, const QWidget *focus)
+{
+    const Qt::ShortcutContext context = a->shortcutContext();
+    if (context != Qt::WidgetShortcut && context != Qt::WidgetWithChildrenShortcut)
+        return true;
+    for (QObject *o : a->associatedObjects()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && (w == focus || (context == Qt::WidgetWithChildrenShortcut && w->isAncestorOf(focus))))
+            return true;
+    }
+    return false;
+}
+
+QAction *actionFor(QWidget *screen, const QWidget *focus, const QKeySequence &seq)
 {
     for (QAction *a : screen->findChildren<QAction *>()) {
-        if (a->isEnabled() && a->shortcuts().contains(seq))
+        if (a->isEnabled() && a->shortcuts().contains(seq) && inContext(a, focus))
             return a;
     }
     return nullptr;
@@ -59,7 +73,9 @@ bool gridEditsOn(QWidget *focus, const QKeyEvent *key)
 
 } // namespace
 
-TScreenKeysFirst::TScreenKeysFirst(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area) {}
+TScreenKeysFirst::TScreenKeysFirst(QMdiArea *area, const QObject *menuActions, QObject *parent)
+    : QObject(parent), m_area(area), m_menuActions(menuActions)
+{}
 
 QWidget *TScreenKeysFirst::screenOf(QWidget *w) const
 {
@@ -81,11 +97,20 @@ bool TScreenKeysFirst::claimForScreen(QWidget *screen, QWidget *focus, const QKe
         button->animateClick();
         return true;
     }
-    if (QAction *action = actionFor(screen, seq)) {
+    if (QAction *action = actionFor(screen, focus, seq)) {
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         return true;
     }
     return gridEditsOn(focus, key);
+}
+
+QAction *TScreenKeysFirst::menuActionFor(const QKeySequence &seq) const
+{
+    // A hidden or disabled action's short-cut is off: the key stays the control's.
+    for (QAction *a : m_menuActions->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        if (a->isVisible() && a->isEnabled() && a->shortcuts().contains(seq))
+            return a;
+    return nullptr;
 }
 
 bool TScreenKeysFirst::eventFilter(QObject *watched, QEvent *event)
@@ -99,14 +124,28 @@ bool TScreenKeysFirst::eventFilter(QObject *watched, QEvent *event)
     }
     if (type != QEvent::ShortcutOverride || !watched->isWidgetType())
         return false;
-    // The override travels up from the focus widget to its parents: look once, at the first.
-    if (QApplication::focusWidget() && watched != QApplication::focusWidget())
-        return false;
+    // The override travels up from the focus widget to its parents: look once, at the first;
+    // a key left to the menu is refused by the parents too (an editable box asks its text box).
+    if (QApplication::focusWidget() && watched != QApplication::focusWidget()) {
+        if (event != m_menuOverride)
+            return false;
+        event->ignore();
+        return true;
+    }
+    m_menuOverride = nullptr;
     auto *key = static_cast<QKeyEvent *>(event);
     auto *focus = static_cast<QWidget *>(watched);
-    QWidget *screen = screenOf(focus);
-    if (!screen || key->key() == Qt::Key_unknown || !claimForScreen(screen, focus, key))
+    if (key->key() == Qt::Key_unknown)
         return false;
+    QWidget *screen = screenOf(focus);
+    if (!screen || !claimForScreen(screen, focus, key)) {
+        if (focus->window() != m_area->window() || !menuActionFor(sequenceOf(key)))
+            return false;
+        // Left unclaimed, the key goes to the main window's short-cut.
+        m_menuOverride = event;
+        event->ignore();
+        return true;
+    }
     event->accept();
     // A mnemonic the screen took is not also typed into the focused control; F2 goes on to the grid.
     if (!gridEditsOn(focus, key)) {

@@ -280,7 +280,7 @@ void TfrmYK_YPKCSXX::TBtnSaveClick()
         t.commit();
         QueryYD->CommitUpdates();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("保存数据时出错.*"), e);
         return;
     }
     TBtnRefreshClick();

@@ -91,7 +91,7 @@ void start(TakeKind kind)
         refusedOrReopened(kind);
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.report());
+        ShowSaveFailure(QStringLiteral("系统出错,请稍候再试.*"), e);
         return;
     }
     OpenScreenByName(formOf(kind));
@@ -132,7 +132,7 @@ void K_QXPDZTExecute()
         }
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错.*"), e.report());
+        ShowSaveFailure(QStringLiteral("系统出错.*"), e);
         return;
     }
     ShowInfo(QStringLiteral("取消盘点状态成功."));

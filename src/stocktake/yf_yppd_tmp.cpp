@@ -385,20 +385,27 @@ bool TfrmYF_YPPD_TMP::SaveDocument()
     const int key = QueryLines->FieldIndex(QStringLiteral("LSH000"));
     for (const QVariantList &row : QueryLines->DeletedRows())
         removed << row.value(key).toLongLong();
-    bool saved = false;
     try {
         DbTransaction t;
         SaveInputLines(TakeNumber(), lines, removed, His());
         t.commit();
-        QueryLines->CommitUpdates();
-        ShowInfo(QStringLiteral("保存成功!"));
-        SetEditMode(Browsing);
-        saved = true;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        SaveFailed(e, QString(), QString::number(TakeNumber()), [this] { showSaved(); });
+        // Without the server the take cannot be read again: the failure was told once.
+        if (!IsConnectionLoss(e))
+            RefreshTake();
+        return false;
     }
+    showSaved();
+    return true;
+}
+
+void TfrmYF_YPPD_TMP::showSaved()
+{
+    QueryLines->CommitUpdates();
+    ShowInfo(QStringLiteral("保存成功!"));
+    SetEditMode(Browsing);
     RefreshTake();
-    return saved;
 }
 
 void TfrmYF_YPPD_TMP::ConfirmTake()

@@ -40,6 +40,8 @@ protected:
     void PrintDocument() override;
 
 private:
+    // The take as a successful save leaves it, said so.
+    void showSaved();
     bool gridKeyDown(int key);
     bool gridKeyPress(QChar key);
     void selectCell(int row, const QString &field);

@@ -30,6 +30,8 @@
 
 namespace {
 
+const QString CountsSaveFailedText = QStringLiteral("保存数据时出错!");
+
 struct Col {
     const char *field;
     const char *title;
@@ -318,15 +320,27 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
         SaveBatchCounts(TakeNumber(), m_drug, batches, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("保存数据时出错!"), e.report());
+        // Counts saved on the way to another drug are written again with the next save.
+        if (silent)
+            ShowSaveFailure(CountsSaveFailedText, e);
+        else
+            SaveFailed(e, CountsSaveFailedText, QString::number(TakeNumber()), [this] {
+                showSaved(false);
+                RefreshTake();
+            });
         return false;
     }
+    showSaved(silent);
+    return true;
+}
+
+void TfrmYK_QBYPPD::showSaved(bool silent)
+{
     QueryBatches->CommitUpdates();
     if (!silent) {
         ShowInfo(QStringLiteral("保存成功!"));
         SetEditMode(Browsing);
     }
-    return true;
 }
 
 bool TfrmYK_QBYPPD::SaveDocument()
@@ -448,7 +462,7 @@ void TfrmYK_YPPDPCZJ::BtnConfirmClick()
         AddTakeBatch(m_take, QueryBatches->FieldValue(QStringLiteral("YPRKPC")).toLongLong(), His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), QStringLiteral("系统出错,请稍候再试.*"), e.report());
+        ShowSaveFailure(QStringLiteral("系统出错,请稍候再试.*"), e);
         return;
     }
     accept();

@@ -36,6 +36,8 @@ protected:
     void PrintDocument() override;
 
 private:
+    // The counts as a successful save leaves them (said so unless saved on the way).
+    void showSaved(bool silent);
     // Writes the batches' counts and the drug's sum; false (with the message shown) when it failed.
     bool saveBatches(bool silent);
     void countTyped(int row);

@@ -177,13 +177,18 @@ bool TfrmYK_YPZLPD::SaveDocument()
         SaveDrugCounts(TakeNumber(), lines, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        SaveFailed(e, QString(), QString::number(TakeNumber()), [this] { showSaved(); });
         return false;
     }
+    showSaved();
+    return true;
+}
+
+void TfrmYK_YPZLPD::showSaved()
+{
     QueryLines->CommitUpdates();
     ShowInfo(QStringLiteral("保存成功!"));
     SetEditMode(Browsing);
-    return true;
 }
 
 void TfrmYK_YPZLPD::ConfirmTake()

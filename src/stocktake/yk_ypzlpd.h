@@ -24,6 +24,8 @@ protected:
     void PrintDocument() override;
 
 private:
+    // The take as a successful save leaves it, said so.
+    void showSaved();
     void countTyped(int row);
     bool m_writing = false;
 };

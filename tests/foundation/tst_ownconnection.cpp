@@ -50,8 +50,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::newRow("a row held too long by another workstation")
             << "lock" << QStringLiteral("数据正被其他用户修改，请稍后重试！") << "lock timeout";
+        // A connection that never opened was never lost: the database cannot be reached.
         QTest::newRow("the connection cannot be opened")
-            << "open" << LostConnectionText << "server closed the connection unexpectedly";
+            << "open" << UnreachableDatabaseText << "server closed the connection unexpectedly";
+        QTest::newRow("the connection is lost during the work") << "cut" << LostConnectionText << "connection";
     }
     void failuresInTheSystemsWords()
     {
@@ -70,6 +72,8 @@ private Q_SLOTS:
         try {
             RunOnOwnConnection(QStringLiteral("正在结转库存..."), [&](SqlSession &session, WorkNotice &) {
                 worked = true;
+                if (fault == QLatin1String("cut"))
+                    proxy.cut();
                 session.exec(QStringLiteral("SET LOCAL lock_timeout = '100ms'"));
                 session.exec(QStringLiteral("UPDATE t_probe SET txt = 'b' WHERE id = 1"));
             });

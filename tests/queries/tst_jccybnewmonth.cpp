@@ -4,6 +4,7 @@
 // as much as a typed month, and a month that was never carried says so.
 #include "foundation/modal.h"
 #include "foundation/params.h"
+#include "foundation/prompter.h"
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
 #include "foundation/syslogin.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTest>
 
 class TestJccybNewMonth : public QObject, MainWindowSession
@@ -92,6 +94,46 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->LabJZRQ->text(), carriedAt);
         QCOMPARE(screen->Query->RecordCount(), rows);
         QCOMPARE(prompter->texts().join(QLatin1Char(10)), QString());
+    }
+
+    // A store never carried: while the program's box says so, the screen behind it fills the
+    // work area and shows the month it keeps; after 确定 the month box has the focus, so a
+    // month is typed over it at once.
+    void neverCarriedStore()
+    {
+        db->admin(QStringLiteral("DELETE FROM YK_JXCYB0 WHERE YKBMBH = 24"));
+        SetPrompter(nullptr);
+        QString said;
+        QString monthBehind;
+        bool filled = false;
+        SetModalRunner([&](QDialog *box) {
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
+            (void)QTest::qWaitForWindowActive(box);
+            QTest::qWait(100);
+            if (auto *m = qobject_cast<QMessageBox *>(box))
+                said = m->text();
+            auto *screen = main->findChild<TfrmYK_JCCYBnew *>();
+            auto *frame = screen ? qobject_cast<QMdiSubWindow *>(screen->parentWidget()) : nullptr;
+            filled = frame && frame->isVisible() && frame->isMaximized() &&
+                     frame->size() == main->MdiArea->viewport()->size();
+            monthBehind = screen ? screen->StartDate->text() : QString();
+            box->done(QMessageBox::Ok);
+            // as the window manager gives the main window back its activation
+            main->activateWindow();
+            (void)QTest::qWaitForWindowActive(main);
+            return int(QMessageBox::Ok);
+        });
+        auto *screen = qobject_cast<TfrmYK_JCCYBnew *>(openFromMenu(QStringLiteral("J_YPJCCYBB")));
+        QVERIFY(screen);
+        QCOMPARE(said, QStringLiteral("尚未进行月结转，所以没有统计结果！"));
+        QVERIFY2(filled, "the screen fills the work area behind the box");
+        QCOMPARE(monthBehind, screen->StartDate->text());
+        QVERIFY(monthBehind != QLatin1String("2000.01"));
+        QTRY_VERIFY(screen->StartDate->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2026.12"));
+        QCOMPARE(screen->PickedMonth(), QStringLiteral("202612"));
     }
 };
 

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <sys/time.h>
+
 namespace {
 
 bool hasLatinLetter(const QString &text)
@@ -26,6 +28,13 @@ bool hasLatinLetter(const QString &text)
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
             return true;
     return false;
+}
+
+// A folder's modification time (QFile sets a file's only).
+bool setModified(const QString &path, const QDateTime &moment)
+{
+    const timeval times[2] = {{time_t(moment.toSecsSinceEpoch()), 0}, {time_t(moment.toSecsSinceEpoch()), 0}};
+    return utimes(QFile::encodeName(path).constData(), times) == 0;
 }
 
 } // namespace
@@ -67,10 +76,13 @@ private Q_SLOTS:
     // 导出 → 保存文件: the widget dialog the save opens, in its detail view.
     void saveDialogSpeaksChinese()
     {
+        // Fixed moments, whatever the hour of the run; an hour of one digit shows with its zero.
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("报表")));
+        QVERIFY(setModified(dir.filePath(QStringLiteral("报表")), QDateTime(QDate(2026, 12, 16), QTime(0, 7))));
         QFile file(dir.filePath(QStringLiteral("库存.xls")));
         QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2027, 3, 5), QTime(21, 41)), QFileDevice::FileModificationTime));
         file.close();
 
         QStringList header, folder, file0, shown;
@@ -111,11 +123,9 @@ private Q_SLOTS:
 
         QCOMPARE(header, (QStringList{"名称", "体积", "类型", "修改日期"}));
         QCOMPARE(folder.value(2), QStringLiteral("文件夹"));
-        const QString modified =
-            QFileInfo(dir.filePath(QStringLiteral("报表"))).lastModified().toString(QStringLiteral("yyyy/M/d H:mm"));
-        QCOMPARE(folder.value(3), modified);
+        QCOMPARE(folder.value(3), QStringLiteral("2026/12/16 00:07"));
         QCOMPARE(file0.value(1), QStringLiteral("0 字节"));
-        QVERIFY2(!hasLatinLetter(file0.value(3)), qPrintable(file0.value(3)));
+        QCOMPARE(file0.value(3), QStringLiteral("2027/3/5 21:41"));
         for (const QString &text : shown)
             QVERIFY2(!hasLatinLetter(text.section(QLatin1Char('('), 0, 0)), qPrintable(text));
     }

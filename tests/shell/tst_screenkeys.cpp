@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -83,6 +84,27 @@ public:
 
 private:
     QList<std::shared_ptr<QSignalSpy>> m_spies;
+};
+
+// Hears the short-cuts that reach the main window's actions, and keeps them from running.
+class ShortcutsHeard : public QObject
+{
+public:
+    explicit ShortcutsHeard(const QList<QAction *> &actions)
+    {
+        for (QAction *a : actions)
+            a->installEventFilter(this);
+    }
+    QStringList names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        names << watched->objectName();
+        return true;
+    }
 };
 
 } // namespace
@@ -198,6 +220,59 @@ private Q_SLOTS:
         press(Qt::Key_X);
         QTRY_VERIFY2(!screen, "Alt+X closed the screen");
         QCOMPARE(main->MdiArea->subWindowList().size(), 0);
+    }
+
+    // The keys the menu shows act from the text box an entry screen opens with, right after
+    // it opened: each reaches its menu action, Ctrl+Z (注销) switches the user from there,
+    // and what is typed still goes into the box.
+    void menuKeysFromATextBox_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *name : {"R_YPRK", "C_SLDSR", "C_DBCK", "C_THDSR", "K_BSDJ"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void menuKeysFromATextBox()
+    {
+        QFETCH(QString, action);
+        QVERIFY(showMain());
+        QPointer<QWidget> screen = openFromMenu(action);
+        QVERIFY(screen);
+        QPointer<QLineEdit> box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY2(box && screen->isAncestorOf(box), "the screen opens with the focus in a text box");
+
+        QList<QAction *> shown;
+        QStringList expected;
+        for (QAction *a : main->Actions())
+            if (!a->shortcut().isEmpty() && a->isVisible() && a->isEnabled() && !menusOf(a).isEmpty()) {
+                shown << a;
+                expected << a->objectName();
+            }
+        QVERIFY(expected.contains(QStringLiteral("S_ZX")));
+        {
+            ShortcutsHeard heard(shown);
+            for (QAction *a : std::as_const(shown)) {
+                box->setFocus();
+                const QKeyCombination key = a->shortcut()[0];
+                press(key.key(), key.keyboardModifiers());
+            }
+            QCOMPARE(heard.names.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+        }
+
+        box->setFocus();
+        const QString before = box->text();
+        press(Qt::Key_7, Qt::NoModifier);
+        QCOMPARE(box->text(), before + QLatin1Char('7'));
+
+        QList<int> modes;
+        MainSessionHooks().ShowLogoutDialog = [&modes](int mode) {
+            modes << mode;
+            return mode;
+        };
+        prompter->answer({true});
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QTRY_COMPARE(modes, QList<int>{1});
+        // The switch of user closes the screens of the one before.
+        QTRY_VERIFY(!screen);
     }
 
     // The main window's own underlined keys, with no screen open: one owner each, and
