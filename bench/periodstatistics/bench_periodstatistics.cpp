@@ -14,7 +14,7 @@
 // defaults.
 // The two sides take turns to run first, in six rounds. Prints the load of the machine,
 // every run (the first rows painted, then every row read) and the medians in
-// milliseconds, with the ratios to the faster of the two bare medians; never fails. With YK_BENCH_EXPLAIN set, also
+// milliseconds, with the ratios to the faster of the two bare medians beside their goals; never fails. With YK_BENCH_EXPLAIN set, also
 // the plans of each first round as the screen ran them (that run's timings include the
 // logging).
 #include "benchsql.h"
@@ -46,6 +46,10 @@ using bench::median;
 using bench::ms;
 
 const int Rounds = 6;
+// Every refresh, over a day or a month: the first rows painted within half a second, every
+// row read within twice the bare sums' time.
+const double FirstRowsGoalMs = 500;
+const double RatioGoal = 2;
 
 // The ledger over `days` days from `first`: a row's day and second follow its serial,
 // and the table is then laid out in the order of its date index, as a ledger written
@@ -161,11 +165,12 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
     // The ratios are to the faster of the two bare medians, so that a setting of the
     // screen's read that slows the bare sums down cannot make the screen look better.
     const double fastest = qMin(median(reference), median(plain));
-    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms"
-                " (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f, all rows %.2f\n",
+    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms (goal < %.0f), all rows %.1f ms,"
+                " bare %.1f ms (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f,"
+                " all rows %.2f (goal ≤ %.0f)\n",
                 settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), name, period.name,
-                Rounds, median(first), median(screen), median(reference), median(plain), median(first) / fastest,
-                median(screen) / fastest);
+                Rounds, median(first), FirstRowsGoalMs, median(screen), median(reference), median(plain),
+                median(first) / fastest, median(screen) / fastest, RatioGoal);
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).
