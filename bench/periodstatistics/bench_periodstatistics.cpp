@@ -14,9 +14,9 @@
 // defaults.
 // The two sides take turns to run first, in six rounds. Prints the load of the machine,
 // every run (the first rows painted, then every row read) and the medians in
-// milliseconds, with the ratios to the faster of the two bare medians beside their goals; never fails. With YK_BENCH_EXPLAIN set, also
-// the plans of each first round as the screen ran them (that run's timings include the
-// logging).
+// milliseconds, with the ratios to the faster of the two bare medians beside their
+// goals; never fails. With YK_BENCH_EXPLAIN set, also the plans of each first round as
+// the screen ran them (that run's timings include the logging).
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
