@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -46,10 +47,11 @@ using bench::median;
 using bench::ms;
 
 const int Rounds = 6;
-// Every refresh, over a day or a month: the first rows painted within half a second, every
-// row read within twice the bare sums' time.
-const double FirstRowsGoalMs = 500;
+// Every refresh, over a day or a month: every row read within twice the bare sums' time,
+// and where the rows come in code order the first ones painted within half a second (the
+// tender statistics rank their rows by amount: none comes before the last is summed).
 const double RatioGoal = 2;
+const double FirstRowsGoalMs = 500;
 
 // The ledger over `days` days from `first`: a row's day and second follow its serial,
 // and the table is then laid out in the order of its date index, as a ledger written
@@ -111,6 +113,7 @@ struct Case {
 template <class Screen>
 void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
 {
+    const bool firstRowsEarly = std::is_same_v<Screen, TfrmYK_CRMXTJ>;
     QList<double> first, screen, reference, plain;
     Settings settings;
     std::printf("\n%s, %s\n%-6s %-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "first", "shown",
@@ -165,11 +168,14 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
     // The ratios are to the faster of the two bare medians, so that a setting of the
     // screen's read that slows the bare sums down cannot make the screen look better.
     const double fastest = qMin(median(reference), median(plain));
-    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms (goal < %.0f), all rows %.1f ms,"
+    const QByteArray firstGoal =
+        firstRowsEarly ? QByteArrayLiteral(" (goal < ") + QByteArray::number(FirstRowsGoalMs) + QByteArrayLiteral(")")
+                       : QByteArray();
+    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms%s, all rows %.1f ms,"
                 " bare %.1f ms (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f,"
                 " all rows %.2f (goal ≤ %.0f)\n",
                 settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), name, period.name,
-                Rounds, median(first), FirstRowsGoalMs, median(screen), median(reference), median(plain),
+                Rounds, median(first), firstGoal.constData(), median(screen), median(reference), median(plain),
                 median(first) / fastest, median(screen) / fastest, RatioGoal);
 }
 
