@@ -196,13 +196,14 @@ QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes,
     // The drug's own mark: the ledger view reads an empty one as "N", but here a drug
     // without a mark is neither tender nor non-tender, and only "neither" counts it. The
     // drugs are chosen once, in one pass over the catalogue that a hash then matches
-    // (OFFSET 0 keeps the choice apart): as a plain semi-join the planner, which expects
-    // a fifth of the receipt rows it meets, looked the drug up again for every receipt
-    // row, which over a month of a year's ledger took half as long again as the bare
-    // sums. The mark is one character compared in its own type (CHAR: a blank one
-    // equals ''), so that the planner takes the share of drugs from the column's
-    // statistics: for a trimmed text it guessed one drug in a hundred, and then summed a
-    // month's receipts from sorted rows in one process instead of hashing them.
+    // (OFFSET 0 keeps the choice apart): as a plain semi-join the planner, expecting a
+    // sixth of the receipt rows there are (2,900 of 17,000 over a month of a year's
+    // ledger), looked the drug up again for every receipt row, which over a busy day took
+    // about as long as the bare sums themselves. The mark is one character compared in
+    // its own type (CHAR: a blank one equals ''), so that the planner takes the share of
+    // drugs from the column's statistics: for a trimmed text it guessed one drug in a
+    // hundred, and then summed a month's receipts from sorted rows in one process instead
+    // of hashing them.
     const QString mark = QStringLiteral(" AND VW_YK_RKJZ00.YPNM00 IN (SELECT D.YPNM00 FROM BM_YD0000 D WHERE ");
     const QString chosenApart = QStringLiteral(" OFFSET 0)");
     if (tender && other)
