@@ -14,9 +14,9 @@
 // defaults.
 // The two sides take turns to run first, in six rounds. Prints the load of the machine,
 // every run (the first rows painted, then every row read) and the medians in
-// milliseconds, with the ratios to the faster of the two bare medians; never fails. With YK_BENCH_EXPLAIN set, also
-// the plans of each first round as the screen ran them (that run's timings include the
-// logging).
+// milliseconds, with the ratios to the faster of the two bare medians beside their
+// goals; never fails. With YK_BENCH_EXPLAIN set, also the plans of each first round as
+// the screen ran them (that run's timings include the logging).
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -46,6 +47,11 @@ using bench::median;
 using bench::ms;
 
 const int Rounds = 6;
+// Every refresh, over a day or a month: every row read within twice the bare sums' time,
+// and where the rows come in code order the first ones painted within half a second (the
+// tender statistics rank their rows by amount: none comes before the last is summed).
+const double RatioGoal = 2;
+const double FirstRowsGoalMs = 500;
 
 // The ledger over `days` days from `first`: a row's day and second follow its serial,
 // and the table is then laid out in the order of its date index, as a ledger written
@@ -107,6 +113,7 @@ struct Case {
 template <class Screen>
 void run(const char *name, const Case &period, const std::function<void(Screen &)> &prepare, const QString &bare)
 {
+    const bool firstRowsEarly = std::is_same_v<Screen, TfrmYK_CRMXTJ>;
     QList<double> first, screen, reference, plain;
     Settings settings;
     std::printf("\n%s, %s\n%-6s %-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "first", "shown",
@@ -161,11 +168,15 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
     // The ratios are to the faster of the two bare medians, so that a setting of the
     // screen's read that slows the bare sums down cannot make the screen look better.
     const double fastest = qMin(median(reference), median(plain));
-    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms, all rows %.1f ms, bare %.1f ms"
-                " (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f, all rows %.2f\n",
+    const QByteArray firstGoal =
+        firstRowsEarly ? QByteArrayLiteral(" (goal < ") + QByteArray::number(FirstRowsGoalMs) + QByteArrayLiteral(")")
+                       : QByteArray();
+    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms%s, all rows %.1f ms,"
+                " bare %.1f ms (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f,"
+                " all rows %.2f (goal ≤ %.0f)\n",
                 settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), name, period.name,
-                Rounds, median(first), median(screen), median(reference), median(plain), median(first) / fastest,
-                median(screen) / fastest);
+                Rounds, median(first), firstGoal.constData(), median(screen), median(reference), median(plain),
+                median(first) / fastest, median(screen) / fastest, RatioGoal);
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).

@@ -195,20 +195,25 @@ QString TfrmYK_ZBRKTJ::conditions(const QueryPeriod &period, bool withSiteTypes,
     const bool other = chk_FZBYP->isChecked();
     // The drug's own mark: the ledger view reads an empty one as "N", but here a drug
     // without a mark is neither tender nor non-tender, and only "neither" counts it. The
-    // drugs are chosen once (a semi-join), not looked up again for every ledger row. The
-    // mark is one character compared in its own type (CHAR: a blank one equals ''), so
-    // that the planner takes the share of drugs from the column's statistics: for a
-    // trimmed text it guessed one drug in a hundred, and then summed a month's receipts
-    // from sorted rows in one process instead of hashing them.
+    // drugs are chosen once, in one pass over the catalogue that a hash then matches
+    // (OFFSET 0 keeps the choice apart): as a plain semi-join the planner, expecting a
+    // sixth of the receipt rows there are (2,900 of 17,000 over a month of a year's
+    // ledger), looked the drug up again for every receipt row, which over a busy day took
+    // about as long as the bare sums themselves. The mark is one character compared in
+    // its own type (CHAR: a blank one equals ''), so that the planner takes the share of
+    // drugs from the column's statistics: for a trimmed text it guessed one drug in a
+    // hundred, and then summed a month's receipts from sorted rows in one process instead
+    // of hashing them.
     const QString mark = QStringLiteral(" AND VW_YK_RKJZ00.YPNM00 IN (SELECT D.YPNM00 FROM BM_YD0000 D WHERE ");
+    const QString chosenApart = QStringLiteral(" OFFSET 0)");
     if (tender && other)
-        text += mark + QStringLiteral("D.SFZBYP IN ('Y','N'))");
+        text += mark + QStringLiteral("D.SFZBYP IN ('Y','N')") + chosenApart;
     else if (tender)
-        text += mark + QStringLiteral("D.SFZBYP='Y')");
+        text += mark + QStringLiteral("D.SFZBYP='Y'") + chosenApart;
     else if (other)
-        text += mark + QStringLiteral("D.SFZBYP='N')");
+        text += mark + QStringLiteral("D.SFZBYP='N'") + chosenApart;
     else
-        text += mark + QStringLiteral("D.SFZBYP IS NULL OR D.SFZBYP NOT IN ('Y','N'))");
+        text += mark + QStringLiteral("(D.SFZBYP IS NULL OR D.SFZBYP NOT IN ('Y','N'))") + chosenApart;
     text += PeriodCondition(RBtnSHRQ->isChecked() ? DateBasis::Audit : DateBasis::Posting, period.StartDate,
                             period.EndDate, period.StartTime, period.EndTime, params);
     return text;
