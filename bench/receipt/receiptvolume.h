@@ -20,6 +20,7 @@ inline constexpr int LinesPerNote = 200;
 
 using bench::median;
 using bench::ms;
+using bench::spread;
 
 // Set-based history with the triggers off: every batch received 100 boxes of 10
 // (worth 600 at retail, 500 at purchase prices) and issued 4 x 20 boxes, and each

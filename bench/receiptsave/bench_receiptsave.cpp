@@ -1,10 +1,11 @@
-// Saving a 200-line receipt note on a store of 30,000 drugs whose ledger holds
-// 1,000,000 rows, side by side with one bare multi-row INSERT of the same lines in
-// the same run.
+// Saving receipt notes of 200 and 1,000 lines on a store of 30,000 drugs whose ledger
+// holds 1,000,000 rows, side by side with one bare multi-row INSERT of the same lines
+// in the same run, the two taking turns to go first.
 //
 // Runs on a database copied from the demo template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
-// Prints every run and the medians in milliseconds; never fails.
+// Prints every run, each side's spread (min/median/max, ms), the ratio of the medians
+// beside its goal and the machine's load; never fails.
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
@@ -23,7 +24,12 @@ namespace {
 
 using namespace receiptvolume;
 
-const int Runs = 15;
+// The note sizes timed and the runs of each.
+const struct {
+    int lines;
+    int runs;
+} Sizes[] = {{LinesPerNote, 15}, {1000, 9}};
+const double Goal = 1.5;
 
 struct EnteredLines {
     QList<QVariantList> rows; // values in Columns order
@@ -32,10 +38,10 @@ struct EnteredLines {
                                                "YPSXRQ", "SCCJZW", "SFZBYP", "BZ0000"};
 };
 
-EnteredLines pickLines(int seed)
+EnteredLines pickLines(int seed, int count)
 {
     EnteredLines l;
-    for (int i = 0; i < LinesPerNote; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int drug = 1001 + (seed * 7919 + i * 149) % DrugCount;
         const double price = 5 + drug % 50;
         l.rows << QVariantList{drug,
@@ -112,21 +118,14 @@ void bareSave(TestDb &db, const EnteredLines &lines, const QString &no)
     db.admin(QStringLiteral("COMMIT"));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Times `runs` saves of `count` lines beside the bare INSERT of the same lines; the ratio of the medians.
+double timeSize(TestDb &db, int count, int runs, int &serial)
 {
-    QCoreApplication app(argc, argv);
-    TestDb db(true);
-    db.connectMain();
-    PrepareStore(db);
-
-    // Saving an entered note of 200 lines, beside the bare multi-row INSERT of the same lines.
     QList<double> saved, inserted;
-    std::printf("\n%-4s %14s %18s\n", "run", "save", "bare multi-row");
-    for (int run = 0; run < Runs; ++run) {
-        const EnteredLines lines = pickLines(100 + run);
-        const QString bareNo = QStringLiteral("B%1").arg(run, 11, 10, QLatin1Char('0'));
+    std::printf("\n%d lines\n%-4s %14s %18s\n", count, "run", "save", "bare multi-row");
+    for (int run = 0; run < runs; ++run, ++serial) {
+        const EnteredLines lines = pickLines(100 + serial, count);
+        const QString bareNo = QStringLiteral("B%1").arg(serial, 11, 10, QLatin1Char('0'));
         auto save = [&] {
             QElapsedTimer t;
             t.start();
@@ -149,7 +148,31 @@ int main(int argc, char **argv)
         std::printf("%-4d %14.1f %18.1f\n", run + 1, saved.last(), inserted.last());
     }
     const double sv = median(saved), in = median(inserted);
-    std::printf("\nmedian, ms: save %.1f, bare multi-row INSERT %.1f (%d lines)\n", sv, in, LinesPerNote);
-    std::printf("ratio: save %.2f of its bare multi-row INSERT\n", in > 0 ? sv / in : 0.0);
+    const double ratio = in > 0 ? sv / in : 0.0;
+    std::printf("%d lines, min/median/max of %d, ms: save %s, bare multi-row INSERT %s\n", count, runs,
+                qPrintable(spread(saved)), qPrintable(spread(inserted)));
+    std::printf("%d lines: ratio %.2f (goal <= %.1f)\n", count, ratio, Goal);
+    return ratio;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    TestDb db(true);
+    db.connectMain();
+    PrepareStore(db);
+    bench::printLoad("before");
+    int serial = 0;
+    QStringList ratios;
+    for (const auto &size : Sizes)
+        ratios << QStringLiteral("%1 lines %2")
+                      .arg(size.lines)
+                      .arg(timeSize(db, size.lines, size.runs, serial), 0, 'f', 2);
+    bench::printLoad("after");
+    std::printf("ratios (save / bare multi-row INSERT, goal <= %.1f): %s\n", Goal,
+                qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

@@ -3,8 +3,11 @@
 // (some 50,000 packages of one trial drug, so that the batch choice meets every package
 // of the drug), beside the bare SQL of the same effects in the same run: the issued
 // batch rows inserted (posted by the same triggers), the lines' issued quantities and
-// the head written. The program's figure is the batch choice plus the issue.
-// Prints every round, the medians in milliseconds and the ratio; never fails.
+// the head written. The program's figure is the batch choice plus the issue; the
+// issue is also timed alone, beside the same bare SQL. Both sides are known to vary
+// between runs, so the large sizes get more rounds and every figure is printed with
+// its spread (min/median/max) and the machine's load.
+// Prints every round, the spreads and the ratios beside their goal; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/sqlroutines.h"
@@ -21,11 +24,13 @@ namespace {
 
 using namespace bench;
 
-// The sizes timed and the rounds of each (fewer for the largest).
+// The sizes timed and the rounds of each: more at the large sizes, where the two
+// sides' spreads decide the ratio.
 const struct {
     int packages;
     int rounds;
-} Sizes[] = {{400, 5}, {1600, 5}, {5000, 3}};
+} Sizes[] = {{400, 5}, {1600, 7}, {5000, 9}};
+const double Goal = 1.5;
 const int FirstNumber = 100001;
 
 // Medication numbers of disease kind 11 and one received batch of one box per number.
@@ -143,9 +148,12 @@ double timeSize(TestDb &db, int packages, int rounds, int &next)
                     chosen.last(), issued.last(), program.last(), bare.last());
     }
     const double ratio = median(program) / median(bare);
-    std::printf("%d packages, median of %d: choice %.1f ms, issue %.1f ms, program %.1f ms, bare SQL %.1f ms,"
-                " ratio %.2f (target: within 1.5x)\n\n",
-                packages, rounds, median(chosen), median(issued), median(program), median(bare), ratio);
+    std::printf("%d packages, min/median/max of %d rounds, ms: choice %s, issue %s, program %s, bare SQL %s\n",
+                packages, rounds, qPrintable(spread(chosen)), qPrintable(spread(issued)), qPrintable(spread(program)),
+                qPrintable(spread(bare)));
+    std::printf("%d packages: ratio %.2f (goal <= %.1f); the issue alone %.2f of the bare SQL\n\n", packages, ratio,
+                Goal, median(issued) / median(bare));
+    printLoad("now");
     return ratio;
 }
 
@@ -175,6 +183,6 @@ int main(int argc, char **argv)
     const QString diff = db.stockLedgerDifferences();
     std::printf("stock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
-    std::printf("ratios (program / bare SQL, target within 1.5x): %s\n", qPrintable(ratios.join(QStringLiteral(", "))));
+    std::printf("ratios (program / bare SQL, goal <= %.1f): %s\n", Goal, qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

@@ -2,8 +2,11 @@
 -- own reads of them through YK_PARAM.  Generated from the client's table in
 -- src/foundation/params.h by the build target param_defaults_sql: edit that
 -- table, not this file, so that client and database never differ.
+-- No settings of its own, so that it is planned into its callers: one with
+-- settings is parsed and planned again at every call from another function,
+-- which made every receipt line's trigger cost a quarter of a millisecond.
 CREATE OR REPLACE FUNCTION YK_PARAM_DEFAULT(p_name text) RETURNS text
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog
+LANGUAGE sql IMMUTABLE
 AS $$
     SELECT CASE p_name
         WHEN 'YK_ZRJRCJ' THEN 'Y'

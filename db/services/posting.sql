@@ -98,9 +98,11 @@ $$;
 
 -- Purchase unit price of a receipt line from its invoice price and discount
 -- rate: with the discount counted into the purchase price (YK_ZRJRCJ "Y")
--- the amount is price x rate x quantity, otherwise price x quantity.
+-- the amount is price x rate x quantity, otherwise price x quantity.  No
+-- settings of its own, so that it is planned into the line trigger that calls
+-- it for every line: with settings it was parsed and planned again per line.
 CREATE OR REPLACE FUNCTION YK_LINE_PURCHASE_PRICE(p_fpgjdj numeric, p_kl numeric) RETURNS numeric
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
+LANGUAGE sql STABLE
 AS $$
     SELECT CASE WHEN YK_PARAM('YK_ZRJRCJ') = 'Y'
                 THEN round(p_fpgjdj * COALESCE(p_kl, 1), 4)

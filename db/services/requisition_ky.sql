@@ -43,13 +43,14 @@ BEGIN
     PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- what the choice takes from each numbered package, in base units, against its stock now
+    -- (the choice's lines met among the document's own, never among every requisition's)
     SELECT m.YPRKPC, m.BHID00, m.PCKCSL, c.base, c.zhl, c.unit,
            COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
                     NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
       INTO v_bad
       FROM (SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
                    min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
-              FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
+              FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = h.YPQLDH
              WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
              GROUP BY t.RKPC00) c
       JOIN YK_YPRKMX m ON m.YPRKPC = c.RKPC00
@@ -72,7 +73,7 @@ BEGIN
       INTO v_bad
       FROM YK_YPQLMX l
       LEFT JOIN (SELECT t.YPQLPC, sum(round(t.PCLYSL * COALESCE(NULLIF(o.ZHL000, 0), 1), 3)) AS base
-                   FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX o ON o.YPQLPC = t.YPQLPC
+                   FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX o ON o.YPQLPC = t.YPQLPC AND o.YPQLDH = h.YPQLDH
                   WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
                   GROUP BY t.YPQLPC) c ON c.YPQLPC = l.YPQLPC
       LEFT JOIN LATERAL (SELECT sum(m.PCKCSL) AS held

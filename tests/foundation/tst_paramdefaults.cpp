@@ -41,8 +41,11 @@ QString generatedSql()
                                  "-- own reads of them through YK_PARAM.  Generated from the client's table in\n"
                                  "-- src/foundation/params.h by the build target param_defaults_sql: edit that\n"
                                  "-- table, not this file, so that client and database never differ.\n"
+                                 "-- No settings of its own, so that it is planned into its callers: one with\n"
+                                 "-- settings is parsed and planned again at every call from another function,\n"
+                                 "-- which made every receipt line's trigger cost a quarter of a millisecond.\n"
                                  "CREATE OR REPLACE FUNCTION YK_PARAM_DEFAULT(p_name text) RETURNS text\n"
-                                 "LANGUAGE sql IMMUTABLE SET search_path = pg_catalog\n"
+                                 "LANGUAGE sql IMMUTABLE\n"
                                  "AS $$\n"
                                  "    SELECT CASE p_name\n");
     for (const Default &d : clientDefaults())
