@@ -58,9 +58,10 @@ AS $$ SELECT to_char(LOCALTIMESTAMP, 'HH24:MI:SS') $$;
 -- receipt note ("R") and an issue document ("C") under their own types. Every
 -- statement that goes from a row to its document by number, or from a document
 -- to its rows, asks this too. Plain SQL without a search_path of its own, so that
--- the planner inlines it into the statements and views that use it.
+-- the planner inlines it into the statements and views that use it; parallel safe,
+-- or a statement that names it would read the whole ledger without parallel workers.
 CREATE OR REPLACE FUNCTION YK_LEDGER_DOCUMENT(p_jzxz00 text, p_rclxbh text) RETURNS text
-LANGUAGE sql IMMUTABLE
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
 SELECT CASE WHEN p_rclxbh = 'TJ' THEN 'YK_YPTJ00'
             WHEN p_rclxbh = '08' THEN 'YK_YPPD00'
