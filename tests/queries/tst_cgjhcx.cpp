@@ -5,6 +5,7 @@
 // the drug drill-down (a drug twice on a plan, a name with a percent sign, the total
 // row).
 #include "../printing/pdfcapture.h"
+#include "exportfixture.h"
 #include "filedialogstubs.h"
 #include "foundation/basescreens.h"
 #include "foundation/db.h"
@@ -361,20 +362,11 @@ private Q_SLOTS:
     // the footer under it, both in 规格.
     void exportCountsTheLinesAsNumbers()
     {
-        QTemporaryDir dir;
-        SaveAsDialogs files;
-        files.path = dir.filePath(QStringLiteral("plan.xlsx"));
-        SetFileDialogs(&files);
-        SetModalRunner([](QDialog *d) {
-            if (auto *form = qobject_cast<TfrmPrintGrid *>(d))
-                form->BtnSaveClick();
-            return int(QDialog::Rejected);
-        });
+        ExportCapture capture;
         auto screen = open();
         choosePlan(screen.get(), QStringLiteral("JH9001"));
-        ClickControl(screen.get(), QStringLiteral("TBtnOutput"));
-        SetFileDialogs(nullptr);
-        const WorkbookSheet sheet = ReadFirstSheet(files.path);
+        const WorkbookSheet sheet = capture.Export([&] { ClickControl(screen.get(), QStringLiteral("TBtnOutput")); });
+        QVERIFY(capture.shown);
         int size = -1;
         QStringList counts;
         for (const WorkbookRow &row : sheet.rows) {

@@ -42,37 +42,6 @@ void typeCell(YkGrid *grid, int row, const QString &field, const QString &text)
     QVERIFY(grid->model()->setData(cell, text, Qt::EditRole));
 }
 
-// The drug of the central store as a look-up of the drug view hands it over.
-void handOverDrug(TInputEditBDE *edit, int drug)
-{
-    QSqlQuery q = His().exec(QStringLiteral("SELECT * FROM VW_YK_YPSRTS WHERE YPNM00 = ? AND YKBMBH = 24"), {drug});
-    QVERIFY(q.next());
-    QStringList values;
-    const QStringList &fields = edit->QueryOption().FieldList;
-    for (qsizetype i = 0; i < fields.size(); i += 4)
-        values << LookupValueText(q.value(fields.at(i))).trimmed();
-    edit->setText(values.first());
-    edit->SelectedValues = values;
-}
-
-// The research project as its look-up hands it over.
-void handOverProject(TInputEditBDE *edit, int project)
-{
-    QStringList fields;
-    const QStringList &list = edit->QueryOption().FieldList;
-    for (qsizetype i = 0; i < list.size(); i += 4)
-        fields << list.at(i);
-    QSqlQuery q = His().exec(QStringLiteral("SELECT ") + fields.join(QLatin1Char(',')) +
-                                 QStringLiteral(" FROM VW_KY_XMBMZY WHERE XMID00=?"),
-                             {project});
-    QVERIFY(q.next());
-    QStringList values;
-    for (int i = 0; i < fields.size(); ++i)
-        values << LookupValueText(q.value(i)).trimmed();
-    edit->setText(values.first());
-    edit->SelectedValues = values;
-}
-
 } // namespace
 
 class TestUnknownOutcome : public QObject
@@ -115,7 +84,7 @@ class TestUnknownOutcome : public QObject
             s->CheBSFQLTKClick();
             HandOverLookupRow(s->IEdtGHDW, QStringLiteral("BMBH00=?"), {31});
             s->IEdtGHDWKeyDown(Qt::Key_Return, Qt::NoModifier);
-            handOverDrug(s->IEdtYPMC1, 1);
+            HandOverLookupRow(s->IEdtYPMC1, QStringLiteral("YPNM00=? AND YKBMBH=?"), {1, 24});
             s->ClearLineBatch();
             s->FillLineFromDrug();
             typeCell(s->DBGridEh1, 0, QStringLiteral("RKSL00"), QStringLiteral("2"));
@@ -178,10 +147,10 @@ class TestUnknownOutcome : public QObject
                 master ? static_cast<TfrmYK_CGDJH *>(s)->QueryCGJHMX : static_cast<TfrmYK_CGJH *>(s)->QueryCGJHMX;
             lines->SetRecNo(lines->AppendRow());
             if (master) {
-                handOverDrug(static_cast<TfrmYK_CGDJH *>(s)->IEdtYPMC, 1);
+                HandOverLookupRow(static_cast<TfrmYK_CGDJH *>(s)->IEdtYPMC, QStringLiteral("YPNM00=?"), {1});
                 static_cast<TfrmYK_CGDJH *>(s)->FillMasterLineFromDrug();
             } else {
-                handOverDrug(static_cast<TfrmYK_CGJH *>(s)->IEdtYPMC, 1);
+                HandOverLookupRow(static_cast<TfrmYK_CGJH *>(s)->IEdtYPMC, QStringLiteral("YPNM00=?"), {1});
                 static_cast<TfrmYK_CGJH *>(s)->FillLineFromDrug();
             }
             lines->SetValue(lines->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("12"));
@@ -191,7 +160,7 @@ class TestUnknownOutcome : public QObject
             StoreDeptId = 61;
             auto *s = show(new TfrmYK_YPRK_KY);
             s->TBtnAddClick();
-            handOverProject(s->IEdtXMBH, 1);
+            HandOverLookupRow(s->IEdtXMBH, QStringLiteral("XMID00=?"), {1});
             s->IEdtXMBHExit();
             s->EcbGCBZ->SetItemIndex(s->EcbGCBZ->findText(QStringLiteral("原发性高血压")));
             s->EcbGCBZChange();
