@@ -821,9 +821,12 @@ $$;
 -- Lines: the purchase unit price follows the invoice price; the lines of a
 -- posted note keep what was posted (drug, quantity, factor, reversal link).
 -- Its update trigger fires only for an update that changes one of those or
--- reprices the line (see its WHEN), not for the posting's own.
+-- reprices the line (see its WHEN), not for the posting's own. It runs for every
+-- line a save writes, and its look-up of the note is the same for any note: it
+-- keeps its plan, which the program's sessions would otherwise make again for each
+-- line (they plan their own statements for their values).
 CREATE OR REPLACE FUNCTION YK_RECEIPT_LINE_GUARD() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = auto
 AS $$
 DECLARE
     v_note  text := CASE WHEN TG_OP = 'INSERT' THEN NEW.RKDH00 ELSE OLD.RKDH00 END;

@@ -2,9 +2,6 @@
 
 #include "foundation/ykquery.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlQuery>
 
 namespace {
@@ -44,32 +41,78 @@ QVariant bindable(const QVariant &v)
 }
 
 // The lines travel as one JSON array of row objects, keyed by the lower-case column
-// names the table's row type reads them by; every value goes as text (or null), which
-// the column's type reads as it reads a bound text parameter.
-QString linesJson(const QList<QJsonObject> &rows)
+// names the table's row type reads them by; every value goes as text, which the
+// column's type reads as it reads a bound text parameter. A line's empty values are
+// left out of its object: a member the row type misses reads as NULL, as null would.
+// The text is written straight from the grid's values: a note of hundreds of lines
+// built as JSON objects took longer than the server took to store them.
+class LinesJson
 {
-    QJsonArray a;
-    for (const QJsonObject &o : rows)
-        a.append(o);
-    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-}
+public:
+    LinesJson(const YkQuery &lines, const QStringList &columns)
+    {
+        for (const QString &c : columns)
+            m_fields << Field{c.toLower(), lines.FieldIndex(c)};
+    }
 
-QJsonValue jsonText(const QVariant &v)
-{
-    if (v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return v.toString();
-}
+    bool isEmpty() const { return m_rows == 0; }
 
-QJsonObject lineObject(const YkQuery &lines, int row, const QStringList &columns)
-{
-    QJsonObject o;
-    for (const QString &c : columns)
-        o.insert(c.toLower(), jsonText(bindable(lines.Value(row, c))));
-    return o;
-}
+    // Starts the object of a line with the values of the columns.
+    void beginRow(const YkQuery &lines, int row)
+    {
+        m_text += m_rows++ == 0 ? QLatin1String("[") : QLatin1String(",");
+        m_first = true;
+        for (const Field &f : std::as_const(m_fields))
+            if (f.field >= 0)
+                add(f.key, bindable(lines.Value(row, f.field)));
+    }
+
+    // A further member of the line's object; an empty value is left out.
+    void add(const QString &key, const QVariant &value)
+    {
+        if (value.isNull())
+            return;
+        m_text += m_first ? QLatin1String("{\"") : QLatin1String(",\"");
+        m_first = false;
+        m_text += key;
+        m_text += QLatin1String("\":");
+        appendString(value.typeId() == QMetaType::Bool
+                         ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                         : value.toString());
+    }
+
+    void endRow() { m_text += m_first ? QLatin1String("{}") : QLatin1String("}"); }
+
+    QString text() const { return m_text + QLatin1Char(']'); }
+
+private:
+    struct Field {
+        QString key;
+        int field;
+    };
+
+    void appendString(const QString &s)
+    {
+        m_text += QLatin1Char('"');
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u == u'"' || u == u'\\') {
+                m_text += QLatin1Char('\\');
+                m_text += ch;
+            } else if (u < 0x20) {
+                m_text += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+            } else {
+                m_text += ch;
+            }
+        }
+        m_text += QLatin1Char('"');
+    }
+
+    QList<Field> m_fields;
+    QString m_text;
+    int m_rows = 0;
+    bool m_first = true;
+};
 
 QString columnsFrom(const QString &alias, const QStringList &columns)
 {
@@ -220,29 +263,31 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     if (!deleted.isEmpty())
         db.exec(QStringLiteral("DELETE FROM YK_YPRKMX WHERE YPRKPC = ANY (?::bigint[])"), {deleted});
     const QStringList columns = lineColumnsOf(lines);
-    QList<QJsonObject> inserted, changed;
+    const int noteField = lines.FieldIndex(QStringLiteral("RKDH00"));
+    const int priceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
+    LinesJson inserted(lines, columns), changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.Value(row, QStringLiteral("RKDH00")).toString() != number)
-            lines.SetValue(row, QStringLiteral("RKDH00"), number);
+        if (lines.Value(row, noteField).toString() != number)
+            lines.SetValue(row, noteField, number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            inserted << lineObject(lines, row, columns);
+            inserted.beginRow(lines, row);
+            inserted.endRow();
             break;
-        case YkQuery::Modified: {
-            QJsonObject o = lineObject(lines, row, columns);
-            o.insert(QStringLiteral("ygjdj0"), jsonText(bindable(lines.Value(row, QStringLiteral("FPGJDJ")))));
-            o.insert(QStringLiteral("yprkpc"), jsonText(lines.Value(row, keyField)));
-            changed << o;
+        case YkQuery::Modified:
+            changed.beginRow(lines, row);
+            changed.add(QStringLiteral("ygjdj0"), bindable(lines.Value(row, priceField)));
+            changed.add(QStringLiteral("yprkpc"), lines.Value(row, keyField));
+            changed.endRow();
             break;
-        }
         case YkQuery::Unchanged:
             break;
         }
     }
     if (!changed.isEmpty())
-        db.exec(updateLinesSql(columns), {linesJson(changed)});
+        db.exec(updateLinesSql(columns), {changed.text()});
     if (!inserted.isEmpty())
-        db.exec(insertLinesSql(columns), {linesJson(inserted)});
+        db.exec(insertLinesSql(columns), {inserted.text()});
 }
 
 void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)

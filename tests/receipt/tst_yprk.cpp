@@ -483,6 +483,44 @@ private Q_SLOTS:
                      .arg(number));
     }
 
+    // Whatever a remark holds is stored as it was typed, on a new line and on a changed one;
+    // a blank one stores nothing.
+    void remarksAreStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("quotes and a backslash") << "\"冷藏\" 2~8\\C"
+                                                << "\"冷藏\" 2~8\\C";
+        QTest::newRow("a tab and a line break") << "第一行\t备注\n第二行"
+                                                << "第一行\t备注\n第二行";
+        QTest::newRow("brackets and braces") << "[1,2]{\"a\":null}"
+                                             << "[1,2]{\"a\":null}";
+        QTest::newRow("blank") << "   "
+                               << "(none)";
+    }
+    void remarksAreStoredAsTyped()
+    {
+        QFETCH(QString, remark);
+        QFETCH(QString, stored);
+        f.show();
+        twoLineNote();
+        f.lines()->SetValue(0, QStringLiteral("BZ0000"), remark);
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        const QString number = f.screen->UMEdtRKDH->text();
+        const QString remarks = QStringLiteral("SELECT string_agg(COALESCE(BZ0000,'(none)'),'|' ORDER BY YPRKPC)"
+                                               " FROM YK_YPRKMX WHERE RKDH00=?");
+        QCOMPARE(f.db->adminValue(remarks, {number}).toString(), stored + QStringLiteral("|(none)"));
+
+        TfrmYK_YPRK::OpenReceiptNote(number);
+        f.screen->TBtnEditClick();
+        f.lines()->SetValue(1, QStringLiteral("BZ0000"), remark);
+        f.lines()->SetValue(0, QStringLiteral("BZ0000"), QStringLiteral("改"));
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        QCOMPARE(f.db->adminValue(remarks, {number}).toString(), QStringLiteral("改|") + stored);
+    }
+
     void cancelDropsTheEdits()
     {
         f.show();
