@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
@@ -72,12 +73,47 @@ QMetaType qtType(Oid type)
     }
 }
 
+// A number written as a plain decimal ("-1038.3100") with at most 15 digits, as the
+// server writes most amounts and quantities: its digits as an integer, exact in a double,
+// divided by the power of ten of its fraction, also exact; the division rounds to the
+// nearest double, as reading the text does. False (nothing read) for any other text.
+bool plainDecimal(const char *text, double &value)
+{
+    static const double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    qint64 digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 before it
+    for (; *p; ++p) {
+        if (*p == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + (*p - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (count == 0)
+        return false;
+    const double magnitude = double(digits) / powersOfTen[qMax(fraction, 0)];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy policy)
 {
     if (type == NumericOid && policy == QSql::HighPrecision)
         return QString::fromLatin1(text);
-    bool ok = false;
-    double d = QByteArrayView(text).toDouble(&ok);
+    double d = 0;
+    bool ok = plainDecimal(text, d);
+    if (!ok)
+        d = QByteArrayView(text).toDouble(&ok);
     if (!ok) {
         if (qstricmp(text, "NaN") == 0)
             d = qQNaN();
@@ -168,8 +204,11 @@ PgResultSet::PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans)
     setActive(true);
     setAt(QSql::BeforeFirstRow);
     if (rows)
-        for (int c = 0; c < PQnfields(first); ++c)
+        for (int c = 0; c < PQnfields(first); ++c) {
             m_record.append(fieldOf(first, c));
+            m_columns.append({PQftype(first, c), qtType(PQftype(first, c)).id()});
+        }
+    m_lastTexts.resize(m_columns.size());
     m_starts.reserve(m_spans.size());
     for (const PgRowSpan &s : std::as_const(m_spans)) {
         m_starts.append(m_rows);
@@ -179,7 +218,7 @@ PgResultSet::PgResultSet(const QSqlDriver *driver, QList<PgRowSpan> spans)
 
 PgResultSet::~PgResultSet() = default;
 
-std::pair<const pg_result *, int> PgResultSet::locate(int row)
+std::pair<const pg_result *, int> PgResultSet::locate(int row) const
 {
     if (row < m_starts.at(m_span) || row >= m_starts.at(m_span) + m_spans.at(m_span).count) {
         if (m_span + 1 < m_spans.size() && row == m_starts.at(m_span + 1))
@@ -201,16 +240,37 @@ QVariant PgResultSet::data(int field)
     if (field < 0 || field >= m_record.count() || at() < 0)
         return QVariant();
     const auto [result, row] = locate(at());
-    const Oid type = PQftype(result, field);
-    const QMetaType qt = qtType(type);
+    return value(result, row, field);
+}
+
+void PgResultSet::AppendRowValues(QVariantList &values, int count) const
+{
+    if (at() < 0 || at() >= m_rows)
+        return;
+    const auto [result, row] = locate(at());
+    count = qMin(count, int(m_columns.size()));
+    for (int field = 0; field < count; ++field)
+        values.append(value(result, row, field));
+}
+
+QVariant PgResultSet::value(const pg_result *result, int row, int field) const
+{
+    const Column &column = m_columns.at(field);
+    const Oid type = column.type;
+    const QMetaType qt(column.metaType);
     if (PQgetisnull(result, row, field))
         return QVariant(qt, nullptr);
     const char *text = PQgetvalue(result, row, field);
     switch (qt.id()) {
     case QMetaType::Bool:
         return QVariant(text[0] == 't');
-    case QMetaType::QString:
-        return QString::fromUtf8(text, PQgetlength(result, row, field));
+    case QMetaType::QString: {
+        const int length = PQgetlength(result, row, field);
+        LastText &last = m_lastTexts[field];
+        if (last.length != length || std::memcmp(last.bytes, text, size_t(length)) != 0)
+            last = {text, length, QString::fromUtf8(text, length)};
+        return last.text;
+    }
     case QMetaType::LongLong:
         return text[0] == '-' ? QVariant(QByteArray(text).toLongLong()) : QVariant(QByteArray(text).toULongLong());
     case QMetaType::Int:

@@ -29,6 +29,9 @@ public:
     ~PgResultSet() override;
 
     QVariant handle() const override;
+    // The values of the current row's first `count` columns appended to `values`, each as
+    // value() gives it, without a call through QSqlQuery for each value.
+    void AppendRowValues(QVariantList &values, int count) const;
 
 protected:
     QVariant data(int field) override;
@@ -44,11 +47,27 @@ protected:
 private:
     // The result holding row `row` of the whole and the row's number in it; the span found
     // is remembered for the next row.
-    std::pair<const pg_result *, int> locate(int row);
+    std::pair<const pg_result *, int> locate(int row) const;
+    QVariant value(const pg_result *result, int row, int field) const;
+
+    // A column's type as the server sends it and as Qt holds it.
+    struct Column {
+        unsigned int type = 0;
+        int metaType = 0;
+    };
+    // The last text read of a column: the same bytes read again give the same string, so
+    // that a column repeating its text (a unit, a form) holds one string, not one a row.
+    struct LastText {
+        const char *bytes = nullptr;
+        int length = -1;
+        QString text;
+    };
 
     QList<PgRowSpan> m_spans;
     QList<int> m_starts; // each span's first row in the whole
-    int m_span = 0;
+    mutable int m_span = 0;
     QSqlRecord m_record;
+    QList<Column> m_columns;
+    mutable QList<LastText> m_lastTexts; // into m_spans' results, which live as long as this set
     int m_rows = 0;
 };

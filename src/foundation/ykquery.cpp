@@ -4,6 +4,7 @@
 
 #include "foundation/db.h"
 #include "foundation/decimaltext.h"
+#include "foundation/pgresultset.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -196,11 +197,16 @@ template <class Row> void readRows(QSqlQuery &q, int dataCount, int fieldCount, 
     // must not copy the list each time).
     if (const qsizetype needed = rows.size() + qMax(q.size(), 0); needed > rows.capacity())
         rows.reserve(qMax(needed, rows.capacity() * 2));
+    // The statement runner's results give a row's values in one call.
+    const auto *result = dynamic_cast<const PgResultSet *>(q.result());
     while (q.next()) {
         Row &r = rows.emplace_back();
         r.values.reserve(fieldCount);
-        for (int i = 0; i < dataCount; ++i)
-            r.values.append(q.value(i));
+        if (result)
+            result->AppendRowValues(r.values, dataCount);
+        else
+            for (int i = 0; i < dataCount; ++i)
+                r.values.append(q.value(i));
         for (int i = dataCount; i < fieldCount; ++i)
             r.values.append(QVariant());
         r.original = r.values;

@@ -430,24 +430,22 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
     return QStringLiteral(" AND %1>=? AND %1<=?").arg(column);
 }
 
-QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(qint64 days, bool oneProcess)
+QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(bool oneProcess)
 {
     // Up to four parallel workers for this read alone (the server's default gives a
     // statement two), as many as the ledger's size lets the planner use, or none when the
     // rows are few per drug (see ParallelRowsPerDrug), and room to
     // sort the rows by drug and batch and the month's groups by code in memory, which
-    // at the session's default spill to disk. Over longer periods the sums are formed
-    // from sorted rows, never in hash tables: with that room the planner would hash a
-    // month's sums in each worker, and combining them took twice as long as sorting
-    // them. No compiling of the statement's expressions to machine code: over a month
-    // it took 0.4-1 s before the first row, more than it saved.
-    QList<QPair<QString, QString>> settings = {
-        {QStringLiteral("max_parallel_workers_per_gather"), oneProcess ? QStringLiteral("0") : QStringLiteral("4")},
-        {QStringLiteral("jit"), QStringLiteral("off")},
-        {QStringLiteral("work_mem"), QStringLiteral("64MB")}};
-    if (days >= LineLookUpDays)
-        settings.append({QStringLiteral("enable_hashagg"), QStringLiteral("off")});
-    return settings;
+    // at the session's default spill to disk. The sums are formed from sorted rows,
+    // never in hash tables: with that room the planner would hash a month's sums in
+    // each worker, and combining them took twice as long as sorting them; a day's
+    // 27,000 sums of a busy store, hashed in one process, took two and a half times as
+    // long as sorted. No compiling of the statement's expressions to machine code: over
+    // a month it took 0.4-1 s before the first row, more than it saved.
+    return {{QStringLiteral("max_parallel_workers_per_gather"), oneProcess ? QStringLiteral("0") : QStringLiteral("4")},
+            {QStringLiteral("jit"), QStringLiteral("off")},
+            {QStringLiteral("work_mem"), QStringLiteral("64MB")},
+            {QStringLiteral("enable_hashagg"), QStringLiteral("off")}};
 }
 
 qint64 TfrmYK_CRMXTJ::periodDays() const
@@ -529,13 +527,20 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // The settings end with the read; inside someone's open work the read runs as it
     // is, every row at once.
     const bool oneProcess = days >= LineLookUpDays && fewRowsPerDrug();
-    Query->StreamSettings = ReadSettings(days, oneProcess);
+    Query->StreamSettings = ReadSettings(oneProcess);
     // Over a long period the sums take a while: the first drugs in code order are then
-    // summed apart, so the first page shows while the server still sums the rest.
+    // summed apart, so the first page shows while the server still sums the rest, and
+    // the rows are read as they come.
     const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
+    Query->StreamRowByRow = firstDrugs > 0;
     if (firstDrugs == 0) {
-        QStringList sql =
-            sumsStatement(params, days >= LineLookUpDays, days < LineLookUpDays || oneProcess, QString(), QString());
+        // Every drug in one sum, sorted by code at its end, so no row comes before the
+        // last: the result is read whole (read row by row, each row cost the client more
+        // than the wait it saved). Over a few days too the rows are summed per drug (and
+        // batch) first and the drug joined to the sums: a day of a busy store gives nearly
+        // as many groups as rows, and grouped with the drug's names and codes each row
+        // carried them through the sort, which made the server's part a fifth longer.
+        QStringList sql = sumsStatement(params, true, days < LineLookUpDays || oneProcess, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;
     }
@@ -622,9 +627,9 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
     QStringList sql;
     sql << QStringLiteral("SELECT * FROM (");
     if (!sumsFirst) {
-        // Over a few days the groups are formed in code order (the code as an expression,
-        // which the drug's key does not make redundant), so the statement's order needs no
-        // sort of its own and the first rows leave while the server still sums the rest.
+        // The first drugs' groups are formed in code order (the code as an expression,
+        // which the drug's key does not make redundant), so their part's order needs no
+        // sort of its own and its rows leave while the server still sums the rest.
         sql << drugColumns;
         if (batch)
             sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + listedCondition(params) +
@@ -640,11 +645,11 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
         sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
             << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')');
     } else {
-        // Over a longer period the rows are summed per drug (and batch) by the drug's key
-        // alone and the drug joined to the sums: the groups are nearly as many as the rows
-        // over a month of a busy store, and grouped with the drug's names and codes each
-        // row would carry them through the sort and the sums. Within a group the drug's
-        // half of the listing condition holds for every row or none.
+        // The rows are summed per drug (and batch) by the drug's key alone and the drug
+        // joined to the sums: the groups are nearly as many as the rows over a day or a
+        // month of a busy store, and grouped with the drug's names and codes each row
+        // would carry them through the sort and the sums. Within a group the drug's half
+        // of the listing condition holds for every row or none.
         sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00")
             << QStringLiteral("FROM (SELECT r.YPNM00,");
         if (batch)

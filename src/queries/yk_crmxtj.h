@@ -56,10 +56,9 @@ public:
 
     void BtnRefreshClick() override;
     void TbtnOutputClick() override;
-    // What the statistics are read under, for that read alone, for a period
-    // whose last day lies `days` after its first, its sums formed in one process or
-    // not: name and value of each setting.
-    static QList<QPair<QString, QString>> ReadSettings(qint64 days, bool oneProcess);
+    // What the statistics are read under, for that read alone, their sums formed in one
+    // process or not: name and value of each setting.
+    static QList<QPair<QString, QString>> ReadSettings(bool oneProcess);
     // The fewest ledger rows per drug, by the planner's estimates, whose sums over a long
     // period are formed in parallel workers; with fewer they are formed in one process.
     static double ParallelRowsPerDrug;
