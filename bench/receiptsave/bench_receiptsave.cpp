@@ -26,11 +26,14 @@ namespace {
 
 using namespace receiptvolume;
 
-// The note sizes timed and the runs of each.
+// The note sizes timed and the runs of each. The two sides store the same drugs' lines
+// in a run, so whichever goes first reads the drugs' index pages that the other then
+// finds at hand (some 4 ms at 200 lines): each side goes first in half the runs, so
+// that neither median is taken from its warm runs alone.
 const struct {
     int lines;
     int runs;
-} Sizes[] = {{LinesPerNote, 15}, {1000, 9}};
+} Sizes[] = {{LinesPerNote, 16}, {1000, 10}};
 const double Goal = 1.5;
 
 struct EnteredLines {
