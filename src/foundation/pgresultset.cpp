@@ -245,12 +245,15 @@ QVariant PgResultSet::data(int field)
 
 void PgResultSet::AppendRowValues(QVariantList &values, int count) const
 {
-    if (at() < 0 || at() >= m_rows)
-        return;
-    const auto [result, row] = locate(at());
-    count = qMin(count, int(m_columns.size()));
-    for (int field = 0; field < count; ++field)
-        values.append(value(result, row, field));
+    // off a row, or past the columns, a value is none, as data() gives it
+    const int known = at() < 0 || at() >= m_rows ? 0 : qMin(count, int(m_columns.size()));
+    if (known > 0) {
+        const auto [result, row] = locate(at());
+        for (int field = 0; field < known; ++field)
+            values.append(value(result, row, field));
+    }
+    for (int field = known; field < count; ++field)
+        values.append(QVariant());
 }
 
 QVariant PgResultSet::value(const pg_result *result, int row, int field) const

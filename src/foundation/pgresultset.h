@@ -30,7 +30,7 @@ public:
 
     QVariant handle() const override;
     // The values of the current row's first `count` columns appended to `values`, each as
-    // value() gives it, without a call through QSqlQuery for each value.
+    // QSqlQuery::value() gives it, without a call through QSqlQuery for each value.
     void AppendRowValues(QVariantList &values, int count) const;
 
 protected:

@@ -505,7 +505,7 @@ private Q_SLOTS:
         f.show();
         twoLineNote();
         f.lines()->SetValue(0, QStringLiteral("BZ0000"), remark);
-        f.screen->TBtnSaveClick();
+        QTest::mouseClick(f.screen->TBtnSave, Qt::LeftButton);
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         const QString number = f.screen->UMEdtRKDH->text();
         const QString remarks = QStringLiteral("SELECT string_agg(COALESCE(BZ0000,'(none)'),'|' ORDER BY YPRKPC)"
@@ -513,10 +513,10 @@ private Q_SLOTS:
         QCOMPARE(f.db->adminValue(remarks, {number}).toString(), stored + QStringLiteral("|(none)"));
 
         TfrmYK_YPRK::OpenReceiptNote(number);
-        f.screen->TBtnEditClick();
+        QTest::mouseClick(f.screen->TBtnEdit, Qt::LeftButton);
         f.lines()->SetValue(1, QStringLiteral("BZ0000"), remark);
         f.lines()->SetValue(0, QStringLiteral("BZ0000"), QStringLiteral("改"));
-        f.screen->TBtnSaveClick();
+        QTest::mouseClick(f.screen->TBtnSave, Qt::LeftButton);
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         QCOMPARE(f.db->adminValue(remarks, {number}).toString(), QStringLiteral("改|") + stored);
     }
