@@ -6,6 +6,12 @@
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
 // The save is timed from 保存 on: the entry grid's query runs when a note is begun and the
 // lines are typed in before, so those are timed apart and printed beside it.
+// The bare INSERT runs on a session of its own, opened once the store is built, like the
+// program's: a server process maps each page of the shared buffers the first time it
+// touches it, and the administrator's session that wrote the million ledger rows has
+// touched them all, so a bare INSERT on it skipped the page faults (some 300 in the
+// first save of a run's drugs, 25 µs each on this machine) that the program's younger
+// session took. The two sessions' server processes are kept on one CPU.
 // Prints every run, each side's spread (min/median/max, ms), the ratio of the medians
 // beside its goal and the machine's load; never fails.
 #include "foundation/db.h"
@@ -25,6 +31,9 @@
 namespace {
 
 using namespace receiptvolume;
+using bench::openBare;
+using bench::PlaceSession;
+using bench::run;
 
 // The note sizes timed and the runs of each. The two sides store the same drugs' lines
 // in a run, so whichever goes first reads the drugs' index pages that the other then
@@ -111,7 +120,7 @@ QString literal(const QVariant &v)
 }
 
 // The same note as bare SQL: the head and one multi-row INSERT of its lines with the values written in.
-void bareSave(TestDb &db, const EnteredLines &lines, const QString &no)
+void bareSave(QSqlDatabase &bare, const EnteredLines &lines, const QString &no)
 {
     QStringList rows;
     for (const QVariantList &values : lines.rows) {
@@ -120,19 +129,21 @@ void bareSave(TestDb &db, const EnteredLines &lines, const QString &no)
             v << literal(x);
         rows << QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    db.admin(QStringLiteral("BEGIN"));
-    db.admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,JHRQ00,"
+    run(bare, QStringLiteral("BEGIN"));
+    run(bare, QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,JHRQ00,"
                             "JHSJ00) VALUES (%1,24,1002,10101,'01','01',0,'0','20250101','10:00:00')")
                  .arg(literal(no)));
-    db.admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,") + EnteredLines::Columns.join(QLatin1Char(',')) +
+    run(bare, QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,") + EnteredLines::Columns.join(QLatin1Char(',')) +
              QStringLiteral(") VALUES ") + rows.join(QLatin1Char(',')));
-    db.admin(QStringLiteral("COMMIT"));
+    run(bare, QStringLiteral("COMMIT"));
 }
 
 // Times `runs` saves of `count` lines beside the bare INSERT of the same lines; the ratio of the medians.
-double timeSize(TestDb &db, int count, int runs, int &serial)
+double timeSize(QSqlDatabase &bare, int count, int runs, int &serial)
 {
     QList<double> saved, inserted, entered;
+    const qint64 mainPid = bench::ServerPid(His().database()), barePid = bench::ServerPid(bare);
+    const qint64 mainFaults = bench::PageFaults(mainPid), bareFaults = bench::PageFaults(barePid);
     std::printf("\n%d lines\n%-4s %14s %18s %22s\n", count, "run", "save", "bare multi-row", "(lines entered, apart)");
     for (int run = 0; run < runs; ++run, ++serial) {
         const EnteredLines lines = pickLines(100 + serial, count);
@@ -150,7 +161,7 @@ double timeSize(TestDb &db, int count, int runs, int &serial)
         auto plain = [&] {
             QElapsedTimer t;
             t.start();
-            bareSave(db, lines, bareNo);
+            bareSave(bare, lines, bareNo);
             inserted << ms(t);
         };
         if (run % 2 == 0) {
@@ -167,6 +178,9 @@ double timeSize(TestDb &db, int count, int runs, int &serial)
     std::printf("%d lines, min/median/max of %d, ms: save %s, bare multi-row INSERT %s"
                 " (the grid's query and the lines typed in, before 保存: %s)\n",
                 count, runs, qPrintable(spread(saved)), qPrintable(spread(inserted)), qPrintable(spread(entered)));
+    if (mainFaults >= 0 && bareFaults >= 0)
+        std::printf("%d lines, page faults of the server processes over the runs: save %lld, bare %lld\n", count,
+                    bench::PageFaults(mainPid) - mainFaults, bench::PageFaults(barePid) - bareFaults);
     std::printf("%d lines: ratio %.2f (goal <= %.1f)\n", count, ratio, Goal);
     return ratio;
 }
@@ -180,13 +194,16 @@ int main(int argc, char **argv)
     TestDb db(true);
     db.connectMain();
     PrepareStore(db);
+    QSqlDatabase bare = openBare(db);
+    PlaceSession(His().database());
+    PlaceSession(bare);
     bench::printLoad("before");
     int serial = 0;
     QStringList ratios;
     for (const auto &size : Sizes)
         ratios << QStringLiteral("%1 lines %2")
                       .arg(size.lines)
-                      .arg(timeSize(db, size.lines, size.runs, serial), 0, 'f', 2);
+                      .arg(timeSize(bare, size.lines, size.runs, serial), 0, 'f', 2);
     bench::printLoad("after");
     std::printf("ratios (save / bare multi-row INSERT, goal <= %.1f): %s\n", Goal,
                 qPrintable(ratios.join(QStringLiteral(", "))));

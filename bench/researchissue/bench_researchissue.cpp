@@ -109,6 +109,7 @@ double timeSize(TestDb &db, int packages, int rounds, int &next)
         const QString bareName = QStringLiteral("bare_%1_%2").arg(packages).arg(round);
         {
             QSqlDatabase c = openBare(db, bareName);
+            PlaceSession(c);
             const auto viaProcedures = [&] {
                 QElapsedTimer t;
                 t.start();
@@ -169,6 +170,8 @@ int main(int argc, char **argv)
     for (const auto &size : Sizes)
         stocked += 2 * size.rounds * size.packages;
     stockPackages(db, stocked);
+    // The program's server process and each round's bare session are kept on one CPU.
+    PlaceSession(His().database());
     printLoad("before");
     int next = FirstNumber;
     QStringList ratios;

@@ -13,7 +13,11 @@
 #include <QString>
 #include <QVariantList>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <vector>
 
 namespace bench {
 
@@ -45,6 +49,131 @@ inline void printLoad(const char *when)
     QFile f(QStringLiteral("/proc/loadavg"));
     if (f.open(QIODevice::ReadOnly))
         std::printf("load %s: %s", when, f.readAll().constData());
+}
+
+// This machine's CPUs do not all run equally fast: on a shared host some run a third
+// slower than others, and a process stays on the CPU it was first put on. Two sides
+// whose server processes sit on different CPUs then compare the CPUs as much as the
+// work. So the server processes a bench compares are all kept on one CPU, the fastest
+// found when the bench starts. The bench itself stays free: the program's side of the
+// work may use more than one thread.
+struct CpuPlacement {
+    int server = -1; // the CPU of the server processes compared, -1 when not placed
+};
+
+// How long one CPU takes for a fixed walk through 4 MB of memory, best of three, in ms.
+inline double walkOn(int cpu, const std::vector<quint32> &next)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return -1;
+    double best = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        quint32 at = 0;
+        volatile quint64 sum = 0;
+        for (quint32 i = 0; i < 300000; ++i) {
+            at = next[(at ^ i) & (next.size() - 1)];
+            sum = sum + at;
+        }
+        const double took = ms(t);
+        best = round == 0 ? took : std::min(best, took);
+    }
+    return best;
+}
+
+inline CpuPlacement choosePlacement()
+{
+    CpuPlacement p;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) {
+        std::printf("CPUs: not placed (fewer than two at hand)\n");
+        return p;
+    }
+    std::vector<quint32> next(1u << 20);
+    quint64 x = 88172645463325252ULL;
+    for (quint32 &n : next) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        n = quint32(x & (next.size() - 1));
+    }
+    QList<std::pair<double, int>> speeds;
+    QString shown;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed))
+            continue;
+        const double took = walkOn(cpu, next);
+        if (took < 0)
+            continue;
+        speeds << std::pair{took, cpu};
+        shown += QStringLiteral(" %1:%2").arg(cpu).arg(took, 0, 'f', 1);
+    }
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    if (speeds.size() < 2) {
+        std::printf("CPUs: not placed\n");
+        return p;
+    }
+    std::sort(speeds.begin(), speeds.end());
+    p.server = speeds.at(0).second;
+    std::printf("CPUs (ms for the same walk through memory):%s; the server processes compared on CPU %d\n",
+                qPrintable(shown), p.server);
+    return p;
+}
+
+inline const CpuPlacement &Placement()
+{
+    static const CpuPlacement p = choosePlacement();
+    return p;
+}
+
+// Keeps the server process `pid` (a session's pg_backend_pid()) on the CPU of the
+// processes compared; says so once where the system does not allow it.
+inline void PlaceServer(qint64 pid)
+{
+    const CpuPlacement &p = Placement();
+    if (p.server < 0 || pid <= 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(p.server, &one);
+    static bool told = false;
+    if (sched_setaffinity(pid_t(pid), sizeof one, &one) != 0 && !told) {
+        told = true;
+        std::printf("CPUs: server process %lld left where it was (%s)\n", pid, std::strerror(errno));
+    }
+}
+
+// The server process of an open connection.
+inline qint64 ServerPid(const QSqlDatabase &c)
+{
+    QSqlQuery q(c);
+    return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// The page faults a server process has taken so far (its minor faults, as the system
+// counts them), or -1 where they cannot be read.
+inline qint64 PageFaults(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command name, which is in parentheses: state, ppid, pgrp,
+    // session, tty, tpgid, flags, minflt.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    bool ok = false;
+    const qint64 faults = fields.value(7).toLongLong(&ok);
+    return ok ? faults : -1;
+}
+
+// Keeps an open connection's server process on the CPU of the processes compared.
+inline void PlaceSession(const QSqlDatabase &c)
+{
+    PlaceServer(ServerPid(c));
 }
 
 inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLiteral("bare"))
