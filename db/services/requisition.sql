@@ -125,33 +125,43 @@ AS $$
     -- (and disease kind where it names one); each with its line's columns, so that no
     -- step meets the lines again (a join of the document's lines with themselves would
     -- grow with the square of a requisition of thousands of packages whenever the
-    -- statistics do not know its lines yet)
+    -- statistics do not know its lines yet). Each takes the batch's columns and its
+    -- note's with it: the planner expects a line without a number to meet every batch of
+    -- its drug, and meeting the batches again after the three ways would then read every
+    -- batch of the store whatever the lines were.
     candidate AS (
-        SELECT l.*, m.YPRKPC
+        SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00 AS batch_gjdj,
+               COALESCE(m.XXLSDJ, m.LSDJ00) AS batch_lsdj, COALESCE(NULLIF(m.ZHL000, 0), 1) AS batch_zhl,
+               m.PCKCSL, m.CXRKPC, h.QRRQ00, h.YKBMBH, h.RKZT00
           FROM line l JOIN YK_YPRKMX m ON m.YPRKPC = l.RKPC00 AND m.YPNM00 = l.YPNM00
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NOT NULL
         UNION ALL
-        SELECT l.*, m.YPRKPC
+        SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00,
+               COALESCE(m.XXLSDJ, m.LSDJ00), COALESCE(NULLIF(m.ZHL000, 0), 1),
+               m.PCKCSL, m.CXRKPC, h.QRRQ00, h.YKBMBH, h.RKZT00
           FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NULL AND l.bhid <> 999999999
         UNION ALL
-        SELECT l.*, m.YPRKPC
+        SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00,
+               COALESCE(m.XXLSDJ, m.LSDJ00), COALESCE(NULLIF(m.ZHL000, 0), 1),
+               m.PCKCSL, m.CXRKPC, h.QRRQ00, h.YKBMBH, h.RKZT00
           FROM line l JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00
-          JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
+          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NULL AND l.bhid = 999999999
            AND (NOT p_numbered
-                OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(r, l.XMID00, l.GCBZID)))
+                OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(h, l.XMID00, l.GCBZID)))
     ),
     offer AS (
-        SELECT k.*, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, h.QRRQ00,
-               round(m.GJDJ00 * k.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS gjdj,
-               round(COALESCE(m.XXLSDJ, m.LSDJ00) * k.zhl / COALESCE(NULLIF(m.ZHL000, 0), 1), 4) AS lsdj,
+        SELECT k.*,
+               round(k.batch_gjdj * k.zhl / k.batch_zhl, 4) AS gjdj,
+               round(k.batch_lsdj * k.zhl / k.batch_zhl, 4) AS lsdj,
                -- cut, not rounded: the rows never offer more than the batch holds
-               trunc((m.PCKCSL - COALESCE(t.base, 0)) / k.zhl, 3) AS avail
+               trunc((k.PCKCSL - COALESCE(t.base, 0)) / k.zhl, 3) AS avail
           FROM candidate k
-          JOIN YK_YPRKMX m ON m.YPRKPC = k.YPRKPC AND m.PCKCSL > 0 AND m.CXRKPC IS NULL
-          JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00 AND h.YKBMBH = p_store AND h.RKZT00 <> '0'
-          LEFT JOIN taken t ON t.RKPC00 = m.YPRKPC
+          LEFT JOIN taken t ON t.RKPC00 = k.YPRKPC
+         WHERE k.PCKCSL > 0 AND k.CXRKPC IS NULL AND k.YKBMBH = p_store AND k.RKZT00 <> '0'
     ),
     earliest_first AS (
         SELECT o.*,

@@ -433,8 +433,8 @@ QString TfrmYK_CRMXTJ::periodCondition(const QString &alias, QVariantList &param
 QList<QPair<QString, QString>> TfrmYK_CRMXTJ::ReadSettings(bool oneProcess)
 {
     // Up to four parallel workers for this read alone (the server's default gives a
-    // statement two), as many as the ledger's size lets the planner use, or none when the
-    // rows are few per drug (see ParallelRowsPerDrug), and room to
+    // statement two), as many as the ledger's size lets the planner use, or none over a
+    // short period or when the rows are few per drug (see ParallelRowsPerDrug), and room to
     // sort the rows by drug and batch and the month's groups by code in memory, which
     // at the session's default spill to disk. The sums are formed from sorted rows,
     // never in hash tables: with that room the planner would hash a month's sums in
@@ -525,8 +525,10 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     BookmarkFields = batch ? QStringList{} : QStringList{QStringLiteral("YPBM00")};
     const qint64 days = periodDays();
     // The settings end with the read; inside someone's open work the read runs as it
-    // is, every row at once.
-    const bool oneProcess = days >= LineLookUpDays && fewRowsPerDrug();
+    // is, every row at once. A short period is read in one process: a busy store's day
+    // is some 30,000 rows, which one process had read and sorted by drug (35 ms) before
+    // the workers started for them sent their first row (57 ms).
+    const bool oneProcess = days < LineLookUpDays || fewRowsPerDrug();
     Query->StreamSettings = ReadSettings(oneProcess);
     // Over a long period the sums take a while: the first drugs in code order are then
     // summed apart, so the first page shows while the server still sums the rest, and
