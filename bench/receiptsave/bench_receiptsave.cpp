@@ -131,10 +131,10 @@ void bareSave(QSqlDatabase &bare, const EnteredLines &lines, const QString &no)
     }
     run(bare, QStringLiteral("BEGIN"));
     run(bare, QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,JHRQ00,"
-                            "JHSJ00) VALUES (%1,24,1002,10101,'01','01',0,'0','20250101','10:00:00')")
-                 .arg(literal(no)));
+                             "JHSJ00) VALUES (%1,24,1002,10101,'01','01',0,'0','20250101','10:00:00')")
+                  .arg(literal(no)));
     run(bare, QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,") + EnteredLines::Columns.join(QLatin1Char(',')) +
-             QStringLiteral(") VALUES ") + rows.join(QLatin1Char(',')));
+                  QStringLiteral(") VALUES ") + rows.join(QLatin1Char(',')));
     run(bare, QStringLiteral("COMMIT"));
 }
 

@@ -196,7 +196,8 @@ private Q_SLOTS:
         // every drug in one sum (the first drugs apart: firstDrugsApartGiveTheWholeSum)
         screen->Query->FirstPageRows = 0;
         screen->BtnRefreshClick();
-        const QString workersSetting = lastDay < 7 || parallelRowsPerDrug > 0 ? QStringLiteral("0") : QStringLiteral("4");
+        const QString workersSetting =
+            lastDay < 7 || parallelRowsPerDrug > 0 ? QStringLiteral("0") : QStringLiteral("4");
         QVERIFY(screen->Query->StreamSettings.contains(
             {QStringLiteral("max_parallel_workers_per_gather"), workersSetting}));
         QStringList lines = {drug1, patent + "| |0.500|16.67|12.50|0.000|0.00|0.00"};
