@@ -542,7 +542,7 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
         // batch) first and the drug joined to the sums: a day of a busy store gives nearly
         // as many groups as rows, and grouped with the drug's names and codes each row
         // carried them through the sort, which made the server's part a fifth longer.
-        QStringList sql = sumsStatement(params, true, days < LineLookUpDays || oneProcess, QString(), QString());
+        QStringList sql = sumsStatement(params, true, oneProcess, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;
     }
