@@ -582,9 +582,19 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
         merged
             ? QStringLiteral("((r.JZXZ00='C' AND r.RCLXBH IS DISTINCT FROM '09') OR (r.JZXZ00='R' AND r.RCLXBH='06'))")
             : QStringLiteral("r.JZXZ00='C'");
-    auto onSide = [](const QString &side, const QString &figure, const char *name) {
-        return QStringLiteral("COALESCE(sum(CASE WHEN %1 THEN %2 END),0) AS %3").arg(side, figure, QLatin1String(name));
+    // Each figure counts on its side only: NULL on the other, which the sums skip.
+    struct Figure {
+        QString side;
+        QString value;
+        const char *name;
     };
+    const QList<Figure> figures = {{receiptSide, QStringLiteral("r.SLSL00"), "SLSL00"},
+                                   {receiptSide, QStringLiteral("r.SLJE00"), "SLJE00"},
+                                   {issueSide, QStringLiteral("r.FCSL00"), "FCSL00"},
+                                   {issueSide, QStringLiteral("r.FCJE00"), "FCJE00"},
+                                   {receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE"},
+                                   {issueSide, IssuePurchaseFigure(), "GJFCJE"}};
+    auto onSide = [](const Figure &f) { return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(f.side, f.value); };
     // A receipt row of the document that received its batch counts the receipt line's
     // own purchase amount. Over a few days (or for a few drugs), and wherever the rows
     // are summed in one process, the receipt rows look their lines up one by one (a
@@ -592,30 +602,35 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
     // matched in a join (the planner prices the look-ups as reads from disk and would
     // read all lines for a day) whose key only a receipt row has, so that an issue row,
     // four in five of a month's, looks nothing up.
-    const QString sums = onSide(receiptSide, QStringLiteral("r.SLSL00"), "SLSL00") + QLatin1Char(',') +
-                         onSide(receiptSide, QStringLiteral("r.SLJE00"), "SLJE00") + QLatin1Char(',') +
-                         onSide(issueSide, QStringLiteral("r.FCSL00"), "FCSL00") + QLatin1Char(',') +
-                         onSide(issueSide, QStringLiteral("r.FCJE00"), "FCJE00") + QLatin1Char(',') +
-                         onSide(receiptSide, ReceiptPurchaseFigure(PriceDifference::Included), "GJSLJE") +
-                         QLatin1Char(',') + onSide(issueSide, IssuePurchaseFigure(), "GJFCJE");
+    QStringList sumList;
+    for (const Figure &f : figures)
+        sumList << QStringLiteral("COALESCE(sum(%1),0) AS %2").arg(onSide(f), QLatin1String(f.name));
+    const QString sums = sumList.join(QLatin1Char(','));
     // The ledger rows of the store and period as "r" (their values appended). A price
     // sheet's rows carry numbers of a receipt note's form: only a note's own rows look
     // up its lines.
+    // With the returns apart, a row counts on its own side alone, where the views' columns
+    // are the row's own.
+    const QString receiptColumns =
+        merged ? QStringLiteral("CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
+                                "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
+                                "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
+                                "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,")
+               : QStringLiteral("l.SLSL00,l.SLDJ00,l.SLJE00,l.GJSLJE AS GJJE00,");
+    const QString issueColumns =
+        merged ? QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
+                                "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
+                                "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
+                                "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
+               : QStringLiteral("l.FCSL00,l.FCDJ00,l.FCJE00,l.GJFCJE");
     auto ledgerRows = [&](QStringList &sql) {
-        sql << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,"
-                              "CASE WHEN l.JZXZ00='R' THEN l.SLSL00 ELSE -l.FCSL00 END AS SLSL00,"
-                              "CASE WHEN l.JZXZ00='R' THEN l.SLDJ00 ELSE l.FCDJ00 END AS SLDJ00,"
-                              "CASE WHEN l.JZXZ00='R' THEN l.SLJE00 ELSE -l.FCJE00 END AS SLJE00,"
-                              "CASE WHEN l.JZXZ00='R' THEN l.GJSLJE ELSE -l.GJFCJE END AS GJJE00,"
-                              "CASE WHEN YK_LEDGER_DOCUMENT(l.JZXZ00,l.RCLXBH)='YK_YPRKD0' THEN ") +
+        sql << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,") + receiptColumns +
+                   QStringLiteral("CASE WHEN YK_LEDGER_DOCUMENT(l.JZXZ00,l.RCLXBH)='YK_YPRKD0' THEN ") +
                    (lookUpLines ? QStringLiteral("(SELECT m.GJJE00 FROM YK_YPRKMX m WHERE m.YPRKPC=l.YPRKPC"
                                                  " AND m.RKDH00=l.DJH000)")
                                 : QStringLiteral("CASE WHEN m.RKDH00=l.DJH000 THEN m.GJJE00 END")) +
                    QStringLiteral(" END AS YGJJE0,")
-            << QStringLiteral("CASE WHEN l.JZXZ00='C' THEN l.FCSL00 ELSE -l.SLSL00 END AS FCSL00,"
-                              "CASE WHEN l.JZXZ00='C' THEN l.FCDJ00 ELSE l.SLDJ00 END AS FCDJ00,"
-                              "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
-                              "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
+            << issueColumns
             << (lookUpLines ? QStringLiteral(" FROM YK_YPMXZ0 l")
                             : QStringLiteral(" FROM YK_YPMXZ0 l LEFT JOIN YK_YPRKMX m"
                                              " ON m.YPRKPC=CASE WHEN l.JZXZ00='R' THEN l.YPRKPC END"))
@@ -646,6 +661,35 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
         const QString group = QStringLiteral("GROUP BY d.YPBM00::text,d.YPNM00");
         sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
             << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')');
+    } else if (lookUpLines) {
+        // Summed in one process: each row's figures are worked out as the rows are read,
+        // below the sort by drug (and batch), so that the sort carries a row's few figures
+        // rather than the dozen columns they come from. The rest as below.
+        sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00")
+            << QStringLiteral("FROM (SELECT f.YPNM00,")
+            << (batch ? QStringLiteral("max(f.SCPH00) AS SCPH00,") : QStringLiteral("' ' AS SCPH00,"));
+        QStringList summed;
+        for (const Figure &f : figures)
+            summed << QStringLiteral("COALESCE(sum(f.%1),0) AS %1").arg(QLatin1String(f.name));
+        sql << summed.join(QLatin1Char(',')) + QStringLiteral(",bool_or(f.LISTED) AS LISTED")
+            << QStringLiteral("FROM (SELECT r.YPNM00,");
+        if (batch)
+            sql << BatchKey(QStringLiteral("r")) + QStringLiteral(" AS PH,CASE WHEN ") + rowListedCondition(params) +
+                       QStringLiteral(" THEN trim(r.SCPH00) END AS SCPH00,");
+        QStringList perRow;
+        for (const Figure &f : figures)
+            perRow << onSide(f) + QStringLiteral(" AS ") + QLatin1String(f.name);
+        sql << perRow.join(QLatin1Char(',')) + QLatin1Char(',') + rowListedCondition(params) +
+                   QStringLiteral(" AS LISTED");
+        ledgerRows(sql);
+        // (OFFSET 0 keeps the figures below the sort: merged into the statement above, the
+        // planner would work them out from the sorted columns.)
+        sql << QStringLiteral("OFFSET 0) f")
+            << (batch ? QStringLiteral("GROUP BY f.YPNM00,f.PH") : QStringLiteral("GROUP BY f.YPNM00"))
+            << QStringLiteral(") s JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00");
+        if (!drugCondition.isEmpty())
+            sql << drugCondition;
+        sql << QStringLiteral("WHERE s.LISTED AND ") + drugListedCondition(params);
     } else {
         // The rows are summed per drug (and batch) by the drug's key alone and the drug
         // joined to the sums: the groups are nearly as many as the rows over a day or a
