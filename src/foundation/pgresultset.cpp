@@ -243,17 +243,17 @@ QVariant PgResultSet::data(int field)
     return value(result, row, field);
 }
 
-void PgResultSet::AppendRowValues(QVariantList &values, int count) const
+void PgResultSet::RowValues(QVariant *values, int count) const
 {
     // off a row, or past the columns, a value is none, as data() gives it
     const int known = at() < 0 || at() >= m_rows ? 0 : qMin(count, int(m_columns.size()));
     if (known > 0) {
         const auto [result, row] = locate(at());
         for (int field = 0; field < known; ++field)
-            values.append(value(result, row, field));
+            values[field] = value(result, row, field);
     }
     for (int field = known; field < count; ++field)
-        values.append(QVariant());
+        values[field] = QVariant();
 }
 
 QVariant PgResultSet::value(const pg_result *result, int row, int field) const

@@ -29,9 +29,9 @@ public:
     ~PgResultSet() override;
 
     QVariant handle() const override;
-    // The values of the current row's first `count` columns appended to `values`, each as
-    // QSqlQuery::value() gives it, without a call through QSqlQuery for each value.
-    void AppendRowValues(QVariantList &values, int count) const;
+    // The values of the current row's first `count` columns written to values[0..count),
+    // each as QSqlQuery::value() gives it, without a call through QSqlQuery for each value.
+    void RowValues(QVariant *values, int count) const;
 
 protected:
     QVariant data(int field) override;

@@ -930,8 +930,11 @@ void YkGrid::selectRowNumber(int row, bool selected)
 QString YkGrid::cellText(int row, int column) const
 {
     const int f = fieldIndexOf(column);
-    if (f < 0)
-        return QString();
+    return f < 0 ? QString() : cellTextOf(row, column, f);
+}
+
+QString YkGrid::cellTextOf(int row, int column, int f) const
+{
     const YkGridColumn &c = m_columns.at(column);
     const QVariant v = m_ds->Value(row, f);
     if (!c.PickList.isEmpty() && !c.KeyList.isEmpty() && !c.Checkboxes) {
@@ -1167,9 +1170,10 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
         int need = titles.horizontalAdvance(titleParts(c).constLast()) + TitleTextMargin;
         if (col.Marker != SortMarker::None)
             need += 10;
-        if (!col.Checkboxes && fieldIndexOf(c) >= 0) {
+        // (the column's field looked up once, not for each of up to a thousand rows)
+        if (const int field = fieldIndexOf(c); !col.Checkboxes && field >= 0) {
             for (int r = firstRow; r <= lastRow; ++r)
-                need = qMax(need, cellWidth(cellText(r, c)) + CellTextMargin);
+                need = qMax(need, cellWidth(cellTextOf(r, c, field)) + CellTextMargin);
         }
         for (int f = 0; f < m_footerRows; ++f)
             need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);

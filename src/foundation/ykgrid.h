@@ -178,6 +178,8 @@ protected:
                                                          const QEvent *event = nullptr) const override;
 
 private:
+    // cellText of a column whose dataset field is already known (field >= 0).
+    QString cellTextOf(int row, int column, int field) const;
     friend class YkGridModel;
     friend class YkGridDelegate;
     friend class YkGridHeader;

@@ -201,14 +201,14 @@ template <class Row> void readRows(QSqlQuery &q, int dataCount, int fieldCount, 
     const auto *result = dynamic_cast<const PgResultSet *>(q.result());
     while (q.next()) {
         Row &r = rows.emplace_back();
-        r.values.reserve(fieldCount);
+        // every field at once, each value then put in its place
+        r.values.resize(fieldCount);
+        QVariant *values = r.values.data();
         if (result)
-            result->AppendRowValues(r.values, dataCount);
+            result->RowValues(values, dataCount);
         else
             for (int i = 0; i < dataCount; ++i)
-                r.values.append(q.value(i));
-        for (int i = dataCount; i < fieldCount; ++i)
-            r.values.append(QVariant());
+                values[i] = q.value(i);
         r.original = r.values;
     }
 }
