@@ -12,11 +12,12 @@
 // The bare sums run under the settings the screen's refresh read under (the parallel
 // workers, sort memory and no compiling of expressions), and again with the session's
 // defaults.
-// The two sides take turns to run first, in six rounds. Prints the load of the machine,
-// every run (the first rows painted, then every row read) and the medians in
-// milliseconds, with the ratios to the faster of the two bare medians beside their
-// goals; never fails. With YK_BENCH_EXPLAIN set, also the plans of each first round as
-// the screen ran them (that run's timings include the logging).
+// The two sides take turns to run first, in six rounds, on the one session, whose server
+// process is kept on the fastest CPU. Prints the load of the machine, every run (the
+// first rows painted, then every row read) and the medians in milliseconds, with the
+// ratios to the faster of the two bare medians beside their goals; never fails. With
+// YK_BENCH_EXPLAIN set, also the plans of each first round as the screen ran them (that
+// run's timings include the logging).
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -214,6 +215,9 @@ int main(int argc, char **argv)
     bench::LogPlansAsRun(db, 100);
     db.connectMain();
     PrepareStore(db);
+    // The screen and the bare sums share the session; its server process is kept on
+    // one CPU, the fastest, so that neither side meets another CPU's speed.
+    bench::PlaceSession(His().database());
     SessionDeptName = QStringLiteral("西药库");
     const Case day = {"one day", QDate(2024, 3, 10), QDate(2024, 3, 10)};
     const Case month = {"the month", QDate(2024, 3, 1), QDate(2024, 3, 31)};
