@@ -29,9 +29,12 @@ struct TransactionState {
     QString lostWith;  // the server's or the library's words of that loss
 };
 
+// Each thread keeps the states of its own connections: a connection is used only by the
+// thread that opened it, and workstations simulated on threads of one process must not
+// change one table at once.
 TransactionState &transactionState(const QString &connectionName)
 {
-    static QHash<QString, TransactionState> states;
+    thread_local QHash<QString, TransactionState> states;
     return states[connectionName];
 }
 
@@ -236,10 +239,11 @@ QByteArray sqlState(const PGresult *r)
     return state ? QByteArray(state) : QByteArray();
 }
 
-// The streamed read each connection is busy with, if any.
+// The streamed read each connection is busy with, if any (of the thread's connections,
+// as above).
 QHash<PGconn *, RowStream *> &openStreams()
 {
-    static QHash<PGconn *, RowStream *> streams;
+    thread_local QHash<PGconn *, RowStream *> streams;
     return streams;
 }
 

@@ -12,6 +12,9 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 class TestConnectionLoss : public QObject
 {
@@ -280,6 +283,45 @@ private Q_SLOTS:
         QVERIFY(!RunHandler([&sql] { ExecSql(QStringLiteral("select 1; ") + sql); }));
         QCOMPARE(p.records.size(), 1);
         QCOMPARE(p.records[0].text, message);
+    }
+
+    // Workstations simulated on threads of one process, each with its own connections:
+    // they ask about and commit their transactions at the same time as the others, and
+    // every commit is kept. (Each station first asks about thousands of connections it
+    // never opened, so that their bookkeeping is written at once by every thread.)
+    void connectionsOnThreadsKeepTheirOwnTransactions()
+    {
+        const int threads = 8, asked = 20000, connections = 5;
+        const QString server = db->serverName();
+        std::atomic<int> failures{0};
+        std::vector<std::thread> stations;
+        for (int t = 0; t < threads; ++t)
+            stations.emplace_back([&, t] {
+                for (int k = 0; k < asked; ++k)
+                    if (SqlSession(QStringLiteral("never%1_%2").arg(t).arg(k)).InTransaction())
+                        ++failures;
+                for (int k = 0; k < connections; ++k) {
+                    const QString name = QStringLiteral("ws%1_%2").arg(t).arg(k);
+                    {
+                        OpenConnection(name, server, TestDb::mainRole(), TestDb::mainPassword());
+                        SqlSession session(name);
+                        try {
+                            session.StartTransaction();
+                            session.exec(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"),
+                                         {t * connections + k, name});
+                            session.Commit();
+                        } catch (const DbError &) {
+                            ++failures;
+                        }
+                        session.database().close();
+                    }
+                    QSqlDatabase::removeDatabase(name);
+                }
+            });
+        for (std::thread &s : stations)
+            s.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(rows(), threads * connections);
     }
 };
 
