@@ -606,9 +606,6 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
     for (const Figure &f : figures)
         sumList << QStringLiteral("COALESCE(sum(%1),0) AS %2").arg(onSide(f), QLatin1String(f.name));
     const QString sums = sumList.join(QLatin1Char(','));
-    // The ledger rows of the store and period as "r" (their values appended). A price
-    // sheet's rows carry numbers of a receipt note's form: only a note's own rows look
-    // up its lines.
     // With the returns apart, a row counts on its own side alone, where the views' columns
     // are the row's own.
     const QString receiptColumns =
@@ -623,6 +620,9 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
                                 "CASE WHEN l.JZXZ00='C' THEN l.FCJE00 ELSE -l.SLJE00 END AS FCJE00,"
                                 "CASE WHEN l.JZXZ00='C' THEN l.GJFCJE ELSE -l.GJSLJE END AS GJFCJE")
                : QStringLiteral("l.FCSL00,l.FCDJ00,l.FCJE00,l.GJFCJE");
+    // The ledger rows of the store and period as "r" (their values appended). A price
+    // sheet's rows carry numbers of a receipt note's form: only a note's own rows look
+    // up its lines.
     auto ledgerRows = [&](QStringList &sql) {
         sql << QStringLiteral("FROM (SELECT l.YPNM00,l.SCPH00,l.SFSH00,l.JZXZ00,l.RCLXBH,l.GJDJ00,") + receiptColumns +
                    QStringLiteral("CASE WHEN YK_LEDGER_DOCUMENT(l.JZXZ00,l.RCLXBH)='YK_YPRKD0' THEN ") +
