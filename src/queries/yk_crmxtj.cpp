@@ -661,53 +661,50 @@ QStringList TfrmYK_CRMXTJ::sumsStatement(QVariantList &params, bool sumsFirst, b
         const QString group = QStringLiteral("GROUP BY d.YPBM00::text,d.YPNM00");
         sql << (batch ? group + QLatin1Char(',') + BatchKey(QStringLiteral("r")) : group)
             << QStringLiteral("HAVING bool_or(") + listedCondition(params) + QLatin1Char(')');
-    } else if (lookUpLines) {
-        // Summed in one process: each row's figures are worked out as the rows are read,
-        // below the sort by drug (and batch), so that the sort carries a row's few figures
-        // rather than the dozen columns they come from. The rest as below.
-        sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00")
-            << QStringLiteral("FROM (SELECT f.YPNM00,")
-            << (batch ? QStringLiteral("max(f.SCPH00) AS SCPH00,") : QStringLiteral("' ' AS SCPH00,"));
-        QStringList summed;
-        for (const Figure &f : figures)
-            summed << QStringLiteral("COALESCE(sum(f.%1),0) AS %1").arg(QLatin1String(f.name));
-        sql << summed.join(QLatin1Char(',')) + QStringLiteral(",bool_or(f.LISTED) AS LISTED")
-            << QStringLiteral("FROM (SELECT r.YPNM00,");
-        if (batch)
-            sql << BatchKey(QStringLiteral("r")) + QStringLiteral(" AS PH,CASE WHEN ") + rowListedCondition(params) +
-                       QStringLiteral(" THEN trim(r.SCPH00) END AS SCPH00,");
-        QStringList perRow;
-        for (const Figure &f : figures)
-            perRow << onSide(f) + QStringLiteral(" AS ") + QLatin1String(f.name);
-        sql << perRow.join(QLatin1Char(',')) + QLatin1Char(',') + rowListedCondition(params) +
-                   QStringLiteral(" AS LISTED");
-        ledgerRows(sql);
-        // (OFFSET 0 keeps the figures below the sort: merged into the statement above, the
-        // planner would work them out from the sorted columns.)
-        sql << QStringLiteral("OFFSET 0) f")
-            << (batch ? QStringLiteral("GROUP BY f.YPNM00,f.PH") : QStringLiteral("GROUP BY f.YPNM00"))
-            << QStringLiteral(") s JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00");
-        if (!drugCondition.isEmpty())
-            sql << drugCondition;
-        sql << QStringLiteral("WHERE s.LISTED AND ") + drugListedCondition(params);
     } else {
         // The rows are summed per drug (and batch) by the drug's key alone and the drug
         // joined to the sums: the groups are nearly as many as the rows over a day or a
         // month of a busy store, and grouped with the drug's names and codes each row
         // would carry them through the sort and the sums. Within a group the drug's half
         // of the listing condition holds for every row or none.
-        sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00")
-            << QStringLiteral("FROM (SELECT r.YPNM00,");
-        if (batch)
-            sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + rowListedCondition(params) +
-                       QStringLiteral(") AS SCPH00,");
-        else
-            sql << QStringLiteral("' ' AS SCPH00,");
-        sql << sums + QStringLiteral(",bool_or(") + rowListedCondition(params) + QStringLiteral(") AS LISTED");
-        ledgerRows(sql);
-        sql << (batch ? QStringLiteral("GROUP BY r.YPNM00,") + BatchKey(QStringLiteral("r"))
-                      : QStringLiteral("GROUP BY r.YPNM00"))
-            << QStringLiteral(") s JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00");
+        sql << drugColumns + QStringLiteral("s.SCPH00,s.SLSL00,s.SLJE00,s.FCSL00,s.FCJE00,s.GJSLJE,s.GJFCJE,d.YPXZ00");
+        if (lookUpLines) {
+            // Summed in one process: each row's figures are worked out as the rows are
+            // read, below the sort by drug (and batch), so that the sort carries a row's
+            // few figures rather than the dozen columns they come from.
+            sql << QStringLiteral("FROM (SELECT f.YPNM00,")
+                << (batch ? QStringLiteral("max(f.SCPH00) AS SCPH00,") : QStringLiteral("' ' AS SCPH00,"));
+            QStringList summed;
+            for (const Figure &f : figures)
+                summed << QStringLiteral("COALESCE(sum(f.%1),0) AS %1").arg(QLatin1String(f.name));
+            sql << summed.join(QLatin1Char(',')) + QStringLiteral(",bool_or(f.LISTED) AS LISTED")
+                << QStringLiteral("FROM (SELECT r.YPNM00,");
+            if (batch)
+                sql << BatchKey(QStringLiteral("r")) + QStringLiteral(" AS PH,CASE WHEN ") +
+                           rowListedCondition(params) + QStringLiteral(" THEN trim(r.SCPH00) END AS SCPH00,");
+            QStringList perRow;
+            for (const Figure &f : figures)
+                perRow << onSide(f) + QStringLiteral(" AS ") + QLatin1String(f.name);
+            sql << perRow.join(QLatin1Char(',')) + QLatin1Char(',') + rowListedCondition(params) +
+                       QStringLiteral(" AS LISTED");
+            ledgerRows(sql);
+            // (OFFSET 0 keeps the figures below the sort: merged into the statement above,
+            // the planner would work them out from the sorted columns.)
+            sql << QStringLiteral("OFFSET 0) f")
+                << (batch ? QStringLiteral("GROUP BY f.YPNM00,f.PH") : QStringLiteral("GROUP BY f.YPNM00"));
+        } else {
+            sql << QStringLiteral("FROM (SELECT r.YPNM00,");
+            if (batch)
+                sql << QStringLiteral("max(trim(r.SCPH00)) FILTER (WHERE ") + rowListedCondition(params) +
+                           QStringLiteral(") AS SCPH00,");
+            else
+                sql << QStringLiteral("' ' AS SCPH00,");
+            sql << sums + QStringLiteral(",bool_or(") + rowListedCondition(params) + QStringLiteral(") AS LISTED");
+            ledgerRows(sql);
+            sql << (batch ? QStringLiteral("GROUP BY r.YPNM00,") + BatchKey(QStringLiteral("r"))
+                          : QStringLiteral("GROUP BY r.YPNM00"));
+        }
+        sql << QStringLiteral(") s JOIN BM_YD0000 d ON d.YPNM00=s.YPNM00");
         if (!drugCondition.isEmpty())
             sql << drugCondition;
         sql << QStringLiteral("WHERE s.LISTED AND ") + drugListedCondition(params);
