@@ -139,33 +139,125 @@ BEGIN
 END;
 $$;
 
--- Every stored initials column drawn from a name (the tables whose rows get
--- their initials from YK_NAME_INITIALS) is drawn again, for when the
--- character or phrase tables change.  Table and column names come from the
--- catalogue, never from a caller.
+-- The stored initials columns drawn from names (the tables whose rows get
+-- their initials from YK_NAME_INITIALS) follow the character and phrase tables
+-- when these change; initials a user typed stay until the name changes, as the
+-- row trigger keeps them.  Whether a row's initials were drawn is seen before
+-- the tables change: SP_XT_JLPYSM notes, in a table of the transaction, each
+-- row whose pinyin or wubi initials equal what its name draws then (or are
+-- empty), and SP_XT_CXPYSM draws those again after the change.  A row is noted
+-- once in a transaction and keeps its note while it holds the name and
+-- initials noted, so a reload that empties a table and fills it again (DELETE
+-- and COPY in one transaction) judges by the tables before the reload, and
+-- initials typed that happen to equal what an emptied table draws stay typed.
+-- Table and column names come from the catalogue, never from a caller.
+
+-- The tables with drawn initials: name column, width and the text of the
+-- row's key (its primary key, else its place).
+CREATE OR REPLACE FUNCTION SF_XT_PYSM_TABLES()
+RETURNS TABLE (tab regclass, name_col text, width integer, key_expr text)
+LANGUAGE sql STABLE
+AS $$
+    SELECT t.tgrelid::regclass,
+           pg_catalog.lower(pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000', 1)),
+           pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000', 2)::integer,
+           COALESCE((SELECT 'ROW(' || pg_catalog.string_agg(pg_catalog.format('t.%I', a.attname), ', '
+                                                             ORDER BY k.ord) || ')::text'
+                       FROM pg_catalog.pg_index i
+                       CROSS JOIN LATERAL pg_catalog.unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)
+                       JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
+                      WHERE i.indrelid = t.tgrelid AND i.indisprimary),
+                    't.ctid::text')
+      FROM pg_catalog.pg_trigger t
+      JOIN pg_catalog.pg_proc f ON f.oid = t.tgfoid
+     WHERE f.proname = 'yk_name_initials' AND NOT t.tgisinternal
+     ORDER BY 1
+$$;
+
+-- Notes, before the tables change, which rows' initials were drawn from their
+-- names: rows not yet noted in this transaction, or changed since.
+CREATE OR REPLACE PROCEDURE SP_XT_JLPYSM()
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    r record;
+BEGIN
+    IF pg_catalog.to_regclass('pg_temp.xt_pysm_drawn') IS NULL THEN
+        CREATE TEMP TABLE xt_pysm_drawn (
+            tab regclass,
+            key text,
+            name text,
+            py text,
+            wb text,
+            py_drawn boolean,
+            wb_drawn boolean,
+            PRIMARY KEY (tab, key)
+        ) ON COMMIT DROP;
+    END IF;
+    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
+        EXECUTE pg_catalog.format(
+            'INSERT INTO pg_temp.xt_pysm_drawn AS d (tab, key, name, py, wb, py_drawn, wb_drawn)'
+            ' SELECT %1$L::regclass, s.key, s.name, s.py, s.wb,'
+            '        pg_catalog.btrim(COALESCE(s.py, '''')) = '''''
+            '        OR s.py = pg_catalog.left(SF_YJ_GETPYSM(s.name), %2$s),'
+            '        pg_catalog.btrim(COALESCE(s.wb, '''')) = '''''
+            '        OR s.wb = pg_catalog.left(SF_YJ_GETWBSM(s.name), %2$s)'
+            '   FROM (SELECT %3$s AS key, t.%4$I::text AS name, t.PYSM00::text AS py, t.WBSM00::text AS wb'
+            '           FROM %1$s t) s'
+            '  WHERE NOT EXISTS (SELECT 1 FROM pg_temp.xt_pysm_drawn n'
+            '                     WHERE n.tab = %1$L::regclass AND n.key = s.key'
+            '                       AND n.name IS NOT DISTINCT FROM s.name'
+            '                       AND n.py IS NOT DISTINCT FROM s.py AND n.wb IS NOT DISTINCT FROM s.wb)'
+            ' ON CONFLICT (tab, key) DO UPDATE'
+            '    SET name = EXCLUDED.name, py = EXCLUDED.py, wb = EXCLUDED.wb,'
+            '        py_drawn = EXCLUDED.py_drawn, wb_drawn = EXCLUDED.wb_drawn',
+            r.tab, r.width, r.key_expr, r.name_col);
+    END LOOP;
+END;
+$$;
+
+-- Draws again, after the tables changed, the initials noted as drawn whose
+-- rows still hold what was noted, and notes what they hold now.
 CREATE OR REPLACE PROCEDURE SP_XT_CXPYSM()
 LANGUAGE plpgsql
 AS $$
 DECLARE
     r record;
-    v_name text;
-    v_width integer;
 BEGIN
-    FOR r IN
-        SELECT t.tgrelid::regclass AS tab, t.tgargs
-          FROM pg_catalog.pg_trigger t
-          JOIN pg_catalog.pg_proc f ON f.oid = t.tgfoid
-         WHERE f.proname = 'yk_name_initials' AND NOT t.tgisinternal
-         ORDER BY 1
-    LOOP
-        v_name := pg_catalog.lower(pg_catalog.split_part(pg_catalog.encode(r.tgargs, 'escape'), '\000', 1));
-        v_width := pg_catalog.split_part(pg_catalog.encode(r.tgargs, 'escape'), '\000', 2)::integer;
+    IF pg_catalog.to_regclass('pg_temp.xt_pysm_drawn') IS NULL THEN
+        RETURN;
+    END IF;
+    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
         EXECUTE pg_catalog.format(
-            'UPDATE %s SET PYSM00 = pg_catalog.left(SF_YJ_GETPYSM(%I), %s), WBSM00 = pg_catalog.left(SF_YJ_GETWBSM(%I), %s)'
-            ' WHERE PYSM00 IS DISTINCT FROM pg_catalog.left(SF_YJ_GETPYSM(%I), %s)'
-            '    OR WBSM00 IS DISTINCT FROM pg_catalog.left(SF_YJ_GETWBSM(%I), %s)',
-            r.tab, v_name, v_width, v_name, v_width, v_name, v_width, v_name, v_width);
+            'WITH drawn AS ('
+            '    SELECT t.ctid AS tid, n.key,'
+            '           CASE WHEN n.py_drawn THEN pg_catalog.left(SF_YJ_GETPYSM(n.name), %2$s) ELSE n.py END AS py,'
+            '           CASE WHEN n.wb_drawn THEN pg_catalog.left(SF_YJ_GETWBSM(n.name), %2$s) ELSE n.wb END AS wb'
+            '      FROM %1$s t'
+            '      JOIN pg_temp.xt_pysm_drawn n ON n.tab = %1$L::regclass AND n.key = %3$s'
+            '     WHERE (n.py_drawn OR n.wb_drawn)'
+            '       AND n.name IS NOT DISTINCT FROM t.%4$I::text'
+            '       AND n.py IS NOT DISTINCT FROM t.PYSM00::text AND n.wb IS NOT DISTINCT FROM t.WBSM00::text),'
+            ' redrawn AS ('
+            '    UPDATE %1$s t SET PYSM00 = d.py, WBSM00 = d.wb'
+            '      FROM drawn d'
+            '     WHERE t.ctid = d.tid'
+            '       AND (t.PYSM00 IS DISTINCT FROM d.py OR t.WBSM00 IS DISTINCT FROM d.wb)'
+            '    RETURNING d.key, t.PYSM00::text AS py, t.WBSM00::text AS wb)'
+            ' UPDATE pg_temp.xt_pysm_drawn n SET py = u.py, wb = u.wb'
+            '   FROM redrawn u'
+            '  WHERE n.tab = %1$L::regclass AND n.key = u.key',
+            r.tab, r.width, r.key_expr, r.name_col);
     END LOOP;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION XT_HZPY_CHANGING() RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    CALL SP_XT_JLPYSM();
+    RETURN NULL;
 END;
 $$;
 
@@ -178,9 +270,15 @@ BEGIN
 END;
 $$;
 
-CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYWB
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYWB
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_YPPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYWB
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
-CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_HZPYCZ
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
-CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE ON XT_YPPYCZ
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_YPPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();

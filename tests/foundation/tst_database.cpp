@@ -399,12 +399,12 @@ private Q_SLOTS:
     // Stored initials are drawn again when the phrase table changes.
     void storedInitialsFollowThePhraseTable()
     {
-        db->admin(QStringLiteral("INSERT INTO BM_YPJX00 (LBBH00, JXBH00, JXMC00) VALUES ('1', '98', '参片')"));
+        db->admin(QStringLiteral("INSERT INTO BM_YPJX00 (LBBH00, JXBH00, JXMC00) VALUES ('1', '98', '重片')"));
         const QString read = QStringLiteral("SELECT PYSM00 FROM BM_YPJX00 WHERE LBBH00 = '1' AND JXBH00 = '98'");
         QCOMPARE(db->adminValue(read).toString(), QStringLiteral("CP"));
-        db->admin(QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('参片', 'SP')"));
-        QCOMPARE(db->adminValue(read).toString(), QStringLiteral("SP"));
-        db->admin(QStringLiteral("DELETE FROM XT_HZPYCZ WHERE CZ0000 = '参片'"));
+        db->admin(QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('重片', 'ZP')"));
+        QCOMPARE(db->adminValue(read).toString(), QStringLiteral("ZP"));
+        db->admin(QStringLiteral("DELETE FROM XT_HZPYCZ WHERE CZ0000 = '重片'"));
         QCOMPARE(db->adminValue(read).toString(), QStringLiteral("CP"));
     }
 

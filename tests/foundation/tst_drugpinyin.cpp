@@ -284,6 +284,23 @@ const DrugNameCase ordinaryWords[] = {
     {"咖喱", "GL"}, {"纤夫", "QF"}, {"拉纤", "LQ"}, {"纤绳", "QS"}, {"雪蛤", "XH"}, {"癞蛤蟆", "LHM"}, {"雪茄", "XJ"},
     {"茄子", "QZ"}, {"蛸", "X"}, {"纤", "X"}, {"蛤", "G"},
 };
+// Names none of the tables above hold, whose characters have a drug reading
+// apart from their commonest one: 参 shen, 藏 zang, 咳 ke, 重 chong, 咀 ju, 葚
+// shen; or read by word: 术 zhu in 苍术, 阿 e in 阿胶, 调 tiao in 调中.
+const DrugNameCase drugReadingNames[] = {
+    {"竹节参", "ZJS"}, {"参苏饮", "SSY"}, {"藏菖蒲", "ZCP"}, {"藏茵陈", "ZYC"}, {"藏青果喉片", "ZQGHP"}, {"洋参保肺丸", "YSBFW"},
+    {"参倍固肠胶囊", "SBGCJN"}, {"咳特灵胶囊", "KTLJN"}, {"百咳静糖浆", "BKJTJ"}, {"橘红痰咳液", "JHTKY"}, {"小儿咳喘灵颗粒", "XEKCLKL"},
+    {"调中四消丸", "TZSXW"}, {"桑葚膏", "SSG"}, {"碳酸钙D3咀嚼片", "TSGD3JJP"}, {"重楼解毒酊", "CLJDD"},
+    {"重组人白介素11", "CZRBJS11"}, {"重感灵片", "ZGLP"}, {"重质碳酸镁", "ZZTSM"}, {"人参蛤蚧散", "RSGJS"}, {"参茸保胎丸", "SRBTW"},
+    {"党参膏", "DSG"}, {"玄参甘桔颗粒", "XSGJKL"}, {"沙参麦冬汤", "SSMDT"}, {"白术芍药散", "BZSYS"}, {"麸炒苍术", "FCCZ"},
+    {"术附汤", "ZFT"}, {"东阿阿胶", "DEEJ"}, {"阿胶补血颗粒", "EJBXKL"}, {"番茄红素软胶囊", "FQHSRJN"},
+};
+
+// Ordinary words beside those drug readings.
+const DrugNameCase drugReadingOrdinaryWords[] = {
+    {"参考", "CK"}, {"参保", "CB"}, {"冷藏", "LC"}, {"储藏", "CC"}, {"隐藏", "YC"}, {"重视", "ZS"}, {"体重", "TZ"},
+    {"严重", "YZ"}, {"技术", "JS"}, {"手术刀片", "SSDP"}, {"冷藏药品", "LCYP"},
+};
 // clang-format on
 
 } // namespace
@@ -325,6 +342,83 @@ private Q_SLOTS:
         QString py, wb;
         GetPyWbCode(name, py, wb);
         QCOMPARE(py, initials);
+    }
+
+    void eachCharacterReadsAsDrugNamesDo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        for (const DrugNameCase &c : drugReadingNames)
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << QString::fromUtf8(c.initials);
+        for (const DrugNameCase &c : drugReadingOrdinaryWords)
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << QString::fromUtf8(c.initials);
+    }
+    void eachCharacterReadsAsDrugNamesDo() { initialsAsPharmacistsReadThem(); }
+
+    // A change of the character or word tables draws again the initials drawn
+    // from a name, and leaves the initials a user typed, on a hospital's drugs.
+    void typedInitialsStayWhenTheTablesChange_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("drawnPy");
+        QTest::addColumn<QString>("drawnWb");
+        QTest::newRow("drug word added") << QStringList{QStringLiteral(
+                                                "INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('阿奇', 'EQ')")}
+                                         << QStringLiteral("EQMSP") << QStringLiteral("BDFGT");
+        QTest::newRow("character changed")
+            << QStringList{QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'E', WB0000 = 'Z' WHERE HZ0000 = '阿'")}
+            << QStringLiteral("EQMSP") << QStringLiteral("ZDFGT");
+        QTest::newRow("character deleted") << QStringList{QStringLiteral("DELETE FROM XT_HZPYWB WHERE HZ0000 = '奇'")}
+                                           << QStringLiteral("AMSP") << QStringLiteral("BFGT");
+        // As an upgrade reloads the generated table: emptied and filled again in one
+        // transaction.  Emptied, the table draws "C" for 维生素C片, the initials typed
+        // for it; they stay typed.
+        const QStringList reload{
+            QStringLiteral("CREATE TEMP TABLE new_chars AS SELECT * FROM XT_HZPYWB"),
+            QStringLiteral("UPDATE new_chars SET PY0000 = 'E' WHERE HZ0000 = '阿'"),
+            QStringLiteral("BEGIN"),
+            QStringLiteral("DELETE FROM XT_HZPYWB"),
+            QStringLiteral("INSERT INTO XT_HZPYWB SELECT * FROM new_chars"),
+            QStringLiteral("COMMIT"),
+        };
+        QTest::newRow("character table reloaded") << reload << QStringLiteral("EQMSP") << QStringLiteral("BDFGT");
+        QStringList truncated = reload;
+        truncated[3] = QStringLiteral("TRUNCATE XT_HZPYWB");
+        QTest::newRow("character table truncated and reloaded")
+            << truncated << QStringLiteral("EQMSP") << QStringLiteral("BDFGT");
+        QTest::newRow("two changes in one transaction")
+            << QStringList{QStringLiteral("BEGIN"),
+                           QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('阿奇', 'EQ')"),
+                           QStringLiteral("DELETE FROM XT_YPPYCZ WHERE CZ0000 = '阿奇'"),
+                           QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('霉素', 'WS')"),
+                           QStringLiteral("COMMIT")}
+            << QStringLiteral("AQWSP") << QStringLiteral("BDFGT");
+    }
+    void typedInitialsStayWhenTheTablesChange()
+    {
+        QFETCH(QStringList, change);
+        QFETCH(QString, drawnPy);
+        QFETCH(QString, drawnWb);
+        TestDb demo(true);
+        // XY0001 阿莫西林胶囊 and XY0016 维生素C片 with initials their users typed;
+        // XY0004 阿奇霉素片 with the ones drawn from its name.
+        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE', WBSM00 = 'MYWB' WHERE YPBM00 = 'XY0001'"));
+        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'C' WHERE YPBM00 = 'XY0016'"));
+        const auto initials = [&demo](const char *code) {
+            return demo
+                .adminValue(QStringLiteral("SELECT PYSM00 || '/' || WBSM00 FROM BM_YD0000 WHERE YPBM00 = $1"),
+                            {QString::fromLatin1(code)})
+                .toString();
+        };
+        QCOMPARE(initials("XY0004"), QStringLiteral("AQMSP/BDFGT"));
+        for (const QString &sql : change)
+            demo.admin(sql);
+        QCOMPARE(initials("XY0004"), drawnPy + QLatin1Char('/') + drawnWb);
+        QCOMPARE(initials("XY0001"), QStringLiteral("MYCODE/MYWB"));
+        QCOMPARE(initials("XY0016"), QStringLiteral("C/XTGCT"));
+        // The typed initials follow the name once it changes.
+        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET YPMC00 = '阿莫西林片' WHERE YPBM00 = 'XY0001'"));
+        QCOMPARE(initials("XY0001").section(QLatin1Char('/'), 0, 0), QStringLiteral("AMXLP"));
     }
 };
 
