@@ -381,8 +381,8 @@ private Q_SLOTS:
         QTest::newRow("术后") << QStringLiteral("术后") << QStringLiteral("SH");
         QTest::newRow("阿奇霉素片: equally frequent readings leave it to the characters")
             << QStringLiteral("阿奇霉素片") << QStringLiteral("AQMSP");
-        QTest::newRow("参 alone") << QStringLiteral("参") << QStringLiteral("C");
-        QTest::newRow("重 alone") << QStringLiteral("重") << QStringLiteral("Z");
+        QTest::newRow("参 alone: its drug reading") << QStringLiteral("参") << QStringLiteral("S");
+        QTest::newRow("重 alone: its drug reading") << QStringLiteral("重") << QStringLiteral("C");
         QTest::newRow("letters, digits, signs") << QStringLiteral("0.9%氯化钠注射液") << QStringLiteral("09LHNZSY");
         QTest::newRow("latin and Han") << QStringLiteral("Vc银翘片") << QStringLiteral("VCYQP");
         QTest::newRow("empty") << QString() << QString();

@@ -368,8 +368,9 @@ private Q_SLOTS:
         QTest::newRow("character changed")
             << QStringList{QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'E', WB0000 = 'Z' WHERE HZ0000 = '阿'")}
             << QStringLiteral("EQMSP") << QStringLiteral("ZDFGT");
+        // 奇 keeps its drug reading in the drug word table: the wubi code follows.
         QTest::newRow("character deleted") << QStringList{QStringLiteral("DELETE FROM XT_HZPYWB WHERE HZ0000 = '奇'")}
-                                           << QStringLiteral("AMSP") << QStringLiteral("BFGT");
+                                           << QStringLiteral("AQMSP") << QStringLiteral("BFGT");
         // As an upgrade reloads the generated table: emptied and filled again in one
         // transaction.  Emptied, the table draws "C" for 维生素C片, the initials typed
         // for it; they stay typed.
@@ -418,7 +419,10 @@ private Q_SLOTS:
         QCOMPARE(initials("XY0016"), QStringLiteral("C/XTGCT"));
         // The typed initials follow the name once it changes.
         demo.admin(QStringLiteral("UPDATE BM_YD0000 SET YPMC00 = '阿莫西林片' WHERE YPBM00 = 'XY0001'"));
-        QCOMPARE(initials("XY0001").section(QLatin1Char('/'), 0, 0), QStringLiteral("AMXLP"));
+        QVERIFY(
+            demo.adminValue(QStringLiteral("SELECT PYSM00 = SF_YJ_GETPYSM(YPMC00) AND WBSM00 = SF_YJ_GETWBSM(YPMC00)"
+                                           "  FROM BM_YD0000 WHERE YPBM00 = 'XY0001'"))
+                .toBool());
     }
 };
 
