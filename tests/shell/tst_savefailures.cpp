@@ -5,6 +5,7 @@
 // server restart or an administrator ending the session would meet it.
 #include "../catalogue/classfilterfixture.h"
 #include "../requisition/entryfixture.h"
+#include "../requisition/requisitionfixture.h"
 #include "catalogue/classfilterbar.h"
 #include "catalogue/yk_cjylwh.h"
 #include "catalogue/yk_cyjlwh.h"
@@ -361,6 +362,39 @@ class TestSaveFailures : public QObject
             // on to the next drug
             return [s] { s->QueryLines->SetRecNo(1); };
         }
+        if (site == QLatin1String("batch stock-take, a batch added")) {
+            // drug 6's one batch issued whole before the take: a batch of the drug that
+            // held nothing when the take began
+            const double whole =
+                f.db->adminValue(QStringLiteral("SELECT m.PCKCSL / d.K2J000 FROM YK_YPRKMX m JOIN BM_YD0000 d"
+                                                " ON d.YPNM00 = m.YPNM00 WHERE m.YPNM00 = 6 AND m.PCKCSL > 0"))
+                    .toDouble();
+            const QString issue = requisitionfixture::enter(*f.db, {{6, whole}});
+            {
+                DbTransaction t;
+                His().exec(QStringLiteral("SELECT SP_YK_YPCKLSSJSC(?,?,?,?)"), {778, 24, issue, QStringLiteral("05")});
+                His().exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {issue, 778, 1002});
+                t.commit();
+            }
+            {
+                DbTransaction t;
+                StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+                t.commit();
+            }
+            auto *s = new TfrmYK_QBYPPD;
+            screen.reset(s);
+            s->FormShow();
+            goTo(s->QueryLines, QStringLiteral("YPNM00"), 6);
+            SetModalRunner([](QDialog *d) {
+                auto *dialog = qobject_cast<TfrmYK_YPPDPCZJ *>(d);
+                if (!dialog || dialog->QueryBatches->IsEmpty())
+                    return int(QDialog::Rejected);
+                dialog->QueryBatches->SetRecNo(0);
+                dialog->BtnConfirmClick();
+                return dialog->result();
+            });
+            return [s] { ClickControl(s, QStringLiteral("TBtnAdd")); };
+        }
         return [site] { QFAIL(qPrintable(QStringLiteral("no site ") + site)); };
     }
 
@@ -409,6 +443,7 @@ private Q_SLOTS:
             {"provisional receipt, confirm", "YK_YPRKD0", ""},
             {"requisition confirmation, batch choice", "YK_YPQLMX_TEMP", ""},
             {"batch stock-take, counts kept on the way", "YK_YPPCPD", ""},
+            {"batch stock-take, a batch added", "YK_YPPCPD", ""},
         };
         for (const auto &[site, table, statement] : sites)
             QTest::newRow(site) << QString::fromUtf8(site) << QString::fromLatin1(table)
