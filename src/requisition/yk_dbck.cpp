@@ -24,6 +24,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString TransferToItselfText = QStringLiteral("调拨部门不能是本药库!");
+
+} // namespace
+
 int TfrmYK_DBCK::UnitCycleIndex = 0;
 
 TfrmYK_DBCK::TfrmYK_DBCK(QWidget *parent) : TfrmOutboundEntry(TransferEntrySetup(), parent)
@@ -100,6 +106,9 @@ void TfrmYK_DBCK::FormShow()
         for (const char *f : {"GJDJ00", "C_GJJE"})
             DBGridEh1->setColumnVisible(Column(QLatin1String(f)), false);
     LimitDrugsToStore();
+    // A transfer goes to another store: the store itself is not offered.
+    IEdtDCBM->QueryOption().FilterStr = QStringLiteral("BMXZ00 in('6','7') AND BMBH00<>?");
+    IEdtDCBM->QueryOption().FilterParams = {StoreDeptId};
     TBtnPrePrint->setVisible(IsSite(Site::S13));
     StartBrowsing();
 }
@@ -194,6 +203,10 @@ std::optional<EntryFault> TfrmYK_DBCK::HeadFault()
     const QVariant dest = chosenDestination();
     if (IEdtDCBM->text().trimmed().isEmpty() || dest.isNull() || dest.toString().trimmed().isEmpty())
         return EntryFault{-1, QStringLiteral("IEdtDCBM"), QStringLiteral("调拨部门不能为空!")};
+    // Sent to itself, the confirmation would take the drugs out of the store's stock
+    // with nowhere to put them (a transfer posts the store's issue side only).
+    if (dest.toInt() == StoreDeptId)
+        return EntryFault{-1, QStringLiteral("IEdtDCBM"), TransferToItselfText};
     // Without a transfer kind there is nothing the document could be saved as.
     if (ECmbCKLX->ItemIndex() < 0)
         return EntryFault{-1, QStringLiteral("ECmbCKLX"), SaveErrorText()};

@@ -748,6 +748,46 @@ private Q_SLOTS:
         else
             QCOMPARE(QueryValue(sql), result);
     }
+
+    // The statements over a month of the whole ledger ask each row's document kind; the
+    // kind is parallel safe, so that they still read the ledger with parallel workers.
+    // The planner is made to price workers at nothing, so that the demo's few rows get them.
+    void aMonthOfTheLedgerIsReadWithParallelWorkers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("the rows' own figures by drug")
+            << QStringLiteral("SELECT l.YPNM00, sum(CASE WHEN YK_LEDGER_DOCUMENT(l.JZXZ00, l.RCLXBH) = 'YK_YPRKD0'"
+                              " THEN l.SLJE00 END), sum(l.FCJE00) FROM YK_YPMXZ0 l"
+                              " WHERE l.JZXZ00 IN ('R','C') AND l.JZRQ00 BETWEEN '20250301' AND '20250331'"
+                              " GROUP BY l.YPNM00");
+        QTest::newRow("the receipt view")
+            << QStringLiteral("SELECT YPNM00, sum(YGJJE0), sum(ZKJE00) FROM VW_YK_RKJZ00"
+                              " WHERE JZRQ00 BETWEEN '20250301' AND '20250331' GROUP BY YPNM00");
+    }
+    void aMonthOfTheLedgerIsReadWithParallelWorkers()
+    {
+        QFETCH(QString, sql);
+        const QList<QPair<QString, QString>> settings{
+            {QStringLiteral("parallel_setup_cost"), QStringLiteral("0")},
+            {QStringLiteral("parallel_tuple_cost"), QStringLiteral("0")},
+            {QStringLiteral("min_parallel_table_scan_size"), QStringLiteral("0")},
+            {QStringLiteral("min_parallel_index_scan_size"), QStringLiteral("0")},
+            {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("2")}};
+        for (const auto &[name, value] : settings)
+            His().exec(QStringLiteral("SET %1 = %2").arg(name, value));
+        QSqlQuery q = His().exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + sql);
+        QStringList plan;
+        while (q.next())
+            plan << q.value(0).toString();
+        for (const auto &setting : settings)
+            His().exec(QStringLiteral("RESET ") + setting.first);
+        const QString text = plan.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QLatin1String("Gather")) && text.contains(QLatin1String("Parallel")), qPrintable(text));
+        // and so marked in the catalogue, where a plan of another size may not show it
+        QCOMPARE(QueryValue(QStringLiteral("SELECT string_agg(proparallel::text, ',') FROM pg_proc"
+                                           " WHERE proname = 'yk_ledger_document'")),
+                 QStringLiteral("s"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPosting)

@@ -168,6 +168,75 @@ private Q_SLOTS:
         checkNothingSaved(heads, lineRows);
     }
 
+    // A transfer goes to another store. The store itself is not offered as a destination;
+    // picked all the same, or stored so before and edited, it is refused at 保存 with the
+    // focus on the destination and nothing written: confirmed, it would take the drugs out
+    // of the store's stock and put them nowhere.
+    void aTransferToTheStoreItself_data()
+    {
+        QTest::addColumn<int>("stored"); // the destination of an entered transfer opened for editing; 0: a new one
+        QTest::addColumn<int>("dest");   // the destination picked; 0: none picked again
+        QTest::addColumn<int>("saved");  // the destination saved; 0: refused
+        QTest::newRow("new, to the store itself") << 0 << 24 << 0;
+        QTest::newRow("new, to the research store") << 0 << 61 << 61;
+        QTest::newRow("entered to the store itself, edited") << 24 << 0 << 0;
+        QTest::newRow("entered to the store itself, picked again") << 24 << 24 << 0;
+        QTest::newRow("entered to the store itself, the research store picked") << 24 << 61 << 61;
+    }
+    void aTransferToTheStoreItself()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, dest);
+        QFETCH(int, saved);
+        QString number;
+        if (stored) {
+            number = document(QStringLiteral("21"), stored);
+            open(number);
+            screen->TBtnEditClick();
+            QCOMPARE(screen->EditMode, 2);
+            if (dest)
+                chooseDestination(dest);
+            type(0, QStringLiteral("QLSL00"), QStringLiteral("2.5"));
+        } else {
+            enter(dest, {{1, QStringLiteral("2.5")}, {6, QStringLiteral("3")}});
+        }
+        const int heads = f.count(QStringLiteral("YK_YPQLD0"));
+        screen->DBGridEh1->setFocus();
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        if (saved) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+            number = screen->UMEdtDBDH->text().trimmed();
+            QCOMPARE(f.db->adminValue(QStringLiteral("SELECT CKQXBH FROM YK_YPQLD0 WHERE YPQLDH=?"), {number}).toInt(),
+                     saved);
+            return;
+        }
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("调拨部门不能是本药库!")});
+        QCOMPARE(QApplication::focusWidget(), screen->IEdtDCBM);
+        QCOMPARE(screen->EditMode, stored ? 2 : 1);
+        QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
+        if (stored)
+            QCOMPARE(lineText(number), QStringLiteral("1:4.000:盒"));
+    }
+
+    // The destination's list offers the other stores, not the store itself.
+    void theDestinationsLeaveTheStoreOut()
+    {
+        const LookupStatement st =
+            BuildLookupStatement(screen->IEdtDCBM->QueryOption(), LookupSettings(), QString(), LookupKind::Popup);
+        const LookupRows found = RunLookupStatement(TfrmDB::HisName, st);
+        int name = -1;
+        for (int c = 0; c < found.columns.size(); ++c)
+            if (found.columns.at(c).compare(QLatin1String("BMMC00"), Qt::CaseInsensitive) == 0)
+                name = c;
+        QVERIFY(name >= 0);
+        QStringList names;
+        for (const QVariantList &row : found.rows)
+            names << row.value(name).toString().trimmed();
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("东院药库"), QStringLiteral("科研药库")}));
+    }
+
     // The third line comes after the warning all the same; without the limit there is none.
     void theLimitWarnsBeforeALineTooMany()
     {
