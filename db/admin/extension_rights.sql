@@ -3,15 +3,18 @@
 -- the program's database (scripts/db create and upgrade) and "postgres",
 -- which holds the scheduler (scripts/db start).  It can run again at any time.
 --
--- A function that runs as its owner (SECURITY DEFINER) owned by the superuser
--- runs whatever the caller can slip into it as the superuser, and the
+-- A function that runs as its owner (SECURITY DEFINER) runs with its owner's
+-- rights, the superuser's for an extension's, and whatever it resolves
+-- through the caller's search path runs with them too (orafce's
+-- dbms_alert.signal ran a trigger of the caller's as the superuser).  The
 -- program's two roles log in with passwords a workstation holds.  So no role
 -- but the function's owner keeps EXECUTE on such a function unless
 -- kept_definers.sql lists it.
 --
--- The scheduler (pg_cron) runs the commands of its jobs later, in processes of
--- its own.  Its jobs are made by scripts/db schedule as the superuser; the
--- program never schedules one, so its schema is closed to PUBLIC.
+-- The scheduler (pg_cron, in "postgres") has no such function; it runs the
+-- commands of its jobs later, in processes of its own, as the job's owner.  Its
+-- schema is open to its owner only, as the extension makes it: the program
+-- never schedules a job (scripts/db schedule does, as the superuser).
 --
 -- Names are resolved in pg_catalog only: a schema of another role on the
 -- search path could otherwise put its own code under the superuser.
@@ -36,10 +39,6 @@ BEGIN
         EXECUTE pg_catalog.format('REVOKE EXECUTE ON ROUTINE %s FROM %s', r.fn,
                                   CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE r.grantee::regrole::text END);
     END LOOP;
-    IF EXISTS (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = 'cron')
-       AND EXISTS (SELECT 1 FROM pg_catalog.pg_extension WHERE extname = 'pg_cron') THEN
-        EXECUTE 'REVOKE USAGE ON SCHEMA cron FROM PUBLIC';
-    END IF;
 END;
 $$;
 

@@ -4,8 +4,9 @@
 -- by extension_rights.sql, and the database tests check that none is left.
 --
 -- The list is empty: the program calls no function that runs as its owner.
--- The orafce functions it calls (instr, the Oracle-style to_char, to_date,
--- to_number and trunc) run as their caller and stay callable as before.
+-- The orafce functions its statements may reach by name through the roles'
+-- search path (schema oracle: to_char, to_date, trunc, nvl, instr, add_months,
+-- last_day and the like) run as their caller and stay callable as before.
 -- Taken from PUBLIC:
 --   dbms_alert.signal(text, text)  inserts into the ora_alerts table found
 --       through the caller's search path, as the cluster superuser: a

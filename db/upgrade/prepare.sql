@@ -1,7 +1,8 @@
 -- First step of scripts/db upgrade, as the main role inside the upgrade's one
 -- transaction: the program's code in schema public is dropped, to be made
--- again from db/services, and the schema the current code makes is built apart
--- in yk_upgrade_ref, with the seed rows, for schema.sql and rows.sql to compare.
+-- again from db/services.  scripts/db then builds the schema the current code
+-- makes apart, with the seed rows, in schema yk_upgrade_ref (made for the main
+-- role by the superuser), for schema.sql and rows.sql to compare.
 --
 -- The program's code is every view, routine and trigger in public that the
 -- main role owns and no extension holds.  Dropping it all, rather than
@@ -68,5 +69,3 @@ BEGIN
     END LOOP;
 END;
 $$;
-
-CREATE SCHEMA yk_upgrade_ref;
