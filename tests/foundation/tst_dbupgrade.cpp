@@ -555,6 +555,22 @@ private Q_SLOTS:
         QCOMPARE(value(admin, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("SMZSY"));
     }
+
+    // An upgrade that cannot finish (here a column of an earlier type that a view of
+    // another owner holds) changes nothing at all, its first steps included.
+    void failedUpgradeLeavesTheDatabaseAsItWas()
+    {
+        TestDb db;
+        db.admin(
+            QStringLiteral("ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric"));
+        db.admin(QStringLiteral("CREATE VIEW site_prices AS SELECT XMBH00, CKDJ00 FROM BM_YBSFXMTEMP"));
+        db.admin(QStringLiteral("GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"));
+        const QByteArray before = dump(db.name());
+        const Ran r = upgrade(db.name());
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QLatin1String("site_prices")), qPrintable(r.err));
+        QVERIFY(dump(db.name()) == before);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDbUpgrade)
