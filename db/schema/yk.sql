@@ -274,6 +274,8 @@ CREATE TABLE YK_YPRKMX (
 );
 CREATE INDEX YK_YPRKMX_RKDH00 ON YK_YPRKMX (RKDH00);
 CREATE INDEX YK_YPRKMX_YPNM00 ON YK_YPRKMX (YPNM00, YPSXRQ);
+-- The note that reversed a batch is looked up by the batch it names.
+CREATE INDEX YK_YPRKMX_CXRKPC ON YK_YPRKMX (CXRKPC) WHERE CXRKPC IS NOT NULL;
 COMMENT ON TABLE YK_YPRKMX IS 'receipt lines; each line is a stock batch holding its remaining stock';
 
 -- Issues --------------------------------------------------------------------
@@ -503,6 +505,8 @@ CREATE TABLE YK_JXCYB0 (
 );
 CREATE INDEX YK_JXCYB0_YKBMBH_JZYF00 ON YK_JXCYB0 (YKBMBH, JZYF00);
 CREATE INDEX YK_JXCYB0_YKBMBH_JZRQ00 ON YK_JXCYB0 (YKBMBH, JZRQ00, JZSJ00);
+-- One report row per item of a carry-forward (db/services/monthend.sql).
+CREATE UNIQUE INDEX YK_JXCYB0_CARRY_ROW ON YK_JXCYB0 (YKBMBH, JZRQ00, JZSJ00, XH0000, XMBH00);
 COMMENT ON TABLE YK_JXCYB0 IS 'monthly in/out/stock report rows written by each carry-forward';
 
 -- Stock-takes ---------------------------------------------------------------

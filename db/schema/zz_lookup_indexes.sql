@@ -17,7 +17,7 @@
 --
 -- Loaded after the table files (files load in name order).
 
-CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
 
 CREATE INDEX ix_bm_yd0000_lk_ypbm00 ON BM_YD0000 (lower(YPBM00) text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_lk_ypmc00 ON BM_YD0000 (lower(YPMC00) text_pattern_ops);

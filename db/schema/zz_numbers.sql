@@ -9,7 +9,8 @@
 -- <table>_<column>_finite, so that a refusal names the column.
 --
 -- Loaded after the table files (files load in name order), so it covers
--- every numeric column they create.
+-- every numeric column they create (in the schema they are made in:
+-- scripts/db upgrade builds them apart to compare).
 
 DO $$
 DECLARE
@@ -24,7 +25,7 @@ BEGIN
           FROM information_schema.columns c
           JOIN information_schema.tables b
             ON b.table_schema = c.table_schema AND b.table_name = c.table_name AND b.table_type = 'BASE TABLE'
-         WHERE c.table_schema = 'public' AND c.data_type = 'numeric'
+         WHERE c.table_schema = current_schema() AND c.data_type = 'numeric'
          GROUP BY c.table_name
     LOOP
         EXECUTE format('ALTER TABLE %I %s', t.table_name, t.checks);

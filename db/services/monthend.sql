@@ -65,8 +65,6 @@
 --   5 "55"  the row the store may correct afterwards (written empty)
 --   5 "99"  closing: opening + receipts - issues
 
-CREATE UNIQUE INDEX IF NOT EXISTS YK_JXCYB0_CARRY_ROW ON YK_JXCYB0 (YKBMBH, JZRQ00, JZSJ00, XH0000, XMBH00);
-
 -- Locks the store for a carry-forward or its cancel and returns the last
 -- carry-forward (moment and month), checking what the caller saw: p_seen is
 -- the last moment ("YYYYMMDDHH24:MI:SS") or month ("YYYYMM") the caller

@@ -1,0 +1,45 @@
+-- Rights on the functions of the installed extensions, run by the database
+-- superuser in every database of the cluster the program's roles may reach:
+-- the program's database (scripts/db create and upgrade) and "postgres",
+-- which holds the scheduler (scripts/db start).  It can run again at any time.
+--
+-- A function that runs as its owner (SECURITY DEFINER) runs with its owner's
+-- rights, the superuser's for an extension's, and whatever it resolves
+-- through the caller's search path runs with them too (orafce's
+-- dbms_alert.signal ran a trigger of the caller's as the superuser).  The
+-- program's two roles log in with passwords a workstation holds.  So no role
+-- but the function's owner keeps EXECUTE on such a function unless
+-- kept_definers.sql lists it.
+--
+-- The scheduler (pg_cron, in "postgres") has no such function; it runs the
+-- commands of its jobs later, in processes of its own, as the job's owner.  Its
+-- schema is open to its owner only, as the extension makes it: the program
+-- never schedules a job (scripts/db schedule does, as the superuser).
+--
+-- Names are resolved in pg_catalog only: a schema of another role on the
+-- search path could otherwise put its own code under the superuser.
+SET search_path = pg_catalog, pg_temp;
+\ir kept_definers.sql
+
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT p.oid::regprocedure AS fn, a.grantee
+          FROM pg_catalog.pg_proc p
+         CROSS JOIN LATERAL pg_catalog.aclexplode(COALESCE(p.proacl, pg_catalog.acldefault('f', p.proowner))) a
+         WHERE p.prosecdef
+           AND a.privilege_type = 'EXECUTE' AND a.grantee <> p.proowner
+           AND pg_catalog.format('%s.%s(%s)', p.pronamespace::regnamespace, p.proname,
+                                 pg_catalog.oidvectortypes(p.proargtypes))
+               NOT IN (SELECT k.fn FROM pg_temp.yk_kept_definers k)
+         ORDER BY 1, 2
+    LOOP
+        EXECUTE pg_catalog.format('REVOKE EXECUTE ON ROUTINE %s FROM %s', r.fn,
+                                  CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE r.grantee::regrole::text END);
+    END LOOP;
+END;
+$$;
+
+DROP TABLE pg_temp.yk_kept_definers;

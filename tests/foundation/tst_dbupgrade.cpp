@@ -1,0 +1,577 @@
+// scripts/db upgrade lays the current database code over a database made by an earlier
+// version: afterwards its catalogue is that of a database made now by scripts/db create,
+// its rows, document numbers, counters and sequences are what they were (the seed rows
+// it lacked added, initials drawn from names read again), the mends of the code hold in
+// it, and a second upgrade changes nothing.
+#include "foundation/db.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+// main before a ledger row found its document by number and kind (a price sheet then
+// blocked the confirmation of the receipt note of its number), before the drug word
+// table, the ledger's period indexes and the drugs' code-order index.
+const char *const EarlierMain = "2e75d10383d352b13512dfbde2065adb7370f267";
+
+const char *const PgDump = "/usr/lib/postgresql/15/bin/pg_dump";
+
+struct Ran {
+    int code = -1;
+    QByteArray out;
+    QString err;
+};
+
+Ran runProgram(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    Ran r;
+    if (!p.waitForFinished(600000)) {
+        r.err = program + QStringLiteral(": ") + p.errorString();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString host()
+{
+    return qEnvironmentVariable("YK_TEST_PGHOST");
+}
+QString port()
+{
+    return qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
+}
+// The cluster's folder, as scripts/db names it: the socket folder is its "run".
+QString clusterDir()
+{
+    return QFileInfo(host()).path();
+}
+
+Ran upgrade(const QString &database)
+{
+    return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                      {QStringLiteral("upgrade"), clusterDir(), port(), database});
+}
+
+// The whole database as pg_dump writes it, without the line pg_dump keys afresh each time.
+QByteArray dump(const QString &database)
+{
+    const Ran r = runProgram(QString::fromLatin1(PgDump), {QStringLiteral("-h"), host(), QStringLiteral("-p"), port(),
+                                                           QStringLiteral("-U"), QStringLiteral("postgres"), database});
+    if (r.code != 0)
+        qFatal("pg_dump failed: %s", qPrintable(r.err));
+    QByteArray kept;
+    for (const QByteArray &line : r.out.split('\n'))
+        if (!line.startsWith("\\restrict ") && !line.startsWith("\\unrestrict "))
+            kept += line + '\n';
+    return kept;
+}
+
+// Every object of the program's schema as one line: tables, columns, constraints,
+// indexes, sequences, views, routines, triggers, statistics, rights and comments, and
+// the rights on the extensions' functions. Not the rows, nor a sequence's value. Rights
+// read as granted, whether written out or the default.
+const char *const CatalogueSql = R"SQL(
+WITH rel AS (
+  SELECT c.* FROM pg_class c
+   WHERE c.relnamespace = 'public'::regnamespace
+     AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                      WHERE d.classid = 'pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e')
+), lines AS (
+  SELECT concat_ws(' ', 'table', relname, relpersistence, reloptions::text, pg_temp.yk_acl(relacl, 'r', relowner),
+                   md5(obj_description(oid, 'pg_class'))) AS line
+    FROM rel WHERE relkind IN ('r', 'p')
+  UNION ALL
+  SELECT concat_ws(' ', 'column', c.relname, a.attname, format_type(a.atttypid, a.atttypmod), a.attcollation,
+                   pg_get_expr(d.adbin, d.adrelid), a.attidentity, a.attnotnull, md5(col_description(c.oid, a.attnum)))
+    FROM rel c JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+    LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum
+   WHERE c.relkind IN ('r', 'p')
+  UNION ALL
+  SELECT concat_ws(' ', 'constraint', t.relname, k.conname, pg_get_constraintdef(k.oid))
+    FROM pg_constraint k JOIN rel t ON t.oid = k.conrelid
+  UNION ALL
+  SELECT concat_ws(' ', 'index', c.relname, pg_get_indexdef(c.oid)) FROM rel c WHERE c.relkind = 'i'
+  UNION ALL
+  SELECT concat_ws(' ', 'sequence', c.relname, s.seqtypid::regtype, s.seqincrement, s.seqmin, s.seqmax, s.seqstart,
+                   pg_temp.yk_acl(c.relacl, 's', c.relowner))
+    FROM rel c JOIN pg_sequence s ON s.seqrelid = c.oid
+  UNION ALL
+  SELECT concat_ws(' ', 'view', c.relname, c.relkind, pg_temp.yk_acl(c.relacl, 'r', c.relowner), md5(pg_get_viewdef(c.oid)))
+    FROM rel c WHERE c.relkind IN ('v', 'm')
+  UNION ALL
+  SELECT concat_ws(' ', 'routine', p.oid::regprocedure, p.prokind, l.lanname, p.prosecdef, p.provolatile,
+                   p.proparallel, pg_get_function_result(p.oid), p.proconfig::text, pg_temp.yk_acl(p.proacl, 'f', p.proowner),
+                   md5(p.prosrc))
+    FROM pg_proc p JOIN pg_language l ON l.oid = p.prolang
+   WHERE p.pronamespace = 'public'::regnamespace
+     AND NOT EXISTS (SELECT 1 FROM pg_depend d
+                      WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e')
+  UNION ALL
+  SELECT concat_ws(' ', 'trigger', pg_get_triggerdef(t.oid))
+    FROM pg_trigger t JOIN rel c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal
+  UNION ALL
+  SELECT concat_ws(' ', 'statistics', s.stxname, pg_get_statisticsobjdef(s.oid))
+    FROM pg_statistic_ext s WHERE s.stxnamespace = 'public'::regnamespace
+  UNION ALL
+  SELECT concat_ws(' ', 'extension routine', p.oid::regprocedure, pg_temp.yk_acl(p.proacl, 'f', p.proowner))
+    FROM pg_proc p JOIN pg_depend d ON d.classid = 'pg_proc'::regclass AND d.objid = p.oid AND d.deptype = 'e'
+  UNION ALL
+  SELECT concat_ws(' ', 'schema', n.nspname, pg_get_userbyid(n.nspowner), pg_temp.yk_acl(n.nspacl, 'n', n.nspowner))
+    FROM pg_namespace n WHERE n.nspname !~ '^pg_'
+  UNION ALL
+  SELECT concat_ws(' ', 'extension', e.extname, e.extversion, e.extnamespace::regnamespace) FROM pg_extension e
+)
+SELECT line FROM lines ORDER BY line COLLATE "C"
+)SQL";
+
+// The rows of each table kept in schema yk_before, against the table's rows now, in
+// the columns kept (initials drawn from names aside): how many rows are gone or
+// changed, and how many are new.
+const char *const RowChangesSql = R"SQL(
+CREATE FUNCTION pg_temp.yk_row_changes(OUT tab text, OUT lost bigint, OUT added bigint) RETURNS SETOF record
+LANGUAGE plpgsql AS $$
+DECLARE
+    r record;
+    v_cols text;
+BEGIN
+    FOR r IN SELECT c.relname FROM pg_class c
+              WHERE c.relnamespace = 'yk_before'::regnamespace AND c.relkind = 'r' AND c.relname <> 'yk_sequences'
+              ORDER BY 1
+    LOOP
+        SELECT string_agg(format('%I::text', a.attname), ', ' ORDER BY a.attnum) INTO v_cols
+          FROM pg_attribute a
+         WHERE a.attrelid = format('yk_before.%I', r.relname)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+           AND a.attname NOT IN ('pysm00', 'wbsm00');
+        tab := r.relname;
+        EXECUTE format('SELECT count(*) FROM (SELECT %1$s FROM yk_before.%2$I EXCEPT ALL SELECT %1$s FROM public.%2$I) d',
+                       v_cols, r.relname) INTO lost;
+        EXECUTE format('SELECT count(*) FROM (SELECT %1$s FROM public.%2$I EXCEPT ALL SELECT %1$s FROM yk_before.%2$I) d',
+                       v_cols, r.relname) INTO added;
+        IF lost > 0 OR added > 0 THEN
+            RETURN NEXT;
+        END IF;
+    END LOOP;
+END;
+$$
+)SQL";
+
+// Every table of the program's schema but the generated character tables, copied into
+// schema yk_before, and the sequences' values.
+const char *const KeepRowsSql = R"SQL(
+DO $$
+DECLARE
+    r record;
+BEGIN
+    CREATE SCHEMA yk_before;
+    FOR r IN SELECT c.relname FROM pg_class c
+              WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'
+                AND c.relname NOT IN ('xt_hzpywb', 'xt_hzpycz')
+    LOOP
+        EXECUTE format('CREATE TABLE yk_before.%I AS SELECT * FROM public.%I', r.relname, r.relname);
+    END LOOP;
+    CREATE TABLE yk_before.yk_sequences AS
+    SELECT sequencename::text AS name, last_value FROM pg_sequences WHERE schemaname = 'public';
+END;
+$$
+)SQL";
+
+// The tables the seed files fill: the upgrade adds the rows of theirs a database lacks.
+QSet<QString> seededTables()
+{
+    QSet<QString> tables;
+    const QDir seed(QStringLiteral(YK_SOURCE_DIR "/db/seed"));
+    static const QRegularExpression insert(QStringLiteral("INSERT\\s+INTO\\s+(\\w+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    for (const QString &file : seed.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+        QFile f(seed.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        auto it = insert.globalMatch(QString::fromUtf8(f.readAll()));
+        while (it.hasNext())
+            tables.insert(it.next().captured(1).toLower());
+    }
+    return tables;
+}
+
+} // namespace
+
+class TestDbUpgrade : public QObject
+{
+    Q_OBJECT
+
+    // A superuser connection to a database of the test cluster.
+    static QSqlDatabase superuser(const QString &connection, const QString &database)
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        c.setHostName(host());
+        c.setPort(port().toInt());
+        c.setUserName(QStringLiteral("postgres"));
+        c.setDatabaseName(database);
+        if (!c.open())
+            qFatal("cannot connect to %s: %s", qPrintable(database), qPrintable(c.lastError().text()));
+        QSqlQuery(c).exec(QStringLiteral("SET client_min_messages = warning"));
+        return c;
+    }
+    // The first column of every row, or the statement's error as "ERROR: ...".
+    static QStringList rows(QSqlDatabase &c, const QString &sql)
+    {
+        QSqlQuery q(c);
+        if (!q.exec(sql))
+            return {QStringLiteral("ERROR: ") + q.lastError().databaseText()};
+        QStringList all;
+        while (q.next())
+            all << q.value(0).toString();
+        return all;
+    }
+    static QString value(QSqlDatabase &c, const QString &sql) { return rows(c, sql).join(QLatin1Char('\n')); }
+    static QStringList catalogue(QSqlDatabase &c)
+    {
+        const QString acl =
+            value(c, QStringLiteral("CREATE OR REPLACE FUNCTION pg_temp.yk_acl(a aclitem[], k \"char\", o oid)"
+                                    " RETURNS text LANGUAGE sql AS $$ SELECT string_agg(x::text, ','"
+                                    " ORDER BY x::text) FROM unnest(COALESCE(a, acldefault(k, o))) x $$"));
+        return acl.isEmpty() ? rows(c, QString::fromUtf8(CatalogueSql)) : QStringList{acl};
+    }
+    // The lines of one catalogue the other lacks, marked "-" (only in the first) and "+".
+    static QString catalogueDifference(const QStringList &expected, const QStringList &actual)
+    {
+        const QSet<QString> a(expected.begin(), expected.end()), b(actual.begin(), actual.end());
+        QStringList d;
+        for (const QString &l : expected)
+            if (!b.contains(l))
+                d << QStringLiteral("- ") + l;
+        for (const QString &l : actual)
+            if (!a.contains(l))
+                d << QStringLiteral("+ ") + l;
+        return d.join(QLatin1Char('\n'));
+    }
+
+    // Documents through the earlier code's own tables and services: two receipt notes of
+    // January confirmed and audited (drug 1 in boxes of 24 at two prices, drug 27 in half
+    // boxes), 100 tablets issued and audited, January carried forward; a note of February
+    // only entered; the month's first price sheet confirmed on drug 6 (the demo's 50
+    // boxes revalued) under the number of a receipt note still to be confirmed; a drug
+    // whose initials are drawn from its name.
+    static QStringList earlierDocuments()
+    {
+        return {
+            QStringLiteral(
+                "INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, CGYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00, LBBH00,"
+                " JHRQ00, JHSJ00, YSRY00)"
+                " VALUES ('UP01', 24, 1002, 1003, 10101, '01', '01', 0, '0', '20250105', '09:00:00', 1002),"
+                " ('UP02', 24, 1002, 1003, 10101, '01', '01', 0, '0', '20250106', '09:00:00', 1002),"
+                " ('UP03', 24, 1002, 1003, 10102, '01', '01', 0, '0', '20250203', '09:00:00', 1002),"
+                " ('202502000001', 24, 1002, 1003, 10101, '01', '01', 5.00, '0', '20250215', '09:00:00', 1002)"),
+            QStringLiteral(
+                "INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, FPGJDJ, KL0000,"
+                " LSDJ00, PFDJ00, ZKJE00, SCPH00, YPSXRQ, JHRQ00)"
+                " SELECT n.no, d.YPNM00, d.YPMC00, d.YPGG00, d.KCDW00, d.K2J000, n.qty, n.price, 1, n.retail,"
+                " d.PFJ000, 0, n.no, '20291231', n.day"
+                " FROM (VALUES ('UP01', 1, 10.0, 8.5, 9.78, '20250105'), ('UP02', 1, 3.5, 8.3333, 9.7777, '20250106'),"
+                " ('UP02', 27, 7.5, 12.01, 13.815, '20250106'), ('UP03', 6, 2.5, 15.3, 17.6, '20250203'),"
+                " ('202502000001', 6, 1, 15.3, 17.6, '20250215'), ('202502000001', 1, 4.5, 8.5, 9.78, '20250215'))"
+                " AS n(no, drug, qty, price, retail, day) JOIN BM_YD0000 d ON d.YPNM00 = n.drug"),
+            QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', QRRQ00 = JHRQ00, QRSJ00 = '10:00:00',"
+                           " QRRBH0 = 1002, SHRQ00 = JHRQ00, SHSJ00 = '10:00:00' WHERE RKDH00 IN ('UP01', 'UP02')"),
+            QStringLiteral("INSERT INTO YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CZYBH0, CKLXBH, QLRQ00, QLSJ00, QLZT00,"
+                           " QRRQ00, QRSJ00, QRRBH0)"
+                           " VALUES ('UPC1', 24, 31, 1002, '05', '20250110', '11:00:00', '1', '20250110',"
+                           " '11:00:00', 1002)"),
+            QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000,"
+                           " CKSL00, GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
+                           " SELECT 'UPC1', NULL, m.YPRKPC, m.YPNM00, m.YPMC00, m.YPGG00, d.JLDW00, 1, 100,"
+                           " round(m.GJDJ00 / m.ZHL000, 4), m.PFDJ00, round(m.LSDJ00 / m.ZHL000, 4), 'Z'"
+                           " FROM YK_YPRKMX m JOIN BM_YD0000 d ON d.YPNM00 = m.YPNM00 WHERE m.RKDH00 = 'UP01'"),
+            QStringLiteral("UPDATE YK_YPQLD0 SET SFSH00 = 'Y', SHRQ00 = '20250110', SHSJ00 = '12:00:00',"
+                           " SHRBH0 = '1002' WHERE YPQLDH = 'UPC1'"),
+            QStringLiteral("UPDATE YK_YPMXZ0 SET SFSH00 = 'Y', SHRQ00 = '20250110', SHSJ00 = '12:00:00'"
+                           " WHERE DJH000 = 'UPC1' AND JZXZ00 = 'C' AND SFSH00 = 'N'"),
+            // the carry-forward's two steps, in one transaction
+            QStringLiteral("SELECT SP_YK_YPKCJZ(24, 1002, '20250201', '08:00:00')"),
+            QStringLiteral("SELECT SP_YK_DYPKCJZ(24, 1002, '20250201', '08:00:00')"),
+            QStringLiteral("INSERT INTO YK_YPTJ00 (YPTJPC, YKBMBH, TJRQ00, CZYBH0, SFQR00)"
+                           " VALUES ('202502000001', 24, '20250215', 1002, 'N')"),
+            QStringLiteral("INSERT INTO YK_YPTJMX (YPTJPC, YPNM00, YXBMBH, YPMC00, YPGG00, TJDW00, ZHL000, YLSDJ0,"
+                           " XLSDJ0, YPFDJ0, XPFDJ0, SFQR00)"
+                           " SELECT '202502000001', YPNM00, 24, YPMC00, YPGG00, KCDW00, K2J000, LSJ000, 18.15,"
+                           " GJJ000, 15.96, 'N' FROM BM_YD0000 WHERE YPNM00 = 6"),
+            QStringLiteral("SELECT YK_APPLY_PRICE_CHANGE('202502000001', 1002, 24, false, '2025-02-15 09:00:00')"),
+            QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9001, '参麦注射液')"),
+        };
+    }
+    static QString confirmSharedNumberNote()
+    {
+        return QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y', QRRQ00 = JHRQ00, QRSJ00 = '10:00:00',"
+                              " QRRBH0 = 1002, SHRQ00 = JHRQ00, SHSJ00 = '10:00:00' WHERE RKDH00 = '202502000001'");
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (const QString &c : QSqlDatabase::connectionNames()) {
+            QSqlDatabase::database(c, false).close();
+            QSqlDatabase::removeDatabase(c);
+        }
+    }
+
+    void earlierDatabaseIsBroughtToTheCodeWithItsBooks()
+    {
+        TestDb fresh; // a database made by the current code, to compare catalogues with
+        const QString src = QStringLiteral(YK_SOURCE_DIR);
+        const QString commit = QString::fromLatin1(EarlierMain);
+        Ran r = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), src, QStringLiteral("cat-file"),
+                                                   QStringLiteral("-e"), commit + QStringLiteral("^{commit}")});
+        QVERIFY2(r.code == 0, qPrintable(QStringLiteral("commit %1 of main is not in %2: this test needs the "
+                                                        "repository's history (a full clone)")
+                                             .arg(commit, src)));
+
+        // The earlier version's database code, and a cluster folder for it: the cluster's
+        // socket folder, and the character tables when their generator has not changed.
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString old = work.filePath(QStringLiteral("old")), folder = work.filePath(QStringLiteral("cluster"));
+        QVERIFY(QDir().mkpath(old) && QDir().mkpath(folder));
+        r = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), src, QStringLiteral("archive"),
+                                               QStringLiteral("-o"), work.filePath(QStringLiteral("old.tar")), commit,
+                                               QStringLiteral("db"), QStringLiteral("scripts/db")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        r = runProgram(QStringLiteral("tar"),
+                       {QStringLiteral("-xf"), work.filePath(QStringLiteral("old.tar")), QStringLiteral("-C"), old});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFile::link(host(), folder + QStringLiteral("/run")));
+        if (runProgram(QStringLiteral("git"),
+                       {QStringLiteral("-C"), src, QStringLiteral("diff"), QStringLiteral("--quiet"), commit,
+                        QStringLiteral("--"), QStringLiteral("db/chars")})
+                .code == 0) {
+            for (const QString &f : {QStringLiteral("chars.tsv"), QStringLiteral("phrases.tsv")})
+                QVERIFY(QFile::copy(clusterDir() + QLatin1Char('/') + f, folder + QLatin1Char('/') + f));
+        }
+
+        const QString name = QStringLiteral("yk_upgrade_%1").arg(getpid());
+        struct DropAtEnd {
+            QString name;
+            ~DropAtEnd()
+            {
+                for (const QString &c : QSqlDatabase::connectionNames()) {
+                    QSqlDatabase::database(c, false).close();
+                    QSqlDatabase::removeDatabase(c);
+                }
+                {
+                    QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
+                    QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+            }
+        } dropAtEnd{name};
+        r = runProgram(old + QStringLiteral("/scripts/db"),
+                       {QStringLiteral("create"), folder, port(), name, QStringLiteral("demo")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+
+        // Documents entered, confirmed and carried by the earlier code, as the main role.
+        const QString server = name + QLatin1Char('@') + host() + QLatin1Char(':') + port();
+        QSqlDatabase main = OpenConnection(QStringLiteral("main"), server, TestDb::mainRole(), TestDb::mainPassword());
+        for (const QString &sql : earlierDocuments()) {
+            const bool carry = sql.contains(QLatin1String("KCJZ("));
+            if (carry && sql.contains(QLatin1String("SP_YK_YPKCJZ")))
+                QVERIFY(main.transaction());
+            const QString out = value(main, sql);
+            QVERIFY2(!out.startsWith(QLatin1String("ERROR:")), qPrintable(sql + QLatin1Char('\n') + out));
+            if (carry && sql.contains(QLatin1String("SP_YK_DYPKCJZ")))
+                QVERIFY(main.commit());
+        }
+        // the earlier code refuses the note: the sheet's row of its number counts as its own
+        QVERIFY(main.transaction());
+        QVERIFY2(value(main, confirmSharedNumberNote()).contains(QStringLiteral("已经记账")),
+                 "the earlier code confirmed a note numbered like a confirmed price sheet");
+        QVERIFY(main.rollback());
+        QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
+                 QStringLiteral("CMZSY"));
+
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), name);
+        QCOMPARE(value(admin, QString::fromUtf8(KeepRowsSql)), QString());
+        const QString books =
+            QStringLiteral("SELECT concat_ws(' / ', (SELECT count(*) FROM YK_YPRKD0), (SELECT count(*) FROM YK_YPQLD0),"
+                           " (SELECT count(*) FROM YK_YPMXZ0), (SELECT sum(GJSLJE) FROM YK_YPMXZ0),"
+                           " (SELECT sum(KCSL00) FROM YK_YPKCXX), (SELECT count(*) FROM YK_JXCYB0),"
+                           " (SELECT string_agg(DJBHJM || ' ' || JSQJ00 || ' ' || DQXH00, ', ' ORDER BY DJBHJM, "
+                           "JSQJ00) FROM XT_DJBHJS))");
+        const QString booksBefore = value(admin, books);
+
+        r = upgrade(name);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        qInfo().noquote() << "changes of the earlier schema:\n" << r.err.trimmed();
+
+        // The books as they were: every row of every table (initials drawn from names
+        // aside), the sequences; only the seed rows the database lacked are new.
+        QCOMPARE(value(admin, books), booksBefore);
+        qInfo().noquote()
+            << "notes / issues / ledger rows / ledger purchase amount / store stock / report rows / counters:"
+            << booksBefore;
+        QCOMPARE(value(admin, QString::fromUtf8(RowChangesSql)), QString());
+        const QSet<QString> seeded = seededTables();
+        for (const QString &line : rows(admin, QStringLiteral("SELECT concat_ws(' ', tab, lost, added)"
+                                                              " FROM pg_temp.yk_row_changes()"))) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            QVERIFY2(f.size() == 3 && f[1] == QLatin1String("0") && seeded.contains(f[0]),
+                     qPrintable(QStringLiteral("rows lost, changed or added: ") + line));
+        }
+        QCOMPARE(value(admin, QStringLiteral("SELECT string_agg(b.name, ', ') FROM yk_before.yk_sequences b"
+                                             " LEFT JOIN pg_sequences s ON s.schemaname = 'public'"
+                                             " AND s.sequencename = b.name"
+                                             " WHERE s.last_value IS DISTINCT FROM b.last_value")),
+                 QString());
+        QCOMPARE(value(admin, QStringLiteral("DROP SCHEMA yk_before CASCADE")), QString());
+        // initials drawn from a name follow the drug words of the code
+        QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
+                 QStringLiteral("SMZSY"));
+
+        // The code's mend holds there: the note confirms beside the sheet of its number,
+        // 5.00 off 1 box at 15.30 and 4.5 boxes at 8.50, and the stock equals the ledger.
+        QCOMPARE(value(main, confirmSharedNumberNote()), QString());
+        QCOMPARE(value(main, QStringLiteral("SELECT string_agg(concat_ws('/', RCLXBH, SFSH00, GJSLJE), ';'"
+                                            " ORDER BY MXZLSH) FROM YK_YPMXZ0 WHERE DJH000 = '202502000001'")),
+                 QStringLiteral("TJ/Y/33.00;01/Y/15.30;01/Y/38.25"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT string_agg(concat_ws('/', YKBMBH, YPNM00, YPRKPC, FIGURE), '; ')"
+                                             " FROM YK_CHECK_STOCK_LEDGER()")),
+                 QString());
+
+        // Its catalogue is that of a database made now, rights on the extensions included.
+        QSqlDatabase now = superuser(QStringLiteral("now"), fresh.name());
+        QCOMPARE(catalogueDifference(catalogue(now), catalogue(admin)), QString());
+
+        // A second upgrade changes nothing, and says it changes nothing.
+        main.close();
+        admin.close();
+        const QByteArray before = dump(name);
+        r = upgrade(name);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
+        QVERIFY(dump(name) == before);
+    }
+
+    // Each kind of difference the history of db/schema holds, made on a database of the
+    // current code: after the upgrade its catalogue is the code's again, a column the code
+    // no longer has keeps its values but refuses no NULL, seed and character rows the
+    // database lacks or reads otherwise are the code's, and a hospital's own rows stay.
+    void eachKindOfDifferenceIsBroughtToTheCode()
+    {
+        TestDb db;
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+        const QStringList code = catalogue(admin);
+        QVERIFY(code.size() > 1000);
+        db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9001, '参麦注射液')"));
+        db.admin(QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (LSH000, YPPDPC) VALUES (1, 1)"));
+
+        // As the main role, which owns the program's objects.
+        const QList<QPair<QString, QString>> differences = {
+            {"a table the code added later", "DROP TABLE BM_YBZDDZ CASCADE"},
+            {"a column the code added later", "ALTER TABLE YK_JXCYB0 DROP COLUMN JZYF00 CASCADE"},
+            {"a column of an earlier type",
+             "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric"},
+            {"an index the code added later", "DROP INDEX YK_YPMXZ0_YKBMBH_YPNM00_JZRQ00"},
+            {"an index the code dropped", "CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)"},
+            {"an index the code defines otherwise",
+             "DROP INDEX YK_YPQLMX_TEMP_LINE; CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC)"
+             " INCLUDE (PCLYSL)"},
+            {"a storage option the code added", "ALTER TABLE YK_YPMXZ0 RESET (fillfactor)"},
+            {"a check the code added", "ALTER TABLE YK_YPRKMX DROP CONSTRAINT yk_yprkmx_rksl00_finite"},
+            {"a default and NOT NULL the code added",
+             "ALTER TABLE YK_YPKCXX ALTER COLUMN KCSL00 DROP DEFAULT, ALTER COLUMN KCSL00 DROP NOT NULL"},
+            {"a sequence the code added", "DROP SEQUENCE SQ_YK_YPTJMX_TJMXPC"},
+            {"a comment the code changed", "COMMENT ON TABLE YK_YPMXZ0 IS 'ledger'"},
+            {"a view of an earlier shape",
+             "DROP VIEW VW_XT_YHZB00 CASCADE; CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00 FROM XT_YHZB00 z"},
+            {"a function of an earlier signature",
+             "CREATE FUNCTION YK_MONTH_END(p_month text, p_day integer) RETURNS text LANGUAGE sql"
+             " AS $$ SELECT p_month $$"},
+            {"a trigger the code no longer has",
+             "CREATE FUNCTION YK_OLD_GUARD() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;"
+             " CREATE TRIGGER TR_OLD_GUARD BEFORE INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION YK_OLD_GUARD()"},
+            {"a right the code no longer grants", "GRANT SELECT ON BM_YD0000 TO yk_boot"},
+            {"a right the code grants", "REVOKE SELECT ON XT_DBMS00 FROM yk_boot"},
+            {"a column the code no longer has",
+             "ALTER TABLE YK_YPPDMX_TEMP ADD COLUMN OLDCOL VARCHAR(10) NOT NULL DEFAULT 'x'"},
+        };
+        QStringList before = code;
+        for (const auto &d : differences) {
+            db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + d.second +
+                     QStringLiteral("; RESET ROLE"));
+            const QStringList now = catalogue(admin);
+            QVERIFY2(now != before, qPrintable(d.first + QStringLiteral(": the catalogue did not change")));
+            before = now;
+        }
+        // The superuser's grant of the extension function the roles may not call.
+        db.admin(QStringLiteral("GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"));
+        // Rows: the seed's, the generated characters' and a hospital's own.
+        db.admin(QStringLiteral("DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"));
+        db.admin(QStringLiteral("UPDATE BM_FKFS00 SET FKFSMC = '网银' WHERE FKFSBH = '06'"));
+        db.admin(QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('某某', 'MM')"));
+        db.admin(QStringLiteral("UPDATE XT_YPPYCZ SET PY0000 = 'CM' WHERE CZ0000 = '参麦'"));
+        db.admin(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'Z' WHERE HZ0000 = '阿'"));
+        db.admin(QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('某某某', 'XXX')"));
+        const QString phrases = value(admin, QStringLiteral("SELECT count(*) FROM XT_HZPYCZ"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
+                 QStringLiteral("CMZSY"));
+
+        const Ran r = upgrade(db.name());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QStringList upgraded = catalogue(admin);
+        const QString kept = QStringLiteral("column yk_yppdmx_temp oldcol character varying(10) 100 'x'::character "
+                                            "varying  f");
+        QVERIFY2(upgraded.removeAll(kept) == 1, qPrintable(catalogueDifference(code, upgraded)));
+        QCOMPARE(catalogueDifference(code, upgraded), QString());
+
+        QCOMPARE(value(admin, QStringLiteral("SELECT concat_ws('/', LSH000, OLDCOL) FROM YK_YPPDMX_TEMP")),
+                 QStringLiteral("1/x"));
+        QCOMPARE(
+            value(admin, QStringLiteral("SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'")),
+            QStringLiteral("1"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT FKFSMC FROM BM_FKFS00 WHERE FKFSBH = '06'")),
+                 QStringLiteral("网银"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT count(*) FROM BM_YBZDDZ")), QStringLiteral("17"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT string_agg(CZ0000 || ' ' || PY0000, ', ' ORDER BY CZ0000)"
+                                             " FROM XT_YPPYCZ WHERE CZ0000 IN ('某某', '参麦')")),
+                 QStringLiteral("参麦 SM, 某某 MM"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT PY0000 FROM XT_HZPYWB WHERE HZ0000 = '阿'")), QStringLiteral("A"));
+        QCOMPARE(value(admin, QStringLiteral("SELECT count(*) FROM XT_HZPYCZ")), QString::number(phrases.toInt() - 1));
+        QCOMPARE(value(admin, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
+                 QStringLiteral("SMZSY"));
+    }
+
+    // An upgrade that cannot finish (here a column of an earlier type that a view of
+    // another owner holds) changes nothing at all, its first steps included.
+    void failedUpgradeLeavesTheDatabaseAsItWas()
+    {
+        TestDb db;
+        db.admin(
+            QStringLiteral("ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric"));
+        db.admin(QStringLiteral("CREATE VIEW site_prices AS SELECT XMBH00, CKDJ00 FROM BM_YBSFXMTEMP"));
+        db.admin(QStringLiteral("GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"));
+        const QByteArray before = dump(db.name());
+        const Ran r = upgrade(db.name());
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QLatin1String("site_prices")), qPrintable(r.err));
+        QVERIFY(dump(db.name()) == before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbUpgrade)
+#include "tst_dbupgrade.moc"
