@@ -9,8 +9,9 @@
 --     key, or by the whole row where it has none); rows it holds, a hospital's
 --     values among them, stay as they are.
 -- Each change is an ordinary insert, update or delete, so that the triggers on
--- the tables (the stored initials drawn again when a word table changes) do
--- what they do for any change; a table that would not change is not written.
+-- the tables do what they do for any change; a table that would not change is
+-- not written.  The stored initials drawn from names follow the word tables,
+-- drawn again once at the end; initials a user typed stay.
 -- Brings p_target to the rows of p_source, in the columns both have: "add"
 -- inserts the rows whose key the target lacks; "upsert" also gives the rows of
 -- those keys the source's values; "replace" also deletes the rows whose key
@@ -82,6 +83,13 @@ DECLARE
     r record;
     v_rows boolean;
 BEGIN
+    -- The stored initials are drawn again once, after every word table is in
+    -- place, rather than after each statement that changes one: which rows' initials
+    -- were drawn from their names is noted before the first change.
+    CALL SP_XT_JLPYSM();
+    ALTER TABLE XT_HZPYWB DISABLE TRIGGER TR_XT_HZPYWB_CXPYSM;
+    ALTER TABLE XT_HZPYCZ DISABLE TRIGGER TR_XT_HZPYCZ_CXPYSM;
+    ALTER TABLE XT_YPPYCZ DISABLE TRIGGER TR_XT_YPPYCZ_CXPYSM;
     PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpywb', 'pg_temp.yk_upgrade_hzpywb', 'replace');
     PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpycz', 'pg_temp.yk_upgrade_hzpycz', 'replace');
     FOR r IN
@@ -95,6 +103,10 @@ BEGIN
         PERFORM pg_temp.yk_upgrade_merge(pg_catalog.format('public.%I', r.relname)::regclass, r.oid,
                                          CASE r.relname WHEN 'xt_yppycz' THEN 'upsert' ELSE 'add' END);
     END LOOP;
+    ALTER TABLE XT_HZPYWB ENABLE TRIGGER TR_XT_HZPYWB_CXPYSM;
+    ALTER TABLE XT_HZPYCZ ENABLE TRIGGER TR_XT_HZPYCZ_CXPYSM;
+    ALTER TABLE XT_YPPYCZ ENABLE TRIGGER TR_XT_YPPYCZ_CXPYSM;
+    CALL SP_XT_CXPYSM();
 END;
 $$;
 

@@ -404,6 +404,9 @@ private Q_SLOTS:
         QVERIFY(main.rollback());
         QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("CMZSY"));
+        // initials a user typed for a drug whose name holds a character read anew
+        QCOMPARE(value(main, QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPMC00 = '复方丹参滴丸'")),
+                 QString());
 
         QSqlDatabase admin = superuser(QStringLiteral("admin"), name);
         QCOMPARE(value(admin, QString::fromUtf8(KeepRowsSql)), QString());
@@ -439,9 +442,11 @@ private Q_SLOTS:
                                              " WHERE s.last_value IS DISTINCT FROM b.last_value")),
                  QString());
         QCOMPARE(value(admin, QStringLiteral("DROP SCHEMA yk_before CASCADE")), QString());
-        // initials drawn from a name follow the drug words of the code
+        // initials drawn from a name follow the drug words of the code; typed ones stay
         QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("SMZSY"));
+        QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPMC00 = '复方丹参滴丸'")),
+                 QStringLiteral("MYCODE"));
 
         // The code's mend holds there: the note confirms beside the sheet of its number,
         // 5.00 off 1 box at 15.30 and 4.5 boxes at 8.50, and the stock equals the ledger.
