@@ -7,6 +7,7 @@
 #include "foundation/ykgrid.h"
 
 #include <QHBoxLayout>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <utility>
 
@@ -59,7 +60,10 @@ void TfrmDocumentEntry::SetEditMode(int mode)
 
 void TfrmDocumentEntry::TBtnAddClick()
 {
-    RunHandler([this] { AddDocument(); });
+    RunHandler([this] {
+        if (!settleFirst())
+            AddDocument();
+    });
 }
 
 void TfrmDocumentEntry::AddDocument()
@@ -71,6 +75,8 @@ void TfrmDocumentEntry::AddDocument()
 void TfrmDocumentEntry::TBtnEditClick()
 {
     RunHandler([this] {
+        if (settleFirst())
+            return;
         if (EditMode == Browsing && CanEditDocument())
             SetEditMode(Editing);
     });
@@ -84,7 +90,7 @@ void TfrmDocumentEntry::TBtnSaveClick()
         // The value still in a cell editor is part of the document.
         if (!CommitCellEditors(this))
             return;
-        if (settleUnsettledSave())
+        if (settleFirst())
             return;
         PrepareSave();
         if (const std::optional<EntryFault> fault = ValidateDocument()) {
@@ -104,7 +110,7 @@ void TfrmDocumentEntry::TBtnCancelClick()
 {
     RunHandler([this] {
         // A document whose save may have been kept is not dropped before the server says.
-        if (settleUnsettledSave())
+        if (settleFirst())
             return;
         SetEditMode(Browsing);
         CancelEdits();
@@ -115,8 +121,28 @@ void TfrmDocumentEntry::SaveFailed(const DbError &e, const QString &ownWords, co
                                    std::function<void()> kept)
 {
     if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e))
-        m_unsettled = UnsettledSave{std::make_shared<CommitUnknownError>(*unknown), number, std::move(kept)};
+        m_unsettled = Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, false, std::move(kept)};
     ShowSaveFailure(ownWords, e);
+}
+
+void TfrmDocumentEntry::DeleteFailed(const DbError &e, const QString &number, std::function<void()> gone)
+{
+    if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e)) {
+        m_unsettled = Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, true, std::move(gone)};
+        ShowErrorDetail(QStringLiteral("错误"), DeleteUnknownText, e.detail());
+        return;
+    }
+    ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+}
+
+void TfrmDocumentEntry::ShowSavedText(const QString &words)
+{
+    if (!m_showingKept) {
+        ShowInfo(words);
+        return;
+    }
+    m_keptSaid = true;
+    ShowInfo(words + QStringLiteral("\r\n") + KeptBeforeChangesText);
 }
 
 QString TfrmDocumentEntry::UnsettledNumber() const
@@ -124,23 +150,88 @@ QString TfrmDocumentEntry::UnsettledNumber() const
     return m_unsettled ? m_unsettled->number : QString();
 }
 
-bool TfrmDocumentEntry::settleUnsettledSave()
+bool TfrmDocumentEntry::settleFirst()
+{
+    const Settled s = settleUnsettled();
+    return s != Settled::Nothing && s != Settled::NotKept;
+}
+
+TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
 {
     if (!m_unsettled)
-        return false;
+        return Settled::Nothing;
+    const bool deletion = m_unsettled->deletion;
+    const auto unknown = [&](const DbError &e) {
+        if (sayUnknown)
+            ShowErrorDetail(QStringLiteral("错误"), deletion ? DeleteUnknownText : CommitUnknownText, e.detail());
+        return Settled::StillUnknown;
+    };
+    bool ours = false;
     try {
         if (!His().SettleCommit(*m_unsettled->commit)) {
             m_unsettled.reset();
-            return false;
+            return Settled::NotKept;
         }
+        ours = writtenByLostTransaction();
     } catch (const CommitUnknownError &e) {
-        ShowSaveFailure(QString(), e);
-        return true;
+        return unknown(e);
+    } catch (const DbError &e) {
+        // the server answered, then could not be asked what it holds under the number
+        return unknown(DbError(e.message(), m_unsettled->commit->detail() + QStringLiteral("\r\n") + e.report()));
     }
-    const std::function<void()> kept = std::exchange(m_unsettled, std::nullopt)->kept;
-    if (kept)
-        kept();
-    return true;
+    const Unsettled settled = *std::exchange(m_unsettled, std::nullopt);
+    if (!ours) {
+        ShowErrorDetail(QStringLiteral("错误"),
+                        (deletion ? DeletedElsewhereText : SavedElsewhereText).arg(settled.number),
+                        settled.commit->detail());
+        return Settled::NotThisScreens;
+    }
+    if (deletion) {
+        if (settled.kept)
+            settled.kept();
+        ShowInfo(DeleteKeptText);
+        return Settled::Kept;
+    }
+    m_showingKept = true;
+    m_keptSaid = false;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_showingKept};
+    if (settled.kept)
+        settled.kept();
+    if (!m_keptSaid)
+        ShowInfo(KeptBeforeChangesText);
+    return Settled::Kept;
+}
+
+bool TfrmDocumentEntry::writtenByLostTransaction() const
+{
+    const DocumentRows rows = SavedRows();
+    if (rows.tables.isEmpty() || m_unsettled->number.isEmpty())
+        return true; // nothing to compare with
+    // A row's xmin is the low 32 bits of the (sub)transaction that wrote it. The lost
+    // transaction's rows carry its number or its subtransactions', which come after it; a
+    // row written before it, or none at all, is another transaction's document under the
+    // same number (a server switched or restored to an older copy hands numbers out again).
+    const QString lost = QString::number(m_unsettled->commit->transaction().toULongLong() & 0xFFFFFFFFULL);
+    QStringList any;
+    QVariantList params;
+    for (const QString &table : rows.tables) {
+        // table and column are the family's own constants
+        any << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)")
+                   .arg(table, rows.numberColumn,
+                        m_unsettled->deletion ? QString()
+                                              : QStringLiteral(" AND (xmin::text::bigint - ?::bigint + 4294967296)"
+                                                               " % 4294967296 < 2147483648"));
+        params << m_unsettled->number;
+        if (!m_unsettled->deletion)
+            params << lost;
+    }
+    QSqlQuery q = His().exec(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")), params);
+    const bool found = q.next() && q.value(0).toBool();
+    // a kept delete leaves nothing under the number; a kept save leaves a row of its own
+    return m_unsettled->deletion ? !found : found;
 }
 
 QString TfrmDocumentEntry::DeleteQuestion() const
@@ -151,7 +242,7 @@ QString TfrmDocumentEntry::DeleteQuestion() const
 void TfrmDocumentEntry::TBtnDeleteClick()
 {
     RunHandler([this] {
-        if (!CanDeleteDocument())
+        if (settleFirst() || !CanDeleteDocument())
             return;
         if (!AskYesNo(DeleteQuestion(), QStringLiteral("询问")))
             return;
@@ -161,7 +252,10 @@ void TfrmDocumentEntry::TBtnDeleteClick()
 
 void TfrmDocumentEntry::TBtnPrintClick()
 {
-    RunHandler([this] { PrintDocument(); });
+    RunHandler([this] {
+        if (!settleFirst())
+            PrintDocument();
+    });
 }
 
 void TfrmDocumentEntry::TBtnExitClick()
@@ -174,10 +268,32 @@ bool TfrmDocumentEntry::OpenByNumber(const QString &number)
 {
     bool found = false;
     RunHandler([&] {
+        // what became of a save or delete left unsettled is known before another document is shown
+        if (settleUnsettled() == Settled::StillUnknown)
+            return;
         SetEditMode(Browsing);
         found = LoadDocument(number.trimmed());
     });
     return found;
+}
+
+void TfrmDocumentEntry::FormCloseQuery(bool &canClose)
+{
+    const bool deletion = m_unsettled && m_unsettled->deletion;
+    Settled settled = Settled::Nothing;
+    RunHandler([&] { settled = settleUnsettled(false); });
+    if (settled == Settled::StillUnknown) {
+        canClose = AskYesNo(deletion ? CloseDeleteUnknownText : CloseSaveUnknownText, AskCaption, false);
+        if (canClose)
+            m_unsettled.reset();
+        return;
+    }
+    // The kept document is shown as saved: the screen closes when the user closes it again.
+    if (settled == Settled::Kept && !deletion) {
+        canClose = false;
+        return;
+    }
+    TfrmOperateModel::FormCloseQuery(canClose);
 }
 
 bool TfrmDocumentEntry::OpenForEditing(const QString &number)

@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,36 @@ struct EntryFault {
     QString field;
     QString text;
 };
+
+// Where a family's save writes under a document's number: its tables and the column that
+// holds the number in each of them.
+struct DocumentRows {
+    QStringList tables;
+    QString numberColumn;
+};
+
+// The words of a delete whose commit answer was lost and whose outcome the server cannot
+// tell yet.
+inline const QString DeleteUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已删除,请重新查询确认后再操作.");
+// Said beneath the saved words when a save whose outcome was unknown is found kept later:
+// the screen shows the kept document, and what was typed after that save is gone.
+inline const QString KeptBeforeChangesText =
+    QStringLiteral("连接断开前的保存已生效,此后所做的修改未保存,如需更改请修改后重新保存.");
+// A delete whose outcome was unknown, found done later.
+inline const QString DeleteKeptText = QStringLiteral("连接断开前的删除已生效,单据已删除.");
+// The server kept the transaction, but what stands under the number was not written by it
+// (the server was switched or restored meanwhile): %1 the number.
+inline const QString SavedElsewhereText =
+    QStringLiteral("与数据库的连接在提交时断开,数据库中的单据%1不是本次保存的单据,无法确定数据是否已保存,"
+                   "请重新查询确认后再操作.");
+inline const QString DeletedElsewhereText =
+    QStringLiteral("与数据库的连接在提交时断开,数据库中仍有单据%1,无法确定数据是否已删除,请重新查询确认后再操作.");
+// Closing while the server still cannot tell: the user stays or leaves knowing it.
+inline const QString CloseSaveUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,退出后请重新查询确认.您真的要退出吗？");
+inline const QString CloseDeleteUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已删除,退出后请重新查询确认.您真的要退出吗？");
 
 class TfrmDocumentEntry : public TfrmOperateModel
 {
@@ -57,8 +88,15 @@ public:
     bool OpenForEditing(const QString &number);
 
     void SetEditMode(int mode);
-    // The number of the document whose save has an outcome not yet known; empty when none.
+    // The number of the document whose save or delete has an outcome not yet known; empty
+    // when none.
     QString UnsettledNumber() const;
+
+    // Closing (the window, 退出, quitting the program, 注销, 关闭所有子窗口) settles a save or
+    // delete whose outcome is unknown first: a kept save is shown as saved and the screen
+    // stays; one not kept asks the usual question; while the server still cannot tell, the
+    // user chooses to stay or leave knowing that.
+    void FormCloseQuery(bool &canClose) override;
 
     // The standard tool row (object names fixed for every family).
     QToolButton *TBtnAdd;
@@ -77,7 +115,11 @@ protected:
     {
         QToolButton *b = makeButton(name, caption);
         auto *self = static_cast<Screen *>(this);
-        ConnectFramed(b, this, [self, handler] { (self->*handler)(); });
+        ConnectFramed(b, this, [this, self, handler] {
+            if (settleFirst())
+                return;
+            (self->*handler)();
+        });
         return b;
     }
     // Lays the given buttons and widgets out as the tool row, in that order; an empty
@@ -111,6 +153,10 @@ protected:
     virtual bool CanDeleteDocument() { return true; }
     virtual QString DeleteQuestion() const;
     virtual void RemoveDocument() = 0;
+    // The tables a save writes under the document's number (head and lines): a save found
+    // kept after its answer was lost is shown only when one of its rows there is written by
+    // that very transaction, a delete only when none is left.
+    virtual DocumentRows SavedRows() const = 0;
     // Cancel: back to the stored document, or to an empty screen.
     virtual void CancelEdits() = 0;
     virtual void PrintDocument() {}
@@ -126,17 +172,36 @@ protected:
     // document as a successful save leaves it, saying so; not kept: the next save stores it
     // anew; still unknown: the screen says so again and writes nothing.
     void SaveFailed(const DbError &e, const QString &ownWords, const QString &number, std::function<void()> kept);
+    // A delete that failed: a delete whose commit has an unknown outcome is kept like such a
+    // save and said in its own words; the next action on the screen asks the server first
+    // (kept: gone() clears the screen as a successful delete does; not kept: the document
+    // stays). Any other failure is shown with the server's text beneath.
+    void DeleteFailed(const DbError &e, const QString &number, std::function<void()> gone);
+    // The words a family shows once a save is over (保存成功!); when the save was one whose
+    // outcome had been unknown, with the note that the changes typed since were not saved.
+    void ShowSavedText(const QString &words);
 
 private:
     QToolButton *makeButton(const QString &name, const QString &caption);
-    // True when the save left unsettled is over now: kept (and shown as saved), or still
-    // unknown (and said so). False when there was none or it was not kept.
-    bool settleUnsettledSave();
 
-    struct UnsettledSave {
+    enum class Settled { Nothing, NotKept, Kept, StillUnknown, NotThisScreens };
+    // Asks the server what became of the save or delete left unsettled and shows it: a kept
+    // save as saved, a kept delete as gone, an outcome still unknown (unless sayUnknown is
+    // false) or a document not this screen's in the system's words. Nothing and NotKept say
+    // nothing; only StillUnknown leaves it unsettled.
+    Settled settleUnsettled(bool sayUnknown = true);
+    // Settles first: true when the action that asked is over (something was said).
+    bool settleFirst();
+    // Whether what the server holds under the number is what the lost transaction left.
+    bool writtenByLostTransaction() const;
+
+    struct Unsettled {
         std::shared_ptr<CommitUnknownError> commit;
         QString number;
-        std::function<void()> kept;
+        bool deletion = false;
+        std::function<void()> kept; // a save: shows it saved; a delete: clears the screen
     };
-    std::optional<UnsettledSave> m_unsettled;
+    std::optional<Unsettled> m_unsettled;
+    bool m_showingKept = false; // within the kept step of a settled save
+    bool m_keptSaid = false;    // ShowSavedText ran within it
 };

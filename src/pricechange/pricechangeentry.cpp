@@ -514,7 +514,7 @@ void TPriceChangeEntry::showSaved(const QString &number)
 {
     CurrentPriceChangeNo = number;
     UMEdtTJDH->setText(number);
-    ShowInfo(QStringLiteral("保存成功!"));
+    ShowSavedText(QStringLiteral("保存成功!"));
     LoadDocument(CurrentPriceChangeNo);
 }
 
@@ -530,25 +530,33 @@ QString TPriceChangeEntry::DeleteQuestion() const
     return QStringLiteral("真的要整张调教单删除吗?");
 }
 
+DocumentRows TPriceChangeEntry::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPTJ00"), QStringLiteral("YK_YPTJMX")}, QStringLiteral("YPTJPC")};
+}
+
 void TPriceChangeEntry::RemoveDocument()
 {
+    const auto gone = [this] {
+        UMEdtTJDH->clear();
+        EdtBZ->clear();
+        CurrentPriceChangeNo.clear();
+        LoadPriceChangeLines(QString());
+        ECmbYF->clear();
+        ECmbYF->Values().clear();
+        QueryTJMX_YF->Close();
+        if (Scheduled)
+            LoadSchedule();
+    };
     try {
         DbTransaction t;
         DeletePriceChange(CurrentPriceChangeNo, StoreDeptId, His());
         t.commit();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        DeleteFailed(e, CurrentPriceChangeNo, gone);
         return;
     }
-    UMEdtTJDH->clear();
-    EdtBZ->clear();
-    CurrentPriceChangeNo.clear();
-    LoadPriceChangeLines(QString());
-    ECmbYF->clear();
-    ECmbYF->Values().clear();
-    QueryTJMX_YF->Close();
-    if (Scheduled)
-        LoadSchedule();
+    gone();
 }
 
 void TPriceChangeEntry::TBtnDeleteMXClick()

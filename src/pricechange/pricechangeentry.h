@@ -90,6 +90,7 @@ protected:
     QString DeleteQuestion() const override;
     void RemoveDocument() override;
     void CancelEdits() override;
+    DocumentRows SavedRows() const override;
     void EditModeChanged(int mode) override;
     void FirstShown() override;
 

@@ -396,7 +396,7 @@ void TfrmYK_CGDJH::showSaved(const QString &number)
     QueryCGJHMX->CommitUpdates();
     MasterPlanNo = number;
     UMEdtSLDH->setText(number);
-    ShowInfo(Saved);
+    ShowSavedText(Saved);
     SetEditMode(Browsing);
     LoadMasterPlanHead(number);
     LoadMasterPlanLines(number);
@@ -417,17 +417,26 @@ bool TfrmYK_CGDJH::CanDeleteDocument()
     return true;
 }
 
+DocumentRows TfrmYK_CGDJH::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPCGJH"), QStringLiteral("YK_CGJHMX")}, QStringLiteral("CGJHDH")};
+}
+
 void TfrmYK_CGDJH::RemoveDocument()
 {
+    const auto gone = [this] {
+        UMEdtSLDH->clear();
+        QueryCGJHMX->Close();
+    };
     try {
         DbTransaction tx;
         DeleteMasterPlan(MasterPlanNo);
         tx.commit();
-        UMEdtSLDH->clear();
-        QueryCGJHMX->Close();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        DeleteFailed(e, MasterPlanNo, gone);
+        return;
     }
+    gone();
 }
 
 void TfrmYK_CGDJH::CancelEdits()

@@ -62,6 +62,7 @@ protected:
     bool CanDeleteDocument() override;
     void RemoveDocument() override;
     void CancelEdits() override;
+    DocumentRows SavedRows() const override;
     void PrintDocument() override;
     void EditModeChanged(int mode) override;
     void FirstShown() override;

@@ -816,7 +816,7 @@ void TfrmYK_CGJH::showSaved(const QString &number, const QString &message)
         PlanPickedUp = 0;
     PickedPlanNo.clear();
     UMEdtSLDH->setText(number);
-    ShowInfo(message);
+    ShowSavedText(message);
     SetEditMode(Browsing);
     LoadPlanLines(number);
 }
@@ -836,17 +836,26 @@ bool TfrmYK_CGJH::CanDeleteDocument()
     return QueryCGJHMX->Active() && !QueryCGJHMX->IsEmpty();
 }
 
+DocumentRows TfrmYK_CGJH::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPCGJH"), QStringLiteral("YK_CGJHMX")}, QStringLiteral("CGJHDH")};
+}
+
 void TfrmYK_CGJH::RemoveDocument()
 {
+    const auto gone = [this] {
+        UMEdtSLDH->clear();
+        QueryCGJHMX->Close();
+    };
     try {
         DbTransaction tx;
         DeletePlan(CurrentPlanNo);
         tx.commit();
-        UMEdtSLDH->clear();
-        QueryCGJHMX->Close();
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        DeleteFailed(e, CurrentPlanNo, gone);
+        return;
     }
+    gone();
 }
 
 void TfrmYK_CGJH::CancelEdits()

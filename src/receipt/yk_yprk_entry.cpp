@@ -292,7 +292,7 @@ void TfrmYK_YPRK::showSaved(const QString &number)
 {
     QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
-    ShowInfo(SavedText);
+    ShowSavedText(SavedText);
     SetEditMode(0);
     LoadHead(number);
     LoadLines(number);
@@ -431,8 +431,20 @@ bool TfrmYK_YPRK::CanDeleteDocument()
     return true;
 }
 
+DocumentRows TfrmYK_YPRK::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPRKD0"), QStringLiteral("YK_YPRKMX")}, QStringLiteral("RKDH00")};
+}
+
 void TfrmYK_YPRK::RemoveDocument()
 {
+    const auto gone = [this] {
+        UMEdtRKDH->clear();
+        IEdtGHDW->clear();
+        IEdtGHDW->SelectedValues.clear();
+        UEdtZKJE->clear();
+        QueryYPRKMX->Close();
+    };
     try {
         DbTransaction tx;
         DeleteReceiptNote(m_noteNumber);
@@ -444,14 +456,10 @@ void TfrmYK_YPRK::RemoveDocument()
             ShowWarning(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
+        DeleteFailed(e, m_noteNumber, gone);
         return;
     }
-    UMEdtRKDH->clear();
-    IEdtGHDW->clear();
-    IEdtGHDW->SelectedValues.clear();
-    UEdtZKJE->clear();
-    QueryYPRKMX->Close();
+    gone();
 }
 
 // ---------------------------------------------------------------------------

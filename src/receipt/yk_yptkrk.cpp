@@ -394,8 +394,20 @@ bool TfrmYK_YPTKRK::CanDeleteDocument()
 
 // A note confirmed meanwhile at another workstation has posted its stock: it is
 // refused, not deleted.
+DocumentRows TfrmYK_YPTKRK::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPRKD0"), QStringLiteral("YK_YPRKMX")}, QStringLiteral("RKDH00")};
+}
+
 void TfrmYK_YPTKRK::RemoveDocument()
 {
+    const auto gone = [this] {
+        UMEdtRKDH->clear();
+        IEdtGHDW->clear();
+        IEdtGHDW->SelectedValues.clear();
+        m_noteNumber.clear();
+        QueryYPRKMX->Close();
+    };
     try {
         DbTransaction tx;
         DeleteReceiptNote(m_noteNumber);
@@ -404,14 +416,10 @@ void TfrmYK_YPTKRK::RemoveDocument()
         ShowWarning(e.message() == NoteMissingText ? StoreReturnMissingText : e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail(), false);
+        DeleteFailed(e, m_noteNumber, gone);
         return;
     }
-    UMEdtRKDH->clear();
-    IEdtGHDW->clear();
-    IEdtGHDW->SelectedValues.clear();
-    m_noteNumber.clear();
-    QueryYPRKMX->Close();
+    gone();
 }
 
 // ---------------------------------------------------------------------------
@@ -577,7 +585,7 @@ void TfrmYK_YPTKRK::showSaved(const QString &number)
     QueryYPRKMX->CommitUpdates();
     m_noteNumber = number;
     UMEdtRKDH->setText(number);
-    ShowInfo(ReturnSavedText);
+    ShowSavedText(ReturnSavedText);
     SetEditMode(Browsing);
     LoadHead(number);
     LoadLines(number);

@@ -405,7 +405,7 @@ void TfrmOutboundEntry::afterSave(const QString &number)
     Lines->CommitUpdates();
     NumberBox->setText(number);
     CurrentNumber() = number;
-    ShowInfo(QStringLiteral("保存成功!"));
+    ShowSavedText(QStringLiteral("保存成功!"));
     SetEditMode(Browsing);
     LoadHead(number);
     LoadLines(number);
@@ -465,8 +465,19 @@ bool TfrmOutboundEntry::CanDeleteDocument()
     return true;
 }
 
+DocumentRows TfrmOutboundEntry::SavedRows() const
+{
+    return {{QStringLiteral("YK_YPQLD0"), QStringLiteral("YK_YPQLMX")}, QStringLiteral("YPQLDH")};
+}
+
 void TfrmOutboundEntry::RemoveDocument()
 {
+    const auto gone = [this] {
+        NumberBox->clear();
+        CurrentNumber().clear();
+        ClearHead();
+        Lines->Close();
+    };
     try {
         DbTransaction tx;
         DeleteDocumentRows(CurrentNumber());
@@ -475,13 +486,10 @@ void TfrmOutboundEntry::RemoveDocument()
         ShowInfo(e.message());
         return;
     } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
+        DeleteFailed(e, CurrentNumber(), gone);
         return;
     }
-    NumberBox->clear();
-    CurrentNumber().clear();
-    ClearHead();
-    Lines->Close();
+    gone();
 }
 
 // ---------------------------------------------------------------------------

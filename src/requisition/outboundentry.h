@@ -151,6 +151,7 @@ protected:
     bool CanDeleteDocument() override;
     void RemoveDocument() override;
     void CancelEdits() override;
+    DocumentRows SavedRows() const override;
     void EditModeChanged(int mode) override;
 
 private:

@@ -112,6 +112,12 @@ protected:
     void NewDocument() override {}
     bool LoadDocument(const QString &number) override;
     void RemoveDocument() override {}
+    // the counts of the take's screens
+    DocumentRows SavedRows() const override
+    {
+        return {{QStringLiteral("YK_YPPDMX"), QStringLiteral("YK_YPPCPD"), QStringLiteral("YK_YPPDMX_TEMP")},
+                QStringLiteral("YPPDPC")};
+    }
     void CancelEdits() override { RefreshTake(); }
 };
 

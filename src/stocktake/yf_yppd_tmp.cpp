@@ -403,7 +403,7 @@ bool TfrmYF_YPPD_TMP::SaveDocument()
 void TfrmYF_YPPD_TMP::showSaved()
 {
     QueryLines->CommitUpdates();
-    ShowInfo(QStringLiteral("保存成功!"));
+    ShowSavedText(QStringLiteral("保存成功!"));
     SetEditMode(Browsing);
     RefreshTake();
 }

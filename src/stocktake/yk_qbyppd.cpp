@@ -338,7 +338,7 @@ void TfrmYK_QBYPPD::showSaved(bool silent)
 {
     QueryBatches->CommitUpdates();
     if (!silent) {
-        ShowInfo(QStringLiteral("保存成功!"));
+        ShowSavedText(QStringLiteral("保存成功!"));
         SetEditMode(Browsing);
     }
 }

@@ -177,7 +177,11 @@ bool TfrmYK_YPZLPD::SaveDocument()
         SaveDrugCounts(TakeNumber(), lines, His());
         t.commit();
     } catch (const DbError &e) {
-        SaveFailed(e, QString(), QString::number(TakeNumber()), [this] { showSaved(); });
+        SaveFailed(e, QString(), QString::number(TakeNumber()), [this] {
+            // the counts as the server kept them, not as typed since
+            showSaved();
+            RefreshTake();
+        });
         return false;
     }
     showSaved();
@@ -187,7 +191,7 @@ bool TfrmYK_YPZLPD::SaveDocument()
 void TfrmYK_YPZLPD::showSaved()
 {
     QueryLines->CommitUpdates();
-    ShowInfo(QStringLiteral("保存成功!"));
+    ShowSavedText(QStringLiteral("保存成功!"));
     SetEditMode(Browsing);
 }
 

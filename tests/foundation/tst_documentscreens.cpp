@@ -58,6 +58,7 @@ protected:
         return true;
     }
     void RemoveDocument() override { steps << QStringLiteral("remove"); }
+    DocumentRows SavedRows() const override { return {}; }
     void CancelEdits() override { steps << QStringLiteral("cancel"); }
     void PrintDocument() override { throw std::logic_error("没有可用的打印机"); }
 };

@@ -3,12 +3,17 @@
 // is pressed around the unreachable server, the document exists once: a further 保存
 // while the server is still out of reach says the outcome is unknown and writes nothing;
 // once it is back, a kept document is shown as saved, one that was not kept is saved.
+// Leaving the screen (closing it, quitting, 注销, 关闭所有子窗口) asks the server first too,
+// and so does the next action after a delete whose outcome is unknown.
 #include "../receipt/yprkfixture.h"
 #include "entryfixture.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/lookupvalue.h"
+#include "foundation/messages.h"
+#include "foundation/screenhost.h"
+#include "foundation/syslogin.h"
 #include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
@@ -22,6 +27,7 @@
 #include "requisition/yk_ypbsdj.h"
 #include "requisition/yk_ypsrdsr.h"
 #include "requisition/yk_ypthck.h"
+#include "shell/frmmain.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppd_tmp.h"
 #include "supplierreturnfixture.h"
@@ -29,10 +35,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
+
+// What a save found kept after its answer was lost says.
+const QString KeptSaid = QStringLiteral("保存成功!\r\n") + KeptBeforeChangesText;
 
 // A value typed into a cell of a grid (what the cell editor hands the grid).
 void typeCell(YkGrid *grid, int row, const QString &field, const QString &text)
@@ -48,7 +61,13 @@ class TestUnknownOutcome : public QObject
 {
     Q_OBJECT
     EntryFixture f;
-    TfrmDocumentEntry *screen = nullptr;
+    QPointer<TfrmDocumentEntry> screen;
+    // The main window the screen is a child of, for the ways out through it; none by default.
+    TfrmMain *main = nullptr;
+    TMainSessionHooks savedHooks;
+    // The screen's documents: the statement listing their numbers and the box showing one.
+    QString numbersSql;
+    QString numberBox;
 
     // The outgoing screens' drug, handed over by their look-up.
     template <class Screen> void pickOutgoingDrug(Screen *s, int drug)
@@ -70,6 +89,7 @@ class TestUnknownOutcome : public QObject
             helper.lines()->AppendRow();
             helper.completeLine(6, QStringLiteral("5"), QStringLiteral("N2502"));
             helper.screen = nullptr;
+            setNumbers("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH <> '06'", "UMEdtRKDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH <> '06'");
         }
         if (kind == QLatin1String("return to store")) {
@@ -89,6 +109,7 @@ class TestUnknownOutcome : public QObject
             s->FillLineFromDrug();
             typeCell(s->DBGridEh1, 0, QStringLiteral("RKSL00"), QStringLiteral("2"));
             typeCell(s->DBGridEh1, 0, QStringLiteral("SCPH00"), QStringLiteral("A1"));
+            setNumbers("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH = '06'", "UMEdtRKDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH = '06'");
         }
         if (kind == QLatin1String("requisition")) {
@@ -98,6 +119,7 @@ class TestUnknownOutcome : public QObject
             s->IEdtLYBMExit();
             pickOutgoingDrug(s, 1);
             typeCell(s->DBGridEh1, 0, QStringLiteral("QLSL00"), QStringLiteral("5"));
+            setNumbers("SELECT YPQLDH FROM YK_YPQLD0", "UMEdtSLDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("transfer")) {
@@ -108,6 +130,7 @@ class TestUnknownOutcome : public QObject
             EntryFixture::choose(s->IEdtDCBM, QStringLiteral("BMBH00=?"), {26});
             pickOutgoingDrug(s, 1);
             typeCell(s->DBGridEh1, 0, QStringLiteral("QLSL00"), QStringLiteral("3"));
+            setNumbers("SELECT YPQLDH FROM YK_YPQLD0", "UMEdtDBDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("loss")) {
@@ -116,6 +139,7 @@ class TestUnknownOutcome : public QObject
             pickOutgoingDrug(s, 6);
             typeCell(s->DBGridEh1, 0, QStringLiteral("BZ0000"), QStringLiteral("鼠咬"));
             typeCell(s->DBGridEh1, 0, QStringLiteral("QLSL00"), QStringLiteral("2"));
+            setNumbers("SELECT YPQLDH FROM YK_YPQLD0", "UMEdtBSDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("price change")) {
@@ -135,6 +159,7 @@ class TestUnknownOutcome : public QObject
                 {QStringLiteral("XPFDJ0"), 9.0}};
             for (const auto &v : line)
                 q->SetValue(0, v.first, v.second);
+            setNumbers("SELECT YPTJPC::text FROM YK_YPTJ00", "UMEdtTJDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPTJ00");
         }
         if (kind == QLatin1String("purchase plan") || kind == QLatin1String("master plan")) {
@@ -154,6 +179,7 @@ class TestUnknownOutcome : public QObject
                 static_cast<TfrmYK_CGJH *>(s)->FillLineFromDrug();
             }
             lines->SetValue(lines->RecNo(), QStringLiteral("JHCGSL"), QStringLiteral("12"));
+            setNumbers("SELECT CGJHDH FROM YK_YPCGJH", "UMEdtSLDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPCGJH");
         }
         if (kind == QLatin1String("research receipt")) {
@@ -175,6 +201,7 @@ class TestUnknownOutcome : public QObject
             s->EdtSL00->setText(QStringLiteral("1"));
             s->EdtPH00->setText(QStringLiteral("XH250301"));
             s->EdtPH00KeyDown(Qt::Key_Return, Qt::NoModifier);
+            setNumbers("SELECT RKDH00 FROM YK_YPRKD0 WHERE YKBMBH = 61", "UMEdtRKDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE YKBMBH = 61");
         }
         if (kind == QLatin1String("supplier return")) {
@@ -187,6 +214,7 @@ class TestUnknownOutcome : public QObject
                                  {supplierreturnfixture::demoBatch(*f.db, 1)});
             s->ApplyBatchPick();
             typeCell(s->DBGridEh1, 0, QStringLiteral("QLSL00"), QStringLiteral("5"));
+            setNumbers("SELECT YPQLDH FROM YK_YPQLD0", "UMEdtDBDH");
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("stock-take")) {
@@ -212,6 +240,8 @@ class TestUnknownOutcome : public QObject
             s->IEdtYPMC->SelectedValues = values;
             s->ApplyDrugPick();
             typeCell(s->DBGridEh1, s->QueryLines->RecNo(), QStringLiteral("SJSL00"), QStringLiteral("12"));
+            // the take is the document its counts are saved under
+            setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPDMX_TEMP", "edt_BH");
             return QStringLiteral("SELECT count(*) FROM YK_YPPDMX_TEMP");
         }
         qFatal("no screen %s", qPrintable(kind));
@@ -221,13 +251,77 @@ class TestUnknownOutcome : public QObject
     template <class Screen> Screen *show(Screen *s)
     {
         screen = s;
-        s->show();
-        QApplication::setActiveWindow(s);
+        if (main) {
+            ShowMdiChild(s);
+        } else {
+            s->show();
+            QApplication::setActiveWindow(s);
+        }
         QTest::qWait(0);
         return s;
     }
 
     int documents(const QString &sql) const { return f.db->adminValue(sql).toInt(); }
+
+    void setNumbers(const char *sql, const char *box)
+    {
+        numbersSql = QString::fromLatin1(sql);
+        numberBox = QString::fromLatin1(box);
+    }
+    // The numbers of the screen's documents in the database.
+    QStringList numbers() const
+    {
+        const QString all = f.db->adminValue(QStringLiteral("SELECT string_agg(trim(n), ',') FROM (") + numbersSql +
+                                             QStringLiteral(") t(n)"))
+                                .toString();
+        return all.isEmpty() ? QStringList() : all.split(QLatin1Char(','));
+    }
+    // The one document among them that was not there before; empty when there is not one.
+    QString added(const QStringList &before) const
+    {
+        QStringList now = numbers();
+        for (const QString &n : before)
+            now.removeOne(n);
+        return now.size() == 1 ? now.first() : QString();
+    }
+    // The number the screen shows.
+    QString shownNumber() const
+    {
+        auto *box = screen ? screen->findChild<QLineEdit *>(numberBox) : nullptr;
+        return box ? box->text().trimmed() : QStringLiteral("(no %1)").arg(numberBox);
+    }
+
+    // The receipt screen as a child of the main window, logged in as the store keeper.
+    void openMainWindow()
+    {
+        SessionDeptId = 24;
+        SessionEmployeeName = QStringLiteral("库管员");
+        savedHooks = MainSessionHooks();
+        MainSessionHooks().ReleaseWorkstation = [] {};
+        MainSessionHooks().ShowLogoutDialog = [](int mode) { return mode; };
+        main = new TfrmMain;
+        main->show();
+        QTest::qWait(0);
+    }
+    // The screen left the way the path names: its window closed, the program quit, 注销,
+    // 关闭所有子窗口.
+    void leave(const QString &path)
+    {
+        if (path == QLatin1String("close window"))
+            qobject_cast<QMdiSubWindow *>(screen->parentWidget())->close();
+        else if (path == QLatin1String("quit"))
+            main->S_ExitExecute();
+        else if (path == QLatin1String("logout")) {
+            try {
+                main->S_ZXExecute();
+            } catch (const DbError &e) {
+                // the next session's start, refused by a server still away (the menu shows it)
+                ShowError(e.message());
+            }
+        } else
+            main->W_CloseAllWins();
+    }
+    bool stillOpen() const { return screen && !main->MdiArea->subWindowList().isEmpty(); }
 
 private Q_SLOTS:
     void init() { f.start(); }
@@ -235,8 +329,14 @@ private Q_SLOTS:
     {
         if (screen) {
             screen->EditMode = 0;
-            delete screen;
+            delete screen.data();
             screen = nullptr;
+        }
+        if (main) {
+            delete main;
+            main = nullptr;
+            MainSessionHooks() = savedHooks;
+            TerminateRequested = false;
         }
         f.finish();
     }
@@ -264,6 +364,7 @@ private Q_SLOTS:
         ConnectMainThrough(proxy, *f.db);
         const QString count = open(kind);
         const int before = documents(count);
+        const QStringList numbersBefore = numbers();
         f.prompter->clear();
         proxy.loseNextCommit(kept ? WireProxy::Loss::Answer : WireProxy::Loss::Request);
         proxy.setRefusing(true);
@@ -285,6 +386,10 @@ private Q_SLOTS:
         QVERIFY2(f.prompter->last().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter->last()));
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
         QCOMPARE(documents(count), before + 1);
+        // The screen shows the one document there is now, the kept one when it was kept.
+        const QString saved = added(numbersBefore);
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(shownNumber(), saved);
         // Saved once more, nothing is left to settle: the next document is a new one.
         QCOMPARE(screen->UnsettledNumber(), QString());
     }
@@ -308,6 +413,7 @@ private Q_SLOTS:
         ConnectMainThrough(proxy, *f.db);
         const QString count = open(kind);
         const int before = documents(count);
+        const QStringList numbersBefore = numbers();
         proxy.loseNextCommit(kept ? WireProxy::Loss::Answer : WireProxy::Loss::Request);
         proxy.setRefusing(true);
         screen->TBtnSaveClick();
@@ -318,9 +424,245 @@ private Q_SLOTS:
         proxy.setRefusing(false);
         f.prompter->clear();
         screen->TBtnCancelClick();
-        QCOMPARE(f.prompter->texts(), kept ? QStringList{QStringLiteral("保存成功!")} : QStringList{});
+        QCOMPARE(f.prompter->texts(), kept ? QStringList{KeptSaid} : QStringList{});
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
         QCOMPARE(documents(count), before + (kept ? 1 : 0));
+        QCOMPARE(screen->UnsettledNumber(), QString());
+        if (kept)
+            QCOMPARE(shownNumber(), added(numbersBefore));
+    }
+
+    // Leaving the screen settles the save first. Kept: the kept document is shown as saved
+    // (without what was typed since) and the screen stays until it is closed again. Not
+    // kept: the usual question. Still unknown: the system's words that the outcome is
+    // unknown, and the user stays or leaves knowing it.
+    void leavingSettlesFirst_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("outcome");
+        for (const char *path : {"close window", "quit", "logout", "close all"})
+            for (const char *outcome : {"kept", "not kept", "unknown, stay", "unknown, leave"})
+                QTest::addRow("%s, %s", path, outcome) << QString::fromLatin1(path) << QString::fromLatin1(outcome);
+    }
+    void leavingSettlesFirst()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, outcome);
+        const bool kept = outcome != QLatin1String("not kept");
+        const bool away = outcome.startsWith(QLatin1String("unknown"));
+        const bool leaves = outcome != QLatin1String("unknown, stay");
+        openMainWindow();
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(QStringLiteral("receipt"));
+        const int before = documents(count);
+        const QStringList numbersBefore = numbers();
+        proxy.loseNextCommit(kept ? WireProxy::Loss::Answer : WireProxy::Loss::Request);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        // a third line typed after the save whose outcome is unknown (its drug looked up
+        // while the server answers)
+        proxy.setRefusing(false);
+        YprkFixture helper;
+        helper.screen = static_cast<TfrmYK_YPRK *>(screen.data());
+        helper.lines()->AppendRow();
+        helper.completeLine(1, QStringLiteral("3"), QStringLiteral("N2503"));
+        helper.screen = nullptr;
+        QCOMPARE(static_cast<TfrmYK_YPRK *>(screen.data())->QueryYPRKMX->RecordCount(), 3);
+
+        if (away) {
+            proxy.setRefusing(true);
+            proxy.cut();
+        }
+        const QStringList quitting =
+            path == QLatin1String("quit") ? QStringList{QStringLiteral("您真的要退出本系统吗？")} : QStringList{};
+        f.prompter->clear();
+        f.prompter->answers = path == QLatin1String("quit") ? QList<bool>{true, leaves} : QList<bool>{leaves};
+        leave(path);
+        if (outcome == QLatin1String("kept")) {
+            QCOMPARE(f.prompter->texts(), quitting + QStringList{KeptSaid});
+            QVERIFY(stillOpen());
+            QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+            QCOMPARE(documents(count), before + 1);
+            const QString saved = added(numbersBefore);
+            QVERIFY(!saved.isEmpty());
+            QCOMPARE(shownNumber(), saved);
+            // the kept document, not what was typed since
+            QCOMPARE(static_cast<TfrmYK_YPRK *>(screen.data())->QueryYPRKMX->RecordCount(), 2);
+            // closed again, it closes
+            f.prompter->clear();
+            f.prompter->answers = {true};
+            leave(path);
+            QCOMPARE(f.prompter->texts(), quitting);
+            QTRY_VERIFY(!stillOpen());
+            return;
+        }
+        const QString asked = away ? CloseSaveUnknownText : QStringLiteral("还未保存,您真的要退出吗？");
+        // 注销 goes on to start the next session, which a server still away refuses in words of its own
+        QCOMPARE(f.prompter->texts().mid(0, quitting.size() + 1), quitting + QStringList{asked});
+        if (path != QLatin1String("logout") || !away)
+            QCOMPARE(f.prompter->texts().size(), quitting.size() + 1);
+        QCOMPARE(documents(count), before + (kept ? 1 : 0));
+        if (leaves) {
+            QTRY_VERIFY(!stillOpen());
+            return;
+        }
+        // Stayed: the typed document and the save to settle are still there; once the
+        // server is back, leaving shows the kept document.
+        QVERIFY(stillOpen());
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+        QCOMPARE(static_cast<TfrmYK_YPRK *>(screen.data())->QueryYPRKMX->RecordCount(), 3);
+        QVERIFY(!screen->UnsettledNumber().isEmpty());
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        f.prompter->answers = {true};
+        leave(path);
+        QCOMPARE(f.prompter->texts(), quitting + QStringList{KeptSaid});
+        QVERIFY(stillOpen());
+        QCOMPARE(shownNumber(), added(numbersBefore));
+    }
+
+    // Every entry screen on this base settles when its window is closed: a kept save shows
+    // the kept document as saved and the screen stays.
+    void closingSettlesOnEveryScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"receipt", "return to store", "requisition", "transfer", "loss", "price change",
+                                 "purchase plan", "master plan", "stock-take", "supplier return", "research receipt"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void closingSettlesOnEveryScreen()
+    {
+        QFETCH(QString, kind);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(kind);
+        const int before = documents(count);
+        const QStringList numbersBefore = numbers();
+        proxy.loseNextCommit(WireProxy::Loss::Answer);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        f.prompter->answers = {true};
+        screen->close();
+        QCOMPARE(f.prompter->texts().size(), 1);
+        QVERIFY2(f.prompter->last().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter->last()));
+        QVERIFY2(f.prompter->last().endsWith(KeptBeforeChangesText), qPrintable(f.prompter->last()));
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+        QCOMPARE(documents(count), before + 1);
+        QCOMPARE(shownNumber(), added(numbersBefore));
+    }
+
+    // The server says the lost transaction was committed, but the document under the number
+    // is not the one this screen wrote (here: none is, as on a server switched or restored to
+    // an older copy whose same transaction number wrote something else): the screen does not
+    // call it saved.
+    void keptOnlyWhenTheDocumentIsThisScreens_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("close") << "close";
+        QTest::newRow("save") << "save";
+        QTest::newRow("cancel") << "cancel";
+    }
+    void keptOnlyWhenTheDocumentIsThisScreens()
+    {
+        QFETCH(QString, action);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(QStringLiteral("receipt"));
+        const int before = documents(count);
+        const QStringList numbersBefore = numbers();
+        proxy.loseNextCommit(WireProxy::Loss::Answer);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        const QString number = added(numbersBefore);
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(screen->UnsettledNumber(), number);
+        for (const char *table : {"YK_YPRKMX", "YK_YPRKD0"})
+            f.db->admin(QStringLiteral("DELETE FROM %1 WHERE RKDH00 = ?").arg(QLatin1String(table)), {number});
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        f.prompter->answers = {false};
+        if (action == QLatin1String("close"))
+            screen->close();
+        else if (action == QLatin1String("save"))
+            screen->TBtnSaveClick();
+        else
+            screen->TBtnCancelClick();
+        QStringList shown{SavedElsewhereText.arg(number)};
+        if (action == QLatin1String("close"))
+            shown << QStringLiteral("还未保存,您真的要退出吗？");
+        QCOMPARE(f.prompter->texts(), shown);
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+        QCOMPARE(shownNumber(), QString());
+        QCOMPARE(documents(count), before);
+        QCOMPARE(screen->UnsettledNumber(), QString());
+    }
+
+    // A delete whose outcome is unknown says so in its own words; the next action asks the
+    // server first: kept, the document is gone from the screen; not kept, it stays.
+    void deleteOfUnknownOutcome_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("kept");
+        for (const char *next : {"edit", "close"}) {
+            QTest::addRow("%s, kept", next) << QString::fromLatin1(next) << true;
+            QTest::addRow("%s, not kept", next) << QString::fromLatin1(next) << false;
+        }
+    }
+    void deleteOfUnknownOutcome()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, kept);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(QStringLiteral("receipt"));
+        const int before = documents(count);
+        const QStringList numbersBefore = numbers();
+        screen->TBtnSaveClick();
+        const QString number = added(numbersBefore);
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(shownNumber(), number);
+
+        proxy.loseNextCommit(kept ? WireProxy::Loss::Answer : WireProxy::Loss::Request);
+        proxy.setRefusing(true);
+        f.prompter->clear();
+        f.prompter->answers = {true};
+        screen->TBtnDeleteClick();
+        QVERIFY(proxy.commitLost());
+        QCOMPARE(f.prompter->texts(), (QStringList{QStringLiteral("您真的要删除当前单据吗？"), DeleteUnknownText}));
+        QCOMPARE(shownNumber(), number);
+        // while the server cannot tell, the next action says so again and does nothing
+        f.prompter->clear();
+        screen->TBtnEditClick();
+        QCOMPARE(f.prompter->texts(), QStringList{DeleteUnknownText});
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+        f.prompter->clear();
+        f.prompter->answers = {false};
+        screen->close();
+        QCOMPARE(f.prompter->texts(), QStringList{CloseDeleteUnknownText});
+        QVERIFY(screen && screen->isVisible());
+
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        if (next == QLatin1String("edit"))
+            screen->TBtnEditClick();
+        else
+            screen->close();
+        QCOMPARE(f.prompter->texts(), kept ? QStringList{DeleteKeptText} : QStringList{});
+        QCOMPARE(documents(count), before + (kept ? 0 : 1));
+        if (next == QLatin1String("close")) {
+            QTRY_VERIFY(!screen);
+            return;
+        }
+        QCOMPARE(shownNumber(), kept ? QString() : number);
+        QCOMPARE(screen->EditMode, int(kept ? TfrmDocumentEntry::Browsing : TfrmDocumentEntry::Editing));
         QCOMPARE(screen->UnsettledNumber(), QString());
     }
 
