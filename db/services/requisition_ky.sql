@@ -29,8 +29,8 @@ $$;
 
 -- Locks in the order of every issue (head and lines, store rows by drug,
 -- batches by key), then checks the numbered packages taken against what
--- their batches hold now, and issues through SP_YK_YPSLCKQR, whose own locks
--- are then already held.
+-- their batches hold now, and issues the head it holds through the issue of
+-- SP_YK_YPSLCKQR, without locking the same rows again.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR_KY(P_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -95,6 +95,6 @@ BEGIN
             concat(trim_scale(v_bad.held), v_bad.unit), concat(trim_scale(v_bad.base), v_bad.unit);
     END IF;
 
-    PERFORM SP_YK_YPSLCKQR(h.YPQLDH, p_SYSPID, P_QRRBH0);
+    PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, true);
 END;
 $$;
