@@ -4,7 +4,11 @@
 //   * requisitions of 50, 400, 1,000 and 5,000 lines confirmed (the batch choice made
 //     before, timed apart), target within 1.5x of the bare SQL at every size;
 //   * eight workstations confirming 50-line requisitions of the same drugs at once:
-//     throughput and the slowest confirmation.
+//     throughput and the slowest confirmation. Their bare SQL checks, once the stock is
+//     locked, that no chosen batch holds less than is taken from it, and when one does
+//     undoes the issue to choose again, as the program refuses and the workstation
+//     chooses again; the earlier reference, which took the stale choice as it stood
+//     (batches could go below nothing), is run and printed beside it.
 // Prints every run, the medians in milliseconds and the machine's load average beside
 // each size; never fails.
 #include "benchsql.h"
@@ -57,8 +61,10 @@ QString enterRequisition(TestDb &db, int first, int lines, double boxes)
 
 // The rows the issue writes (issued batches, batch and store stock, ledger rows with
 // the store balance, the pharmacy's stock, the lines and head), as plain set-based
-// statements with the triggers off; the stock rows locked first in key order.
-void bareIssue(QSqlDatabase &c, const QString &no, qint64 session)
+// statements with the triggers off; the stock rows locked first in key order. With
+// `checked`, a choice that takes more from a batch than the batch holds once locked
+// (another workstation took from it meanwhile) is undone and throws DbError.
+void bareIssue(QSqlDatabase &c, const QString &no, qint64 session, bool checked = false)
 {
     const QVariantList doc{session, no};
     run(c, QStringLiteral("BEGIN"));
@@ -71,6 +77,21 @@ void bareIssue(QSqlDatabase &c, const QString &no, qint64 session)
         QStringLiteral("SELECT 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP"
                        " WHERE SYSPID = ? AND YPQLDH = ? AND PCLYSL > 0) ORDER BY YPRKPC FOR UPDATE"),
         doc);
+    if (checked) {
+        QSqlQuery q(c);
+        q.prepare(QStringLiteral("SELECT 1 FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC"
+                                 " JOIN YK_YPRKMX m ON m.YPRKPC = t.RKPC00 WHERE t.SYSPID = ? AND t.YPQLDH = ?"
+                                 " AND t.PCLYSL > 0 AND round(t.PCLYSL * l.ZHL000, 3) > m.PCKCSL LIMIT 1"));
+        q.addBindValue(session);
+        q.addBindValue(no);
+        if (!q.exec())
+            qFatal("bare SQL failed: %s", qPrintable(q.lastError().text()));
+        if (q.next()) {
+            q.finish();
+            run(c, QStringLiteral("ROLLBACK"));
+            throw DbError(QStringLiteral("批次库存不足"));
+        }
+    }
     run(c,
         QStringLiteral("INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,"
                        " GJDJ00, PFDJ00, LSDJ00, CXBZ00)"
@@ -210,11 +231,16 @@ struct StationRun {
     int retries = 0;
 };
 
+// Who confirms at the stations: the program, the bare SQL that chooses again when a
+// batch was emptied meanwhile, or the earlier bare SQL that took the stale choice.
+enum class Confirmer { Program, Bare, StaleBare };
+
 // Eight threads, each a workstation on its own connection, confirming its requisitions
 // (all of the same 50 drugs) one after another; a batch emptied by another station
 // between the choice and the confirmation is chosen again and counted.
-StationRun stations(TestDb &db, bool program, int first)
+StationRun stations(TestDb &db, Confirmer who, int first)
 {
+    const bool program = who == Confirmer::Program;
     QList<QStringList> numbers;
     for (int s = 0; s < Stations; ++s) {
         QStringList mine;
@@ -251,7 +277,7 @@ StationRun stations(TestDb &db, bool program, int first)
                                 ConfirmRequisition(no, serial, 1002, session);
                                 tx.commit();
                             } else {
-                                bareIssue(c, no, serial);
+                                bareIssue(c, no, serial, who == Confirmer::Bare);
                             }
                             times[s] << ms(t);
                             break;
@@ -281,8 +307,9 @@ StationRun stations(TestDb &db, bool program, int first)
 void eightStations(TestDb &db)
 {
     db.connectMain();
-    const StationRun p = stations(db, true, 20000);
-    const StationRun b = stations(db, false, 20001);
+    const StationRun p = stations(db, Confirmer::Program, 20000);
+    const StationRun b = stations(db, Confirmer::Bare, 20001);
+    const StationRun stale = stations(db, Confirmer::StaleBare, 20002);
     const int n = Stations * PerStation;
     std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs\n", Stations,
                 PerStation, SmallLines, SmallLines);
@@ -291,8 +318,11 @@ void eightStations(TestDb &db)
                 p.slowest, p.retries);
     std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "bare SQL", b.wall, n * 1000.0 / b.wall, median(b.times),
                 b.slowest, b.retries);
-    std::printf("eight workstations: throughput ratio %.2f, slowest confirmation %.1f ms\n", p.wall / b.wall,
-                p.slowest);
+    std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "stale bare SQL", stale.wall, n * 1000.0 / stale.wall,
+                median(stale.times), stale.slowest, stale.retries);
+    std::printf("eight workstations: throughput ratio %.2f (target: within 1.5x), %.2f against the bare SQL that"
+                " takes the stale choice; slowest confirmation %.1f ms, load %s\n",
+                p.wall / b.wall, p.wall / stale.wall, p.slowest, qPrintable(loadAverage()));
 }
 
 } // namespace

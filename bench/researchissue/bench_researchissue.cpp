@@ -1,12 +1,18 @@
 // Issuing research requisitions of 400, 1,600 and 5,000 numbered packages from the
 // research store of the demo hospital, stocked with one batch per medication number
-// (some 50,000 packages of one trial drug, so that the batch choice meets every package
+// (some 170,000 packages of one trial drug, so that the batch choice meets every package
 // of the drug), beside the bare SQL of the same effects in the same run: the issued
 // batch rows inserted (posted by the same triggers), the lines' issued quantities and
 // the head written. The program's figure is the batch choice plus the issue; the
 // issue is also timed alone, beside the same bare SQL. Both sides are known to vary
 // between runs, so the large sizes get more rounds and every figure is printed with
 // its spread (min/median/max) and the machine's load.
+//
+// The reference is the bare SQL on one session kept open for the run, as the
+// program's session is; the same statements on a session opened afresh every round
+// (the earlier reference, which also paid the new session's first plans and catalogue
+// reads) are timed beside it in each round and printed, the ratio taken against the
+// kept session. The three sides take turns to run first.
 // Prints every round, the spreads and the ratios beside their goal; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
@@ -75,6 +81,22 @@ QString enterRequisition(TestDb &db, int first, int packages)
 
 // The same effects without the procedures: each line's package issued whole from its
 // own batch (the posting triggers on, as for the program), the lines and head written.
+// Opened as the program's session is: the same settings (no plans kept generic, no
+// just-in-time compiling), its server process on the CPU of the program's.
+QSqlDatabase openBareSession(const TestDb &db, const QString &name)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    c.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    PlaceSession(c);
+    return c;
+}
+
 void bareIssue(QSqlDatabase &c, const QString &no)
 {
     run(c, QStringLiteral("BEGIN"));
@@ -95,65 +117,87 @@ void bareIssue(QSqlDatabase &c, const QString &no)
     run(c, QStringLiteral("COMMIT"));
 }
 
-// Times `rounds` pairs of requisitions of `packages` packages from number `next` on;
-// prints each round and the medians, and returns the ratio of the medians.
-double timeSize(TestDb &db, int packages, int rounds, int &next)
+// The sides of a round, in the order of the round's turn.
+enum Side { Program, KeptBare, FreshBare };
+const char *const SideNames[] = {"program", "bare", "fresh"};
+
+// Times `rounds` rounds of three requisitions of `packages` packages from number `next`
+// on (the program's, the bare SQL's on the kept session and on a fresh one); prints each
+// round and the medians, and returns the ratio of the medians against the kept session.
+double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &next)
 {
-    std::printf("%d-package research requisition\n%-6s %-8s %10s %10s %10s %10s\n", packages, "round", "first",
-                "choice", "issue", "program", "bare SQL");
-    QList<double> chosen, issued, program, bare;
+    std::printf("%d-package research requisition\n%-6s %-8s %10s %10s %10s %10s %12s\n", packages, "round", "first",
+                "choice", "issue", "program", "bare SQL", "fresh bare");
+    QList<double> chosen, issued, program, bare, fresh;
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, next, packages);
         const QString b = enterRequisition(db, next + packages, packages);
-        next += 2 * packages;
-        const QString bareName = QStringLiteral("bare_%1_%2").arg(packages).arg(round);
-        {
-            QSqlDatabase c = openBare(db, bareName);
-            PlaceSession(c);
-            const auto viaProcedures = [&] {
-                QElapsedTimer t;
-                t.start();
-                {
-                    DbTransaction tx;
-                    ChooseResearchBatches(1, 61, a, His());
-                    tx.commit();
-                }
-                chosen << ms(t);
-                QElapsedTimer u;
-                u.start();
-                {
-                    DbTransaction tx;
-                    ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?, 1, 1004)"), {a});
-                    tx.commit();
-                }
-                issued << ms(u);
-                program << ms(t);
-            };
-            const auto plain = [&] {
-                QElapsedTimer t;
-                t.start();
-                bareIssue(c, b);
-                bare << ms(t);
-            };
-            if (round % 2 == 0) {
-                viaProcedures();
-                plain();
-            } else {
-                plain();
-                viaProcedures();
+        const QString f = enterRequisition(db, next + 2 * packages, packages);
+        next += 3 * packages;
+        const auto viaProcedures = [&] {
+            QElapsedTimer t;
+            t.start();
+            {
+                DbTransaction tx;
+                ChooseResearchBatches(1, 61, a, His());
+                tx.commit();
             }
-            c.close();
+            chosen << ms(t);
+            QElapsedTimer u;
+            u.start();
+            {
+                DbTransaction tx;
+                ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?, 1, 1004)"), {a});
+                tx.commit();
+            }
+            issued << ms(u);
+            program << ms(t);
+        };
+        const auto onKept = [&] {
+            QElapsedTimer t;
+            t.start();
+            bareIssue(kept, b);
+            bare << ms(t);
+        };
+        // The earlier reference: the session opened (not timed) just before its round.
+        const QString freshName = QStringLiteral("fresh_%1_%2").arg(packages).arg(round);
+        const auto onFresh = [&] {
+            {
+                QSqlDatabase c = openBare(db, freshName);
+                PlaceSession(c);
+                QElapsedTimer t;
+                t.start();
+                bareIssue(c, f);
+                fresh << ms(t);
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(freshName);
+        };
+        const Side first = Side(round % 3);
+        for (int k = 0; k < 3; ++k) {
+            switch (Side((first + k) % 3)) {
+            case Program:
+                viaProcedures();
+                break;
+            case KeptBare:
+                onKept();
+                break;
+            case FreshBare:
+                onFresh();
+                break;
+            }
         }
-        QSqlDatabase::removeDatabase(bareName);
-        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f\n", round + 1, round % 2 == 0 ? "program" : "bare",
-                    chosen.last(), issued.last(), program.last(), bare.last());
+        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %12.1f\n", round + 1, SideNames[first], chosen.last(),
+                    issued.last(), program.last(), bare.last(), fresh.last());
     }
     const double ratio = median(program) / median(bare);
-    std::printf("%d packages, min/median/max of %d rounds, ms: choice %s, issue %s, program %s, bare SQL %s\n",
+    std::printf("%d packages, min/median/max of %d rounds, ms: choice %s, issue %s, program %s, bare SQL %s,"
+                " bare SQL on a fresh session %s\n",
                 packages, rounds, qPrintable(spread(chosen)), qPrintable(spread(issued)), qPrintable(spread(program)),
-                qPrintable(spread(bare)));
-    std::printf("%d packages: ratio %.2f (goal <= %.1f); the issue alone %.2f of the bare SQL\n\n", packages, ratio,
-                Goal, median(issued) / median(bare));
+                qPrintable(spread(bare)), qPrintable(spread(fresh)));
+    std::printf("%d packages: ratio %.2f (goal <= %.1f) against the bare SQL on the kept session, %.2f against it on"
+                " a fresh session; the issue alone %.2f of the kept session's\n\n",
+                packages, ratio, Goal, median(program) / median(fresh), median(issued) / median(bare));
     printLoad("now");
     return ratio;
 }
@@ -168,17 +212,18 @@ int main(int argc, char **argv)
     db.connectMain();
     int stocked = 0;
     for (const auto &size : Sizes)
-        stocked += 2 * size.rounds * size.packages;
+        stocked += 3 * size.rounds * size.packages;
     stockPackages(db, stocked);
-    // The program's server process and each round's bare session are kept on one CPU.
+    // The program's server process and the bare sessions are kept on one CPU.
     PlaceSession(His().database());
+    QSqlDatabase kept = openBareSession(db, QStringLiteral("bare"));
     printLoad("before");
     int next = FirstNumber;
     QStringList ratios;
     for (const auto &size : Sizes)
         ratios << QStringLiteral("%1 packages %2")
                       .arg(size.packages)
-                      .arg(timeSize(db, size.packages, size.rounds, next), 0, 'f', 2);
+                      .arg(timeSize(db, kept, size.packages, size.rounds, next), 0, 'f', 2);
     const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX c JOIN YK_YPQLD0 h"
                                                   " ON h.YPQLDH = c.YPQLDH WHERE h.YKBMBH = 61"))
                          .toInt();
@@ -186,6 +231,7 @@ int main(int argc, char **argv)
     const QString diff = db.stockLedgerDifferences();
     std::printf("stock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
-    std::printf("ratios (program / bare SQL, goal <= %.1f): %s\n", Goal, qPrintable(ratios.join(QStringLiteral(", "))));
+    std::printf("ratios (program / bare SQL on the kept session, goal <= %.1f): %s\n", Goal,
+                qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

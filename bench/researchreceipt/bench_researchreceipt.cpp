@@ -1,8 +1,13 @@
 // Research receipts of 1,000, 5,000 and 10,000 medication numbers: the range made into
 // lines, the note saved (numbers checked and locked, each number held once in the note)
-// and confirmed into stock, beside the bare multi-row INSERT of the same lines and the
-// posting of the head, in the same run. The two sides take turns to run first; the
-// figures of each size should grow with the numbers, not faster.
+// and confirmed into stock, beside the bare SQL of the same rows in the same run: the
+// head inserted, the lines copied in (COPY), the head posted by its state, in one
+// transaction, the same triggers firing. The earlier reference, the same lines as one
+// multi-row INSERT of literal values (slow to parse at thousands of lines), is timed
+// beside it and printed; the ratio is taken against the COPY. Both references run on
+// one session kept for the run and opened as the program's is, the server processes of
+// both on one CPU. The three sides take turns to run first; the figures of each size
+// should grow with the numbers, not faster.
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
@@ -20,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -37,7 +43,7 @@ int numbersNeeded()
 {
     int n = 0;
     for (const auto &size : Sizes)
-        n += 2 * size.rounds * size.numbers;
+        n += 3 * size.rounds * size.numbers;
     return n;
 }
 
@@ -124,8 +130,42 @@ void throughTheProgram(int first, int numbers, Steps &steps)
     steps.whole << ms(whole);
 }
 
-// The same lines written in one multi-row INSERT, then the head posted by its state.
-void bare(QSqlDatabase &c, const QString &no, int first, int numbers)
+// The bare SQL's session, opened as the program's is (no plans kept generic, no
+// just-in-time compiling) and kept for the run.
+QSqlDatabase openBareSession(const TestDb &db)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
+    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
+    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(db.name());
+    c.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
+    if (!c.open())
+        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+const QString LineColumns = QStringLiteral("RKDH00,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,KL0000,"
+                                           "GJJE00,LSDJ00,PFDJ00,SCPH00,JHRQ00,BHID00,BH0000,GCBZMC");
+
+void bareHead(QSqlDatabase &c, const QString &no)
+{
+    run(c, QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,ZKJE00,LBBH00,JHRQ00,JHSJ00,"
+                          "XMID00,GCBZID) VALUES ('%1',61,1001,10101,'01',0,'0','20261214','10:00:00',1,11)")
+               .arg(no));
+}
+
+void barePosting(QSqlDatabase &c, const QString &no)
+{
+    run(c, QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y',QRRBH0=1001,SHRBH0=1001,"
+                          "QRRQ00='20261214',QRSJ00='10:00:00',SHRQ00='20261214',SHSJ00='10:00:00'"
+                          " WHERE RKDH00='%1' AND RKZT00='0'")
+               .arg(no));
+}
+
+// The earlier reference: the same lines written in one multi-row INSERT of literal
+// values, then the head posted by its state.
+void bareValues(QSqlDatabase &c, const QString &no, int first, int numbers)
 {
     QStringList rows;
     for (int n = first; n < first + numbers; ++n)
@@ -135,53 +175,92 @@ void bare(QSqlDatabase &c, const QString &no, int first, int numbers)
                     .arg(n)
                     .arg(text(n));
     run(c, QStringLiteral("BEGIN"));
-    run(c, QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,ZKJE00,LBBH00,JHRQ00,JHSJ00,"
-                          "XMID00,GCBZID) VALUES ('%1',61,1001,10101,'01',0,'0','20261214','10:00:00',1,11)")
-               .arg(no));
-    run(c, QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,KL0000,"
-                          "GJJE00,LSDJ00,PFDJ00,SCPH00,JHRQ00,BHID00,BH0000,GCBZMC) VALUES ") +
+    bareHead(c, no);
+    run(c, QStringLiteral("INSERT INTO YK_YPRKMX (") + LineColumns + QStringLiteral(") VALUES ") +
                rows.join(QLatin1Char(',')));
-    run(c, QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00='1',SFSH00='Y',QRRBH0=1001,SHRBH0=1001,"
-                          "QRRQ00='20261214',QRSJ00='10:00:00',SHRQ00='20261214',SHSJ00='10:00:00'"
-                          " WHERE RKDH00='%1' AND RKZT00='0'")
-               .arg(no));
+    barePosting(c, no);
     run(c, QStringLiteral("COMMIT"));
 }
 
+// The fastest plain SQL for the same rows: the head inserted, the lines copied in,
+// the head posted by its state, in one transaction.
+void bareCopy(QSqlDatabase &c, const QString &no, int first, int numbers)
+{
+    QByteArray data;
+    data.reserve(numbers * 110);
+    const QByteArray head = no.toUtf8() + QByteArrayLiteral("\t31\t降压片XH101\t10mg*24片\t盒\t24\t2\t37.45\t1\t74.90\t"
+                                                            "43.07\t39.3225\tXH250301\t20261214\t");
+    for (int n = first; n < first + numbers; ++n)
+        data += head + QByteArray::number(n) + '\t' + text(n).toLatin1() + QByteArrayLiteral("\t原发性高血压\n");
+    run(c, QStringLiteral("BEGIN"));
+    bareHead(c, no);
+    PGconn *pg = PgConnectionOf(c);
+    PGresult *r =
+        PQexec(pg, (QStringLiteral("COPY YK_YPRKMX (") + LineColumns + QStringLiteral(") FROM STDIN")).toUtf8());
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        qFatal("COPY refused: %s", PQerrorMessage(pg));
+    PQclear(r);
+    if (PQputCopyData(pg, data.constData(), int(data.size())) != 1 || PQputCopyEnd(pg, nullptr) != 1)
+        qFatal("COPY failed: %s", PQerrorMessage(pg));
+    while ((r = PQgetResult(pg))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("COPY failed: %s", PQerrorMessage(pg));
+        PQclear(r);
+    }
+    barePosting(c, no);
+    run(c, QStringLiteral("COMMIT"));
+}
+
+// The sides of a round, in the order of the round's turn.
+enum Side { Program, Copy, Values };
+const char *const SideNames[] = {"program", "copy", "values"};
+
 // Times the rounds of one size from number `next` on; prints each round and the medians
-// and returns the ratio of the medians.
+// and returns the ratio of the medians against the COPY.
 double timeSize(QSqlDatabase &c, int numbers, int rounds, int &next, int &bareNotes)
 {
-    std::printf("\n%d numbers\n%-6s %-6s %10s %10s %10s %10s %10s\n", numbers, "round", "first", "lines", "save",
-                "confirm", "program", "bare SQL");
+    std::printf("\n%d numbers\n%-6s %-8s %10s %10s %10s %10s %10s %12s\n", numbers, "round", "first", "lines", "save",
+                "confirm", "program", "bare COPY", "bare VALUES");
     Steps steps;
-    QList<double> reference;
+    QList<double> copied, valued;
     for (int round = 0; round < rounds; ++round) {
-        const int mine = next, theirs = next + numbers;
-        next += 2 * numbers;
-        const QString no = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
-        const auto plain = [&] {
+        const int mine = next, copiedFrom = next + numbers, valuedFrom = next + 2 * numbers;
+        next += 3 * numbers;
+        const QString copyNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+        const QString valuesNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+        // Each side runs first in turn, so that none always meets the pages another has
+        // just written.
+        const Side first = Side(round % 3);
+        for (int k = 0; k < 3; ++k) {
             QElapsedTimer t;
             t.start();
-            bare(c, no, theirs, numbers);
-            reference << ms(t);
-        };
-        // Every other round the bare SQL runs first, so that neither side always meets
-        // the pages the other has just written.
-        const bool bareFirst = round % 2 == 1;
-        if (bareFirst)
-            plain();
-        throughTheProgram(mine, numbers, steps);
-        if (!bareFirst)
-            plain();
-        std::printf("%-6d %-6s %10.1f %10.1f %10.1f %10.1f %10.1f\n", round + 1, bareFirst ? "bare" : "program",
-                    steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), reference.last());
+            switch (Side((first + k) % 3)) {
+            case Program:
+                throughTheProgram(mine, numbers, steps);
+                break;
+            case Copy:
+                bareCopy(c, copyNo, copiedFrom, numbers);
+                copied << ms(t);
+                break;
+            case Values:
+                bareValues(c, valuesNo, valuedFrom, numbers);
+                valued << ms(t);
+                break;
+            }
+        }
+        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f\n", round + 1, SideNames[first],
+                    steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), copied.last(),
+                    valued.last());
     }
-    const double p = median(steps.whole), b = median(reference);
+    const double p = median(steps.whole), b = median(copied), v = median(valued);
     std::printf("%d numbers, median of %d, ms: lines %.1f, save %.1f, confirm %.1f; range, save and confirm %.1f;"
-                " bare INSERT and posting %.1f; ratio %.2f (target: within 1.5x)\n",
-                numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b,
-                b > 0 ? p / b : 0.0);
+                " bare COPY and posting %.1f; bare multi-row INSERT and posting %.1f\n",
+                numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b, v);
+    std::printf("%d numbers: ratio %.2f against the COPY (target: within 1.5x), %.2f against the multi-row INSERT;"
+                " program %s, COPY %s, INSERT %s (min/median/max)\n",
+                numbers, b > 0 ? p / b : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
+                qPrintable(spread(copied)), qPrintable(spread(valued)));
+    printLoad("now");
     return b > 0 ? p / b : 0.0;
 }
 
@@ -196,7 +275,10 @@ int main(int argc, char **argv)
     StoreDeptId = 61;
     SessionEmployeeId = 1001;
     registerNumbers(db);
-    QSqlDatabase c = openBare(db);
+    QSqlDatabase c = openBareSession(db);
+    // The server processes compared are kept on one CPU.
+    PlaceSession(His().database());
+    PlaceSession(c);
     printLoad("before");
     int next = FirstNumber, bareNotes = 0;
     QStringList ratios;
@@ -207,6 +289,7 @@ int main(int argc, char **argv)
     const QString diff = db.stockLedgerDifferences();
     std::printf("\nstock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
-    std::printf("ratios (program / bare SQL, target within 1.5x): %s\n", qPrintable(ratios.join(QStringLiteral(", "))));
+    std::printf("ratios (program / bare COPY, target within 1.5x): %s\n",
+                qPrintable(ratios.join(QStringLiteral(", "))));
     return 0;
 }

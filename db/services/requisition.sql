@@ -252,18 +252,22 @@ END;
 $$;
 
 -- Locks what a session's batch choice of a document takes, in the order of
--- every posting: the store rows of its drugs, then its batches by key.
+-- every posting: the store rows of its drugs, then its batches by key.  Both
+-- are found from the document's own choice rows through their keys, so that the
+-- work follows the document's size, not the number of lines and batches the
+-- store has ever had (a join the planner chose to read them all in key order).
 CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
     PERFORM YK_LOCK_STOCK_ROWS(p_store,
         ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC
+                FROM YK_YPQLMX_TEMP t CROSS JOIN LATERAL (SELECT o.YPNM00 FROM YK_YPQLMX o
+                                                           WHERE o.YPQLPC = t.YPQLPC OFFSET 0) l
                WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
     PERFORM 1 FROM YK_YPRKMX
-      WHERE YPRKPC IN (SELECT RKPC00 FROM YK_YPQLMX_TEMP
-                        WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0)
+      WHERE YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
+                                 WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0))
       ORDER BY YPRKPC FOR UPDATE;
 END;
 $$;
@@ -278,16 +282,16 @@ $$;
 -- too), when a line's issued quantity is more than its batch rows take (the
 -- store holds less), when the choice of a line that follows its asked quantity
 -- was made for another quantity, when a price taken is negative and when a batch holds
--- less than is taken from it; then nothing of it remains.
-CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
+-- less than is taken from it; then nothing of it remains.  YK_ISSUE_CHOICE
+-- does it for a head its caller has locked (YK_LOCK_ENTERED_ISSUE), and for
+-- stock its caller has locked already when p_stock_locked says so.
+CREATE OR REPLACE FUNCTION YK_ISSUE_CHOICE(h YK_YPQLD0, p_SYSPID bigint, P_QRRBH0 integer, p_stock_locked boolean)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    h     YK_YPQLD0%ROWTYPE;
     v_bad record;
 BEGIN
-    SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(p_YPQLDH);
     IF EXISTS (SELECT 1 FROM YK_YPQLMX_TEMP
                 WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
         RAISE EXCEPTION '领用数量不能为负!';
@@ -346,7 +350,9 @@ BEGIN
             CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
     END IF;
 
-    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
+    IF NOT p_stock_locked THEN
+        PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
+    END IF;
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key (a row of the document's choice is a row of
@@ -367,6 +373,18 @@ BEGIN
        SET QLZT00 = '1', QRRBH0 = P_QRRBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
      WHERE YPQLDH = h.YPQLDH AND QLZT00 = '0';
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH;
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
+RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    h YK_YPQLD0%ROWTYPE;
+BEGIN
+    SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(p_YPQLDH);
+    PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, false);
 END;
 $$;
 

@@ -29,8 +29,8 @@ $$;
 
 -- Locks in the order of every issue (head and lines, store rows by drug,
 -- batches by key), then checks the numbered packages taken against what
--- their batches hold now, and issues through SP_YK_YPSLCKQR, whose own locks
--- are then already held.
+-- their batches hold now, and issues the head it holds through the issue of
+-- SP_YK_YPSLCKQR, without locking the same rows again.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR_KY(P_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -65,17 +65,19 @@ BEGIN
 
     -- every numbered line takes its whole package: all that the store holds of the
     -- number now, in base units, and never nothing, unless the user typed 0 as its
-    -- issued quantity (the package then stays)
+    -- issued quantity (the package then stays); each line's choice rows and its
+    -- number's batches are met through their indexes, whatever the planner thinks
+    -- of the choice rows just written
     SELECT l.YPQLPC, COALESCE(c.base, 0) AS base, COALESCE(s.held, 0) AS held,
            (SELECT d.JLDW00 FROM BM_YD0000 d WHERE d.YPNM00 = l.YPNM00) AS unit,
            COALESCE(NULLIF(btrim(l.BH0000), ''),
                     NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''), l.BHID00::text) AS number_text
       INTO v_bad
       FROM YK_YPQLMX l
-      LEFT JOIN (SELECT t.YPQLPC, sum(round(t.PCLYSL * COALESCE(NULLIF(o.ZHL000, 0), 1), 3)) AS base
-                   FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX o ON o.YPQLPC = t.YPQLPC AND o.YPQLDH = h.YPQLDH
-                  WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
-                  GROUP BY t.YPQLPC) c ON c.YPQLPC = l.YPQLPC
+      LEFT JOIN LATERAL (SELECT sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base
+                           FROM YK_YPQLMX_TEMP t
+                          WHERE t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC AND t.YPQLDH = h.YPQLDH
+                            AND t.PCLYSL > 0) c ON true
       LEFT JOIN LATERAL (SELECT sum(m.PCKCSL) AS held
                            FROM YK_YPRKMX m JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
                           WHERE m.BHID00 = l.BHID00 AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
@@ -95,6 +97,6 @@ BEGIN
             concat(trim_scale(v_bad.held), v_bad.unit), concat(trim_scale(v_bad.base), v_bad.unit);
     END IF;
 
-    PERFORM SP_YK_YPSLCKQR(h.YPQLDH, p_SYSPID, P_QRRBH0);
+    PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, true);
 END;
 $$;
