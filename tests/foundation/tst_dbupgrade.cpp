@@ -404,11 +404,14 @@ private Q_SLOTS:
         QVERIFY(main.rollback());
         QCOMPARE(value(main, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("CMZSY"));
-        // initials a user typed for a drug whose name holds a character read anew
-        QCOMPARE(value(main, QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPMC00 = '复方丹参滴丸'")),
-                 QString());
 
         QSqlDatabase admin = superuser(QStringLiteral("admin"), name);
+        // Initials typed for a drug whose name holds a character read anew (the earlier
+        // code drew them again on every change of the row, so they are put in past it).
+        for (const char *sql : {"ALTER TABLE BM_YD0000 DISABLE TRIGGER TR_BM_YD0000_PYWB",
+                                "UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPMC00 = '复方丹参滴丸'",
+                                "ALTER TABLE BM_YD0000 ENABLE TRIGGER TR_BM_YD0000_PYWB"})
+            QCOMPARE(value(admin, QString::fromUtf8(sql)), QString());
         QCOMPARE(value(admin, QString::fromUtf8(KeepRowsSql)), QString());
         const QString books =
             QStringLiteral("SELECT concat_ws(' / ', (SELECT count(*) FROM YK_YPRKD0), (SELECT count(*) FROM YK_YPQLD0),"
