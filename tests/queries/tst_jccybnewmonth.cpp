@@ -110,13 +110,15 @@ private Q_SLOTS:
             box->setWindowModality(Qt::ApplicationModal);
             box->show();
             (void)QTest::qWaitForWindowActive(box);
-            QTest::qWait(100);
             if (auto *m = qobject_cast<QMessageBox *>(box))
                 said = m->text();
             auto *screen = main->findChild<TfrmYK_JCCYBnew *>();
             auto *frame = screen ? qobject_cast<QMdiSubWindow *>(screen->parentWidget()) : nullptr;
-            filled = frame && frame->isVisible() && frame->isMaximized() &&
-                     frame->size() == main->MdiArea->viewport()->size();
+            // What the user sees behind the box while it is up.
+            filled = QTest::qWaitFor([&] {
+                return frame && frame->isVisible() && frame->isMaximized() &&
+                       frame->size() == main->MdiArea->viewport()->size();
+            });
             monthBehind = screen ? screen->StartDate->text() : QString();
             box->done(QMessageBox::Ok);
             // as the window manager gives the main window back its activation

@@ -32,6 +32,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,41 @@ public:
 
 private:
     QList<std::shared_ptr<QSignalSpy>> m_spies;
+};
+
+// What becomes of a button that a key clicks: it is drawn pressed at once, and its click comes
+// a moment later, when the button's own timer fires. Whether it is still down at some later
+// instant says nothing: on a busy machine the click may have come and gone before one looks.
+class KeyClickSeen : public QObject
+{
+public:
+    explicit KeyClickSeen(QAbstractButton *button) : m_button(button) { button->installEventFilter(this); }
+    ~KeyClickSeen() override
+    {
+        if (m_button)
+            m_button->removeEventFilter(this);
+    }
+    QString name() const { return m_button ? m_button->text() : QString(); }
+    bool drawnPressed() const { return m_drawnPressed; }
+    // The button's timer, which nothing else of it runs here, has fired and clicked it.
+    bool clickCame() const { return m_timerCame && m_button && !m_button->isDown(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_button)
+            return false;
+        if (event->type() == QEvent::Paint && m_button->isDown())
+            m_drawnPressed = true;
+        else if (event->type() == QEvent::Timer && m_drawnPressed)
+            m_timerCame = true;
+        return false;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+    bool m_drawnPressed = false;
+    bool m_timerCame = false;
 };
 
 // Hears the short-cuts that reach the main window's actions, and keeps them from running.
@@ -169,20 +206,23 @@ private Q_SLOTS:
             QVERIFY2(it->size() == 1, qPrintable(it.key().toString() + QStringLiteral(": ") + texts(*it) +
                                                  QStringLiteral(" among ") + all.join(QLatin1Char(' '))));
         // Each key is pressed with the focus where opening left it; the buttons say nothing to
-        // their handlers meanwhile, so that no key changes what the next one meets.
+        // their handlers meanwhile, so that no key changes what the next one meets. The clicks
+        // come a moment after their keys: they are awaited unheard, so that none is left to
+        // reach a handler once the buttons speak again.
         QWidget *focus = QApplication::focusWidget();
         for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
             b->blockSignals(true);
+        std::vector<std::unique_ptr<KeyClickSeen>> clicks;
         for (auto it = keys.begin(); it != keys.end(); ++it) {
             if (focus)
                 focus->setFocus();
             QAbstractButton *button = it->first();
+            clicks.push_back(std::make_unique<KeyClickSeen>(button));
             press(it.key()[0].key());
-            QVERIFY2(button->isDown(), qPrintable(button->text()));
-            button->setDown(false);
+            QTRY_VERIFY2(clicks.back()->drawnPressed(), qPrintable(button->text() + QStringLiteral(" went down")));
         }
-        // A key's click comes a moment after the button went down: let it pass unheard.
-        QTest::qWait(150);
+        for (const auto &seen : clicks)
+            QTRY_VERIFY2(seen->clickCame(), qPrintable(seen->name() + QStringLiteral(" clicked")));
         for (QAbstractButton *b : screen->findChildren<QAbstractButton *>())
             b->blockSignals(false);
         if (focus)

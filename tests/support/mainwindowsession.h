@@ -10,6 +10,7 @@
 #include "foundation/params.h"
 #include "foundation/session.h"
 #include "foundation/sessionstart.h"
+#include "foundation/ykquery.h"
 #include "scriptedprompter.h"
 #include "shell/frmmain.h"
 #include "testdb.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <algorithm>
 
 struct MainWindowSession {
     TestDb *db = nullptr;
@@ -97,16 +99,29 @@ struct MainWindowSession {
         return screenAfterOpening(before);
     }
 
-    // The screen the main window shows once the opening is over, or nullptr.
+    // The screen the main window shows once the opening is over, or nullptr. Over is what the
+    // user then sees, however busy the machine: what the opening left to the event loop has
+    // run (a box shown once the screen stands), the menu has given the window back to the main
+    // window, the new child window is the active one with the focus inside it where opening
+    // put it, and its rows are read.
     QWidget *screenAfterOpening(int before)
     {
         (void)QTest::qWaitFor([this, before] { return main->MdiArea->subWindowList().size() > before; }, 2000);
-        // The menu gives the window back to the main window: wait until it is the active one again.
-        (void)QTest::qWaitFor(
-            [this] { return QApplication::activeWindow() == main && !QApplication::activePopupWidget(); });
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        (void)QTest::qWaitFor([this] { return openingOver(); });
         QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
         return frame ? frame->widget() : nullptr;
+    }
+
+    bool openingOver() const
+    {
+        QMdiSubWindow *frame = main->MdiArea->activeSubWindow();
+        QWidget *focus = QApplication::focusWidget();
+        if (QApplication::activeWindow() != main || QApplication::activePopupWidget() || !frame || !focus ||
+            (focus != frame && !frame->isAncestorOf(focus)))
+            return false;
+        const QList<YkQuery *> queries = frame->findChildren<YkQuery *>();
+        return std::none_of(queries.begin(), queries.end(), [](const YkQuery *q) { return q->FetchPending(); });
     }
 
     void endSession()
