@@ -8,16 +8,20 @@
 //     hardest case: the in/out detail statistics of one day and of the month, per drug
 //     and per batch, beside the bare sums of receipts and issues by drug (and batch);
 //     the tender drug receipt statistics of one day and of the month beside the bare
-//     sums of the receipts by drug, price and supplier.
+//     sums of the receipts by drug, price and supplier. These run twice, the server
+//     started afresh for each: as scripts/db starts it, keeping the memory its
+//     statements freed for the next ones (GLIBC_TUNABLES), and with the C library's
+//     defaults, as a hospital's own server runs.
 // The bare sums run under the settings the screen's refresh read under (the parallel
 // workers, sort memory and no compiling of expressions), and again with the session's
 // defaults.
 // The two sides take turns to run first, in six rounds, on the one session, whose server
 // process is kept on the fastest CPU. Prints the load of the machine, every run (the
 // first rows painted, then every row read) and the medians in milliseconds, with the
-// ratios to the faster of the two bare medians beside their goals; never fails. With
-// YK_BENCH_EXPLAIN set, also the plans of each first round as the screen ran them (that
-// run's timings include the logging).
+// ratios to the faster of the two bare medians beside their goals, and at the end the
+// day's figures of both servers side by side with the load of their runs; never fails.
+// With YK_BENCH_EXPLAIN set, also the plans of each first round as the screen ran them
+// (that run's timings include the logging).
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/expandcombobox.h"
@@ -36,6 +40,8 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
@@ -98,11 +104,67 @@ void readAllWith(const Settings &settings, const QString &sql, const QVariantLis
     His().Rollback();
 }
 
-void printLoad(const char *when)
+QByteArray loadNow()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
-    if (f.open(QIODevice::ReadOnly))
-        std::printf("load %s: %s", when, f.readAll().constData());
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
+void printLoad(const char *when)
+{
+    std::printf("load %s: %s\n", when, loadNow().constData());
+}
+
+// The server the cases run on, named in every figure, and the day's figures of each,
+// printed together at the end.
+QString Server = QStringLiteral("the server as scripts/db starts it");
+QStringList DaySummary;
+
+// Whether the server process of this session was given the memory setting.
+const char *MemorySettingOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return "its environment unreadable";
+    for (const QByteArray &entry : f.readAll().split('\0'))
+        if (entry.startsWith("GLIBC_TUNABLES="))
+            return "GLIBC_TUNABLES set";
+    return "no GLIBC_TUNABLES";
+}
+
+// Stops the test cluster and starts it again through scripts/db, with its memory
+// setting or (libcMalloc) with the C library's defaults, then opens the program's
+// session again on the fastest CPU. The cluster's folder holds the socket folder, as
+// scripts/db lays it out. False when the cluster is not one scripts/db runs here.
+bool restartServer(TestDb &db, bool libcMalloc)
+{
+    const QString dir = QFileInfo(qEnvironmentVariable("YK_TEST_PGHOST")).path();
+    if (!QFileInfo::exists(dir + QStringLiteral("/data/postmaster.pid")))
+        return false;
+    QSqlDatabase::database(TfrmDB::HisName, false).close();
+    const QString script = QStringLiteral(YK_SOURCE_DIR "/scripts/db");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (libcMalloc)
+        env.insert(QStringLiteral("YK_DB_LIBC_MALLOC"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("YK_DB_LIBC_MALLOC"));
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("stop"), dir},
+          QStringList{QStringLiteral("start"), dir, qEnvironmentVariable("YK_TEST_PGPORT"), QStringLiteral("fast")}}) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(script, args);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            qFatal("scripts/db %s failed", qPrintable(args.first()));
+    }
+    db.connectMain();
+    bench::PlaceSession(His().database());
+    Server = libcMalloc ? QStringLiteral("the server with the C library's memory defaults")
+                        : QStringLiteral("the server as scripts/db starts it");
+    std::printf("\n=== %s (the session's server process: %s)\n", qPrintable(Server),
+                MemorySettingOf(bench::ServerPid(His().database())));
+    return true;
 }
 
 struct Case {
@@ -117,8 +179,8 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
     const bool firstRowsEarly = std::is_same_v<Screen, TfrmYK_CRMXTJ>;
     QList<double> first, screen, reference, plain;
     Settings settings;
-    std::printf("\n%s, %s\n%-6s %-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, "round", "first", "shown",
-                "rows", "first rows ms", "all rows ms", "bare ms", "bare default ms");
+    std::printf("\n%s, %s, %s\n%-6s %-6s %6s %6s %14s %12s %12s %17s\n", name, period.name, qPrintable(Server), "round",
+                "first", "shown", "rows", "first rows ms", "all rows ms", "bare ms", "bare default ms");
     for (int round = 0; round < Rounds; ++round) {
         const QVariantList params = {StoreDeptId, DateToYMD(period.start), DateToYMD(period.end)};
         QElapsedTimer t;
@@ -172,12 +234,17 @@ void run(const char *name, const Case &period, const std::function<void(Screen &
     const QByteArray firstGoal =
         firstRowsEarly ? QByteArrayLiteral(" (goal < ") + QByteArray::number(FirstRowsGoalMs) + QByteArrayLiteral(")")
                        : QByteArray();
-    std::printf("(read under: %s)\n%s, %s, median of %d: screen first rows %.1f ms%s, all rows %.1f ms,"
-                " bare %.1f ms (with the defaults %.1f ms), ratio to the faster bare: first rows %.2f,"
-                " all rows %.2f (goal ≤ %.0f)\n",
+    const QString figures =
+        QString::asprintf("screen first rows %.1f ms%s, all rows %.1f ms, bare %.1f ms (with the defaults %.1f ms),"
+                          " ratio to the faster bare: first rows %.2f, all rows %.2f (goal ≤ %.0f)",
+                          median(first), firstGoal.constData(), median(screen), median(reference), median(plain),
+                          median(first) / fastest, median(screen) / fastest, RatioGoal);
+    std::printf("(read under: %s)\n%s, %s, %s, median of %d: %s\n",
                 settings.isEmpty() ? "the defaults" : qPrintable(named.join(QStringLiteral(", "))), name, period.name,
-                Rounds, median(first), firstGoal.constData(), median(screen), median(reference), median(plain),
-                median(first) / fastest, median(screen) / fastest, RatioGoal);
+                qPrintable(Server), Rounds, qPrintable(figures));
+    if (period.start == period.end)
+        DaySummary << QStringLiteral("%1, %2: %3 (load %4)")
+                          .arg(QLatin1String(name), Server, figures, QString::fromLatin1(loadNow()));
 }
 
 // The bare sums: receipts and issues of the store and period by drug (and batch).
@@ -232,14 +299,26 @@ int main(int argc, char **argv)
     run<TfrmYK_ZBRKTJ>("tender drug receipt statistics, a month of a year's ledger", month, bothKinds, BareTender);
 
     spreadLedger(db, QStringLiteral("2024-03-01"), 31);
-    printLoad("before");
-    for (const Case &c : {day, month}) {
-        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug);
-        ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
-        run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch);
-        run<TfrmYK_ZBRKTJ>("tender drug receipt statistics", c, bothKinds, BareTender);
+    // Both servers start afresh before their cases, so that neither meets the other's
+    // warm memory.
+    for (const bool libcMalloc : {false, true}) {
+        if (!restartServer(db, libcMalloc)) {
+            std::printf("\nthe server could not be started again: only as it runs\n");
+            if (libcMalloc)
+                break;
+        }
+        printLoad("before");
+        for (const Case &c : {day, month}) {
+            ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("N");
+            run<TfrmYK_CRMXTJ>("in/out detail statistics by drug", c, allClasses, BareByDrug);
+            ParamYK_CRMXTJSFASCPHTJ = QStringLiteral("Y");
+            run<TfrmYK_CRMXTJ>("in/out detail statistics by batch", c, allClasses, BareByBatch);
+            run<TfrmYK_ZBRKTJ>("tender drug receipt statistics", c, bothKinds, BareTender);
+        }
+        printLoad("after");
     }
-    printLoad("after");
+    std::printf("\na day's statistics on both servers:\n");
+    for (const QString &line : DaySummary)
+        std::printf("  %s\n", qPrintable(line));
     return 0;
 }

@@ -530,18 +530,21 @@ QStringList TfrmYK_CRMXTJ::BuildStatement(QVariantList &params)
     // the workers started for them sent their first row (57 ms).
     const bool oneProcess = days < LineLookUpDays || fewRowsPerDrug();
     Query->StreamSettings = ReadSettings(oneProcess);
-    // Over a long period the sums take a while: the first drugs in code order are then
-    // summed apart, so the first page shows while the server still sums the rest, and
-    // the rows are read as they come.
-    const int firstDrugs = days >= LineLookUpDays ? FirstDrugsCount(Query->FirstPageRows) : 0;
+    // The first drugs in code order are summed apart, over any period, so the first page
+    // shows while the server still sums the rest, and the rows are read as they come. A
+    // busy store's day took the server 0.25 s on a quiet machine and 0.5-0.8 s on a
+    // loaded one before its first row; its first drugs apart came in 50-70 ms, and the
+    // rest, read row by row, took no longer to read whole than one sorted result read
+    // whole.
+    const int firstDrugs = FirstDrugsCount(Query->FirstPageRows);
     Query->StreamRowByRow = firstDrugs > 0;
     if (firstDrugs == 0) {
-        // Every drug in one sum, sorted by code at its end, so no row comes before the
-        // last: the result is read whole (read row by row, each row cost the client more
-        // than the wait it saved). Over a few days too the rows are summed per drug (and
-        // batch) first and the drug joined to the sums: a day of a busy store gives nearly
-        // as many groups as rows, and grouped with the drug's names and codes each row
-        // carried them through the sort, which made the server's part a fifth longer.
+        // Every drug in one sum (no first page), sorted by code at its end, so no row
+        // comes before the last: the result is read whole. Over a few days too the rows
+        // are summed per drug (and batch) first and the drug joined to the sums: a day of
+        // a busy store gives nearly as many groups as rows, and grouped with the drug's
+        // names and codes each row carried them through the sort, which made the server's
+        // part a fifth longer.
         QStringList sql = sumsStatement(params, true, oneProcess, QString(), QString());
         sql << QStringLiteral("ORDER BY YPBM00");
         return sql;

@@ -275,22 +275,29 @@ private Q_SLOTS:
             His().Rollback();
     }
 
-    // Over a month with more drugs than the first page, the first drugs are summed
-    // apart from the rest: together they give the rows of one sum, in code order, each
-    // drug once, shared and missing codes included.
+    // Over a month or a day with more drugs than the first page, the first drugs are
+    // summed apart from the rest: together they give the rows of one sum, in code order,
+    // each drug once, shared and missing codes included.
     void firstDrugsApartGiveTheWholeSum_data()
     {
         QTest::addColumn<bool>("batch");
         QTest::addColumn<double>("parallelRowsPerDrug");
-        QTest::newRow("by drug, one process") << false << 1e9;
-        QTest::newRow("by drug, workers") << false << 0.0;
-        QTest::newRow("by batch, one process") << true << 1e9;
-        QTest::newRow("by batch, workers") << true << 0.0;
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        const QDate first(2026, 3, 1), last(2026, 3, 31), day(2026, 3, 3);
+        QTest::newRow("by drug, one process") << false << 1e9 << first << last;
+        QTest::newRow("by drug, workers") << false << 0.0 << first << last;
+        QTest::newRow("by batch, one process") << true << 1e9 << first << last;
+        QTest::newRow("by batch, workers") << true << 0.0 << first << last;
+        QTest::newRow("by drug, one day") << false << 0.0 << day << day;
+        QTest::newRow("by batch, one day") << true << 0.0 << day << day;
     }
     void firstDrugsApartGiveTheWholeSum()
     {
         QFETCH(bool, batch);
         QFETCH(double, parallelRowsPerDrug);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
         ParamYK_CRMXTJSFASCPHTJ = batch ? QStringLiteral("Y") : QStringLiteral("N");
         const auto restore = useParallelRowsPerDrug(parallelRowsPerDrug);
         // every other drug moves like drug 1, in sevenths of its quantities and amounts,
@@ -308,8 +315,8 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE BM_YD0000 SET YPBM00 = NULL"
                                  " WHERE YPNM00 = (SELECT max(YPNM00) FROM BM_YD0000)"));
         auto screen = open();
-        screen->StartDate->setDate(QDate(2026, 3, 1));
-        screen->EndDate->setDate(QDate(2026, 3, 31));
+        screen->StartDate->setDate(start);
+        screen->EndDate->setDate(end);
         // one sum over every drug
         screen->Query->FirstPageRows = 0;
         screen->BtnRefreshClick();
