@@ -25,9 +25,9 @@ $$;
 -- batch choice.  Head first, then the store lock read in this transaction,
 -- then the lines; the stock rows and batches are locked in key order by
 -- SP_YK_YPSLCKQR, which re-reads their stock and refuses to take more than a
--- batch holds.  Refused besides: a document of another family, a loss line
--- whose batches take more than was reported lost, a negative purchase price
--- chosen for a returned batch.
+-- batch holds.  Refused besides: a document of another family, a transfer to
+-- the store itself, a loss line whose batches take more than was reported
+-- lost, a negative purchase price chosen for a returned batch.
 CREATE OR REPLACE FUNCTION SP_YK_CKDQR(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer, p_family text)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -39,6 +39,11 @@ BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(p_YPQLDH);
     IF NOT COALESCE(YK_OUTBOUND_KIND(h.CKLXBH, p_family), false) THEN
         RAISE EXCEPTION '出库单%的出库类型%不能在此确认.', h.YPQLDH, COALESCE(h.CKLXBH, '');
+    END IF;
+    -- A transfer to the store itself would take the drugs out of its stock with
+    -- nowhere to put them; the entry screen refuses it, this refuses one stored before.
+    IF p_family = 'DB' AND h.CKQXBH = h.YKBMBH THEN
+        RAISE EXCEPTION '调拨部门不能是本药库!';
     END IF;
 
     IF p_family = 'BS' THEN

@@ -12,6 +12,8 @@
 #include "screenfixture.h"
 
 #include <QApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QToolButton>
 
 class TestDbck : public QObject, EntryScreenFixture<TfrmYK_DBCK>
@@ -217,6 +219,25 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPQLD0")), heads);
         if (stored)
             QCOMPARE(lineText(number), QStringLiteral("1:4.000:盒"));
+    }
+
+    // A transfer to the store itself stored before 保存 refused it is not issued either:
+    // the database refuses it, and nothing leaves the stock.
+    void aStoredTransferToItselfIsNotIssued()
+    {
+        const QString number = document(QStringLiteral("21"), 24);
+        const QVariant ledger = f.db->adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0"));
+        {
+            QSqlDatabase ws = f.db->openWorkstation(QStringLiteral("confirm"));
+            QSqlQuery q(ws);
+            QVERIFY(!q.exec(QStringLiteral("SELECT SP_YK_CKDQR('%1', pg_backend_pid(), 1, 'DB')").arg(number)));
+            QVERIFY2(q.lastError().databaseText().contains(QStringLiteral("调拨部门不能是本药库!")),
+                     qPrintable(q.lastError().databaseText()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("confirm"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT QLZT00 FROM YK_YPQLD0 WHERE YPQLDH=?"), {number}).toString(),
+                 QStringLiteral("0"));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0")), ledger);
     }
 
     // The destination's list offers the other stores, not the store itself.
