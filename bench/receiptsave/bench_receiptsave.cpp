@@ -1,32 +1,46 @@
 // Saving receipt notes of 200 and 1,000 lines on a store of 30,000 drugs whose ledger
-// holds 1,000,000 rows, side by side with one bare multi-row INSERT of the same lines
-// in the same run, the two taking turns to go first.
+// holds 1,000,000 rows, side by side with the fastest plain SQL for the same effects in
+// the same run: the head by INSERT under a number drawn from the same counter, the lines
+// by COPY (their row triggers fire as for an INSERT), one transaction, on a session
+// opened as the program's is (the same account and connection settings) and kept for
+// the run. The bare multi-row INSERT of literal values that the bench compared with
+// before is still timed beside it. The sides take turns to go first.
 //
 // Runs on a database copied from the demo template (same environment as the
 // tests: YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
-// The save is timed from 保存 on: the entry grid's query runs when a note is begun and the
-// lines are typed in before, so those are timed apart and printed beside it.
-// The bare INSERT runs on a session of its own, opened once the store is built, like the
+// The program is timed as the user waits on the receipt entry screen: from the press of
+// 保存 (its handler) to the saved note shown, in three parts printed apart and as a
+// whole: the checks before the save (the purchase plans' look-ups of the lines among
+// them), the save (number, head, lines, commit) up to its "saved" message, and the
+// reload of the saved note. A store whose notes hold hundreds of lines has the line
+// limit switched off, and an audited purchase plan covers its drugs. The note is begun
+// and its lines are typed in before 保存: that is timed apart and printed beside it.
+// The bare sides run on sessions of their own, opened once the store is built, like the
 // program's: a server process maps each page of the shared buffers the first time it
 // touches it, and the administrator's session that wrote the million ledger rows has
 // touched them all, so a bare INSERT on it skipped the page faults (some 300 in the
 // first save of a run's drugs, 25 µs each on this machine) that the program's younger
-// session took. The two sessions' server processes are kept on one CPU.
-// Prints every run, each side's spread (min/median/max, ms), the ratio of the medians
-// beside its goal and the machine's load; never fails.
+// session took. The sessions' server processes are kept on one CPU.
+// Prints every run, each side's spread (min/median/max, ms), the ratios of the medians
+// beside the goal and the machine's load; never fails.
 #include "foundation/db.h"
+#include "foundation/inputeditbde.h"
+#include "foundation/params.h"
+#include "foundation/prompter.h"
 #include "foundation/session.h"
-#include "foundation/sqlroutines.h"
 #include "foundation/ykquery.h"
-#include "receipt/receiptnote.h"
+#include "receipt/yk_yprk.h"
 #include "receiptvolume.h"
 #include "testdb.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -35,21 +49,24 @@ using bench::openBare;
 using bench::PlaceSession;
 using bench::run;
 
-// The note sizes timed and the runs of each. The two sides store the same drugs' lines
-// in a run, so whichever goes first reads the drugs' index pages that the other then
-// finds at hand (some 4 ms at 200 lines): each side goes first in half the runs, so
-// that neither median is taken from its warm runs alone.
+// The note sizes timed and the runs of each. The sides store the same drugs' lines in a
+// run, so whichever goes first reads the drugs' index pages that the others then find
+// at hand (some 4 ms at 200 lines): the three sides take each of their six orders
+// equally often, so that no median is taken from its warm runs alone.
 const struct {
     int lines;
     int runs;
-} Sizes[] = {{LinesPerNote, 16}, {1000, 10}};
+} Sizes[] = {{LinesPerNote, 18}, {1000, 12}};
+const std::array<std::array<int, 3>, 6> Orders = {{{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}}};
 const double Goal = 1.5;
 
 struct EnteredLines {
     QList<QVariantList> rows; // values in Columns order
-    static inline const QStringList Columns = {"YPNM00", "YPMC00", "YPGG00", "RKDW00", "ZHL000", "RKSL00",
-                                               "FPGJDJ", "KL0000", "GJJE00", "LSDJ00", "PFDJ00", "SCPH00",
-                                               "YPSXRQ", "SCCJZW", "SFZBYP", "BZ0000"};
+    // What the user types and the drug look-up fills in, and the defaults the screen
+    // gives the lines left blank (ZBQNM0, SFYHGZ, WGQK00), so that every side stores the same.
+    static inline const QStringList Columns = {"YPNM00", "YPMC00", "YPGG00", "RKDW00", "ZHL000", "RKSL00", "FPGJDJ",
+                                               "KL0000", "GJJE00", "LSDJ00", "PFDJ00", "SCPH00", "YPSXRQ", "SCCJZW",
+                                               "SFZBYP", "BZ0000", "FPH000", "JHRQ00", "ZBQNM0", "SFYHGZ", "WGQK00"};
 };
 
 EnteredLines pickLines(int seed, int count)
@@ -73,42 +90,100 @@ EnteredLines pickLines(int seed, int count)
                                QStringLiteral("20281231"),
                                QStringLiteral("测试药厂"),
                                QStringLiteral("N"),
-                               QString()};
+                               QString(),
+                               QStringLiteral("FP%1").arg(seed),
+                               QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+                               0,
+                               QStringLiteral("0"),
+                               QStringLiteral("0")};
     }
     return l;
 }
 
-// The lines as the entry screen's grid holds them when 保存 is pressed: its query opened
-// for a new note (when the note is begun) and the lines typed in.
-void enterLines(YkQuery &q, const EnteredLines &lines)
+const QString SavedText = QStringLiteral("保存成功!");
+
+// The prompter of the run: the save's "saved" marks the moment the save is over and the
+// reload begins; anything else the screen says ends the run with what it said.
+class SavePrompter : public IPrompter
 {
-    q.SQL = ReceiptLinesSql();
-    q.Params = {QStringLiteral("-")};
-    q.Open();
-    for (const QVariantList &values : lines.rows) {
-        const int row = q.AppendRow();
+public:
+    const QElapsedTimer *clock = nullptr;
+    double savedAt = -1;
+    QStringList said;
+
+    void message(const QString &, const QString &text, int) override
+    {
+        if (text == SavedText && clock)
+            savedAt = ms(*clock);
+        else
+            said << text;
+    }
+    bool askYesNo(const QString &, const QString &text, bool) override
+    {
+        said << text;
+        return false;
+    }
+    void errorDetail(const QString &, const QString &summary, const QString &details, bool) override
+    {
+        said << summary + QLatin1Char(' ') + details;
+    }
+    void timedMessage(const QString &text, const QString &, int) override { said << text; }
+};
+
+// The receipt entry screen, marking the moment its checks are over and the save begins.
+class TimedEntry : public TfrmYK_YPRK
+{
+public:
+    const QElapsedTimer *clock = nullptr;
+    double savingAt = -1;
+
+protected:
+    bool SaveDocument() override
+    {
+        savingAt = ms(*clock);
+        return TfrmYK_YPRK::SaveDocument();
+    }
+};
+
+struct SaveParts {
+    double checks = 0;
+    double save = 0;
+    double reload = 0;
+    double whole = 0;
+};
+
+// Begins a new note on the screen and types its lines in, as the user has it before 保存:
+// the supplier as its look-up hands it over, each line's values as typed and looked up.
+void enterNote(TimedEntry &screen, const QStringList &supplier, const EnteredLines &lines)
+{
+    screen.TBtnAddClick();
+    screen.IEdtGHDW->setText(supplier.first());
+    screen.IEdtGHDW->SelectedValues = supplier;
+    screen.IEdtGHDWExit();
+    YkQuery *q = screen.QueryYPRKMX;
+    for (qsizetype i = 0; i < lines.rows.size(); ++i) {
+        const int row = i == 0 ? 0 : q->AppendRow();
+        const QVariantList &values = lines.rows.at(i);
         for (qsizetype c = 0; c < values.size(); ++c)
-            q.SetValue(row, EnteredLines::Columns.at(c), values.at(c));
+            q->SetValue(row, EnteredLines::Columns.at(c), values.at(c));
+        q->SetValue(row, QStringLiteral("LBBH00"), QStringLiteral("0"));
     }
 }
 
-// Saves the grid's lines as a new note as the entry screen does on 保存: number, head,
-// lines, commit.
-QString saveNote(YkQuery &q)
+// Presses 保存 and times it to the saved note on the screen, part by part.
+SaveParts pressSave(TimedEntry &screen, SavePrompter &prompter, int count)
 {
-    DbTransaction tx;
-    ReceiptHead h;
-    h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
-    h.store = StoreDeptId;
-    h.operatorId = SessionEmployeeId;
-    h.supplier = 10101;
-    h.type = QStringLiteral("01");
-    h.settlement = QStringLiteral("01");
-    h.drugClass = QStringLiteral("0");
-    InsertReceiptHead(h);
-    ApplyReceiptLineUpdates(q, h.number);
-    tx.commit();
-    return h.number;
+    QElapsedTimer press;
+    screen.clock = prompter.clock = &press;
+    screen.savingAt = prompter.savedAt = -1;
+    prompter.said.clear();
+    press.start();
+    screen.TBtnSaveClick();
+    const double whole = ms(press);
+    if (screen.savingAt < 0 || prompter.savedAt < 0 || !prompter.said.isEmpty() || screen.EditMode != 0 ||
+        screen.QueryYPRKMX->RecordCount() != count)
+        qFatal("the note was not saved: %s", qPrintable(prompter.said.join(QStringLiteral(" / "))));
+    return {screen.savingAt, prompter.savedAt - screen.savingAt, whole - prompter.savedAt, whole};
 }
 
 QString literal(const QVariant &v)
@@ -138,25 +213,87 @@ void bareSave(QSqlDatabase &bare, const EnteredLines &lines, const QString &no)
     run(bare, QStringLiteral("COMMIT"));
 }
 
-// Times `runs` saves of `count` lines beside the bare INSERT of the same lines; the ratio of the medians.
-double timeSize(QSqlDatabase &bare, int count, int runs, int &serial)
+// A value as a field of COPY's text format.
+QByteArray copyField(const QVariant &v)
 {
-    QList<double> saved, inserted, entered;
-    const qint64 mainPid = bench::ServerPid(His().database()), barePid = bench::ServerPid(bare);
-    const qint64 mainFaults = bench::PageFaults(mainPid), bareFaults = bench::PageFaults(barePid);
-    std::printf("\n%d lines\n%-4s %14s %18s %22s\n", count, "run", "save", "bare multi-row", "(lines entered, apart)");
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return QByteArrayLiteral("\\N");
+    QByteArray out;
+    for (const char ch : v.toString().toUtf8()) {
+        if (ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r')
+            out += '\\';
+        out += ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+    }
+    return out;
+}
+
+PGresult *checked(PGconn *c, PGresult *r, ExecStatusType expected)
+{
+    if (PQresultStatus(r) != expected)
+        qFatal("bare SQL failed: %s", PQerrorMessage(c));
+    return r;
+}
+
+// The same note as the fastest plain SQL: in one transaction the head by INSERT under a
+// number drawn as the program draws it, then the lines by COPY.
+QString copySave(QSqlDatabase &session, const EnteredLines &lines)
+{
+    PGconn *c = PgConnectionOf(session);
+    PQclear(checked(c, PQexec(c, "BEGIN"), PGRES_COMMAND_OK));
+    PGresult *head = checked(c,
+                             PQexec(c, "INSERT INTO YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,"
+                                       "JHRQ00,JHSJ00) VALUES (SF_YK_GETLSH('YKRKDH'),24,1002,10101,'01','01',0,'0',"
+                                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"
+                                       " RETURNING RKDH00"),
+                             PGRES_TUPLES_OK);
+    const QByteArray no = PQgetvalue(head, 0, 0);
+    PQclear(head);
+    QByteArray data;
+    for (const QVariantList &values : lines.rows) {
+        data += no;
+        for (const QVariant &x : values) {
+            data += '\t';
+            data += copyField(x);
+        }
+        data += '\n';
+    }
+    const QByteArray copy =
+        "COPY YK_YPRKMX (RKDH00," + EnteredLines::Columns.join(QLatin1Char(',')).toLatin1() + ") FROM STDIN";
+    PQclear(checked(c, PQexec(c, copy.constData()), PGRES_COPY_IN));
+    if (PQputCopyData(c, data.constData(), int(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1)
+        qFatal("bare COPY failed: %s", PQerrorMessage(c));
+    PQclear(checked(c, PQgetResult(c), PGRES_COMMAND_OK));
+    while (PGresult *rest = PQgetResult(c))
+        PQclear(rest);
+    PQclear(checked(c, PQexec(c, "COMMIT"), PGRES_COMMAND_OK));
+    return QString::fromUtf8(no);
+}
+
+// Times `runs` presses of 保存 on notes of `count` lines beside the same lines by COPY and by
+// the bare multi-row INSERT; the ratio of the medians, whole / COPY (and whole / multi-row INSERT).
+std::pair<double, double> timeSize(TimedEntry &screen, SavePrompter &prompter, const QStringList &supplier,
+                                   QSqlDatabase &bare, QSqlDatabase &copySession, int count, int runs, int &serial)
+{
+    QList<double> checks, saved, reloaded, whole, inserted, copied, entered;
+    const qint64 mainPid = bench::ServerPid(His().database()), barePid = bench::ServerPid(bare),
+                 copyPid = bench::ServerPid(copySession);
+    const qint64 mainFaults = bench::PageFaults(mainPid), bareFaults = bench::PageFaults(barePid),
+                 copyFaults = bench::PageFaults(copyPid);
+    std::printf("\n%d lines, ms\n%-4s %8s %8s %8s %8s %10s %10s %10s\n", count, "run", "checks", "save", "reload",
+                "whole", "bare COPY", "multi-row", "(entered)");
     for (int run = 0; run < runs; ++run, ++serial) {
         const EnteredLines lines = pickLines(100 + serial, count);
         const QString bareNo = QStringLiteral("B%1").arg(serial, 11, 10, QLatin1Char('0'));
         auto save = [&] {
-            YkQuery grid;
             QElapsedTimer t;
             t.start();
-            enterLines(grid, lines);
+            enterNote(screen, supplier, lines);
             entered << ms(t);
-            t.restart();
-            saveNote(grid);
-            saved << ms(t);
+            const SaveParts parts = pressSave(screen, prompter, count);
+            checks << parts.checks;
+            saved << parts.save;
+            reloaded << parts.reload;
+            whole << parts.whole;
         };
         auto plain = [&] {
             QElapsedTimer t;
@@ -164,48 +301,110 @@ double timeSize(QSqlDatabase &bare, int count, int runs, int &serial)
             bareSave(bare, lines, bareNo);
             inserted << ms(t);
         };
-        if (run % 2 == 0) {
-            save();
-            plain();
-        } else {
-            plain();
-            save();
-        }
-        std::printf("%-4d %14.1f %18.1f %22.1f\n", run + 1, saved.last(), inserted.last(), entered.last());
+        auto copy = [&] {
+            QElapsedTimer t;
+            t.start();
+            copySave(copySession, lines);
+            copied << ms(t);
+        };
+        for (const int side : Orders.at(run % Orders.size()))
+            side == 0 ? save() : side == 1 ? copy() : plain();
+        std::printf("%-4d %8.1f %8.1f %8.1f %8.1f %10.1f %10.1f %10.1f\n", run + 1, checks.last(), saved.last(),
+                    reloaded.last(), whole.last(), copied.last(), inserted.last(), entered.last());
     }
-    const double sv = median(saved), in = median(inserted);
-    const double ratio = in > 0 ? sv / in : 0.0;
-    std::printf("%d lines, min/median/max of %d, ms: save %s, bare multi-row INSERT %s"
-                " (the grid's query and the lines typed in, before 保存: %s)\n",
-                count, runs, qPrintable(spread(saved)), qPrintable(spread(inserted)), qPrintable(spread(entered)));
-    if (mainFaults >= 0 && bareFaults >= 0)
-        std::printf("%d lines, page faults of the server processes over the runs: save %lld, bare %lld\n", count,
-                    bench::PageFaults(mainPid) - mainFaults, bench::PageFaults(barePid) - bareFaults);
-    std::printf("%d lines: ratio %.2f (goal <= %.1f)\n", count, ratio, Goal);
-    return ratio;
+    const double wh = median(whole), in = median(inserted), co = median(copied);
+    std::printf("%d lines, min/median/max of %d, ms: from 保存 to the saved note %s (checks %s, save %s,"
+                " reload %s); bare COPY %s, bare multi-row INSERT %s (the note begun and its lines typed in,"
+                " before 保存: %s)\n",
+                count, runs, qPrintable(spread(whole)), qPrintable(spread(checks)), qPrintable(spread(saved)),
+                qPrintable(spread(reloaded)), qPrintable(spread(copied)), qPrintable(spread(inserted)),
+                qPrintable(spread(entered)));
+    if (mainFaults >= 0 && bareFaults >= 0 && copyFaults >= 0)
+        std::printf("%d lines, page faults of the server processes over the runs: program %lld, COPY %lld,"
+                    " multi-row %lld\n",
+                    count, bench::PageFaults(mainPid) - mainFaults, bench::PageFaults(copyPid) - copyFaults,
+                    bench::PageFaults(barePid) - bareFaults);
+    const double ratio = co > 0 ? wh / co : 0.0, oldRatio = in > 0 ? wh / in : 0.0;
+    std::printf("%d lines: ratio %.2f against COPY (goal <= %.1f; the save alone %.2f, the checks %.2f,"
+                " the reload %.2f); %.2f against the bare multi-row INSERT, the reference before\n",
+                count, ratio, Goal, co > 0 ? median(saved) / co : 0.0, co > 0 ? median(checks) / co : 0.0,
+                co > 0 ? median(reloaded) / co : 0.0, oldRatio);
+    return {ratio, oldRatio};
+}
+
+// What a store whose notes hold hundreds of lines has: no limit to a note's lines, and an
+// audited purchase plan of its drugs, so that the plans let the notes in.
+void prepareReceipts(TestDb &db)
+{
+    db.admin(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00='YK_RCKTJDSFKZSRHS'"));
+    db.admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00,VALUE0,YYID00,SYXT00)"
+                            " VALUES ('YK_RCKTJDSFKZSRHS','N','0','999')"));
+    db.admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH,YKBMBH,CZYBH0,GHDWNM,JHBZRQ,JHBZSJ,SFQR00,QRRBH0,QRRQ00,"
+                            "QRSJ00) VALUES ('JBENCH',24,1002,0,'20240101','08:00:00','Y',1002,'20240101',"
+                            "'08:00:00')"));
+    db.admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH,YPNM00,YPMC00,YPGG00,CGDW00,ZHL000,JHCGSL)"
+                            " SELECT 'JBENCH',YPNM00,YPMC00,YPGG00,KCDW00,K2J000,1000000 FROM BM_YD0000"
+                            " WHERE YPNM00>1000"));
+    db.admin(QStringLiteral("ANALYZE YK_YPCGJH"));
+    db.admin(QStringLiteral("ANALYZE YK_CGJHMX"));
+}
+
+// The supplier as its look-up hands it over (its row of VW_YK_GHDWXZ in look-up order).
+QStringList supplierChosen(int supplier)
+{
+    QSqlQuery q = His().exec(QStringLiteral("SELECT GHDWMC,GHDWNM,GHDWBH,PYSM00,WBSM00,SFKLYX,SWDJH0"
+                                            " FROM VW_YK_GHDWXZ WHERE GHDWNM=?"),
+                             {supplier});
+    QStringList values;
+    if (q.next())
+        for (int i = 0; i < 7; ++i)
+            values << q.value(i).toString().trimmed();
+    if (values.isEmpty())
+        qFatal("no supplier %d", supplier);
+    return values;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TestDb db(true);
     db.connectMain();
     PrepareStore(db);
+    prepareReceipts(db);
+    SessionBadgeNo = QStringLiteral("kg01");
+    HospitalId = QStringLiteral("770001");
+    ParamCache = new Tparameter(SystemCode);
+    LoadSystemParams();
+    SavePrompter prompter;
+    SetPrompter(&prompter);
+    TimedEntry screen;
+    screen.show();
+    QApplication::processEvents();
+    const QStringList supplier = supplierChosen(10101);
     QSqlDatabase bare = openBare(db);
+    // The COPY's session is opened as the program's main connection is.
+    QSqlDatabase copySession = db.openWorkstation(QStringLiteral("copy"));
     PlaceSession(His().database());
     PlaceSession(bare);
+    PlaceSession(copySession);
     bench::printLoad("before");
     int serial = 0;
-    QStringList ratios;
-    for (const auto &size : Sizes)
-        ratios << QStringLiteral("%1 lines %2")
-                      .arg(size.lines)
-                      .arg(timeSize(bare, size.lines, size.runs, serial), 0, 'f', 2);
+    QStringList ratios, oldRatios;
+    for (const auto &size : Sizes) {
+        const auto [ratio, oldRatio] =
+            timeSize(screen, prompter, supplier, bare, copySession, size.lines, size.runs, serial);
+        ratios << QStringLiteral("%1 lines %2").arg(size.lines).arg(ratio, 0, 'f', 2);
+        oldRatios << QStringLiteral("%1 lines %2").arg(size.lines).arg(oldRatio, 0, 'f', 2);
+    }
     bench::printLoad("after");
-    std::printf("ratios (save / bare multi-row INSERT, goal <= %.1f): %s\n", Goal,
+    std::printf("ratios (from 保存 to the saved note / bare multi-row INSERT, the reference before): %s\n",
+                qPrintable(oldRatios.join(QStringLiteral(", "))));
+    std::printf("ratios (from 保存 to the saved note / bare COPY, goal <= %.1f): %s\n", Goal,
                 qPrintable(ratios.join(QStringLiteral(", "))));
+    screen.EditMode = 0;
+    SetPrompter(nullptr);
     return 0;
 }

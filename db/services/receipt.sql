@@ -3,6 +3,67 @@
 -- Stock and ledger are posted by the triggers of posting.sql when a note
 -- leaves state "0".
 
+-- The purchase-plan quota (SP_YK_YPRKSLBDYCGSL_DGYP below) of every line of a
+-- note at once: P_DRUGS holds the lines' drugs in their order (NULL for a line
+-- without one), P2 is the note; one row per line, LINE its place from 1,
+-- RESULT the quota of its drug.  A save checks all its lines with one call:
+-- the plans and receipts of each drug are summed once, however many lines
+-- name it.
+CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_OF_LINES(P_DRUGS integer[], P2 text)
+RETURNS TABLE (LINE bigint, RESULT numeric)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
+AS $$
+#variable_conflict use_column
+DECLARE
+    v_value text;
+    v_since text;
+    v_store integer;
+    v_note  text := btrim(P2);
+BEGIN
+    v_value := YK_PARAM('YK_YKZJJTCGD');
+    IF v_value !~ '^-?[0-9]{1,9}$' THEN
+        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
+    END IF;
+    IF v_value::integer > 0 THEN
+        -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
+        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_value::integer, 700000)), 'YYYYMMDD');
+    END IF;
+    -- the store of the note; for a new note every store's plans count
+    SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
+
+    RETURN QUERY
+    WITH drugs AS (
+        SELECT d.YPNM00 AS drug, COALESCE(NULLIF(d.K2J000, 0), 1) AS k2j
+          FROM BM_YD0000 d
+         WHERE d.YPNM00 = ANY (P_DRUGS)
+    ), planned AS (
+        -- receipts count from the first of the drug's plans on, unless the days say otherwise
+        SELECT g.drug, g.k2j, sum(l.JHCGSL * COALESCE(l.ZHL000, g.k2j) / g.k2j) AS planned,
+               COALESCE(v_since, min(p.QRRQ00), '') AS since
+          FROM drugs g
+          JOIN YK_CGJHMX l ON l.YPNM00 = g.drug
+          JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
+         WHERE p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
+           AND (v_store IS NULL OR p.YKBMBH = v_store)
+         GROUP BY g.drug, g.k2j
+        HAVING sum(l.JHCGSL * COALESCE(l.ZHL000, g.k2j) / g.k2j) > 0
+    ), room AS (
+        SELECT pl.drug,
+               -greatest(round(pl.planned - COALESCE(
+                   (SELECT sum(m.RKSL00 * COALESCE(m.ZHL000, pl.k2j) / pl.k2j)
+                      FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+                     WHERE m.YPNM00 = pl.drug AND m.CXRKPC IS NULL AND h.RKDH00 <> v_note
+                       AND h.JHRQ00 >= pl.since AND COALESCE(h.RKLXBH, '') NOT IN ('06', '10')
+                       AND (v_store IS NULL OR h.YKBMBH = v_store)), 0), 3), 0) AS room
+          FROM planned pl
+    )
+    SELECT u.n, CASE WHEN u.drug IS NULL THEN -999999999 ELSE COALESCE(r.room, 0) END
+      FROM unnest(P_DRUGS) WITH ORDINALITY AS u (drug, n)
+      LEFT JOIN room r ON r.drug = u.drug
+     ORDER BY u.n;
+END;
+$$;
+
 -- Purchase-plan quota of a drug for a receipt note.
 --   P1 the drug, P2 the note being saved (a single blank for a new note).
 -- The quantity, in stock units, of the store's audited purchase plans less
@@ -19,53 +80,9 @@
 -- correct it.
 CREATE OR REPLACE FUNCTION SP_YK_YPRKSLBDYCGSL_DGYP(P1 integer, P2 text)
 RETURNS numeric
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
+LANGUAGE sql STABLE SET search_path = pg_catalog, public
 AS $$
-DECLARE
-    v_value   text;
-    v_days    integer;
-    v_since   text;
-    v_first   text;
-    v_store   integer;
-    v_k2j     numeric;
-    v_planned numeric;
-    v_taken   numeric;
-BEGIN
-    v_value := YK_PARAM('YK_YKZJJTCGD');
-    IF v_value !~ '^-?[0-9]{1,9}$' THEN
-        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
-    END IF;
-    v_days := v_value::integer;
-    -- A line that names no drug is the save's to refuse, not the plans'.
-    IF P1 IS NULL THEN
-        RETURN -999999999;
-    END IF;
-    IF v_days > 0 THEN
-        -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
-        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_days, 700000)), 'YYYYMMDD');
-    END IF;
-    SELECT COALESCE(NULLIF(K2J000, 0), 1) INTO v_k2j FROM BM_YD0000 WHERE YPNM00 = P1;
-    IF NOT FOUND THEN
-        RETURN 0;
-    END IF;
-    -- the store of the note; for a new note every store's plans count
-    SELECT YKBMBH INTO v_store FROM YK_YPRKD0 WHERE RKDH00 = btrim(P2);
-
-    SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, v_k2j) / v_k2j), min(p.QRRQ00) INTO v_planned, v_first
-      FROM YK_CGJHMX l JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
-     WHERE l.YPNM00 = P1 AND p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
-       AND (v_store IS NULL OR p.YKBMBH = v_store);
-    IF COALESCE(v_planned, 0) <= 0 THEN
-        RETURN 0;
-    END IF;
-    v_since := COALESCE(v_since, v_first, '');
-    SELECT COALESCE(sum(m.RKSL00 * COALESCE(m.ZHL000, v_k2j) / v_k2j), 0) INTO v_taken
-      FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-     WHERE m.YPNM00 = P1 AND m.CXRKPC IS NULL AND h.RKDH00 <> btrim(P2)
-       AND h.JHRQ00 >= v_since AND COALESCE(h.RKLXBH, '') NOT IN ('06', '10')
-       AND (v_store IS NULL OR h.YKBMBH = v_store);
-    RETURN -greatest(round(v_planned - v_taken, 3), 0);
-END;
+    SELECT q.RESULT FROM YK_PLAN_ROOM_OF_LINES(ARRAY[P1], P2) q
 $$;
 
 -- Confirms a temporary note (remark "临时入库单") as the confirmation screen

@@ -462,6 +462,33 @@ void YkQuery::SetValue(int row, int field, const QVariant &value)
     Q_EMIT fieldChanged(row, field);
 }
 
+void YkQuery::SetValues(const QList<int> &rows, int field, const QVariant &value)
+{
+    if (field < 0 || field >= m_fields.size())
+        return;
+    const CalcScope scope(*this);
+    int first = -1, last = -1;
+    QList<int> written;
+    for (const int row : rows) {
+        if (row < 0 || row >= m_visible.size())
+            continue;
+        const int s = storageRow(row);
+        Row &r = m_rows[s];
+        r.values[field] = value;
+        if (r.state == Unchanged && !m_fields.at(field).calculated)
+            r.state = Modified;
+        calc(s);
+        first = first < 0 ? row : qMin(first, row);
+        last = qMax(last, row);
+        written << row;
+    }
+    if (written.isEmpty())
+        return;
+    Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+    for (const int row : std::as_const(written))
+        Q_EMIT fieldChanged(row, field);
+}
+
 void YkQuery::SetValue(int row, const QString &field, const QVariant &value)
 {
     const int f = FieldIndex(field);

@@ -133,6 +133,10 @@ public:
     // Writes a value; the row becomes modified and its calculated fields are recomputed.
     void SetValue(int row, int field, const QVariant &value);
     void SetValue(int row, const QString &field, const QVariant &value);
+    // Writes one value into a field of the given rows as SetValue does row by row, with one
+    // change of the rows told to the views: a grid over the dataset looks at its rows and
+    // sums once, not once per row.
+    void SetValues(const QList<int> &rows, int field, const QVariant &value);
     // Writes a calculated field from OnCalcFields without marking the row.
     void SetCalcValue(int row, const QString &field, const QVariant &value);
     QString DisplayText(int row, int field) const;

@@ -7,6 +7,8 @@
 #include "foundation/ykquery.h"
 
 #include <QSqlQuery>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -188,24 +190,71 @@ QList<QVariantMap> ReceiptLinesOf(const YkQuery &lines)
     return out;
 }
 
+namespace {
+
+// A grid value as an element of an array's text, as it would be bound alone: no value
+// (or an empty text) is NULL.
+QString arrayElement(const QVariant &v)
+{
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return QStringLiteral("NULL");
+    QString text = v.toString();
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// One column of every line as the text of an array, in the lines' order.
+QString columnArray(const YkQuery &lines, const std::function<QVariant(int row)> &value)
+{
+    QStringList items;
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        items << arrayElement(value(row));
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// What the database answered for the lines, asked once for all of them when first wanted.
+struct PlanAnswers {
+    std::optional<QList<double>> left;
+    std::optional<QList<std::pair<double, QString>>> stock;
+};
+
+} // namespace
+
 PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number)
 {
     const YkQuery *q = &lines;
+    const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
-    plans.planResult = [q, number](int row) {
-        QSqlQuery quota = His().exec(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(?, ?) iResult"),
-                                     {q->Value(row, QStringLiteral("YPNM00")), number});
-        return quota.next() ? quota.value(0).toDouble() : 0.0;
+    plans.planResult = [q, number, answers](int row) {
+        if (!answers->left) {
+            QSqlQuery quota =
+                His().exec(QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?) ORDER BY LINE"),
+                           {columnArray(*q, [q](int r) { return q->Value(r, QStringLiteral("YPNM00")); }), number});
+            answers->left.emplace();
+            while (quota.next())
+                answers->left->append(quota.value(0).toDouble());
+        }
+        return answers->left->value(row);
     };
-    plans.stockQuantity = [q](int row) {
-        const QVariant factor = q->Value(row, QStringLiteral("ZHL000"));
-        QSqlQuery stock = His().exec(
-            QStringLiteral("SELECT round(?::numeric*COALESCE(?::numeric,1)/COALESCE(NULLIF(K2J000,0),1),3) RKSL00,"
-                           "KCDW00 FROM BM_YD0000 WHERE YPNM00=?"),
-            {q->Value(row, QStringLiteral("RKSL00")).toDouble(),
-             factor.isNull() ? QVariant() : QVariant(factor.toDouble()), q->Value(row, QStringLiteral("YPNM00"))});
-        return stock.next() ? std::pair(stock.value(0).toDouble(), stock.value(1).toString())
-                            : std::pair(0.0, QString());
+    plans.stockQuantity = [q, answers](int row) {
+        if (!answers->stock) {
+            const auto quantity = [q](int r) { return QVariant(q->Value(r, QStringLiteral("RKSL00")).toDouble()); };
+            const auto factor = [q](int r) {
+                const QVariant f = q->Value(r, QStringLiteral("ZHL000"));
+                return f.isNull() ? QVariant() : QVariant(f.toDouble());
+            };
+            QSqlQuery stock = His().exec(
+                QStringLiteral("SELECT CASE WHEN D.YPNM00 IS NOT NULL THEN"
+                               " round(U.QTY*COALESCE(U.FACTOR,1)/COALESCE(NULLIF(D.K2J000,0),1),3) END RKSL00,"
+                               "D.KCDW00 FROM unnest(?::numeric[],?::numeric[],?::integer[]) WITH ORDINALITY"
+                               " U(QTY,FACTOR,DRUG,N) LEFT JOIN BM_YD0000 D ON D.YPNM00=U.DRUG ORDER BY U.N"),
+                {columnArray(*q, quantity), columnArray(*q, factor),
+                 columnArray(*q, [q](int r) { return q->Value(r, QStringLiteral("YPNM00")); })});
+            answers->stock.emplace();
+            while (stock.next())
+                answers->stock->append({stock.value(0).toDouble(), stock.value(1).toString()});
+        }
+        return answers->stock->value(row, {0.0, QString()});
     };
     return plans;
 }

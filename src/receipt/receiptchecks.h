@@ -54,7 +54,8 @@ struct PurchasePlanLookups {
 };
 
 // The look-ups above as the database answers them for the lines of the note with the
-// number (" " for a new note): the plan procedure, and the drug's stock unit factor.
+// number (" " for a new note): the plan quota, and the drug's stock unit factor. Each is
+// asked for all the lines in one statement, when the first line's is wanted.
 PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number);
 
 // The first fault of the note; none (isFault() false) when it may be saved.

@@ -265,10 +265,15 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     const QStringList columns = lineColumnsOf(lines);
     const int noteField = lines.FieldIndex(QStringLiteral("RKDH00"));
     const int priceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
+    // Every line gets the note's number first, all at once (a grid over the lines looks
+    // at them once, not once for each line).
+    QList<int> renumbered;
+    for (int row = 0; row < lines.RecordCount(); ++row)
+        if (lines.Value(row, noteField).toString() != number)
+            renumbered << row;
+    lines.SetValues(renumbered, noteField, number);
     LinesJson inserted(lines, columns), changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.Value(row, noteField).toString() != number)
-            lines.SetValue(row, noteField, number);
         switch (lines.State(row)) {
         case YkQuery::Inserted:
             inserted.beginRow(lines, row);

@@ -172,13 +172,21 @@ void TfrmYK_YPRK::PrepareSave()
     YkQuery *q = QueryYPRKMX;
     if (!q->Active())
         return;
+    // Only a line that lacks a default is made current to take it: the grid and the batch
+    // stock panel follow the current line, and a note of hundreds of complete lines need
+    // not walk them all.
     for (int row = 0; row < q->RecordCount(); ++row) {
+        const bool tender = IsBlankValue(q->Value(row, QStringLiteral("ZBQNM0")));
+        const bool certificate = IsBlankValue(q->Value(row, QStringLiteral("SFYHGZ")));
+        const bool appearance = IsBlankValue(q->Value(row, QStringLiteral("WGQK00")));
+        if (!tender && !certificate && !appearance)
+            continue;
         q->SetRecNo(row);
-        if (IsBlankValue(q->Value(row, QStringLiteral("ZBQNM0"))))
+        if (tender)
             setLine(QStringLiteral("ZBQNM0"), 0);
-        if (IsBlankValue(q->Value(row, QStringLiteral("SFYHGZ"))))
+        if (certificate)
             setLine(QStringLiteral("SFYHGZ"), QStringLiteral("0"));
-        if (IsBlankValue(q->Value(row, QStringLiteral("WGQK00"))))
+        if (appearance)
             setLine(QStringLiteral("WGQK00"), QStringLiteral("0"));
     }
     // A blank line left at the end is no line of the note.

@@ -405,6 +405,27 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidth(1), 120);
     }
 
+    // One value written into several rows at once changes each of them as SetValue does and
+    // tells the dataset's listeners of each, while the grid sees one change of the rows.
+    void valueWrittenIntoSeveralRows()
+    {
+        const int note = q->FieldIndex(QStringLiteral("NOTE"));
+        const QString longer = QStringLiteral("2027.07.31 到期，外包装完整无破损");
+        QSignalSpy rowsChanged(grid->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy fieldsChanged(q, &YkQuery::fieldChanged);
+        q->SetValues({0, 2}, note, longer);
+        QCOMPARE(rowsChanged.count(), 1);
+        QCOMPARE(fieldsChanged.count(), 2);
+        QCOMPARE(fieldsChanged.at(1).at(0).toInt(), 2);
+        QCOMPARE(q->Value(0, note).toString(), longer);
+        QCOMPARE(q->Value(1, note).toString(), QString());
+        QCOMPARE(q->Value(2, note).toString(), longer);
+        QCOMPARE(q->State(0), YkQuery::Modified);
+        QCOMPARE(q->State(1), YkQuery::Unchanged);
+        QCOMPARE(q->State(2), YkQuery::Modified);
+        QVERIFY(grid->columnWidth(6) >= QFontMetrics(grid->font()).horizontalAdvance(longer) + 6);
+    }
+
     void columnsFitTextsOfEveryScript_data()
     {
         QTest::addColumn<QString>("text");

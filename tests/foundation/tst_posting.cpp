@@ -715,6 +715,36 @@ private Q_SLOTS:
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
     }
 
+    // A note's lines are asked at once, each answered with its own drug's quota: a drug on
+    // two lines has the same on both, a line without a drug the largest, a drug the
+    // catalogue does not hold or that no open plan covers none; the note being edited
+    // leaves its own receipts out.
+    void purchasePlanQuotaOfLines()
+    {
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 IN (3, 6)"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', '30', '0', '999')"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
+                                 " VALUES ('P1', 24, 'Y', to_char(LOCALTIMESTAMP, 'YYYYMMDD'))"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL) VALUES ('P1', 3, '盒', 4, 100)"));
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
+        const auto quotas = [](const QString &drugs, const QString &note) {
+            QList<double> out;
+            QSqlQuery q =
+                His().exec(QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?) ORDER BY LINE"),
+                           {drugs, note});
+            while (q.next())
+                out << q.value(0).toDouble();
+            return out;
+        };
+        // the demo's entered note already receives 40 boxes of drug 3
+        QCOMPARE(quotas(QStringLiteral("{3,NULL,3,999999,6}"), QStringLiteral(" ")),
+                 (QList<double>{-60, -999999999, -60, 0, 0}));
+        QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
+    }
+
     void purchasePlanQuotaParameter_data()
     {
         QTest::addColumn<QString>("days");

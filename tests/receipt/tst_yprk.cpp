@@ -441,7 +441,8 @@ private Q_SLOTS:
     }
 
     // However many lines change, the save writes them with one statement per kind of edit
-    // (deleted, changed, new), and the new lines are keyed in the order the grid shows them.
+    // (deleted, changed, new), and the new lines are keyed in the order the grid shows them;
+    // its checks ask the purchase plans of all the lines at once.
     void linesAreSavedAsOneSet()
     {
         f.show();
@@ -475,6 +476,9 @@ private Q_SLOTS:
         QCOMPARE(statements("DELETE FROM YK_YPRKMX"), 1);
         QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
         QCOMPARE(statements("INSERT INTO YK_YPRKMX"), 1);
+        // and the checks before it ask the purchase plans of all the lines in one statement
+        QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 1);
+        QCOMPARE(statements("SELECT SP_YK_YPRKSLBDYCGSL_DGYP"), 0);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,SCPH00,RKDH00),';'"
                                                  " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
                                   {number})
