@@ -102,11 +102,22 @@ bool IsValidDateStr(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return true;
-    QString s = text;
-    s.remove(QLatin1Char(' '));
-    if (s.size() != 8)
+    // Read by hand: the checks of a note look at every line's dates at each save.
+    int digits[8];
+    int n = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (n == 8 || c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        digits[n++] = c.unicode() - '0';
+    }
+    if (n != 8)
         return false;
-    return QDate::fromString(s, QStringLiteral("yyyyMMdd")).isValid();
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    return QDate::isValid(year, month, day);
 }
 
 QString DateToChineseText(const QString &text)

@@ -22,6 +22,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -1152,8 +1153,28 @@ void YkGrid::applyColumnGeometry()
     updateGeometries();
 }
 
+void YkGrid::holdFitting()
+{
+    ++m_fitHolds;
+}
+
+void YkGrid::releaseFitting()
+{
+    if (m_fitHolds == 0 || --m_fitHolds > 0 || m_heldFirst < 0)
+        return;
+    const int first = std::exchange(m_heldFirst, -1);
+    const int last = std::exchange(m_heldLast, -1);
+    fitColumnsToContent(first, last);
+}
+
 void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
 {
+    if (m_fitHolds > 0) {
+        const bool toEnd = lastRow < 0 || (m_heldFirst >= 0 && m_heldLast < 0);
+        m_heldFirst = m_heldFirst < 0 ? qMax(0, firstRow) : qMin(m_heldFirst, qMax(0, firstRow));
+        m_heldLast = toEnd ? -1 : qMax(m_heldLast, lastRow);
+        return;
+    }
     const int rows = m_model->rowCount();
     if (lastRow < 0 || lastRow >= rows)
         lastRow = rows - 1;

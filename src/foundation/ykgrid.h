@@ -91,6 +91,11 @@ public:
     // Widens the shown columns that are too narrow for their title or for the texts of these rows
     // (all rows when lastRow is -1); a column never becomes narrower than it is.
     void fitColumnsToContent(int firstRow, int lastRow);
+    // While held, fitting is put off: the rows asked for are fitted once, when the last hold
+    // ends. A screen holds it while its rows are replaced and its edit mode changes, so that
+    // neither the rows on their way out nor each step is measured.
+    void holdFitting();
+    void releaseFitting();
     int columnWidthPx(int i) const { return m_columns.at(i).Width; }
     int fieldIndexOf(int column) const;
     QList<int> visibleColumns() const;
@@ -207,6 +212,9 @@ private:
     bool m_multiSort = true;
     int m_markCounter = 0;
     bool m_applying = false;
+    int m_fitHolds = 0;
+    int m_heldFirst = -1; // the rows asked to be fitted while held: none when m_heldFirst < 0
+    int m_heldLast = -1;  // ... up to the last row when -1
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_editRefused = false; // the last text posted from a cell editor was refused
@@ -219,6 +227,27 @@ private:
 // was refused. Saves and every step that leaves a screen call it first, so the value
 // in the cell being edited is never lost.
 bool CommitCellEditors(QWidget *screen);
+
+// Holds a grid's fitting for a scope (see YkGrid::holdFitting).
+class GridFitHold
+{
+public:
+    explicit GridFitHold(YkGrid *grid) : m_grid(grid)
+    {
+        if (m_grid)
+            m_grid->holdFitting();
+    }
+    ~GridFitHold()
+    {
+        if (m_grid)
+            m_grid->releaseFitting();
+    }
+    GridFitHold(const GridFitHold &) = delete;
+    GridFitHold &operator=(const GridFitHold &) = delete;
+
+private:
+    QPointer<YkGrid> m_grid;
+};
 
 // The class name the screens give their data grids.
 using TDBGridEh = YkGrid;

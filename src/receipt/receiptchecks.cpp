@@ -180,11 +180,19 @@ ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheck
 
 QList<QVariantMap> ReceiptLinesOf(const YkQuery &lines)
 {
+    // Only the fields the checks read: a note of a thousand lines is checked at every save.
+    static const char *const checked[] = {"FPDM00", "FPZLMC", "YPMC00", "RKSL00", "KL0000", "FPGJDJ",
+                                          "LBBH00", "SCPH00", "YPSXRQ", "FPH000", "JHRQ00", "YPNM00"};
+    QList<std::pair<QString, int>> fields;
+    for (const char *name : checked)
+        if (const int f = lines.FieldIndex(QLatin1String(name)); f >= 0)
+            fields.append({QLatin1String(name), f});
     QList<QVariantMap> out;
+    out.reserve(lines.RecordCount());
     for (int row = 0; row < lines.RecordCount(); ++row) {
         QVariantMap line;
-        for (int f = 0; f < lines.FieldCount(); ++f)
-            line.insert(lines.Field(f).name.toUpper(), lines.Value(row, f));
+        for (const auto &[name, f] : std::as_const(fields))
+            line.insert(name, lines.Value(row, f));
         out << line;
     }
     return out;

@@ -67,5 +67,5 @@ ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheck
 ReceiptFault CheckReceiptLines(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules);
 // The note's drug class: that of its first line.
 QString ReceiptNoteClass(const ReceiptNoteToCheck &note);
-// The rows of a lines dataset as the checks take them.
+// The rows of a lines dataset as the checks take them: the fields they read.
 QList<QVariantMap> ReceiptLinesOf(const YkQuery &lines);

@@ -301,6 +301,8 @@ void TfrmYK_YPRK::showSaved(const QString &number)
     QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
     ShowSavedText(SavedText);
+    // The grid fits its columns once, to the saved lines as browsing shows them.
+    const GridFitHold fitOnce(DBGridEh1);
     SetEditMode(0);
     LoadHead(number);
     LoadLines(number);

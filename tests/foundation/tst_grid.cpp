@@ -405,6 +405,35 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidth(1), 120);
     }
 
+    // A held grid fits its columns once, when the last hold ends, to the rows it then shows:
+    // a text typed into a row that is read again meanwhile is never measured.
+    void heldFittingFitsTheRowsShownWhenReleased()
+    {
+        const int note = 6;
+        const QFontMetrics cells(grid->font());
+        const QString typed = QStringLiteral("输入后又被重新读出的一段很长很长很长的备注文字");
+        const QString stored = QStringLiteral("2027.07.31 到期，批号 B2501");
+        db->admin(QStringLiteral("ALTER TABLE t_lines ALTER note TYPE varchar(60)"));
+        db->admin(QStringLiteral("UPDATE t_lines SET note=? WHERE code='A'"), {stored});
+        const int before = grid->columnWidth(note);
+        QVERIFY(before < cells.horizontalAdvance(stored) + 6);
+        {
+            const GridFitHold outer(grid);
+            {
+                const GridFitHold inner(grid);
+                q->SetValue(0, QStringLiteral("NOTE"), typed);
+                grid->setReadOnly(true);
+            }
+            q->Open();
+            QCOMPARE(grid->columnWidth(note), before);
+        }
+        QVERIFY(grid->columnWidth(note) >= cells.horizontalAdvance(stored) + 6);
+        QVERIFY(grid->columnWidth(note) < cells.horizontalAdvance(typed) + 6);
+        // Unheld, the grid fits as each change comes.
+        q->SetValue(0, QStringLiteral("NOTE"), typed);
+        QVERIFY(grid->columnWidth(note) >= cells.horizontalAdvance(typed) + 6);
+    }
+
     // One value written into several rows at once changes each of them as SetValue does and
     // tells the dataset's listeners of each, while the grid sees one change of the rows.
     void valueWrittenIntoSeveralRows()

@@ -113,6 +113,11 @@ private Q_SLOTS:
         QTest::newRow("30 Feb") << "20260230" << false;
         QTest::newRow("6 digits") << "202602" << false;
         QTest::newRow("month 13") << "20261301" << false;
+        QTest::newRow("leap day") << "20240229" << true;
+        QTest::newRow("29 Feb, no leap year") << "20230229" << false;
+        QTest::newRow("day 0") << "20260300" << false;
+        QTest::newRow("a letter") << "2026O228" << false;
+        QTest::newRow("9 digits") << "202602281" << false;
     }
     void isValidDateStr()
     {
