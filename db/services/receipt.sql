@@ -31,36 +31,40 @@ BEGIN
     -- the store of the note; for a new note every store's plans count
     SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
 
+    -- Each drug of the lines is looked at once, through its own index entries: its plans,
+    -- then (only where they leave room) its receipts. A note names a few hundred of the
+    -- thousands of drugs that plans and receipts hold.
     RETURN QUERY
-    WITH drugs AS (
-        SELECT d.YPNM00 AS drug, COALESCE(NULLIF(d.K2J000, 0), 1) AS k2j
-          FROM BM_YD0000 d
-         WHERE d.YPNM00 = ANY (P_DRUGS)
-    ), planned AS (
-        -- receipts count from the first of the drug's plans on, unless the days say otherwise
-        SELECT g.drug, g.k2j, sum(l.JHCGSL * COALESCE(l.ZHL000, g.k2j) / g.k2j) AS planned,
-               COALESCE(v_since, min(p.QRRQ00), '') AS since
-          FROM drugs g
-          JOIN YK_CGJHMX l ON l.YPNM00 = g.drug
-          JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
-         WHERE p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
-           AND (v_store IS NULL OR p.YKBMBH = v_store)
-         GROUP BY g.drug, g.k2j
-        HAVING sum(l.JHCGSL * COALESCE(l.ZHL000, g.k2j) / g.k2j) > 0
+    WITH lines AS MATERIALIZED (
+        SELECT u.drug, u.n FROM unnest(P_DRUGS) WITH ORDINALITY AS u (drug, n)
     ), room AS (
-        SELECT pl.drug,
-               -greatest(round(pl.planned - COALESCE(
-                   (SELECT sum(m.RKSL00 * COALESCE(m.ZHL000, pl.k2j) / pl.k2j)
-                      FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-                     WHERE m.YPNM00 = pl.drug AND m.CXRKPC IS NULL AND h.RKDH00 <> v_note
-                       AND h.JHRQ00 >= pl.since AND COALESCE(h.RKLXBH, '') NOT IN ('06', '10')
-                       AND (v_store IS NULL OR h.YKBMBH = v_store)), 0), 3), 0) AS room
-          FROM planned pl
+        SELECT d.YPNM00 AS drug,
+               -greatest(round(pl.planned - COALESCE(rc.received, 0), 3), 0) AS room
+          FROM (SELECT DISTINCT x.drug FROM lines x WHERE x.drug IS NOT NULL) x
+          JOIN BM_YD0000 d ON d.YPNM00 = x.drug
+          -- receipts count from the first of the drug's plans on, unless the days say otherwise
+          CROSS JOIN LATERAL (
+              SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
+                         / COALESCE(NULLIF(d.K2J000, 0), 1)) AS planned,
+                     COALESCE(v_since, min(p.QRRQ00), '') AS since
+                FROM YK_CGJHMX l
+                JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
+               WHERE l.YPNM00 = d.YPNM00 AND p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
+                 AND (v_store IS NULL OR p.YKBMBH = v_store)) pl
+          CROSS JOIN LATERAL (
+              SELECT sum(m.RKSL00 * COALESCE(m.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
+                         / COALESCE(NULLIF(d.K2J000, 0), 1)) AS received
+                FROM YK_YPRKMX m
+                JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
+               WHERE m.YPNM00 = d.YPNM00 AND m.CXRKPC IS NULL AND h.RKDH00 <> v_note
+                 AND h.JHRQ00 >= pl.since AND COALESCE(h.RKLXBH, '') NOT IN ('06', '10')
+                 AND (v_store IS NULL OR h.YKBMBH = v_store)) rc
+         WHERE pl.planned > 0
     )
-    SELECT u.n, CASE WHEN u.drug IS NULL THEN -999999999 ELSE COALESCE(r.room, 0) END
-      FROM unnest(P_DRUGS) WITH ORDINALITY AS u (drug, n)
-      LEFT JOIN room r ON r.drug = u.drug
-     ORDER BY u.n;
+    SELECT x.n, CASE WHEN x.drug IS NULL THEN -999999999 ELSE COALESCE(r.room, 0) END
+      FROM lines x
+      LEFT JOIN room r ON r.drug = x.drug
+     ORDER BY x.n;
 END;
 $$;
 

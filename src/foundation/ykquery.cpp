@@ -127,11 +127,25 @@ YkQuery::~YkQuery()
 
 int YkQuery::FieldIndex(const QString &name) const
 {
+    // A field named as it is kept (in upper case) is found at once: the calculated fields
+    // of every row ask for theirs by name.
+    if (const auto found = m_fieldByName.constFind(name); found != m_fieldByName.cend())
+        return *found;
     const QString n = name.trimmed();
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields.at(i).name.compare(n, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+void YkQuery::indexFields()
+{
+    m_fieldByName.clear();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString key = m_fields.at(i).name.toUpper();
+        if (!m_fieldByName.contains(key))
+            m_fieldByName.insert(key, i);
+    }
 }
 
 void YkQuery::AddCalcField(const QString &name, FieldKind kind)
@@ -145,6 +159,7 @@ void YkQuery::AddCalcField(const QString &name, FieldKind kind)
     if (m_active) {
         beginResetModel();
         m_fields.append(f);
+        indexFields();
         for (int i = 0; i < m_rows.size(); ++i) {
             m_rows[i].values.append(QVariant());
             m_rows[i].original.append(QVariant());
@@ -257,6 +272,7 @@ void YkQuery::Open()
     const qsizetype read = rows.size();
     beginResetModel();
     m_fields = fields;
+    indexFields();
     for (const auto &entry : m_getTexts) {
         const int i = FieldIndex(entry.first);
         if (i >= 0)

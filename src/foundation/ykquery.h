@@ -11,6 +11,7 @@
 // (RecordCount, Sum, Value past the read rows, the filter, edits) reads the rest first; only the grid's view and its
 // footers look at the rows read so far (LoadedCount, FetchPending).
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -203,8 +204,12 @@ private:
     void closeCursor();
     void scheduleStep(int delay = 0);
 
+    // Keeps m_fieldByName to the fields' names.
+    void indexFields();
+
     QList<YkField> m_fields;
-    QList<YkField> m_calcFields; // kept across Open
+    QHash<QString, int> m_fieldByName; // each field's name in upper case, to the first field of that name
+    QList<YkField> m_calcFields;       // kept across Open
     QList<QPair<QString, std::function<QString(const QVariant &)>>> m_getTexts;
     QList<Row> m_rows;
     QList<int> m_visible;

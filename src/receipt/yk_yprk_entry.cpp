@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QToolButton>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -273,6 +274,9 @@ bool TfrmYK_YPRK::saveNote()
 
     const QString numberBefore = UMEdtRKDH->text();
     const QString noteBefore = m_noteNumber;
+    // The lines take the note's number as they are written: the grid fits its columns
+    // once, to the saved lines shown again (to the lines as they stand when the save fails).
+    std::optional<GridFitHold> fitOnce(std::in_place, DBGridEh1);
     try {
         DbTransaction tx;
         writeNote(h, EditMode == 1);
@@ -280,12 +284,14 @@ bool TfrmYK_YPRK::saveNote()
             ClearOffsetLinePrices(h.number);
         tx.commit();
     } catch (const NoteStateError &e) {
+        fitOnce.reset();
         // A refused new note hands its number back with the rest of the transaction.
         UMEdtRKDH->setText(numberBefore);
         m_noteNumber = noteBefore;
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
+        fitOnce.reset();
         LastUpdateError = e.report();
         UMEdtRKDH->setText(numberBefore);
         m_noteNumber = noteBefore;
