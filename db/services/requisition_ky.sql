@@ -43,15 +43,17 @@ BEGIN
     PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- what the choice takes from each numbered package, in base units, against its stock now
-    -- (the choice's lines met among the document's own, never among every requisition's)
+    -- (the choice's lines met among the document's own, never among every requisition's; a
+    -- line's choice rows found by the line, which names its document, so that the planner
+    -- never looks them up through the document's choice rows line by line)
     SELECT m.YPRKPC, m.BHID00, m.PCKCSL, c.base, c.zhl, c.unit,
            COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
                     NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
       INTO v_bad
       FROM (SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
                    min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
-              FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = h.YPQLDH
-             WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
+              FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
+             WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
              GROUP BY t.RKPC00) c
       JOIN YK_YPRKMX m ON m.YPRKPC = c.RKPC00
       LEFT JOIN KY_YYBH00 n ON n.BHID00 = m.BHID00
@@ -65,9 +67,9 @@ BEGIN
 
     -- every numbered line takes its whole package: all that the store holds of the
     -- number now, in base units, and never nothing, unless the user typed 0 as its
-    -- issued quantity (the package then stays); each line's choice rows and its
-    -- number's batches are met through their indexes, whatever the planner thinks
-    -- of the choice rows just written
+    -- issued quantity (the package then stays); each line's choice rows (by the line
+    -- alone: its key names its document) and its number's batches are met through their
+    -- indexes, whatever the planner thinks of the choice rows just written
     SELECT l.YPQLPC, COALESCE(c.base, 0) AS base, COALESCE(s.held, 0) AS held,
            (SELECT d.JLDW00 FROM BM_YD0000 d WHERE d.YPNM00 = l.YPNM00) AS unit,
            COALESCE(NULLIF(btrim(l.BH0000), ''),
@@ -76,8 +78,7 @@ BEGIN
       FROM YK_YPQLMX l
       LEFT JOIN LATERAL (SELECT sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base
                            FROM YK_YPQLMX_TEMP t
-                          WHERE t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC AND t.YPQLDH = h.YPQLDH
-                            AND t.PCLYSL > 0) c ON true
+                          WHERE t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC AND t.PCLYSL > 0) c ON true
       LEFT JOIN LATERAL (SELECT sum(m.PCKCSL) AS held
                            FROM YK_YPRKMX m JOIN YK_YPRKD0 r ON r.RKDH00 = m.RKDH00
                           WHERE m.BHID00 = l.BHID00 AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00

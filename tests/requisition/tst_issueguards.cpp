@@ -122,6 +122,13 @@ private Q_SLOTS:
             << QStringLiteral("UPDATE YK_YPQLMX_TEMP SET QLDJ00 = -1.5") << QStringLiteral("零售价");
         QTest::newRow("wholesale of the line")
             << QStringLiteral("UPDATE YK_YPQLMX SET PFDJ00 = -2") << QStringLiteral("批发价");
+        // a batch row without a price of its own takes the line's
+        QTest::newRow("purchase of the line, none of the batch")
+            << QStringLiteral("WITH c AS (UPDATE YK_YPQLMX_TEMP SET GJDJ00 = NULL) UPDATE YK_YPQLMX SET GJDJ00 = -8.5")
+            << QStringLiteral("购进价");
+        QTest::newRow("retail of the line, none of the batch")
+            << QStringLiteral("WITH c AS (UPDATE YK_YPQLMX_TEMP SET QLDJ00 = NULL) UPDATE YK_YPQLMX SET QLDJ00 = -0.5")
+            << QStringLiteral("零售价");
     }
     void anIssueAtANegativePrice()
     {
