@@ -745,6 +745,62 @@ private Q_SLOTS:
         QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
     }
 
+    // Which other receipts use up a store's plan: another entered note of 10 boxes (40
+    // tablets at 4 a box) of drug 3, made as each row says, against the store's note being edited.
+    void purchasePlanQuotaCountsTheStoresReceipts_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("reversal");
+        QTest::addColumn<double>("room");
+        QTest::newRow("an ordinary receipt of the store") << "24"
+                                                          << "01" << 0 << false << -90.0;
+        QTest::newRow("received on the plan's first day") << "24"
+                                                          << "01" << 20 << false << -90.0;
+        QTest::newRow("received before the plan") << "24"
+                                                  << "01" << 21 << false << -100.0;
+        QTest::newRow("a return from a department") << "24"
+                                                    << "06" << 0 << false << -100.0;
+        QTest::newRow("a price difference") << "24"
+                                            << "10" << 0 << false << -100.0;
+        QTest::newRow("a note without a type") << "24"
+                                               << "" << 0 << false << -90.0;
+        QTest::newRow("a reversing line") << "24"
+                                          << "01" << 0 << true << -100.0;
+        QTest::newRow("another store's receipt") << "61"
+                                                 << "01" << 0 << false << -100.0;
+    }
+    void purchasePlanQuotaCountsTheStoresReceipts()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, type);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, reversal);
+        QFETCH(double, room);
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 = 3"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', '0', '0', '999')"));
+        // 100 boxes planned, audited 20 days ago: receipts count from then on
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
+                                 " VALUES ('P1', 24, 'Y', to_char(LOCALTIMESTAMP - interval '20 days', 'YYYYMMDD'))"));
+        db->admin(QStringLiteral(
+            "INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL) VALUES ('P1', 3, '盒', 4, 100)"));
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, JHRQ00)"
+                                 " VALUES ('T1', ?::integer, NULLIF(?, ''),"
+                                 " to_char(LOCALTIMESTAMP - make_interval(days => ?::integer), 'YYYYMMDD'))"),
+                  {store, type, daysAgo});
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                                 " GJJE00, LSDJ00, CXRKPC)"
+                                 " SELECT 'T1', 3, YPMC00, '盒', 4, 10, 7.5, 75, 9, CASE WHEN ? THEN YPRKPC END"
+                                 " FROM YK_YPRKMX WHERE YPNM00 = 3 LIMIT 1"),
+                  {reversal});
+        QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), room);
+    }
+
     void purchasePlanQuotaParameter_data()
     {
         QTest::addColumn<QString>("days");
