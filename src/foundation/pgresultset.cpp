@@ -106,11 +106,9 @@ bool plainDecimal(const char *text, double &value)
     return true;
 }
 
-QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy policy)
+// The double a number's text gives; false for a text that is none.
+bool doubleOf(const char *text, double &d)
 {
-    if (type == NumericOid && policy == QSql::HighPrecision)
-        return QString::fromLatin1(text);
-    double d = 0;
     bool ok = plainDecimal(text, d);
     if (!ok)
         d = QByteArrayView(text).toDouble(&ok);
@@ -122,8 +120,18 @@ QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy p
         else if (qstricmp(text, "-Infinity") == 0)
             d = -qInf();
         else
-            return QVariant();
+            return false;
     }
+    return true;
+}
+
+QVariant floatValue(const char *text, Oid type, QSql::NumericalPrecisionPolicy policy)
+{
+    if (type == NumericOid && policy == QSql::HighPrecision)
+        return QString::fromLatin1(text);
+    double d = 0;
+    if (!doubleOf(text, d))
+        return QVariant();
     if (type == NumericOid && policy == QSql::LowPrecisionInt64)
         return QVariant(qlonglong(d));
     if (type == NumericOid && policy == QSql::LowPrecisionInt32)
@@ -254,6 +262,33 @@ void PgResultSet::RowValues(QVariant *values, int count) const
     }
     for (int field = known; field < count; ++field)
         values[field] = QVariant();
+}
+
+void PgResultSet::RowValuesAt(int row, QVariant *values, int count) const
+{
+    const int known = row < 0 || row >= m_rows ? 0 : qMin(count, int(m_columns.size()));
+    if (known > 0) {
+        const auto [result, at] = locate(row);
+        for (int field = 0; field < known; ++field)
+            values[field] = value(result, at, field);
+    }
+    for (int field = known; field < count; ++field)
+        values[field] = QVariant();
+}
+
+PgResultSet::NumberRead PgResultSet::NumberAt(int row, int field, double &number) const
+{
+    if (row < 0 || row >= m_rows || field < 0 || field >= m_columns.size())
+        return NumberRead::Other;
+    const Column &column = m_columns.at(field);
+    // value() gives a double only for these columns, and a numeric's only at the default precision
+    if (column.metaType != QMetaType::Double ||
+        (column.type == NumericOid && numericalPrecisionPolicy() != QSql::LowPrecisionDouble))
+        return NumberRead::Other;
+    const auto [result, at] = locate(row);
+    if (PQgetisnull(result, at, field))
+        return NumberRead::Null;
+    return doubleOf(PQgetvalue(result, at, field), number) ? NumberRead::Number : NumberRead::Null;
 }
 
 QVariant PgResultSet::value(const pg_result *result, int row, int field) const

@@ -32,6 +32,14 @@ public:
     // The values of the current row's first `count` columns written to values[0..count),
     // each as QSqlQuery::value() gives it, without a call through QSqlQuery for each value.
     void RowValues(QVariant *values, int count) const;
+    // The same for row `row` of the whole (from 0), without moving to it: a reader may keep
+    // the set and turn a row into values only when it is looked at.
+    void RowValuesAt(int row, QVariant *values, int count) const;
+    // A value of row `row` as the double that value() would give, read without a QVariant:
+    // Number (in `number`), Null where value() gives a null, Other where it gives no double
+    // (a column of another type, or numbers read at another precision).
+    enum class NumberRead { Number, Null, Other };
+    NumberRead NumberAt(int row, int field, double &number) const;
 
 protected:
     QVariant data(int field) override;

@@ -157,6 +157,8 @@ void YkQuery::AddCalcField(const QString &name, FieldKind kind)
     m_calcFields.append(f);
     const CalcScope scope(*this);
     if (m_active) {
+        // every row's values first, of the fields there were
+        materializeAll();
         beginResetModel();
         m_fields.append(f);
         indexFields();
@@ -205,30 +207,61 @@ namespace {
 // How long a streamed step that found no new rows waits before it looks again.
 const int StreamPollMs = 10;
 
-// The rows of a result appended to `rows`: data fields first, calculated fields empty.
-template <class Row> void readRows(QSqlQuery &q, int dataCount, int fieldCount, QList<Row> &rows)
+} // namespace
+
+void YkQuery::readRows(QSqlQuery &q, int fieldCount, QList<Row> &rows, QList<Source> &sources) const
 {
     // Room for every row at once, growing as appending would (steps of a few rows each
     // must not copy the list each time).
     if (const qsizetype needed = rows.size() + qMax(q.size(), 0); needed > rows.capacity())
         rows.reserve(qMax(needed, rows.capacity() * 2));
-    // The statement runner's results give a row's values in one call.
-    const auto *result = dynamic_cast<const PgResultSet *>(q.result());
+    // The statement runner's results are kept, each row read from them when it is looked at.
+    if (const auto *result = dynamic_cast<const PgResultSet *>(q.result())) {
+        const int count = q.size();
+        if (count <= 0)
+            return;
+        const int source = int(sources.size());
+        sources.append({std::make_shared<QSqlQuery>(std::move(q)), result});
+        for (int i = 0; i < count; ++i) {
+            Row &r = rows.emplace_back();
+            r.source = source;
+            r.sourceRow = i;
+        }
+        return;
+    }
+    // data fields first, calculated fields empty
     while (q.next()) {
         Row &r = rows.emplace_back();
-        // every field at once, each value then put in its place
         r.values.resize(fieldCount);
         QVariant *values = r.values.data();
-        if (result)
-            result->RowValues(values, dataCount);
-        else
-            for (int i = 0; i < dataCount; ++i)
-                values[i] = q.value(i);
+        for (int i = 0; i < m_dataCount; ++i)
+            values[i] = q.value(i);
         r.original = r.values;
     }
 }
 
-} // namespace
+void YkQuery::materialize(Row &r) const
+{
+    if (r.source < 0)
+        return;
+    r.values.resize(m_fields.size());
+    m_sources.at(r.source).result->RowValuesAt(r.sourceRow, r.values.data(), m_dataCount);
+    r.original = r.values;
+    r.source = -1;
+}
+
+YkQuery::Row &YkQuery::rowAt(int storageRow) const
+{
+    Row &r = m_rows[storageRow];
+    materialize(r);
+    return r;
+}
+
+void YkQuery::materializeAll()
+{
+    for (Row &r : m_rows)
+        materialize(r);
+}
 
 void YkQuery::Open()
 {
@@ -268,7 +301,8 @@ void YkQuery::Open()
     m_dataCount = int(fields.size());
     fields.append(m_calcFields);
     QList<Row> rows;
-    readRows(q, m_dataCount, int(fields.size()), rows);
+    QList<Source> sources;
+    readRows(q, int(fields.size()), rows, sources);
     const qsizetype read = rows.size();
     beginResetModel();
     m_fields = fields;
@@ -279,6 +313,7 @@ void YkQuery::Open()
             m_fields[i].getText = entry.second;
     }
     m_rows = std::move(rows);
+    m_sources = std::move(sources);
     m_deleted.clear();
     m_active = true;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -301,14 +336,14 @@ void YkQuery::Open()
 void YkQuery::appendFetched(QSqlQuery &q)
 {
     const int first = int(m_rows.size());
-    readRows(q, m_dataCount, int(m_fields.size()), m_rows);
+    readRows(q, int(m_fields.size()), m_rows, m_sources);
     if (m_rows.size() == first)
         return;
     for (int i = first; i < m_rows.size(); ++i)
         calc(i);
     QList<int> shown;
     for (int i = first; i < m_rows.size(); ++i)
-        if (accepts(m_rows.at(i)))
+        if (accepts(i))
             shown.append(i);
     if (shown.isEmpty())
         return;
@@ -441,6 +476,7 @@ void YkQuery::Close()
         return;
     beginResetModel();
     m_rows.clear();
+    m_sources.clear();
     m_visible.clear();
     m_deleted.clear();
     m_active = false;
@@ -455,7 +491,7 @@ QVariant YkQuery::Value(int row, int field) const
         readRest();
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return QVariant();
-    return m_rows.at(storageRow(row)).values.at(field);
+    return rowAt(storageRow(row)).values.at(field);
 }
 
 QVariant YkQuery::Value(int row, const QString &field) const
@@ -469,7 +505,7 @@ void YkQuery::SetValue(int row, int field, const QVariant &value)
         return;
     const CalcScope scope(*this);
     const int s = storageRow(row);
-    Row &r = m_rows[s];
+    Row &r = rowAt(s);
     r.values[field] = value;
     if (r.state == Unchanged && !m_fields.at(field).calculated)
         r.state = Modified;
@@ -489,7 +525,7 @@ void YkQuery::SetValues(const QList<int> &rows, int field, const QVariant &value
         if (row < 0 || row >= m_visible.size())
             continue;
         const int s = storageRow(row);
-        Row &r = m_rows[s];
+        Row &r = rowAt(s);
         r.values[field] = value;
         if (r.state == Unchanged && !m_fields.at(field).calculated)
             r.state = Modified;
@@ -518,7 +554,7 @@ void YkQuery::SetCalcValue(int row, const QString &field, const QVariant &value)
     const int f = FieldIndex(field);
     if (f < 0 || row < 0 || row >= m_visible.size())
         return;
-    m_rows[storageRow(row)].values[f] = value;
+    rowAt(storageRow(row)).values[f] = value;
 }
 
 void YkQuery::SetFieldValue(const QString &field, const QVariant &v)
@@ -562,7 +598,7 @@ QVariantList YkQuery::RowValues(int row) const
         readRest();
     if (row < 0 || row >= m_visible.size())
         return {};
-    return m_rows.at(storageRow(row)).values;
+    return rowAt(storageRow(row)).values;
 }
 
 void YkQuery::SetRecNo(int row)
@@ -617,7 +653,7 @@ void YkQuery::DeleteRow(int row)
         return;
     const int s = storageRow(row);
     beginRemoveRows(QModelIndex(), row, row);
-    if (m_rows.at(s).state != Inserted)
+    if (rowAt(s).state != Inserted)
         m_deleted.append(m_rows.at(s).original);
     m_rows.removeAt(s);
     m_visible.removeAt(row);
@@ -651,7 +687,9 @@ void YkQuery::CommitUpdates()
     m_deleted.clear();
     for (Row &r : m_rows) {
         r.state = Unchanged;
-        r.original = r.values;
+        // (a row not yet looked at is as it was read)
+        if (r.source < 0)
+            r.original = r.values;
     }
 }
 
@@ -690,6 +728,17 @@ double YkQuery::Sum(const QString &field) const
     // Summed exactly, so that a column of amounts totals without float noise.
     Decimal sum;
     for (int row = 0; row < m_visible.size(); ++row) {
+        // A number of a row not yet looked at is read from its result without its values.
+        if (const Row &r = m_rows.at(storageRow(row)); r.source >= 0 && f < m_dataCount) {
+            double d = 0;
+            const auto read = m_sources.at(r.source).result->NumberAt(r.sourceRow, f, d);
+            if (read == PgResultSet::NumberRead::Null)
+                continue;
+            if (read == PgResultSet::NumberRead::Number) {
+                sum = sum + DecimalOf(d);
+                continue;
+            }
+        }
         const QVariant v = Value(row, f);
         if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
             continue;
@@ -761,17 +810,17 @@ void YkQuery::calc(int storageRow)
     m_visible.removeLast();
 }
 
-bool YkQuery::accepts(const Row &r) const
+bool YkQuery::accepts(int storageRow) const
 {
     if (!m_filtered || !m_filter)
         return true;
-    return m_filter(*this, r.values);
+    return m_filter(*this, rowAt(storageRow).values);
 }
 
 void YkQuery::rebuildVisible()
 {
     m_visible.clear();
     for (int i = 0; i < m_rows.size(); ++i)
-        if (accepts(m_rows.at(i)))
+        if (accepts(i))
             m_visible.append(i);
 }

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QSqlQuery;
+class PgResultSet;
 class RowStream;
 class QSqlRecord;
 
@@ -184,22 +185,39 @@ Q_SIGNALS:
     void fetchFinished();
 
 private:
+    // A row read from the server keeps its place in the result it came in (source) until it
+    // is looked at, and is turned into values then: a grid looks at the rows it shows, and a
+    // long result read whole is not turned into values it never needs.
     struct Row {
         QVariantList values;
         QVariantList original;
         RowState state = Unchanged;
+        int source = -1; // index into m_sources; -1 once the values are there
+        int sourceRow = 0;
     };
+    // A result some rows still lie in, kept as long as they do.
+    struct Source {
+        std::shared_ptr<QSqlQuery> query;
+        const PgResultSet *result = nullptr;
+    };
+    // The row of storage index `storageRow`, its values there.
+    Row &rowAt(int storageRow) const;
+    void materialize(Row &r) const;
+    void materializeAll();
     // Runs OnCalcFields for a row; a failure is kept for the end of the operation (CalcScope).
     void calc(int storageRow);
     struct CalcScope;
     void rebuildVisible();
     int storageRow(int row) const { return m_visible.at(row); }
-    bool accepts(const Row &r) const;
+    bool accepts(int storageRow) const;
     // Reads what is left of a paged result, for callers that need every row.
     void readRest() const;
     QList<YkField> fieldsOf(const QSqlRecord &rec) const;
     // Appends fetched rows (shown at once) and calculates them.
     void appendFetched(QSqlQuery &q);
+    // The rows of a result appended to `rows`; a result whose rows can be read later is kept
+    // in `sources`.
+    void readRows(QSqlQuery &q, int fieldCount, QList<Row> &rows, QList<Source> &sources) const;
     bool fetchStep(bool wait);
     void closeCursor();
     void scheduleStep(int delay = 0);
@@ -211,7 +229,8 @@ private:
     QHash<QString, int> m_fieldByName; // each field's name in upper case, to the first field of that name
     QList<YkField> m_calcFields;       // kept across Open
     QList<QPair<QString, std::function<QString(const QVariant &)>>> m_getTexts;
-    QList<Row> m_rows;
+    mutable QList<Row> m_rows; // rows are turned into values when they are looked at
+    QList<Source> m_sources;   // the results the rows not yet looked at lie in
     QList<int> m_visible;
     QList<QVariantList> m_deleted;
     RecordFilter m_filter;

@@ -1,0 +1,203 @@
+// A query keeps the rows it reads in the result they came in and turns a row into values
+// when it is first looked at: every value is then what the statement runner gives for it
+// (its type, nulls and empty texts as read), whichever way the rows came, and the sums,
+// edits and filters over rows not yet looked at are those over the values.
+#include "foundation/db.h"
+#include "foundation/ykquery.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+class TestQueryValues : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+    // Three rows of one column: a value, NULL, and a second value (an empty text where the
+    // type has one), in that order.
+    static QString statement(const QString &type, const QString &value, const QString &other)
+    {
+        return QStringLiteral("SELECT n, CASE n WHEN 1 THEN %2::%1 WHEN 3 THEN %3::%1 END AS v"
+                              " FROM generate_series(1, 3) n ORDER BY n")
+            .arg(type, value, other);
+    }
+
+    // What the statement runner gives for each row's value.
+    static QVariantList asRead(const QString &sql)
+    {
+        QVariantList values;
+        QSqlQuery s = His().exec(sql);
+        while (s.next())
+            values << s.value(1);
+        return values;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = new TestDb;
+        db->connectMain();
+    }
+    void cleanup() { delete db; }
+
+    void valuesAsRead_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("amount") << "numeric(14,2)"
+                                << "'-1038.31'"
+                                << "'0.50'";
+        QTest::newRow("quantity of a part box") << "numeric(14,3)"
+                                                << "'4.167'"
+                                                << "'-0.5'";
+        QTest::newRow("long numeric") << "numeric"
+                                      << "'12345678901234567.125'"
+                                      << "'1e-20'";
+        QTest::newRow("integer") << "integer"
+                                 << "-7"
+                                 << "0";
+        QTest::newRow("small integer") << "smallint"
+                                       << "24"
+                                       << "-1";
+        QTest::newRow("large integer") << "bigint"
+                                       << "'9000000000'"
+                                       << "'-9000000000'";
+        QTest::newRow("float") << "float8"
+                               << "'0.1'"
+                               << "'-1.5e300'";
+        QTest::newRow("text") << "varchar(20)"
+                              << "'阿莫西林 0.25g'"
+                              << "''";
+        QTest::newRow("code with blanks") << "char(8)"
+                                          << "'20240310'"
+                                          << "'  '";
+        QTest::newRow("flag") << "boolean"
+                              << "true"
+                              << "false";
+        QTest::newRow("date") << "date"
+                              << "'2024-02-29'"
+                              << "'1999-12-31'";
+        QTest::newRow("time") << "time"
+                              << "'23:59:58'"
+                              << "'00:00:00'";
+        QTest::newRow("moment") << "timestamp"
+                                << "'2024-03-10 08:00:01.5'"
+                                << "'2024-03-10 00:00:00'";
+        QTest::newRow("bytes") << "bytea"
+                               << "'\\x00ff'"
+                               << "''";
+    }
+    // Read whole, by a held cursor in pages and streamed row by row, each value as the
+    // statement runner reads it.
+    void valuesAsRead()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        QFETCH(QString, other);
+        const QString sql = statement(type, value, other);
+        const QVariantList expected = asRead(sql);
+        QCOMPARE(expected.size(), 3);
+        QVERIFY(expected.at(1).isNull());
+        const struct {
+            const char *how;
+            int firstPage;
+            bool streamed;
+        } ways[] = {{"whole", 0, false}, {"held cursor", 1, false}, {"streamed", 1, true}};
+        for (const auto &way : ways) {
+            YkQuery q;
+            q.SQL = {sql};
+            q.FirstPageRows = way.firstPage;
+            q.FetchStepRows = 1;
+            q.StreamRows = way.streamed;
+            q.Open();
+            QCOMPARE(q.RecordCount(), 3);
+            // the last row first, so that the rows are not looked at in their order
+            for (int row = 2; row >= 0; --row) {
+                const QVariant v = q.Value(row, 1);
+                const QByteArray where = QByteArray(way.how) + " row " + QByteArray::number(row + 1);
+                QVERIFY2(v.metaType() == expected.at(row).metaType(), where.constData());
+                QVERIFY2(v.isNull() == expected.at(row).isNull(), where.constData());
+                QVERIFY2(v == expected.at(row), where.constData());
+                QCOMPARE(q.RowValues(row).value(1), expected.at(row));
+                QCOMPARE(q.Value(row, 0).toInt(), row + 1);
+            }
+        }
+    }
+
+    // Sums over rows not yet looked at, over rows looked at and over a mix are the same.
+    void sumsOverRowsNotLookedAt_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("lookedAt");
+        for (const char *type : {"numeric(14,2)", "float8", "integer", "varchar(20)"})
+            for (const int lookedAt : {0, 1, 3})
+                QTest::addRow("%s, %d looked at", type, lookedAt) << QString::fromLatin1(type) << lookedAt;
+    }
+    void sumsOverRowsNotLookedAt()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, lookedAt);
+        YkQuery q;
+        // thirds of a cent rounded, negatives and halves, NULLs and (for a text) an empty one
+        q.SQL = {QStringLiteral("SELECT n, CASE WHEN n % 5 = 0 THEN NULL WHEN n % 7 = 0 AND '%1' = 'varchar(20)'"
+                                " THEN '' ELSE round(CASE WHEN n % 4 = 0 THEN -1 ELSE 1 END * n / 3.0, 2)::text"
+                                " END::%1 AS v FROM generate_series(1, 40) n ORDER BY n")
+                     .arg(type)};
+        if (type == QLatin1String("integer"))
+            q.SQL = {QStringLiteral("SELECT n, CASE WHEN n % 5 = 0 THEN NULL ELSE n * (n % 3 - 1) END AS v"
+                                    " FROM generate_series(1, 40) n ORDER BY n")};
+        q.Open();
+        double expected = 0;
+        {
+            YkQuery all;
+            all.SQL = q.SQL;
+            all.Open();
+            for (int row = 0; row < all.RecordCount(); ++row)
+                all.RowValues(row);
+            expected = all.Sum(QStringLiteral("V"));
+        }
+        for (int row = 0; row < lookedAt; ++row)
+            q.Value(row * 13, 1);
+        QCOMPARE(q.Sum(QStringLiteral("v")), expected);
+        QSqlQuery bare =
+            His().exec(QStringLiteral("SELECT COALESCE(sum(NULLIF(v::text, '')::numeric), 0)::float8 FROM (") +
+                       q.SQL.join(QLatin1Char(' ')) + QStringLiteral(") t"));
+        QVERIFY(bare.next());
+        QCOMPARE(expected, bare.value(0).toDouble());
+    }
+
+    // A row written, deleted or filtered before it was looked at keeps its values as read.
+    void editsOfRowsNotLookedAt()
+    {
+        YkQuery q;
+        q.SQL = {statement(QStringLiteral("numeric(14,2)"), QStringLiteral("'2.50'"), QStringLiteral("'-0.01'"))};
+        q.Open();
+        q.SetValue(2, 1, 9.99);
+        QCOMPARE(q.State(2), YkQuery::Modified);
+        QCOMPARE(q.Value(2, 0).toInt(), 3);
+        QCOMPARE(q.Value(2, 1).toDouble(), 9.99);
+        q.DeleteRow(0);
+        QCOMPARE(q.DeletedRows().size(), 1);
+        QCOMPARE(q.DeletedRows().first().value(0).toInt(), 1);
+        QCOMPARE(q.DeletedRows().first().value(1).toDouble(), 2.5);
+        q.SetRecordFilter([](const YkQuery &, const QVariantList &values) { return !values.value(1).isNull(); });
+        q.SetFiltered(true);
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.Value(0, 0).toInt(), 3);
+        // a calculated field added later sees the values as read
+        q.SetFiltered(false);
+        q.OnCalcFields = [](YkQuery &query, int row) {
+            query.SetCalcValue(row, QStringLiteral("TWICE"), query.Value(row, 1).toDouble() * 2);
+        };
+        q.AddCalcField(QStringLiteral("TWICE"), FieldKind::Float);
+        QCOMPARE(q.RecordCount(), 2);
+        QVERIFY(q.Value(0, 1).isNull());
+        QCOMPARE(q.Value(1, QStringLiteral("TWICE")).toDouble(), 19.98);
+        QCOMPARE(q.RowValues(1).size(), 3);
+    }
+};
+
+QTEST_MAIN(TestQueryValues)
+#include "tst_queryvalues.moc"
