@@ -402,10 +402,11 @@ BEGIN
      ORDER BY c.YPQLPC, c.RKPC00;
 
     -- each line's issued quantity: what its choice rows take, as the pass above summed it
+    -- (the document's lines found through its own index, never the whole line table hashed)
     UPDATE YK_YPQLMX l
        SET SFSL00 = u.taken
       FROM unnest(v_lines, v_taken) AS u(line, taken)
-     WHERE l.YPQLPC = u.line;
+     WHERE l.YPQLDH = h.YPQLDH AND l.YPQLPC = u.line;
     UPDATE YK_YPQLD0
        SET QLZT00 = '1', QRRBH0 = P_QRRBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
      WHERE YPQLDH = h.YPQLDH AND QLZT00 = '0';
