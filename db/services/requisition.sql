@@ -219,10 +219,9 @@ BEGIN
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
     -- those of a long document, written moments before, are made known to it (a short
-    -- one is quick whatever the plan): their number, and the columns the issue finds and
-    -- groups them by, which is all its plans ask and a tenth of the work of every column.
+    -- one is quick whatever the plan).
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+        ANALYZE YK_YPQLMX_TEMP;
     END IF;
 END;
 $$;
@@ -291,99 +290,64 @@ RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    v_bad   record;
-    v_fault boolean;
-    v_lines bigint[];
-    v_taken numeric[];
+    v_bad record;
 BEGIN
-    -- One pass over the document's lines and its choice rows, each line's rows summed
-    -- once, tells whether any refusal below can apply; only then are they looked for one
-    -- by one, in their order, each naming its first fault. The pass finds all that they
-    -- find (a choice row names its line's document), through a full join by the line's
-    -- key, which the planner cannot turn into a look-up per line whatever it thinks of
-    -- choice rows written moments before.
-    SELECT bool_or(c.negative
-                   OR (l.YPQLPC IS NOT NULL AND COALESCE(l.CXBZ00, 'Z') = 'Z'
-                       AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0)
-                            OR l.SFSL00 > COALESCE(c.taken_out, 0)
-                            OR (l.SFSL00 IS NULL
-                                AND COALESCE(c.taken, 0)
-                                    <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(c.held, 0)))))
-                   OR (l.YPQLPC IS NOT NULL AND c.taken_out IS NOT NULL
-                       AND (c.purchase_below OR c.retail_below OR l.PFDJ00 < 0
-                            OR (c.purchase_unset AND l.GJDJ00 < 0) OR (c.retail_unset AND l.QLDJ00 < 0))))
-           -- and what each line's choice rows take, which the line is issued
-           , array_agg(l.YPQLPC) FILTER (WHERE l.YPQLPC IS NOT NULL AND COALESCE(l.CXBZ00, 'Z') = 'Z')
-           , array_agg(COALESCE(c.taken_out, 0)) FILTER (WHERE l.YPQLPC IS NOT NULL AND COALESCE(l.CXBZ00, 'Z') = 'Z')
-      INTO v_fault, v_lines, v_taken
-      FROM (SELECT t.YPQLPC, bool_or(COALESCE(t.PCLYSL, 0) < 0) AS negative, sum(t.PCLYSL) AS taken,
-                   sum(t.PCKCSL) AS held, sum(t.PCLYSL) FILTER (WHERE t.PCLYSL > 0) AS taken_out,
-                   bool_or(t.PCLYSL > 0 AND t.GJDJ00 < 0) AS purchase_below,
-                   bool_or(t.PCLYSL > 0 AND t.QLDJ00 < 0) AS retail_below,
-                   bool_or(t.PCLYSL > 0 AND t.GJDJ00 IS NULL) AS purchase_unset,
-                   bool_or(t.PCLYSL > 0 AND t.QLDJ00 IS NULL) AS retail_unset
-              FROM YK_YPQLMX_TEMP t
-             WHERE t.SYSPID = p_SYSPID AND t.YPQLDH = h.YPQLDH
-             GROUP BY t.YPQLPC) c
-      FULL JOIN (SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) l ON l.YPQLPC = c.YPQLPC;
-    IF v_fault THEN
-        IF EXISTS (SELECT 1 FROM YK_YPQLMX_TEMP
-                    WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
-            RAISE EXCEPTION '领用数量不能为负!';
-        END IF;
-        -- a line that asks for nothing or less, with no issued quantity typed, has no meaning
-        -- to issue: left alone it would mark the requisition issued with nothing posted
-        SELECT l.YPMC00, COALESCE(l.QLSL00, 0) AS asked, l.SFSL00 INTO v_bad
-          FROM YK_YPQLMX l
-         WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
-           AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0))
-         ORDER BY l.YPQLPC
-         LIMIT 1;
-        IF FOUND AND v_bad.SFSL00 IS NOT NULL THEN
-            RAISE EXCEPTION '药品"%"的实发数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.SFSL00);
-        ELSIF FOUND THEN
-            RAISE EXCEPTION '药品"%"的请领数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.asked);
-        END IF;
-        SELECT l.YPMC00 INTO v_bad
-          FROM YK_YPQLMX l
-         WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL
-           AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
-                                     WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
-         ORDER BY l.YPQLPC
-         LIMIT 1;
-        IF FOUND THEN
-            RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
-        END IF;
-        -- a line whose issued quantity follows the asked one takes what a choice made for the
-        -- asked quantity takes; a choice made before the asked quantity changed is not issued
-        -- (a sum per line through the index on session and line: the planner knows nothing
-        -- of choice rows written moments before, and a join would be looped over every line)
-        SELECT l.YPMC00 INTO v_bad
-          FROM YK_YPQLMX l
-         WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
-           AND (SELECT COALESCE(sum(c.PCLYSL), 0)
-                       <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0))
-                  FROM YK_YPQLMX_TEMP c
-                 WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC)
-         ORDER BY l.YPQLPC
-         LIMIT 1;
-        IF FOUND THEN
-            RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.YPMC00;
-        END IF;
-        -- a negative price would value the batch left behind wrongly, and the ledger with it
-        SELECT l.YPMC00,
-               CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
-                    WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS fault
-          INTO v_bad
-          FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
-         WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
-           AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0 OR l.PFDJ00 < 0)
-         ORDER BY c.YPQLPC, c.RKPC00
-         LIMIT 1;
-        IF FOUND THEN
-            RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00,
-                CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
-        END IF;
+    IF EXISTS (SELECT 1 FROM YK_YPQLMX_TEMP
+                WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
+        RAISE EXCEPTION '领用数量不能为负!';
+    END IF;
+    -- a line that asks for nothing or less, with no issued quantity typed, has no meaning
+    -- to issue: left alone it would mark the requisition issued with nothing posted
+    SELECT l.YPMC00, COALESCE(l.QLSL00, 0) AS asked, l.SFSL00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+       AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0))
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND AND v_bad.SFSL00 IS NOT NULL THEN
+        RAISE EXCEPTION '药品"%"的实发数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.SFSL00);
+    ELSIF FOUND THEN
+        RAISE EXCEPTION '药品"%"的请领数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.asked);
+    END IF;
+    SELECT l.YPMC00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL
+       AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
+                                 WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
+    END IF;
+    -- a line whose issued quantity follows the asked one takes what a choice made for the
+    -- asked quantity takes; a choice made before the asked quantity changed is not issued
+    -- (a sum per line through the index on session and line: the planner knows nothing
+    -- of choice rows written moments before, and a join would be looped over every line)
+    SELECT l.YPMC00 INTO v_bad
+      FROM YK_YPQLMX l
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
+       AND (SELECT COALESCE(sum(c.PCLYSL), 0)
+                   <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0))
+              FROM YK_YPQLMX_TEMP c
+             WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC)
+     ORDER BY l.YPQLPC
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.YPMC00;
+    END IF;
+    -- a negative price would value the batch left behind wrongly, and the ledger with it
+    SELECT l.YPMC00,
+           CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
+                WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS fault
+      INTO v_bad
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+     WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
+       AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0 OR l.PFDJ00 < 0)
+     ORDER BY c.YPQLPC, c.RKPC00
+     LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00,
+            CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
     END IF;
 
     IF NOT p_stock_locked THEN
@@ -401,12 +365,10 @@ BEGIN
      WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
      ORDER BY c.YPQLPC, c.RKPC00;
 
-    -- each line's issued quantity: what its choice rows take, as the pass above summed it
-    -- (the document's lines found through its own index, never the whole line table hashed)
     UPDATE YK_YPQLMX l
-       SET SFSL00 = u.taken
-      FROM unnest(v_lines, v_taken) AS u(line, taken)
-     WHERE l.YPQLDH = h.YPQLDH AND l.YPQLPC = u.line;
+       SET SFSL00 = COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
+                               WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
+     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z';
     UPDATE YK_YPQLD0
        SET QLZT00 = '1', QRRBH0 = P_QRRBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
      WHERE YPQLDH = h.YPQLDH AND QLZT00 = '0';
