@@ -89,23 +89,6 @@ void writeBook(const QString &path, const QStringList &headings, const QList<QSt
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// COPY of tab-separated lines into the table's columns on the bare connection.
-void copyRows(QSqlDatabase &c, const QString &table, const QString &columns, const QByteArray &data)
-{
-    PGconn *pg = PgConnectionOf(c);
-    PGresult *r = PQexec(pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns).toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_COPY_IN)
-        qFatal("COPY refused: %s", PQerrorMessage(pg));
-    PQclear(r);
-    if (PQputCopyData(pg, data.constData(), int(data.size())) != 1 || PQputCopyEnd(pg, nullptr) != 1)
-        qFatal("COPY failed: %s", PQerrorMessage(pg));
-    while ((r = PQgetResult(pg))) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            qFatal("COPY failed: %s", PQerrorMessage(pg));
-        PQclear(r);
-    }
-}
-
 QByteArray copyText(const QList<QStringList> &rows, const std::function<QStringList(const QStringList &)> &pick)
 {
     QByteArray data;
@@ -124,7 +107,7 @@ QByteArray copyText(const QList<QStringList> &rows, const std::function<QStringL
 void bareImport(QSqlDatabase &c, const QList<QStringList> &rows)
 {
     run(c, QStringLiteral("BEGIN"));
-    copyRows(c, QStringLiteral("BM_YD0000"),
+    CopyRows(c, QStringLiteral("BM_YD0000"),
              QStringLiteral("YPNM00, YKBMBH, YPBM00, YPMC00, YPGG00, KCDW00, JLDW00, ZYFYDW, MZFYDW, K2J000, Z2J000,"
                             " M2J000, GJJ000, LSJ000, LBBH00, YLBH00, JXBH00, PZWH00, SCCJBH, GHDWNM, ZBQMC0, YPTYM0,"
                             " QZFS00, YPDRRQ"),
@@ -190,7 +173,7 @@ void bareCompare(QSqlDatabase &c, const QList<QStringList> &rows, int &added, in
 {
     run(c, QStringLiteral("BEGIN"));
     run(c, QStringLiteral("DELETE FROM BM_YBSFXMTEMP WHERE YBZXLB='01'"));
-    copyRows(c, QStringLiteral("BM_YBSFXMTEMP"),
+    CopyRows(c, QStringLiteral("BM_YBSFXMTEMP"),
              QStringLiteral("XMBH00, XMMC00, SCCJ00, YPJX00, XMDW00, FPXM00, XMGG00, YPLB00, SFYBXM, ZFBLMC, CKDJ00,"
                             " BZ0000, ZFBL00, YBZXLB"),
              copyText(rows, [](const QStringList &r) {

@@ -81,22 +81,6 @@ QString enterRequisition(TestDb &db, int first, int packages)
 
 // The same effects without the procedures: each line's package issued whole from its
 // own batch (the posting triggers on, as for the program), the lines and head written.
-// Opened as the program's session is: the same settings (no plans kept generic, no
-// just-in-time compiling), its server process on the CPU of the program's.
-QSqlDatabase openBareSession(const TestDb &db, const QString &name)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    c.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    PlaceSession(c);
-    return c;
-}
-
 void bareIssue(QSqlDatabase &c, const QString &no)
 {
     run(c, QStringLiteral("BEGIN"));
@@ -216,7 +200,9 @@ int main(int argc, char **argv)
     stockPackages(db, stocked);
     // The program's server process and the bare sessions are kept on one CPU.
     PlaceSession(His().database());
-    QSqlDatabase kept = openBareSession(db, QStringLiteral("bare"));
+    // The bare SQL's kept session, opened as the program's is, on the program's CPU.
+    QSqlDatabase kept = openBareAsProgram(db);
+    PlaceSession(kept);
     printLoad("before");
     int next = FirstNumber;
     QStringList ratios;

@@ -130,21 +130,6 @@ void throughTheProgram(int first, int numbers, Steps &steps)
     steps.whole << ms(whole);
 }
 
-// The bare SQL's session, opened as the program's is (no plans kept generic, no
-// just-in-time compiling) and kept for the run.
-QSqlDatabase openBareSession(const TestDb &db)
-{
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
-    c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
-    c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(db.name());
-    c.setConnectOptions(QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
-    if (!c.open())
-        qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
-    return c;
-}
-
 const QString LineColumns = QStringLiteral("RKDH00,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,KL0000,"
                                            "GJJE00,LSDJ00,PFDJ00,SCPH00,JHRQ00,BHID00,BH0000,GCBZMC");
 
@@ -194,19 +179,7 @@ void bareCopy(QSqlDatabase &c, const QString &no, int first, int numbers)
         data += head + QByteArray::number(n) + '\t' + text(n).toLatin1() + QByteArrayLiteral("\t原发性高血压\n");
     run(c, QStringLiteral("BEGIN"));
     bareHead(c, no);
-    PGconn *pg = PgConnectionOf(c);
-    PGresult *r =
-        PQexec(pg, (QStringLiteral("COPY YK_YPRKMX (") + LineColumns + QStringLiteral(") FROM STDIN")).toUtf8());
-    if (PQresultStatus(r) != PGRES_COPY_IN)
-        qFatal("COPY refused: %s", PQerrorMessage(pg));
-    PQclear(r);
-    if (PQputCopyData(pg, data.constData(), int(data.size())) != 1 || PQputCopyEnd(pg, nullptr) != 1)
-        qFatal("COPY failed: %s", PQerrorMessage(pg));
-    while ((r = PQgetResult(pg))) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            qFatal("COPY failed: %s", PQerrorMessage(pg));
-        PQclear(r);
-    }
+    CopyRows(c, QStringLiteral("YK_YPRKMX"), LineColumns, data);
     barePosting(c, no);
     run(c, QStringLiteral("COMMIT"));
 }
@@ -275,7 +248,8 @@ int main(int argc, char **argv)
     StoreDeptId = 61;
     SessionEmployeeId = 1001;
     registerNumbers(db);
-    QSqlDatabase c = openBareSession(db);
+    // The bare SQL's session, opened as the program's is and kept for the run.
+    QSqlDatabase c = openBareAsProgram(db);
     // The server processes compared are kept on one CPU.
     PlaceSession(His().database());
     PlaceSession(c);

@@ -2,6 +2,7 @@
 // What the benchmarks share: wall-clock milliseconds, the median of the rounds, the
 // machine's load beside the figures, and a connection of their own as the
 // administrator for the bare-SQL references (the triggers can be switched off on it).
+#include "foundation/db.h"
 #include "testdb.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <libpq-fe.h>
 #include <sched.h>
 #include <vector>
 
@@ -176,16 +178,27 @@ inline void PlaceSession(const QSqlDatabase &c)
     PlaceServer(ServerPid(c));
 }
 
-inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLiteral("bare"))
+// The bare SQL's session; `options` are the server settings it opens with.
+inline QSqlDatabase openBare(const TestDb &db, const QString &name = QStringLiteral("bare"),
+                             const QString &options = QString())
 {
     QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     c.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
     c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
     c.setUserName(QStringLiteral("postgres"));
     c.setDatabaseName(db.name());
+    if (!options.isEmpty())
+        c.setConnectOptions(options);
     if (!c.open())
         qFatal("cannot connect for the bare SQL: %s", qPrintable(c.lastError().text()));
     return c;
+}
+
+// The bare SQL's session opened as the program's is: no plans kept generic, no
+// just-in-time compiling.
+inline QSqlDatabase openBareAsProgram(const TestDb &db, const QString &name = QStringLiteral("bare"))
+{
+    return openBare(db, name, QStringLiteral("options='-c plan_cache_mode=force_custom_plan -c jit=off'"));
 }
 
 // Pharmacies 51.. beside the demo's two, so that the hospital has count of them.
@@ -238,6 +251,23 @@ inline void PrintLoggedPlans(const char *title, qint64 from)
             inPlan = false;
         if (inPlan)
             std::printf("    %s", line.constData());
+    }
+}
+
+// COPY of tab-separated lines into the table's columns on the bare connection.
+inline void CopyRows(QSqlDatabase &c, const QString &table, const QString &columns, const QByteArray &data)
+{
+    PGconn *pg = PgConnectionOf(c);
+    PGresult *r = PQexec(pg, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns).toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        qFatal("COPY refused: %s", PQerrorMessage(pg));
+    PQclear(r);
+    if (PQputCopyData(pg, data.constData(), int(data.size())) != 1 || PQputCopyEnd(pg, nullptr) != 1)
+        qFatal("COPY failed: %s", PQerrorMessage(pg));
+    while ((r = PQgetResult(pg))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            qFatal("COPY failed: %s", PQerrorMessage(pg));
+        PQclear(r);
     }
 }
 

@@ -501,17 +501,7 @@ QVariant YkQuery::Value(int row, const QString &field) const
 
 void YkQuery::SetValue(int row, int field, const QVariant &value)
 {
-    if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
-        return;
-    const CalcScope scope(*this);
-    const int s = storageRow(row);
-    Row &r = rowAt(s);
-    r.values[field] = value;
-    if (r.state == Unchanged && !m_fields.at(field).calculated)
-        r.state = Modified;
-    calc(s);
-    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    Q_EMIT fieldChanged(row, field);
+    SetValues({row}, field, value);
 }
 
 void YkQuery::SetValues(const QList<int> &rows, int field, const QVariant &value)
