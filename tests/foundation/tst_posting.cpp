@@ -751,7 +751,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<int>("daysEarlier"); // the receipt's date: days before 10 February 2099
         QTest::addColumn<bool>("reversal");
         QTest::addColumn<double>("room");
         QTest::newRow("an ordinary receipt of the store") << "24"
@@ -775,15 +775,16 @@ private Q_SLOTS:
     {
         QFETCH(QString, store);
         QFETCH(QString, type);
-        QFETCH(int, daysAgo);
+        QFETCH(int, daysEarlier);
         QFETCH(bool, reversal);
         QFETCH(double, room);
         db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 = 3"));
         db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
                                  "('YK_YKZJJTCGD', '0', '0', '999')"));
-        // 100 boxes planned, audited 20 days ago: receipts count from then on
+        // 100 boxes planned, audited on a day of its own after every demo receipt: with no
+        // quota days set, receipts count from then on, whatever today is
         db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
-                                 " VALUES ('P1', 24, 'Y', to_char(LOCALTIMESTAMP - interval '20 days', 'YYYYMMDD'))"));
+                                 " VALUES ('P1', 24, 'Y', '20990121')"));
         db->admin(QStringLiteral(
             "INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL) VALUES ('P1', 3, '盒', 4, 100)"));
         const QString entered =
@@ -791,8 +792,8 @@ private Q_SLOTS:
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
         db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, JHRQ00)"
                                  " VALUES ('T1', ?::integer, NULLIF(?, ''),"
-                                 " to_char(LOCALTIMESTAMP - make_interval(days => ?::integer), 'YYYYMMDD'))"),
-                  {store, type, daysAgo});
+                                 " to_char(date '20990210' - ?::integer, 'YYYYMMDD'))"),
+                  {store, type, daysEarlier});
         db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
                                  " GJJE00, LSDJ00, CXRKPC)"
                                  " SELECT 'T1', 3, YPMC00, '盒', 4, 10, 7.5, 75, 9, CASE WHEN ? THEN YPRKPC END"
