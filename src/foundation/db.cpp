@@ -1,5 +1,6 @@
 #include "foundation/db.h"
 
+#include "foundation/asideread.h"
 #include "foundation/session.h"
 
 #include "foundation/pgresultset.h"
@@ -1095,6 +1096,7 @@ TfrmDB::TfrmDB(QObject *parent) : QObject(parent), m_his(HisName)
 
 TfrmDB::~TfrmDB()
 {
+    CloseAside();
     for (const QString &n : {HisName, LoginName}) {
         {
             QSqlDatabase db = QSqlDatabase::database(n, false);

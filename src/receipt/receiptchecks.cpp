@@ -159,16 +159,32 @@ ReceiptFault CheckReceiptLines(const ReceiptNoteToCheck &note, const ReceiptChec
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
                               const PurchasePlanLookups &plans)
 {
+    if (const ReceiptFault f = ReceiptFaultBeforePlans(note, rules); f.isFault())
+        return f;
+    if (!rules.researchNote)
+        if (const ReceiptFault f = ReceiptPlanFault(note, rules, plans); f.isFault())
+            return f;
+    return ReceiptFaultAfterPlans(note, rules);
+}
+
+ReceiptFault ReceiptFaultBeforePlans(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules)
+{
     // A supplier name typed but never chosen names no supplier: the note could not be found again.
     if (note.supplierText.trimmed().isEmpty() || !note.supplierChosen)
         return fault(-1, QStringLiteral("GHDWNM"), QStringLiteral("供货单位不能为空!"));
     if (rules.taxInvoice && note.taxNumber.trimmed().isEmpty())
         return fault(-1, QStringLiteral("SWDJH0"), QStringLiteral("税务登记号不能为空!"));
-    if (const ReceiptFault f = CheckReceiptLines(note, rules); f.isFault())
-        return f;
-    if (!rules.researchNote)
-        if (const ReceiptFault f = planFault(note, rules, plans); f.isFault())
-            return f;
+    return CheckReceiptLines(note, rules);
+}
+
+ReceiptFault ReceiptPlanFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
+                              const PurchasePlanLookups &plans)
+{
+    return planFault(note, rules, plans);
+}
+
+ReceiptFault ReceiptFaultAfterPlans(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules)
+{
     if (rules.lineLimitOn && note.lines.size() > rules.lineLimit)
         return fault(0, QStringLiteral("YPMC00"),
                      QStringLiteral("一张单据最多允许输入") + QString::number(rules.lineLimit) +
@@ -220,6 +236,15 @@ QString columnArray(const YkQuery &lines, const std::function<QVariant(int row)>
     return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The room the purchase plans leave each line, in the lines' order.
+const QString PlanRoomSql = QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?) ORDER BY LINE");
+
+QVariantList planRoomParams(const YkQuery &lines, const QString &number)
+{
+    const YkQuery *q = &lines;
+    return {columnArray(lines, [q](int r) { return q->Value(r, QStringLiteral("YPNM00")); }), number};
+}
+
 // What the database answered for the lines, asked once for all of them when first wanted.
 struct PlanAnswers {
     std::optional<QList<double>> left;
@@ -230,17 +255,31 @@ struct PlanAnswers {
 
 PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number)
 {
+    return DatabasePlanLookups(lines, number, {});
+}
+
+std::future<AsideRows> SendPlanRoomAside(const YkQuery &lines, const QString &number)
+{
+    return ReadAside(PlanRoomSql, planRoomParams(lines, number));
+}
+
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number,
+                                        std::shared_future<AsideRows> asideRoom)
+{
     const YkQuery *q = &lines;
     const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
-    plans.planResult = [q, number, answers](int row) {
+    plans.planResult = [q, number, answers, asideRoom](int row) {
         if (!answers->left) {
-            QSqlQuery quota =
-                His().exec(QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?) ORDER BY LINE"),
-                           {columnArray(*q, [q](int r) { return q->Value(r, QStringLiteral("YPNM00")); }), number});
             answers->left.emplace();
-            while (quota.next())
-                answers->left->append(quota.value(0).toDouble());
+            if (asideRoom.valid()) {
+                for (const QVariantList &r : asideRoom.get())
+                    answers->left->append(r.value(0).toDouble());
+            } else {
+                QSqlQuery quota = His().exec(PlanRoomSql, planRoomParams(*q, number));
+                while (quota.next())
+                    answers->left->append(quota.value(0).toDouble());
+            }
         }
         return answers->left->value(row);
     };

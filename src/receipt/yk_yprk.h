@@ -5,6 +5,7 @@
 // (yk_yprk_entry.cpp), line editing (yk_yprk_lines.cpp), and set-up, opening and
 // printing (yk_yprk.cpp).
 #include "foundation/documententry.h"
+#include "receipt/receiptchecks.h"
 
 #include <QString>
 #include <QStringList>
@@ -224,6 +225,22 @@ protected:
     QString storeValue() const;
     void showHeadInBoxes();
     bool saveNote();
+    // The purchase plans' answer for the note being saved: asked on the second connection
+    // when the checks before it pass, so that the note is written while the server works it
+    // out; the note is committed only once the plans let it in.
+    struct PendingPlans {
+        ReceiptNoteToCheck note;
+        ReceiptCheckRules rules;
+        PurchasePlanLookups lookups;
+        QString number; // the number the plans were asked for (" " for a new note)
+    };
+    std::optional<PendingPlans> m_pendingPlans;
+    // The plans' refusal of the pending note, waited for (none when they let it in); their
+    // answer is used up. Throws the DbError of a failed answer.
+    ReceiptFault pendingPlanFault();
+    // Waits for the pending plans before anything that stops or asks before the note is
+    // written: their refusal comes first. False when they refused (and said so).
+    bool plansLetIn();
     // The note as a successful save leaves it: kept, shown under its number, said so.
     void showSaved(const QString &number);
 

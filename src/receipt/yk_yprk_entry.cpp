@@ -24,10 +24,19 @@
 #include <QToolButton>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
 const QString SavedText = QStringLiteral("保存成功!");
+
+// The purchase plans refused the note being written.
+struct PlansRefused {
+    ReceiptFault fault;
+};
+// The purchase plans' answer failed while the note was being written.
+struct PlansUnanswered {
+};
 
 } // namespace
 
@@ -202,12 +211,16 @@ void TfrmYK_YPRK::PrepareSave()
 
 bool TfrmYK_YPRK::SaveDocument()
 {
+    const QString typed = UEdtZKJE->text().trimmed();
+    double typedDiscount = 0;
+    const bool discountRead = typed.isEmpty() || ParseDecimal(typed, typedDiscount);
+    // A question or a refusal before the note is written comes after the plans' refusal.
+    if ((IsSite(Site::S15) || !discountRead) && !plansLetIn())
+        return false;
     if (!retailPricesAccepted())
         return false;
     double discount = ParamYK_ZRJRCJ == QLatin1String("N") ? SumLineDiscounts() : 0;
-    const QString typed = UEdtZKJE->text().trimmed();
-    double typedDiscount = 0;
-    if (!typed.isEmpty() && !ParseDecimal(typed, typedDiscount)) {
+    if (!discountRead) {
         ShowError(NotAFloatMessage(typed));
         UEdtZKJE->setFocus();
         return false;
@@ -277,12 +290,45 @@ bool TfrmYK_YPRK::saveNote()
     // The lines take the note's number as they are written: the grid fits its columns
     // once, to the saved lines shown again (to the lines as they stand when the save fails).
     std::optional<GridFitHold> fitOnce(std::in_place, DBGridEh1);
+    std::optional<PendingPlans> plans = std::exchange(m_pendingPlans, std::nullopt);
+    std::optional<DbError> plansFailed;
     try {
         DbTransaction tx;
         writeNote(h, EditMode == 1);
         if (offset)
             ClearOffsetLinePrices(h.number);
+        // The plans' refusal hands back all that was written, the number with it.
+        if (plans) {
+            try {
+                if (const ReceiptFault f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups); f.isFault())
+                    throw PlansRefused{f};
+            } catch (const DbError &e) {
+                plansFailed = e;
+                throw PlansUnanswered{};
+            }
+        }
         tx.commit();
+    } catch (const PlansRefused &refusal) {
+        fitOnce.reset();
+        UMEdtRKDH->setText(numberBefore);
+        m_noteNumber = noteBefore;
+        ShowFault(EntryFault{refusal.fault.row, refusal.fault.field, refusal.fault.text});
+        return false;
+    } catch (const PlansUnanswered &) {
+        fitOnce.reset();
+        UMEdtRKDH->setText(numberBefore);
+        m_noteNumber = noteBefore;
+        if (!IsConnectionLoss(*plansFailed))
+            throw *plansFailed;
+        // The second connection could not answer: the main one does, before the note is
+        // written again.
+        if (const ReceiptFault f =
+                ReceiptPlanFault(plans->note, plans->rules, DatabasePlanLookups(*QueryYPRKMX, plans->number));
+            f.isFault()) {
+            ShowFault(EntryFault{f.row, f.field, f.text});
+            return false;
+        }
+        return saveNote();
     } catch (const NoteStateError &e) {
         fitOnce.reset();
         // A refused new note hands its number back with the rest of the transaction.
@@ -348,6 +394,7 @@ bool TfrmYK_YPRK::lineLimitOn() const
 
 std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
 {
+    m_pendingPlans.reset();
     YkQuery *q = QueryYPRKMX;
     if (!q->Active())
         return EntryFault{-1, QString(), QString()};
@@ -359,12 +406,54 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
     note.typeCaption = ECmbRKLX->currentText().trimmed();
     note.lines = ReceiptLinesOf(*q);
     m_noteClass = ReceiptNoteClass(note);
+    const ReceiptCheckRules rules = noteCheckRules();
+    const auto refused = [](const ReceiptFault &f) { return EntryFault{f.row, f.field, f.text}; };
+    if (const ReceiptFault f = ReceiptFaultBeforePlans(note, rules); f.isFault())
+        return refused(f);
+    if (rules.researchNote) {
+        if (const ReceiptFault f = ReceiptFaultAfterPlans(note, rules); f.isFault())
+            return refused(f);
+        return std::nullopt;
+    }
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
-    const PurchasePlanLookups plans = DatabasePlanLookups(*q, number);
-    const ReceiptFault fault = CheckReceiptNote(note, noteCheckRules(), plans);
-    if (fault.isFault())
-        return EntryFault{fault.row, fault.field, fault.text};
-    return std::nullopt;
+    // The plans sum what the store received of each drug: the server works that out on the
+    // second connection while the note is written on the main one.
+    const std::shared_future<AsideRows> room = SendPlanRoomAside(*q, number);
+    PendingPlans pending{note, rules, DatabasePlanLookups(*q, number, room), number};
+    const ReceiptFault after = ReceiptFaultAfterPlans(note, rules);
+    if (!after.isFault()) {
+        m_pendingPlans = std::move(pending);
+        return std::nullopt;
+    }
+    m_pendingPlans = std::move(pending);
+    if (const ReceiptFault f = pendingPlanFault(); f.isFault())
+        return refused(f);
+    return refused(after);
+}
+
+ReceiptFault TfrmYK_YPRK::pendingPlanFault()
+{
+    if (!m_pendingPlans)
+        return {};
+    const PendingPlans pending = std::move(*m_pendingPlans);
+    m_pendingPlans.reset();
+    try {
+        return ReceiptPlanFault(pending.note, pending.rules, pending.lookups);
+    } catch (const DbError &e) {
+        if (!IsConnectionLoss(e))
+            throw;
+    }
+    // The second connection cannot be had: the main one answers.
+    return ReceiptPlanFault(pending.note, pending.rules, DatabasePlanLookups(*QueryYPRKMX, pending.number));
+}
+
+bool TfrmYK_YPRK::plansLetIn()
+{
+    if (const ReceiptFault f = pendingPlanFault(); f.isFault()) {
+        ShowFault(EntryFault{f.row, f.field, f.text});
+        return false;
+    }
+    return true;
 }
 
 void TfrmYK_YPRK::ShowFault(const EntryFault &fault)
@@ -386,7 +475,7 @@ bool TfrmYK_YPRK::CheckNote()
         ShowFault(*fault);
         return false;
     }
-    return retailPricesAccepted();
+    return plansLetIn() && retailPricesAccepted();
 }
 
 bool TfrmYK_YPRK::retailPricesAccepted()

@@ -138,6 +138,16 @@ private Q_SLOTS:
         QTest::newRow("line limit") << "limit"
                                     << "一张单据最多允许输入1条药品!"
                                     << "YPMC00" << 0;
+        // The plans' answer comes while the note would be written; their refusal still comes
+        // before the refusals the screen finds after them.
+        QTest::newRow("no purchase plan before the line limit")
+            << "quota+limit"
+            << "阿莫西林胶囊、硝苯地平缓释片近期没有采购计划或计划已满，不能入库！"
+            << "" << -1;
+        QTest::newRow("no purchase plan before the discount")
+            << "quota+bad discount"
+            << "阿莫西林胶囊、硝苯地平缓释片近期没有采购计划或计划已满，不能入库！"
+            << "" << -1;
         QTest::newRow("discount that is no number") << "bad discount"
                                                     << "\"1.2.3\"不是有效数字!"
                                                     << "" << -1;
@@ -223,6 +233,46 @@ private Q_SLOTS:
         if (!field.isEmpty()) {
             QCOMPARE(f.selectedField(), field);
             QCOMPARE(f.lines()->RecNo(), row);
+        }
+    }
+
+    // The purchase plans are asked on a second connection while the note is written; when
+    // that connection cannot be opened the main one answers, and the note is saved once or
+    // refused as before.
+    void plansAnsweredWithoutTheSecondConnection_data()
+    {
+        QTest::addColumn<bool>("planned");
+        QTest::newRow("the plans let the note in") << true;
+        QTest::newRow("the plans refuse it") << false;
+    }
+    void plansAnsweredWithoutTheSecondConnection()
+    {
+        QFETCH(bool, planned);
+        f.show();
+        twoLineNote();
+        if (!planned)
+            f.db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPMC00='硝苯地平缓释片'"));
+        const int before = heads();
+        // A second connection opened with this account is refused; the main one stays open.
+        QSqlDatabase main = His().database();
+        const QString password = main.password();
+        main.setPassword(QStringLiteral("no such password"));
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        main.setPassword(password);
+        if (planned) {
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(heads(), before + 1);
+            QCOMPARE(f.screen->EditMode, 0);
+            QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"),
+                             QStringLiteral("RKDH00='") + f.screen->UMEdtRKDH->text().trimmed() + QLatin1Char('\'')),
+                     2);
+        } else {
+            QCOMPARE(f.prompter->texts(),
+                     QStringList{QStringLiteral("硝苯地平缓释片近期没有采购计划或计划已满，不能入库！")});
+            QCOMPARE(heads(), before);
+            QCOMPARE(f.screen->EditMode, 1);
+            QVERIFY(f.screen->UMEdtRKDH->text().trimmed().isEmpty());
         }
     }
 
@@ -442,7 +492,7 @@ private Q_SLOTS:
 
     // However many lines change, the save writes them with one statement per kind of edit
     // (deleted, changed, new), and the new lines are keyed in the order the grid shows them;
-    // its checks ask the purchase plans of all the lines at once.
+    // the purchase plans are not asked on the connection that writes them.
     void linesAreSavedAsOneSet()
     {
         f.show();
@@ -476,8 +526,9 @@ private Q_SLOTS:
         QCOMPARE(statements("DELETE FROM YK_YPRKMX"), 1);
         QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
         QCOMPARE(statements("INSERT INTO YK_YPRKMX"), 1);
-        // and the checks before it ask the purchase plans of all the lines in one statement
-        QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 1);
+        // and the purchase plans of all the lines are asked in one statement on the second
+        // connection, never line by line (the refusals above show that they are asked)
+        QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 0);
         QCOMPARE(statements("SELECT SP_YK_YPRKSLBDYCGSL_DGYP"), 0);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,SCPH00,RKDH00),';'"
                                                  " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
