@@ -276,6 +276,14 @@ void PgResultSet::RowValuesAt(int row, QVariant *values, int count) const
         values[field] = QVariant();
 }
 
+QVariant PgResultSet::ValueAt(int row, int field) const
+{
+    if (row < 0 || row >= m_rows || field < 0 || field >= m_columns.size())
+        return QVariant();
+    const auto [result, at] = locate(row);
+    return value(result, at, field);
+}
+
 PgResultSet::NumberRead PgResultSet::NumberAt(int row, int field, double &number) const
 {
     if (row < 0 || row >= m_rows || field < 0 || field >= m_columns.size())

@@ -35,6 +35,8 @@ public:
     // The same for row `row` of the whole (from 0), without moving to it: a reader may keep
     // the set and turn a row into values only when it is looked at.
     void RowValuesAt(int row, QVariant *values, int count) const;
+    // One value of row `row` of the whole, as RowValuesAt gives it.
+    QVariant ValueAt(int row, int field) const;
     // A value of row `row` as the double that value() would give, read without a QVariant:
     // Number (in `number`), Null where value() gives a null, Other where it gives no double
     // (a column of another type, or numbers read at another precision).

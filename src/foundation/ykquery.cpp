@@ -244,9 +244,12 @@ void YkQuery::materialize(Row &r) const
 {
     if (r.source < 0)
         return;
+    // (the calculated values a row not yet looked at was given stay)
     r.values.resize(m_fields.size());
     m_sources.at(r.source).result->RowValuesAt(r.sourceRow, r.values.data(), m_dataCount);
     r.original = r.values;
+    for (qsizetype f = m_dataCount; f < r.original.size(); ++f)
+        r.original[f] = QVariant();
     r.source = -1;
 }
 
@@ -491,7 +494,15 @@ QVariant YkQuery::Value(int row, int field) const
         readRest();
     if (row < 0 || row >= m_visible.size() || field < 0 || field >= m_fields.size())
         return QVariant();
-    return rowAt(storageRow(row)).values.at(field);
+    // A row not yet looked at as a whole gives the one value asked for: a calculation or a
+    // column's fitting reads a few fields of every row.
+    const Row &r = m_rows.at(storageRow(row));
+    if (r.source >= 0) {
+        if (field < m_dataCount)
+            return m_sources.at(r.source).result->ValueAt(r.sourceRow, field);
+        return r.values.value(field);
+    }
+    return r.values.at(field);
 }
 
 QVariant YkQuery::Value(int row, const QString &field) const
@@ -544,6 +555,12 @@ void YkQuery::SetCalcValue(int row, const QString &field, const QVariant &value)
     const int f = FieldIndex(field);
     if (f < 0 || row < 0 || row >= m_visible.size())
         return;
+    Row &r = m_rows[storageRow(row)];
+    if (r.source >= 0 && m_fields.at(f).calculated) {
+        r.values.resize(m_fields.size());
+        r.values[f] = value;
+        return;
+    }
     rowAt(storageRow(row)).values[f] = value;
 }
 

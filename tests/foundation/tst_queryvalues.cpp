@@ -197,6 +197,34 @@ private Q_SLOTS:
         QCOMPARE(q.Value(1, QStringLiteral("TWICE")).toDouble(), 19.98);
         QCOMPARE(q.RowValues(1).size(), 3);
     }
+
+    // Calculated fields are worked out from single values of rows not yet looked at as a
+    // whole; they stay when the row is looked at, follow its edits, and a row deleted keeps
+    // its values as read.
+    void calculatedFieldsOfRowsNotLookedAt()
+    {
+        YkQuery q;
+        q.SQL = {statement(QStringLiteral("numeric(14,3)"), QStringLiteral("'4.167'"), QStringLiteral("'-0.5'"))};
+        q.AddCalcField(QStringLiteral("BOXES"), FieldKind::Float);
+        q.OnCalcFields = [](YkQuery &query, int row) {
+            const QVariant v = query.Value(row, 1);
+            query.SetCalcValue(row, QStringLiteral("BOXES"), v.isNull() ? QVariant() : QVariant(v.toDouble() * 24));
+        };
+        q.Open();
+        QCOMPARE(q.Value(0, QStringLiteral("BOXES")).toDouble(), 100.008);
+        QVERIFY(q.Value(1, QStringLiteral("BOXES")).isNull());
+        QCOMPARE(q.Value(2, QStringLiteral("BOXES")).toDouble(), -12.0);
+        const QVariantList whole = q.RowValues(0);
+        QCOMPARE(whole.size(), 3);
+        QCOMPARE(whole.value(1).toDouble(), 4.167);
+        QCOMPARE(whole.value(2).toDouble(), 100.008);
+        q.SetValue(2, 1, 0.5);
+        QCOMPARE(q.Value(2, QStringLiteral("BOXES")).toDouble(), 12.0);
+        q.DeleteRow(0);
+        const QVariantList deleted = q.DeletedRows().first();
+        QCOMPARE(deleted.value(1).toDouble(), 4.167);
+        QVERIFY(deleted.value(2).isNull());
+    }
 };
 
 QTEST_MAIN(TestQueryValues)
