@@ -101,8 +101,11 @@ $$;
 CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text,
                                               p_numbered boolean)
 RETURNS void
-LANGUAGE sql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
+BEGIN
+    -- planned once for the session: its plan does not depend on the values, and planning
+    -- it afresh at every call cost more than a short document's whole spread
     INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
                                 RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
     WITH line AS (
@@ -128,14 +131,16 @@ AS $$
     -- statistics do not know its lines yet). Each takes the batch's columns and its
     -- note's with it: the planner expects a line without a number to meet every batch of
     -- its drug, and meeting the batches again after the three ways would then read every
-    -- batch of the store whatever the lines were.
+    -- batch of the store whatever the lines were. A way no line of the document takes is
+    -- skipped whole (its EXISTS is decided once): otherwise the way of the lines without a
+    -- number would walk the store's batches for a first one before finding it has no lines.
     candidate AS (
         SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00 AS batch_gjdj,
                COALESCE(m.XXLSDJ, m.LSDJ00) AS batch_lsdj, COALESCE(NULLIF(m.ZHL000, 0), 1) AS batch_zhl,
                m.PCKCSL, m.CXRKPC, h.QRRQ00, h.YKBMBH, h.RKZT00
           FROM line l JOIN YK_YPRKMX m ON m.YPRKPC = l.RKPC00 AND m.YPNM00 = l.YPNM00
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
-         WHERE l.RKPC00 IS NOT NULL
+         WHERE l.RKPC00 IS NOT NULL AND EXISTS (SELECT 1 FROM line WHERE RKPC00 IS NOT NULL)
         UNION ALL
         SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00,
                COALESCE(m.XXLSDJ, m.LSDJ00), COALESCE(NULLIF(m.ZHL000, 0), 1),
@@ -143,6 +148,7 @@ AS $$
           FROM line l JOIN YK_YPRKMX m ON m.BHID00 = l.bhid AND m.BHID00 <> 999999999 AND m.YPNM00 = l.YPNM00
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NULL AND l.bhid <> 999999999
+           AND EXISTS (SELECT 1 FROM line WHERE RKPC00 IS NULL AND bhid <> 999999999)
         UNION ALL
         SELECT l.*, m.YPRKPC, m.SCPH00, m.YPSXRQ, m.CFWZMC, m.FPH000, m.GJDJ00,
                COALESCE(m.XXLSDJ, m.LSDJ00), COALESCE(NULLIF(m.ZHL000, 0), 1),
@@ -150,6 +156,7 @@ AS $$
           FROM line l JOIN YK_YPRKMX m ON m.YPNM00 = l.YPNM00
           JOIN YK_YPRKD0 h ON h.RKDH00 = m.RKDH00
          WHERE l.RKPC00 IS NULL AND l.bhid = 999999999
+           AND EXISTS (SELECT 1 FROM line WHERE RKPC00 IS NULL AND bhid = 999999999)
            AND (NOT p_numbered
                 OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(h, l.XMID00, l.GCBZID)))
     ),
@@ -173,7 +180,8 @@ AS $$
     SELECT e.YPQLPC, e.YPRKPC, p_syspid, e.bhid, e.YPQLDH, p_kind, e.YPNM00, e.SCPH00, e.YPSXRQ, e.QRRQ00,
            e.CFWZMC, e.FPH000, e.gjdj, e.lsdj, e.avail, least(e.avail, greatest(e.qty - e.before, 0))
       FROM earliest_first e
-     ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC
+     ORDER BY e.YPQLPC, e.YPSXRQ NULLS LAST, e.YPRKPC;
+END;
 $$;
 
 -- Whether a document's un-numbered lines keep to un-numbered batches: the
@@ -220,8 +228,10 @@ BEGIN
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
     -- those of a long document, written moments before, are made known to it (a short
     -- one is quick whatever the plan).
+    -- Only the columns the issue filters, joins and groups by: the rest cost most of the
+    -- time and change no plan.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        ANALYZE YK_YPQLMX_TEMP;
+        ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
     END IF;
 END;
 $$;
@@ -253,17 +263,17 @@ $$;
 
 -- Locks what a session's batch choice of a document takes, in the order of
 -- every posting: the store rows of its drugs, then its batches by key.  Both
--- are found from the document's own choice rows through their keys, so that the
--- work follows the document's size, not the number of lines and batches the
--- store has ever had (a join the planner chose to read them all in key order).
+-- are found from the document's own choice rows (the drugs from the document's
+-- own lines they name), so that the work follows the document's size, not the
+-- number of lines and batches the store has ever had (a join the planner chose
+-- to read them all in key order).
 CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
     PERFORM YK_LOCK_STOCK_ROWS(p_store,
         ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t CROSS JOIN LATERAL (SELECT o.YPNM00 FROM YK_YPQLMX o
-                                                           WHERE o.YPQLPC = t.YPQLPC OFFSET 0) l
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = p_document
                WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
     PERFORM 1 FROM YK_YPRKMX
       WHERE YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
@@ -355,13 +365,13 @@ BEGIN
     END IF;
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
-    -- choice rows name the line by its key (a row of the document's choice is a row of
-    -- its lines), which lets the planner join by that key alone
+    -- choice rows name the line by its key, met among the document's own lines (a row of
+    -- the document's choice is a row of its lines), so that no plan reads every line there is
     INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
                            GJDJ00, PFDJ00, LSDJ00, CXBZ00)
     SELECT h.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, c.PCLYSL,
            COALESCE(c.GJDJ00, l.GJDJ00), l.PFDJ00, COALESCE(c.QLDJ00, l.QLDJ00), 'Z'
-      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
      WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
      ORDER BY c.YPQLPC, c.RKPC00;
 

@@ -30,10 +30,12 @@ $$;
 -- Locks in the order of every issue (head and lines, store rows by drug,
 -- batches by key), then checks the numbered packages taken against what
 -- their batches hold now, and issues the head it holds through the issue of
--- SP_YK_YPSLCKQR, without locking the same rows again.
+-- SP_YK_YPSLCKQR, without locking the same rows again.  Its statements are
+-- planned once for the session (none of their plans depends on the values):
+-- planning them at every call took about half of a short requisition's issue.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR_KY(P_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
 RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     h     YK_YPQLD0%ROWTYPE;
