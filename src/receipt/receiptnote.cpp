@@ -49,7 +49,8 @@ QVariant bindable(const QVariant &v)
 class LinesJson
 {
 public:
-    LinesJson(const YkQuery &lines, const QStringList &columns)
+    // Each line goes under the note's number, whatever the grid holds for it.
+    LinesJson(const YkQuery &lines, const QStringList &columns, const QString &number) : m_number(number)
     {
         for (const QString &c : columns)
             m_fields << Field{c.toLower(), lines.FieldIndex(c)};
@@ -63,7 +64,9 @@ public:
         m_text += m_rows++ == 0 ? QLatin1String("[") : QLatin1String(",");
         m_first = true;
         for (const Field &f : std::as_const(m_fields))
-            if (f.field >= 0)
+            if (f.key == QLatin1String("rkdh00"))
+                add(f.key, bindable(m_number));
+            else if (f.field >= 0)
                 add(f.key, bindable(lines.Value(row, f.field)));
     }
 
@@ -109,6 +112,7 @@ private:
     }
 
     QList<Field> m_fields;
+    QString m_number;
     QString m_text;
     int m_rows = 0;
     bool m_first = true;
@@ -265,14 +269,15 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     const QStringList columns = lineColumnsOf(lines);
     const int noteField = lines.FieldIndex(QStringLiteral("RKDH00"));
     const int priceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
-    // Every line gets the note's number first, all at once (a grid over the lines looks
-    // at them once, not once for each line).
+    // New lines go under the note's number as they are written: the saved note is read
+    // back into the grid. A stored line under another number takes the note's, all at once
+    // (a grid over the lines looks at them once, not once for each line).
     QList<int> renumbered;
     for (int row = 0; row < lines.RecordCount(); ++row)
-        if (lines.Value(row, noteField).toString() != number)
+        if (lines.State(row) != YkQuery::Inserted && lines.Value(row, noteField).toString() != number)
             renumbered << row;
     lines.SetValues(renumbered, noteField, number);
-    LinesJson inserted(lines, columns), changed(lines, columns);
+    LinesJson inserted(lines, columns, number), changed(lines, columns, number);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
         case YkQuery::Inserted:
