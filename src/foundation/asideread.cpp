@@ -16,6 +16,7 @@
 namespace {
 
 const QString AsideName = QStringLiteral("HIS_ASIDE");
+const QString NotConnectedText = QStringLiteral("数据库未连接");
 
 // The main connection's account and options, which the second connection opens with.
 struct Account {
@@ -57,7 +58,7 @@ public:
     {
         std::lock_guard<std::mutex> l(m_mutex);
         if (m_stopping) {
-            job.answer.set_exception(std::make_exception_ptr(DbError(QStringLiteral("数据库未连接"))));
+            job.answer.set_exception(std::make_exception_ptr(DbError(NotConnectedText)));
             return;
         }
         if (!m_thread.joinable())
@@ -172,7 +173,7 @@ std::future<AsideRows> ReadAside(const QString &sql, const QVariantList &params)
     std::future<AsideRows> answer = job.answer.get_future();
     const QSqlDatabase main = His().database();
     if (!main.isOpen()) {
-        job.answer.set_exception(std::make_exception_ptr(DbError(QStringLiteral("数据库未连接"))));
+        job.answer.set_exception(std::make_exception_ptr(DbError(NotConnectedText)));
         return answer;
     }
     job.account = {main.driverName(), main.databaseName(),   main.hostName(), main.userName(),

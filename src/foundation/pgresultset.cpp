@@ -251,21 +251,9 @@ QVariant PgResultSet::data(int field)
     return value(result, row, field);
 }
 
-void PgResultSet::RowValues(QVariant *values, int count) const
-{
-    // off a row, or past the columns, a value is none, as data() gives it
-    const int known = at() < 0 || at() >= m_rows ? 0 : qMin(count, int(m_columns.size()));
-    if (known > 0) {
-        const auto [result, row] = locate(at());
-        for (int field = 0; field < known; ++field)
-            values[field] = value(result, row, field);
-    }
-    for (int field = known; field < count; ++field)
-        values[field] = QVariant();
-}
-
 void PgResultSet::RowValuesAt(int row, QVariant *values, int count) const
 {
+    // off the rows, or past the columns, a value is none, as data() gives it
     const int known = row < 0 || row >= m_rows ? 0 : qMin(count, int(m_columns.size()));
     if (known > 0) {
         const auto [result, at] = locate(row);

@@ -29,11 +29,9 @@ public:
     ~PgResultSet() override;
 
     QVariant handle() const override;
-    // The values of the current row's first `count` columns written to values[0..count),
-    // each as QSqlQuery::value() gives it, without a call through QSqlQuery for each value.
-    void RowValues(QVariant *values, int count) const;
-    // The same for row `row` of the whole (from 0), without moving to it: a reader may keep
-    // the set and turn a row into values only when it is looked at.
+    // The values of row `row` of the whole (from 0), its first `count` columns, written to
+    // values[0..count), each as QSqlQuery::value() gives it, without moving to the row: a
+    // reader may keep the set and turn a row into values only when it is looked at.
     void RowValuesAt(int row, QVariant *values, int count) const;
     // One value of row `row` of the whole, as RowValuesAt gives it.
     QVariant ValueAt(int row, int field) const;

@@ -84,34 +84,6 @@ ReceiptFault lineFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &
     return {};
 }
 
-// The purchase plans of recent days limit what may come in; every line is looked at
-// before the one refusal that names them all.
-ReceiptFault planFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules, const PurchasePlanLookups &plans)
-{
-    if (!plans.planResult)
-        return {};
-    QStringList withoutPlan;
-    QStringList overPlan;
-    for (int row = 0; row < note.lines.size(); ++row) {
-        const QString name = note.lines.at(row).value(QStringLiteral("YPMC00")).toString().trimmed();
-        const double left = plans.planResult(row);
-        if (left >= 0) {
-            withoutPlan << name;
-        } else if (rules.planRoomChecked && plans.stockQuantity) {
-            const auto [quantity, unit] = plans.stockQuantity(row);
-            if (quantity > -left)
-                overPlan << name + QStringLiteral("入库数量已经超过采购计划，本次最多只能入库") + plainNumber(-left) +
-                                unit.trimmed();
-        }
-    }
-    if (withoutPlan.isEmpty() && overPlan.isEmpty())
-        return {};
-    QString text;
-    if (!withoutPlan.isEmpty())
-        text = withoutPlan.join(QStringLiteral("、")) + QStringLiteral("近期没有采购计划或计划已满，不能入库！");
-    return fault(-1, QString(), text + overPlan.join(QStringLiteral("、")));
-}
-
 ReceiptFault repeatedDrugFault(const ReceiptNoteToCheck &note)
 {
     QStringList drugs;
@@ -156,6 +128,35 @@ ReceiptFault CheckReceiptLines(const ReceiptNoteToCheck &note, const ReceiptChec
     return {};
 }
 
+// The purchase plans of recent days limit what may come in; every line is looked at
+// before the one refusal that names them all.
+ReceiptFault ReceiptPlanFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
+                              const PurchasePlanLookups &plans)
+{
+    if (!plans.planResult)
+        return {};
+    QStringList withoutPlan;
+    QStringList overPlan;
+    for (int row = 0; row < note.lines.size(); ++row) {
+        const QString name = note.lines.at(row).value(QStringLiteral("YPMC00")).toString().trimmed();
+        const double left = plans.planResult(row);
+        if (left >= 0) {
+            withoutPlan << name;
+        } else if (rules.planRoomChecked && plans.stockQuantity) {
+            const auto [quantity, unit] = plans.stockQuantity(row);
+            if (quantity > -left)
+                overPlan << name + QStringLiteral("入库数量已经超过采购计划，本次最多只能入库") + plainNumber(-left) +
+                                unit.trimmed();
+        }
+    }
+    if (withoutPlan.isEmpty() && overPlan.isEmpty())
+        return {};
+    QString text;
+    if (!withoutPlan.isEmpty())
+        text = withoutPlan.join(QStringLiteral("、")) + QStringLiteral("近期没有采购计划或计划已满，不能入库！");
+    return fault(-1, QString(), text + overPlan.join(QStringLiteral("、")));
+}
+
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
                               const PurchasePlanLookups &plans)
 {
@@ -175,12 +176,6 @@ ReceiptFault ReceiptFaultBeforePlans(const ReceiptNoteToCheck &note, const Recei
     if (rules.taxInvoice && note.taxNumber.trimmed().isEmpty())
         return fault(-1, QStringLiteral("SWDJH0"), QStringLiteral("税务登记号不能为空!"));
     return CheckReceiptLines(note, rules);
-}
-
-ReceiptFault ReceiptPlanFault(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,
-                              const PurchasePlanLookups &plans)
-{
-    return planFault(note, rules, plans);
 }
 
 ReceiptFault ReceiptFaultAfterPlans(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules)
@@ -270,16 +265,18 @@ PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &num
     const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
     plans.planResult = [q, number, answers, asideRoom](int row) {
+        // (kept only once answered: a failed answer is asked for again)
         if (!answers->left) {
-            answers->left.emplace();
+            QList<double> left;
             if (asideRoom.valid()) {
                 for (const QVariantList &r : asideRoom.get())
-                    answers->left->append(r.value(0).toDouble());
+                    left.append(r.value(0).toDouble());
             } else {
                 QSqlQuery quota = His().exec(PlanRoomSql, planRoomParams(*q, number));
                 while (quota.next())
-                    answers->left->append(quota.value(0).toDouble());
+                    left.append(quota.value(0).toDouble());
             }
+            answers->left = std::move(left);
         }
         return answers->left->value(row);
     };

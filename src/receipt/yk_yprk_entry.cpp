@@ -38,6 +38,11 @@ struct PlansRefused {
 struct PlansUnanswered {
 };
 
+EntryFault entryFault(const ReceiptFault &f)
+{
+    return EntryFault{f.row, f.field, f.text};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -290,6 +295,12 @@ bool TfrmYK_YPRK::saveNote()
     // The lines take the note's number as they are written: the grid fits its columns
     // once, to the saved lines shown again (to the lines as they stand when the save fails).
     std::optional<GridFitHold> fitOnce(std::in_place, DBGridEh1);
+    // A refused or failed note hands its number back with the rest of the transaction.
+    const auto handBack = [&] {
+        fitOnce.reset();
+        UMEdtRKDH->setText(numberBefore);
+        m_noteNumber = noteBefore;
+    };
     std::optional<PendingPlans> plans = std::exchange(m_pendingPlans, std::nullopt);
     std::optional<DbError> plansFailed;
     try {
@@ -309,38 +320,24 @@ bool TfrmYK_YPRK::saveNote()
         }
         tx.commit();
     } catch (const PlansRefused &refusal) {
-        fitOnce.reset();
-        UMEdtRKDH->setText(numberBefore);
-        m_noteNumber = noteBefore;
-        ShowFault(EntryFault{refusal.fault.row, refusal.fault.field, refusal.fault.text});
+        handBack();
+        ShowFault(entryFault(refusal.fault));
         return false;
     } catch (const PlansUnanswered &) {
-        fitOnce.reset();
-        UMEdtRKDH->setText(numberBefore);
-        m_noteNumber = noteBefore;
+        handBack();
         if (!IsConnectionLoss(*plansFailed))
             throw *plansFailed;
         // The second connection could not answer: the main one does, before the note is
         // written again.
-        if (const ReceiptFault f =
-                ReceiptPlanFault(plans->note, plans->rules, DatabasePlanLookups(*QueryYPRKMX, plans->number));
-            f.isFault()) {
-            ShowFault(EntryFault{f.row, f.field, f.text});
-            return false;
-        }
-        return saveNote();
+        m_pendingPlans = std::move(plans);
+        return plansLetIn() && saveNote();
     } catch (const NoteStateError &e) {
-        fitOnce.reset();
-        // A refused new note hands its number back with the rest of the transaction.
-        UMEdtRKDH->setText(numberBefore);
-        m_noteNumber = noteBefore;
+        handBack();
         ShowWarning(e.message());
         return false;
     } catch (const DbError &e) {
-        fitOnce.reset();
+        handBack();
         LastUpdateError = e.report();
-        UMEdtRKDH->setText(numberBefore);
-        m_noteNumber = noteBefore;
         SaveFailed(e, QString(), h.number, [this, number = h.number] { showSaved(number); });
         return false;
     }
@@ -407,28 +404,24 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
     note.lines = ReceiptLinesOf(*q);
     m_noteClass = ReceiptNoteClass(note);
     const ReceiptCheckRules rules = noteCheckRules();
-    const auto refused = [](const ReceiptFault &f) { return EntryFault{f.row, f.field, f.text}; };
     if (const ReceiptFault f = ReceiptFaultBeforePlans(note, rules); f.isFault())
-        return refused(f);
+        return entryFault(f);
     if (rules.researchNote) {
         if (const ReceiptFault f = ReceiptFaultAfterPlans(note, rules); f.isFault())
-            return refused(f);
+            return entryFault(f);
         return std::nullopt;
     }
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
     // The plans sum what the store received of each drug: the server works that out on the
     // second connection while the note is written on the main one.
     const std::shared_future<AsideRows> room = SendPlanRoomAside(*q, number);
-    PendingPlans pending{note, rules, DatabasePlanLookups(*q, number, room), number};
+    m_pendingPlans = PendingPlans{note, rules, DatabasePlanLookups(*q, number, room), number};
     const ReceiptFault after = ReceiptFaultAfterPlans(note, rules);
-    if (!after.isFault()) {
-        m_pendingPlans = std::move(pending);
+    if (!after.isFault())
         return std::nullopt;
-    }
-    m_pendingPlans = std::move(pending);
     if (const ReceiptFault f = pendingPlanFault(); f.isFault())
-        return refused(f);
-    return refused(after);
+        return entryFault(f);
+    return entryFault(after);
 }
 
 ReceiptFault TfrmYK_YPRK::pendingPlanFault()
@@ -450,7 +443,7 @@ ReceiptFault TfrmYK_YPRK::pendingPlanFault()
 bool TfrmYK_YPRK::plansLetIn()
 {
     if (const ReceiptFault f = pendingPlanFault(); f.isFault()) {
-        ShowFault(EntryFault{f.row, f.field, f.text});
+        ShowFault(entryFault(f));
         return false;
     }
     return true;
