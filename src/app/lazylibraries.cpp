@@ -98,6 +98,8 @@ YK_LAZY(lazyPq, PGresult *, PQmakeEmptyPGresult, (PGconn * conn, ExecStatusType 
 YK_LAZY(lazyPq, int, PQnfields, (const PGresult *res), (res))
 YK_LAZY(lazyPq, int, PQntuples, (const PGresult *res), (res))
 YK_LAZY(lazyPq, int, PQpipelineSync, (PGconn * conn), (conn))
+YK_LAZY(lazyPq, int, PQputCopyData, (PGconn * conn, const char *buffer, int nbytes), (conn, buffer, nbytes))
+YK_LAZY(lazyPq, int, PQputCopyEnd, (PGconn * conn, const char *errormsg), (conn, errormsg))
 YK_LAZY(lazyPq, char *, PQresStatus, (ExecStatusType status), (status))
 YK_LAZY(lazyPq, char *, PQresultErrorField, (const PGresult *res, int fieldcode), (res, fieldcode))
 YK_LAZY(lazyPq, char *, PQresultErrorMessage, (const PGresult *res), (res))
@@ -105,6 +107,7 @@ YK_LAZY(lazyPq, ExecStatusType, PQresultStatus, (const PGresult *res), (res))
 YK_LAZY(lazyPq, int, PQsendPrepare,
         (PGconn * conn, const char *stmtName, const char *query, int nParams, const Oid *paramTypes),
         (conn, stmtName, query, nParams, paramTypes))
+YK_LAZY(lazyPq, int, PQsendQuery, (PGconn * conn, const char *query), (conn, query))
 YK_LAZY(lazyPq, int, PQsendQueryParams,
         (PGconn * conn, const char *command, int nParams, const Oid *paramTypes, const char *const *paramValues,
          const int *paramLengths, const int *paramFormats, int resultFormat),

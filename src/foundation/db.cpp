@@ -317,6 +317,7 @@ public:
         for (qsizetype i = 0; i < m_data.size(); ++i)
             m_values << (m_null.at(i) ? nullptr : m_data.at(i).constData());
     }
+    static std::optional<QByteArray> text(const QVariant &v, bool &binary) { return textOf(v, binary); }
     int count() const { return int(m_values.size()); }
     const char *const *values() const { return m_values.constData(); }
     const int *lengths() const { return m_lengths.constData(); }
@@ -1011,6 +1012,104 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         }
         throw serverFailure(x.state, x.failure, false, x.column);
     }
+}
+
+qint64 SqlSession::copyIn(const QString &table, const QStringList &columns, const QByteArray &rows)
+{
+    QSqlDatabase db = openDatabase();
+    PGconn *c = PgConnectionOf(db);
+    if (!c)
+        throw DbError(QStringLiteral("数据库未连接"));
+    if (!InTransaction())
+        throw DbError(QStringLiteral("没有打开的事务"));
+    // The savepoint, the copy and the release go as one text: one round trip, the rows
+    // sent when the server asks for them. The names are the program's own, never typed text.
+    const QByteArray sql = QByteArray(OpenStatement) + "; COPY " + table.toUtf8() + " (" +
+                           columns.join(QLatin1Char(',')).toUtf8() + ") FROM STDIN; " + ReleaseStatement;
+    if (!PQsendQuery(c, sql.constData())) {
+        const DbError failure = failureOf(c, nullptr);
+        noteTransaction(c, true);
+        throw failure;
+    }
+    PGresult *failed = nullptr;
+    qint64 written = 0;
+    bool opened = false;
+    while (PGresult *r = PQgetResult(c)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_COPY_IN) {
+            // Rows that cannot all be sent abandon the copy; the server's answer follows.
+            const bool sent = PQputCopyData(c, rows.constData(), int(rows.size())) == 1;
+            PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
+        } else if (status == PGRES_COMMAND_OK) {
+            if (qstrncmp(PQcmdStatus(r), "COPY", 4) == 0)
+                written = QByteArray(PQcmdTuples(r)).toLongLong();
+            opened = true;
+        } else if (!failed) {
+            failed = r;
+            continue;
+        }
+        PQclear(r);
+    }
+    if (!failed && !connectionLost(c))
+        return written;
+    if (connectionLost(c)) {
+        const DbError failure = failureOf(c, failed);
+        PQclear(failed);
+        noteTransaction(c, true);
+        throw failure;
+    }
+    // A value the column cannot hold is named by the copy's context: "COPY t, line 2, column c: ...".
+    static const QRegularExpression copiedColumn(QStringLiteral("^COPY [^,]+, line \\d+, column ([^:]+):"));
+    const char *context = PQresultErrorField(failed, PG_DIAG_CONTEXT);
+    const QString column = copiedColumn.match(QString::fromUtf8(context ? context : "")).captured(1);
+    const DbError failure = serverFailure(sqlState(failed), primaryMessage(c, failed), false, column);
+    PQclear(failed);
+    // Only the failed copy is undone; earlier work of the transaction stays.
+    if (opened)
+        command(c, UndoStatement);
+    throw failure;
+}
+
+void CopyText::add(const QVariant &value)
+{
+    if (!std::exchange(m_first, false))
+        m_data += '\t';
+    bool binary = false;
+    const std::optional<QByteArray> text = BoundValues::text(value, binary);
+    if (!text) {
+        m_data += "\\N";
+        return;
+    }
+    if (binary) {
+        m_data += "\\\\x";
+        m_data += text->toHex();
+        return;
+    }
+    for (const char ch : *text) {
+        switch (ch) {
+        case '\\':
+            m_data += "\\\\";
+            break;
+        case '\t':
+            m_data += "\\t";
+            break;
+        case '\n':
+            m_data += "\\n";
+            break;
+        case '\r':
+            m_data += "\\r";
+            break;
+        default:
+            m_data += ch;
+        }
+    }
+}
+
+void CopyText::endRow()
+{
+    m_data += '\n';
+    m_first = true;
+    ++m_rows;
 }
 
 // Several statements in one text, through the driver's simple protocol.

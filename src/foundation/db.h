@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <stdexcept>
@@ -123,6 +124,12 @@ public:
     // of rows the statement gave or changed. Throws DbError.
     int execCredential(const QString &sql, const QVariantList &params);
 
+    // Writes rows into a table by COPY inside the open transaction (only there): the
+    // table's row triggers fire as for an INSERT, the columns left out take their defaults,
+    // and a failing copy is undone alone like any failing statement. rows are CopyText's
+    // data. Returns the number of rows written. Throws DbError.
+    qint64 copyIn(const QString &table, const QStringList &columns, const QByteArray &rows);
+
     void StartTransaction();
     // Commits what is open, or throws: a transaction lost with its connection, or
     // one the server rolled back instead, is never reported as committed.
@@ -168,6 +175,25 @@ private:
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
     QString m_name;
+};
+
+// Rows for SqlSession::copyIn, in COPY's text format. Each value is written as a bound
+// parameter's text (an empty text, an invalid date and a null value are NULL), so that a
+// column reads it as it reads a parameter.
+class CopyText
+{
+public:
+    // The next value of the current row.
+    void add(const QVariant &value);
+    void endRow();
+    bool isEmpty() const { return m_rows == 0; }
+    int rows() const { return m_rows; }
+    const QByteArray &data() const { return m_data; }
+
+private:
+    QByteArray m_data;
+    bool m_first = true;
+    int m_rows = 0;
 };
 
 // The statement with its "?" placeholders (outside quoted texts and names) numbered $1, $2, ...

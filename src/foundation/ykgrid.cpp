@@ -944,7 +944,7 @@ QString YkGrid::cellTextOf(int row, int column, int f) const
     }
     if (!c.DisplayFormat.isEmpty() && !v.isNull() && isNumericKind(m_ds->Field(f).kind))
         return FormatFloat(c.DisplayFormat, v.toDouble());
-    return m_ds->DisplayText(row, f);
+    return m_ds->DisplayTextOf(f, v);
 }
 
 YkCellParams YkGrid::cellParams(int row, int column) const

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -62,9 +63,8 @@ QString FormatFloat(const QString &pattern, double value)
     const int minInt = int(intPart.count(QLatin1Char('0')));
     const bool grouping = intPart.contains(QLatin1Char(','));
     // Rounded as the database rounds (1.005 shows 1.01), not as printf rounds the binary fraction.
-    QString s = QString::number(std::fabs(value), 'f', maxFrac);
-    if (std::isfinite(value) && std::fabs(value) < 1e15)
-        s = QString::number(std::fabs(RoundHalfAway(value, maxFrac)), 'f', maxFrac);
+    const bool roundable = std::isfinite(value) && std::fabs(value) < 1e15;
+    QString s = QString::number(std::fabs(roundable ? RoundHalfAway(value, maxFrac) : value), 'f', maxFrac);
     if (maxFrac > minFrac) {
         while (s.contains(QLatin1Char('.')) && s.endsWith(QLatin1Char('0')) &&
                s.size() - s.indexOf(QLatin1Char('.')) - 1 > minFrac)
@@ -85,7 +85,9 @@ QString FormatFloat(const QString &pattern, double value)
     QString r = ip + fp;
     if (r.isEmpty())
         r = QStringLiteral("0");
-    const bool zero = QString(r).remove(QLatin1Char('0')).remove(QLatin1Char('.')).remove(QLatin1Char(',')).isEmpty();
+    const bool zero = std::all_of(r.cbegin(), r.cend(), [](QChar ch) {
+        return ch == QLatin1Char('0') || ch == QLatin1Char('.') || ch == QLatin1Char(',');
+    });
     if (value < 0 && !zero)
         r.prepend(QLatin1Char('-'));
     return r;
@@ -572,7 +574,11 @@ void YkQuery::SetFieldValue(const QString &field, const QVariant &v)
 
 QString YkQuery::DisplayText(int row, int field) const
 {
-    const QVariant v = Value(row, field);
+    return DisplayTextOf(field, Value(row, field));
+}
+
+QString YkQuery::DisplayTextOf(int field, const QVariant &v) const
+{
     if (field < 0 || field >= m_fields.size())
         return QString();
     const YkField &f = m_fields.at(field);

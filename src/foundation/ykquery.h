@@ -142,6 +142,8 @@ public:
     // Writes a calculated field from OnCalcFields without marking the row.
     void SetCalcValue(int row, const QString &field, const QVariant &value);
     QString DisplayText(int row, int field) const;
+    // The text the field shows for a value of it.
+    QString DisplayTextOf(int field, const QVariant &value) const;
     QVariantList RowValues(int row) const;
 
     // The current row; -1 when there is none.

@@ -118,22 +118,6 @@ private:
     bool m_first = true;
 };
 
-QString columnsFrom(const QString &alias, const QStringList &columns)
-{
-    QStringList cols;
-    for (const QString &c : columns)
-        cols << alias + QLatin1Char('.') + c;
-    return cols.join(QLatin1Char(','));
-}
-
-// New lines, keyed from the sequence in the order the grid holds them.
-QString insertLinesSql(const QStringList &columns)
-{
-    return QStringLiteral("INSERT INTO YK_YPRKMX (YPRKPC,") + columns.join(QLatin1Char(',')) +
-           QStringLiteral(") SELECT nextval('SQ_YK_YPRKMX_YPRKPC'),") + columnsFrom(QStringLiteral("r"), columns) +
-           QStringLiteral(" FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r");
-}
-
 // The copy of the invoice price follows it on every change of a stored line.
 QString updateLinesSql(const QStringList &columns)
 {
@@ -277,11 +261,19 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
         if (lines.State(row) != YkQuery::Inserted && lines.Value(row, noteField).toString() != number)
             renumbered << row;
     lines.SetValues(renumbered, noteField, number);
-    LinesJson inserted(lines, columns, number), changed(lines, columns, number);
+    // New lines go by COPY, in the order the grid holds them: their keys come from the
+    // key column's sequence in that order.
+    const int NoteNumber = -2;
+    QList<int> insertedFields;
+    for (const QString &c : columns)
+        insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
+    CopyText inserted;
+    LinesJson changed(lines, columns, number);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
         case YkQuery::Inserted:
-            inserted.beginRow(lines, row);
+            for (const int field : std::as_const(insertedFields))
+                inserted.add(field == NoteNumber ? QVariant(number) : bindable(lines.Value(row, field)));
             inserted.endRow();
             break;
         case YkQuery::Modified:
@@ -297,7 +289,7 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     if (!changed.isEmpty())
         db.exec(updateLinesSql(columns), {changed.text()});
     if (!inserted.isEmpty())
-        db.exec(insertLinesSql(columns), {inserted.text()});
+        db.copyIn(QStringLiteral("YK_YPRKMX"), columns, inserted.data());
 }
 
 void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)

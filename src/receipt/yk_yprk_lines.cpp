@@ -641,7 +641,11 @@ QString TfrmYK_YPRK::QueryYPRKMXYPSXRQGetText(const QString &stored) const
 void TfrmYK_YPRK::QueryYPRKMXCalcFields(int row)
 {
     YkQuery *q = QueryYPRKMX;
-    auto num = [q, row](const char *f) { return q->Value(row, QLatin1String(f)).toString().trimmed().toDouble(); };
+    // A stored amount reads as the number it is; a typed one as its text.
+    auto num = [q, row](const char *f) {
+        const QVariant v = q->Value(row, QLatin1String(f));
+        return v.typeId() == QMetaType::Double ? v.toDouble() : v.toString().trimmed().toDouble();
+    };
     try {
         ReceiptLineValues line;
         line.quantity = num("RKSL00");

@@ -121,6 +121,27 @@ private Q_SLOTS:
         QCOMPARE(rows(), 0);
     }
 
+    // Rows copied on a session the server has ended: the loss is told, and the transaction
+    // they were part of is never reported as committed.
+    void copyOnALostSessionIsTold()
+    {
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        terminateMainSession();
+        CopyText lines;
+        lines.add(2);
+        lines.add(QStringLiteral("b"));
+        lines.endRow();
+        try {
+            His().copyIn(QStringLiteral("t_probe"), {QStringLiteral("id"), QStringLiteral("txt")}, lines.data());
+            QFAIL("rows copied on a lost session");
+        } catch (const DbError &e) {
+            QCOMPARE(e.message(), LostConnectionText);
+        }
+        QVERIFY(His().InTransaction());
+        QCOMPARE(commitShows(), LostConnectionText);
+        QCOMPARE(rows(), 0);
+    }
+
     // After the loss has been told and the transaction ended, the next action works on a
     // new connection: the user only repeats what he did.
     void theNextActionReconnects_data()

@@ -10,6 +10,7 @@
 #include "testdb.h"
 #include "wiretrace.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPlainTextEdit>
@@ -224,6 +225,99 @@ private Q_SLOTS:
         const WireCount n = trace.count();
         QCOMPARE(n.roundTrips, roundTrips);
         QCOMPARE(n.statements, statements);
+    }
+
+    // Rows written by COPY store each value as the same value bound to a statement would:
+    // text with the characters COPY's format escapes, blanks, part boxes, halves and
+    // negatives, a date, a flag.
+    void copiedRowsStoreWhatBoundValuesStore_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::newRow("tab, line breaks, backslashes")
+            << QVariantList{QStringLiteral("冷藏\t2~8\\C\r\n第二行"), QString(), QString(), QVariant(), QVariant()};
+        QTest::newRow("end-of-data mark and quotes")
+            << QVariantList{QStringLiteral("\\.\n\\.\"a\"'b'"), QVariant(), QVariant(), QVariant(), QVariant()};
+        QTest::newRow("blank and null") << QVariantList{QStringLiteral(""), QVariant(), QVariant(), QVariant(),
+                                                        QVariant()};
+        QTest::newRow("part box and half") << QVariantList{QStringLiteral("4.1666667"), QVariant(100.0 / 24),
+                                                           QVariant(-1207.5), QDate(2027, 2, 28), true};
+        QTest::newRow("amount as text") << QVariantList{QStringLiteral("x"), QStringLiteral("-0.005"),
+                                                        QStringLiteral("1e3"), QVariant(), false};
+    }
+    void copiedRowsStoreWhatBoundValuesStore()
+    {
+        QFETCH(QVariantList, values);
+        db->admin(QStringLiteral("CREATE TABLE t_copy (id serial, txt text, sl numeric(12,4), je numeric(14,2),"
+                                 " rq date, flag boolean)"));
+        db->admin(QStringLiteral("GRANT ALL ON t_copy TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("GRANT ALL ON SEQUENCE t_copy_id_seq TO ") + TestDb::mainRole());
+        ExecSql(QStringLiteral("insert into t_copy (txt, sl, je, rq, flag) values (?, ?, ?, ?, ?)"), values);
+        CopyText rows;
+        for (int row = 0; row < 2; ++row) {
+            for (const QVariant &v : values)
+                rows.add(v);
+            rows.endRow();
+        }
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        QCOMPARE(His().copyIn(QStringLiteral("t_copy"), {"txt", "sl", "je", "rq", "flag"}, rows.data()), 2);
+        QCOMPARE(trace.count().roundTrips, 1);
+        ExecSql(QStringLiteral("Commit"));
+        // the key column left out takes its default, in the order of the rows
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(id::text, ',' order by id) from t_copy")).toString(),
+                 QStringLiteral("1,2,3"));
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from t_copy a join t_copy b on b.id > a.id"
+                                               " where (a.txt, a.sl, a.je, a.rq, a.flag) is not distinct from"
+                                               " (b.txt, b.sl, b.je, b.rq, b.flag)"))
+                     .toInt(),
+                 3);
+    }
+
+    // A copy the server refuses is undone alone, in the system's words: the work before it
+    // stays and the transaction goes on. Outside a transaction nothing is copied.
+    void refusedCopyLeavesTransactionUsable_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text too long") << QStringLiteral("0.25g*24粒/盒装") << "TXT超过有效长度!";
+        QTest::newRow("refused by a trigger") << QStringLiteral("refuse") << "此药品已停用!";
+        QTest::newRow("key taken") << QStringLiteral("dup") << "数据出错,可能是数据重复.";
+    }
+    void refusedCopyLeavesTransactionUsable()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        db->admin(QStringLiteral("CREATE FUNCTION t_probe_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                 " IF NEW.txt = 'refuse' THEN RAISE EXCEPTION '此药品已停用!'; END IF;"
+                                 " RETURN NEW; END $$"));
+        db->admin(QStringLiteral("CREATE TRIGGER t_probe_refuse BEFORE INSERT ON t_probe"
+                                 " FOR EACH ROW EXECUTE FUNCTION t_probe_refuse()"));
+        CopyText rows;
+        for (const auto &[id, txt] : {std::pair{3, QStringLiteral("c")}, std::pair{second == "dup" ? 1 : 4, second}}) {
+            rows.add(id);
+            rows.add(txt);
+            rows.endRow();
+        }
+        QString shown;
+        try {
+            His().copyIn(QStringLiteral("t_probe"), {"id", "txt"}, rows.data());
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QCOMPARE(shown, QStringLiteral("没有打开的事务"));
+        QVERIFY(!His().InTransaction());
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("a")});
+        try {
+            His().copyIn(QStringLiteral("t_probe"), {"id", "txt"}, rows.data());
+        } catch (const DbError &e) {
+            shown = e.message();
+        }
+        QCOMPARE(shown, message);
+        QVERIFY(His().InTransaction());
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {2, QStringLiteral("b")});
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 QStringLiteral("a,b"));
     }
 
     // A text that runs again is prepared once on the connection, then only executed.

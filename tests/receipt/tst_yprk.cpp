@@ -525,7 +525,7 @@ private Q_SLOTS:
         };
         QCOMPARE(statements("DELETE FROM YK_YPRKMX"), 1);
         QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
-        QCOMPARE(statements("INSERT INTO YK_YPRKMX"), 1);
+        QCOMPARE(statements("COPY YK_YPRKMX"), 1);
         // and the purchase plans of all the lines are asked in one statement on the second
         // connection, never line by line (the refusals above show that they are asked)
         QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 0);
