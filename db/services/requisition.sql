@@ -228,10 +228,10 @@ BEGIN
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
     -- for a long document, written moments before, they are made known to it (a short
     -- one is quick whatever the plan) while the planner knows of fewer choice rows than a
-    -- long document has. Once it knows of that many its plans stay those of a long
-    -- document: analysing again at every choice changed no plan, but made every
-    -- statement that reads the choice rows be planned again, in this choice and in the
-    -- issue, which cost more than the analysis itself.
+    -- long document has. Once it knows of that many its plans are those of a long
+    -- document already; analysing again at every choice made every statement that reads
+    -- the choice rows be planned again, in this choice and in the issue, which cost more
+    -- than the analysis itself.
     -- Only the columns the issue filters, joins and groups by: the rest cost most of the
     -- time and change no plan.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200
