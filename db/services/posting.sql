@@ -88,13 +88,16 @@ SELECT NAME00, VALUE0
 -- A system parameter by name as the client holds it: the trimmed value of the
 -- row that counts (blank stays blank, as in the client's copy); without a row
 -- its built-in default, the client's own (YK_PARAM_DEFAULT, generated from the
--- client's table).
+-- client's table). Planned once for the session: as a function of plain SQL the view
+-- and the list of defaults were planned again at every call, a millisecond each time.
 CREATE OR REPLACE FUNCTION YK_PARAM(p_name text) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
-    SELECT COALESCE(
+BEGIN
+    RETURN COALESCE(
         (SELECT COALESCE(btrim(VALUE0), '') FROM YK_PARAM_ROWS WHERE NAME00 = p_name),
-        YK_PARAM_DEFAULT(p_name))
+        YK_PARAM_DEFAULT(p_name));
+END;
 $$;
 
 -- Purchase unit price of a receipt line from its invoice price and discount

@@ -226,11 +226,16 @@ BEGIN
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
-    -- those of a long document, written moments before, are made known to it (a short
-    -- one is quick whatever the plan).
+    -- for a long document, written moments before, they are made known to it (a short
+    -- one is quick whatever the plan) while the planner knows of fewer choice rows than a
+    -- long document has. Once it knows of that many its plans are those of a long
+    -- document already; analysing again at every choice made every statement that reads
+    -- the choice rows be planned again, in this choice and in the issue, which cost more
+    -- than the analysis itself.
     -- Only the columns the issue filters, joins and groups by: the rest cost most of the
     -- time and change no plan.
-    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
+    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200
+       AND (SELECT c.reltuples FROM pg_class c WHERE c.oid = 'yk_ypqlmx_temp'::regclass) < 200 THEN
         ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
     END IF;
 END;
@@ -302,67 +307,76 @@ AS $$
 DECLARE
     v_bad record;
 BEGIN
-    IF EXISTS (SELECT 1 FROM YK_YPQLMX_TEMP
-                WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND COALESCE(PCLYSL, 0) < 0) THEN
-        RAISE EXCEPTION '领用数量不能为负!';
-    END IF;
-    -- a line that asks for nothing or less, with no issued quantity typed, has no meaning
-    -- to issue: left alone it would mark the requisition issued with nothing posted
-    SELECT l.YPMC00, COALESCE(l.QLSL00, 0) AS asked, l.SFSL00 INTO v_bad
-      FROM YK_YPQLMX l
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
-       AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0))
-     ORDER BY l.YPQLPC
-     LIMIT 1;
-    IF FOUND AND v_bad.SFSL00 IS NOT NULL THEN
-        RAISE EXCEPTION '药品"%"的实发数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.SFSL00);
-    ELSIF FOUND THEN
-        RAISE EXCEPTION '药品"%"的请领数为%,不能出库.', btrim(v_bad.YPMC00), trim_scale(v_bad.asked);
-    END IF;
-    SELECT l.YPMC00 INTO v_bad
-      FROM YK_YPQLMX l
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NOT NULL
-       AND l.SFSL00 > COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
-                                 WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
-     ORDER BY l.YPQLPC
-     LIMIT 1;
-    IF FOUND THEN
-        RAISE EXCEPTION '%库存不足无法出库', v_bad.YPMC00;
-    END IF;
-    -- a line whose issued quantity follows the asked one takes what a choice made for the
-    -- asked quantity takes; a choice made before the asked quantity changed is not issued
-    -- (a sum per line through the index on session and line: the planner knows nothing
-    -- of choice rows written moments before, and a join would be looped over every line)
-    SELECT l.YPMC00 INTO v_bad
-      FROM YK_YPQLMX l
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z' AND l.SFSL00 IS NULL
-       AND (SELECT COALESCE(sum(c.PCLYSL), 0)
-                   <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0))
-              FROM YK_YPQLMX_TEMP c
-             WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC)
-     ORDER BY l.YPQLPC
-     LIMIT 1;
-    IF FOUND THEN
-        RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.YPMC00;
-    END IF;
-    -- a negative price would value the batch left behind wrongly, and the ledger with it
-    SELECT l.YPMC00,
-           CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
-                WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS fault
-      INTO v_bad
-      FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
-     WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
-       AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0 OR l.PFDJ00 < 0)
-     ORDER BY c.YPQLPC, c.RKPC00
+    -- Every refusal of the choice and its lines in one statement, the first of them by the
+    -- order below and then by line and batch, as if each were looked for in turn: a choice
+    -- row that takes less than nothing; a line that asks for nothing or less with no issued
+    -- quantity typed (left alone it would mark the requisition issued with nothing posted),
+    -- or whose typed issued quantity is below nothing; a line whose typed issued quantity is
+    -- more than its batch rows take; a line whose issued quantity follows the asked one, with
+    -- a choice made for another asked quantity (made before the asked quantity changed); a
+    -- negative price taken, which would value the batch left behind wrongly, and the ledger
+    -- with it. The choice rows of the document are read once, and each line's own once
+    -- (a sum per line through the index on session and line: the planner knows nothing of
+    -- choice rows written moments before, and a join would be looped over every line).
+    SELECT f.fault, f.name, f.typed, f.asked, f.price INTO v_bad
+      FROM (SELECT CASE WHEN COALESCE(c.PCLYSL, 0) < 0 THEN 1 ELSE 5 END AS fault, c.YPQLPC AS line,
+                   c.RKPC00 AS batch, l.YPMC00 AS name, NULL::numeric AS typed, NULL::numeric AS asked,
+                   CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
+                        WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS price
+              FROM YK_YPQLMX_TEMP c LEFT JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+             WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH
+               AND (COALESCE(c.PCLYSL, 0) < 0
+                    OR (c.PCLYSL > 0 AND l.YPQLPC IS NOT NULL
+                        AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0
+                             OR l.PFDJ00 < 0)))
+            UNION ALL
+            SELECT CASE WHEN l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0) THEN 2
+                        WHEN l.SFSL00 IS NOT NULL THEN 3 ELSE 4 END,
+                   l.YPQLPC, NULL, l.YPMC00, l.SFSL00, COALESCE(l.QLSL00, 0), NULL
+              FROM YK_YPQLMX l
+              CROSS JOIN LATERAL (SELECT sum(c.PCLYSL) FILTER (WHERE c.PCLYSL > 0) AS taken,
+                                         sum(c.PCLYSL) AS chosen, sum(c.PCKCSL) AS held
+                                    FROM YK_YPQLMX_TEMP c
+                                   WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC) c
+             WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+               AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0)
+                    OR (l.SFSL00 IS NOT NULL AND l.SFSL00 > COALESCE(c.taken, 0))
+                    OR (l.SFSL00 IS NULL
+                        AND COALESCE(c.chosen, 0) <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(c.held, 0))))
+           ) f
+     ORDER BY f.fault, f.line, f.batch
      LIMIT 1;
     IF FOUND THEN
-        RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.YPMC00,
-            CASE v_bad.fault WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
+        CASE v_bad.fault
+            WHEN 1 THEN
+                RAISE EXCEPTION '领用数量不能为负!';
+            WHEN 2 THEN
+                IF v_bad.typed IS NOT NULL THEN
+                    RAISE EXCEPTION '药品"%"的实发数为%,不能出库.', btrim(v_bad.name), trim_scale(v_bad.typed);
+                END IF;
+                RAISE EXCEPTION '药品"%"的请领数为%,不能出库.', btrim(v_bad.name), trim_scale(v_bad.asked);
+            WHEN 3 THEN
+                RAISE EXCEPTION '%库存不足无法出库', v_bad.name;
+            WHEN 4 THEN
+                RAISE EXCEPTION '药品"%"的请领数已修改,请刷新后重新确认.', v_bad.name;
+            ELSE
+                RAISE EXCEPTION '药品"%"的%不能为负.', v_bad.name,
+                    CASE v_bad.price WHEN 'purchase' THEN '购进价' WHEN 'retail' THEN '零售价' ELSE '批发价' END;
+        END CASE;
     END IF;
 
     IF NOT p_stock_locked THEN
         PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
     END IF;
+
+    -- The head is marked issued before its batches are posted, so that the posting reads
+    -- the issue's date and time from it instead of asking for them again for every batch.
+    -- A date or time the entered head carried already is still what the batches are posted
+    -- with, and the head then takes the issue's own, as when it was marked after them.
+    UPDATE YK_YPQLD0
+       SET QLZT00 = '1', QRRBH0 = P_QRRBH0,
+           QRRQ00 = COALESCE(QRRQ00, YK_DB_DATE()), QRSJ00 = COALESCE(QRSJ00, YK_DB_TIME())
+     WHERE YPQLDH = h.YPQLDH AND QLZT00 = '0';
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key, met among the document's own lines (a row of
@@ -379,9 +393,9 @@ BEGIN
        SET SFSL00 = COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
                                WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
      WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z';
-    UPDATE YK_YPQLD0
-       SET QLZT00 = '1', QRRBH0 = P_QRRBH0, QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME()
-     WHERE YPQLDH = h.YPQLDH AND QLZT00 = '0';
+    IF h.QRRQ00 IS NOT NULL OR h.QRSJ00 IS NOT NULL THEN
+        UPDATE YK_YPQLD0 SET QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME() WHERE YPQLDH = h.YPQLDH;
+    END IF;
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH;
 END;
 $$;

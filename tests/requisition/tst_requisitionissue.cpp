@@ -16,6 +16,10 @@
 
 using namespace requisitionfixture;
 
+// What a test does to a line after its batch choice, and to which drug's line.
+enum FaultKind { NegativeChoice, AsksNothing, TypedBelowNothing, TypedAbove, AskedChanged, NegativePrice };
+using Fault = QPair<int, int>;
+
 class TestRequisitionIssue : public QObject
 {
     Q_OBJECT
@@ -311,6 +315,115 @@ private Q_SLOTS:
         QCOMPARE(state(no), QStringLiteral("0"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 0);
+    }
+
+    // A requisition with two faults is refused for the one looked for first, whatever line
+    // it is on: a choice row below nothing, then a line asking nothing (or typed below
+    // nothing), then an issued quantity typed above the choice, then a choice made for
+    // another asked quantity, then a negative price; between two lines of the same fault,
+    // the earlier line. The lines are drugs 1, 9 and 22 in that order; nothing is issued.
+    void theFirstRefusalWins_data()
+    {
+        QTest::addColumn<QList<Fault>>("faults");
+        QTest::addColumn<int>("named"); // the drug whose line the refusal names
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("negative price first, nothing asked last")
+            << QList<Fault>{{NegativePrice, 1}, {AsksNothing, 22}} << 22
+            << QStringLiteral("药品\"%1\"的请领数为0,不能出库.");
+        QTest::newRow("asked changed first, typed above the choice last")
+            << QList<Fault>{{AskedChanged, 1}, {TypedAbove, 22}} << 22 << QStringLiteral("%1库存不足无法出库");
+        QTest::newRow("negative price first, asked changed last")
+            << QList<Fault>{{NegativePrice, 1}, {AskedChanged, 22}} << 22
+            << QStringLiteral("药品\"%1\"的请领数已修改,请刷新后重新确认.");
+        QTest::newRow("typed above the choice first, typed below nothing last")
+            << QList<Fault>{{TypedAbove, 1}, {TypedBelowNothing, 22}} << 22
+            << QStringLiteral("药品\"%1\"的实发数为-0.5,不能出库.");
+        QTest::newRow("nothing asked first, a choice row below nothing last")
+            << QList<Fault>{{AsksNothing, 1}, {NegativeChoice, 22}} << 0 << QStringLiteral("领用数量不能为负!");
+        QTest::newRow("asked changed on the last two lines")
+            << QList<Fault>{{AskedChanged, 22}, {AskedChanged, 9}} << 9
+            << QStringLiteral("药品\"%1\"的请领数已修改,请刷新后重新确认.");
+        QTest::newRow("negative prices on the last two lines") << QList<Fault>{{NegativePrice, 22}, {NegativePrice, 9}}
+                                                               << 9 << QStringLiteral("药品\"%1\"的购进价不能为负.");
+        // asking nothing after the choice also leaves a choice made for another quantity
+        QTest::newRow("nothing asked on a chosen line")
+            << QList<Fault>{{AsksNothing, 9}} << 9 << QStringLiteral("药品\"%1\"的请领数为0,不能出库.");
+    }
+    void theFirstRefusalWins()
+    {
+        QFETCH(QList<Fault>, faults);
+        QFETCH(int, named);
+        QFETCH(QString, refusal);
+        const QString no = enter(*db, {{1, 5}, {9, 4}, {22, 3}});
+        choose(no, 49);
+        for (const Fault &f : faults) {
+            const QVariantList line{no, f.second};
+            switch (f.first) {
+            case NegativeChoice:
+                // the choice's own guard refuses it: written past the guard
+                db->admin(QStringLiteral("SET session_replication_role = replica"));
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET PCLYSL = -1 WHERE SYSPID = 49 AND YPQLDH = ?"
+                                         " AND YPNM00 = ?"),
+                          line);
+                db->admin(QStringLiteral("RESET session_replication_role"));
+                break;
+            case AsksNothing:
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = 0 WHERE YPQLDH = ? AND YPNM00 = ?"), line);
+                break;
+            case TypedBelowNothing:
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = -0.5 WHERE YPQLDH = ? AND YPNM00 = ?"), line);
+                break;
+            case TypedAbove:
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX SET SFSL00 = QLSL00 + 0.5 WHERE YPQLDH = ? AND YPNM00 = ?"),
+                          line);
+                break;
+            case AskedChanged:
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX SET QLSL00 = QLSL00 - 0.5 WHERE YPQLDH = ? AND YPNM00 = ?"),
+                          line);
+                break;
+            case NegativePrice:
+                db->admin(QStringLiteral("UPDATE YK_YPQLMX_TEMP SET GJDJ00 = -0.01 WHERE SYSPID = 49 AND YPQLDH = ?"
+                                         " AND YPNM00 = ?"),
+                          line);
+                break;
+            }
+        }
+        const QString name =
+            value(QStringLiteral("SELECT YPMC00 FROM YK_YPQLMX WHERE YPQLDH = ? AND YPNM00 = ?"), {no, named})
+                .toString();
+        QCOMPARE(confirm(no, 49), refusal.contains(QLatin1String("%1")) ? refusal.arg(name.trimmed()) : refusal);
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ?"), {no}), 0);
+    }
+
+    // The ledger rows of an issue carry the date and time the head is issued with. A head
+    // entered carrying a date and time already (written by another program) has its
+    // batches posted with those, and the head then takes the issue's own.
+    void theLedgerRowsCarryTheIssuesDate_data()
+    {
+        QTest::addColumn<QString>("carried"); // the date and time the entered head carries
+        QTest::newRow("entered without one") << QString();
+        QTest::newRow("entered carrying one") << QStringLiteral("20240102 07:30:00");
+    }
+    void theLedgerRowsCarryTheIssuesDate()
+    {
+        QFETCH(QString, carried);
+        const QString no = enter(*db, {{1, 5}, {9, 4}});
+        if (!carried.isEmpty())
+            db->admin(QStringLiteral("UPDATE YK_YPQLD0 SET QRRQ00 = ?, QRSJ00 = ? WHERE YPQLDH = ?"),
+                      {carried.left(8), carried.mid(9), no});
+        choose(no, 50);
+        QCOMPARE(confirm(no, 50), QString());
+        const QString issued =
+            value(QStringLiteral("SELECT QRRQ00 || ' ' || QRSJ00 FROM YK_YPQLD0 WHERE YPQLDH = ?"), {no}).toString();
+        QVERIFY(issued != carried);
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(DISTINCT JZRQ00 || ' ' || JZSJ00, ',') FROM YK_YPMXZ0"
+                                      " WHERE DJH000 = ? AND JZXZ00 = 'C'"),
+                       {no})
+                     .toString(),
+                 carried.isEmpty() ? issued : carried);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE DJH000 = ? AND JZXZ00 = 'C'"), {no}), 2);
     }
 
     void sendingBackOnlyAnEnteredRequisition()
