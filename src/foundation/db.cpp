@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <cmath>
 #include <libpq-fe.h>
 #ifdef __GLIBC__
@@ -1085,23 +1086,16 @@ void CopyText::add(const QVariant &value)
         m_data += text->toHex();
         return;
     }
-    for (const char ch : *text) {
-        switch (ch) {
-        case '\\':
-            m_data += "\\\\";
-            break;
-        case '\t':
-            m_data += "\\t";
-            break;
-        case '\n':
-            m_data += "\\n";
-            break;
-        case '\r':
-            m_data += "\\r";
-            break;
-        default:
-            m_data += ch;
-        }
+    const QByteArray &t = *text;
+    const auto special = [](char ch) { return ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r'; };
+    if (std::none_of(t.cbegin(), t.cend(), special)) {
+        m_data += t;
+        return;
+    }
+    for (const char ch : t) {
+        if (special(ch))
+            m_data += '\\';
+        m_data += ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
     }
 }
 
