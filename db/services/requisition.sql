@@ -226,16 +226,12 @@ BEGIN
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
-    -- for a long document, written moments before, they are made known to it (a short
-    -- one is quick whatever the plan) while the planner knows of fewer choice rows than a
-    -- long document has. Once it knows of that many its plans are those of a long
-    -- document already; analysing again at every choice made every statement that reads
-    -- the choice rows be planned again, in this choice and in the issue, which cost more
-    -- than the analysis itself.
+    -- those of a long document, written moments before, are made known to it at every
+    -- choice (a short one is quick whatever the plan): statistics of a shorter document
+    -- chosen before would loop the issue's sums over every row of a long one.
     -- Only the columns the issue filters, joins and groups by: the rest cost most of the
     -- time and change no plan.
-    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200
-       AND (SELECT c.reltuples FROM pg_class c WHERE c.oid = 'yk_ypqlmx_temp'::regclass) < 200 THEN
+    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
         ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
     END IF;
 END;
