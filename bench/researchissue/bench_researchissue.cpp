@@ -30,12 +30,12 @@ namespace {
 
 using namespace bench;
 
-// The sizes timed and the rounds of each: more at the large sizes, where the two
-// sides' spreads decide the ratio.
+// The sizes timed and the rounds of each: at the small size a round's ratio moves most
+// with the machine, at the large ones the two sides' spreads decide it.
 const struct {
     int packages;
     int rounds;
-} Sizes[] = {{400, 5}, {1600, 7}, {5000, 9}};
+} Sizes[] = {{400, 11}, {1600, 7}, {5000, 9}};
 const double Goal = 1.5;
 const int FirstNumber = 100001;
 
