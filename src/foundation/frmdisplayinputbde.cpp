@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <utility>
 
 QPoint PopupPosition(QPoint editBottomLeft, int editHeight, QSize popupSize, QSize screenSize)
 {
@@ -275,10 +276,22 @@ void TfrmdisplayinputBDE::SetInputText(const QString &text)
     EditInput->setText(text);
 }
 
+void TfrmdisplayinputBDE::HoldKey(const QKeyEvent &e)
+{
+    m_heldKeys << HeldKey{e.type(), e.key(), e.modifiers(), e.text(), e.isAutoRepeat(), ushort(e.count())};
+}
+
 bool TfrmdisplayinputBDE::event(QEvent *e)
 {
     if (e->type() == LookupPopupMessage) {
+        OpenPending = false;
         ShowOrClosePopup();
+        // Keys typed while the list opened go to its search; to the edit when it did not open.
+        QWidget *target = isVisible() ? static_cast<QWidget *>(EditInput) : m_edit;
+        for (const HeldKey &k : std::exchange(m_heldKeys, {})) {
+            QKeyEvent held(k.type, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
+            QCoreApplication::sendEvent(target, &held);
+        }
         return true;
     }
     return QWidget::event(e);

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QList>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -69,6 +71,10 @@ public:
 
     // 1 while the list is opening or open, 0 when it is to close.
     int Tag = 0;
+    // Asked to open and not yet shown. Keys typed meanwhile (faster than the list opens)
+    // wait here and are typed into its search once it shows.
+    bool OpenPending = false;
+    void HoldKey(const QKeyEvent &e);
     QString OrderField;
     QString OrderField1;
 
@@ -124,6 +130,15 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    struct HeldKey {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat;
+        ushort count;
+    };
+    QList<HeldKey> m_heldKeys;
     bool m_closedOnEmptyList = false;
     void EditInputChange(const QString &text);
     void handleKeyUp(QKeyEvent *e);

@@ -158,8 +158,27 @@ bool TInputEditBDE::LookupExact(const QString &text)
     }
 }
 
+bool TInputEditBDE::passedToOpenList(QKeyEvent *e)
+{
+    if (m_actAsEdit || !m_popup)
+        return false;
+    if (m_popup->OpenPending) {
+        m_popup->HoldKey(*e);
+        e->accept();
+        return true;
+    }
+    if (!m_popup->isVisible())
+        return false;
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+    QCoreApplication::sendEvent(m_popup->EditInput, &copy);
+    e->accept();
+    return true;
+}
+
 void TInputEditBDE::keyPressEvent(QKeyEvent *e)
 {
+    if (passedToOpenList(e))
+        return;
     if (m_actAsEdit) {
         Q_EMIT KeyDown(e->key(), e->modifiers());
         QLineEdit::keyPressEvent(e);
@@ -199,6 +218,8 @@ void TInputEditBDE::keyPressEvent(QKeyEvent *e)
 
 void TInputEditBDE::keyReleaseEvent(QKeyEvent *e)
 {
+    if (passedToOpenList(e))
+        return;
     if (m_actAsEdit || e->isAutoRepeat()) {
         QLineEdit::keyReleaseEvent(e);
         return;
@@ -233,6 +254,7 @@ void TInputEditBDE::openPopup()
     clear();
     update();
     m_popup->Tag = 1;
+    m_popup->OpenPending = true;
     QCoreApplication::postEvent(m_popup, new QEvent(TfrmdisplayinputBDE::LookupPopupMessage));
     LookupSuppressed = true;
 }

@@ -81,6 +81,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
+    // Hands a key to the list's search while the list opens or shows but the window system
+    // still delivers keys here (typed faster than the list took the keyboard). True when handed.
+    bool passedToOpenList(QKeyEvent *e);
     void openPopup();
 
     TfrmdisplayinputBDE *m_popup = nullptr;

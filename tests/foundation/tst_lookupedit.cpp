@@ -158,6 +158,29 @@ private Q_SLOTS:
         QCOMPARE(s.popup()->pattern(), QString("amx%"));
     }
 
+    // Keys typed faster than the list takes the keyboard still reach the edit: they are the
+    // list's search all the same, Enter included, and the screen hears none of them.
+    void keysBeforeTheListHasTheKeyboardAreItsSearch()
+    {
+        Screen s;
+        // the second key comes before the list has opened, the third before it has the keyboard
+        QTest::keyClick(s.edit, 'a');
+        QTest::keyClick(s.edit, 'm');
+        QVERIFY(!s.popup()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(s.popup()->isVisible());
+        QTest::keyClick(s.edit, 'x');
+        QCOMPARE(s.popup()->EditInput->text(), QString("amx"));
+        QCOMPARE(s.edit->text(), QString());
+        QCOMPARE(s.listed(), (QStringList{"阿莫西林胶囊", "阿莫西林克拉维酸钾片"}));
+        QTest::keyClick(s.edit, Qt::Key_Down);
+        QTest::keyClick(s.edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!s.popup()->isVisible());
+        QCOMPARE(s.edit->text(), QString("阿莫西林克拉维酸钾片"));
+        QCOMPARE(s.keys, (QList<int>{Qt::Key_A, Qt::Key_Return}));
+    }
+
     void arrowsAndEnterChooseARow()
     {
         Screen s;
