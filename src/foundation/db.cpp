@@ -2,6 +2,7 @@
 
 #include "foundation/asideread.h"
 #include "foundation/session.h"
+#include "foundation/transaction.h"
 
 #include "foundation/pgresultset.h"
 
@@ -1021,8 +1022,7 @@ qint64 SqlSession::copyIn(const QString &table, const QStringList &columns, cons
     PGconn *c = PgConnectionOf(db);
     if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
-    if (!InTransaction())
-        throw DbError(QStringLiteral("没有打开的事务"));
+    RequireTransaction(*this);
     // The savepoint, the copy and the release go as one text: one round trip, the rows
     // sent when the server asks for them. The names are the program's own, never typed text.
     const QByteArray sql = QByteArray(OpenStatement) + "; COPY " + table.toUtf8() + " (" +

@@ -187,7 +187,6 @@ public:
     void add(const QVariant &value);
     void endRow();
     bool isEmpty() const { return m_rows == 0; }
-    int rows() const { return m_rows; }
     const QByteArray &data() const { return m_data; }
 
 private:

@@ -49,8 +49,7 @@ QVariant bindable(const QVariant &v)
 class LinesJson
 {
 public:
-    // Each line goes under the note's number, whatever the grid holds for it.
-    LinesJson(const YkQuery &lines, const QStringList &columns, const QString &number) : m_number(number)
+    LinesJson(const YkQuery &lines, const QStringList &columns)
     {
         for (const QString &c : columns)
             m_fields << Field{c.toLower(), lines.FieldIndex(c)};
@@ -64,9 +63,7 @@ public:
         m_text += m_rows++ == 0 ? QLatin1String("[") : QLatin1String(",");
         m_first = true;
         for (const Field &f : std::as_const(m_fields))
-            if (f.key == QLatin1String("rkdh00"))
-                add(f.key, bindable(m_number));
-            else if (f.field >= 0)
+            if (f.field >= 0)
                 add(f.key, bindable(lines.Value(row, f.field)));
     }
 
@@ -112,7 +109,6 @@ private:
     }
 
     QList<Field> m_fields;
-    QString m_number;
     QString m_text;
     int m_rows = 0;
     bool m_first = true;
@@ -268,7 +264,7 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     for (const QString &c : columns)
         insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
     CopyText inserted;
-    LinesJson changed(lines, columns, number);
+    LinesJson changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
         case YkQuery::Inserted:
