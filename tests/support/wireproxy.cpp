@@ -41,7 +41,8 @@ void writeAll(int fd, const QByteArray &data)
 {
     qsizetype done = 0;
     while (fd >= 0 && done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        // A peer that has gone must not raise SIGPIPE and end the test process.
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
