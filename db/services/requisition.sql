@@ -311,15 +311,17 @@ BEGIN
     -- more than its batch rows take; a line whose issued quantity follows the asked one, with
     -- a choice made for another asked quantity (made before the asked quantity changed); a
     -- negative price taken, which would value the batch left behind wrongly, and the ledger
-    -- with it. The choice rows of the document are read once, and each line's own once
-    -- (a sum per line through the index on session and line: the planner knows nothing of
-    -- choice rows written moments before, and a join would be looped over every line).
+    -- with it. The choice rows of the document are read once, each with its line met among
+    -- the document's own lines (met by key alone, a plan could read every line there has
+    -- ever been), and each line's own once (a sum per line through the index on session and
+    -- line: the planner knows nothing of choice rows written moments before, and a join
+    -- would be looped over every line).
     SELECT f.fault, f.name, f.typed, f.asked, f.price INTO v_bad
       FROM (SELECT CASE WHEN COALESCE(c.PCLYSL, 0) < 0 THEN 1 ELSE 5 END AS fault, c.YPQLPC AS line,
                    c.RKPC00 AS batch, l.YPMC00 AS name, NULL::numeric AS typed, NULL::numeric AS asked,
                    CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
                         WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS price
-              FROM YK_YPQLMX_TEMP c LEFT JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC
+              FROM YK_YPQLMX_TEMP c LEFT JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
              WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH
                AND (COALESCE(c.PCLYSL, 0) < 0
                     OR (c.PCLYSL > 0 AND l.YPQLPC IS NOT NULL
