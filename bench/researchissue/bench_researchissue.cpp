@@ -31,11 +31,13 @@ namespace {
 using namespace bench;
 
 // The sizes timed and the rounds of each: at the small size a round's ratio moves most
-// with the machine, at the large ones the two sides' spreads decide it.
+// with the machine, at the large ones the two sides' spreads decide it (a round of 5,000
+// packages took anywhere from 0.8 to 2.1 s on either side in one run, so that size gets
+// as many rounds as the smallest).
 const struct {
     int packages;
     int rounds;
-} Sizes[] = {{400, 11}, {1600, 7}, {5000, 9}};
+} Sizes[] = {{400, 11}, {1600, 7}, {5000, 11}};
 const double Goal = 1.5;
 const int FirstNumber = 100001;
 
