@@ -1040,7 +1040,7 @@ qint64 SqlSession::copyIn(const QString &table, const QStringList &columns, cons
         if (status == PGRES_COPY_IN) {
             // Rows that cannot all be sent abandon the copy; the server's answer follows.
             const bool sent = PQputCopyData(c, rows.constData(), int(rows.size())) == 1;
-            PQputCopyEnd(c, sent ? nullptr : "the rows could not be sent");
+            PQputCopyEnd(c, sent ? nullptr : "数据发送失败");
         } else if (status == PGRES_COMMAND_OK) {
             if (qstrncmp(PQcmdStatus(r), "COPY", 4) == 0)
                 written = QByteArray(PQcmdTuples(r)).toLongLong();
@@ -1103,7 +1103,6 @@ void CopyText::endRow()
 {
     m_data += '\n';
     m_first = true;
-    ++m_rows;
 }
 
 // Several statements in one text, through the driver's simple protocol.

@@ -186,13 +186,12 @@ public:
     // The next value of the current row.
     void add(const QVariant &value);
     void endRow();
-    bool isEmpty() const { return m_rows == 0; }
+    bool isEmpty() const { return m_data.isEmpty(); }
     const QByteArray &data() const { return m_data; }
 
 private:
     QByteArray m_data;
     bool m_first = true;
-    int m_rows = 0;
 };
 
 // The statement with its "?" placeholders (outside quoted texts and names) numbered $1, $2, ...

@@ -278,7 +278,7 @@ void TfrmdisplayinputBDE::SetInputText(const QString &text)
 
 void TfrmdisplayinputBDE::HoldKey(const QKeyEvent &e)
 {
-    m_heldKeys << HeldKey{e.type(), e.key(), e.modifiers(), e.text(), e.isAutoRepeat(), ushort(e.count())};
+    m_heldKeys.emplace_back(e.clone());
 }
 
 bool TfrmdisplayinputBDE::event(QEvent *e)
@@ -288,10 +288,8 @@ bool TfrmdisplayinputBDE::event(QEvent *e)
         ShowOrClosePopup();
         // Keys typed while the list opened go to its search; to the edit when it did not open.
         QWidget *target = isVisible() ? static_cast<QWidget *>(EditInput) : m_edit;
-        for (const HeldKey &k : std::exchange(m_heldKeys, {})) {
-            QKeyEvent held(k.type, k.key, k.modifiers, k.text, k.autoRepeat, k.count);
-            QCoreApplication::sendEvent(target, &held);
-        }
+        for (const std::unique_ptr<QKeyEvent> &held : std::exchange(m_heldKeys, {}))
+            QCoreApplication::sendEvent(target, held.get());
         return true;
     }
     return QWidget::event(e);

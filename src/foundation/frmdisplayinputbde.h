@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
@@ -130,15 +132,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    struct HeldKey {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        QString text;
-        bool autoRepeat;
-        ushort count;
-    };
-    QList<HeldKey> m_heldKeys;
+    std::vector<std::unique_ptr<QKeyEvent>> m_heldKeys;
     bool m_closedOnEmptyList = false;
     void EditInputChange(const QString &text);
     void handleKeyUp(QKeyEvent *e);

@@ -169,8 +169,7 @@ bool TInputEditBDE::passedToOpenList(QKeyEvent *e)
     }
     if (!m_popup->isVisible())
         return false;
-    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
-    QCoreApplication::sendEvent(m_popup->EditInput, &copy);
+    QCoreApplication::sendEvent(m_popup->EditInput, e);
     e->accept();
     return true;
 }
