@@ -1027,8 +1027,10 @@ private Q_SLOTS:
             void End() override { texts << QStringLiteral("完"); }
         } watcher;
         bool waited = false;
+        // The user gives up once the window says what it waits for: the wait can begin
+        // between one tick's look at the work's words and the next.
         watcher.decide = [&] {
-            if (!waited && ticks >= 5 &&
+            if (!waited && ticks >= 5 && watcher.texts.contains(QStringLiteral("正在等待其他工作站释放药库...")) &&
                 count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
                                      " AND query LIKE '%YK_LOCK_CARRY_STORE%'")) == 1)
                 waited = true;
