@@ -629,14 +629,21 @@ BEGIN
         RAISE EXCEPTION '药品"%"的换算率必须大于0.', v_bad.YPMC00;
     END IF;
 
-    FOR v_lock IN
-        SELECT h.YKBMBH, array_agg(DISTINCT a.YPNM00) AS drugs
-          FROM added a JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
-         GROUP BY h.YKBMBH ORDER BY h.YKBMBH
-    LOOP
-        PERFORM YK_LOCK_STOCK_ROWS(v_lock.YKBMBH, v_lock.drugs);
-    END LOOP;
-    PERFORM 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT YPRKPC FROM added) ORDER BY YPRKPC FOR UPDATE;
+    -- The store rows and batches, in the order of every posting; an issue from a batch
+    -- choice has locked them already, in the same order, before its checks, and names its
+    -- document for the moment of its insert (YK_ISSUE_CHOICE): rows all of that document
+    -- are not looked up again.
+    IF COALESCE(current_setting('yk.issue_locked', true), '') = ''
+       OR EXISTS (SELECT 1 FROM added WHERE YPQLDH IS DISTINCT FROM current_setting('yk.issue_locked', true)) THEN
+        FOR v_lock IN
+            SELECT h.YKBMBH, array_agg(DISTINCT a.YPNM00) AS drugs
+              FROM added a JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+             GROUP BY h.YKBMBH ORDER BY h.YKBMBH
+        LOOP
+            PERFORM YK_LOCK_STOCK_ROWS(v_lock.YKBMBH, v_lock.drugs);
+        END LOOP;
+        PERFORM 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT YPRKPC FROM added) ORDER BY YPRKPC FOR UPDATE;
+    END IF;
 
     SELECT a.YPMC00, a.YPRKPC, a.CKSL00, a.CKDW00, a.ZHL000, m.PCKCSL, m.SCPH00,
            CASE WHEN m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH

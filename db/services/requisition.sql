@@ -378,7 +378,10 @@ BEGIN
 
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key, met among the document's own lines (a row of
-    -- the document's choice is a row of its lines), so that no plan reads every line there is
+    -- the document's choice is a row of its lines), so that no plan reads every line there is.
+    -- Every store row and batch it posts is locked above (YK_LOCK_CHOSEN_STOCK takes the
+    -- same choice rows and drugs), so its posting is told not to look them up again.
+    PERFORM set_config('yk.issue_locked', h.YPQLDH, true);
     INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
                            GJDJ00, PFDJ00, LSDJ00, CXBZ00)
     SELECT h.YPQLDH, l.YPQLPC, c.RKPC00, l.YPNM00, l.YPMC00, l.YPGG00, l.QLDW00, l.ZHL000, c.PCLYSL,
@@ -386,6 +389,7 @@ BEGIN
       FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
      WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH AND c.PCLYSL > 0
      ORDER BY c.YPQLPC, c.RKPC00;
+    PERFORM set_config('yk.issue_locked', '', true);
 
     UPDATE YK_YPQLMX l
        SET SFSL00 = COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
