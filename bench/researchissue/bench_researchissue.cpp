@@ -12,7 +12,9 @@
 // program's session is; the same statements on a session opened afresh every round
 // (the earlier reference, which also paid the new session's first plans and catalogue
 // reads) are timed beside it in each round and printed, the ratio taken against the
-// kept session. The three sides take turns to run first.
+// kept session. The three sides take turns to run first. Beside the ratio of the medians
+// each round's program is set against the bare SQL of its own round, and the spread of
+// those ratios printed.
 // Prints every round, the spreads and the ratios beside their goal; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
@@ -32,12 +34,13 @@ using namespace bench;
 
 // The sizes timed and the rounds of each: at the small size a round's ratio moves most
 // with the machine, at the large ones the two sides' spreads decide it (a round of 5,000
-// packages took anywhere from 0.8 to 2.1 s on either side in one run, so that size gets
-// as many rounds as the smallest).
+// packages took anywhere from 0.8 to 2.1 s on either side in one run, and a run's first
+// five rounds of the bare SQL 1.2 s against 0.8 s for the rest, so that size gets the
+// most rounds; seven rounds of 1,600 packages gave 1.32 to 1.82 from one run to the next).
 const struct {
     int packages;
     int rounds;
-} Sizes[] = {{400, 11}, {1600, 7}, {5000, 11}};
+} Sizes[] = {{400, 11}, {1600, 11}, {5000, 21}};
 const double Goal = 1.5;
 const int FirstNumber = 100001;
 
@@ -115,6 +118,9 @@ double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &n
     std::printf("%d-package research requisition\n%-6s %-8s %10s %10s %10s %10s %12s\n", packages, "round", "first",
                 "choice", "issue", "program", "bare SQL", "fresh bare");
     QList<double> chosen, issued, program, bare, fresh;
+    // each round's program against the bare SQL of the same round, seconds apart:
+    // a spell of the machine's that slows a few rounds slows both sides of them
+    QList<double> paired;
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, next, packages);
         const QString b = enterRequisition(db, next + packages, packages);
@@ -175,6 +181,7 @@ double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &n
         }
         std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %12.1f\n", round + 1, SideNames[first], chosen.last(),
                     issued.last(), program.last(), bare.last(), fresh.last());
+        paired << program.last() / bare.last();
     }
     const double ratio = median(program) / median(bare);
     std::printf("%d packages, min/median/max of %d rounds, ms: choice %s, issue %s, program %s, bare SQL %s,"
@@ -182,8 +189,10 @@ double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &n
                 packages, rounds, qPrintable(spread(chosen)), qPrintable(spread(issued)), qPrintable(spread(program)),
                 qPrintable(spread(bare)), qPrintable(spread(fresh)));
     std::printf("%d packages: ratio %.2f (goal <= %.1f) against the bare SQL on the kept session, %.2f against it on"
-                " a fresh session; the issue alone %.2f of the kept session's\n\n",
+                " a fresh session; the issue alone %.2f of the kept session's\n",
                 packages, ratio, Goal, median(program) / median(fresh), median(issued) / median(bare));
+    std::printf("%d packages: round by round, the program against the bare SQL of its round: %s (min/median/max)\n\n",
+                packages, qPrintable(spread(paired, 2)));
     printLoad("now");
     return ratio;
 }

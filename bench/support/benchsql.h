@@ -34,14 +34,17 @@ inline double median(QList<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-// The fastest, median and slowest of the rounds, "min/median/max" in milliseconds: a
-// side that varies between runs shows it beside its median.
-inline QString spread(QList<double> v)
+// The fastest, median and slowest of the rounds, "min/median/max" (milliseconds, or
+// ratios with two decimals): a side that varies between runs shows it beside its median.
+inline QString spread(QList<double> v, int decimals = 1)
 {
     if (v.isEmpty())
         return QStringLiteral("-");
     std::sort(v.begin(), v.end());
-    return QStringLiteral("%1/%2/%3").arg(v.first(), 0, 'f', 1).arg(median(v), 0, 'f', 1).arg(v.last(), 0, 'f', 1);
+    return QStringLiteral("%1/%2/%3")
+        .arg(v.first(), 0, 'f', decimals)
+        .arg(median(v), 0, 'f', decimals)
+        .arg(v.last(), 0, 'f', decimals);
 }
 
 // The load averages of the machine, read when the figures are taken: a busy machine
