@@ -108,11 +108,17 @@ BEGIN
     -- it afresh at every call cost more than a short document's whole spread
     INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
                                 RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
-    WITH line AS (
+    -- the document's head read once: joined line by line, the session's plan could as well
+    -- read the heads again for every line as read the lines for the one head (both sides
+    -- look like a row to the planner), and a long requisition then paid that many reads
+    WITH head AS MATERIALIZED (
+        SELECT q.XMID00, q.GCBZID FROM YK_YPQLD0 q WHERE q.YPQLDH = p_document
+    ),
+    line AS (
         SELECT l.YPQLPC, l.YPQLDH, l.YPNM00, l.RKPC00, COALESCE(l.BHID00, 999999999) AS bhid,
                COALESCE(NULLIF(l.ZHL000, 0), 1) AS zhl,
                greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty, q.XMID00, q.GCBZID
-          FROM YK_YPQLMX l JOIN YK_YPQLD0 q ON q.YPQLDH = l.YPQLDH
+          FROM head q CROSS JOIN YK_YPQLMX l
          WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
     ),
     taken AS (
