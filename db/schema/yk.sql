@@ -362,11 +362,11 @@ CREATE TABLE YK_YPQLMX_TEMP (
     QLDJ00  NUMERIC(14,4),          -- retail price of the receipt
     PCKCSL  NUMERIC(14,3),          -- batch stock in the line unit
     PCLYSL  NUMERIC(14,3),          -- quantity taken from the batch
-    -- a session's rows of a line together: the sums the issue checks and writes per line
-    -- are read through the key, and a choice's rows are written to one index fewer
-    PRIMARY KEY (SYSPID, YPQLPC, RKPC00, BHID00)
+    PRIMARY KEY (YPQLPC, RKPC00, SYSPID, BHID00)
 );
 CREATE INDEX YK_YPQLMX_TEMP_SYSPID ON YK_YPQLMX_TEMP (SYSPID, YPQLDH);
+-- what a session's choice takes for a line: the sums the issue checks and writes per line
+CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC) INCLUDE (PCLYSL, PCKCSL);
 COMMENT ON TABLE YK_YPQLMX_TEMP IS 'batches allocated to issue lines, per workstation session';
 
 CREATE TABLE YK_YPCKMX (

@@ -487,9 +487,6 @@ private Q_SLOTS:
         QVERIFY(code.size() > 1000);
         db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9001, '参麦注射液')"));
         db.admin(QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (LSH000, YPPDPC) VALUES (1, 1)"));
-        // a workstation's batch choice, kept while its key is made again
-        db.admin(QStringLiteral("INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, PCKCSL, PCLYSL)"
-                                " VALUES (7, 8, 9, 4.167, 0.5)"));
 
         // As the main role, which owns the program's objects.
         const QList<QPair<QString, QString>> differences = {
@@ -500,11 +497,8 @@ private Q_SLOTS:
             {"an index the code added later", "DROP INDEX YK_YPMXZ0_YKBMBH_YPNM00_JZRQ00"},
             {"an index the code dropped", "CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)"},
             {"an index the code defines otherwise",
-             "DROP INDEX YK_YPQLMX_TEMP_SYSPID; CREATE INDEX YK_YPQLMX_TEMP_SYSPID ON YK_YPQLMX_TEMP (SYSPID)"},
-            {"a key of an earlier column order, beside an index the code dropped",
-             "ALTER TABLE YK_YPQLMX_TEMP DROP CONSTRAINT yk_ypqlmx_temp_pkey,"
-             " ADD PRIMARY KEY (YPQLPC, RKPC00, SYSPID, BHID00);"
-             " CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC) INCLUDE (PCLYSL, PCKCSL)"},
+             "DROP INDEX YK_YPQLMX_TEMP_LINE; CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC)"
+             " INCLUDE (PCLYSL)"},
             {"a storage option the code added", "ALTER TABLE YK_YPMXZ0 RESET (fillfactor)"},
             {"a check the code added", "ALTER TABLE YK_YPRKMX DROP CONSTRAINT yk_yprkmx_rksl00_finite"},
             {"a default and NOT NULL the code added",
@@ -555,9 +549,6 @@ private Q_SLOTS:
 
         QCOMPARE(value(admin, QStringLiteral("SELECT concat_ws('/', LSH000, OLDCOL) FROM YK_YPPDMX_TEMP")),
                  QStringLiteral("1/x"));
-        QCOMPARE(
-            value(admin, QStringLiteral("SELECT concat_ws('/', SYSPID, YPQLPC, RKPC00, PCLYSL) FROM YK_YPQLMX_TEMP")),
-            QStringLiteral("9/7/8/0.500"));
         QCOMPARE(
             value(admin, QStringLiteral("SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'")),
             QStringLiteral("1"));
