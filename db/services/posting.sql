@@ -606,6 +606,8 @@ DECLARE
     v_row  YK_YPCKMX%ROWTYPE;
     v_bad  record;
     v_lock record;
+    -- the document an issue from a batch choice names while it inserts (YK_ISSUE_CHOICE)
+    v_locked text := COALESCE(current_setting('yk.issue_locked', true), '');
 BEGIN
     IF EXISTS (SELECT 1 FROM added GROUP BY YPRKPC HAVING count(*) > 1) THEN
         FOR v_row IN SELECT * FROM added ORDER BY YPCKPC LOOP
@@ -633,8 +635,7 @@ BEGIN
     -- choice has locked them already, in the same order, before its checks, and names its
     -- document for the moment of its insert (YK_ISSUE_CHOICE): rows all of that document
     -- are not looked up again.
-    IF COALESCE(current_setting('yk.issue_locked', true), '') = ''
-       OR EXISTS (SELECT 1 FROM added WHERE YPQLDH IS DISTINCT FROM current_setting('yk.issue_locked', true)) THEN
+    IF v_locked = '' OR EXISTS (SELECT 1 FROM added WHERE YPQLDH IS DISTINCT FROM v_locked) THEN
         FOR v_lock IN
             SELECT h.YKBMBH, array_agg(DISTINCT a.YPNM00) AS drugs
               FROM added a JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH

@@ -385,8 +385,9 @@ BEGIN
     -- the identity follows the insert order, so the issued rows keep the lines' order; the
     -- choice rows name the line by its key, met among the document's own lines (a row of
     -- the document's choice is a row of its lines), so that no plan reads every line there is.
-    -- Every store row and batch it posts is locked above (YK_LOCK_CHOSEN_STOCK takes the
-    -- same choice rows and drugs), so its posting is told not to look them up again.
+    -- Every store row and batch it posts is locked already, above or by the caller that
+    -- says so (YK_LOCK_CHOSEN_STOCK takes the same choice rows and drugs), so its posting
+    -- is told not to look them up again.
     PERFORM set_config('yk.issue_locked', h.YPQLDH, true);
     INSERT INTO YK_YPCKMX (YPQLDH, YPQLPC, YPRKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00,
                            GJDJ00, PFDJ00, LSDJ00, CXBZ00)
