@@ -1,29 +1,100 @@
--- Last step of scripts/db upgrade, as the main role, after db/services: the
--- rows the code supplies reach the database.
---   * The character and phrase tables (XT_HZPYWB, XT_HZPYCZ) are generated,
---     none typed by hand: they become the rows generated for this upgrade
---     (yk_upgrade_hzpywb, yk_upgrade_hzpycz, loaded by scripts/db).
+-- Last step of scripts/db upgrade, as the main role, after db/services.
+-- First the views of others that read the code, and a hospital's triggers
+-- that call a routine of the code, are made again as they were (schema.sql
+-- set them aside).  Then the rows the code supplies reach the database:
+--   * The character and phrase tables (XT_HZPYWB, XT_HZPYCZ) take the rows
+--     generated for this upgrade (loaded by scripts/db into the reference
+--     schema); rows of theirs the code supplied and no longer does are
+--     deleted.
 --   * The drug word table (XT_YPPYCZ) takes the code's words with the code's
---     readings; words a hospital added stay.
+--     readings.
 --   * Every other table the seed files fill gets the seed rows it lacks (by
---     key, or by the whole row where it has none); rows it holds, a hospital's
---     values among them, stay as they are.
+--     key, or by the whole row where it has none).
+-- What the hospital made stays: a row the code never supplied (a phrase or a
+-- word of its own), a row it changed from what the code supplied (a reading
+-- it corrected) and the absence of a row the code supplied that it deleted,
+-- as the list yk_code.objects tells.  A database made before the list was
+-- kept cannot tell: its rows are taken as the code's, as schema.sql said.
 -- Each change is an ordinary insert, update or delete, so that the triggers on
 -- the tables do what they do for any change; a table that would not change is
 -- not written.  The stored initials drawn from names follow the word tables,
 -- drawn again once at the end; initials a user typed stay.
--- Brings p_target to the rows of p_source, in the columns both have: "add"
--- inserts the rows whose key the target lacks; "upsert" also gives the rows of
--- those keys the source's values; "replace" also deletes the rows whose key
--- the source lacks.  A table without a key compares whole rows and only adds.
+DO $$
+DECLARE
+    r record;
+    g record;
+BEGIN
+    FOR r IN SELECT t.* FROM yk_upgrade_theirs t WHERE t.kind = 'view' AND t.remake ORDER BY t.seq
+    LOOP
+        CONTINUE WHEN pg_catalog.to_regclass(pg_catalog.format('%I.%I', r.nsp, r.name)) IS NOT NULL;
+        BEGIN
+            EXECUTE pg_catalog.format('CREATE %sVIEW %I.%I%s AS %s', CASE r.relkind WHEN 'm' THEN 'MATERIALIZED ' ELSE '' END,
+                                      r.nsp, r.name,
+                                      CASE WHEN r.opts IS NOT NULL
+                                           THEN pg_catalog.format(' WITH (%s)', pg_catalog.array_to_string(r.opts, ', '))
+                                           ELSE '' END, r.def);
+            IF r.note IS NOT NULL THEN
+                EXECUTE pg_catalog.format('COMMENT ON %sVIEW %I.%I IS %L', CASE r.relkind WHEN 'm' THEN 'MATERIALIZED ' ELSE '' END,
+                                          r.nsp, r.name, r.note);
+            END IF;
+            FOR g IN
+                SELECT a.grantee, a.privilege_type, a.is_grantable
+                  FROM pg_catalog.aclexplode(r.acl) a
+                 WHERE a.grantee <> r.owner::regrole AND a.grantee <> (SELECT u.oid FROM pg_catalog.pg_roles u WHERE u.rolname = current_user)
+            LOOP
+                EXECUTE pg_catalog.format('GRANT %s ON %I.%I TO %s%s', g.privilege_type, r.nsp, r.name,
+                                          CASE g.grantee WHEN 0 THEN 'PUBLIC' ELSE pg_catalog.quote_ident(g.grantee::regrole::text) END,
+                                          CASE WHEN g.is_grantable THEN ' WITH GRANT OPTION' ELSE '' END);
+            END LOOP;
+        EXCEPTION WHEN OTHERS THEN
+            RAISE EXCEPTION '视图 %.% 不是程序所建，它读的程序对象变了，按原定义已不能重建：升级停止，数据库保持原样。', r.nsp, r.name
+                USING DETAIL = SQLERRM || E'\n' || r.def, HINT = '改写或删除这个视图后再升级。';
+        END;
+    END LOOP;
+    FOR r IN SELECT t.* FROM yk_upgrade_theirs t WHERE t.kind = 'trigger' AND t.remake ORDER BY t.seq
+    LOOP
+        CONTINUE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_trigger t
+                               WHERE t.tgrelid = pg_catalog.format('public.%I', r.tab)::regclass AND t.tgname = r.name);
+        BEGIN
+            EXECUTE r.def;
+            IF r.enabled <> 'O' THEN
+                EXECUTE pg_catalog.format('ALTER TABLE public.%I %s TRIGGER %I', r.tab,
+                                          CASE r.enabled WHEN 'D' THEN 'DISABLE' WHEN 'R' THEN 'ENABLE REPLICA'
+                                                         ELSE 'ENABLE ALWAYS' END, r.name);
+            END IF;
+        EXCEPTION WHEN OTHERS THEN
+            RAISE EXCEPTION '表 % 上的触发器 % 不是程序所建，它调用的程序函数变了，按原定义已不能重建：升级停止，数据库保持原样。',
+                r.tab, r.name USING DETAIL = SQLERRM || E'\n' || r.def, HINT = '改写或删除这个触发器后再升级。';
+        END;
+    END LOOP;
+END;
+$$;
+
+-- Brings p_target to the rows of p_source (a table of the reference schema),
+-- in the columns of the code: "add" inserts the rows whose key the target
+-- lacks; "upsert" also gives the rows of those keys the source's values;
+-- "replace" also deletes the rows whose key the source lacks.  A table
+-- without a key compares whole rows and only adds.  Of the rows the list
+-- names as supplied by the code, one the target lacks is not inserted (the
+-- hospital deleted it) and one that differs from what was supplied is neither
+-- updated nor deleted (the hospital changed it); a row of a key the list does
+-- not name is the hospital's and stays.  Without a list every row is the
+-- code's.
 CREATE FUNCTION pg_temp.yk_upgrade_merge(p_target regclass, p_source regclass, p_mode text) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
+    v_listed boolean := pg_catalog.to_regclass('yk_code.objects') IS NOT NULL;
+    v_tab text := (SELECT c.relname FROM pg_catalog.pg_class c WHERE c.oid = p_target);
     v_cols text[];
     v_key text[];
     v_rest text[];
     v_list text;
-    v_keys text;
+    v_on text;
+    v_tkey text := pg_temp.yk_code_row(p_source, 't', true);
+    v_skey text := pg_temp.yk_code_row(p_source, 's', true);
+    v_trow text := pg_temp.yk_code_row(p_source, 't', false);
+    v_kept text;
+    v_gone text;
     v_due boolean;
 BEGIN
     SELECT pg_catalog.array_agg(pg_catalog.quote_ident(a.attname::text) ORDER BY a.attnum) INTO v_cols
@@ -37,43 +108,59 @@ BEGIN
      WHERE x.indrelid = p_target AND x.indisprimary;
     SELECT pg_catalog.array_agg(c) INTO v_rest FROM pg_catalog.unnest(v_cols) AS c WHERE NOT c = ANY (v_key);
     v_list := pg_catalog.array_to_string(v_cols, ', ');
-    v_keys := pg_catalog.array_to_string(v_key, ', ');
+    -- the rows the code supplied, and those it supplied that are as it supplied them
+    v_gone := CASE WHEN v_listed
+                   THEN pg_catalog.format('EXISTS (SELECT 1 FROM yk_code.objects l WHERE l.kind = ''row'' AND l.tab = %L'
+                                          ' AND l.name = %s)', v_tab, v_skey)
+                   ELSE 'false' END;
+    v_kept := CASE WHEN v_listed
+                   THEN pg_catalog.format('EXISTS (SELECT 1 FROM yk_code.objects l WHERE l.kind = ''row'' AND l.tab = %L'
+                                          ' AND l.name = %s AND l.def = %s)', v_tab, v_tkey, v_trow)
+                   ELSE 'true' END;
 
     IF v_key IS NULL THEN
-        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT %1$s FROM %2$s EXCEPT SELECT %1$s FROM %3$s)',
-                                  v_list, p_source, p_target) INTO v_due;
+        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT %1$s FROM %2$s s WHERE NOT %4$s EXCEPT SELECT %1$s FROM %3$s)',
+                                  v_list, p_source, p_target, v_gone) INTO v_due;
         IF v_due THEN
-            EXECUTE pg_catalog.format('INSERT INTO %1$s (%2$s) SELECT %2$s FROM %3$s EXCEPT SELECT %2$s FROM %1$s',
-                                      p_target, v_list, p_source);
+            EXECUTE pg_catalog.format('INSERT INTO %1$s (%2$s) SELECT %2$s FROM %3$s s WHERE NOT %4$s'
+                                      ' EXCEPT SELECT %2$s FROM %1$s',
+                                      p_target, v_list, p_source, v_gone);
         END IF;
         RETURN;
     END IF;
+    SELECT pg_catalog.string_agg(pg_catalog.format('t.%1$s = s.%1$s', c), ' AND ') INTO v_on
+      FROM pg_catalog.unnest(v_key) AS c;
     IF p_mode = 'replace' THEN
-        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s WHERE (%2$s) NOT IN (SELECT %2$s FROM %3$s))',
-                                  p_target, v_keys, p_source) INTO v_due;
+        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s t WHERE NOT EXISTS (SELECT 1 FROM %2$s s WHERE %3$s)'
+                                  ' AND %4$s)', p_target, p_source, v_on, v_kept) INTO v_due;
         IF v_due THEN
-            EXECUTE pg_catalog.format('DELETE FROM %1$s WHERE (%2$s) NOT IN (SELECT %2$s FROM %3$s)',
-                                      p_target, v_keys, p_source);
+            EXECUTE pg_catalog.format('DELETE FROM %1$s t WHERE NOT EXISTS (SELECT 1 FROM %2$s s WHERE %3$s) AND %4$s',
+                                      p_target, p_source, v_on, v_kept);
         END IF;
     END IF;
-    IF p_mode = 'add' OR v_rest IS NULL THEN
-        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s WHERE (%2$s) NOT IN (SELECT %2$s FROM %3$s))',
-                                  p_source, v_keys, p_target) INTO v_due;
+    IF p_mode <> 'add' AND v_rest IS NOT NULL THEN
+        EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s t JOIN %2$s s ON %3$s'
+                                  ' WHERE (%4$s) IS DISTINCT FROM (%5$s) AND %6$s)',
+                                  p_target, p_source, v_on,
+                                  (SELECT pg_catalog.string_agg('t.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
+                                  (SELECT pg_catalog.string_agg('s.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
+                                  v_kept) INTO v_due;
         IF v_due THEN
-            EXECUTE pg_catalog.format('INSERT INTO %1$s (%2$s) SELECT %2$s FROM %3$s ON CONFLICT (%4$s) DO NOTHING',
-                                      p_target, v_list, p_source, v_keys);
+            EXECUTE pg_catalog.format('UPDATE %1$s t SET (%2$s) = ROW(%3$s) FROM %4$s s WHERE %5$s'
+                                      ' AND (%6$s) IS DISTINCT FROM (%3$s) AND %7$s',
+                                      p_target, pg_catalog.array_to_string(v_rest, ', '),
+                                      (SELECT pg_catalog.string_agg('s.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
+                                      p_source, v_on,
+                                      (SELECT pg_catalog.string_agg('t.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
+                                      v_kept);
         END IF;
-        RETURN;
     END IF;
-    EXECUTE pg_catalog.format('SELECT EXISTS (SELECT %1$s FROM %2$s EXCEPT SELECT %1$s FROM %3$s)',
-                              v_list, p_source, p_target) INTO v_due;
+    EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s s WHERE NOT EXISTS (SELECT 1 FROM %2$s t WHERE %3$s)'
+                              ' AND NOT %4$s)', p_source, p_target, v_on, v_gone) INTO v_due;
     IF v_due THEN
-        EXECUTE pg_catalog.format(
-            'INSERT INTO %1$s AS t (%2$s) SELECT %2$s FROM %3$s ON CONFLICT (%4$s)'
-            ' DO UPDATE SET (%5$s) = ROW(%6$s) WHERE (%7$s) IS DISTINCT FROM (%6$s)',
-            p_target, v_list, p_source, v_keys, pg_catalog.array_to_string(v_rest, ', '),
-            (SELECT pg_catalog.string_agg('EXCLUDED.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
-            (SELECT pg_catalog.string_agg('t.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c));
+        EXECUTE pg_catalog.format('INSERT INTO %1$s (%2$s) SELECT %2$s FROM %3$s s'
+                                  ' WHERE NOT EXISTS (SELECT 1 FROM %1$s t WHERE %4$s) AND NOT %5$s',
+                                  p_target, v_list, p_source, v_on, v_gone);
     END IF;
 END;
 $$;
@@ -90,12 +177,13 @@ BEGIN
     ALTER TABLE XT_HZPYWB DISABLE TRIGGER TR_XT_HZPYWB_CXPYSM;
     ALTER TABLE XT_HZPYCZ DISABLE TRIGGER TR_XT_HZPYCZ_CXPYSM;
     ALTER TABLE XT_YPPYCZ DISABLE TRIGGER TR_XT_YPPYCZ_CXPYSM;
-    PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpywb', 'pg_temp.yk_upgrade_hzpywb', 'replace');
-    PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpycz', 'pg_temp.yk_upgrade_hzpycz', 'replace');
+    PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpywb', pg_catalog.format('%I.xt_hzpywb', pg_catalog.current_setting('yk.upgrade_ref'))::regclass, 'replace');
+    PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpycz', pg_catalog.format('%I.xt_hzpycz', pg_catalog.current_setting('yk.upgrade_ref'))::regclass, 'replace');
     FOR r IN
         SELECT c.oid, c.relname
           FROM pg_catalog.pg_class c
-         WHERE c.relnamespace = 'yk_upgrade_ref'::regnamespace AND c.relkind = 'r'
+         WHERE c.relnamespace = pg_catalog.current_setting('yk.upgrade_ref')::regnamespace AND c.relkind = 'r'
+           AND c.relname NOT IN ('xt_hzpywb', 'xt_hzpycz')
          ORDER BY c.relname
     LOOP
         EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %s)', r.oid::regclass) INTO v_rows;
@@ -110,5 +198,11 @@ BEGIN
 END;
 $$;
 
-DROP SCHEMA yk_upgrade_ref CASCADE;
-DROP TABLE pg_temp.yk_upgrade_hzpywb, pg_temp.yk_upgrade_hzpycz;
+\ir record.sql
+
+DO $$
+BEGIN
+    EXECUTE pg_catalog.format('DROP SCHEMA %I CASCADE', pg_catalog.current_setting('yk.upgrade_ref'));
+END;
+$$;
+DROP TABLE pg_temp.yk_upgrade_theirs, pg_temp.yk_upgrade_code, pg_temp.yk_upgrade_earlier;

@@ -64,10 +64,12 @@ QString clusterDir()
     return QFileInfo(host()).path();
 }
 
-Ran upgrade(const QString &database)
+// The tests keep their own connections open while they upgrade.
+Ran upgrade(const QString &database, const QStringList &options = {})
 {
     return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
-                      {QStringLiteral("upgrade"), clusterDir(), port(), database});
+                      QStringList{QStringLiteral("upgrade"), QStringLiteral("--go-on")} + options +
+                          QStringList{clusterDir(), port(), database});
 }
 
 // The whole database as pg_dump writes it, without the line pg_dump keys afresh each time.
@@ -488,14 +490,25 @@ private Q_SLOTS:
         db.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9001, '参麦注射液')"));
         db.admin(QStringLiteral("INSERT INTO YK_YPPDMX_TEMP (LSH000, YPPDPC) VALUES (1, 1)"));
 
-        // As the main role, which owns the program's objects.
-        const QList<QPair<QString, QString>> differences = {
-            {"a table the code added later", "DROP TABLE BM_YBZDDZ CASCADE"},
+        // As the main role, which owns the program's objects; and what the earlier code
+        // would have written in the list of what it made, when the difference is one of
+        // the code's and not of the hospital's.
+        struct Difference {
+            Difference(const char *w, const char *s, const char *l = "")
+                : what(QString::fromUtf8(w)), sql(QString::fromUtf8(s)), list(QString::fromUtf8(l))
+            {
+            }
+            QString what, sql, list;
+        };
+        const QList<Difference> differences = {
+            {"a table the code added later", "DROP TABLE BM_YBZDDZ CASCADE",
+             "DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'bm_ybzddz'"},
             {"a column the code added later", "ALTER TABLE YK_JXCYB0 DROP COLUMN JZYF00 CASCADE"},
             {"a column of an earlier type",
              "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric"},
             {"an index the code added later", "DROP INDEX YK_YPMXZ0_YKBMBH_YPNM00_JZRQ00"},
-            {"an index the code dropped", "CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)"},
+            {"an index the code dropped", "CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)",
+             "INSERT INTO yk_code.objects VALUES ('index', 'yk_ypmxz0', 'yk_ypmxz0_yjzrq0')"},
             {"an index the code defines otherwise",
              "DROP INDEX YK_YPQLMX_TEMP_LINE; CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC)"
              " INCLUDE (PCLYSL)"},
@@ -509,32 +522,48 @@ private Q_SLOTS:
              "DROP VIEW VW_XT_YHZB00 CASCADE; CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00 FROM XT_YHZB00 z"},
             {"a function of an earlier signature",
              "CREATE FUNCTION YK_MONTH_END(p_month text, p_day integer) RETURNS text LANGUAGE sql"
-             " AS $$ SELECT p_month $$"},
+             " AS $$ SELECT p_month $$",
+             "INSERT INTO yk_code.objects VALUES ('routine', '', 'yk_month_end(text,integer)')"},
             {"a trigger the code no longer has",
              "CREATE FUNCTION YK_OLD_GUARD() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;"
-             " CREATE TRIGGER TR_OLD_GUARD BEFORE INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION YK_OLD_GUARD()"},
+             " CREATE TRIGGER TR_OLD_GUARD BEFORE INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION YK_OLD_GUARD()",
+             "INSERT INTO yk_code.objects VALUES ('routine', '', 'yk_old_guard()'), ('trigger', 'bm_yd0000', 'tr_old_guard')"},
             {"a right the code no longer grants", "GRANT SELECT ON BM_YD0000 TO yk_boot"},
             {"a right the code grants", "REVOKE SELECT ON XT_DBMS00 FROM yk_boot"},
             {"a column the code no longer has",
-             "ALTER TABLE YK_YPPDMX_TEMP ADD COLUMN OLDCOL VARCHAR(10) NOT NULL DEFAULT 'x'"},
+             "ALTER TABLE YK_YPPDMX_TEMP ADD COLUMN OLDCOL VARCHAR(10) NOT NULL DEFAULT 'x'",
+             "INSERT INTO yk_code.objects VALUES ('column', 'yk_yppdmx_temp', 'oldcol')"},
         };
         QStringList before = code;
         for (const auto &d : differences) {
-            db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + d.second +
+            db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + d.sql +
                      QStringLiteral("; RESET ROLE"));
+            if (!d.list.isEmpty())
+                db.admin(d.list);
             const QStringList now = catalogue(admin);
-            QVERIFY2(now != before, qPrintable(d.first + QStringLiteral(": the catalogue did not change")));
+            QVERIFY2(now != before, qPrintable(d.what + QStringLiteral(": the catalogue did not change")));
             before = now;
         }
         // The superuser's grant of the extension function the roles may not call.
         db.admin(QStringLiteral("GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"));
-        // Rows: the seed's, the generated characters' and a hospital's own.
+        // Rows: the seed's, the generated characters' and a hospital's own; the earlier
+        // code supplied no module R_YPRK, read 参麦 CM and 阿 Z and had the phrase 某某某.
         db.admin(QStringLiteral("DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"));
+        db.admin(QStringLiteral("DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'xt_xtmk00'"
+                                " AND name = ROW('3'::text, 'R_YPRK'::text)::text"));
         db.admin(QStringLiteral("UPDATE BM_FKFS00 SET FKFSMC = '网银' WHERE FKFSBH = '06'"));
         db.admin(QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('某某', 'MM')"));
         db.admin(QStringLiteral("UPDATE XT_YPPYCZ SET PY0000 = 'CM' WHERE CZ0000 = '参麦'"));
         db.admin(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'Z' WHERE HZ0000 = '阿'"));
         db.admin(QStringLiteral("INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('某某某', 'XXX')"));
+        db.admin(QStringLiteral("UPDATE yk_code.objects l SET def = ROW(y.CZ0000, y.PY0000)::text FROM XT_YPPYCZ y"
+                                " WHERE l.kind = 'row' AND l.tab = 'xt_yppycz' AND y.CZ0000 = '参麦'"
+                                " AND l.name = ROW(y.CZ0000)::text"));
+        db.admin(QStringLiteral("UPDATE yk_code.objects l SET def = ROW(w.HZ0000, w.PY0000, w.WB0000)::text"
+                                " FROM XT_HZPYWB w WHERE l.kind = 'row' AND l.tab = 'xt_hzpywb' AND w.HZ0000 = '阿'"
+                                " AND l.name = ROW(w.HZ0000)::text"));
+        db.admin(QStringLiteral("INSERT INTO yk_code.objects VALUES ('row', 'xt_hzpycz', ROW('某某某'::text)::text,"
+                                " ROW('某某某'::text, 'XXX'::text)::text)"));
         const QString phrases = value(admin, QStringLiteral("SELECT count(*) FROM XT_HZPYCZ"));
         QCOMPARE(value(admin, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("CMZSY"));
@@ -578,6 +607,178 @@ private Q_SLOTS:
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(QLatin1String("site_prices")), qPrintable(r.err));
         QVERIFY(dump(db.name()) == before);
+    }
+
+    // What a hospital made in a database stays through an upgrade. Each case is made as
+    // the main role (then, where given, as the superuser) in a database of the current
+    // code, or in one made before the code kept its list of what it made; after the
+    // upgrade a statement answers as it did, and the plan the upgrade printed before
+    // its first change names what it drops or makes again that is not the code's.
+    void hospitalsOwnObjectsAndRowsAreKept_data()
+    {
+        QTest::addColumn<QString>("asMain");
+        QTest::addColumn<QString>("asAdmin");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("own view on a program view")
+            << "CREATE VIEW site_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
+               " GRANT SELECT ON site_ledger TO yk_boot; COMMENT ON VIEW site_ledger IS 'site'"
+            << QString()
+            << "SELECT concat_ws(' ', (SELECT n FROM site_ledger), has_table_privilege('yk_boot', 'site_ledger', "
+               "'SELECT'), obj_description('site_ledger'::regclass, 'pg_class'))"
+            << "0 t site" << "site_ledger";
+        QTest::newRow("the superuser's view on a program view")
+            << QString()
+            << "CREATE VIEW site_admin_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
+               " GRANT SELECT ON site_admin_ledger TO yk_boot"
+            << "SELECT concat_ws(' ', (SELECT n FROM site_admin_ledger),"
+               " has_table_privilege('yk_boot', 'site_admin_ledger', 'SELECT'))"
+            << "0 t" << "site_admin_ledger";
+        QTest::newRow("own trigger and its function on a program table")
+            << "CREATE TABLE site_audit (ypnm00 integer);"
+               " CREATE FUNCTION site_audit_row() RETURNS trigger LANGUAGE plpgsql AS"
+               " $$ BEGIN INSERT INTO site_audit VALUES (NEW.YPNM00); RETURN NEW; END $$;"
+               " CREATE TRIGGER site_audit_drug AFTER INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION site_audit_row()"
+            << QString()
+            << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
+               " FROM pg_trigger t WHERE t.tgname = 'site_audit_drug'"
+            << "bm_yd0000 site_audit_row O" << QString();
+        QTest::newRow("own index on a program table")
+            << "CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00)" << QString()
+            << "SELECT indexdef FROM pg_indexes WHERE indexname = 'site_drug_name'"
+            << "CREATE INDEX site_drug_name ON public.bm_yd0000 USING btree (ypmc00, ypnm00)" << QString();
+        QTest::newRow("own check on a program table")
+            << "ALTER TABLE BM_YD0000 ADD CONSTRAINT site_drug_number CHECK (YPNM00 > 0)" << QString()
+            << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_drug_number'"
+            << "CHECK ((ypnm00 > 0))" << QString();
+        QTest::newRow("NOT NULL on an own column")
+            << "ALTER TABLE BM_YD0000 ADD COLUMN SITE_SHELF VARCHAR(10) NOT NULL DEFAULT 'A1'" << QString()
+            << "SELECT attnotnull FROM pg_attribute WHERE attrelid = 'bm_yd0000'::regclass AND attname = 'site_shelf'"
+            << "true" << QString();
+        QTest::newRow("phrase added to the phrase table")
+            << "INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('某某某', 'XXX')" << QString()
+            << "SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '某某某'" << "XXX" << QString();
+        QTest::newRow("reading corrected in the drug word table")
+            << "UPDATE XT_YPPYCZ SET PY0000 = 'CM' WHERE CZ0000 = '参麦'" << QString()
+            << "SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '参麦'" << "CM" << QString();
+        QTest::newRow("seed row deleted")
+            << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << QString()
+            << "SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << "0" << QString();
+        // Made before the list: an index of a name the code once made is taken as the
+        // code's, and named; one of another name is the hospital's.
+        QTest::newRow("own index in a database made before the list")
+            << "DROP SCHEMA IF EXISTS yk_code CASCADE; CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00);"
+               " CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)"
+            << QString()
+            << "SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes"
+               " WHERE indexname IN ('site_drug_name', 'yk_ypmxz0_yjzrq0')"
+            << "site_drug_name" << "yk_ypmxz0_yjzrq0";
+    }
+
+    void hospitalsOwnObjectsAndRowsAreKept()
+    {
+        QFETCH(QString, asMain);
+        QFETCH(QString, asAdmin);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        QFETCH(QString, plan);
+        TestDb db;
+        if (!asMain.isEmpty())
+            db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
+                     QStringLiteral("; RESET ROLE"));
+        if (!asAdmin.isEmpty())
+            db.admin(asAdmin);
+        const Ran r = upgrade(db.name());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+        QCOMPARE(value(admin, check), expected);
+        if (!plan.isEmpty())
+            QVERIFY2(r.err.contains(plan), qPrintable(r.err));
+    }
+
+    // What a hospital may have in its database does not stop the upgrade: a column of
+    // its own on the generated character tables, a schema of the name the upgrade once
+    // built its reference in (made by the main role, holding a table), an INSERT rule on
+    // a seed table that lacks a seed row of the code (the rule is dropped, and named).
+    void hospitalsOwnDoesNotStopTheUpgrade_data()
+    {
+        QTest::addColumn<QString>("asMain");
+        QTest::addColumn<QString>("asAdmin");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("own column on the character table")
+            << "ALTER TABLE XT_HZPYWB ADD COLUMN SITE_NOTE TEXT; UPDATE XT_HZPYWB SET SITE_NOTE = 'n' WHERE HZ0000 = '参'"
+            << QString() << "SELECT SITE_NOTE FROM XT_HZPYWB WHERE HZ0000 = '参'" << "n" << QString();
+        QTest::newRow("own column on the phrase table")
+            << "ALTER TABLE XT_HZPYCZ ADD COLUMN SITE_NOTE TEXT" << QString()
+            << "SELECT count(*) > 0 FROM XT_HZPYCZ WHERE SITE_NOTE IS NULL" << "true" << QString();
+        QTest::newRow("a schema of the reference's name")
+            << "CREATE SCHEMA yk_upgrade_ref; CREATE TABLE yk_upgrade_ref.site_kept (n integer)" << QString()
+            << "SELECT count(*) FROM yk_upgrade_ref.site_kept" << "0" << QString();
+        QTest::newRow("an INSERT rule on a seed table")
+            << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK';"
+               " CREATE RULE site_modules AS ON INSERT TO XT_XTMK00 DO ALSO NOTIFY site_modules"
+            // the code supplies the module first now, as a later version would
+            << "DO $$ BEGIN IF to_regclass('yk_code.objects') IS NOT NULL THEN DELETE FROM yk_code.objects"
+               " WHERE kind = 'row' AND tab = 'xt_xtmk00' AND name = ROW('3'::text, 'R_YPRK'::text)::text;"
+               " END IF; END $$"
+            << "SELECT concat_ws(' ', (SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'),"
+               " (SELECT count(*) FROM pg_rules WHERE rulename = 'site_modules'))"
+            << "1 0" << "site_modules";
+    }
+
+    void hospitalsOwnDoesNotStopTheUpgrade() { hospitalsOwnObjectsAndRowsAreKept(); }
+
+    // scripts/db upgrade --check prints the plan and what the upgrade would do, and
+    // changes nothing.
+    void checkPrintsThePlanAndChangesNothing()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
+                 QStringLiteral("; CREATE VIEW site_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
+                                " CREATE RULE site_modules AS ON INSERT TO XT_XTMK00 DO ALSO NOTIFY site_modules;"
+                                " DROP INDEX YK_YPMXZ0_YKBMBH_YPNM00_JZRQ00; RESET ROLE"));
+        const QByteArray before = dump(db.name());
+        const Ran r = upgrade(db.name(), {QStringLiteral("--check")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        for (const char *word : {"site_ledger", "site_modules", "yk_ypmxz0_ykbmbh_ypnm00_jzrq00"})
+            QVERIFY2(r.err.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(word + r.err));
+        QVERIFY(dump(db.name()) == before);
+    }
+
+    // A column whose type the code changed, under a check of the old type that the code
+    // no longer has (a database of the first mains: the price of an insurance item was a
+    // number with a check that it is finite, and is now text): the check goes first.
+    void columnOfAnOldTypeUnderAnOldCheck_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("made before the list") << "DROP SCHEMA IF EXISTS yk_code CASCADE";
+        QTest::newRow("listed by the earlier code")
+            << "INSERT INTO yk_code.objects VALUES ('constraint', 'bm_ybsfxmtemp', 'bm_ybsfxmtemp_ckdj00_finite')";
+    }
+
+    void columnOfAnOldTypeUnderAnOldCheck()
+    {
+        QFETCH(QString, list);
+        TestDb db;
+        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
+                 QStringLiteral("; ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING"
+                                " CKDJ00::numeric, ADD CONSTRAINT bm_ybsfxmtemp_ckdj00_finite"
+                                " CHECK (CKDJ00 > '-Infinity' AND CKDJ00 < 'Infinity'); RESET ROLE"));
+        db.admin(list);
+        db.admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, CKDJ00) VALUES ('site1', 12.5)"));
+        const Ran r = upgrade(db.name());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+        QCOMPARE(value(admin, QStringLiteral("SELECT concat_ws(' ', format_type(atttypid, atttypmod),"
+                                             " (SELECT CKDJ00 FROM BM_YBSFXMTEMP WHERE XMBH00 = 'site1'),"
+                                             " (SELECT count(*) FROM pg_constraint"
+                                             " WHERE conname = 'bm_ybsfxmtemp_ckdj00_finite'))"
+                                             " FROM pg_attribute WHERE attrelid = 'bm_ybsfxmtemp'::regclass"
+                                             " AND attname = 'ckdj00'")),
+                 QStringLiteral("character varying(30) 12.5000 0"));
     }
 };
 
