@@ -279,6 +279,7 @@ DECLARE
     v_over bigint;
     v_gone bigint;
     v_names text;
+    v_have regclass;
 BEGIN
     IF pg_catalog.to_regclass('yk_code.objects') IS NOT NULL THEN
         RETURN;
@@ -290,8 +291,9 @@ BEGIN
            AND pg_catalog.to_regclass(pg_catalog.format('public.%I', c.relname)) IS NOT NULL
          ORDER BY c.relname
     LOOP
-        v_key := pg_temp.yk_code_row(r.oid, 's', true);
-        v_keys := pg_temp.yk_code_row(r.oid, 't', true);
+        v_have := pg_catalog.format('public.%I', r.relname)::regclass;
+        v_key := pg_temp.yk_code_row(r.oid, 's', true, v_have);
+        v_keys := pg_temp.yk_code_row(r.oid, 't', true, v_have);
         EXECUTE pg_catalog.format(
             'SELECT (SELECT count(*) FROM %1$s s WHERE NOT EXISTS (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s)),'
             ' (SELECT count(*) FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L),'
@@ -299,7 +301,7 @@ BEGIN
             ' (SELECT pg_catalog.string_agg(k, '' '') FROM (SELECT %3$s AS k FROM %1$s s WHERE NOT EXISTS'
             '   (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s) ORDER BY 1 LIMIT 20) x)',
             r.oid::regclass, r.relname, v_key, v_keys,
-            pg_temp.yk_code_row(r.oid, 't', false), pg_temp.yk_code_row(r.oid, 's', false),
+            pg_temp.yk_code_row(r.oid, 't', false, v_have), pg_temp.yk_code_row(r.oid, 's', false, v_have),
             r.relname IN ('xt_yppycz', 'xt_hzpywb', 'xt_hzpycz'), r.relname IN ('xt_hzpywb', 'xt_hzpycz'))
           INTO v_back, v_over, v_gone, v_names;
         CONTINUE WHEN v_back + v_over + v_gone = 0;

@@ -325,6 +325,60 @@ class TestDbUpgrade : public QObject
                               " QRRBH0 = 1002, SHRQ00 = JHRQ00, SHSJ00 = '10:00:00' WHERE RKDH00 = '202502000001'");
     }
 
+    // A demo database made by the code of an earlier commit of main (its db and
+    // scripts/db taken from the repository's history) in the test cluster, reusing the
+    // character tables when their generator has not changed since: empty, or what failed.
+    static QString createWithEarlierCode(const QString &commit, const QString &name)
+    {
+        const QString src = QStringLiteral(YK_SOURCE_DIR);
+        QTemporaryDir work;
+        if (!work.isValid())
+            return QStringLiteral("no temporary folder");
+        const QString old = work.filePath(QStringLiteral("old")), folder = work.filePath(QStringLiteral("cluster"));
+        if (!QDir().mkpath(old) || !QDir().mkpath(folder))
+            return QStringLiteral("cannot make ") + old;
+        Ran r = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), src, QStringLiteral("archive"),
+                                                   QStringLiteral("-o"), work.filePath(QStringLiteral("old.tar")),
+                                                   commit, QStringLiteral("db"), QStringLiteral("scripts/db")});
+        if (r.code != 0)
+            return QStringLiteral("commit %1 of main is not in %2: this test needs the repository's history (a full "
+                                  "clone)\n%3")
+                .arg(commit, src, r.err);
+        r = runProgram(QStringLiteral("tar"),
+                       {QStringLiteral("-xf"), work.filePath(QStringLiteral("old.tar")), QStringLiteral("-C"), old});
+        if (r.code != 0)
+            return r.err;
+        if (!QFile::link(host(), folder + QStringLiteral("/run")))
+            return QStringLiteral("cannot link the socket folder");
+        if (runProgram(QStringLiteral("git"),
+                       {QStringLiteral("-C"), src, QStringLiteral("diff"), QStringLiteral("--quiet"), commit,
+                        QStringLiteral("--"), QStringLiteral("db/chars")})
+                .code == 0) {
+            for (const QString &f : {QStringLiteral("chars.tsv"), QStringLiteral("phrases.tsv")})
+                if (!QFile::copy(clusterDir() + QLatin1Char('/') + f, folder + QLatin1Char('/') + f))
+                    return QStringLiteral("cannot copy ") + f;
+        }
+        r = runProgram(old + QStringLiteral("/scripts/db"),
+                       {QStringLiteral("create"), folder, port(), name, QStringLiteral("demo")});
+        return r.code == 0 ? QString() : r.err;
+    }
+    // Drops a database at the end of a test, its connections closed.
+    struct DropAtEnd {
+        QString name;
+        ~DropAtEnd()
+        {
+            for (const QString &c : QSqlDatabase::connectionNames()) {
+                QSqlDatabase::database(c, false).close();
+                QSqlDatabase::removeDatabase(c);
+            }
+            {
+                QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
+                QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+        }
+    };
+
 private Q_SLOTS:
     void cleanup()
     {
@@ -345,47 +399,11 @@ private Q_SLOTS:
                                                         "repository's history (a full clone)")
                                              .arg(commit, src)));
 
-        // The earlier version's database code, and a cluster folder for it: the cluster's
-        // socket folder, and the character tables when their generator has not changed.
-        QTemporaryDir work;
-        QVERIFY(work.isValid());
-        const QString old = work.filePath(QStringLiteral("old")), folder = work.filePath(QStringLiteral("cluster"));
-        QVERIFY(QDir().mkpath(old) && QDir().mkpath(folder));
-        r = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), src, QStringLiteral("archive"),
-                                               QStringLiteral("-o"), work.filePath(QStringLiteral("old.tar")), commit,
-                                               QStringLiteral("db"), QStringLiteral("scripts/db")});
-        QVERIFY2(r.code == 0, qPrintable(r.err));
-        r = runProgram(QStringLiteral("tar"),
-                       {QStringLiteral("-xf"), work.filePath(QStringLiteral("old.tar")), QStringLiteral("-C"), old});
-        QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(QFile::link(host(), folder + QStringLiteral("/run")));
-        if (runProgram(QStringLiteral("git"),
-                       {QStringLiteral("-C"), src, QStringLiteral("diff"), QStringLiteral("--quiet"), commit,
-                        QStringLiteral("--"), QStringLiteral("db/chars")})
-                .code == 0) {
-            for (const QString &f : {QStringLiteral("chars.tsv"), QStringLiteral("phrases.tsv")})
-                QVERIFY(QFile::copy(clusterDir() + QLatin1Char('/') + f, folder + QLatin1Char('/') + f));
-        }
-
+        // The earlier version's demo database.
         const QString name = QStringLiteral("yk_upgrade_%1").arg(getpid());
-        struct DropAtEnd {
-            QString name;
-            ~DropAtEnd()
-            {
-                for (const QString &c : QSqlDatabase::connectionNames()) {
-                    QSqlDatabase::database(c, false).close();
-                    QSqlDatabase::removeDatabase(c);
-                }
-                {
-                    QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
-                    QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
-                }
-                QSqlDatabase::removeDatabase(QStringLiteral("drop"));
-            }
-        } dropAtEnd{name};
-        r = runProgram(old + QStringLiteral("/scripts/db"),
-                       {QStringLiteral("create"), folder, port(), name, QStringLiteral("demo")});
-        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const DropAtEnd dropAtEnd{name};
+        const QString made = createWithEarlierCode(commit, name);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
 
         // Documents entered, confirmed and carried by the earlier code, as the main role.
         const QString server = name + QLatin1Char('@') + host() + QLatin1Char(':') + port();
@@ -496,8 +514,7 @@ private Q_SLOTS:
         struct Difference {
             Difference(const char *w, const char *s, const char *l = "")
                 : what(QString::fromUtf8(w)), sql(QString::fromUtf8(s)), list(QString::fromUtf8(l))
-            {
-            }
+            {}
             QString what, sql, list;
         };
         const QList<Difference> differences = {
@@ -527,7 +544,8 @@ private Q_SLOTS:
             {"a trigger the code no longer has",
              "CREATE FUNCTION YK_OLD_GUARD() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$;"
              " CREATE TRIGGER TR_OLD_GUARD BEFORE INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION YK_OLD_GUARD()",
-             "INSERT INTO yk_code.objects VALUES ('routine', '', 'yk_old_guard()'), ('trigger', 'bm_yd0000', 'tr_old_guard')"},
+             "INSERT INTO yk_code.objects VALUES ('routine', '', 'yk_old_guard()'), ('trigger', 'bm_yd0000', "
+             "'tr_old_guard')"},
             {"a right the code no longer grants", "GRANT SELECT ON BM_YD0000 TO yk_boot"},
             {"a right the code grants", "REVOKE SELECT ON XT_DBMS00 FROM yk_boot"},
             {"a column the code no longer has",
@@ -627,19 +645,22 @@ private Q_SLOTS:
             << QString()
             << "SELECT concat_ws(' ', (SELECT n FROM site_ledger), has_table_privilege('yk_boot', 'site_ledger', "
                "'SELECT'), obj_description('site_ledger'::regclass, 'pg_class'))"
-            << "0 t site" << "site_ledger";
+            << "0 t site"
+            << "site_ledger";
         QTest::newRow("the superuser's view on a program view")
             << QString()
             << "CREATE VIEW site_admin_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
                " GRANT SELECT ON site_admin_ledger TO yk_boot"
             << "SELECT concat_ws(' ', (SELECT n FROM site_admin_ledger),"
                " has_table_privilege('yk_boot', 'site_admin_ledger', 'SELECT'))"
-            << "0 t" << "site_admin_ledger";
+            << "0 t"
+            << "site_admin_ledger";
         QTest::newRow("own trigger and its function on a program table")
             << "CREATE TABLE site_audit (ypnm00 integer);"
                " CREATE FUNCTION site_audit_row() RETURNS trigger LANGUAGE plpgsql AS"
                " $$ BEGIN INSERT INTO site_audit VALUES (NEW.YPNM00); RETURN NEW; END $$;"
-               " CREATE TRIGGER site_audit_drug AFTER INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION site_audit_row()"
+               " CREATE TRIGGER site_audit_drug AFTER INSERT ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION "
+               "site_audit_row()"
             << QString()
             << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
                " FROM pg_trigger t WHERE t.tgname = 'site_audit_drug'"
@@ -658,13 +679,16 @@ private Q_SLOTS:
             << "true" << QString();
         QTest::newRow("phrase added to the phrase table")
             << "INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('某某某', 'XXX')" << QString()
-            << "SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '某某某'" << "XXX" << QString();
+            << "SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '某某某'"
+            << "XXX" << QString();
         QTest::newRow("reading corrected in the drug word table")
             << "UPDATE XT_YPPYCZ SET PY0000 = 'CM' WHERE CZ0000 = '参麦'" << QString()
-            << "SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '参麦'" << "CM" << QString();
+            << "SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '参麦'"
+            << "CM" << QString();
         QTest::newRow("seed row deleted")
             << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << QString()
-            << "SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << "0" << QString();
+            << "SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
+            << "0" << QString();
         // Made before the list: an index of a name the code once made is taken as the
         // code's, and named; one of another name is the hospital's.
         QTest::newRow("own index in a database made before the list")
@@ -673,7 +697,8 @@ private Q_SLOTS:
             << QString()
             << "SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes"
                " WHERE indexname IN ('site_drug_name', 'yk_ypmxz0_yjzrq0')"
-            << "site_drug_name" << "yk_ypmxz0_yjzrq0";
+            << "site_drug_name"
+            << "yk_ypmxz0_yjzrq0";
     }
 
     void hospitalsOwnObjectsAndRowsAreKept()
@@ -709,14 +734,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("plan");
         QTest::newRow("own column on the character table")
-            << "ALTER TABLE XT_HZPYWB ADD COLUMN SITE_NOTE TEXT; UPDATE XT_HZPYWB SET SITE_NOTE = 'n' WHERE HZ0000 = '参'"
-            << QString() << "SELECT SITE_NOTE FROM XT_HZPYWB WHERE HZ0000 = '参'" << "n" << QString();
+            << "ALTER TABLE XT_HZPYWB ADD COLUMN SITE_NOTE TEXT; UPDATE XT_HZPYWB SET SITE_NOTE = 'n' WHERE HZ0000 = "
+               "'参'"
+            << QString() << "SELECT SITE_NOTE FROM XT_HZPYWB WHERE HZ0000 = '参'"
+            << "n" << QString();
         QTest::newRow("own column on the phrase table")
             << "ALTER TABLE XT_HZPYCZ ADD COLUMN SITE_NOTE TEXT" << QString()
-            << "SELECT count(*) > 0 FROM XT_HZPYCZ WHERE SITE_NOTE IS NULL" << "true" << QString();
+            << "SELECT count(*) > 0 FROM XT_HZPYCZ WHERE SITE_NOTE IS NULL"
+            << "true" << QString();
         QTest::newRow("a schema of the reference's name")
             << "CREATE SCHEMA yk_upgrade_ref; CREATE TABLE yk_upgrade_ref.site_kept (n integer)" << QString()
-            << "SELECT count(*) FROM yk_upgrade_ref.site_kept" << "0" << QString();
+            << "SELECT count(*) FROM yk_upgrade_ref.site_kept"
+            << "0" << QString();
         QTest::newRow("an INSERT rule on a seed table")
             << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK';"
                " CREATE RULE site_modules AS ON INSERT TO XT_XTMK00 DO ALSO NOTIFY site_modules"
@@ -726,7 +755,8 @@ private Q_SLOTS:
                " END IF; END $$"
             << "SELECT concat_ws(' ', (SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'),"
                " (SELECT count(*) FROM pg_rules WHERE rulename = 'site_modules'))"
-            << "1 0" << "site_modules";
+            << "1 0"
+            << "site_modules";
     }
 
     void hospitalsOwnDoesNotStopTheUpgrade() { hospitalsOwnObjectsAndRowsAreKept(); }
@@ -779,6 +809,38 @@ private Q_SLOTS:
                                              " FROM pg_attribute WHERE attrelid = 'bm_ybsfxmtemp'::regclass"
                                              " AND attname = 'ckdj00'")),
                  QStringLiteral("character varying(30) 12.5000 0"));
+    }
+
+    // Demo databases made by the first mains (the first that landed, and the last before
+    // the insurance item's price became text): the upgrade completes, the price column
+    // is the code's, and a second upgrade has nothing to do.
+    void firstMainsDatabasesAreUpgraded_data()
+    {
+        QTest::addColumn<QString>("commit");
+        QTest::newRow("first main") << "0ac2f71";
+        QTest::newRow("last main with a numeric insurance price") << "917d811";
+    }
+
+    void firstMainsDatabasesAreUpgraded()
+    {
+        QFETCH(QString, commit);
+        const QString name = QStringLiteral("yk_first_%1").arg(getpid());
+        const DropAtEnd dropAtEnd{name};
+        const QString made = createWithEarlierCode(commit, name);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+
+        Ran r = upgrade(name);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        {
+            QSqlDatabase admin = superuser(QStringLiteral("admin"), name);
+            QCOMPARE(value(admin, QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute"
+                                                 " WHERE attrelid = 'bm_ybsfxmtemp'::regclass AND attname = 'ckdj00'")),
+                     QStringLiteral("character varying(30)"));
+            admin.close();
+        }
+        r = upgrade(name);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.err, QString());
     }
 };
 
