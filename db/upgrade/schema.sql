@@ -96,9 +96,9 @@ SELECT EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_code c
 $$;
 
 -- What is not the code's and is made again after it: a view (of any owner,
--- in any schema) that reads the code's tables, views or routines, and a
--- trigger on a table of the code that calls a routine of the code; with the
--- rights, options and comment each had.  Also every other view, routine and
+-- in any schema) that reads a view or routine of the code or a column whose
+-- type changes, and a trigger on a table of public that calls a routine of
+-- the code; with the rights, options and comment each had.  Also every other view, routine and
 -- trigger of public that is not the code's, so that the list written at the
 -- end leaves them out.
 CREATE TEMP TABLE yk_upgrade_theirs (
@@ -129,8 +129,9 @@ BEGIN
     SELECT CASE k.kind WHEN 'c' THEN 'constraint' ELSE 'index' END, k.tab, k.name
       FROM yk_upgrade_rules k WHERE k.nsp = 'ref';
 
-    -- Definitions are printed with every name qualified, to be made again
-    -- whatever the search path.
+    CREATE INDEX ON yk_upgrade_code (kind, tab, name);
+    ANALYZE yk_upgrade_code;
+
     -- A view reads the code where it reads a view or routine of the code (which
     -- are dropped and made again) or a column whose type changes, or a view
     -- that does.
@@ -167,6 +168,8 @@ BEGIN
        AND NOT (c.relnamespace = 'public'::regnamespace AND pg_temp.yk_upgrade_mine('view', '', c.relname))
        AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend d
                         WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e');
+    -- Definitions are printed with every name qualified, to be made again
+    -- whatever the search path.
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog', true);
     UPDATE yk_upgrade_theirs t SET def = pg_catalog.pg_get_viewdef(t.seq::oid) WHERE t.kind = 'view';
     INSERT INTO yk_upgrade_theirs (kind, nsp, tab, name, owner, def, enabled, remake, seq)
