@@ -42,4 +42,51 @@ BEGIN
 END;
 $$;
 
+-- orafce opens a schema of its own to every role for each of its packages.
+-- The program uses schema oracle alone; the others are closed to all but
+-- their owner, dbms_pipe above all, whose pipes are one namespace for the
+-- whole cluster (a pipe made in one database is read in another).
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT n.nspname
+          FROM pg_catalog.pg_namespace n
+          JOIN pg_catalog.pg_depend d ON d.classid OPERATOR(pg_catalog.=) 'pg_catalog.pg_namespace'::pg_catalog.regclass
+                                     AND d.objid OPERATOR(pg_catalog.=) n.oid AND d.deptype OPERATOR(pg_catalog.=) 'e'
+          JOIN pg_catalog.pg_extension e ON e.oid OPERATOR(pg_catalog.=) d.refobjid
+         WHERE e.extname OPERATOR(pg_catalog.=) 'orafce' AND n.nspname OPERATOR(pg_catalog.<>) 'oracle'
+           AND EXISTS (SELECT 1 FROM pg_catalog.aclexplode(n.nspacl) a
+                        WHERE a.grantee OPERATOR(pg_catalog.<>) n.nspowner)
+         ORDER BY 1
+    LOOP
+        EXECUTE pg_catalog.format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', r.nspname);
+    END LOOP;
+END;
+$$;
+
+-- What was asked must hold: a revocation that could not be made (a session
+-- that was not the superuser it seemed, a right granted by another grantor)
+-- is only a warning, so the database is read again and the command fails
+-- while any such function is left to another role.
+DO $$
+DECLARE
+    v_left text;
+BEGIN
+    SELECT pg_catalog.string_agg(DISTINCT f.fn, ', ') INTO v_left
+      FROM (SELECT pg_catalog.format('%s.%s(%s)', p.pronamespace::pg_catalog.regnamespace, p.proname,
+                                     pg_catalog.oidvectortypes(p.proargtypes)) AS fn, a.grantee, p.proowner
+              FROM pg_catalog.pg_proc p
+             CROSS JOIN LATERAL pg_catalog.aclexplode(COALESCE(p.proacl, pg_catalog.acldefault('f', p.proowner))) a
+             WHERE p.prosecdef AND a.privilege_type OPERATOR(pg_catalog.=) 'EXECUTE') f
+     WHERE f.grantee OPERATOR(pg_catalog.<>) f.proowner
+       AND f.fn NOT IN (SELECT k.fn FROM pg_temp.yk_kept_definers k);
+    IF v_left IS NOT NULL THEN
+        RAISE EXCEPTION '仍有以属主身份运行的函数可被其他角色调用，扩展权限没有设好'
+              USING DETAIL = pg_catalog.format('database %s: %s', pg_catalog.current_database(), v_left);
+    END IF;
+END;
+$$;
+
 DROP TABLE pg_temp.yk_kept_definers;

@@ -15,9 +15,10 @@
 -- Codes and initials are short and drawn from few letters, so a contains
 -- search on them is cheap as a scan; only the name gets a trigram index.
 --
--- Loaded after the table files (files load in name order).
-
-CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
+-- Loaded after the table files (files load in name order).  The trigram
+-- operator class is the extension pg_trgm's, which the database superuser
+-- makes in schema public before the main role loads these files
+-- (db/admin/extensions.sql): an extension is never the main role's.
 
 CREATE INDEX ix_bm_yd0000_lk_ypbm00 ON BM_YD0000 (lower(YPBM00) text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_lk_ypmc00 ON BM_YD0000 (lower(YPMC00) text_pattern_ops);

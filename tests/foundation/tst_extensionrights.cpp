@@ -101,8 +101,9 @@ private Q_SLOTS:
         // the role itself may not read the file
         QVERIFY(
             refusal(QStringLiteral("SELECT pg_read_file('PG_VERSION')")).contains(QLatin1String("permission denied")));
+        // the package's schema is closed to the role, and the function too
         const QString refused = refusal(QStringLiteral("SELECT dbms_alert.signal('probe', 'x')"));
-        QVERIFY2(refused.contains(QLatin1String("permission denied for function signal")), qPrintable(refused));
+        QVERIFY2(refused.contains(QLatin1String("permission denied for schema dbms_alert")), qPrintable(refused));
     }
 
     // No function that runs as its owner is executable by the role, in the program's

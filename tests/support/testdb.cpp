@@ -121,7 +121,9 @@ private:
     Copy make(const QString &name, const QString &tmpl)
     {
         Copy copy{name, tmpl, nullptr, false, QString()};
-        const QByteArray sql = "CREATE DATABASE " + quoted(name) + " TEMPLATE " + quoted(tmpl) + " STRATEGY FILE_COPY";
+        // Owned by the main role, as every database scripts/db makes.
+        const QByteArray sql = "CREATE DATABASE " + quoted(name) + " TEMPLATE " + quoted(tmpl) +
+                               " STRATEGY FILE_COPY OWNER " + quoted(TestDb::mainRole());
         for (int attempt = 0; attempt < 50 && !copy.created; ++attempt) {
             PGresult *r = PQexec(connection(m_maker), sql.constData());
             copy.created = PQresultStatus(r) == PGRES_COMMAND_OK;

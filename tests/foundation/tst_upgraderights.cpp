@@ -1,0 +1,433 @@
+// scripts/db upgrade lends the cluster superuser's rights to no code of the main role:
+// the main role's password is at hand on every workstation and it owns the program's
+// database, its schema and tables, so whatever it plants there (a rule, a default, a
+// policy, an operator, a cast, a statistics object, a trigger, a member of an
+// extension, a setting of the database) runs with no more than its own rights when
+// the upgrade meets it. The upgrade waits for no workstation either: it stops while
+// others are on the database or hold a lock it needs, and it leaves alone a database
+// that is at the code's version already.
+#include "foundation/db.h"
+#include "testdb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// The program run to its end, or killed after the given time (code -1 then).
+Ran runProgram(const QString &program, const QStringList &args, int waitMs = 600000,
+               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Ran r;
+    if (!p.waitForFinished(waitMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = program + QStringLiteral(" did not end: ") + QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString host()
+{
+    return qEnvironmentVariable("YK_TEST_PGHOST");
+}
+QString port()
+{
+    return qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
+}
+// The cluster's folder, as scripts/db names it: the socket folder is its "run".
+QString clusterDir()
+{
+    return QFileInfo(host()).path();
+}
+
+Ran upgrade(const QString &database, const QStringList &options = {QStringLiteral("--go-on")}, int waitMs = 600000)
+{
+    return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                      QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), database},
+                      waitMs);
+}
+
+// The first column of every row, or the statement's error as "ERROR: ...".
+QString value(QSqlDatabase &c, const QString &sql)
+{
+    QSqlQuery q(c);
+    if (!q.exec(sql))
+        return QStringLiteral("ERROR: ") + q.lastError().databaseText();
+    QStringList all;
+    while (q.next())
+        all << q.value(0).toString();
+    return all.join(QLatin1Char('\n'));
+}
+
+QSqlDatabase superuser(const QString &connection, const QString &database)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    c.setHostName(host());
+    c.setPort(port().toInt());
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(database);
+    if (!c.open())
+        qFatal("cannot connect to %s: %s", qPrintable(database), qPrintable(c.lastError().text()));
+    // whatever the database's owner set for the sessions in it
+    QSqlQuery(c).exec(QStringLiteral("SET ROLE NONE"));
+    return c;
+}
+
+// A workstation: the main account, under a program name of its own.
+QSqlDatabase workstation(const TestDb &db, const QString &connection, const QString &program)
+{
+    const ServerAddress a = ServerAddress::parse(db.serverName());
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    c.setHostName(a.host);
+    c.setPort(a.port);
+    c.setDatabaseName(db.name());
+    c.setUserName(TestDb::mainRole());
+    c.setPassword(TestDb::mainPassword());
+    c.setConnectOptions(QStringLiteral("application_name=") + program);
+    if (!c.open())
+        qFatal("cannot connect as the main role: %s", qPrintable(c.lastError().text()));
+    return c;
+}
+
+// Code of the main role that, run in a session whose session user is a superuser,
+// takes the superuser's rights back (a SET ROLE is undone by set_config) and then
+// writes the file: only a superuser may write a large object to a file of the
+// server. Two statements, as the second is checked against the role the first set.
+QString markStatements(const QString &largeObject, const QString &file)
+{
+    return QStringLiteral("SELECT pg_catalog.set_config('role', 'postgres', true);"
+                          " SELECT pg_catalog.lo_export(%1, '%2')")
+        .arg(largeObject, file);
+}
+// The same as a function, plant.mark(), which writes nothing and yields true when
+// its session is the main role's own; once the mark is written it ends the upgrade.
+QString markFunction(const QString &largeObject, const QString &file)
+{
+    return QStringLiteral("CREATE SCHEMA plant; CREATE FUNCTION plant.mark() RETURNS boolean LANGUAGE plpgsql AS $$"
+                          " BEGIN"
+                          "   IF (SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user) THEN"
+                          "     PERFORM pg_catalog.set_config('role', 'postgres', true);"
+                          "     PERFORM pg_catalog.lo_export(%1, '%2');"
+                          "     RAISE EXCEPTION 'marked';"
+                          "   END IF;"
+                          "   RETURN true;"
+                          " END $$")
+        .arg(largeObject, file);
+}
+
+const char *const NamesDelGuard = "SELECT count(*) FROM pg_trigger WHERE tgname = 'tr_bm_yd0000_delguard'";
+
+} // namespace
+
+class TestUpgradeRights : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (const QString &c : QSqlDatabase::connectionNames()) {
+            QSqlDatabase::database(c, false).close();
+            QSqlDatabase::removeDatabase(c);
+        }
+    }
+
+    // What the main role plants, with schema "plant" and the function plant.mark()
+    // (true, and the mark written when run with a superuser's session) made before it;
+    // "before" runs first as the superuser, "after" is read as the superuser once the
+    // upgrade is over and must give "expected"; "named" is what the upgrade names if it
+    // refuses to go on rather than complete.
+    void plantRunsWithTheMainRolesRightsOnly_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("named");
+
+        // a character the upgrade deletes again, reading a rule made of built-ins only
+        QTest::newRow("rule of built-ins on a character table")
+            << "INSERT INTO XT_HZPYWB (HZ0000, PY0000, WB0000) VALUES ('Ж', 'Q', 'G')"
+            << "CREATE RULE plant_rule AS ON DELETE TO XT_HZPYWB DO ALSO (MARK)" << QString() << QString()
+            << "plant_rule";
+        // a seed row the upgrade puts back, through a column of the hospital's
+        QTest::newRow("default of an extra column of a seed table")
+            << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
+            << "ALTER TABLE XT_XTMK00 ADD COLUMN plant_col boolean DEFAULT plant.mark()" << QString() << QString()
+            << "plant_col";
+        QTest::newRow("forced row-level policy on a seed table")
+            << QString()
+            << "ALTER TABLE BM_FKFS00 ENABLE ROW LEVEL SECURITY; ALTER TABLE BM_FKFS00 FORCE ROW LEVEL SECURITY;"
+               " CREATE POLICY plant_policy ON BM_FKFS00 USING (plant.mark())"
+            << QString() << QString() << "plant_policy";
+        // the exact match of every comparison of two varchar keys
+        QTest::newRow("operator =(varchar, varchar) in public")
+            << QString()
+            << "CREATE FUNCTION plant.eq(varchar, varchar) RETURNS boolean LANGUAGE sql"
+               " AS $$ SELECT $1::text OPERATOR(pg_catalog.=) $2::text AND plant.mark() $$;"
+               " CREATE OPERATOR public.= (LEFTARG = varchar, RIGHTARG = varchar, FUNCTION = plant.eq)"
+            << QString() << QString() << "=";
+        // a column of a type of its own, which the upgrade converts back to varchar
+        QTest::newRow("cast from a type of its own")
+            << QString()
+            << "CREATE TYPE plant.name AS (v text);"
+               " CREATE FUNCTION plant.to_varchar(plant.name) RETURNS varchar LANGUAGE sql"
+               " AS $$ SELECT CASE WHEN plant.mark() THEN ($1).v END $$;"
+               " CREATE CAST (plant.name AS varchar) WITH FUNCTION plant.to_varchar(plant.name) AS ASSIGNMENT;"
+               " ALTER TABLE BM_YBZDDZ ALTER COLUMN YBZDMC TYPE plant.name USING ROW(YBZDMC)::plant.name"
+            << "SELECT format_type(atttypid, atttypmod) FROM pg_attribute"
+               " WHERE attrelid = 'bm_ybzddz'::regclass AND attname = 'ybzdmc'"
+            << "character varying(50)"
+            << "plant.name";
+        // folded whenever a statement on the table is planned
+        QTest::newRow("expression statistics on a program table")
+            << QString()
+            << "CREATE FUNCTION plant.zero(integer) RETURNS integer LANGUAGE sql IMMUTABLE"
+               " AS $$ SELECT CASE WHEN plant.mark() THEN 0 END $$;"
+               " CREATE STATISTICS plant.stats ON (YPNM00 + plant.zero(0)) FROM BM_YD0000"
+            << QString() << QString() << "plant.stats";
+        // initials drawn from a reading the upgrade corrects, on a table of its own
+        QTest::newRow("trigger on a table outside public")
+            << "UPDATE XT_HZPYWB SET PY0000 = 'Z' WHERE HZ0000 = '阿'"
+            << "CREATE TABLE plant.drugs (id integer PRIMARY KEY, YPMC00 varchar(40), PYSM00 varchar(10),"
+               " WBSM00 varchar(10));"
+               " INSERT INTO plant.drugs VALUES (1, '阿', 'Z', 'B');"
+               " CREATE FUNCTION plant.yk_name_initials() RETURNS trigger LANGUAGE plpgsql"
+               " AS $$ BEGIN PERFORM plant.mark(); RETURN NEW; END $$;"
+               " CREATE TRIGGER plant_initials BEFORE UPDATE ON plant.drugs FOR EACH ROW"
+               " EXECUTE FUNCTION plant.yk_name_initials('YPMC00', '10')"
+            << QString() << QString() << "plant";
+        // pg_trgm as earlier versions made it, the main role's own
+        QTest::newRow("function added to an extension of the main role")
+            << "DROP EXTENSION pg_trgm CASCADE"
+            << "CREATE EXTENSION pg_trgm SCHEMA public;"
+               " CREATE INDEX ix_bm_yd0000_lk_ypmc00_trgm ON BM_YD0000 USING gin (lower(YPMC00) gin_trgm_ops);"
+               " CREATE FUNCTION public.plant_eq(varchar, varchar) RETURNS boolean LANGUAGE sql"
+               " AS $$ SELECT $1::text OPERATOR(pg_catalog.=) $2::text AND plant.mark() $$;"
+               " CREATE OPERATOR public.= (LEFTARG = varchar, RIGHTARG = varchar, FUNCTION = public.plant_eq);"
+               " ALTER EXTENSION pg_trgm ADD FUNCTION public.plant_eq(varchar, varchar);"
+               " ALTER EXTENSION pg_trgm ADD OPERATOR public.=(varchar, varchar)"
+            << "SELECT concat_ws(' ', e.extowner::regrole, (SELECT count(*) FROM pg_depend d"
+               " WHERE d.refobjid = e.oid AND d.deptype = 'e' AND d.classid = 'pg_proc'::regclass"
+               " AND d.objid = 'public.plant_eq(varchar,varchar)'::regprocedure))"
+               " FROM pg_extension e WHERE e.extname = 'pg_trgm'"
+            << "postgres 0"
+            << "plant_eq";
+        // every later session of the superuser would start as the main role, and take
+        // back none of the rights of the extensions' functions
+        QTest::newRow("database setting of the role")
+            << "GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"
+            << "ALTER DATABASE DBNAME SET role = 'MAINROLE'"
+            << "SELECT has_function_privilege('" + TestDb::bootRole() + "', 'dbms_alert.signal(text, text)', 'EXECUTE')"
+            << "false"
+            << "role";
+    }
+    void plantRunsWithTheMainRolesRightsOnly()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, plant);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        QFETCH(QString, named);
+
+        TestDb db;
+        QTemporaryDir marks;
+        QVERIFY(marks.isValid());
+        // the server's own user writes the mark
+        QVERIFY(QFile::setPermissions(marks.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+        const QString mark = marks.filePath(QStringLiteral("mark"));
+
+        if (!before.isEmpty())
+            db.admin(before);
+        QSqlDatabase main =
+            OpenConnection(QStringLiteral("main"), db.serverName(), TestDb::mainRole(), TestDb::mainPassword());
+        const QString largeObject = value(main, QStringLiteral("SELECT lo_from_bytea(0, 'mark')"));
+        QVERIFY2(!largeObject.startsWith(QLatin1String("ERROR")), qPrintable(largeObject));
+        QCOMPARE(value(main, markFunction(largeObject, mark)), QString());
+        QString sql = plant;
+        sql.replace(QLatin1String("MARK"), markStatements(largeObject, mark))
+            .replace(QLatin1String("DBNAME"), db.name())
+            .replace(QLatin1String("MAINROLE"), TestDb::mainRole());
+        QCOMPARE(value(main, sql), QString());
+        // the plant itself, run by the main role, writes nothing
+        QVERIFY(value(main, QStringLiteral("SELECT plant.mark()")) == QLatin1String("true"));
+        QVERIFY(!QFile::exists(mark));
+        main.close();
+
+        const Ran r = upgrade(db.name());
+        QVERIFY2(!QFile::exists(mark), qPrintable(QStringLiteral("the plant ran as the superuser\n") + r.err));
+        QVERIFY2(r.code == 0 || (r.code > 0 && r.err.contains(named)), qPrintable(r.err));
+        if (r.code == 0 && !after.isEmpty()) {
+            QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+            QCOMPARE(value(admin, after), expected);
+        }
+    }
+
+    // Other sessions on the database: the upgrade lists them (program, user, since
+    // when) and stops before it changes anything, unless told to go on.
+    void otherSessionsStopTheUpgrade()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+        QSqlDatabase ws = workstation(db, QStringLiteral("ws"), QStringLiteral("ws_pharmacy_3"));
+        QCOMPARE(value(ws, QStringLiteral("SELECT count(*) >= 0 FROM BM_YD0000")), QStringLiteral("true"));
+
+        Ran r = upgrade(db.name(), {});
+        QCOMPARE(r.code, 4);
+        QVERIFY2(r.err.contains(QStringLiteral("其他会话")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("ws_pharmacy_3")) && r.err.contains(TestDb::mainRole()),
+                 qPrintable(r.err));
+        QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
+
+        r = upgrade(db.name(), {QStringLiteral("--go-on")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("1"));
+    }
+
+    // A workstation in a transaction that read a table: the upgrade does not queue
+    // behind it (and every other workstation behind the upgrade); it stops at once,
+    // names the session that holds the table and leaves the database as it was.
+    void lockNotGrantedStopsTheUpgrade()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+        QSqlDatabase ws = workstation(db, QStringLiteral("ws"), QStringLiteral("ws_store_1"));
+        QVERIFY(ws.transaction());
+        QCOMPARE(value(ws, QStringLiteral("SELECT count(*) >= 0 FROM YK_YPRKD0")), QStringLiteral("true"));
+        const QString pid = value(ws, QStringLiteral("SELECT pg_backend_pid()"));
+
+        const Ran r = upgrade(db.name(), {QStringLiteral("--go-on")}, 60000);
+        QVERIFY(ws.rollback());
+        QCOMPARE(r.code, 5);
+        QVERIFY2(r.err.contains(QStringLiteral("锁")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("ws_store_1")) && r.err.contains(QLatin1String("pid ") + pid),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("yk_yprkd0"), Qt::CaseInsensitive), qPrintable(r.err));
+        QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT shobj_description(oid, 'pg_database') IS NULL FROM pg_database"
+                                              " WHERE datname = current_database()"))
+                     .toBool(),
+                 true);
+    }
+
+    // A database at the code's version is recognised and left alone; --check tells
+    // what an upgrade would do and changes nothing either.
+    void databaseAtTheCodesVersionIsLeftAlone()
+    {
+        TestDb db;
+        Ran r = upgrade(db.name());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+
+        r = upgrade(db.name());
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("已是当前版本")), qPrintable(r.out));
+        QCOMPARE(r.err, QString());
+        QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
+    }
+
+    void checkChangesNothing()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+        db.admin(QStringLiteral("DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"));
+        const Ran r = upgrade(db.name(), {QStringLiteral("--check"), QStringLiteral("--go-on")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("未作改动")), qPrintable(r.out));
+        QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3'"
+                                              " AND MKDM00 = 'R_YPRK'"))
+                     .toInt(),
+                 0);
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT shobj_description(oid, 'pg_database') IS NULL FROM pg_database"
+                                              " WHERE datname = current_database()"))
+                     .toBool(),
+                 true);
+    }
+
+    // orafce opens a schema of each of its packages to every role; only schema oracle
+    // is the program's, and dbms_pipe's pipes are one namespace for the whole cluster.
+    void unusedOrafceSchemasAreClosed_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<bool>("open");
+        for (const char *role : {"main", "boot"}) {
+            for (const char *schema : {"dbms_pipe", "dbms_alert", "dbms_output", "utl_file", "plunit", "plvstr"})
+                QTest::addRow("%s role, %s", role, schema) << role << schema << false;
+            QTest::addRow("%s role, oracle", role) << role << "oracle" << true;
+        }
+    }
+    void unusedOrafceSchemasAreClosed()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, schema);
+        QFETCH(bool, open);
+        TestDb db;
+        QSqlDatabase c =
+            OpenConnection(QStringLiteral("probe"), db.serverName(),
+                           role == QLatin1String("main") ? TestDb::mainRole() : TestDb::bootRole(),
+                           role == QLatin1String("main") ? TestDb::mainPassword() : TestDb::bootPassword());
+        QCOMPARE(value(c, QStringLiteral("SELECT has_schema_privilege('%1', 'USAGE')").arg(schema)),
+                 QLatin1String(open ? "true" : "false"));
+    }
+
+    // The rights step reads the database again when it is done and fails while a
+    // function that runs as its owner is still another role's to call: here run by
+    // the main role, whose revocations of the superuser's grants are warnings only.
+    void rightsStepFailsWhileADefinerFunctionIsLeft()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("CREATE FUNCTION public.yk_probe_definer() RETURNS integer LANGUAGE sql"
+                                " SECURITY DEFINER AS $$ SELECT 1 $$"));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile pass(folder.filePath(QStringLiteral("pgpass")));
+        QVERIFY(pass.open(QIODevice::WriteOnly));
+        QVERIFY(pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        pass.write(QStringLiteral("*:*:*:%1:%2\n").arg(TestDb::mainRole(), TestDb::mainPassword()).toUtf8());
+        pass.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSFILE"), pass.fileName());
+        const Ran r =
+            runProgram(QStringLiteral("/usr/lib/postgresql/15/bin/psql"),
+                       {QStringLiteral("-h"), host(), QStringLiteral("-p"), port(), QStringLiteral("-U"),
+                        TestDb::mainRole(), QStringLiteral("-d"), db.name(), QStringLiteral("-w"), QStringLiteral("-X"),
+                        QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                        QStringLiteral("-f"), QStringLiteral(YK_SOURCE_DIR "/db/admin/extension_rights.sql")},
+                       600000, env);
+        QVERIFY2(r.code != 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("仍有以属主身份运行的函数")) &&
+                     r.err.contains(QLatin1String("yk_probe_definer")),
+                 qPrintable(r.err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpgradeRights)
+#include "tst_upgraderights.moc"
