@@ -17,7 +17,10 @@
 -- never schedules a job (scripts/db schedule does, as the superuser).
 --
 -- Names are resolved in pg_catalog only: a schema of another role on the
--- search path could otherwise put its own code under the superuser.
+-- search path could otherwise put its own code under the superuser.  The
+-- schemas of orafce's packages the program does not use are closed, and the
+-- file ends by reading the database again: the command fails while any such
+-- function is left to another role.
 SET search_path = pg_catalog, pg_temp;
 \ir kept_definers.sql
 
