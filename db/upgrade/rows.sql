@@ -162,6 +162,9 @@ BEGIN
                                   ' WHERE NOT EXISTS (SELECT 1 FROM %1$s t WHERE %4$s) AND NOT %5$s',
                                   p_target, v_list, p_source, v_on, v_gone);
     END IF;
+EXCEPTION WHEN integrity_constraint_violation THEN
+    RAISE EXCEPTION '程序所给的行写不进表 %（多半是医院自建的列或约束不允许）：升级停止，数据库保持原样。', v_tab
+        USING DETAIL = SQLERRM, HINT = '让这个列或约束容下程序所给的行后再升级。';
 END;
 $$;
 

@@ -778,6 +778,25 @@ private Q_SLOTS:
         QVERIFY(dump(db.name()) == before);
     }
 
+    // A column of a hospital's own that refuses the seed rows the code adds stops the
+    // upgrade, which says so in the system's words and changes nothing.
+    void ownColumnRefusingTheCodesRowsStopsTheUpgrade()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
+                 QStringLiteral("; ALTER TABLE XT_XTMK00 ADD COLUMN SITE_FLAG VARCHAR(1) NOT NULL DEFAULT 'x';"
+                                " ALTER TABLE XT_XTMK00 ALTER COLUMN SITE_FLAG DROP DEFAULT;"
+                                " DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'; RESET ROLE"));
+        // the code supplies the module first now, as a later version would
+        db.admin(QStringLiteral("DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'xt_xtmk00'"
+                                " AND name = ROW('3'::text, 'R_YPRK'::text)::text"));
+        const QByteArray before = dump(db.name());
+        const Ran r = upgrade(db.name());
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("程序所给的行写不进表 xt_xtmk00")), qPrintable(r.err));
+        QVERIFY(dump(db.name()) == before);
+    }
+
     // A column whose type the code changed, under a check of the old type that the code
     // no longer has (a database of the first mains: the price of an insurance item was a
     // number with a check that it is finite, and is now text): the check goes first.
