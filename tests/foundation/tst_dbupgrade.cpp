@@ -797,6 +797,24 @@ private Q_SLOTS:
         QVERIFY(dump(db.name()) == before);
     }
 
+    // A view of a hospital's own that reads a column a view of the earlier code had and
+    // the code's no longer has cannot be made again: the upgrade stops, names it in the
+    // system's words, and changes nothing.
+    void ownViewThatNoLongerFitsStopsTheUpgrade()
+    {
+        TestDb db;
+        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
+                 QStringLiteral("; DROP VIEW VW_XT_YHZB00 CASCADE;"
+                                " CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00, z.ZBDM00, 1 AS OLDCOL FROM XT_YHZB00 z;"
+                                " CREATE VIEW site_groups AS SELECT OLDCOL FROM VW_XT_YHZB00; RESET ROLE"));
+        const QByteArray before = dump(db.name());
+        const Ran r = upgrade(db.name());
+        QVERIFY(r.code != 0);
+        QVERIFY2(r.err.contains(QStringLiteral("视图 public.site_groups 不是程序所建，它读的程序对象变了")),
+                 qPrintable(r.err));
+        QVERIFY(dump(db.name()) == before);
+    }
+
     // A column whose type the code changed, under a check of the old type that the code
     // no longer has (a database of the first mains: the price of an insurance item was a
     // number with a check that it is finite, and is now text): the check goes first.
