@@ -673,6 +673,11 @@ private Q_SLOTS:
             << "ALTER TABLE BM_YD0000 ADD CONSTRAINT site_drug_number CHECK (YPNM00 > 0)" << QString()
             << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_drug_number'"
             << "CHECK ((ypnm00 > 0))" << QString();
+        QTest::newRow("own check on a column whose type changes")
+            << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
+               " ADD CONSTRAINT site_price_set CHECK (CKDJ00 IS NOT NULL OR XMBH00 IS NULL)"
+            << QString() << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_price_set'"
+            << "CHECK (((ckdj00 IS NOT NULL) OR (xmbh00 IS NULL)))" << QString();
         QTest::newRow("NOT NULL on an own column")
             << "ALTER TABLE BM_YD0000 ADD COLUMN SITE_SHELF VARCHAR(10) NOT NULL DEFAULT 'A1'" << QString()
             << "SELECT attnotnull FROM pg_attribute WHERE attrelid = 'bm_yd0000'::regclass AND attname = 'site_shelf'"
@@ -778,40 +783,49 @@ private Q_SLOTS:
         QVERIFY(dump(db.name()) == before);
     }
 
-    // A column of a hospital's own that refuses the seed rows the code adds stops the
-    // upgrade, which says so in the system's words and changes nothing.
-    void ownColumnRefusingTheCodesRowsStopsTheUpgrade()
+    // What a hospital made that no longer fits the code stops the upgrade, which names
+    // it in the system's words and changes nothing: a column of its own that refuses a
+    // seed row the code adds, a view of its own that reads a column a view of the
+    // earlier code had and the code's no longer has, a check of its own on a column
+    // whose type changes that does not hold for the new type.
+    void whatNoLongerFitsStopsTheUpgrade_data()
     {
-        TestDb db;
-        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
-                 QStringLiteral("; ALTER TABLE XT_XTMK00 ADD COLUMN SITE_FLAG VARCHAR(1) NOT NULL DEFAULT 'x';"
-                                " ALTER TABLE XT_XTMK00 ALTER COLUMN SITE_FLAG DROP DEFAULT;"
-                                " DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'; RESET ROLE"));
-        // the code supplies the module first now, as a later version would
-        db.admin(QStringLiteral("DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'xt_xtmk00'"
-                                " AND name = ROW('3'::text, 'R_YPRK'::text)::text"));
-        const QByteArray before = dump(db.name());
-        const Ran r = upgrade(db.name());
-        QVERIFY(r.code != 0);
-        QVERIFY2(r.err.contains(QStringLiteral("程序所给的行写不进表 xt_xtmk00")), qPrintable(r.err));
-        QVERIFY(dump(db.name()) == before);
+        QTest::addColumn<QString>("asMain");
+        QTest::addColumn<QString>("asAdmin");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("own column refusing a seed row")
+            << "ALTER TABLE XT_XTMK00 ADD COLUMN SITE_FLAG VARCHAR(1) NOT NULL DEFAULT 'x';"
+               " ALTER TABLE XT_XTMK00 ALTER COLUMN SITE_FLAG DROP DEFAULT;"
+               " DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
+            // the code supplies the module first now, as a later version would
+            << "DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'xt_xtmk00'"
+               " AND name = ROW('3'::text, 'R_YPRK'::text)::text"
+            << "程序所给的行写不进表 xt_xtmk00";
+        QTest::newRow("own view on a column the code's view no longer has")
+            << "DROP VIEW VW_XT_YHZB00 CASCADE;"
+               " CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00, z.ZBDM00, 1 AS OLDCOL FROM XT_YHZB00 z;"
+               " CREATE VIEW site_groups AS SELECT OLDCOL FROM VW_XT_YHZB00"
+            << QString() << "视图 public.site_groups 不是程序所建，它读的程序对象变了";
+        QTest::newRow("own check not holding for a column's new type")
+            << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
+               " ADD CONSTRAINT site_price_positive CHECK (CKDJ00 >= 0)"
+            << QString() << "表 bm_ybsfxmtemp 的约束 site_price_positive 不是程序所建";
     }
 
-    // A view of a hospital's own that reads a column a view of the earlier code had and
-    // the code's no longer has cannot be made again: the upgrade stops, names it in the
-    // system's words, and changes nothing.
-    void ownViewThatNoLongerFitsStopsTheUpgrade()
+    void whatNoLongerFitsStopsTheUpgrade()
     {
+        QFETCH(QString, asMain);
+        QFETCH(QString, asAdmin);
+        QFETCH(QString, message);
         TestDb db;
-        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
-                 QStringLiteral("; DROP VIEW VW_XT_YHZB00 CASCADE;"
-                                " CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00, z.ZBDM00, 1 AS OLDCOL FROM XT_YHZB00 z;"
-                                " CREATE VIEW site_groups AS SELECT OLDCOL FROM VW_XT_YHZB00; RESET ROLE"));
+        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
+                 QStringLiteral("; RESET ROLE"));
+        if (!asAdmin.isEmpty())
+            db.admin(asAdmin);
         const QByteArray before = dump(db.name());
         const Ran r = upgrade(db.name());
         QVERIFY(r.code != 0);
-        QVERIFY2(r.err.contains(QStringLiteral("视图 public.site_groups 不是程序所建，它读的程序对象变了")),
-                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(dump(db.name()) == before);
     }
 
