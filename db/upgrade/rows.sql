@@ -128,7 +128,9 @@ BEGIN
         END IF;
         RETURN;
     END IF;
-    SELECT pg_catalog.string_agg(pg_catalog.format('t.%1$s = s.%1$s', c), ' AND ') INTO v_on
+    -- Keys and rows are compared by the built-in operators only, whatever
+    -- operators the schema of the tables holds.
+    SELECT pg_catalog.string_agg(pg_catalog.format('t.%1$s OPERATOR(pg_catalog.=) s.%1$s', c), ' AND ') INTO v_on
       FROM pg_catalog.unnest(v_key) AS c;
     IF p_mode = 'replace' THEN
         EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s t WHERE NOT EXISTS (SELECT 1 FROM %2$s s WHERE %3$s)'
@@ -140,14 +142,14 @@ BEGIN
     END IF;
     IF p_mode <> 'add' AND v_rest IS NOT NULL THEN
         EXECUTE pg_catalog.format('SELECT EXISTS (SELECT 1 FROM %1$s t JOIN %2$s s ON %3$s'
-                                  ' WHERE (%4$s) IS DISTINCT FROM (%5$s) AND %6$s)',
+                                  ' WHERE ROW(%4$s)::text IS DISTINCT FROM ROW(%5$s)::text AND %6$s)',
                                   p_target, p_source, v_on,
                                   (SELECT pg_catalog.string_agg('t.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
                                   (SELECT pg_catalog.string_agg('s.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
                                   v_kept) INTO v_due;
         IF v_due THEN
             EXECUTE pg_catalog.format('UPDATE %1$s t SET (%2$s) = ROW(%3$s) FROM %4$s s WHERE %5$s'
-                                      ' AND (%6$s) IS DISTINCT FROM (%3$s) AND %7$s',
+                                      ' AND ROW(%6$s)::text IS DISTINCT FROM ROW(%3$s)::text AND %7$s',
                                       p_target, pg_catalog.array_to_string(v_rest, ', '),
                                       (SELECT pg_catalog.string_agg('s.' || c, ', ') FROM pg_catalog.unnest(v_rest) AS c),
                                       p_source, v_on,
