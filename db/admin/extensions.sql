@@ -28,15 +28,16 @@ DECLARE
     e record;
     m record;
 BEGIN
-    IF v_me OPERATOR(pg_catalog.<>) 10 THEN
-        RAISE EXCEPTION '扩展只能由初始超级用户接管' USING DETAIL = SESSION_USER;
-    END IF;
     FOR e IN
         SELECT x.oid, x.extname
           FROM pg_catalog.pg_extension x JOIN pg_catalog.pg_roles o ON o.oid OPERATOR(pg_catalog.=) x.extowner
          WHERE x.extname IN ('orafce', 'pg_trgm') AND NOT o.rolsuper
          ORDER BY x.extname
     LOOP
+        -- the bootstrap superuser, whose ownership needs no record
+        IF v_me OPERATOR(pg_catalog.<>) 10 THEN
+            RAISE EXCEPTION '扩展 % 只能由初始超级用户接管', e.extname USING DETAIL = SESSION_USER;
+        END IF;
         FOR m IN
             SELECT i.type, i.identity
               FROM pg_catalog.pg_depend d
