@@ -665,6 +665,14 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
                " FROM pg_trigger t WHERE t.tgname = 'site_audit_drug'"
             << "bm_yd0000 site_audit_row O" << QString();
+        QTest::newRow("own trigger, switched off, calling a routine of the program")
+            << "CREATE TRIGGER site_delete_guard BEFORE DELETE ON BM_YD0000 FOR EACH ROW"
+               " EXECUTE FUNCTION YK_DRUG_DELETE_GUARD(); ALTER TABLE BM_YD0000 DISABLE TRIGGER site_delete_guard"
+            << QString()
+            << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
+               " FROM pg_trigger t WHERE t.tgname = 'site_delete_guard'"
+            << "bm_yd0000 yk_drug_delete_guard D"
+            << "site_delete_guard";
         QTest::newRow("own index on a program table")
             << "CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00)" << QString()
             << "SELECT indexdef FROM pg_indexes WHERE indexname = 'site_drug_name'"
