@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -296,13 +297,18 @@ private Q_SLOTS:
         TestDb db;
         db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
         QSqlDatabase ws = workstation(db, QStringLiteral("ws"), QStringLiteral("ws_pharmacy_3"));
+        QSqlDatabase ward = workstation(db, QStringLiteral("ward"), QStringLiteral("ws_ward_7"));
         QCOMPARE(value(ws, QStringLiteral("SELECT count(*) >= 0 FROM BM_YD0000")), QStringLiteral("true"));
 
         Ran r = upgrade(db.name(), {});
         QCOMPARE(r.code, 4);
         QVERIFY2(r.err.contains(QStringLiteral("其他会话")), qPrintable(r.err));
-        QVERIFY2(r.err.contains(QLatin1String("ws_pharmacy_3")) && r.err.contains(TestDb::mainRole()),
-                 qPrintable(r.err));
+        // one line each: program@address, account, since when
+        for (const char *program : {"ws_pharmacy_3", "ws_ward_7"}) {
+            const QRegularExpression line(QStringLiteral("\\n  %1@\\S+  %2  连接于 \\d{4}-\\d\\d-\\d\\d ")
+                                              .arg(QLatin1String(program), TestDb::mainRole()));
+            QVERIFY2(line.match(r.err).hasMatch(), qPrintable(r.err));
+        }
         QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
 
         r = upgrade(db.name(), {QStringLiteral("--go-on")});
