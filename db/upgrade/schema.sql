@@ -258,6 +258,20 @@ BEGIN
             r.tab, r.name;
     END LOOP;
     FOR r IN
+        SELECT t.relname, c.conname, a.attname, n.type
+          FROM pg_catalog.pg_constraint c
+          JOIN pg_catalog.pg_class t ON t.oid = c.conrelid AND t.relnamespace = 'public'::regnamespace
+          JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = ANY (c.conkey)
+          JOIN yk_upgrade_columns o ON o.nsp = 'public' AND o.tab = t.relname AND o.col = a.attname
+          JOIN yk_upgrade_columns n ON n.nsp = 'ref' AND n.tab = o.tab AND n.col = o.col
+         WHERE c.contype = 'c' AND NOT pg_temp.yk_upgrade_mine('constraint', t.relname, c.conname)
+           AND (o.type <> n.type OR o.collation <> n.collation)
+         ORDER BY 1, 2, 3
+    LOOP
+        RAISE WARNING '表 % 的约束 % 不是程序所建：列 % 改为 % 时先取下，改后按原定义放回。', r.relname, r.conname,
+            r.attname, r.type;
+    END LOOP;
+    FOR r IN
         SELECT c.relname, w.rulename, pg_catalog.pg_get_ruledef(w.oid) AS def
           FROM pg_catalog.pg_rewrite w
           JOIN pg_catalog.pg_class c ON c.oid = w.ev_class

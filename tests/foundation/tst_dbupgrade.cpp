@@ -646,7 +646,7 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', (SELECT n FROM site_ledger), has_table_privilege('yk_boot', 'site_ledger', "
                "'SELECT'), obj_description('site_ledger'::regclass, 'pg_class'))"
             << "0 t site"
-            << "site_ledger";
+            << "视图 public.site_ledger 不是程序所建";
         QTest::newRow("the superuser's view on a program view")
             << QString()
             << "CREATE VIEW site_admin_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
@@ -654,7 +654,7 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', (SELECT n FROM site_admin_ledger),"
                " has_table_privilege('yk_boot', 'site_admin_ledger', 'SELECT'))"
             << "0 t"
-            << "site_admin_ledger";
+            << "视图 public.site_admin_ledger 不是程序所建";
         QTest::newRow("own trigger and its function on a program table")
             << "CREATE TABLE site_audit (ypnm00 integer);"
                " CREATE FUNCTION site_audit_row() RETURNS trigger LANGUAGE plpgsql AS"
@@ -672,7 +672,7 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
                " FROM pg_trigger t WHERE t.tgname = 'site_delete_guard'"
             << "bm_yd0000 yk_drug_delete_guard D"
-            << "site_delete_guard";
+            << "触发器 site_delete_guard 不是程序所建";
         QTest::newRow("own index on a program table")
             << "CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00)" << QString()
             << "SELECT indexdef FROM pg_indexes WHERE indexname = 'site_drug_name'"
@@ -685,7 +685,8 @@ private Q_SLOTS:
             << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
                " ADD CONSTRAINT site_price_set CHECK (CKDJ00 IS NOT NULL OR XMBH00 IS NULL)"
             << QString() << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_price_set'"
-            << "CHECK (((ckdj00 IS NOT NULL) OR (xmbh00 IS NULL)))" << QString();
+            << "CHECK (((ckdj00 IS NOT NULL) OR (xmbh00 IS NULL)))"
+            << "约束 site_price_set 不是程序所建";
         QTest::newRow("NOT NULL on an own column")
             << "ALTER TABLE BM_YD0000 ADD COLUMN SITE_SHELF VARCHAR(10) NOT NULL DEFAULT 'A1'" << QString()
             << "SELECT attnotnull FROM pg_attribute WHERE attrelid = 'bm_yd0000'::regclass AND attname = 'site_shelf'"
@@ -711,7 +712,7 @@ private Q_SLOTS:
             << "SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes"
                " WHERE indexname IN ('site_drug_name', 'yk_ypmxz0_yjzrq0')"
             << "site_drug_name"
-            << "yk_ypmxz0_yjzrq0";
+            << "yk_ypmxz0_yjzrq0 (表 yk_ypmxz0)";
     }
 
     void hospitalsOwnObjectsAndRowsAreKept()
@@ -769,7 +770,7 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', (SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'),"
                " (SELECT count(*) FROM pg_rules WHERE rulename = 'site_modules'))"
             << "1 0"
-            << "site_modules";
+            << "规则 site_modules 不是程序所建";
     }
 
     void hospitalsOwnDoesNotStopTheUpgrade() { hospitalsOwnObjectsAndRowsAreKept(); }
@@ -786,8 +787,9 @@ private Q_SLOTS:
         const QByteArray before = dump(db.name());
         const Ran r = upgrade(db.name(), {QStringLiteral("--check")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        for (const char *word : {"site_ledger", "site_modules", "yk_ypmxz0_ykbmbh_ypnm00_jzrq00"})
-            QVERIFY2(r.err.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(word + r.err));
+        for (const char *said : {"视图 public.site_ledger 不是程序所建", "规则 site_modules 不是程序所建",
+                                 "CREATE INDEX yk_ypmxz0_ykbmbh_ypnm00_jzrq00"})
+            QVERIFY2(r.err.contains(QString::fromUtf8(said)), qPrintable(QString::fromUtf8(said) + r.err));
         QVERIFY(dump(db.name()) == before);
     }
 
