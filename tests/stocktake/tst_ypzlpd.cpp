@@ -174,6 +174,42 @@ private Q_SLOTS:
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00 WHERE YPPDPC > 0")), 0);
     }
 
+    // A batch take over drugs none of which has a batch (the herbal pieces) is a batch take
+    // all the same: the batch action opens it again, the total and input actions refuse.
+    void aBatchTakeWithoutBatchesIsABatchTake_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("opened");
+        const QString batchRunning = QStringLiteral("正在批次盘点状态,不能同时进行总量盘点！");
+        QTest::newRow("batch") << 0 << ""
+                               << "frmYK_QBYPPD";
+        QTest::newRow("total") << 1 << batchRunning << "";
+        QTest::newRow("input") << 2 << batchRunning << "";
+    }
+    void aBatchTakeWithoutBatchesIsABatchTake()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, shown);
+        QFETCH(QString, opened);
+        {
+            DbTransaction t;
+            StartStockTake(TakeKind::Batch, {QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("01")}, {}, 24,
+                           1002, His());
+            t.commit();
+        }
+        // the herbs are on the take, none of them with a batch
+        QVERIFY(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX")) > 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPCPD")), 0);
+        chooseScope(-1);
+        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
+        actions[action]();
+        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00")), 1);
+    }
+
     // The scope: a chosen class covers its drugs only and is marked "1"; "<全部>" covers
     // every drug of the store with empty codes and "0".
     void theScopeChosen_data()
