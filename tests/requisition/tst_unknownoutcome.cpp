@@ -666,6 +666,26 @@ private Q_SLOTS:
         QCOMPARE(screen->UnsettledNumber(), QString());
     }
 
+    // A save leaves one mark of its own, and clears the marks older than a week as it goes;
+    // a younger one stays.
+    void savesClearOldMarks()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO XT_BCBJ00 (BJ0000, BJLB00, DJH000, BJSJ00) VALUES"
+                                   " (repeat('a', 32), 'TfrmYK_YPRK', '202611000001',"
+                                   " LOCALTIMESTAMP - INTERVAL '8 days'),"
+                                   " (repeat('b', 32), 'TfrmYK_YPRK', '202611000002',"
+                                   " LOCALTIMESTAMP - INTERVAL '6 days')"));
+        open(QStringLiteral("receipt"));
+        const QStringList numbersBefore = numbers();
+        screen->TBtnSaveClick();
+        const QString saved = added(numbersBefore);
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws(':', BJLB00, DJH000,"
+                                                 " BJ0000 ~ '^[0-9a-f]{32}$'), ',' ORDER BY BJSJ00) FROM XT_BCBJ00"))
+                     .toString(),
+                 QStringLiteral("TfrmYK_YPRK:202611000002:t,TfrmYK_YPRK:%1:t").arg(saved));
+    }
+
     // A delete whose outcome is unknown says so in its own words; the next action asks the
     // server first: kept, the document is gone from the screen; not kept, it stays.
     void deleteOfUnknownOutcome_data()
@@ -902,7 +922,6 @@ private Q_SLOTS:
         QCOMPARE(f.prompter->texts(),
                  lost ? QStringList{KeptUntouchedSaid} : QStringList{QStringLiteral("还未保存,您真的要退出吗？")});
         QVERIFY(stillOpen());
-        QVERIFY(!nextUserIn);
 
         YprkFixture helper;
         helper.screen = static_cast<TfrmYK_YPRK *>(screen.data());
@@ -922,6 +941,8 @@ private Q_SLOTS:
         QCOMPARE(documents(count), before + (then == QLatin1String("add") ? 2 : 1));
         QCOMPARE(documents(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE CZYBH0 = 1004")), 0);
         QCOMPARE(documents(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE CZYBH0 <> 1002")), 0);
+        // the store keeper is still the one logged in
+        QVERIFY(!nextUserIn);
     }
 };
 
