@@ -205,7 +205,7 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
         // Kept by the mark: what the screen shows next is the document under the number the
         // mark names, if one still stands there.
         const CommitMark &mark = m_unsettled->commit->mark();
-        ours = documentStands(mark.isEmpty() ? number : mark.number, deletion);
+        ours = documentStands(mark.isEmpty() ? number : mark.number, deletion, !mark.isEmpty());
     } catch (const CommitUnknownError &e) {
         return unknown(e);
     } catch (const DbError &e) {
@@ -239,11 +239,11 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
     return Settled::Kept;
 }
 
-bool TfrmDocumentEntry::documentStands(const QString &number, bool deletion) const
+bool TfrmDocumentEntry::documentStands(const QString &number, bool deletion, bool marked) const
 {
     const DocumentRows rows = SavedRows();
-    if (deletion || rows.tables.isEmpty() || number.isEmpty())
-        return true; // the mark alone says it
+    if ((deletion && marked) || rows.tables.isEmpty() || number.isEmpty())
+        return true; // the mark alone says it, or there is nothing to look at
     QStringList any;
     QVariantList params;
     for (const QString &table : rows.tables) {
@@ -252,7 +252,8 @@ bool TfrmDocumentEntry::documentStands(const QString &number, bool deletion) con
         params << number;
     }
     QSqlQuery q = His().exec(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")), params);
-    return q.next() && q.value(0).toBool();
+    const bool found = q.next() && q.value(0).toBool();
+    return deletion ? !found : found;
 }
 
 QByteArray TfrmDocumentEntry::typedState() const

@@ -56,8 +56,8 @@ inline const QString KeptBeforeChangesText =
 inline const QString KeptText = QStringLiteral("连接断开前的保存已生效.");
 // A delete whose outcome was unknown, found done later.
 inline const QString DeleteKeptText = QStringLiteral("连接断开前的删除已生效,单据已删除.");
-// The server kept the transaction, but what stands under the number was not written by it
-// (the server was switched or restored meanwhile): %1 the number.
+// The save's mark says it was kept, but no document stands under its number any more (removed
+// since, or a server switched meanwhile): %1 the number.
 inline const QString SavedElsewhereText =
     QStringLiteral("与数据库的连接在提交时断开,数据库中的单据%1不是本次保存的单据,无法确定数据是否已保存,"
                    "请重新查询确认后再操作.");
@@ -202,8 +202,9 @@ private:
     Settled settleUnsettled(bool sayUnknown = true);
     // Settles first: true when the action that asked is over (something was said).
     bool settleFirst();
-    // Whether a document stands under the number of the settled save (a delete: none).
-    bool documentStands(const QString &number, bool deletion) const;
+    // Whether a document stands under the number of the settled save; for a delete whose
+    // commit wrote no mark, whether none does.
+    bool documentStands(const QString &number, bool deletion, bool marked) const;
     // What the user has typed into the screen, to tell whether anything was typed since.
     QByteArray typedState() const;
 
