@@ -277,10 +277,11 @@ QByteArray TfrmDocumentEntry::typedState() const
         add(e->toPlainText());
     for (const QPlainTextEdit *e : findChildren<QPlainTextEdit *>())
         add(e->toPlainText());
-    // the lines, as the grids hold them
+    // the lines, as the grids hold them (not the lists of look-ups and drop-downs, which
+    // are windows of their own)
     for (const QAbstractItemView *v : findChildren<QAbstractItemView *>()) {
         const QAbstractItemModel *m = v->model();
-        if (!m)
+        if (!m || v->window() != window())
             continue;
         add(QString::number(m->rowCount()));
         for (int r = 0; r < m->rowCount(); ++r)
