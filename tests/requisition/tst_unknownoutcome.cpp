@@ -30,6 +30,7 @@
 #include "shell/frmmain.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppd_tmp.h"
+#include "stocktake/yk_qbyppd.h"
 #include "stocktake/yk_ypzlpd.h"
 #include "supplierreturnfixture.h"
 #include "wireproxy.h"
@@ -47,9 +48,10 @@
 namespace {
 
 // The entry screens of the family, by the kinds open() knows.
-const char *const entryKinds[] = {"receipt",    "return to store", "requisition",      "transfer",
-                                  "loss",       "price change",    "purchase plan",    "master plan",
-                                  "stock-take", "supplier return", "research receipt", "total stock-take"};
+const char *const entryKinds[] = {
+    "receipt",          "return to store",  "requisition",     "transfer",   "loss",
+    "price change",     "purchase plan",    "master plan",     "stock-take", "supplier return",
+    "research receipt", "total stock-take", "batch stock-take"};
 
 // The tables a kind's save writes under its number, head first, and the number's column.
 QPair<QStringList, QString> savedRows(const QString &kind)
@@ -64,6 +66,8 @@ QPair<QStringList, QString> savedRows(const QString &kind)
         return {{QStringLiteral("YK_YPPDMX_TEMP")}, QStringLiteral("YPPDPC")};
     if (kind == QLatin1String("total stock-take"))
         return {{QStringLiteral("YK_YPPDMX")}, QStringLiteral("YPPDPC")};
+    if (kind == QLatin1String("batch stock-take"))
+        return {{QStringLiteral("YK_YPPDMX"), QStringLiteral("YK_YPPCPD")}, QStringLiteral("YPPDPC")};
     return {{QStringLiteral("YK_YPQLD0"), QStringLiteral("YK_YPQLMX")}, QStringLiteral("YPQLDH")};
 }
 
@@ -287,6 +291,22 @@ class TestUnknownOutcome : public QObject
             s->QueryLines->SetValue(countedRow, QStringLiteral("SJSLKC"), 12.5);
             setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL", "edt_BH");
             return QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL");
+        }
+        if (kind == QLatin1String("batch stock-take")) {
+            {
+                DbTransaction t;
+                StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
+                t.commit();
+            }
+            auto *s = show(new TfrmYK_QBYPPD);
+            s->FormShow();
+            for (int r = 0; r < s->QueryLines->RecordCount(); ++r)
+                if (s->QueryLines->Value(r, QStringLiteral("YPNM00")).toInt() == 1)
+                    s->QueryLines->SetRecNo(r);
+            s->TBtnEditClick();
+            s->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2.5);
+            setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPCPD WHERE SJSL00 IS NOT NULL", "edt_BH");
+            return QStringLiteral("SELECT count(*) FROM YK_YPPCPD WHERE SJSL00 IS NOT NULL");
         }
         qFatal("no screen %s", qPrintable(kind));
         return QString();
