@@ -84,6 +84,23 @@ void typeCell(YkGrid *grid, int row, const QString &field, const QString &text)
     QVERIFY(grid->model()->setData(cell, text, Qt::EditRole));
 }
 
+// A take of the central store started, as its action does.
+void startTake(TakeKind kind)
+{
+    DbTransaction t;
+    StartStockTake(kind, {}, {}, 24, 1002, His());
+    t.commit();
+}
+
+// The line of the drug among a take's lines; -1 when there is none.
+int lineOfDrug(YkQuery *lines, int drug)
+{
+    for (int r = 0; r < lines->RecordCount(); ++r)
+        if (lines->Value(r, QStringLiteral("YPNM00")).toInt() == drug)
+            return r;
+    return -1;
+}
+
 } // namespace
 
 class TestUnknownOutcome : public QObject
@@ -249,11 +266,7 @@ class TestUnknownOutcome : public QObject
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("stock-take")) {
-            {
-                DbTransaction t;
-                StartStockTake(TakeKind::Input, {}, {}, 24, 1002, His());
-                t.commit();
-            }
+            startTake(TakeKind::Input);
             auto *s = show(new TfrmYF_YPPD_TMP);
             s->FormShow();
             s->TBtnAddClick();
@@ -276,33 +289,20 @@ class TestUnknownOutcome : public QObject
             return QStringLiteral("SELECT count(*) FROM YK_YPPDMX_TEMP");
         }
         if (kind == QLatin1String("total stock-take")) {
-            {
-                DbTransaction t;
-                StartStockTake(TakeKind::Total, {}, {}, 24, 1002, His());
-                t.commit();
-            }
+            startTake(TakeKind::Total);
             auto *s = show(new TfrmYK_YPZLPD);
             s->FormShow();
             s->TBtnEditClick();
-            countedRow = -1;
-            for (int r = 0; r < s->QueryLines->RecordCount(); ++r)
-                if (s->QueryLines->Value(r, QStringLiteral("YPNM00")).toInt() == 1)
-                    countedRow = r;
+            countedRow = lineOfDrug(s->QueryLines, 1);
             s->QueryLines->SetValue(countedRow, QStringLiteral("SJSLKC"), 12.5);
             setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL", "edt_BH");
             return QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL");
         }
         if (kind == QLatin1String("batch stock-take")) {
-            {
-                DbTransaction t;
-                StartStockTake(TakeKind::Batch, {}, {}, 24, 1002, His());
-                t.commit();
-            }
+            startTake(TakeKind::Batch);
             auto *s = show(new TfrmYK_QBYPPD);
             s->FormShow();
-            for (int r = 0; r < s->QueryLines->RecordCount(); ++r)
-                if (s->QueryLines->Value(r, QStringLiteral("YPNM00")).toInt() == 1)
-                    s->QueryLines->SetRecNo(r);
+            s->QueryLines->SetRecNo(lineOfDrug(s->QueryLines, 1));
             s->TBtnEditClick();
             s->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2.5);
             setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPCPD WHERE SJSL00 IS NOT NULL", "edt_BH");
@@ -310,6 +310,17 @@ class TestUnknownOutcome : public QObject
         }
         qFatal("no screen %s", qPrintable(kind));
         return QString();
+    }
+
+    // 保存 with the COMMIT's answer lost (the server keeps the save) and the server out of
+    // reach just then; it answers again when this returns.
+    void saveWithAnswerLost(WireProxy &proxy)
+    {
+        proxy.loseNextCommit(WireProxy::Loss::Answer);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        proxy.setRefusing(false);
     }
 
     template <class Screen> Screen *show(Screen *s)
@@ -621,11 +632,7 @@ private Q_SLOTS:
         const QString count = open(kind);
         const int before = documents(count);
         const QStringList numbersBefore = numbers();
-        proxy.loseNextCommit(WireProxy::Loss::Answer);
-        proxy.setRefusing(true);
-        screen->TBtnSaveClick();
-        QVERIFY(proxy.commitLost());
-        proxy.setRefusing(false);
+        saveWithAnswerLost(proxy);
         f.prompter->clear();
         f.prompter->answers = {true};
         screen->close();
@@ -821,10 +828,7 @@ private Q_SLOTS:
         WireProxy proxy;
         ConnectMainThrough(proxy, *f.db);
         open(kind);
-        proxy.loseNextCommit(WireProxy::Loss::Answer);
-        proxy.setRefusing(true);
-        screen->TBtnSaveClick();
-        QVERIFY(proxy.commitLost());
+        saveWithAnswerLost(proxy);
         const QString number = screen->UnsettledNumber();
         QVERIFY(!number.isEmpty());
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9]+$")).match(number).hasMatch());
@@ -849,7 +853,6 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < tables.size(); ++i)
             f.db->admin(QStringLiteral("INSERT INTO %1 SELECT * FROM elsewhere%2").arg(tables.at(i)).arg(i));
 
-        proxy.setRefusing(false);
         f.prompter->clear();
         f.prompter->answers = {false};
         if (action == QLatin1String("close"))
@@ -882,22 +885,14 @@ private Q_SLOTS:
         ConnectMainThrough(proxy, *f.db);
         open(QStringLiteral("total stock-take"));
         auto *take = static_cast<TfrmYK_YPZLPD *>(screen.data());
-        proxy.loseNextCommit(WireProxy::Loss::Answer);
-        proxy.setRefusing(true);
-        screen->TBtnSaveClick();
-        QVERIFY(proxy.commitLost());
-        proxy.setRefusing(false);
+        saveWithAnswerLost(proxy);
         take->QueryLines->SetValue(countedRow, QStringLiteral("SJSLKC"), 99);
         f.prompter->clear();
         screen->close();
         QCOMPARE(f.prompter->texts(), QStringList{KeptSaid});
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT SJSL00::float8 FROM YK_YPPDMX WHERE YPNM00 = 1")).toDouble(),
                  12.5);
-        int row = -1;
-        for (int r = 0; r < take->QueryLines->RecordCount(); ++r)
-            if (take->QueryLines->Value(r, QStringLiteral("YPNM00")).toInt() == 1)
-                row = r;
-        QCOMPARE(take->QueryLines->Value(row, QStringLiteral("SJSLKC")).toDouble(), 12.5);
+        QCOMPARE(take->QueryLines->Value(lineOfDrug(take->QueryLines, 1), QStringLiteral("SJSLKC")).toDouble(), 12.5);
     }
 
     // 注销 lets nobody else log in while a screen stays open for the user and store it was
@@ -930,11 +925,7 @@ private Q_SLOTS:
         const QString count = open(QStringLiteral("receipt"));
         const int before = documents(count);
         if (lost) {
-            proxy.loseNextCommit(WireProxy::Loss::Answer);
-            proxy.setRefusing(true);
-            screen->TBtnSaveClick();
-            QVERIFY(proxy.commitLost());
-            proxy.setRefusing(false);
+            saveWithAnswerLost(proxy);
         }
         f.prompter->clear();
         f.prompter->answers = {false};

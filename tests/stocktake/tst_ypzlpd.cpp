@@ -112,6 +112,18 @@ class TestStockTakeScreens : public QObject
         return form;
     }
 
+    // A start action (0 batch, 1 total, 2 input) on a locked store: it says what it is told
+    // to and opens what it is told to, and never asks the scope.
+    void startRefusedOrReopened(int action, const QString &shown, const QString &opened)
+    {
+        chooseScope(-1);
+        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
+        actions[action]();
+        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(dialogs, 0);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -165,12 +177,7 @@ private Q_SLOTS:
             fx.db->admin(QStringLiteral("INSERT INTO YK_YPPCPD (YPPDPC, YPRKPC, YPNM00) VALUES (-1, 1, 1)"));
         }
         fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 24"), {lock});
-        chooseScope(-1);
-        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
-        actions[action]();
-        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
-        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        QCOMPARE(dialogs, 0);
+        startRefusedOrReopened(action, shown, opened);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00 WHERE YPPDPC > 0")), 0);
     }
 
@@ -201,12 +208,7 @@ private Q_SLOTS:
         // the herbs are on the take, none of them with a batch
         QVERIFY(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX")) > 0);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPCPD")), 0);
-        chooseScope(-1);
-        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
-        actions[action]();
-        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
-        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        QCOMPARE(dialogs, 0);
+        startRefusedOrReopened(action, shown, opened);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00")), 1);
     }
 
