@@ -226,3 +226,17 @@ CREATE TABLE XT_YHBMQX (
 );
 CREATE INDEX XT_YHBMQX_YGBH00 ON XT_YHBMQX (YGBH00);
 COMMENT ON TABLE XT_YHBMQX IS 'departments each employee may work in, per system';
+
+-- One row per save or delete of an entry screen, written by its own transaction just before
+-- the COMMIT under a value only that workstation knows: a COMMIT whose answer was lost is
+-- settled by whether its row is there, which a server put back to an older copy of its
+-- data cannot get wrong. The saves clear rows older than a week.
+CREATE TABLE XT_BCBJ00 (
+    BJ0000  CHAR(32) NOT NULL,      -- the mark: 16 random bytes in hex, drawn by the workstation
+    BJLB00  VARCHAR(40) NOT NULL,   -- the family of documents (the entry screen's class)
+    DJH000  VARCHAR(30),            -- the document number saved or deleted
+    BJSJ00  TIMESTAMP NOT NULL DEFAULT LOCALTIMESTAMP,  -- when
+    PRIMARY KEY (BJ0000)
+);
+CREATE INDEX XT_BCBJ00_BJSJ00 ON XT_BCBJ00 (BJSJ00);
+COMMENT ON TABLE XT_BCBJ00 IS 'marks of the entry screens'' saves and deletes, for settling a commit whose answer was lost';

@@ -526,6 +526,9 @@ CREATE TABLE YK_YPPD00 (
     QRRQ00  CHAR(8),
     QRSJ00  CHAR(8),
     QRRBH0  INTEGER,                -- employee who confirmed the take
+    -- "P" a take by batch, "Z" by total, "S" by input; empty for takes started before it was
+    -- recorded (a batch take then is one with batch lines)
+    PDFS00  CHAR(1),
     PRIMARY KEY (YPPDPC)
 );
 CREATE INDEX YK_YPPD00_YKBMBH_SFQR00 ON YK_YPPD00 (YKBMBH, SFQR00);

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -30,6 +31,7 @@ struct TransactionState {
     int backend = 0;   // the server session whose transaction is open; 0 when none
     bool lost = false; // that session was lost before the transaction was ended
     QString lostWith;  // the server's or the library's words of that loss
+    CommitMark mark;   // written by the transaction's COMMIT
 };
 
 // Each thread keeps the states of its own connections: a connection is used only by the
@@ -203,6 +205,15 @@ const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NU
 const char *const TransactionNumberQuery = "SELECT pg_current_xact_id_if_assigned()";
 // What became of a transaction ($1, its number).
 const char *const TransactionOutcomeQuery = "SELECT pg_xact_status($1::xid8)";
+// Writes a commit's mark ($1 the mark, $2 the family, $3 the number) and clears a few marks
+// older than a week: a ranged read of the time index that finds nothing on most saves, and
+// rows another workstation is clearing at the same moment are left to it.
+const char *const MarkStatement =
+    "WITH old AS (DELETE FROM XT_BCBJ00 WHERE ctid = ANY (ARRAY(SELECT ctid FROM XT_BCBJ00"
+    " WHERE BJSJ00 < LOCALTIMESTAMP - INTERVAL '7 days' LIMIT 100 FOR UPDATE SKIP LOCKED)))"
+    " INSERT INTO XT_BCBJ00 (BJ0000, BJLB00, DJH000) VALUES ($1, $2, $3)";
+// Whether the mark $1 is there.
+const char *const MarkFoundQuery = "SELECT count(*) FROM XT_BCBJ00 WHERE BJ0000 = $1";
 // Ends the program's own lost session ($2) while it still holds the transaction $1, and
 // waits up to five seconds for it to be gone.
 const char *const EndLostSessionQuery =
@@ -719,7 +730,37 @@ QString columnTooSmall(PGconn *c, const QString &sql, const BoundValues &values,
     return QString();
 }
 
+// Writes the commit's mark and asks the transaction's number as one pipeline: the mark
+// costs the commit no round trip of its own. Returns the number's result; written gets
+// the mark's.
+PGresult *markAndNumber(PGconn *c, const CommitMark &mark, PGresult *&written)
+{
+    written = nullptr;
+    if (!PQenterPipelineMode(c))
+        return nullptr;
+    const QByteArray value = mark.value.toUtf8(), kind = mark.kind.toUtf8(), number = mark.number.toUtf8();
+    const char *values[] = {value.constData(), kind.constData(), number.isEmpty() ? nullptr : number.constData()};
+    const bool sent = PQsendQueryParams(c, MarkStatement, 3, nullptr, values, nullptr, nullptr, 0) &&
+                      PQsendQueryParams(c, TransactionNumberQuery, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+                      PQpipelineSync(c);
+    if (!sent) {
+        PQexitPipelineMode(c);
+        return nullptr;
+    }
+    written = nextResult(c);
+    PGresult *id = nextResult(c);
+    finishPipeline(c);
+    return id;
+}
+
 } // namespace
+
+QString CommitMark::Draw()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
 
 bool SqlSession::InTransaction() const
 {
@@ -785,6 +826,7 @@ void SqlSession::Commit()
     const bool lost = state.lost || connectionLost(c) || (state.backend != 0 && PQbackendPID(c) != state.backend);
     const bool wasOpen = state.lost || state.backend != 0;
     const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
+    const CommitMark mark = state.mark;
     state = {};
     if (lost) {
         if (wasOpen || c)
@@ -800,14 +842,24 @@ void SqlSession::Commit()
     QByteArray number;
     bool wroteNothing = false;
     if (status == PQTRANS_INTRANS) {
-        PGresult *id = PQexec(c, TransactionNumberQuery);
+        PGresult *written = nullptr;
+        PGresult *id = mark.isEmpty() ? PQexec(c, TransactionNumberQuery) : markAndNumber(c, mark, written);
         const bool asked = succeeded(id);
         if (asked && !PQgetisnull(id, 0, 0))
             number = PQgetvalue(id, 0, 0);
-        wroteNothing = asked && number.isEmpty();
+        wroteNothing = asked && number.isEmpty() && mark.isEmpty();
         PQclear(id);
-        if (!asked && connectionLost(c)) // lost before the COMMIT was sent
+        if (!asked && connectionLost(c)) { // lost before the COMMIT was sent
+            PQclear(written);
             throw DbError(LostConnectionText, primaryMessage(c, nullptr));
+        }
+        if (!mark.isEmpty() && !succeeded(written)) {
+            // not committed: the caller's guard rolls the transaction back
+            const DbError failure = failureOf(c, written);
+            PQclear(written);
+            throw failure;
+        }
+        PQclear(written);
     }
     const int backend = PQbackendPID(c);
     PGresult *r = PQexec(c, "COMMIT");
@@ -820,7 +872,7 @@ void SqlSession::Commit()
             return;           // committed or not, nothing changes
         if (number.isEmpty()) // a failed transaction, which the server only rolls back
             throw DbError(LostConnectionText, lostWith);
-        if (!lostCommitKept(number, backend, lostWith))
+        if (!lostCommitKept(number, backend, lostWith, mark))
             throw DbError(LostConnectionText, lostWith);
         return;
     }
@@ -834,18 +886,27 @@ void SqlSession::Commit()
         throw failure;
 }
 
-bool SqlSession::SettleCommit(const CommitUnknownError &unknown)
+void SqlSession::MarkCommit(const CommitMark &mark)
 {
-    return lostCommitKept(unknown.transaction(), unknown.backend(), unknown.lostWith());
+    transactionState(m_name).mark = mark;
 }
 
-bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QString &lostWith) const
+bool SqlSession::SettleCommit(const CommitUnknownError &unknown)
+{
+    return lostCommitKept(unknown.transaction(), unknown.backend(), unknown.lostWith(), unknown.mark());
+}
+
+bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QString &lostWith,
+                                const CommitMark &mark) const
 {
     const auto unknown = [&](const QString &why) {
         const QString id = QString::fromLatin1(number);
-        return CommitUnknownError(
-            QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.\r\n%2\r\n%3").arg(id, lostWith, why),
-            number, backend, lostWith);
+        const QString asked =
+            mark.isEmpty()
+                ? QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.").arg(id)
+                : QStringLiteral("单据号%1, 保存标记%2 (XT_BCBJ00), 事务号%3.").arg(mark.number, mark.value, id);
+        return CommitUnknownError(asked + QStringLiteral("\r\n%1\r\n%2").arg(lostWith, why), number, backend, lostWith,
+                                  mark);
     };
     PGconn *c = nullptr;
     try {
@@ -857,15 +918,31 @@ bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QSt
         throw unknown(QStringLiteral("数据库未连接"));
     settle(c);
     const QByteArray pid = QByteArray::number(backend);
-    const auto ask = [&](const char *sql, int parameters, QByteArray &answer) {
+    const QByteArray markValue = mark.value.toLatin1();
+    const auto ask = [&](const char *sql, int parameters, QByteArray &answer, bool byMark = false) {
         const char *values[] = {number.constData(), pid.constData()};
-        PGresult *r = PQexecParams(c, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+        const char *markValues[] = {markValue.constData()};
+        PGresult *r = PQexecParams(c, sql, parameters, nullptr, byMark ? markValues : values, nullptr, nullptr, 0);
         const bool ok = succeeded(r);
         answer = ok && PQntuples(r) == 1 && !PQgetisnull(r, 0, 0) ? QByteArray(PQgetvalue(r, 0, 0)) : QByteArray();
         const QString failure = ok ? QString() : primaryMessage(c, r);
         PQclear(r);
         return failure;
     };
+    if (!mark.isEmpty()) {
+        // The lost session may still hold the transaction (the COMMIT not yet done): ended
+        // first, so that a mark not found now is never written later.
+        QByteArray ended;
+        QString failure = number.isEmpty() ? QString() : ask(EndLostSessionQuery, 2, ended);
+        if (failure.isEmpty() && ended == "f")
+            failure = QStringLiteral("in progress");
+        QByteArray found;
+        if (failure.isEmpty())
+            failure = ask(MarkFoundQuery, 1, found, true);
+        if (!failure.isEmpty())
+            throw unknown(failure);
+        return found.toInt() > 0;
+    }
     QByteArray outcome;
     QString failure = ask(TransactionOutcomeQuery, 1, outcome);
     if (failure.isEmpty() && outcome == "in progress") {

@@ -56,15 +56,29 @@ inline bool IsConnectionLoss(const DbError &e)
            e.message() == UnreachableDatabaseText;
 }
 
+// A row a transaction writes just before its COMMIT under a value only the workstation
+// knows, so that a COMMIT whose answer is lost is settled by that row alone: a server put
+// back to an older copy of its data (a restore, a standby promoted) hands transaction
+// numbers out again, but never the row of a commit it has forgotten.
+struct CommitMark {
+    QString value;  // drawn by the workstation before the save sends anything
+    QString kind;   // the family of documents
+    QString number; // the document saved or deleted
+    bool isEmpty() const { return value.isEmpty(); }
+    // 16 random bytes, as hex.
+    static QString Draw();
+};
+
 // A commit whose answer was lost with the connection and whose outcome the server could
 // not tell afterwards (CommitUnknownText): the transaction is not over for the program
 // until the server has said what became of it (SqlSession::SettleCommit).
 class CommitUnknownError : public DbError
 {
 public:
-    CommitUnknownError(const QString &detail, QByteArray transaction, int backend, QString lostWith)
+    CommitUnknownError(const QString &detail, QByteArray transaction, int backend, QString lostWith,
+                       CommitMark mark = {})
         : DbError(CommitUnknownText, detail), m_transaction(std::move(transaction)), m_backend(backend),
-          m_lostWith(std::move(lostWith))
+          m_lostWith(std::move(lostWith)), m_mark(std::move(mark))
     {}
     // The transaction's number.
     const QByteArray &transaction() const { return m_transaction; }
@@ -72,11 +86,14 @@ public:
     int backend() const { return m_backend; }
     // The words of that loss.
     const QString &lostWith() const { return m_lostWith; }
+    // The mark the transaction wrote; empty when it wrote none.
+    const CommitMark &mark() const { return m_mark; }
 
 private:
     QByteArray m_transaction;
     int m_backend = 0;
     QString m_lostWith;
+    CommitMark m_mark;
 };
 
 // Where a connection goes: "database@host:port" (host may be a socket folder).
@@ -137,9 +154,14 @@ public:
     // Sends the COMMIT and returns at once; the connection's next use collects the answer
     // (for a read whose commit keeps the server busy, e.g. storing a held cursor's rows).
     void CommitWithoutWaiting();
+    // The next Commit of the open transaction writes this mark first, in the same round
+    // trip to the server (and clears marks older than a week on the way); a rollback
+    // forgets it.
+    void MarkCommit(const CommitMark &mark);
     // Asks the server what became of a commit whose outcome was unknown: true when it was
     // kept, false when it was not; throws the same CommitUnknownError (with the latest
-    // reason beneath) while the server still cannot be asked.
+    // reason beneath) while the server still cannot be asked. A commit that wrote a mark
+    // was kept exactly when its mark is there.
     bool SettleCommit(const CommitUnknownError &unknown);
     // Undoes what is open; after a lost connection it only forgets what the server
     // already dropped. Never reports the loss.
@@ -167,9 +189,9 @@ private:
     QSqlDatabase openDatabase() const;
     // Asks the server on a new connection what became of the transaction (number) whose
     // COMMIT was sent on the lost session (backend) without an answer: true when it was
-    // committed, false when it was not; throws CommitUnknownError (the number beneath)
-    // when the server cannot tell.
-    bool lostCommitKept(const QByteArray &number, int backend, const QString &lostWith) const;
+    // committed, false when it was not (one that wrote a mark: whether the mark is there);
+    // throws CommitUnknownError (the number beneath) when the server cannot tell.
+    bool lostCommitKept(const QByteArray &number, int backend, const QString &lostWith, const CommitMark &mark) const;
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);

@@ -4,10 +4,19 @@
 #include "foundation/handlerframe.h"
 #include "foundation/messages.h"
 #include "foundation/toolbuttons.h"
+#include "foundation/transaction.h"
 #include "foundation/ykgrid.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCryptographicHash>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTextEdit>
 #include <QToolButton>
 #include <utility>
 
@@ -97,6 +106,7 @@ void TfrmDocumentEntry::TBtnSaveClick()
             ShowFault(*fault);
             return;
         }
+        m_mark = CommitMark::Draw();
         SaveDocument();
     });
 }
@@ -117,18 +127,33 @@ void TfrmDocumentEntry::TBtnCancelClick()
     });
 }
 
+void TfrmDocumentEntry::CommitDocument(DbTransaction &tx, const QString &number)
+{
+    if (m_mark.isEmpty())
+        m_mark = CommitMark::Draw();
+    His().MarkCommit({m_mark, QString::fromLatin1(metaObject()->className()), number});
+    tx.commit();
+}
+
 void TfrmDocumentEntry::SaveFailed(const DbError &e, const QString &ownWords, const QString &number,
                                    std::function<void()> kept)
 {
-    if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e))
-        m_unsettled = Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, false, std::move(kept)};
+    if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e)) {
+        m_unsettled =
+            Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, false, std::move(kept), typedState()};
+        // the number is the one thing to look for; the box may not show it yet
+        if (!number.isEmpty()) {
+            ShowErrorDetail(QStringLiteral("错误"), SaveUnknownText.arg(number), e.detail());
+            return;
+        }
+    }
     ShowSaveFailure(ownWords, e);
 }
 
 void TfrmDocumentEntry::DeleteFailed(const DbError &e, const QString &number, std::function<void()> gone)
 {
     if (const auto *unknown = dynamic_cast<const CommitUnknownError *>(&e)) {
-        m_unsettled = Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, true, std::move(gone)};
+        m_unsettled = Unsettled{std::make_shared<CommitUnknownError>(*unknown), number, true, std::move(gone), {}};
         ShowErrorDetail(QStringLiteral("错误"), DeleteUnknownText, e.detail());
         return;
     }
@@ -142,7 +167,7 @@ void TfrmDocumentEntry::ShowSavedText(const QString &words)
         return;
     }
     m_keptSaid = true;
-    ShowInfo(words + QStringLiteral("\r\n") + KeptBeforeChangesText);
+    ShowInfo(words + QStringLiteral("\r\n") + (m_typedSince ? KeptBeforeChangesText : KeptText));
 }
 
 QString TfrmDocumentEntry::UnsettledNumber() const
@@ -161,9 +186,14 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
     if (!m_unsettled)
         return Settled::Nothing;
     const bool deletion = m_unsettled->deletion;
+    const QString number = m_unsettled->number;
     const auto unknown = [&](const DbError &e) {
         if (sayUnknown)
-            ShowErrorDetail(QStringLiteral("错误"), deletion ? DeleteUnknownText : CommitUnknownText, e.detail());
+            ShowErrorDetail(QStringLiteral("错误"),
+                            deletion           ? DeleteUnknownText
+                            : number.isEmpty() ? CommitUnknownText
+                                               : SaveUnknownText.arg(number),
+                            e.detail());
         return Settled::StillUnknown;
     };
     bool ours = false;
@@ -172,7 +202,10 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
             m_unsettled.reset();
             return Settled::NotKept;
         }
-        ours = writtenByLostTransaction();
+        // Kept by the mark: what the screen shows next is the document under the number the
+        // mark names, if one still stands there.
+        const CommitMark &mark = m_unsettled->commit->mark();
+        ours = documentStands(mark.isEmpty() ? number : mark.number, deletion, !mark.isEmpty());
     } catch (const CommitUnknownError &e) {
         return unknown(e);
     } catch (const DbError &e) {
@@ -192,6 +225,7 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
         ShowInfo(DeleteKeptText);
         return Settled::Kept;
     }
+    m_typedSince = typedState() != settled.typed;
     m_showingKept = true;
     m_keptSaid = false;
     struct Done {
@@ -201,37 +235,60 @@ TfrmDocumentEntry::Settled TfrmDocumentEntry::settleUnsettled(bool sayUnknown)
     if (settled.kept)
         settled.kept();
     if (!m_keptSaid)
-        ShowInfo(KeptBeforeChangesText);
+        ShowInfo(m_typedSince ? KeptBeforeChangesText : KeptText);
     return Settled::Kept;
 }
 
-bool TfrmDocumentEntry::writtenByLostTransaction() const
+bool TfrmDocumentEntry::documentStands(const QString &number, bool deletion, bool marked) const
 {
     const DocumentRows rows = SavedRows();
-    if (rows.tables.isEmpty() || m_unsettled->number.isEmpty())
-        return true; // nothing to compare with
-    // A row's xmin is the low 32 bits of the (sub)transaction that wrote it. The lost
-    // transaction's rows carry its number or its subtransactions', which come after it; a
-    // row written before it, or none at all, is another transaction's document under the
-    // same number (a server switched or restored to an older copy hands numbers out again).
-    const QString lost = QString::number(m_unsettled->commit->transaction().toULongLong() & 0xFFFFFFFFULL);
+    if ((deletion && marked) || rows.tables.isEmpty() || number.isEmpty())
+        return true; // the mark alone says it, or there is nothing to look at
     QStringList any;
     QVariantList params;
     for (const QString &table : rows.tables) {
         // table and column are the family's own constants
-        any << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?%3)")
-                   .arg(table, rows.numberColumn,
-                        m_unsettled->deletion ? QString()
-                                              : QStringLiteral(" AND (xmin::text::bigint - ?::bigint + 4294967296)"
-                                                               " % 4294967296 < 2147483648"));
-        params << m_unsettled->number;
-        if (!m_unsettled->deletion)
-            params << lost;
+        any << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(table, rows.numberColumn);
+        params << number;
     }
     QSqlQuery q = His().exec(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR ")), params);
     const bool found = q.next() && q.value(0).toBool();
-    // a kept delete leaves nothing under the number; a kept save leaves a row of its own
-    return m_unsettled->deletion ? !found : found;
+    return deletion ? !found : found;
+}
+
+QByteArray TfrmDocumentEntry::typedState() const
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    const auto add = [&h](const QString &text) {
+        h.addData(text.toUtf8());
+        h.addData(QByteArrayView("\x1f", 1));
+    };
+    for (const QLineEdit *e : findChildren<QLineEdit *>())
+        if (!e->parentWidget() || !qobject_cast<const QAbstractSpinBox *>(e->parentWidget()))
+            add(e->text());
+    for (const QAbstractSpinBox *e : findChildren<QAbstractSpinBox *>())
+        add(e->text());
+    for (const QComboBox *e : findChildren<QComboBox *>())
+        add(e->currentText());
+    for (const QAbstractButton *e : findChildren<QAbstractButton *>())
+        if (e->isCheckable())
+            add(e->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    for (const QTextEdit *e : findChildren<QTextEdit *>())
+        add(e->toPlainText());
+    for (const QPlainTextEdit *e : findChildren<QPlainTextEdit *>())
+        add(e->toPlainText());
+    // the lines, as the grids hold them (not the lists of look-ups and drop-downs, which
+    // are windows of their own)
+    for (const QAbstractItemView *v : findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *m = v->model();
+        if (!m || v->window() != window())
+            continue;
+        add(QString::number(m->rowCount()));
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                add(m->data(m->index(r, c), Qt::EditRole).toString());
+    }
+    return h.result();
 }
 
 QString TfrmDocumentEntry::DeleteQuestion() const
@@ -246,6 +303,7 @@ void TfrmDocumentEntry::TBtnDeleteClick()
             return;
         if (!AskYesNo(DeleteQuestion(), QStringLiteral("询问")))
             return;
+        m_mark = CommitMark::Draw();
         RemoveDocument();
     });
 }

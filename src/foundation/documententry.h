@@ -21,6 +21,7 @@
 
 class CommitUnknownError;
 class DbError;
+class DbTransaction;
 class QHBoxLayout;
 class QToolButton;
 class YkGrid;
@@ -44,14 +45,19 @@ struct DocumentRows {
 // tell yet.
 inline const QString DeleteUnknownText =
     QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已删除,请重新查询确认后再操作.");
+// A save whose commit answer was lost, naming the number it drew (%1).
+inline const QString SaveUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定单据%1是否已保存,请重新查询确认后再操作.");
 // Said beneath the saved words when a save whose outcome was unknown is found kept later:
 // the screen shows the kept document, and what was typed after that save is gone.
 inline const QString KeptBeforeChangesText =
     QStringLiteral("连接断开前的保存已生效,此后所做的修改未保存,如需更改请修改后重新保存.");
+// The same when nothing was typed after that save.
+inline const QString KeptText = QStringLiteral("连接断开前的保存已生效.");
 // A delete whose outcome was unknown, found done later.
 inline const QString DeleteKeptText = QStringLiteral("连接断开前的删除已生效,单据已删除.");
-// The server kept the transaction, but what stands under the number was not written by it
-// (the server was switched or restored meanwhile): %1 the number.
+// The save's mark says it was kept, but no document stands under its number any more (removed
+// since, or a server switched meanwhile): %1 the number.
 inline const QString SavedElsewhereText =
     QStringLiteral("与数据库的连接在提交时断开,数据库中的单据%1不是本次保存的单据,无法确定数据是否已保存,"
                    "请重新查询确认后再操作.");
@@ -154,8 +160,7 @@ protected:
     virtual QString DeleteQuestion() const;
     virtual void RemoveDocument() = 0;
     // The tables a save writes under the document's number (head and lines): a save found
-    // kept after its answer was lost is shown only when one of its rows there is written by
-    // that very transaction, a delete only when none is left.
+    // kept (by its mark) after its answer was lost is shown only while a row stands there.
     virtual DocumentRows SavedRows() const = 0;
     // Cancel: back to the stored document, or to an empty screen.
     virtual void CancelEdits() = 0;
@@ -163,6 +168,11 @@ protected:
     // The family's own controls follow the mode (the base has set EditMode and the
     // standard buttons already).
     virtual void EditModeChanged(int mode) { Q_UNUSED(mode); }
+
+    // Commits the transaction of a save or delete of the document under number, writing
+    // the mark only this attempt knows with it: after a lost answer the screen settles by
+    // that mark alone (foundation/db.h, CommitMark). Every save and delete commits so.
+    void CommitDocument(DbTransaction &tx, const QString &number);
 
     // A save or delete that failed, told through ShowSaveFailure: in ownWords (the family's
     // guess for the failures it knows; empty for the system's words) unless the connection
@@ -192,16 +202,22 @@ private:
     Settled settleUnsettled(bool sayUnknown = true);
     // Settles first: true when the action that asked is over (something was said).
     bool settleFirst();
-    // Whether what the server holds under the number is what the lost transaction left.
-    bool writtenByLostTransaction() const;
+    // Whether a document stands under the number of the settled save; for a delete whose
+    // commit wrote no mark, whether none does.
+    bool documentStands(const QString &number, bool deletion, bool marked) const;
+    // What the user has typed into the screen, to tell whether anything was typed since.
+    QByteArray typedState() const;
 
     struct Unsettled {
         std::shared_ptr<CommitUnknownError> commit;
         QString number;
         bool deletion = false;
         std::function<void()> kept; // a save: shows it saved; a delete: clears the screen
+        QByteArray typed;           // typedState() when it was left unsettled
     };
+    QString m_mark; // drawn at the start of a save or delete, written by its commit
     std::optional<Unsettled> m_unsettled;
     bool m_showingKept = false; // within the kept step of a settled save
     bool m_keptSaid = false;    // ShowSavedText ran within it
+    bool m_typedSince = false;  // within it: something was typed after the lost save
 };

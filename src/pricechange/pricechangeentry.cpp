@@ -477,7 +477,7 @@ bool TPriceChangeEntry::SaveDocument()
         DbTransaction t;
         if (!adding && lines.isEmpty()) {
             DeletePriceChange(CurrentPriceChangeNo, StoreDeptId, His());
-            t.commit();
+            CommitDocument(t, CurrentPriceChangeNo);
             CurrentPriceChangeNo.clear();
             UMEdtTJDH->clear();
             LoadPriceChangeLines(QString());
@@ -501,7 +501,7 @@ bool TPriceChangeEntry::SaveDocument()
             head.ZTYFJG = mode == 1 ? QStringLiteral("T") : mode == 2 ? QStringLiteral("Y") : QStringLiteral("N");
         }
         number = SavePriceChange(head, lines, His());
-        t.commit();
+        CommitDocument(t, number);
     } catch (const DbError &e) {
         SaveFailed(e, QStringLiteral("保存出错,可能是输入药品重复."), number, [this, number] { showSaved(number); });
         return false;
@@ -551,7 +551,7 @@ void TPriceChangeEntry::RemoveDocument()
     try {
         DbTransaction t;
         DeletePriceChange(CurrentPriceChangeNo, StoreDeptId, His());
-        t.commit();
+        CommitDocument(t, CurrentPriceChangeNo);
     } catch (const DbError &e) {
         DeleteFailed(e, CurrentPriceChangeNo, gone);
         return;

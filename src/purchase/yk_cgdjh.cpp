@@ -354,12 +354,14 @@ void TfrmYK_CGDJH::ShowFault(const EntryFault &fault)
 bool TfrmYK_CGDJH::SaveDocument()
 {
     YkQuery *q = QueryCGJHMX;
+    const QString numberBefore = UMEdtSLDH->text();
+    const QString planBefore = MasterPlanNo;
     try {
         DbTransaction tx;
         if (q->RecordCount() == 0) {
             if (!UMEdtSLDH->text().trimmed().isEmpty())
                 DeleteMasterPlan(UMEdtSLDH->text().trimmed());
-            tx.commit();
+            CommitDocument(tx, UMEdtSLDH->text().trimmed());
             UMEdtSLDH->clear();
             LoadMasterPlanLines(QString());
             SetEditMode(Browsing);
@@ -377,10 +379,14 @@ bool TfrmYK_CGDJH::SaveDocument()
             UpdateMasterPlan(UMEdtSLDH->text().trimmed(), PlanSupplierNumber(IEdtGHDW), *q);
         }
         try {
-            tx.commit();
+            CommitDocument(tx, UMEdtSLDH->text().trimmed());
         } catch (const DbError &e) {
-            SaveFailed(e, MasterPlanSaveFailedText, UMEdtSLDH->text().trimmed(),
-                       [this, number = UMEdtSLDH->text().trimmed()] { showSaved(number); });
+            const QString number = UMEdtSLDH->text().trimmed();
+            // A save not known to be kept hands its number back, as a refused one does: no
+            // document stands under it for the screen to show.
+            UMEdtSLDH->setText(numberBefore);
+            MasterPlanNo = planBefore;
+            SaveFailed(e, MasterPlanSaveFailedText, number, [this, number] { showSaved(number); });
             return false;
         }
         showSaved(UMEdtSLDH->text().trimmed());
@@ -431,7 +437,7 @@ void TfrmYK_CGDJH::RemoveDocument()
     try {
         DbTransaction tx;
         DeleteMasterPlan(MasterPlanNo);
-        tx.commit();
+        CommitDocument(tx, MasterPlanNo);
     } catch (const DbError &e) {
         DeleteFailed(e, MasterPlanNo, gone);
         return;

@@ -762,7 +762,7 @@ bool TfrmYK_CGJH::SaveDocument()
             // A plan whose lines were all removed goes.
             if (!box.isEmpty())
                 DeletePlan(box);
-            tx.commit();
+            CommitDocument(tx, box);
             UMEdtSLDH->clear();
             LoadPlanLines(QString());
             SetEditMode(Browsing);
@@ -795,7 +795,7 @@ bool TfrmYK_CGJH::SaveDocument()
             message = SavedPlans + split.list;
         }
         try {
-            tx.commit();
+            CommitDocument(tx, UMEdtSLDH->text().trimmed());
         } catch (const DbError &e) {
             SaveFailed(e, PlanSaveFailedText, UMEdtSLDH->text().trimmed(),
                        [this, number = UMEdtSLDH->text().trimmed(), message] { showSaved(number, message); });
@@ -850,7 +850,7 @@ void TfrmYK_CGJH::RemoveDocument()
     try {
         DbTransaction tx;
         DeletePlan(CurrentPlanNo);
-        tx.commit();
+        CommitDocument(tx, CurrentPlanNo);
     } catch (const DbError &e) {
         DeleteFailed(e, CurrentPlanNo, gone);
         return;

@@ -275,7 +275,7 @@ bool TfrmYK_YPRK::saveNote()
         try {
             DbTransaction tx;
             DeleteReceiptNote(UMEdtRKDH->text().trimmed(), NoteConfirmedEditText);
-            tx.commit();
+            CommitDocument(tx, UMEdtRKDH->text().trimmed());
         } catch (const NoteStateError &e) {
             ShowWarning(e.message());
             return false;
@@ -318,7 +318,7 @@ bool TfrmYK_YPRK::saveNote()
                 throw PlansUnanswered{};
             }
         }
-        tx.commit();
+        CommitDocument(tx, h.number);
     } catch (const PlansRefused &refusal) {
         handBack();
         ShowFault(entryFault(refusal.fault));
@@ -546,7 +546,7 @@ void TfrmYK_YPRK::RemoveDocument()
     try {
         DbTransaction tx;
         DeleteReceiptNote(m_noteNumber);
-        tx.commit();
+        CommitDocument(tx, m_noteNumber);
     } catch (const NoteStateError &e) {
         if (e.message() == NoteMissingText)
             ShowInfo(e.message());

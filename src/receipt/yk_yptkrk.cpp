@@ -411,7 +411,7 @@ void TfrmYK_YPTKRK::RemoveDocument()
     try {
         DbTransaction tx;
         DeleteReceiptNote(m_noteNumber);
-        tx.commit();
+        CommitDocument(tx, m_noteNumber);
     } catch (const NoteStateError &e) {
         ShowWarning(e.message() == NoteMissingText ? StoreReturnMissingText : e.message());
         return;
@@ -541,7 +541,7 @@ bool TfrmYK_YPTKRK::SaveDocument()
             // Every line gone: the whole note goes, without a question.
             DbTransaction tx;
             DeleteReceiptNote(m_noteNumber, NoteConfirmedEditText);
-            tx.commit();
+            CommitDocument(tx, m_noteNumber);
         }
         q->CommitUpdates();
         UMEdtRKDH->clear();
@@ -568,7 +568,7 @@ bool TfrmYK_YPTKRK::SaveDocument()
             UpdateStoreReturnHead(h);
         }
         ApplyStoreReturnLines(*q, h.number);
-        tx.commit();
+        CommitDocument(tx, h.number);
     } catch (const NoteStateError &e) {
         ShowWarning(e.message());
         return false;

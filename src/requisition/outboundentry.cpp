@@ -357,7 +357,7 @@ bool TfrmOutboundEntry::SaveDocument()
             try {
                 DbTransaction tx;
                 DeleteDocumentRows(CurrentNumber());
-                tx.commit();
+                CommitDocument(tx, CurrentNumber());
             } catch (const StateConflictError &e) {
                 ShowWarning(e.message());
                 return false;
@@ -388,7 +388,7 @@ bool TfrmOutboundEntry::SaveDocument()
             UpdateHead();
         }
         SaveLines(number);
-        tx.commit();
+        CommitDocument(tx, number);
     } catch (const StateConflictError &e) {
         ShowWarning(e.message());
         return false;
@@ -481,7 +481,7 @@ void TfrmOutboundEntry::RemoveDocument()
     try {
         DbTransaction tx;
         DeleteDocumentRows(CurrentNumber());
-        tx.commit();
+        CommitDocument(tx, CurrentNumber());
     } catch (const StateConflictError &e) {
         ShowInfo(e.message());
         return;

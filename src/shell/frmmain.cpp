@@ -583,10 +583,15 @@ void TfrmMain::S_ZXExecute()
 {
     if (!MainSessionHooks().ShowLogoutDialog)
         return;
+    // A screen works for the user and store it was opened for: the screens settle and close
+    // before anyone logs in, and one that stays (its user chose to, or it shows a save found
+    // kept) keeps its user logged in.
+    W_CloseAllWins();
+    if (!MdiArea->subWindowList().isEmpty())
+        return;
     m_logoutDialogOpen = true;
     MainSessionHooks().ShowLogoutDialog(1);
     m_logoutDialogOpen = false;
-    W_CloseAllWins();
     InitSession();
 }
 

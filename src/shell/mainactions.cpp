@@ -271,7 +271,10 @@ void TfrmMain::ExecuteAction(const QString &name)
         return;
     try {
         // Rights may have changed since the menu was built: a revoked module closes its action.
-        const bool alwaysOn = name == QLatin1String("S_ZX") || name == QLatin1String("S_XSGJL");
+        // Leaving asks nobody: quitting and closing the screens reach their settling of a
+        // save whose outcome is unknown even while the server is away.
+        const bool alwaysOn = name == QLatin1String("S_ZX") || name == QLatin1String("S_XSGJL") ||
+                              name == QLatin1String("S_Exit") || name == QLatin1String("W_CloseAllWins");
         if (!alwaysOn && !IsModuleGranted(name)) {
             action->setEnabled(false);
             action->setVisible(false);

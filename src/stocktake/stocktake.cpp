@@ -31,13 +31,17 @@ void setLock(int store, SqlSession &db)
                                                                               : StockTakeLockText);
 }
 
-void insertHead(qint64 take, const TakeScope &scope, int store, int employee, SqlSession &db)
+void insertHead(qint64 take, TakeKind kind, const TakeScope &scope, int store, int employee, SqlSession &db)
 {
+    // the head says the take's kind: a batch take over drugs without batches has no batch lines
+    const QString way = kind == TakeKind::Batch   ? QStringLiteral("P")
+                        : kind == TakeKind::Total ? QStringLiteral("Z")
+                                                  : QStringLiteral("S");
     db.exec(QStringLiteral("INSERT INTO YK_YPPD00 (YPPDPC, YKBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00,"
-                           " PDRQ00, PDSJ00) VALUES (?, ?, ?, ?, ?, ?, ?, to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
-                           " to_char(LOCALTIMESTAMP,'HH24:MI:SS'))"),
+                           " PDRQ00, PDSJ00, PDFS00) VALUES (?, ?, ?, ?, ?, ?, ?, to_char(LOCALTIMESTAMP,'YYYYMMDD'),"
+                           " to_char(LOCALTIMESTAMP,'HH24:MI:SS'), ?)"),
             {take, store, employee, scope.classCode, scope.pharmacologyCode, scope.formCode,
-             scope.classCode.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")});
+             scope.classCode.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"), way});
 }
 
 void insertBatchLines(qint64 take, const TakeScope &scope, int store, SqlSession &db)
@@ -86,7 +90,8 @@ void insertTotalLines(qint64 take, TakeKind kind, const TakeScope &scope, const 
 bool HasOpenBatchTake(int store, SqlSession &session)
 {
     QSqlQuery q = session.exec(QStringLiteral("SELECT 1 FROM YK_YPPD00 A WHERE A.YKBMBH=? AND A.SFQR00='N'"
-                                              " AND EXISTS (SELECT 1 FROM YK_YPPCPD B WHERE B.YPPDPC=A.YPPDPC)"),
+                                              " AND (A.PDFS00='P' OR (A.PDFS00 IS NULL"
+                                              " AND EXISTS (SELECT 1 FROM YK_YPPCPD B WHERE B.YPPDPC=A.YPPDPC)))"),
                                {store});
     return q.next();
 }
@@ -116,7 +121,7 @@ qint64 StartStockTake(TakeKind kind, const TakeScope &scope, const TakeOptions &
     QSqlQuery seq = session.exec(QStringLiteral("SELECT nextval('SQ_YK_YPPD00_YPPDPC')"));
     seq.next();
     const qint64 take = seq.value(0).toLongLong();
-    insertHead(take, scope, store, employee, session);
+    insertHead(take, kind, scope, store, employee, session);
     if (kind == TakeKind::Batch)
         insertBatchLines(take, scope, store, session);
     else

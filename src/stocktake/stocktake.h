@@ -22,7 +22,8 @@ struct TakeScope {
 
 inline const QString TakeConfirmedText = QStringLiteral("该盘点单已经被确认了,不能再修改.");
 
-// Whether the store has an open take with batch lines (a batch take).
+// Whether the store has an open batch take (as its head records; a take started before
+// heads recorded their kind is one by batch when it has batch lines).
 bool HasOpenBatchTake(int store, SqlSession &session);
 // The store's open take; 0 when there is none.
 qint64 OpenTakeNumber(int store, SqlSession &session);

@@ -388,7 +388,7 @@ bool TfrmYF_YPPD_TMP::SaveDocument()
     try {
         DbTransaction t;
         SaveInputLines(TakeNumber(), lines, removed, His());
-        t.commit();
+        CommitDocument(t, QString::number(TakeNumber()));
     } catch (const DbError &e) {
         SaveFailed(e, QString(), QString::number(TakeNumber()), [this] { showSaved(); });
         // Without the server the take cannot be read again: the failure was told once.

@@ -318,7 +318,7 @@ bool TfrmYK_QBYPPD::saveBatches(bool silent)
     try {
         DbTransaction t;
         SaveBatchCounts(TakeNumber(), m_drug, batches, His());
-        t.commit();
+        CommitDocument(t, QString::number(TakeNumber()));
     } catch (const DbError &e) {
         // Counts saved on the way to another drug are written again with the next save.
         if (silent)

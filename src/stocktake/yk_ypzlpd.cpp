@@ -175,7 +175,7 @@ bool TfrmYK_YPZLPD::SaveDocument()
     try {
         DbTransaction t;
         SaveDrugCounts(TakeNumber(), lines, His());
-        t.commit();
+        CommitDocument(t, QString::number(TakeNumber()));
     } catch (const DbError &e) {
         SaveFailed(e, QString(), QString::number(TakeNumber()), [this] {
             // the counts as the server kept them, not as typed since

@@ -30,6 +30,8 @@
 #include "shell/frmmain.h"
 #include "stocktake/stocktake.h"
 #include "stocktake/yf_yppd_tmp.h"
+#include "stocktake/yk_qbyppd.h"
+#include "stocktake/yk_ypzlpd.h"
 #include "supplierreturnfixture.h"
 #include "wireproxy.h"
 
@@ -39,13 +41,40 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-// What a save found kept after its answer was lost says.
+// The entry screens of the family, by the kinds open() knows.
+const char *const entryKinds[] = {
+    "receipt",          "return to store",  "requisition",     "transfer",   "loss",
+    "price change",     "purchase plan",    "master plan",     "stock-take", "supplier return",
+    "research receipt", "total stock-take", "batch stock-take"};
+
+// The tables a kind's save writes under its number, head first, and the number's column.
+QPair<QStringList, QString> savedRows(const QString &kind)
+{
+    if (kind.endsWith(QLatin1String("receipt")) || kind == QLatin1String("return to store"))
+        return {{QStringLiteral("YK_YPRKD0"), QStringLiteral("YK_YPRKMX")}, QStringLiteral("RKDH00")};
+    if (kind == QLatin1String("price change"))
+        return {{QStringLiteral("YK_YPTJ00"), QStringLiteral("YK_YPTJMX")}, QStringLiteral("YPTJPC")};
+    if (kind.endsWith(QLatin1String("plan")))
+        return {{QStringLiteral("YK_YPCGJH"), QStringLiteral("YK_CGJHMX")}, QStringLiteral("CGJHDH")};
+    if (kind == QLatin1String("stock-take"))
+        return {{QStringLiteral("YK_YPPDMX_TEMP")}, QStringLiteral("YPPDPC")};
+    if (kind == QLatin1String("total stock-take"))
+        return {{QStringLiteral("YK_YPPDMX")}, QStringLiteral("YPPDPC")};
+    if (kind == QLatin1String("batch stock-take"))
+        return {{QStringLiteral("YK_YPPDMX"), QStringLiteral("YK_YPPCPD")}, QStringLiteral("YPPDPC")};
+    return {{QStringLiteral("YK_YPQLD0"), QStringLiteral("YK_YPQLMX")}, QStringLiteral("YPQLDH")};
+}
+
+// What a save found kept after its answer was lost says, when something was typed since.
 const QString KeptSaid = QStringLiteral("保存成功!\r\n") + KeptBeforeChangesText;
+// The same when nothing was: no word of changes that were not saved.
+const QString KeptUntouchedSaid = QStringLiteral("保存成功!\r\n") + KeptText;
 
 // A value typed into a cell of a grid (what the cell editor hands the grid).
 void typeCell(YkGrid *grid, int row, const QString &field, const QString &text)
@@ -53,6 +82,23 @@ void typeCell(YkGrid *grid, int row, const QString &field, const QString &text)
     grid->dataSet()->SetRecNo(row);
     const QModelIndex cell = grid->model()->index(row, FindColumnIndex(grid, field));
     QVERIFY(grid->model()->setData(cell, text, Qt::EditRole));
+}
+
+// A take of the central store started, as its action does.
+void startTake(TakeKind kind)
+{
+    DbTransaction t;
+    StartStockTake(kind, {}, {}, 24, 1002, His());
+    t.commit();
+}
+
+// The line of the drug among a take's lines; -1 when there is none.
+int lineOfDrug(YkQuery *lines, int drug)
+{
+    for (int r = 0; r < lines->RecordCount(); ++r)
+        if (lines->Value(r, QStringLiteral("YPNM00")).toInt() == drug)
+            return r;
+    return -1;
 }
 
 } // namespace
@@ -68,6 +114,8 @@ class TestUnknownOutcome : public QObject
     // The screen's documents: the statement listing their numbers and the box showing one.
     QString numbersSql;
     QString numberBox;
+    // The line of drug 1 on the total stock-take, counted 12.5.
+    int countedRow = -1;
 
     // The outgoing screens' drug, handed over by their look-up.
     template <class Screen> void pickOutgoingDrug(Screen *s, int drug)
@@ -218,11 +266,7 @@ class TestUnknownOutcome : public QObject
             return QStringLiteral("SELECT count(*) FROM YK_YPQLD0");
         }
         if (kind == QLatin1String("stock-take")) {
-            {
-                DbTransaction t;
-                StartStockTake(TakeKind::Input, {}, {}, 24, 1002, His());
-                t.commit();
-            }
+            startTake(TakeKind::Input);
             auto *s = show(new TfrmYF_YPPD_TMP);
             s->FormShow();
             s->TBtnAddClick();
@@ -244,8 +288,39 @@ class TestUnknownOutcome : public QObject
             setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPDMX_TEMP", "edt_BH");
             return QStringLiteral("SELECT count(*) FROM YK_YPPDMX_TEMP");
         }
+        if (kind == QLatin1String("total stock-take")) {
+            startTake(TakeKind::Total);
+            auto *s = show(new TfrmYK_YPZLPD);
+            s->FormShow();
+            s->TBtnEditClick();
+            countedRow = lineOfDrug(s->QueryLines, 1);
+            s->QueryLines->SetValue(countedRow, QStringLiteral("SJSLKC"), 12.5);
+            setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL", "edt_BH");
+            return QStringLiteral("SELECT count(*) FROM YK_YPPDMX WHERE SJSL00 IS NOT NULL");
+        }
+        if (kind == QLatin1String("batch stock-take")) {
+            startTake(TakeKind::Batch);
+            auto *s = show(new TfrmYK_QBYPPD);
+            s->FormShow();
+            s->QueryLines->SetRecNo(lineOfDrug(s->QueryLines, 1));
+            s->TBtnEditClick();
+            s->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 2.5);
+            setNumbers("SELECT DISTINCT YPPDPC::text FROM YK_YPPCPD WHERE SJSL00 IS NOT NULL", "edt_BH");
+            return QStringLiteral("SELECT count(*) FROM YK_YPPCPD WHERE SJSL00 IS NOT NULL");
+        }
         qFatal("no screen %s", qPrintable(kind));
         return QString();
+    }
+
+    // 保存 with the COMMIT's answer lost (the server keeps the save) and the server out of
+    // reach just then; it answers again when this returns.
+    void saveWithAnswerLost(WireProxy &proxy)
+    {
+        proxy.loseNextCommit(WireProxy::Loss::Answer);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        proxy.setRefusing(false);
     }
 
     template <class Screen> Screen *show(Screen *s)
@@ -262,6 +337,8 @@ class TestUnknownOutcome : public QObject
     }
 
     int documents(const QString &sql) const { return f.db->adminValue(sql).toInt(); }
+    // The words of a save whose outcome is unknown, naming the number it drew.
+    QString unknownSaid() const { return SaveUnknownText.arg(screen->UnsettledNumber()); }
 
     void setNumbers(const char *sql, const char *box)
     {
@@ -302,12 +379,23 @@ class TestUnknownOutcome : public QObject
         main = new TfrmMain;
         main->show();
         QTest::qWait(0);
+        // granted to the store keeper, as the menu built from the rights leaves it (shown
+        // first: Qt keeps a hidden action disabled)
+        QAction *closeAll = main->Action(QStringLiteral("W_CloseAllWins"));
+        closeAll->setVisible(true);
+        closeAll->setEnabled(true);
+        QVERIFY(closeAll->isEnabled());
     }
     // The screen left the way the path names: its window closed, the program quit, 注销,
-    // 关闭所有子窗口.
+    // 关闭所有子窗口; "(menu)": through the main window's action, as its menu and tool bar do.
     void leave(const QString &path)
     {
-        if (path == QLatin1String("close window"))
+        if (path.endsWith(QLatin1String("(menu)"))) {
+            QAction *action = main->Action(path.startsWith(QLatin1String("quit")) ? QStringLiteral("S_Exit")
+                                                                                  : QStringLiteral("W_CloseAllWins"));
+            QVERIFY(action && action->isEnabled());
+            action->trigger();
+        } else if (path == QLatin1String("close window"))
             qobject_cast<QMdiSubWindow *>(screen->parentWidget())->close();
         else if (path == QLatin1String("quit"))
             main->S_ExitExecute();
@@ -370,12 +458,16 @@ private Q_SLOTS:
         proxy.setRefusing(true);
         screen->TBtnSaveClick();
         QVERIFY2(proxy.commitLost(), qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
-        QCOMPARE(f.prompter->texts(), QStringList{CommitUnknownText});
+        // the words name the number the save drew, the one to look for
+        QVERIFY(!screen->UnsettledNumber().isEmpty());
+        QCOMPARE(f.prompter->texts(), QStringList{unknownSaid()});
         QCOMPARE(documents(count), before + (kept ? 1 : 0));
+        if (kept)
+            QCOMPARE(screen->UnsettledNumber(), added(numbersBefore));
         for (int i = 0; i < whileAway; ++i) {
             f.prompter->clear();
             screen->TBtnSaveClick();
-            QCOMPARE(f.prompter->texts(), QStringList{CommitUnknownText});
+            QCOMPARE(f.prompter->texts(), QStringList{unknownSaid()});
             QCOMPARE(documents(count), before + (kept ? 1 : 0));
             QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
         }
@@ -400,7 +492,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("kept");
-        for (const char *kind : {"receipt", "transfer"}) {
+        for (const char *kind : {"receipt", "transfer", "master plan"}) {
             QTest::addRow("%s, kept", kind) << QString::fromLatin1(kind) << true;
             QTest::addRow("%s, not kept", kind) << QString::fromLatin1(kind) << false;
         }
@@ -419,17 +511,17 @@ private Q_SLOTS:
         screen->TBtnSaveClick();
         f.prompter->clear();
         screen->TBtnCancelClick();
-        QCOMPARE(f.prompter->texts(), QStringList{CommitUnknownText});
+        QCOMPARE(f.prompter->texts(), QStringList{unknownSaid()});
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
         proxy.setRefusing(false);
         f.prompter->clear();
         screen->TBtnCancelClick();
-        QCOMPARE(f.prompter->texts(), kept ? QStringList{KeptSaid} : QStringList{});
+        QCOMPARE(f.prompter->texts(), kept ? QStringList{KeptUntouchedSaid} : QStringList{});
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
         QCOMPARE(documents(count), before + (kept ? 1 : 0));
         QCOMPARE(screen->UnsettledNumber(), QString());
-        if (kept)
-            QCOMPARE(shownNumber(), added(numbersBefore));
+        // not kept, no document has the number the save drew: the box shows none
+        QCOMPARE(shownNumber(), kept ? added(numbersBefore) : QString());
     }
 
     // Leaving the screen settles the save first. Kept: the kept document is shown as saved
@@ -440,7 +532,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("outcome");
-        for (const char *path : {"close window", "quit", "logout", "close all"})
+        for (const char *path : {"close window", "quit", "logout", "close all", "quit (menu)", "close all (menu)"})
             for (const char *outcome : {"kept", "not kept", "unknown, stay", "unknown, leave"})
                 QTest::addRow("%s, %s", path, outcome) << QString::fromLatin1(path) << QString::fromLatin1(outcome);
     }
@@ -475,10 +567,11 @@ private Q_SLOTS:
             proxy.setRefusing(true);
             proxy.cut();
         }
-        const QStringList quitting =
-            path == QLatin1String("quit") ? QStringList{QStringLiteral("您真的要退出本系统吗？")} : QStringList{};
+        const QStringList quitting = path.startsWith(QLatin1String("quit"))
+                                         ? QStringList{QStringLiteral("您真的要退出本系统吗？")}
+                                         : QStringList{};
         f.prompter->clear();
-        f.prompter->answers = path == QLatin1String("quit") ? QList<bool>{true, leaves} : QList<bool>{leaves};
+        f.prompter->answers = path.startsWith(QLatin1String("quit")) ? QList<bool>{true, leaves} : QList<bool>{leaves};
         leave(path);
         if (outcome == QLatin1String("kept")) {
             QCOMPARE(f.prompter->texts(), quitting + QStringList{KeptSaid});
@@ -528,8 +621,7 @@ private Q_SLOTS:
     void closingSettlesOnEveryScreen_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"receipt", "return to store", "requisition", "transfer", "loss", "price change",
-                                 "purchase plan", "master plan", "stock-take", "supplier return", "research receipt"})
+        for (const char *kind : entryKinds)
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
     void closingSettlesOnEveryScreen()
@@ -540,17 +632,13 @@ private Q_SLOTS:
         const QString count = open(kind);
         const int before = documents(count);
         const QStringList numbersBefore = numbers();
-        proxy.loseNextCommit(WireProxy::Loss::Answer);
-        proxy.setRefusing(true);
-        screen->TBtnSaveClick();
-        QVERIFY(proxy.commitLost());
-        proxy.setRefusing(false);
+        saveWithAnswerLost(proxy);
         f.prompter->clear();
         f.prompter->answers = {true};
         screen->close();
         QCOMPARE(f.prompter->texts().size(), 1);
         QVERIFY2(f.prompter->last().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter->last()));
-        QVERIFY2(f.prompter->last().endsWith(KeptBeforeChangesText), qPrintable(f.prompter->last()));
+        QVERIFY2(f.prompter->last().endsWith(QStringLiteral("\r\n") + KeptText), qPrintable(f.prompter->last()));
         QVERIFY(screen && screen->isVisible());
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
         QCOMPARE(documents(count), before + 1);
@@ -603,6 +691,26 @@ private Q_SLOTS:
         QCOMPARE(shownNumber(), QString());
         QCOMPARE(documents(count), before);
         QCOMPARE(screen->UnsettledNumber(), QString());
+    }
+
+    // A save leaves one mark of its own, and clears the marks older than a week as it goes;
+    // a younger one stays.
+    void savesClearOldMarks()
+    {
+        f.db->admin(QStringLiteral("INSERT INTO XT_BCBJ00 (BJ0000, BJLB00, DJH000, BJSJ00) VALUES"
+                                   " (repeat('a', 32), 'TfrmYK_YPRK', '202611000001',"
+                                   " LOCALTIMESTAMP - INTERVAL '8 days'),"
+                                   " (repeat('b', 32), 'TfrmYK_YPRK', '202611000002',"
+                                   " LOCALTIMESTAMP - INTERVAL '6 days')"));
+        open(QStringLiteral("receipt"));
+        const QStringList numbersBefore = numbers();
+        screen->TBtnSaveClick();
+        const QString saved = added(numbersBefore);
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws(':', BJLB00, DJH000,"
+                                                 " BJ0000 ~ '^[0-9a-f]{32}$'), ',' ORDER BY BJSJ00) FROM XT_BCBJ00"))
+                     .toString(),
+                 QStringLiteral("TfrmYK_YPRK:202611000002:t,TfrmYK_YPRK:%1:t").arg(saved));
     }
 
     // A delete whose outcome is unknown says so in its own words; the next action asks the
@@ -675,7 +783,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         for (const char *kind : {"requisition", "transfer", "price change", "purchase plan", "master plan"}) {
             QTest::addRow("%s, connection lost", kind) << QString::fromLatin1(kind) << false << LostConnectionText;
-            QTest::addRow("%s, outcome unknown", kind) << QString::fromLatin1(kind) << true << CommitUnknownText;
+            QTest::addRow("%s, outcome unknown", kind) << QString::fromLatin1(kind) << true << SaveUnknownText;
         }
     }
     void lostConnectionIsNoGuess()
@@ -692,9 +800,160 @@ private Q_SLOTS:
         proxy.setRefusing(serverAway);
         screen->TBtnSaveClick();
         QVERIFY(proxy.commitLost());
+        if (serverAway) {
+            QVERIFY(!screen->UnsettledNumber().isEmpty());
+            shown = shown.arg(screen->UnsettledNumber());
+        }
         QCOMPARE(f.prompter->texts(), QStringList{shown});
         QCOMPARE(documents(count), before);
         QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+    }
+
+    // The server kept the save whose answer was lost, then was put back to an older copy of
+    // its data that does not hold it (a restore, a standby that lagged and was promoted),
+    // and another workstation wrote the same number in a transaction numbered after the lost
+    // one. However the user goes on, the screen never calls that document its own save.
+    void restoredServerNeverCallsAnotherDocumentSaved_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("action");
+        for (const char *kind : entryKinds)
+            for (const char *action : {"close", "cancel"})
+                QTest::addRow("%s, %s", kind, action) << QString::fromLatin1(kind) << QString::fromLatin1(action);
+    }
+    void restoredServerNeverCallsAnotherDocumentSaved()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        open(kind);
+        saveWithAnswerLost(proxy);
+        const QString number = screen->UnsettledNumber();
+        QVERIFY(!number.isEmpty());
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9]+$")).match(number).hasMatch());
+
+        // The older copy: neither the save's rows nor its mark.
+        const auto [tables, column] = savedRows(kind);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            f.db->admin(QStringLiteral("CREATE TEMP TABLE elsewhere%1 AS SELECT * FROM %2 WHERE %3 = '%4'")
+                            .arg(i)
+                            .arg(tables.at(i), column, number));
+        for (qsizetype i = tables.size() - 1; i >= 0; --i)
+            f.db->admin(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(tables.at(i), column), {number});
+        QCOMPARE(f.db->adminValue(QStringLiteral("WITH gone AS (DELETE FROM XT_BCBJ00 WHERE DJH000 = ? RETURNING 1)"
+                                                 " SELECT count(*) FROM gone"),
+                                  {number})
+                     .toInt(),
+                 1);
+        // Other work moves the transaction counter on; then the other workstation's
+        // document under the same number, each table in a transaction of its own.
+        for (int i = 0; i < 3; ++i)
+            f.db->admin(QStringLiteral("SELECT txid_current()"));
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            f.db->admin(QStringLiteral("INSERT INTO %1 SELECT * FROM elsewhere%2").arg(tables.at(i)).arg(i));
+
+        f.prompter->clear();
+        f.prompter->answers = {false};
+        if (action == QLatin1String("close"))
+            screen->close();
+        else
+            screen->TBtnCancelClick();
+        for (const QString &t : f.prompter->texts())
+            QVERIFY2(!t.contains(QStringLiteral("保存成功")), qPrintable(t));
+        // not kept: closing asks as for any unsaved document, 取消 drops it
+        QCOMPARE(f.prompter->texts(), action == QLatin1String("close")
+                                          ? QStringList{QStringLiteral("还未保存,您真的要退出吗？")}
+                                          : QStringList{});
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->UnsettledNumber(), QString());
+        if (action == QLatin1String("close")) {
+            QVERIFY(screen->EditMode != TfrmDocumentEntry::Browsing);
+            return;
+        }
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+        // nothing of the other workstation's document is taken for this screen's
+        if (!kind.endsWith(QLatin1String("stock-take")))
+            QCOMPARE(shownNumber(), QString());
+    }
+
+    // A save found kept while the user had typed other counts since: the total stock-take
+    // shows the counts the server kept, and says that what was typed since is not saved.
+    void keptTotalTakeShowsTheKeptCounts()
+    {
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        open(QStringLiteral("total stock-take"));
+        auto *take = static_cast<TfrmYK_YPZLPD *>(screen.data());
+        saveWithAnswerLost(proxy);
+        take->QueryLines->SetValue(countedRow, QStringLiteral("SJSLKC"), 99);
+        f.prompter->clear();
+        screen->close();
+        QCOMPARE(f.prompter->texts(), QStringList{KeptSaid});
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT SJSL00::float8 FROM YK_YPPDMX WHERE YPNM00 = 1")).toDouble(),
+                 12.5);
+        QCOMPARE(take->QueryLines->Value(lineOfDrug(take->QueryLines, 1), QStringLiteral("SJSLKC")).toDouble(), 12.5);
+    }
+
+    // 注销 lets nobody else log in while a screen stays open for the user and store it was
+    // opened for: a kept save shown, or a document its user chose to stay with. Whatever is
+    // done on that screen afterwards, nothing is stored under the next user.
+    void logoutLeavesNoScreenToTheNextUser_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("kept save shown, 修改 and 保存") << true << "edit";
+        QTest::newRow("kept save shown, 增加 and 保存") << true << "add";
+        QTest::newRow("stayed with the typed document, 保存") << false << "save";
+    }
+    void logoutLeavesNoScreenToTheNextUser()
+    {
+        QFETCH(bool, lost);
+        QFETCH(QString, then);
+        openMainWindow();
+        bool nextUserIn = false;
+        MainSessionHooks().ShowLogoutDialog = [&nextUserIn](int mode) {
+            // the research store's keeper logs in
+            nextUserIn = true;
+            SessionEmployeeId = 1004;
+            SessionDeptId = 61;
+            StoreDeptId = 61;
+            return mode;
+        };
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(QStringLiteral("receipt"));
+        const int before = documents(count);
+        if (lost) {
+            saveWithAnswerLost(proxy);
+        }
+        f.prompter->clear();
+        f.prompter->answers = {false};
+        main->S_ZXExecute();
+        QCOMPARE(f.prompter->texts(),
+                 lost ? QStringList{KeptUntouchedSaid} : QStringList{QStringLiteral("还未保存,您真的要退出吗？")});
+        QVERIFY(stillOpen());
+
+        YprkFixture helper;
+        helper.screen = static_cast<TfrmYK_YPRK *>(screen.data());
+        if (then == QLatin1String("edit")) {
+            screen->TBtnEditClick();
+            helper.lines()->AppendRow();
+            helper.completeLine(1, QStringLiteral("3"), QStringLiteral("N2503"));
+        } else if (then == QLatin1String("add")) {
+            screen->TBtnAddClick();
+            helper.chooseSupplier(10101);
+            helper.completeLine(1, QStringLiteral("4"));
+        }
+        helper.screen = nullptr;
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QVERIFY2(f.prompter->last().startsWith(QStringLiteral("保存成功!")), qPrintable(f.prompter->last()));
+        QCOMPARE(documents(count), before + (then == QLatin1String("add") ? 2 : 1));
+        QCOMPARE(documents(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE CZYBH0 = 1004")), 0);
+        QCOMPARE(documents(QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE CZYBH0 <> 1002")), 0);
+        // the store keeper is still the one logged in
+        QVERIFY(!nextUserIn);
     }
 };
 

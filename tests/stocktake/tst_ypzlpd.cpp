@@ -112,6 +112,18 @@ class TestStockTakeScreens : public QObject
         return form;
     }
 
+    // A start action (0 batch, 1 total, 2 input) on a locked store: it says what it is told
+    // to and opens what it is told to, and never asks the scope.
+    void startRefusedOrReopened(int action, const QString &shown, const QString &opened)
+    {
+        chooseScope(-1);
+        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
+        actions[action]();
+        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(dialogs, 0);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -165,13 +177,39 @@ private Q_SLOTS:
             fx.db->admin(QStringLiteral("INSERT INTO YK_YPPCPD (YPPDPC, YPRKPC, YPNM00) VALUES (-1, 1, 1)"));
         }
         fx.db->admin(QStringLiteral("UPDATE BM_BMBM00 SET FYBZ00 = ? WHERE BMBH00 = 24"), {lock});
-        chooseScope(-1);
-        const std::function<void()> actions[] = {&K_QBYPPDExecute, &K_YPZLPDExecute, &K_YPSRPDExecute};
-        actions[action]();
-        QCOMPARE(fx.prompter->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
-        QCOMPARE(host.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-        QCOMPARE(dialogs, 0);
+        startRefusedOrReopened(action, shown, opened);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00 WHERE YPPDPC > 0")), 0);
+    }
+
+    // A batch take over drugs none of which has a batch (the herbal pieces) is a batch take
+    // all the same: the batch action opens it again, the total and input actions refuse.
+    void aBatchTakeWithoutBatchesIsABatchTake_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("opened");
+        const QString batchRunning = QStringLiteral("正在批次盘点状态,不能同时进行总量盘点！");
+        QTest::newRow("batch") << 0 << ""
+                               << "frmYK_QBYPPD";
+        QTest::newRow("total") << 1 << batchRunning << "";
+        QTest::newRow("input") << 2 << batchRunning << "";
+    }
+    void aBatchTakeWithoutBatchesIsABatchTake()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, shown);
+        QFETCH(QString, opened);
+        {
+            DbTransaction t;
+            StartStockTake(TakeKind::Batch, {QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("01")}, {}, 24,
+                           1002, His());
+            t.commit();
+        }
+        // the herbs are on the take, none of them with a batch
+        QVERIFY(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPDMX")) > 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPCPD")), 0);
+        startRefusedOrReopened(action, shown, opened);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPPD00")), 1);
     }
 
     // The scope: a chosen class covers its drugs only and is marked "1"; "<全部>" covers
