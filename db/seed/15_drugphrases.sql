@@ -99,7 +99,8 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('阿胶', 'EJ'),
  ('枸橼', 'JY'),
  -- 术 zhu in the herb names beside 白术 and 苍术; 脯 pu in the amino acids (果脯
- -- fu); 荨 xun in the rash, qian in the plant.
+ -- fu); 荨 xun in the rash, qian in the plant; 蛸 xiao in 螵蛸, whose readings
+ -- the phrase list holds equally often.
  ('於术', 'YZ'),
  ('于术', 'YZ'),
  ('茅术', 'MZ'),
@@ -107,6 +108,7 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('冬术', 'DZ'),
  ('脯氨', 'PA'),
  ('荨麻疹', 'XMZ'),
+ ('螵蛸', 'PX'),
  -- Words of drug catalogues and wards that read 参 can and 重 zhong, which the
  -- general phrase list lacks: 参比制剂, 参检, 重危病人.
  ('参比', 'CB'),
