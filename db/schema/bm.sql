@@ -310,12 +310,7 @@ CREATE TABLE BM_YD0000 (
     YPTYM0 VARCHAR(50),
     PYSM00 VARCHAR(30),
     WBSM00 VARCHAR(30),
-    -- Whether the user typed the initials (true) or they are drawn from
-    -- the name (false): written by YK_NAME_INITIALS with the initials.
-    PYSMSR BOOLEAN,
-    WBSMSR BOOLEAN,
     PYSMTY VARCHAR(30),
-    TYSMSR BOOLEAN,
     YPGG00 VARCHAR(20),
     BZGG00 VARCHAR(30),
     LBBH00 VARCHAR(1),
@@ -408,6 +403,13 @@ CREATE TABLE BM_YD0000 (
     TZRQ00 CHAR(8),
     DRRQ00 CHAR(8),
     YPDRRQ CHAR(8),
+    -- Whether the user typed the initials PYSM00, WBSM00 and PYSMTY (true) or
+    -- they are drawn from the names (false): written with the initials by the
+    -- triggers that draw them (db/services/catalogue.sql).  Last, where an
+    -- upgrade adds them, so that views reading every column read the same.
+    PYSMSR BOOLEAN,
+    WBSMSR BOOLEAN,
+    TYSMSR BOOLEAN,
     CONSTRAINT pk_bm_yd0000 PRIMARY KEY (YPNM00)
 );
 COMMENT ON TABLE BM_YD0000 IS 'Drug catalogue: one row per drug, with units, factors, prices and attributes';

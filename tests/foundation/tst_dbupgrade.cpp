@@ -143,7 +143,7 @@ SELECT line FROM lines ORDER BY line COLLATE "C"
 )SQL";
 
 // The rows of each table kept in schema yk_before, against the table's rows now, in
-// the columns kept (initials drawn from names aside): how many rows are gone or
+// the columns kept (initials drawn from names, a generic name's among them, aside): how many rows are gone or
 // changed, and how many are new.
 const char *const RowChangesSql = R"SQL(
 CREATE FUNCTION pg_temp.yk_row_changes(OUT tab text, OUT lost bigint, OUT added bigint) RETURNS SETOF record
@@ -159,7 +159,7 @@ BEGIN
         SELECT string_agg(format('%I::text', a.attname), ', ' ORDER BY a.attnum) INTO v_cols
           FROM pg_attribute a
          WHERE a.attrelid = format('yk_before.%I', r.relname)::regclass AND a.attnum > 0 AND NOT a.attisdropped
-           AND a.attname NOT IN ('pysm00', 'wbsm00');
+           AND a.attname NOT IN ('pysm00', 'wbsm00', 'pysmty');
         tab := r.relname;
         EXECUTE format('SELECT count(*) FROM (SELECT %1$s FROM yk_before.%2$I EXCEPT ALL SELECT %1$s FROM public.%2$I) d',
                        v_cols, r.relname) INTO lost;
