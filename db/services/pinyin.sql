@@ -30,9 +30,13 @@ AS $$
            END
 $$;
 
+-- Its statements' plans are made once for every name: planned again for each
+-- name, as the probes of the phrase tables would otherwise be, the planning
+-- took most of a name's time.
 CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_n integer := COALESCE(pg_catalog.length(p1), 0);
@@ -42,6 +46,7 @@ DECLARE
     v_dpos integer[];
     v_dlen integer[];
     v_dpy text[];
+    v_chars text[];
     v_out text := '';
     v_i integer := 1;
     v_k integer := 1;
@@ -63,19 +68,25 @@ BEGIN
                AND pg_catalog.length(d.CZ0000) > 1
              ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
     -- The longest general phrase starting at each position: a phrase is probed
-    -- only where its first two characters stand.  None is taken where a drug
-    -- word starts or that would reach into one.
+    -- only where its first two characters stand, position by position (a plan
+    -- kept for any name then still probes the index rather than reading every
+    -- phrase).  None is taken where a drug word starts or that would reach into
+    -- one.
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_pos, v_len, v_py
-      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
+      FROM (SELECT s.pos, p.len, p.py
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
-              JOIN XT_HZPYCZ p ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
-             WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
-               AND (v_dpos IS NULL
-                    OR NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(v_dpos) AS dp(pos)
-                                    WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
-             ORDER BY s.pos, pg_catalog.length(p.CZ0000) DESC) m;
+             CROSS JOIN LATERAL (
+                   SELECT pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
+                     FROM XT_HZPYCZ p
+                    WHERE pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+                      AND p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
+                      AND (v_dpos IS NULL
+                           OR NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(v_dpos) AS dp(pos)
+                                           WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
+                    ORDER BY pg_catalog.length(p.CZ0000) DESC
+                    LIMIT 1) p) m;
     IF v_dpos IS NOT NULL THEN
         SELECT pg_catalog.array_agg(h.pos ORDER BY h.pos), pg_catalog.array_agg(h.len ORDER BY h.pos),
                pg_catalog.array_agg(h.py ORDER BY h.pos)
@@ -88,13 +99,17 @@ BEGIN
                  WHERE g.pos IS NOT NULL) h;
     END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
-    -- Each character's own initial where no phrase covers it.
-    SELECT pg_catalog.string_agg(SF_YJ_HZPYSM(c.ch), '' ORDER BY c.pos)
-      INTO v_out
-      FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)
-     WHERE v_hits = 0;
+    -- Each character's own initial, for where no phrase covers it: read in one
+    -- statement rather than one call a character, as SF_YJ_HZPYSM reads it.
+    SELECT pg_catalog.array_agg(
+               CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch)
+                    ELSE COALESCE((SELECT d.PY0000 FROM XT_YPPYCZ d WHERE d.CZ0000 = c.ch),
+                                  (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = c.ch), '')
+               END ORDER BY c.pos)
+      INTO v_chars
+      FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos);
     IF v_hits = 0 THEN
-        RETURN COALESCE(v_out, '');
+        RETURN pg_catalog.array_to_string(v_chars, '');
     END IF;
     v_out := '';
     WHILE v_i <= v_n LOOP
@@ -105,7 +120,7 @@ BEGIN
             v_out := v_out || v_py[v_k];
             v_i := v_i + v_len[v_k];
         ELSE
-            v_out := v_out || COALESCE(SF_YJ_HZPYSM(pg_catalog.substr(p1, v_i, 1)), '');
+            v_out := v_out || v_chars[v_i];
             v_i := v_i + 1;
         END IF;
     END LOOP;
@@ -219,8 +234,11 @@ $$;
 -- Draws again, now, the initials recorded as drawn of the names that hold a
 -- word or character noted in XT_PYSMCX (every name where that is noted),
 -- writes those that come out otherwise, and empties the notes.
+-- (Compiling the statements brings nothing: their time is in the drawing
+-- functions.)
 CREATE OR REPLACE PROCEDURE SP_XT_CXPYSM()
 LANGUAGE plpgsql
+SET jit = off
 AS $$
 DECLARE
     v_every boolean;
