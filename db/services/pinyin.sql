@@ -245,8 +245,12 @@ DECLARE
     v_words text[];
     v_match text;
     v_py text;
-    v_wb text;
+    v_select text;
+    v_set text;
+    v_differs text;
+    v_due text;
     r record;
+    c record;
 BEGIN
     CALL SP_XT_PYSM_LOCK(true);
     SELECT COALESCE(pg_catalog.bool_or(x.LX0000 = 'Q'), false),
@@ -263,40 +267,53 @@ BEGIN
         v_every := true;
     END IF;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'on', true);
-    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
-        IF v_every THEN
-            v_match := 'true';
-        ELSE
-            -- lower(name) LIKE '%word%', which a name's trigram index serves.
-            SELECT pg_catalog.string_agg(
-                       pg_catalog.format('pg_catalog.lower(s.%I) LIKE %L', r.name_col,
-                                         '%' || pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(
-                                                    pg_catalog.lower(w), '\', '\\'), '%', '\%'), '_', '\_') || '%'),
-                       ' OR ')
-              INTO v_match
-              FROM pg_catalog.unnest(v_words) AS w;
-        END IF;
-        v_py := pg_catalog.format('pg_catalog.left(SF_YJ_GETPYSM(s.%I), %s)', r.name_col, r.width);
-        IF r.wb_col IS NULL THEN
-            EXECUTE pg_catalog.format(
-                'UPDATE %1$s t SET %2$I = d.py'
-                '  FROM (SELECT %3$s AS key, NULLIF(%4$s, '''') AS py FROM %1$s s'
-                '         WHERE s.%5$I IS FALSE AND (%6$s)) d'
-                ' WHERE %7$s = d.key AND t.%2$I IS DISTINCT FROM d.py',
-                r.tab, r.py_col, pg_catalog.replace(r.key_expr, '"X".', 's.'), v_py, r.py_typed, v_match,
-                pg_catalog.replace(r.key_expr, '"X".', 't.'));
-        ELSE
-            v_wb := pg_catalog.format('pg_catalog.left(SF_YJ_GETWBSM(s.%I), %s)', r.name_col, r.width);
-            EXECUTE pg_catalog.format(
-                'UPDATE %1$s t SET %2$I = d.py, %3$I = d.wb'
-                '  FROM (SELECT %4$s AS key,'
-                '               CASE WHEN s.%5$I IS FALSE THEN %6$s ELSE s.%2$I END AS py,'
-                '               CASE WHEN s.%7$I IS FALSE THEN %8$s ELSE s.%3$I END AS wb'
-                '          FROM %1$s s WHERE (s.%5$I IS FALSE OR s.%7$I IS FALSE) AND (%9$s)) d'
-                ' WHERE %10$s = d.key AND (t.%2$I IS DISTINCT FROM d.py OR t.%3$I IS DISTINCT FROM d.wb)',
-                r.tab, r.py_col, r.wb_col, pg_catalog.replace(r.key_expr, '"X".', 's.'), r.py_typed, v_py,
-                r.wb_typed, v_wb, v_match, pg_catalog.replace(r.key_expr, '"X".', 't.'));
-        END IF;
+    -- One statement a table, whatever initials it draws from which names, and each
+    -- name drawn once: the drawing stays in its subquery (OFFSET 0), not repeated
+    -- by the comparison and the assignment it would otherwise be moved to.
+    FOR r IN SELECT DISTINCT x.tab, x.key_expr FROM SF_XT_PYSM_TABLES() x LOOP
+        v_select := '';
+        v_set := '';
+        v_differs := '';
+        v_due := '';
+        FOR c IN SELECT * FROM SF_XT_PYSM_TABLES() x WHERE x.tab = r.tab LOOP
+            IF v_every THEN
+                v_match := 'true';
+            ELSE
+                -- lower(name) LIKE '%word%', which a name's trigram index serves.
+                SELECT pg_catalog.string_agg(
+                           pg_catalog.format('pg_catalog.lower(s.%I) LIKE %L', c.name_col,
+                                             '%' || pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(
+                                                        pg_catalog.lower(w), '\', '\\'), '%', '\%'), '_', '\_') || '%'),
+                           ' OR ')
+                  INTO v_match
+                  FROM pg_catalog.unnest(v_words) AS w;
+            END IF;
+            v_py := pg_catalog.format('pg_catalog.left(SF_YJ_GETPYSM(s.%I), %s)', c.name_col, c.width);
+            IF c.wb_col IS NULL THEN
+                -- A generic name's initials: none without the name.
+                v_py := 'NULLIF(' || v_py || ', '''')';
+            END IF;
+            v_select := v_select || pg_catalog.format(', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN %3$s ELSE s.%4$I END AS %4$I',
+                                                      c.py_typed, v_match, v_py, c.py_col);
+            v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.py_col);
+            v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.py_col);
+            v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.py_typed, v_match);
+            IF c.wb_col IS NOT NULL THEN
+                v_select := v_select || pg_catalog.format(
+                    ', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN pg_catalog.left(SF_YJ_GETWBSM(s.%3$I), %4$s)'
+                    ' ELSE s.%5$I END AS %5$I',
+                    c.wb_typed, v_match, c.name_col, c.width, c.wb_col);
+                v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.wb_col);
+                v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.wb_col);
+                v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.wb_typed, v_match);
+            END IF;
+        END LOOP;
+        EXECUTE pg_catalog.format(
+            'UPDATE %1$s t SET %2$s'
+            '  FROM (SELECT %3$s AS key%4$s FROM %1$s s WHERE %5$s OFFSET 0) d'
+            ' WHERE %6$s = d.key AND (%7$s)',
+            r.tab, pg_catalog.substr(v_set, 3), pg_catalog.replace(r.key_expr, '"X".', 's.'), v_select,
+            pg_catalog.substr(v_due, 5), pg_catalog.replace(r.key_expr, '"X".', 't.'), pg_catalog.substr(v_differs, 5));
     END LOOP;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'off', true);
 END;

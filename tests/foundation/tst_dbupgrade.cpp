@@ -576,8 +576,8 @@ private Q_SLOTS:
         QTest::newRow("words") << QByteArray("阿奇\tEQ\n霉素\tWS\n") << true << QString() << QStringLiteral("EQWSP");
         QTest::newRow("initials short of the word")
             << QByteArray("阿奇\tEQ\n霉素\tW\n") << true << QStringLiteral("词表文件有误") << QStringLiteral("AQMSP");
-        QTest::newRow("another password") << QByteArray("阿奇\tEQ\n") << false << QStringLiteral("password")
-                                          << QStringLiteral("AQMSP");
+        QTest::newRow("another password")
+            << QByteArray("阿奇\tEQ\n") << false << QStringLiteral("password") << QStringLiteral("AQMSP");
     }
     void wordsFileReachesTheNames()
     {
@@ -606,7 +606,8 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(120000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QVERIFY2((p.exitCode() == 0) == error.isEmpty() && err.contains(error), qPrintable(err));
-        QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(), drawn);
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(),
+                 drawn);
         QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0001'")).toString(),
                  QStringLiteral("MYCODE"));
     }

@@ -463,25 +463,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("insert"); // %1 the key, %2 the initials
-        QTest::newRow("drug alias") << "BM_YPBM00" << "YPNM00" << "PYSM00" << "BMMC00"
+        QTest::newRow("drug alias") << "BM_YPBM00"
+                                    << "YPNM00"
+                                    << "PYSM00"
+                                    << "BMMC00"
                                     << "INSERT INTO BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00)"
                                        " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("maker and strength") << "BM_CJYLBM" << "LSH000" << "PYSM00" << "CJYLMC"
+        QTest::newRow("maker and strength") << "BM_CJYLBM"
+                                            << "LSH000"
+                                            << "PYSM00"
+                                            << "CJYLMC"
                                             << "INSERT INTO BM_CJYLBM (LSH000, CJYLMC, PYSM00, WBSM00)"
                                                " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("insurance item") << "BM_YBYLZD" << "YLID00" << "PYSM00" << "YLMC00"
+        QTest::newRow("insurance item") << "BM_YBYLZD"
+                                        << "YLID00"
+                                        << "PYSM00"
+                                        << "YLMC00"
                                         << "INSERT INTO BM_YBYLZD (YLID00, YLMC00, PYSM00, WBSM00)"
                                            " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("employee") << "BM_YGBM00" << "YGBH00" << "PYSM00" << "ZWXM00"
+        QTest::newRow("employee") << "BM_YGBM00"
+                                  << "YGBH00"
+                                  << "PYSM00"
+                                  << "ZWXM00"
                                   << "INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, PYSM00, WBSM00)"
                                      " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("research project") << "KY_XMBM00" << "XMID00" << "PYSM00" << "XMMC00"
+        QTest::newRow("research project") << "KY_XMBM00"
+                                          << "XMID00"
+                                          << "PYSM00"
+                                          << "XMMC00"
                                           << "INSERT INTO KY_XMBM00 (XMID00, XMMC00, PYSM00, WBSM00)"
                                              " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("pathway class") << "LJ_YPFL00" << "FLID00" << "PYSM00" << "FLMC00"
+        QTest::newRow("pathway class") << "LJ_YPFL00"
+                                       << "FLID00"
+                                       << "PYSM00"
+                                       << "FLMC00"
                                        << "INSERT INTO LJ_YPFL00 (FLID00, FLMC00, PYSM00, WBSM00)"
                                           " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
-        QTest::newRow("generic name") << "BM_YD0000" << "YPNM00" << "PYSMTY" << "YPTYM0"
+        QTest::newRow("generic name") << "BM_YD0000"
+                                      << "YPNM00"
+                                      << "PYSMTY"
+                                      << "YPTYM0"
                                       << "INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPTYM0, PYSMTY)"
                                          " VALUES (%1, '甲药' || %1, '布洛芬片', '%2')";
     }
@@ -521,9 +542,9 @@ private Q_SLOTS:
         QTest::newRow("drug renamed") << "INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'HZ')"
                                       << "UPDATE BM_YD0000 SET YPMC00 = '阿奇霉素缓释片' WHERE YPBM00 = 'XY0004'"
                                       << true << "AQMSHZP";
-        QTest::newRow("two administrators") << "UPDATE XT_HZPYWB SET PY0000 = 'E' WHERE HZ0000 = '阿'"
-                                            << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'" << false
-                                            << "EQMSX";
+        QTest::newRow("two administrators")
+            << "UPDATE XT_HZPYWB SET PY0000 = 'E' WHERE HZ0000 = '阿'"
+            << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'" << false << "EQMSX";
     }
     void namesWrittenDuringAChangeFollowIt()
     {
@@ -580,7 +601,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("first"));
         const QString drug = asMain && second.startsWith(QLatin1String("INSERT")) ? QStringLiteral("YPNM00 = 9301")
-                                                                                 : QStringLiteral("YPBM00 = 'XY0004'");
+                                                                                  : QStringLiteral("YPBM00 = 'XY0004'");
         QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE ") + drug).toString(), drawn);
         QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 = SF_YJ_GETPYSM(YPMC00) AND NOT PYSMSR"
                                                 " FROM BM_YD0000 WHERE ") +
