@@ -168,8 +168,8 @@ $$;
 -- statement notes in XT_PYSMCX the words and characters it wrote; at commit
 -- (or at SP_XT_CXPYSM) the names holding one of them are drawn again, those
 -- alone, and written only where their initials come out otherwise.  A
--- statement that writes many words, or empties a table, has every name drawn
--- again, once for the transaction however many statements it holds.
+-- statement that writes thousands of words, or empties a table, has every name
+-- drawn again, once for the transaction however many statements it holds.
 -- Table and column names come from the catalogue, never from a caller.
 
 -- The tables' lock: exclusive for a change of the tables, shared for a draw.
@@ -261,9 +261,9 @@ BEGIN
     IF NOT v_every AND v_words IS NULL THEN
         RETURN;
     END IF;
-    -- Past some dozens of words one pass over every name costs less than a
-    -- search for each.
-    IF pg_catalog.cardinality(v_words) > 48 THEN
+    -- Past some thousands of words one pass over every name costs less than
+    -- looking for each word in each name.
+    IF pg_catalog.cardinality(v_words) > 2000 THEN
         v_every := true;
     END IF;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'on', true);
@@ -278,6 +278,9 @@ BEGIN
         FOR c IN SELECT * FROM SF_XT_PYSM_TABLES() x WHERE x.tab = r.tab LOOP
             IF v_every THEN
                 v_match := 'true';
+            ELSIF pg_catalog.cardinality(v_words) > 8 THEN
+                v_match := pg_catalog.format('EXISTS (SELECT 1 FROM pg_catalog.unnest(%L::text[]) AS w(w)'
+                                             ' WHERE pg_catalog.strpos(s.%I, w.w) > 0)', v_words, c.name_col);
             ELSE
                 -- lower(name) LIKE '%word%', which a name's trigram index serves.
                 SELECT pg_catalog.string_agg(
@@ -330,7 +333,7 @@ END;
 $$;
 
 -- After it: the words and characters it wrote, old and new, noted for the
--- commit (every name, past some dozens of them or when a table is emptied), and
+-- commit (every name, past some thousands of them or when a table is emptied), and
 -- the transaction's one row that draws them again at its commit.
 CREATE OR REPLACE FUNCTION XT_HZPY_CHANGED() RETURNS trigger
 LANGUAGE plpgsql
@@ -348,7 +351,7 @@ BEGIN
         END IF;
         IF v_rows = 0 THEN
             RETURN NULL;
-        ELSIF v_rows > 48 THEN
+        ELSIF v_rows > 2000 THEN
             INSERT INTO XT_PYSMCX (LX0000) VALUES ('Q');
         ELSIF TG_OP = 'INSERT' THEN
             INSERT INTO XT_PYSMCX (LX0000, CZ0000)
