@@ -4,8 +4,8 @@
 -- Pinyin and wubi initials of a row's name, whoever writes the row: the screens
 -- compute them too, but an import or a second program must not leave a name
 -- that the look-ups cannot find.  Initials a user typed over the computed ones
--- are kept: they are drawn again only when the name changes, or where they are
--- left empty.  Arguments: the name column and the width of the initials
+-- are kept: they are drawn again only when the name changes without initials
+-- written with it, or where they are left empty.  Arguments: the name column and the width of the initials
 -- columns.
 --
 -- Whether initials were typed is recorded here, when they are written, in
@@ -57,14 +57,15 @@ BEGIN
     CALL SP_YK_GETPYWB(v_name, v_py, v_wb);
     v_py := left(v_py, v_width);
     v_wb := left(v_wb, v_width);
-    -- A new row keeps the initials it brings; a renamed row takes the new name's.
-    IF (TG_OP = 'UPDATE' AND v_renamed) OR v_py_empty THEN
+    -- A new row keeps the initials it brings; a renamed row takes the new name's,
+    -- unless the statement that renames it writes initials of its own.
+    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_py_written) OR v_py_empty THEN
         NEW.PYSM00 := v_py;
         NEW.PYSMSR := false;
     ELSIF v_py_written THEN
         NEW.PYSMSR := NEW.PYSM00 IS DISTINCT FROM v_py;
     END IF;
-    IF (TG_OP = 'UPDATE' AND v_renamed) OR v_wb_empty THEN
+    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_wb_written) OR v_wb_empty THEN
         NEW.WBSM00 := v_wb;
         NEW.WBSMSR := false;
     ELSIF v_wb_written THEN
@@ -98,7 +99,7 @@ BEGIN
     END IF;
     CALL SP_XT_PYSM_LOCK(false);
     v_py := NULLIF(left(SF_YJ_GETPYSM(NEW.YPTYM0), TG_ARGV[0]::integer), '');
-    IF (TG_OP = 'UPDATE' AND v_renamed) OR v_empty THEN
+    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_written) OR v_empty THEN
         NEW.PYSMTY := v_py;
         NEW.TYSMSR := false;
     ELSIF v_written THEN
