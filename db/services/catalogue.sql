@@ -4,9 +4,9 @@
 -- Pinyin and wubi initials of a row's name, whoever writes the row: the screens
 -- compute them too, but an import or a second program must not leave a name
 -- that the look-ups cannot find.  Initials a user typed over the computed ones
--- are kept: they are drawn again only when the name changes without initials
--- written with it, or where they are left empty.  Arguments: the name column and the width of the initials
--- columns.
+-- are kept: they are drawn again only when the name changes, or where they are
+-- left empty.  Arguments: the name column, the width of the initials columns,
+-- and optionally 'keep' (below).
 --
 -- Whether initials were typed is recorded here, when they are written, in
 -- PYSMSR and WBSMSR: written different from what the name draws, typed (true);
@@ -29,6 +29,7 @@ DECLARE
     v_wb_empty boolean := btrim(COALESCE(NEW.WBSM00, '')) = '';
     v_py_written boolean := TG_OP = 'INSERT' OR NEW.PYSM00 IS DISTINCT FROM OLD.PYSM00;
     v_wb_written boolean := TG_OP = 'INSERT' OR NEW.WBSM00 IS DISTINCT FROM OLD.WBSM00;
+    v_keep boolean := TG_NARGS > 2 AND TG_ARGV[2] = 'keep';
     v_py text;
     v_wb text;
 BEGIN
@@ -58,14 +59,15 @@ BEGIN
     v_py := left(v_py, v_width);
     v_wb := left(v_wb, v_width);
     -- A new row keeps the initials it brings; a renamed row takes the new name's,
-    -- unless the statement that renames it writes initials of its own.
-    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_py_written) OR v_py_empty THEN
+    -- unless (third argument 'keep') the statement that renames it writes
+    -- initials of its own.
+    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT (v_keep AND v_py_written)) OR v_py_empty THEN
         NEW.PYSM00 := v_py;
         NEW.PYSMSR := false;
     ELSIF v_py_written THEN
         NEW.PYSMSR := NEW.PYSM00 IS DISTINCT FROM v_py;
     END IF;
-    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_wb_written) OR v_wb_empty THEN
+    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT (v_keep AND v_wb_written)) OR v_wb_empty THEN
         NEW.WBSM00 := v_wb;
         NEW.WBSMSR := false;
     ELSIF v_wb_written THEN
@@ -132,19 +134,20 @@ CREATE OR REPLACE TRIGGER TR_BM_YPTJLX_PYWB BEFORE INSERT OR UPDATE ON BM_YPTJLX
 -- Aliases, the manufacturer-and-strength dictionary, the insurance catalogue,
 -- employees, research projects and the clinical-pathway classes: their screens
 -- draw the initials too, and a change of the word tables keeps them with the
--- drugs they find.
+-- drugs they find.  Their screens save a new name with the initials the user
+-- left or typed for it, and those are kept ('keep').  So are a generic name's.
 CREATE OR REPLACE TRIGGER TR_BM_YPBM00_PYWB BEFORE INSERT OR UPDATE ON BM_YPBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('BMMC00', '30');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('BMMC00', '30', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_CJYLBM_PYWB BEFORE INSERT OR UPDATE ON BM_CJYLBM
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('CJYLMC', '10');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('CJYLMC', '10', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_YBYLZD_PYWB BEFORE INSERT OR UPDATE ON BM_YBYLZD
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '50');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '50', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_YGBM00_PYWB BEFORE INSERT OR UPDATE ON BM_YGBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('ZWXM00', '20');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('ZWXM00', '20', 'keep');
 CREATE OR REPLACE TRIGGER TR_KY_XMBM00_PYWB BEFORE INSERT OR UPDATE ON KY_XMBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('XMMC00', '30');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('XMMC00', '30', 'keep');
 CREATE OR REPLACE TRIGGER TR_LJ_YPFL00_PYWB BEFORE INSERT OR UPDATE ON LJ_YPFL00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('FLMC00', '50');
+    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('FLMC00', '50', 'keep');
 
 -- The drug row as every path writes it: factors are above zero, because every
 -- stock figure is divided by them; prices are not negative; the classes exist.
