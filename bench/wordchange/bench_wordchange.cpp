@@ -145,13 +145,19 @@ int main(int argc, char **argv)
     }
 
     // The phrase table emptied and filled again in one transaction, the same rows: every
-    // drug's names drawn again (none comes out otherwise), against drawing them once.
+    // drug's names drawn again (none comes out otherwise), against drawing them once on
+    // the bare session, and once more on the program's own (the two sessions have
+    // differed by up to 2x on the same statement in one run).
     {
-        QList<double> prog, ref;
+        QList<double> prog, ref, same;
+        const QString draw = QStringLiteral("SELECT count(*) FROM BM_YD0000"
+                                            " WHERE (PYSM00, WBSM00) IS DISTINCT FROM"
+                                            " (left(SF_YJ_GETPYSM(YPMC00), 30), left(SF_YJ_GETWBSM(YPMC00), 30))"
+                                            " OR PYSMTY IS DISTINCT FROM NULLIF(left(SF_YJ_GETPYSM(YPTYM0), 30), '')");
         run(program, QStringLiteral("CREATE TEMP TABLE phrases AS SELECT * FROM XT_HZPYCZ"));
         const QString phrases = value(program, QStringLiteral("SELECT count(*) FROM phrases"));
-        std::printf("\nphrase table reloaded (%s phrases)\n%-6s %12s %12s %8s\n", qPrintable(phrases), "round",
-                    "reload", "draw all", "ratio");
+        std::printf("\nphrase table reloaded (%s phrases)\n%-6s %12s %12s %8s %18s\n", qPrintable(phrases), "round",
+                    "reload", "draw all", "ratio", "on the program's");
         for (int round = 0; round < Rounds; ++round) {
             QElapsedTimer t;
             t.start();
@@ -161,26 +167,28 @@ int main(int argc, char **argv)
             run(program, QStringLiteral("COMMIT"));
             prog << ms(t);
             t.restart();
-            const QString differ =
-                value(bare, QStringLiteral("SELECT count(*) FROM BM_YD0000"
-                                           " WHERE (PYSM00, WBSM00) IS DISTINCT FROM"
-                                           " (left(SF_YJ_GETPYSM(YPMC00), 30), left(SF_YJ_GETWBSM(YPMC00), 30))"
-                                           " OR PYSMTY IS DISTINCT FROM NULLIF(left(SF_YJ_GETPYSM(YPTYM0), 30), '')"));
+            const QString differ = value(bare, draw);
             ref << ms(t);
+            t.restart();
+            value(program, draw);
+            same << ms(t);
             if (differ != QLatin1String("0"))
                 std::printf("(%s drugs' initials differ from what their names draw)\n", qPrintable(differ));
-            std::printf("%-6d %12.1f %12.1f %8.2f\n", round + 1, prog.last(), ref.last(),
-                        ref.last() > 0 ? prog.last() / ref.last() : 0.0);
+            std::printf("%-6d %12.1f %12.1f %8.2f %18.1f\n", round + 1, prog.last(), ref.last(),
+                        ref.last() > 0 ? prog.last() / ref.last() : 0.0, same.last());
         }
         const double ratio = median(ref) > 0 ? median(prog) / median(ref) : 0;
         lines << QStringLiteral(
                      "phrase table reloaded in one transaction: %1 ms (%2), every name drawn once %3 ms (%4);"
-                     " ratio %5, goal <= 2.00")
+                     " ratio %5, goal <= 2.00; drawn once on the program's session %6 ms (%7), ratio %8")
                      .arg(median(prog), 0, 'f', 1)
                      .arg(spread(prog))
                      .arg(median(ref), 0, 'f', 1)
                      .arg(spread(ref))
-                     .arg(ratio, 0, 'f', 2);
+                     .arg(ratio, 0, 'f', 2)
+                     .arg(median(same), 0, 'f', 1)
+                     .arg(spread(same))
+                     .arg(median(same) > 0 ? median(prog) / median(same) : 0, 0, 'f', 2);
     }
     std::printf("\n%d drugs, median of %d rounds (min/median/max)\n", Drugs, Rounds);
     for (const QString &l : lines)

@@ -128,9 +128,11 @@ BEGIN
 END;
 $$;
 
+-- A plan made once, as for the pinyin initials.
 CREATE OR REPLACE FUNCTION SF_YJ_GETWBSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
+SET plan_cache_mode = force_generic_plan
 AS $$
 BEGIN
     RETURN (
