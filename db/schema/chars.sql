@@ -32,3 +32,15 @@ CREATE TABLE XT_YPPYCZ (
 );
 
 COMMENT ON TABLE XT_YPPYCZ IS 'Drug and herb words with their pinyin initials, ahead of the general phrases; single characters as drug names read them';
+
+-- The words and characters changed in the word tables above by a transaction
+-- still open, whose names' drawn initials are drawn again when it commits
+-- (db/services/pinyin.sql).  Empty outside such a transaction.  LX0000: 'Z' a
+-- word or character in CZ0000, 'Q' every name, 'M' the one row per transaction
+-- whose deferred trigger does the drawing.
+CREATE TABLE XT_PYSMCX (
+    LX0000 CHAR(1) NOT NULL,
+    CZ0000 VARCHAR(8)
+);
+
+COMMENT ON TABLE XT_PYSMCX IS 'Words changed in the pinyin tables, drawn again at commit';

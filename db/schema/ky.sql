@@ -16,6 +16,8 @@ CREATE TABLE KY_XMBM00 (
     SJJSRQ CHAR(8),                 -- trial end date
     PYSM00 VARCHAR(30),             -- pinyin initials of the name
     WBSM00 VARCHAR(30),             -- wubi initials of the name
+    PYSMSR BOOLEAN,
+    WBSMSR BOOLEAN,
     CONSTRAINT pk_ky_xmbm00 PRIMARY KEY (XMID00)
 );
 COMMENT ON TABLE KY_XMBM00 IS 'Clinical-trial projects';

@@ -98,6 +98,23 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('茄尼', 'QN'),
  ('阿胶', 'EJ'),
  ('枸橼', 'JY'),
+ -- 术 zhu in the herb names beside 白术 and 苍术; 脯 pu in the amino acids (果脯
+ -- fu); 荨 xun in the rash, qian in the plant; 蛸 xiao in 螵蛸, whose readings
+ -- the phrase list holds equally often.
+ ('於术', 'YZ'),
+ ('于术', 'YZ'),
+ ('茅术', 'MZ'),
+ ('赤术', 'CZ'),
+ ('冬术', 'DZ'),
+ ('脯氨', 'PA'),
+ ('荨麻疹', 'XMZ'),
+ ('螵蛸', 'PX'),
+ -- Words of drug catalogues and wards that read 参 can and 重 zhong, which the
+ -- general phrase list lacks: 参比制剂, 参检, 重危病人.
+ ('参比', 'CB'),
+ ('参检', 'CJ'),
+ ('重危', 'ZW'),
+ ('重患', 'ZH'),
  -- Each character's drug reading.  Read otherwise than the character table has it:
  ('参', 'S'),   -- shen: 人参, 丹参, 珠子参, 参苏丸 (cen, can: 参差, 参加)
  ('藏', 'Z'),   -- zang: 藏红花, 藏木香, 藏菖蒲, 藏茵陈, 藏青果 (cang: 收藏, 冷藏)
@@ -118,7 +135,7 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('焯', 'C'),   -- chao: 焯苦杏仁 (zhuo)
  ('荠', 'Q'),   -- qi: 荸荠 (ji: 荠菜)
  ('苣', 'J'),   -- ju: 菊苣 (qu: 苣荬菜)
- ('荨', 'Q'),   -- qian: 荨麻疹 (xun)
+ ('荨', 'Q'),   -- qian: 荨麻 (xun: 荨麻疹, a word of its own)
  ('茜', 'Q'),   -- qian: 茜草, 茜草双酯 (xi)
  ('芥', 'J'),   -- jie: 芥子, 荆芥, 白芥子 (gai: 芥菜, 芥蓝)
  ('艾', 'A'),   -- ai: 艾叶, 艾司唑仑, 艾附暖宫丸 (yi: 自怨自艾)

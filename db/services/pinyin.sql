@@ -30,9 +30,13 @@ AS $$
            END
 $$;
 
+-- Its statements' plans are made once for every name: planned again for each
+-- name, as the probes of the phrase tables would otherwise be, the planning
+-- took most of a name's time.
 CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_n integer := COALESCE(pg_catalog.length(p1), 0);
@@ -42,6 +46,7 @@ DECLARE
     v_dpos integer[];
     v_dlen integer[];
     v_dpy text[];
+    v_chars text[];
     v_out text := '';
     v_i integer := 1;
     v_k integer := 1;
@@ -63,19 +68,25 @@ BEGIN
                AND pg_catalog.length(d.CZ0000) > 1
              ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
     -- The longest general phrase starting at each position: a phrase is probed
-    -- only where its first two characters stand.  None is taken where a drug
-    -- word starts or that would reach into one.
+    -- only where its first two characters stand, position by position (a plan
+    -- kept for any name then still probes the index rather than reading every
+    -- phrase).  None is taken where a drug word starts or that would reach into
+    -- one.
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_pos, v_len, v_py
-      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
+      FROM (SELECT s.pos, p.len, p.py
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
-              JOIN XT_HZPYCZ p ON pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
-             WHERE p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
-               AND (v_dpos IS NULL
-                    OR NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(v_dpos) AS dp(pos)
-                                    WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
-             ORDER BY s.pos, pg_catalog.length(p.CZ0000) DESC) m;
+             CROSS JOIN LATERAL (
+                   SELECT pg_catalog.length(p.CZ0000) AS len, p.PY0000 AS py
+                     FROM XT_HZPYCZ p
+                    WHERE pg_catalog.substr(p.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+                      AND p.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(p.CZ0000))
+                      AND (v_dpos IS NULL
+                           OR NOT EXISTS (SELECT 1 FROM pg_catalog.unnest(v_dpos) AS dp(pos)
+                                           WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
+                    ORDER BY pg_catalog.length(p.CZ0000) DESC
+                    LIMIT 1) p) m;
     IF v_dpos IS NOT NULL THEN
         SELECT pg_catalog.array_agg(h.pos ORDER BY h.pos), pg_catalog.array_agg(h.len ORDER BY h.pos),
                pg_catalog.array_agg(h.py ORDER BY h.pos)
@@ -88,13 +99,17 @@ BEGIN
                  WHERE g.pos IS NOT NULL) h;
     END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
-    -- Each character's own initial where no phrase covers it.
-    SELECT pg_catalog.string_agg(SF_YJ_HZPYSM(c.ch), '' ORDER BY c.pos)
-      INTO v_out
-      FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos)
-     WHERE v_hits = 0;
+    -- Each character's own initial, for where no phrase covers it: read in one
+    -- statement rather than one call a character, as SF_YJ_HZPYSM reads it.
+    SELECT pg_catalog.array_agg(
+               CASE WHEN c.ch ~ '^[A-Za-z0-9]$' THEN pg_catalog.upper(c.ch)
+                    ELSE COALESCE((SELECT d.PY0000 FROM XT_YPPYCZ d WHERE d.CZ0000 = c.ch),
+                                  (SELECT h.PY0000 FROM XT_HZPYWB h WHERE h.HZ0000 = c.ch), '')
+               END ORDER BY c.pos)
+      INTO v_chars
+      FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos);
     IF v_hits = 0 THEN
-        RETURN COALESCE(v_out, '');
+        RETURN pg_catalog.array_to_string(v_chars, '');
     END IF;
     v_out := '';
     WHILE v_i <= v_n LOOP
@@ -105,7 +120,7 @@ BEGIN
             v_out := v_out || v_py[v_k];
             v_i := v_i + v_len[v_k];
         ELSE
-            v_out := v_out || COALESCE(SF_YJ_HZPYSM(pg_catalog.substr(p1, v_i, 1)), '');
+            v_out := v_out || v_chars[v_i];
             v_i := v_i + 1;
         END IF;
     END LOOP;
@@ -113,9 +128,11 @@ BEGIN
 END;
 $$;
 
+-- A plan made once, as for the pinyin initials.
 CREATE OR REPLACE FUNCTION SF_YJ_GETWBSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
+SET plan_cache_mode = force_generic_plan
 AS $$
 BEGIN
     RETURN (
@@ -139,129 +156,232 @@ BEGIN
 END;
 $$;
 
--- The stored initials columns drawn from names (the tables whose rows get
--- their initials from YK_NAME_INITIALS) follow the character and phrase tables
--- when these change; initials a user typed stay until the name changes, as the
--- row trigger keeps them.  Whether a row's initials were drawn is seen before
--- the tables change: SP_XT_JLPYSM notes, in a table of the transaction, each
--- row whose pinyin or wubi initials equal what its name draws then (or are
--- empty), and SP_XT_CXPYSM draws those again after the change.  A row is noted
--- once in a transaction and keeps its note while it holds the name and
--- initials noted, so a reload that empties a table and fills it again (DELETE
--- and COPY in one transaction) judges by the tables before the reload, and
--- initials typed that happen to equal what an emptied table draws stay typed.
+-- The stored initials drawn from names follow the character and word tables
+-- when these change; initials a user typed stay.  Whether a row's initials
+-- were typed is the record YK_NAME_INITIALS writes with them (PYSMSR, WBSMSR;
+-- PYSMTY's TYSMSR by YK_GENERIC_INITIALS), never a comparison made when the
+-- tables change, which an emptied or half-changed table would answer wrongly.
+--
+-- A change of a word table takes the tables' lock (SP_XT_PYSM_LOCK) in
+-- exclusive mode before it writes, and keeps it to its commit; every row
+-- trigger that reads the tables takes it in share mode first.  So no name is
+-- drawn from tables another transaction is changing, and two administrators'
+-- changes follow one another, the second drawing from the first's rows.  Each
+-- statement notes in XT_PYSMCX the words and characters it wrote; at commit
+-- (or at SP_XT_CXPYSM) the names holding one of them are drawn again, those
+-- alone, and written only where their initials come out otherwise.  A
+-- statement that writes thousands of words, or empties a table, has every name
+-- drawn again, once for the transaction however many statements it holds.
 -- Table and column names come from the catalogue, never from a caller.
 
--- The tables with drawn initials: name column, width and the text of the
--- row's key (its primary key, else its place).
+-- The tables' lock: exclusive for a change of the tables, shared for a draw.
+CREATE OR REPLACE PROCEDURE SP_XT_PYSM_LOCK(p_exclusive boolean)
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF p_exclusive THEN
+        PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('XT_HZPYWB'), pg_catalog.hashtext('XT_PYSMCX'));
+    ELSE
+        PERFORM pg_catalog.pg_advisory_xact_lock_shared(pg_catalog.hashtext('XT_HZPYWB'),
+                                                        pg_catalog.hashtext('XT_PYSMCX'));
+    END IF;
+END;
+$$;
+
+-- The tables with drawn initials: the program's own tables of schema public
+-- whose rows get their initials from the program's own trigger functions (a
+-- function of that name elsewhere is not theirs); name column, initials
+-- columns and their records of typing, width, and the row's key as text, its
+-- columns qualified by "X".
 CREATE OR REPLACE FUNCTION SF_XT_PYSM_TABLES()
-RETURNS TABLE (tab regclass, name_col text, width integer, key_expr text)
+RETURNS TABLE (tab regclass, name_col text, py_col text, py_typed text, wb_col text, wb_typed text, width integer,
+               key_expr text)
 LANGUAGE sql STABLE
 AS $$
     SELECT t.tgrelid::regclass,
-           pg_catalog.lower(pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000', 1)),
-           pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000', 2)::integer,
-           COALESCE((SELECT 'ROW(' || pg_catalog.string_agg(pg_catalog.format('t.%I', a.attname), ', '
-                                                             ORDER BY k.ord) || ')::text'
-                       FROM pg_catalog.pg_index i
-                       CROSS JOIN LATERAL pg_catalog.unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)
-                       JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
-                      WHERE i.indrelid = t.tgrelid AND i.indisprimary),
-                    't.ctid::text')
+           CASE WHEN f.generic THEN 'yptym0'
+                ELSE pg_catalog.lower(pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000', 1)) END,
+           CASE WHEN f.generic THEN 'pysmty' ELSE 'pysm00' END,
+           CASE WHEN f.generic THEN 'tysmsr' ELSE 'pysmsr' END,
+           CASE WHEN f.generic THEN NULL ELSE 'wbsm00' END,
+           CASE WHEN f.generic THEN NULL ELSE 'wbsmsr' END,
+           pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000',
+                                 CASE WHEN f.generic THEN 1 ELSE 2 END)::integer,
+           COALESCE((SELECT 'ROW(' || pg_catalog.string_agg(pg_catalog.format('"X".%I', a.attname), ', '
+                                                    ORDER BY k.ord) || ')::text'
+              FROM pg_catalog.pg_index i
+             CROSS JOIN LATERAL pg_catalog.unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)
+              JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
+             WHERE i.indrelid = t.tgrelid AND i.indisprimary), '"X".ctid::text')
       FROM pg_catalog.pg_trigger t
-      JOIN pg_catalog.pg_proc f ON f.oid = t.tgfoid
-     WHERE f.proname = 'yk_name_initials' AND NOT t.tgisinternal
-     ORDER BY 1
+      JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid
+      JOIN (VALUES (pg_catalog.to_regprocedure('public.yk_name_initials()'), false),
+                   (pg_catalog.to_regprocedure('public.yk_generic_initials()'), true)) AS f(fn, generic)
+        ON f.fn = t.tgfoid
+     WHERE c.relnamespace = 'public'::regnamespace AND NOT t.tgisinternal
+     ORDER BY 1, 3
 $$;
 
--- Notes, before the tables change, which rows' initials were drawn from their
--- names: rows not yet noted in this transaction, or changed since.
+-- Takes the word tables' lock for a change of them, as a statement that writes
+-- one does (an upgrade takes it before it lays the generated tables over a
+-- database's).
 CREATE OR REPLACE PROCEDURE SP_XT_JLPYSM()
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    r record;
 BEGIN
-    IF pg_catalog.to_regclass('pg_temp.xt_pysm_drawn') IS NULL THEN
-        CREATE TEMP TABLE xt_pysm_drawn (
-            tab regclass,
-            key text,
-            name text,
-            py text,
-            wb text,
-            py_drawn boolean,
-            wb_drawn boolean,
-            PRIMARY KEY (tab, key)
-        ) ON COMMIT DROP;
-    END IF;
-    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
-        EXECUTE pg_catalog.format(
-            'INSERT INTO pg_temp.xt_pysm_drawn AS d (tab, key, name, py, wb, py_drawn, wb_drawn)'
-            ' SELECT %1$L::regclass, s.key, s.name, s.py, s.wb,'
-            '        pg_catalog.btrim(COALESCE(s.py, '''')) = '''''
-            '        OR s.py = pg_catalog.left(SF_YJ_GETPYSM(s.name), %2$s),'
-            '        pg_catalog.btrim(COALESCE(s.wb, '''')) = '''''
-            '        OR s.wb = pg_catalog.left(SF_YJ_GETWBSM(s.name), %2$s)'
-            '   FROM (SELECT %3$s AS key, t.%4$I::text AS name, t.PYSM00::text AS py, t.WBSM00::text AS wb'
-            '           FROM %1$s t) s'
-            '  WHERE NOT EXISTS (SELECT 1 FROM pg_temp.xt_pysm_drawn n'
-            '                     WHERE n.tab = %1$L::regclass AND n.key = s.key'
-            '                       AND n.name IS NOT DISTINCT FROM s.name'
-            '                       AND n.py IS NOT DISTINCT FROM s.py AND n.wb IS NOT DISTINCT FROM s.wb)'
-            ' ON CONFLICT (tab, key) DO UPDATE'
-            '    SET name = EXCLUDED.name, py = EXCLUDED.py, wb = EXCLUDED.wb,'
-            '        py_drawn = EXCLUDED.py_drawn, wb_drawn = EXCLUDED.wb_drawn',
-            r.tab, r.width, r.key_expr, r.name_col);
-    END LOOP;
+    CALL SP_XT_PYSM_LOCK(true);
 END;
 $$;
 
--- Draws again, after the tables changed, the initials noted as drawn whose
--- rows still hold what was noted, and notes what they hold now.
+-- Draws again, now, the initials recorded as drawn of the names that hold a
+-- word or character noted in XT_PYSMCX (every name where that is noted),
+-- writes those that come out otherwise, and empties the notes.
+-- (Compiling the statements brings nothing: their time is in the drawing
+-- functions.)
 CREATE OR REPLACE PROCEDURE SP_XT_CXPYSM()
 LANGUAGE plpgsql
+SET jit = off
 AS $$
 DECLARE
+    v_every boolean;
+    v_words text[];
+    v_match text;
+    v_py text;
+    v_select text;
+    v_set text;
+    v_differs text;
+    v_due text;
     r record;
+    c record;
 BEGIN
-    IF pg_catalog.to_regclass('pg_temp.xt_pysm_drawn') IS NULL THEN
+    CALL SP_XT_PYSM_LOCK(true);
+    SELECT COALESCE(pg_catalog.bool_or(x.LX0000 = 'Q'), false),
+           pg_catalog.array_agg(DISTINCT x.CZ0000::text) FILTER (WHERE x.LX0000 = 'Z')
+      INTO v_every, v_words
+      FROM XT_PYSMCX x;
+    DELETE FROM XT_PYSMCX;
+    IF NOT v_every AND v_words IS NULL THEN
         RETURN;
     END IF;
-    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
+    -- Past some thousands of words one pass over every name costs less than
+    -- looking for each word in each name.
+    IF pg_catalog.cardinality(v_words) > 2000 THEN
+        v_every := true;
+    END IF;
+    PERFORM pg_catalog.set_config('yk.initials_redraw', 'on', true);
+    -- One statement a table, whatever initials it draws from which names, and each
+    -- name drawn once: the drawing stays in its subquery (OFFSET 0), not repeated
+    -- by the comparison and the assignment it would otherwise be moved to.
+    FOR r IN SELECT DISTINCT x.tab, x.key_expr FROM SF_XT_PYSM_TABLES() x LOOP
+        v_select := '';
+        v_set := '';
+        v_differs := '';
+        v_due := '';
+        FOR c IN SELECT * FROM SF_XT_PYSM_TABLES() x WHERE x.tab = r.tab LOOP
+            IF v_every THEN
+                v_match := 'true';
+            ELSIF pg_catalog.cardinality(v_words) > 8 THEN
+                v_match := pg_catalog.format('EXISTS (SELECT 1 FROM pg_catalog.unnest(%L::text[]) AS w(w)'
+                                             ' WHERE pg_catalog.strpos(s.%I, w.w) > 0)', v_words, c.name_col);
+            ELSE
+                -- lower(name) LIKE '%word%', which a name's trigram index serves.
+                SELECT pg_catalog.string_agg(
+                           pg_catalog.format('pg_catalog.lower(s.%I) LIKE %L', c.name_col,
+                                             '%' || pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(
+                                                        pg_catalog.lower(w), '\', '\\'), '%', '\%'), '_', '\_') || '%'),
+                           ' OR ')
+                  INTO v_match
+                  FROM pg_catalog.unnest(v_words) AS w;
+            END IF;
+            v_py := pg_catalog.format('pg_catalog.left(SF_YJ_GETPYSM(s.%I), %s)', c.name_col, c.width);
+            IF c.wb_col IS NULL THEN
+                -- A generic name's initials: none without the name.
+                v_py := 'NULLIF(' || v_py || ', '''')';
+            END IF;
+            v_select := v_select || pg_catalog.format(', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN %3$s ELSE s.%4$I END AS %4$I',
+                                                      c.py_typed, v_match, v_py, c.py_col);
+            v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.py_col);
+            v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.py_col);
+            v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.py_typed, v_match);
+            IF c.wb_col IS NOT NULL THEN
+                v_select := v_select || pg_catalog.format(
+                    ', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN pg_catalog.left(SF_YJ_GETWBSM(s.%3$I), %4$s)'
+                    ' ELSE s.%5$I END AS %5$I',
+                    c.wb_typed, v_match, c.name_col, c.width, c.wb_col);
+                v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.wb_col);
+                v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.wb_col);
+                v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.wb_typed, v_match);
+            END IF;
+        END LOOP;
         EXECUTE pg_catalog.format(
-            'WITH drawn AS ('
-            '    SELECT t.ctid AS tid, n.key,'
-            '           CASE WHEN n.py_drawn THEN pg_catalog.left(SF_YJ_GETPYSM(n.name), %2$s) ELSE n.py END AS py,'
-            '           CASE WHEN n.wb_drawn THEN pg_catalog.left(SF_YJ_GETWBSM(n.name), %2$s) ELSE n.wb END AS wb'
-            '      FROM %1$s t'
-            '      JOIN pg_temp.xt_pysm_drawn n ON n.tab = %1$L::regclass AND n.key = %3$s'
-            '     WHERE (n.py_drawn OR n.wb_drawn)'
-            '       AND n.name IS NOT DISTINCT FROM t.%4$I::text'
-            '       AND n.py IS NOT DISTINCT FROM t.PYSM00::text AND n.wb IS NOT DISTINCT FROM t.WBSM00::text),'
-            ' redrawn AS ('
-            '    UPDATE %1$s t SET PYSM00 = d.py, WBSM00 = d.wb'
-            '      FROM drawn d'
-            '     WHERE t.ctid = d.tid'
-            '       AND (t.PYSM00 IS DISTINCT FROM d.py OR t.WBSM00 IS DISTINCT FROM d.wb)'
-            '    RETURNING d.key, t.PYSM00::text AS py, t.WBSM00::text AS wb)'
-            ' UPDATE pg_temp.xt_pysm_drawn n SET py = u.py, wb = u.wb'
-            '   FROM redrawn u'
-            '  WHERE n.tab = %1$L::regclass AND n.key = u.key',
-            r.tab, r.width, r.key_expr, r.name_col);
+            'UPDATE %1$s t SET %2$s'
+            '  FROM (SELECT %3$s AS key%4$s FROM %1$s s WHERE %5$s OFFSET 0) d'
+            ' WHERE %6$s = d.key AND (%7$s)',
+            r.tab, pg_catalog.substr(v_set, 3), pg_catalog.replace(r.key_expr, '"X".', 's.'), v_select,
+            pg_catalog.substr(v_due, 5), pg_catalog.replace(r.key_expr, '"X".', 't.'), pg_catalog.substr(v_differs, 5));
     END LOOP;
+    PERFORM pg_catalog.set_config('yk.initials_redraw', 'off', true);
 END;
 $$;
 
+-- Before a statement writes a word table: the tables' lock.
 CREATE OR REPLACE FUNCTION XT_HZPY_CHANGING() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    CALL SP_XT_JLPYSM();
+    CALL SP_XT_PYSM_LOCK(true);
     RETURN NULL;
 END;
 $$;
 
+-- After it: the words and characters it wrote, old and new, noted for the
+-- commit (every name, past some thousands of them or when a table is emptied), and
+-- the transaction's one row that draws them again at its commit.
 CREATE OR REPLACE FUNCTION XT_HZPY_CHANGED() RETURNS trigger
+LANGUAGE plpgsql
+AS $$
+DECLARE
+    v_rows bigint := 0;
+BEGIN
+    IF TG_OP = 'TRUNCATE' THEN
+        INSERT INTO XT_PYSMCX (LX0000) VALUES ('Q');
+    ELSE
+        IF TG_OP = 'DELETE' THEN
+            SELECT pg_catalog.count(*) INTO v_rows FROM pysm_old;
+        ELSE
+            SELECT pg_catalog.count(*) INTO v_rows FROM pysm_new;
+        END IF;
+        IF v_rows = 0 THEN
+            RETURN NULL;
+        ELSIF v_rows > 2000 THEN
+            INSERT INTO XT_PYSMCX (LX0000) VALUES ('Q');
+        ELSIF TG_OP = 'INSERT' THEN
+            INSERT INTO XT_PYSMCX (LX0000, CZ0000)
+            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
+              FROM pysm_new n;
+        ELSIF TG_OP = 'DELETE' THEN
+            INSERT INTO XT_PYSMCX (LX0000, CZ0000)
+            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
+              FROM pysm_old o;
+        ELSE
+            INSERT INTO XT_PYSMCX (LX0000, CZ0000)
+            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
+              FROM pysm_new n
+            UNION
+            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
+              FROM pysm_old o;
+        END IF;
+    END IF;
+    IF COALESCE(pg_catalog.current_setting('yk.initials_due', true), '') <> 'on' THEN
+        PERFORM pg_catalog.set_config('yk.initials_due', 'on', true);
+        INSERT INTO XT_PYSMCX (LX0000) VALUES ('M');
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+-- At the commit of a transaction that changed a word table.
+CREATE OR REPLACE FUNCTION XT_PYSMCX_DUE() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
@@ -270,15 +390,62 @@ BEGIN
 END;
 $$;
 
+DROP TRIGGER IF EXISTS TR_XT_PYSMCX_CX ON XT_PYSMCX;
+CREATE CONSTRAINT TRIGGER TR_XT_PYSMCX_CX AFTER INSERT ON XT_PYSMCX
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW WHEN (NEW.LX0000 = 'M') EXECUTE FUNCTION XT_PYSMCX_DUE();
+
 CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYWB
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
 CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
 CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_JLPYSM BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_YPPYCZ
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGING();
-CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYWB
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM_I AFTER INSERT ON XT_HZPYWB REFERENCING NEW TABLE AS pysm_new
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
-CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_HZPYCZ
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM_U AFTER UPDATE ON XT_HZPYWB REFERENCING OLD TABLE AS pysm_old NEW TABLE AS pysm_new
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
-CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON XT_YPPYCZ
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM_D AFTER DELETE ON XT_HZPYWB REFERENCING OLD TABLE AS pysm_old
     FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYWB_CXPYSM_T AFTER TRUNCATE ON XT_HZPYWB
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM_I AFTER INSERT ON XT_HZPYCZ REFERENCING NEW TABLE AS pysm_new
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM_U AFTER UPDATE ON XT_HZPYCZ REFERENCING OLD TABLE AS pysm_old NEW TABLE AS pysm_new
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM_D AFTER DELETE ON XT_HZPYCZ REFERENCING OLD TABLE AS pysm_old
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_HZPYCZ_CXPYSM_T AFTER TRUNCATE ON XT_HZPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM_I AFTER INSERT ON XT_YPPYCZ REFERENCING NEW TABLE AS pysm_new
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM_U AFTER UPDATE ON XT_YPPYCZ REFERENCING OLD TABLE AS pysm_old NEW TABLE AS pysm_new
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM_D AFTER DELETE ON XT_YPPYCZ REFERENCING OLD TABLE AS pysm_old
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+CREATE OR REPLACE TRIGGER TR_XT_YPPYCZ_CXPYSM_T AFTER TRUNCATE ON XT_YPPYCZ
+    FOR EACH STATEMENT EXECUTE FUNCTION XT_HZPY_CHANGED();
+
+-- Rows written before the record of typing existed (an upgrade of an older
+-- database) get it once, by what the word tables draw before the upgrade lays
+-- the generated tables over them: initials other than what their name draws
+-- were typed.
+DO $$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN SELECT * FROM SF_XT_PYSM_TABLES() LOOP
+        EXECUTE pg_catalog.format(
+            'UPDATE %1$s t SET %3$I = NOT (pg_catalog.btrim(COALESCE(t.%2$I, '''')) = '''''
+            '                              OR t.%2$I = pg_catalog.left(SF_YJ_GETPYSM(t.%4$I), %5$s))'
+            ' WHERE t.%3$I IS NULL',
+            r.tab, r.py_col, r.py_typed, r.name_col, r.width);
+        IF r.wb_col IS NOT NULL THEN
+            EXECUTE pg_catalog.format(
+                'UPDATE %1$s t SET %3$I = NOT (pg_catalog.btrim(COALESCE(t.%2$I, '''')) = '''''
+                '                              OR t.%2$I = pg_catalog.left(SF_YJ_GETWBSM(t.%4$I), %5$s))'
+                ' WHERE t.%3$I IS NULL',
+                r.tab, r.wb_col, r.wb_typed, r.name_col, r.width);
+        END IF;
+    END LOOP;
+END;
+$$;

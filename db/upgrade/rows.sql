@@ -176,12 +176,10 @@ DECLARE
     v_rows boolean;
 BEGIN
     -- The stored initials are drawn again once, after every word table is in
-    -- place, rather than after each statement that changes one: which rows' initials
-    -- were drawn from their names is noted before the first change.
+    -- place, rather than after each statement that changes one: the statements
+    -- note the words and characters they change, and the names holding them are
+    -- drawn again at the end.
     CALL SP_XT_JLPYSM();
-    ALTER TABLE XT_HZPYWB DISABLE TRIGGER TR_XT_HZPYWB_CXPYSM;
-    ALTER TABLE XT_HZPYCZ DISABLE TRIGGER TR_XT_HZPYCZ_CXPYSM;
-    ALTER TABLE XT_YPPYCZ DISABLE TRIGGER TR_XT_YPPYCZ_CXPYSM;
     PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpywb', pg_catalog.format('%I.xt_hzpywb', pg_catalog.current_setting('yk.upgrade_ref'))::regclass, 'replace');
     PERFORM pg_temp.yk_upgrade_merge('public.xt_hzpycz', pg_catalog.format('%I.xt_hzpycz', pg_catalog.current_setting('yk.upgrade_ref'))::regclass, 'replace');
     FOR r IN
@@ -196,9 +194,6 @@ BEGIN
         PERFORM pg_temp.yk_upgrade_merge(pg_catalog.format('public.%I', r.relname)::regclass, r.oid,
                                          CASE r.relname WHEN 'xt_yppycz' THEN 'upsert' ELSE 'add' END);
     END LOOP;
-    ALTER TABLE XT_HZPYWB ENABLE TRIGGER TR_XT_HZPYWB_CXPYSM;
-    ALTER TABLE XT_HZPYCZ ENABLE TRIGGER TR_XT_HZPYCZ_CXPYSM;
-    ALTER TABLE XT_YPPYCZ ENABLE TRIGGER TR_XT_YPPYCZ_CXPYSM;
     CALL SP_XT_CXPYSM();
 END;
 $$;

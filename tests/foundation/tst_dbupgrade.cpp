@@ -145,7 +145,7 @@ SELECT line FROM lines ORDER BY line COLLATE "C"
 )SQL";
 
 // The rows of each table kept in schema yk_before, against the table's rows now, in
-// the columns kept (initials drawn from names aside): how many rows are gone or
+// the columns kept (initials drawn from names, a generic name's among them, aside): how many rows are gone or
 // changed, and how many are new.
 const char *const RowChangesSql = R"SQL(
 CREATE FUNCTION pg_temp.yk_row_changes(OUT tab text, OUT lost bigint, OUT added bigint) RETURNS SETOF record
@@ -161,7 +161,7 @@ BEGIN
         SELECT string_agg(format('%I::text', a.attname), ', ' ORDER BY a.attnum) INTO v_cols
           FROM pg_attribute a
          WHERE a.attrelid = format('yk_before.%I', r.relname)::regclass AND a.attnum > 0 AND NOT a.attisdropped
-           AND a.attname NOT IN ('pysm00', 'wbsm00');
+           AND a.attname NOT IN ('pysm00', 'wbsm00', 'pysmty');
         tab := r.relname;
         EXECUTE format('SELECT count(*) FROM (SELECT %1$s FROM yk_before.%2$I EXCEPT ALL SELECT %1$s FROM public.%2$I) d',
                        v_cols, r.relname) INTO lost;
@@ -609,6 +609,54 @@ private Q_SLOTS:
         QCOMPARE(value(admin, QStringLiteral("SELECT count(*) FROM XT_HZPYCZ")), QString::number(phrases.toInt() - 1));
         QCOMPARE(value(admin, QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPNM00 = 9001")),
                  QStringLiteral("SMZSY"));
+    }
+
+    // An administrator's file of drug words reaches the word table and the names that
+    // hold its words, through the main role's own login: a wrong password or a line
+    // that is no word with its initials changes nothing.
+    void wordsFileReachesTheNames_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("drawn"); // XY0004 阿奇霉素片
+        QTest::newRow("words") << QByteArray("阿奇\tEQ\n霉素\tWS\n") << true << QString() << QStringLiteral("EQWSP");
+        QTest::newRow("initials short of the word")
+            << QByteArray("阿奇\tEQ\n霉素\tW\n") << true << QStringLiteral("词表文件有误") << QStringLiteral("AQMSP");
+        QTest::newRow("another password")
+            << QByteArray("阿奇\tEQ\n") << false << QStringLiteral("password") << QStringLiteral("AQMSP");
+    }
+    void wordsFileReachesTheNames()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, rightPassword);
+        QFETCH(QString, error);
+        QFETCH(QString, drawn);
+        TestDb db(true);
+        db.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPBM00 = 'XY0001'"));
+        QTemporaryDir dir;
+        QFile words(dir.filePath(QStringLiteral("words.txt")));
+        QVERIFY(words.open(QIODevice::WriteOnly) && words.write(file) == file.size());
+        words.close();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!rightPassword) {
+            QFile pw(dir.filePath(QStringLiteral("pw")));
+            QVERIFY(pw.open(QIODevice::WriteOnly) && pw.write("not-the-password\n") > 0);
+            pw.close();
+            QVERIFY(pw.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            env.insert(QStringLiteral("YK_MAIN_PASSWORD_FILE"), pw.fileName());
+        }
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                {QStringLiteral("words"), clusterDir(), port(), db.name(), words.fileName()});
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2((p.exitCode() == 0) == error.isEmpty() && err.contains(error), qPrintable(err));
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(),
+                 drawn);
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0001'")).toString(),
+                 QStringLiteral("MYCODE"));
     }
 
     // An upgrade that cannot finish (here a column of an earlier type that a view of

@@ -5,7 +5,12 @@
 #include "foundation/sqlroutines.h"
 #include "testdb.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+#include <thread>
 
 namespace {
 
@@ -301,6 +306,16 @@ const DrugNameCase drugReadingOrdinaryWords[] = {
     {"参考", "CK"}, {"参保", "CB"}, {"冷藏", "LC"}, {"储藏", "CC"}, {"隐藏", "YC"}, {"重视", "ZS"}, {"体重", "TZ"},
     {"严重", "YZ"}, {"技术", "JS"}, {"手术刀片", "SSDP"}, {"冷藏药品", "LCYP"},
 };
+
+// Names and words whose reading a word decides, not its character: 术 zhu in herb
+// names, 脯 pu in the amino acids, 荨 xun in the rash beside qian in the plant, 参
+// can and 重 zhong in words of catalogues and wards; and ordinary words whose two
+// readings a phrase list holds equally often, which keep their everyday reading
+// beside a character read otherwise in drug names.
+const DrugNameCase wordReadings[] = {
+    {"赤术", "CZ"}, {"焦冬术", "JDZ"}, {"羟脯氨酸", "QPAS"}, {"急性荨麻疹", "JXXMZ"}, {"荨麻根", "QMG"},
+    {"参比溶液", "CBRY"}, {"重患病房", "ZHBF"}, {"克重", "KZ"}, {"四重奏", "SCZ"}, {"果脯", "GF"},
+};
 // clang-format on
 
 } // namespace
@@ -355,6 +370,15 @@ private Q_SLOTS:
     }
     void eachCharacterReadsAsDrugNamesDo() { initialsAsPharmacistsReadThem(); }
 
+    void wordsDecideTheReading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        for (const DrugNameCase &c : wordReadings)
+            QTest::newRow(c.name) << QString::fromUtf8(c.name) << QString::fromUtf8(c.initials);
+    }
+    void wordsDecideTheReading() { initialsAsPharmacistsReadThem(); }
+
     // A change of the character or word tables draws again the initials drawn
     // from a name, and leaves the initials a user typed, on a hospital's drugs.
     void typedInitialsStayWhenTheTablesChange_data()
@@ -387,6 +411,10 @@ private Q_SLOTS:
         truncated[3] = QStringLiteral("TRUNCATE XT_HZPYWB");
         QTest::newRow("character table truncated and reloaded")
             << truncated << QStringLiteral("EQMSP") << QStringLiteral("BDFGT");
+        // psql's default: each statement its own transaction.
+        QTest::newRow("character table truncated, then reloaded")
+            << QStringList{truncated[0], truncated[1], truncated[3], truncated[4]} << QStringLiteral("EQMSP")
+            << QStringLiteral("BDFGT");
         QTest::newRow("two changes in one transaction")
             << QStringList{QStringLiteral("BEGIN"),
                            QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('阿奇', 'EQ')"),
@@ -423,6 +451,184 @@ private Q_SLOTS:
             demo.adminValue(QStringLiteral("SELECT PYSM00 = SF_YJ_GETPYSM(YPMC00) AND WBSM00 = SF_YJ_GETWBSM(YPMC00)"
                                            "  FROM BM_YD0000 WHERE YPBM00 = 'XY0001'"))
                 .toBool());
+    }
+
+    // Aliases, the other tables whose rows carry initials drawn from a name, and a
+    // drug's generic-name initials follow a change of the tables as the drug's
+    // initials do; typed ones stay.  布洛芬片 draws BLFP, and BLFX once 片 reads X.
+    void everyTableWithDrawnInitialsFollows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("insert"); // %1 the key, %2 the initials
+        QTest::newRow("drug alias") << "BM_YPBM00"
+                                    << "YPNM00"
+                                    << "PYSM00"
+                                    << "BMMC00"
+                                    << "INSERT INTO BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00)"
+                                       " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("maker and strength") << "BM_CJYLBM"
+                                            << "LSH000"
+                                            << "PYSM00"
+                                            << "CJYLMC"
+                                            << "INSERT INTO BM_CJYLBM (LSH000, CJYLMC, PYSM00, WBSM00)"
+                                               " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("insurance item") << "BM_YBYLZD"
+                                        << "YLID00"
+                                        << "PYSM00"
+                                        << "YLMC00"
+                                        << "INSERT INTO BM_YBYLZD (YLID00, YLMC00, PYSM00, WBSM00)"
+                                           " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("employee") << "BM_YGBM00"
+                                  << "YGBH00"
+                                  << "PYSM00"
+                                  << "ZWXM00"
+                                  << "INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, PYSM00, WBSM00)"
+                                     " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("research project") << "KY_XMBM00"
+                                          << "XMID00"
+                                          << "PYSM00"
+                                          << "XMMC00"
+                                          << "INSERT INTO KY_XMBM00 (XMID00, XMMC00, PYSM00, WBSM00)"
+                                             " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("pathway class") << "LJ_YPFL00"
+                                       << "FLID00"
+                                       << "PYSM00"
+                                       << "FLMC00"
+                                       << "INSERT INTO LJ_YPFL00 (FLID00, FLMC00, PYSM00, WBSM00)"
+                                          " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+        QTest::newRow("generic name") << "BM_YD0000"
+                                      << "YPNM00"
+                                      << "PYSMTY"
+                                      << "YPTYM0"
+                                      << "INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPTYM0, PYSMTY)"
+                                         " VALUES (%1, '甲药' || %1, '布洛芬片', '%2')";
+    }
+    void everyTableWithDrawnInitialsFollows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        QFETCH(QString, name);
+        QFETCH(QString, insert);
+        TestDb demo(true);
+        // One row with the initials its screen drew, one with initials typed; keys
+        // 9001 and 9002, except the aliases of drugs 1 and 2.
+        const bool alias = table == QLatin1String("BM_YPBM00");
+        demo.admin(insert.arg(alias ? QStringLiteral("1") : QStringLiteral("9001"), QStringLiteral("BLFP")));
+        demo.admin(insert.arg(alias ? QStringLiteral("2") : QStringLiteral("9002"), QStringLiteral("MY")));
+        demo.admin(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'"));
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT string_agg(%1, '/' ORDER BY %2) FROM %3"
+                                                " WHERE %2 IN (1, 2, 9001, 9002) AND %4 = '布洛芬片'")
+                                     .arg(column, key, table, name))
+                     .toString(),
+                 QStringLiteral("BLFX/MY"));
+    }
+
+    // A name written while an administrator changes the tables is drawn from the
+    // tables as changed, and two administrators' changes at once both reach the
+    // names: the second waits for the first, as a name written meanwhile does.
+    void namesWrittenDuringAChangeFollowIt_data()
+    {
+        QTest::addColumn<QString>("first");  // in an open transaction
+        QTest::addColumn<QString>("second"); // meanwhile, from another connection
+        QTest::addColumn<bool>("asMain");    // the second as the main account
+        QTest::addColumn<QString>("drawn");  // XY0004 阿奇霉素片, or the drug added
+        QTest::newRow("drug added") << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'"
+                                    << "INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9301, '酮洛芬缓释片')" << true
+                                    << "TLFHSX";
+        QTest::newRow("drug renamed") << "INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'HZ')"
+                                      << "UPDATE BM_YD0000 SET YPMC00 = '阿奇霉素缓释片' WHERE YPBM00 = 'XY0004'"
+                                      << true << "AQMSHZP";
+        QTest::newRow("two administrators")
+            << "UPDATE XT_HZPYWB SET PY0000 = 'E' WHERE HZ0000 = '阿'"
+            << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'" << false << "EQMSX";
+    }
+    void namesWrittenDuringAChangeFollowIt()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, asMain);
+        QFETCH(QString, drawn);
+        TestDb demo(true);
+        const QString host = qEnvironmentVariable("YK_TEST_PGHOST");
+        const int port = qEnvironmentVariableIntValue("YK_TEST_PGPORT");
+        const auto open = [&](const QString &name, bool main) {
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            c.setHostName(host);
+            c.setPort(port);
+            c.setDatabaseName(demo.name());
+            c.setUserName(main ? TestDb::mainRole() : QStringLiteral("postgres"));
+            if (main)
+                c.setPassword(TestDb::mainPassword());
+            return c;
+        };
+        {
+            QSqlDatabase admin = open(QStringLiteral("first"), false);
+            QVERIFY(admin.open());
+            QVERIFY(admin.transaction());
+            QSqlQuery q(admin);
+            QVERIFY2(q.exec(first), qPrintable(q.lastError().text()));
+            QString failed;
+            std::thread other([&] {
+                {
+                    QSqlDatabase c = open(QStringLiteral("second"), asMain);
+                    if (!c.open()) {
+                        failed = c.lastError().text();
+                    } else {
+                        QSqlQuery w(c);
+                        if (!w.exec(second))
+                            failed = w.lastError().text();
+                    }
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("second"));
+            });
+            // Until the other connection waits for the change (or has finished).
+            for (int i = 0; i < 100; ++i) {
+                const int waiting =
+                    demo.adminValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
+                                                   " WHERE datname = current_database() AND wait_event_type = 'Lock'"))
+                        .toInt();
+                if (waiting > 0)
+                    break;
+                QThread::msleep(20);
+            }
+            QVERIFY(admin.commit());
+            other.join();
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("first"));
+        const QString drug = asMain && second.startsWith(QLatin1String("INSERT")) ? QStringLiteral("YPNM00 = 9301")
+                                                                                  : QStringLiteral("YPBM00 = 'XY0004'");
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE ") + drug).toString(), drawn);
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 = SF_YJ_GETPYSM(YPMC00) AND NOT PYSMSR"
+                                                " FROM BM_YD0000 WHERE ") +
+                                 drug)
+                     .toBool(),
+                 true);
+    }
+
+    // The tables drawn again are the program's own: a table of another schema whose
+    // trigger function bears the same name is neither read nor written, nor is its
+    // function run, by whoever changes the tables.
+    void onlyTheProgramsOwnTablesAreDrawnAgain()
+    {
+        TestDb demo(true);
+        demo.admin(QStringLiteral("CREATE SCHEMA elsewhere"));
+        demo.admin(QStringLiteral("CREATE FUNCTION elsewhere.yk_name_initials() RETURNS trigger LANGUAGE plpgsql"
+                                  " AS $$ BEGIN RAISE EXCEPTION 'not the program''s'; END $$"));
+        demo.admin(QStringLiteral("CREATE TABLE elsewhere.goods (id integer PRIMARY KEY, name text, PYSM00 text,"
+                                  " WBSM00 text, PYSMSR boolean, WBSMSR boolean)"));
+        demo.admin(QStringLiteral("INSERT INTO elsewhere.goods VALUES (1, '布洛芬片', 'BLFP', 'WQAT', false, false)"));
+        demo.admin(QStringLiteral("CREATE TRIGGER goods_initials BEFORE UPDATE ON elsewhere.goods"
+                                  " FOR EACH ROW EXECUTE FUNCTION elsewhere.yk_name_initials('NAME', '30')"));
+        demo.admin(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'"));
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 FROM elsewhere.goods")).toString(),
+                 QStringLiteral("BLFP"));
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(),
+                 QStringLiteral("AQMSX"));
     }
 };
 

@@ -1055,7 +1055,10 @@ private Q_SLOTS:
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPMXZ0 WHERE SFSH00 = 'J' OR SFJZ00 <> 'N'"
                                           " OR YJZRQ0 IS NOT NULL")),
                      0);
-            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'")), 0);
+            // (this database's sessions: other tests' may wait meanwhile)
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock'"
+                                          " AND datname = current_database()")),
+                     0);
         } else {
             QCOMPARE(f.prompter->texts(),
                      (QStringList{QStringLiteral("是否现在结转[起始]月库存?"), QStringLiteral("结转成功!")}));
