@@ -4,6 +4,7 @@
 // it lacked added, initials drawn from names read again), the mends of the code hold in
 // it, and a second upgrade changes nothing.
 #include "foundation/db.h"
+#include "scriptrun.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -29,40 +30,11 @@ const char *const EarlierMain = "2e75d10383d352b13512dfbde2065adb7370f267";
 
 const char *const PgDump = "/usr/lib/postgresql/15/bin/pg_dump";
 
-struct Ran {
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
-
-Ran runProgram(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    Ran r;
-    if (!p.waitForFinished(600000)) {
-        r.err = program + QStringLiteral(": ") + p.errorString();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString host()
-{
-    return qEnvironmentVariable("YK_TEST_PGHOST");
-}
-QString port()
-{
-    return qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
-}
-// The cluster's folder, as scripts/db names it: the socket folder is its "run".
-QString clusterDir()
-{
-    return QFileInfo(host()).path();
-}
+using yktest::clusterDir;
+using yktest::host;
+using yktest::port;
+using yktest::Ran;
+using yktest::runProgram;
 
 // The tests keep their own connections open while they upgrade.
 Ran upgrade(const QString &database, const QStringList &options = {})

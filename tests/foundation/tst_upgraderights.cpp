@@ -7,6 +7,7 @@
 // others are on the database or hold a lock it needs, and it leaves alone a database
 // that is at the code's version already.
 #include "foundation/db.h"
+#include "scriptrun.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -24,45 +25,11 @@
 
 namespace {
 
-struct Ran {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-// The program run to its end, or killed after the given time (code -1 then).
-Ran runProgram(const QString &program, const QStringList &args, int waitMs = 600000,
-               const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Ran r;
-    if (!p.waitForFinished(waitMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = program + QStringLiteral(" did not end: ") + QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-QString host()
-{
-    return qEnvironmentVariable("YK_TEST_PGHOST");
-}
-QString port()
-{
-    return qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
-}
-// The cluster's folder, as scripts/db names it: the socket folder is its "run".
-QString clusterDir()
-{
-    return QFileInfo(host()).path();
-}
+using yktest::clusterDir;
+using yktest::host;
+using yktest::port;
+using yktest::Ran;
+using yktest::runProgram;
 
 Ran upgrade(const QString &database, const QStringList &options = {QStringLiteral("--go-on")}, int waitMs = 600000)
 {
@@ -353,7 +320,8 @@ private Q_SLOTS:
 
         r = upgrade(db.name());
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("已是当前版本")), qPrintable(r.out));
+        QVERIFY2(QString::fromUtf8(r.out).contains(QStringLiteral("已是当前版本")),
+                 qPrintable(QString::fromUtf8(r.out)));
         QCOMPARE(r.err, QString());
         QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
     }
@@ -365,7 +333,7 @@ private Q_SLOTS:
         db.admin(QStringLiteral("DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"));
         const Ran r = upgrade(db.name(), {QStringLiteral("--check"), QStringLiteral("--go-on")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY2(r.out.contains(QStringLiteral("未作改动")), qPrintable(r.out));
+        QVERIFY2(QString::fromUtf8(r.out).contains(QStringLiteral("未作改动")), qPrintable(QString::fromUtf8(r.out)));
         QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
         QCOMPARE(db.adminValue(QStringLiteral("SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3'"
                                               " AND MKDM00 = 'R_YPRK'"))
