@@ -237,8 +237,17 @@ BEGIN
     -- chosen before would loop the issue's sums over every row of a long one.
     -- Only the columns the issue filters, joins and groups by: the rest cost most of the
     -- time and change no plan.
+    -- The statistics are taken only when the table's lock for them is free at once: held
+    -- by autovacuum or by another workstation's choice (until its transaction ends), it
+    -- would keep the user waiting, behind autovacuum for a whole deadlock_timeout. The
+    -- choice is the same without them; its issue is planned by the statistics last taken.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+        BEGIN
+            LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE NOWAIT;
+            ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+        EXCEPTION WHEN lock_not_available THEN
+            NULL;
+        END;
     END IF;
 END;
 $$;
