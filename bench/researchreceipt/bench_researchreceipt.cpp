@@ -10,7 +10,8 @@
 // (slow to parse at thousands of lines) on that session; the ratio is taken against the
 // COPY on the server's settings. The server processes of all sides are on one CPU. The
 // sides take turns to run first; the figures of each size should grow with the numbers,
-// not faster.
+// not faster. With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
+// with the CPU of the server processes shared with as many busy processes.
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
@@ -49,7 +50,7 @@ int numbersNeeded()
     int n = 0;
     for (const auto &size : Sizes)
         n += 4 * size.rounds * size.numbers;
-    return n + 4 * WarmNumbers;
+    return int(LoadModes().size()) * n + 4 * WarmNumbers;
 }
 
 // Every number the run uses, of project 1, hypertension (disease kind 11).
@@ -236,10 +237,11 @@ void round(BareSessions &bare, int numbers, Side first, int &next, int &bareNote
 
 // Times the rounds of one size from number `next` on; prints each round and the medians
 // and returns the ratio of the medians against the COPY on the server's settings.
-double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bareNotes)
+double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bareNotes, const BusyLoad &load)
 {
-    std::printf("\n%d numbers\n%-6s %-8s %10s %10s %10s %10s %10s %10s %12s\n", numbers, "round", "first", "lines",
-                "save", "confirm", "program", "bare COPY", "COPY opt", "bare VALUES");
+    std::printf("\n%d numbers, %s\n%-6s %-8s %10s %10s %10s %10s %10s %10s %12s\n", numbers,
+                qPrintable(load.describe()), "round", "first", "lines", "save", "confirm", "program", "bare COPY",
+                "COPY opt", "bare VALUES");
     Steps steps;
     QList<double> times[SideCount];
     for (int r = 0; r < rounds; ++r) {
@@ -255,10 +257,11 @@ double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bar
                 " bare COPY and posting %.1f; the same on the program's options %.1f; bare multi-row INSERT and"
                 " posting %.1f\n",
                 numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b, o, v);
-    std::printf("%d numbers: ratio %.2f against the COPY on the server's settings (target: within 1.5x); earlier"
-                " references: %.2f against the COPY on the program's options, %.2f against the multi-row INSERT;"
-                " program %s, COPY %s, COPY on the program's options %s, INSERT %s (min/median/max)\n",
-                numbers, b > 0 ? p / b : 0.0, o > 0 ? p / o : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
+    std::printf("%d numbers: ratio %.2f against the COPY on the server's settings (target: within 1.5x), %s, load"
+                " %s; earlier references: %.2f against the COPY on the program's options, %.2f against the multi-row"
+                " INSERT; program %s, COPY %s, COPY on the program's options %s, INSERT %s (min/median/max)\n",
+                numbers, b > 0 ? p / b : 0.0, qPrintable(load.describe()), qPrintable(LoadAverage()),
+                o > 0 ? p / o : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
                 qPrintable(spread(times[Copy])), qPrintable(spread(times[CopyAsProgram])),
                 qPrintable(spread(times[Values])));
     printLoad("now");
@@ -291,14 +294,21 @@ int main(int argc, char **argv)
     }
     printLoad("before");
     QStringList ratios;
-    for (const auto &size : Sizes)
-        ratios << QStringLiteral("%1 numbers %2")
-                      .arg(size.numbers)
-                      .arg(timeSize(bare, size.numbers, size.rounds, next, bareNotes), 0, 'f', 2);
+    for (const Load mode : LoadModes()) {
+        // the program's session and the two bare ones
+        const BusyLoad load(mode, 3);
+        QStringList these;
+        for (const auto &size : Sizes)
+            these << QStringLiteral("%1 numbers %2")
+                         .arg(size.numbers)
+                         .arg(timeSize(bare, size.numbers, size.rounds, next, bareNotes, load), 0, 'f', 2);
+        ratios << load.describe() + QStringLiteral(": ") + these.join(QStringLiteral(", ")) +
+                      QStringLiteral(" (load %1)").arg(LoadAverage());
+    }
     const QString diff = db.stockLedgerDifferences();
     std::printf("\nstock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
     std::printf("ratios (program / bare COPY on the server's settings, target within 1.5x): %s\n",
-                qPrintable(ratios.join(QStringLiteral(", "))));
+                qPrintable(ratios.join(QStringLiteral("; "))));
     return 0;
 }
