@@ -15,6 +15,12 @@
 //     undoes the issue to choose again, as the program refuses and the workstation
 //     chooses again; the earlier reference, which took the stale choice as it stood
 //     (batches could go below nothing), is run and printed beside it.
+// With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only, loaded: the
+// single requisitions' CPU shared with three busy processes (the program's session and
+// the two bare ones), the eight workstations' CPUs with eight (as many as the server
+// processes of a side). Both modes in one run take the loaded pass from a store the quiet
+// pass has drawn from, and the later sizes can find batches used up (the issued rows
+// per requisition show it): for figures to set side by side, run each mode on its own.
 // Prints every run, the medians in milliseconds and the machine's load average beside
 // each size; never fails.
 #include "benchsql.h"
@@ -170,11 +176,11 @@ QString loadAverage()
 // another of the same size on a session warmed as the program's, and the earlier
 // reference a third on a session opened just before its turn; the three take turns to
 // run first.
-void requisitionOf(TestDb &db, int lines, int rounds, int &offset)
+void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoad &load)
 {
     QList<double> chosen, confirmed, bare, fresh;
-    std::printf("\n%d-line requisition (load %s)\n%-6s %12s %14s %10s %12s\n", lines, qPrintable(loadAverage()),
-                "round", "choice", "confirmation", "bare SQL", "fresh bare");
+    std::printf("\n%d-line requisition, %s (load %s)\n%-6s %12s %14s %10s %12s\n", lines, qPrintable(load.describe()),
+                qPrintable(loadAverage()), "round", "choice", "confirmation", "bare SQL", "fresh bare");
     const int rowsBefore = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, offset, lines, 30);
@@ -250,18 +256,18 @@ void requisitionOf(TestDb &db, int lines, int rounds, int &offset)
     std::printf("%d lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, on a fresh session"
                 " %.1f ms\n",
                 lines, rounds, median(chosen), median(confirmed), median(bare), median(fresh));
-    std::printf("%d lines: ratio %.2f against the bare SQL on a session warmed alike (target: within 1.5x), load %s;"
-                " %.2f against it on a fresh session (the earlier reference)\n",
-                lines, median(confirmed) / median(bare), qPrintable(loadAverage()), median(confirmed) / median(fresh));
+    std::printf("%d lines: ratio %.2f against the bare SQL on a session warmed alike (target: within 1.5x), %s, load"
+                " %s; %.2f against it on a fresh session (the earlier reference)\n",
+                lines, median(confirmed) / median(bare), qPrintable(load.describe()), qPrintable(loadAverage()),
+                median(confirmed) / median(fresh));
 }
 
-void requisitionSizes(TestDb &db)
+void requisitionSizes(TestDb &db, int &offset, const BusyLoad &load)
 {
-    int offset = 0;
-    requisitionOf(db, 50, Rounds, offset);
-    requisitionOf(db, 400, Rounds, offset);
-    requisitionOf(db, 1000, 3, offset);
-    requisitionOf(db, 5000, 3, offset);
+    requisitionOf(db, 50, Rounds, offset, load);
+    requisitionOf(db, 400, Rounds, offset, load);
+    requisitionOf(db, 1000, 3, offset, load);
+    requisitionOf(db, 5000, 3, offset, load);
 }
 
 struct StationRun {
@@ -344,15 +350,15 @@ StationRun stations(TestDb &db, Confirmer who, int first)
     return r;
 }
 
-void eightStations(TestDb &db)
+void eightStations(TestDb &db, int first, const BusyLoad &load)
 {
     db.connectMain();
-    const StationRun p = stations(db, Confirmer::Program, 20000);
-    const StationRun b = stations(db, Confirmer::Bare, 20001);
-    const StationRun stale = stations(db, Confirmer::StaleBare, 20002);
+    const StationRun p = stations(db, Confirmer::Program, first);
+    const StationRun b = stations(db, Confirmer::Bare, first + 1);
+    const StationRun stale = stations(db, Confirmer::StaleBare, first + 2);
     const int n = Stations * PerStation;
-    std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs\n", Stations,
-                PerStation, SmallLines, SmallLines);
+    std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs, %s\n", Stations,
+                PerStation, SmallLines, SmallLines, qPrintable(load.describe()));
     std::printf("%-14s %12s %14s %12s %10s %8s\n", "", "wall ms", "per second", "median ms", "slowest", "retries");
     std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "confirmation", p.wall, n * 1000.0 / p.wall, median(p.times),
                 p.slowest, p.retries);
@@ -360,11 +366,11 @@ void eightStations(TestDb &db)
                 b.slowest, b.retries);
     std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "stale bare SQL", stale.wall, n * 1000.0 / stale.wall,
                 median(stale.times), stale.slowest, stale.retries);
-    std::printf("eight workstations: per confirmation ratio %.2f (target: within 1.5x), load %s; wall time ratio %.2f"
-                " (the earlier figure, each side's batch choices in it), %.2f against the bare SQL that takes the stale"
-                " choice; slowest confirmation %.1f ms\n",
-                median(p.times) / median(b.times), qPrintable(loadAverage()), p.wall / b.wall, p.wall / stale.wall,
-                p.slowest);
+    std::printf("eight workstations: per confirmation ratio %.2f (target: within 1.5x), %s, load %s; wall time ratio"
+                " %.2f (the earlier figure, each side's batch choices in it), %.2f against the bare SQL that takes the"
+                " stale choice; slowest confirmation %.1f ms\n",
+                median(p.times) / median(b.times), qPrintable(load.describe()), qPrintable(loadAverage()),
+                p.wall / b.wall, p.wall / stale.wall, p.slowest);
 }
 
 } // namespace
@@ -376,7 +382,16 @@ int main(int argc, char **argv)
     TestDb db(true);
     db.connectMain();
     PrepareStore(db);
-    requisitionSizes(db);
-    eightStations(db);
+    int offset = 0;
+    for (const Load mode : LoadModes()) {
+        const BusyLoad load(mode, 3);
+        requisitionSizes(db, offset, load);
+    }
+    int first = 20000;
+    for (const Load mode : LoadModes()) {
+        const BusyLoad load(mode, Stations, false);
+        eightStations(db, first, load);
+        first += 3;
+    }
     return 0;
 }

@@ -174,19 +174,20 @@ inline QList<Load> LoadModes()
     return {Load::Quiet};
 }
 
-// Busy processes started when made and ended when destroyed: each spins on the CPUs of
-// the server processes compared, at the server's own priority. With `processes` 0 (the
-// quiet mode) nothing is started. They end with the bench when it dies first.
+// Busy processes started when made and ended when destroyed: each spins on the CPU of
+// the server processes compared (or, with `onServerCpu` false, for a bench whose server
+// processes are not placed, on any of the bench's CPUs), at the server's own priority.
+// In the quiet mode nothing is started. They end with the bench when it dies first.
 class BusyLoad
 {
 public:
-    BusyLoad(Load mode, int processes)
+    BusyLoad(Load mode, int processes, bool onServerCpu = true)
     {
         if (mode != Load::Loaded || processes <= 0)
             return;
         cpu_set_t where;
         CPU_ZERO(&where);
-        const CpuPlacement &p = Placement();
+        const CpuPlacement &p = onServerCpu ? Placement() : CpuPlacement{};
         if (p.server >= 0) {
             CPU_SET(p.server, &where);
             cpus_ = QStringLiteral("CPU %1").arg(p.server);
