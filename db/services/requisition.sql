@@ -238,9 +238,10 @@ BEGIN
     -- Only the columns the issue filters, joins and groups by: the rest cost most of the
     -- time and change no plan.
     -- The statistics are taken only when the table's lock for them is free at once: held
-    -- by autovacuum or by another workstation's choice (until its transaction ends), it
-    -- would keep the user waiting, behind autovacuum for a whole deadlock_timeout. The
-    -- choice is the same without them; its issue is planned by the statistics last taken.
+    -- by maintenance (a manual VACUUM; autovacuum leaves the table alone) or by another
+    -- workstation's long choice (until its transaction ends), it would keep the user
+    -- waiting. The choice is the same without them; its issue is planned by the
+    -- statistics last taken, those of another long document.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
         BEGIN
             LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE NOWAIT;
