@@ -11,7 +11,10 @@
 // COPY on the server's settings. The server processes of all sides are on one CPU. The
 // sides take turns to run first; the figures of each size should grow with the numbers,
 // not faster. With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
-// with the CPU of the server processes shared with as many busy processes.
+// with the CPU of the server processes shared with as many busy processes. Both modes in
+// one run time the loaded pass on lines tables the quiet pass has filled, whose
+// statistics the program's look-ups then follow: for figures to set side by side, run
+// each mode on its own.
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
