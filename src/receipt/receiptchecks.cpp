@@ -250,32 +250,16 @@ struct PlanAnswers {
 
 PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number)
 {
-    return DatabasePlanLookups(lines, number, {});
-}
-
-std::future<AsideRows> SendPlanRoomAside(const YkQuery &lines, const QString &number)
-{
-    return ReadAside(PlanRoomSql, planRoomParams(lines, number));
-}
-
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number,
-                                        std::shared_future<AsideRows> asideRoom)
-{
     const YkQuery *q = &lines;
     const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
-    plans.planResult = [q, number, answers, asideRoom](int row) {
+    plans.planResult = [q, number, answers](int row) {
         // (kept only once answered: a failed answer is asked for again)
         if (!answers->left) {
             QList<double> left;
-            if (asideRoom.valid()) {
-                for (const QVariantList &r : asideRoom.get())
-                    left.append(r.value(0).toDouble());
-            } else {
-                QSqlQuery quota = His().exec(PlanRoomSql, planRoomParams(*q, number));
-                while (quota.next())
-                    left.append(quota.value(0).toDouble());
-            }
+            QSqlQuery quota = His().exec(PlanRoomSql, planRoomParams(*q, number));
+            while (quota.next())
+                left.append(quota.value(0).toDouble());
             answers->left = std::move(left);
         }
         return answers->left->value(row);
