@@ -200,6 +200,26 @@ AS $$
                     IN ',' || replace(YK_PARAM('YK_KYYKBMBH'), ' ', '') || ',') > 0
 $$;
 
+-- Takes the statistics of the batch choice rows, for the issue of a long document
+-- chosen moments before; only the columns the issue filters, joins and groups by (the
+-- rest cost most of the time and change no plan). Their lock is held by another
+-- workstation's long choice until its transaction ends, moments later, and by
+-- maintenance (a manual VACUUM; autovacuum leaves the table alone) as long as it runs:
+-- the choice waits for it a moment at most, and without the lock goes on without new
+-- statistics (the issue is then planned by those last taken, of another long
+-- document). Says whether they were taken.
+CREATE OR REPLACE FUNCTION YK_CHOICE_STATISTICS() RETURNS boolean
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET lock_timeout = '100ms'
+AS $$
+BEGIN
+    LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE;
+    ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+    RETURN true;
+EXCEPTION WHEN lock_not_available THEN
+    RETURN false;
+END;
+$$;
+
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
 -- when the document does not name one.  A line is spread for the issued
 -- quantity the user typed, or else for the quantity asked.  The lines are not
@@ -235,20 +255,8 @@ BEGIN
     -- those of a long document, written moments before, are made known to it at every
     -- choice (a short one is quick whatever the plan): statistics of a shorter document
     -- chosen before would loop the issue's sums over every row of a long one.
-    -- Only the columns the issue filters, joins and groups by: the rest cost most of the
-    -- time and change no plan.
-    -- The statistics are taken only when the table's lock for them is free at once: held
-    -- by maintenance (a manual VACUUM; autovacuum leaves the table alone) or by another
-    -- workstation's long choice (until its transaction ends), it would keep the user
-    -- waiting. The choice is the same without them; its issue is planned by the
-    -- statistics last taken, those of another long document.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        BEGIN
-            LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE NOWAIT;
-            ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
-        EXCEPTION WHEN lock_not_available THEN
-            NULL;
-        END;
+        PERFORM YK_CHOICE_STATISTICS();
     END IF;
 END;
 $$;

@@ -506,10 +506,10 @@ private Q_SLOTS:
     }
 
     // A long requisition's batch choice takes the statistics of the choice rows only when
-    // their lock is free at once: held by maintenance (autovacuum takes the same lock) or
-    // by another workstation's long choice whose transaction is still open, the choice is
-    // made without waiting for it, the same as ever. The statement timeout makes a wait
-    // fail instead of hang.
+    // their lock comes within a moment: held by maintenance (a VACUUM takes the same lock)
+    // or by another workstation's long choice whose transaction stays open, the choice is
+    // made without waiting for it to end, the same as ever. The statement timeout makes a
+    // wait fail instead of hang.
     void aLongChoiceWaitsForNoOneElse_data()
     {
         QTest::addColumn<bool>("anotherChoice");
