@@ -345,11 +345,11 @@ COMMENT ON TABLE YK_YPQLMX IS 'issue document lines';
 
 -- Batch choice of issue lines, per login session serial (SYSPID); kept across
 -- commits until the screen closes or the document is issued. A long document's choice
--- takes the statistics its issue is planned by; autovacuum leaves the table alone, so
--- that no choice waits for it and no statistics of a moment when the table held
--- nothing or a few rows (the issue of a long document then joined every line with
--- every choice row) replace those. Its rows live minutes; the pages they leave are
--- pruned as the next choices are written.
+-- takes the statistics its issue is planned by; autovacuum leaves the table alone (but
+-- for its rare run against transaction id wraparound), so that no choice waits for it
+-- and no statistics of a moment when the table held nothing or a few rows (the issue
+-- of a long document then joined every line with every choice row) replace those. Its
+-- rows live minutes; the pages they leave are pruned as the next choices are written.
 CREATE TABLE YK_YPQLMX_TEMP (
     YPQLPC  BIGINT NOT NULL,        -- issue line
     RKPC00  BIGINT NOT NULL,        -- stock batch (YK_YPRKMX.YPRKPC)
