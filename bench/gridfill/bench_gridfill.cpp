@@ -182,15 +182,16 @@ int main(int argc, char **argv)
                 texts = f.texts;
                 std::printf(" %.0f", f.ms);
             }
-            std::printf("\n%s, %d lines: min/median/max of %d %s ms, %.2f statements a line\n", path, count, Runs,
-                        qPrintable(spread(times)), double(statements) / count);
+            std::printf("\n%s, %d lines: min/median/max of %d %s ms, %.2f statements a line, load %s\n", path, count,
+                        Runs, qPrintable(spread(times)), double(statements) / count, qPrintable(bench::LoadAverage()));
             medians << median(times);
             texts.removeDuplicates();
             for (const QString &text : std::as_const(texts))
                 std::printf("  sent: %s\n", qPrintable(text));
         }
         const double ratio = medians.first() > 0 ? medians.last() / medians.first() : 0;
-        std::printf("%s: 1,000 lines / 200 lines %.2f (goal <= %.1f)\n", path, ratio, Goal);
+        std::printf("%s: 1,000 lines / 200 lines %.2f (goal <= %.1f), load %s\n", path, ratio, Goal,
+                    qPrintable(bench::LoadAverage()));
         ratios << QStringLiteral("%1 %2").arg(QLatin1String(path)).arg(ratio, 0, 'f', 2);
     }
     bench::printLoad("after");
