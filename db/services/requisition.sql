@@ -208,7 +208,7 @@ $$;
 -- wraparound; it leaves the table alone otherwise) as long as it runs:
 -- the choice waits for it a moment at most, and without the lock goes on without new
 -- statistics (the issue is then planned by those last taken, of another long
--- document). Says whether they were taken.
+-- document, and the issue takes them first). Says whether they were taken.
 CREATE OR REPLACE FUNCTION YK_CHOICE_STATISTICS() RETURNS boolean
 LANGUAGE plpgsql SET search_path = pg_catalog, public SET lock_timeout = '100ms'
 AS $$
@@ -218,6 +218,25 @@ BEGIN
     RETURN true;
 EXCEPTION WHEN lock_not_available THEN
     RETURN false;
+END;
+$$;
+
+-- A long choice that went on without the statistics of its rows leaves its document
+-- with the session (p_taken false); its issue, on the same session, takes them before
+-- its statements are planned, so that they are not planned by another document's.
+CREATE OR REPLACE FUNCTION YK_NOTE_CHOICE_STATISTICS(p_document text, p_taken boolean) RETURNS void
+LANGUAGE sql SET search_path = pg_catalog, public
+AS $$
+    SELECT set_config('yk.choice_without_statistics', CASE WHEN p_taken THEN '' ELSE p_document END, false);
+$$;
+
+CREATE OR REPLACE FUNCTION YK_TAKE_OWED_CHOICE_STATISTICS(p_document text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    IF current_setting('yk.choice_without_statistics', true) = p_document THEN
+        PERFORM YK_NOTE_CHOICE_STATISTICS(p_document, YK_CHOICE_STATISTICS());
+    END IF;
 END;
 $$;
 
@@ -257,7 +276,7 @@ BEGIN
     -- choice (a short one is quick whatever the plan): statistics of a shorter document
     -- chosen before would loop the issue's sums over every row of a long one.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        PERFORM YK_CHOICE_STATISTICS();
+        PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
 END;
 $$;
@@ -436,6 +455,7 @@ DECLARE
     h YK_YPQLD0%ROWTYPE;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(p_YPQLDH);
+    PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
     PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, false);
 END;
 $$;
