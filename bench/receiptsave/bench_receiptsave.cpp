@@ -20,13 +20,12 @@
 // touches it, and the administrator's session that wrote the million ledger rows has
 // touched them all, so a bare INSERT on it skipped the page faults (some 300 in the
 // first save of a run's drugs, 25 µs each on this machine) that the program's younger
-// session took. Every server process of the bench's database, the program's second
-// connection (which answers the purchase plans) among them, is kept on one CPU.
+// session took. Every server process of the bench's database, any second connection of
+// the program's among them, is kept on one CPU.
 // YK_BENCH_LOAD picks quiet, loaded (that CPU shared with as many busy processes as the
 // sides have server processes) or both; the mode and the load are printed beside each ratio.
 // Prints every run, each side's spread (min/median/max, ms), the ratios of the medians
 // beside the goal and the machine's load; never fails.
-#include "foundation/asideread.h"
 #include "foundation/db.h"
 #include "foundation/inputeditbde.h"
 #include "foundation/params.h"
@@ -444,14 +443,14 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     const QStringList supplier = supplierChosen(10101);
     QSqlDatabase bare = openBare(db);
-    // The program's second connection, opened as its first check opens it: every server
-    // process of either side is placed alike.
-    ReadAside(QStringLiteral("SELECT 1")).wait();
+    // Every server process of either side is placed alike (again after each untimed round,
+    // for a connection the program opens as it works).
     placeEveryServerProcess(bare);
     int serial = 0;
     QStringList ratios, oldRatios;
     for (const bench::Load mode : bench::LoadModes()) {
-        // main, second connection, COPY, COPY on the options, multi-row INSERT
+        // as many busy processes as the sides' server processes: the program's, the COPY's, the
+        // COPY's on the program's options, the multi-row INSERT's, and one for the administrator's
         const bench::BusyLoad load(mode, 5);
         const QString described = load.describe();
         bench::printLoad("before");
