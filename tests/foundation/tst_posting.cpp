@@ -743,6 +743,17 @@ private Q_SLOTS:
         QCOMPARE(quotas(QStringLiteral("{3,NULL,3,999999,6}"), QStringLiteral(" ")),
                  (QList<double>{-60, -999999999, -60, 0, 0}));
         QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
+        // Asked at every save, the function keeps its plans in the program's sessions (which
+        // plan their own statements for their values): the answers stay once the kept plan
+        // takes over, after the fifth call.
+        QVERIFY(value(QStringLiteral("SELECT 'plan_cache_mode=auto' = ANY (proconfig) FROM pg_proc"
+                                     " WHERE proname = 'yk_plan_room_of_lines'"))
+                    .toBool());
+        for (int call = 0; call < 6; ++call) {
+            QCOMPARE(quotas(QStringLiteral("{3,NULL,3,999999,6}"), QStringLiteral(" ")),
+                     (QList<double>{-60, -999999999, -60, 0, 0}));
+            QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
+        }
     }
 
     // Which other receipts use up a store's plan: another entered note of 10 boxes (40
