@@ -56,8 +56,10 @@ struct PurchasePlanLookups {
 
 // The look-ups above as the database answers them for the lines of the note with the
 // number (" " for a new note): the plan quota, and the drug's stock unit factor. Each is
-// asked for all the lines in one statement, when the first line's is wanted.
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number);
+// asked for all the lines in one statement, when the first line's is wanted. Unless the
+// quantities are compared with the room (ReceiptCheckRules::planRoomChecked), the quota
+// only says whether the plans leave room (-1) or not (0), which is cheaper to answer.
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number, bool roomCompared = true);
 
 // The first fault of the note; none (isFault() false) when it may be saved.
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,

@@ -412,7 +412,7 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
     // The plans sum what the store received of each drug: asked when first wanted, which
     // for a note the checks let through is in the saving transaction.
-    m_pendingPlans = PendingPlans{note, rules, DatabasePlanLookups(*q, number), number};
+    m_pendingPlans = PendingPlans{note, rules, DatabasePlanLookups(*q, number, rules.planRoomChecked), number};
     const ReceiptFault after = ReceiptFaultAfterPlans(note, rules);
     if (!after.isFault())
         return std::nullopt;

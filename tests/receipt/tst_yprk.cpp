@@ -526,7 +526,8 @@ private Q_SLOTS:
         QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
         QCOMPARE(statements("COPY YK_YPRKMX"), 1);
         // and the purchase plans of all the lines are asked in one statement, never line by line
-        QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 1);
+        QCOMPARE(statements("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES"), 1);
+        QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 0);
         QCOMPARE(statements("SELECT SP_YK_YPRKSLBDYCGSL_DGYP"), 0);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,SCPH00,RKDH00),';'"
                                                  " ORDER BY YPRKPC) FROM YK_YPRKMX WHERE RKDH00=?"),
@@ -552,7 +553,7 @@ private Q_SLOTS:
                                     [&](const QString &t) { return t.startsWith(QLatin1String(head)); }) -
                        n.texts.cbegin());
         };
-        const int plans = first("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES");
+        const int plans = first("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES");
         const int head = first("INSERT INTO YK_YPRKD0");
         const int lines = first("COPY YK_YPRKMX");
         QVERIFY2(plans < head && head < lines && lines < n.texts.size(), qPrintable(n.texts.join(QLatin1Char('\n'))));
