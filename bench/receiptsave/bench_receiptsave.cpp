@@ -20,7 +20,10 @@
 // touches it, and the administrator's session that wrote the million ledger rows has
 // touched them all, so a bare INSERT on it skipped the page faults (some 300 in the
 // first save of a run's drugs, 25 µs each on this machine) that the program's younger
-// session took. The sessions' server processes are kept on one CPU.
+// session took. Every server process of the bench's database, any second connection of
+// the program's among them, is kept on one CPU.
+// YK_BENCH_LOAD picks quiet, loaded (that CPU shared with as many busy processes as the
+// sides have server processes) or both; the mode and the load are printed beside each ratio.
 // Prints every run, each side's spread (min/median/max, ms), the ratios of the medians
 // beside the goal and the machine's load; never fails.
 #include "foundation/db.h"
@@ -36,6 +39,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <array>
@@ -46,7 +50,6 @@ namespace {
 
 using namespace receiptvolume;
 using bench::openBare;
-using bench::PlaceSession;
 using bench::run;
 
 // The note sizes timed and the runs of each. The sides store the same drugs' lines in a
@@ -236,6 +239,11 @@ PGresult *checked(PGconn *c, PGresult *r, ExecStatusType expected)
 
 // The same note as the fastest plain SQL: in one transaction the head by INSERT under a
 // number drawn as the program draws it, then the lines by COPY.
+//
+// The reference is the COPY on a session of the program's account on the server's own
+// settings, opened as early as the program's main connection and warmed by the same
+// rounds. The COPY on a session with the program's connection options (every statement
+// planned for its values, no compiling), the reference before, is timed beside it.
 QString copySave(QSqlDatabase &session, const EnteredLines &lines)
 {
     PGconn *c = PgConnectionOf(session);
@@ -271,17 +279,37 @@ QString copySave(QSqlDatabase &session, const EnteredLines &lines)
 
 // Times `runs` presses of 保存 on notes of `count` lines beside the same lines by COPY and by
 // the bare multi-row INSERT; the ratio of the medians, whole / COPY (and whole / multi-row INSERT).
-std::pair<double, double> timeSize(TimedEntry &screen, SavePrompter &prompter, const QStringList &supplier,
-                                   QSqlDatabase &bare, QSqlDatabase &copySession, int count, int runs, int &serial)
+struct Ratios {
+    double copy = 0;        // against the COPY on the server's own settings: the goal's
+    double copyOptions = 0; // against the COPY on the program's connection options, the reference before
+    double multiRow = 0;    // against the bare multi-row INSERT, the reference before that
+};
+
+// Every server process of the bench's database (the program's second connection among
+// them, whenever it was opened) kept on the CPU of the processes compared.
+void placeEveryServerProcess(QSqlDatabase &bare)
 {
-    QList<double> checks, saved, reloaded, whole, inserted, copied, entered;
+    QSqlQuery q(bare);
+    if (!q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database()"
+                               " AND backend_type = 'client backend'")))
+        return;
+    while (q.next())
+        bench::PlaceServer(q.value(0).toLongLong());
+}
+
+Ratios timeSize(TimedEntry &screen, SavePrompter &prompter, const QStringList &supplier, QSqlDatabase &bare,
+                QSqlDatabase &copySession, QSqlDatabase &copyOptions, int count, int runs, int &serial,
+                const char *mode)
+{
+    QList<double> checks, saved, reloaded, whole, inserted, copied, copiedOptions, entered;
     const qint64 mainPid = bench::ServerPid(His().database()), barePid = bench::ServerPid(bare),
                  copyPid = bench::ServerPid(copySession);
     const qint64 mainFaults = bench::PageFaults(mainPid), bareFaults = bench::PageFaults(barePid),
                  copyFaults = bench::PageFaults(copyPid);
-    std::printf("\n%d lines, ms\n%-4s %8s %8s %8s %8s %10s %10s %10s\n", count, "run", "checks", "save", "reload",
-                "whole", "bare COPY", "multi-row", "(entered)");
-    for (int run = 0; run < runs; ++run, ++serial) {
+    std::printf("\n%d lines, %s, ms\n%-4s %8s %8s %8s %8s %10s %12s %10s %10s\n", count, mode, "run", "checks", "save",
+                "reload", "whole", "bare COPY", "COPY options", "multi-row", "(entered)");
+    // An untimed first round for every side: the sessions warmed by the same work.
+    for (int run = -1; run < runs; ++run, ++serial) {
         const EnteredLines lines = pickLines(100 + serial, count);
         const QString bareNo = QStringLiteral("B%1").arg(serial, 11, 10, QLatin1Char('0'));
         auto save = [&] {
@@ -301,35 +329,51 @@ std::pair<double, double> timeSize(TimedEntry &screen, SavePrompter &prompter, c
             bareSave(bare, lines, bareNo);
             inserted << ms(t);
         };
+        // the two COPYs take turns to go first
         auto copy = [&] {
-            QElapsedTimer t;
-            t.start();
-            copySave(copySession, lines);
-            copied << ms(t);
+            for (const bool own : {run % 2 == 0, run % 2 != 0}) {
+                QElapsedTimer t;
+                t.start();
+                copySave(own ? copySession : copyOptions, lines);
+                (own ? copied : copiedOptions) << ms(t);
+            }
         };
-        for (const int side : Orders.at(run % Orders.size()))
+        for (const int side : Orders.at(qMax(run, 0) % Orders.size()))
             side == 0 ? save() : side == 1 ? copy() : plain();
-        std::printf("%-4d %8.1f %8.1f %8.1f %8.1f %10.1f %10.1f %10.1f\n", run + 1, checks.last(), saved.last(),
-                    reloaded.last(), whole.last(), copied.last(), inserted.last(), entered.last());
+        if (run < 0) {
+            for (QList<double> *l : {&checks, &saved, &reloaded, &whole, &inserted, &copied, &copiedOptions, &entered})
+                l->removeLast();
+            placeEveryServerProcess(bare);
+            continue;
+        }
+        std::printf("%-4d %8.1f %8.1f %8.1f %8.1f %10.1f %12.1f %10.1f %10.1f\n", run + 1, checks.last(), saved.last(),
+                    reloaded.last(), whole.last(), copied.last(), copiedOptions.last(), inserted.last(),
+                    entered.last());
     }
-    const double wh = median(whole), in = median(inserted), co = median(copied);
-    std::printf("%d lines, min/median/max of %d, ms: from 保存 to the saved note %s (checks %s, save %s,"
-                " reload %s); bare COPY %s, bare multi-row INSERT %s (the note begun and its lines typed in,"
-                " before 保存: %s)\n",
-                count, runs, qPrintable(spread(whole)), qPrintable(spread(checks)), qPrintable(spread(saved)),
-                qPrintable(spread(reloaded)), qPrintable(spread(copied)), qPrintable(spread(inserted)),
-                qPrintable(spread(entered)));
+    const double wh = median(whole), in = median(inserted), co = median(copied), cop = median(copiedOptions);
+    std::printf("%d lines, %s, min/median/max of %d, ms: from 保存 to the saved note %s (checks %s, save %s,"
+                " reload %s); bare COPY %s, on the program's options %s, bare multi-row INSERT %s (the note begun"
+                " and its lines typed in, before 保存: %s)\n",
+                count, mode, runs, qPrintable(spread(whole)), qPrintable(spread(checks)), qPrintable(spread(saved)),
+                qPrintable(spread(reloaded)), qPrintable(spread(copied)), qPrintable(spread(copiedOptions)),
+                qPrintable(spread(inserted)), qPrintable(spread(entered)));
     if (mainFaults >= 0 && bareFaults >= 0 && copyFaults >= 0)
         std::printf("%d lines, page faults of the server processes over the runs: program %lld, COPY %lld,"
                     " multi-row %lld\n",
                     count, bench::PageFaults(mainPid) - mainFaults, bench::PageFaults(copyPid) - copyFaults,
                     bench::PageFaults(barePid) - bareFaults);
-    const double ratio = co > 0 ? wh / co : 0.0, oldRatio = in > 0 ? wh / in : 0.0;
-    std::printf("%d lines: ratio %.2f against COPY (goal <= %.1f; the save alone %.2f, the checks %.2f,"
-                " the reload %.2f); %.2f against the bare multi-row INSERT, the reference before\n",
-                count, ratio, Goal, co > 0 ? median(saved) / co : 0.0, co > 0 ? median(checks) / co : 0.0,
-                co > 0 ? median(reloaded) / co : 0.0, oldRatio);
-    return {ratio, oldRatio};
+    Ratios r;
+    r.copy = co > 0 ? wh / co : 0.0;
+    r.copyOptions = cop > 0 ? wh / cop : 0.0;
+    r.multiRow = in > 0 ? wh / in : 0.0;
+    std::printf("%d lines, %s: ratio %.2f against COPY on the server's settings (goal <= %.1f; the save alone %.2f,"
+                " the checks %.2f, the reload %.2f), load %s\n",
+                count, mode, r.copy, Goal, co > 0 ? median(saved) / co : 0.0, co > 0 ? median(checks) / co : 0.0,
+                co > 0 ? median(reloaded) / co : 0.0, qPrintable(bench::LoadAverage()));
+    std::printf("%d lines, %s: the references before: %.2f against COPY on the program's options, %.2f against the"
+                " bare multi-row INSERT\n",
+                count, mode, r.copyOptions, r.multiRow);
+    return r;
 }
 
 // What a store whose notes hold hundreds of lines has: no limit to a note's lines, and an
@@ -374,6 +418,20 @@ int main(int argc, char **argv)
     db.connectMain();
     PrepareStore(db);
     prepareReceipts(db);
+    // The COPY's sessions are opened as early as the program's main connection: on the
+    // server's own settings, and (the reference before) with the program's options.
+    QSqlDatabase copySession = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("copy"));
+    {
+        const QSqlDatabase main = His().database();
+        copySession.setHostName(main.hostName());
+        copySession.setPort(main.port());
+        copySession.setDatabaseName(main.databaseName());
+        copySession.setUserName(main.userName());
+        copySession.setPassword(main.password());
+        if (!copySession.open())
+            qFatal("cannot connect for the COPY: %s", qPrintable(copySession.lastError().text()));
+    }
+    QSqlDatabase copyOptions = db.openWorkstation(QStringLiteral("copy options"));
     SessionBadgeNo = QStringLiteral("kg01");
     HospitalId = QStringLiteral("770001");
     ParamCache = new Tparameter(SystemCode);
@@ -385,24 +443,37 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     const QStringList supplier = supplierChosen(10101);
     QSqlDatabase bare = openBare(db);
-    // The COPY's session is opened as the program's main connection is.
-    QSqlDatabase copySession = db.openWorkstation(QStringLiteral("copy"));
-    PlaceSession(His().database());
-    PlaceSession(bare);
-    PlaceSession(copySession);
-    bench::printLoad("before");
+    // Every server process of either side is placed alike (again after each untimed round,
+    // for a connection the program opens as it works).
+    placeEveryServerProcess(bare);
     int serial = 0;
     QStringList ratios, oldRatios;
-    for (const auto &size : Sizes) {
-        const auto [ratio, oldRatio] =
-            timeSize(screen, prompter, supplier, bare, copySession, size.lines, size.runs, serial);
-        ratios << QStringLiteral("%1 lines %2").arg(size.lines).arg(ratio, 0, 'f', 2);
-        oldRatios << QStringLiteral("%1 lines %2").arg(size.lines).arg(oldRatio, 0, 'f', 2);
+    for (const bench::Load mode : bench::LoadModes()) {
+        // as many busy processes as the sides' server processes: the program's, the COPY's, the
+        // COPY's on the program's options, the multi-row INSERT's, and one for the administrator's
+        const bench::BusyLoad load(mode, 5);
+        const QString described = load.describe();
+        bench::printLoad("before");
+        for (const auto &size : Sizes) {
+            const Ratios r = timeSize(screen, prompter, supplier, bare, copySession, copyOptions, size.lines, size.runs,
+                                      serial, qPrintable(described));
+            ratios << QStringLiteral("%1 lines %2 %3 (load %4)")
+                          .arg(size.lines)
+                          .arg(described)
+                          .arg(r.copy, 0, 'f', 2)
+                          .arg(bench::LoadAverage());
+            oldRatios << QStringLiteral("%1 lines %2 %3 / %4")
+                             .arg(size.lines)
+                             .arg(described)
+                             .arg(r.copyOptions, 0, 'f', 2)
+                             .arg(r.multiRow, 0, 'f', 2);
+        }
+        bench::printLoad("after");
     }
-    bench::printLoad("after");
-    std::printf("ratios (from 保存 to the saved note / bare multi-row INSERT, the reference before): %s\n",
+    std::printf("ratios (from 保存 to the saved note / COPY on the program's options / bare multi-row INSERT, the"
+                " references before): %s\n",
                 qPrintable(oldRatios.join(QStringLiteral(", "))));
-    std::printf("ratios (from 保存 to the saved note / bare COPY, goal <= %.1f): %s\n", Goal,
+    std::printf("ratios (from 保存 to the saved note / COPY on the server's settings, goal <= %.1f): %s\n", Goal,
                 qPrintable(ratios.join(QStringLiteral(", "))));
     screen.EditMode = 0;
     SetPrompter(nullptr);

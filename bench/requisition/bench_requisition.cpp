@@ -2,13 +2,25 @@
 // batches, 1,000,000 ledger rows), each figure beside the bare set-based SQL that
 // writes the same rows in the same run:
 //   * requisitions of 50, 400, 1,000 and 5,000 lines confirmed (the batch choice made
-//     before, timed apart), target within 1.5x of the bare SQL at every size;
-//   * eight workstations confirming 50-line requisitions of the same drugs at once:
-//     throughput and the slowest confirmation. Their bare SQL checks, once the stock is
+//     before, timed apart), target within 1.5x of the bare SQL at every size. The bare
+//     SQL's session is opened with the program's and warmed as the program's is: each
+//     has just made both batch choices of the round before its turn. The earlier
+//     reference, the bare SQL on a session opened just before its turn, is timed beside
+//     it and printed. The server processes of all three are on one CPU;
+//   * eight workstations confirming 50-line requisitions of the same drugs at once: the
+//     median confirmation beside the bare SQL's (the goal's ratio, within 1.5x), the
+//     throughput (whose wall time holds each side's batch choices too) and the slowest
+//     confirmation. Their bare SQL checks, once the stock is
 //     locked, that no chosen batch holds less than is taken from it, and when one does
 //     undoes the issue to choose again, as the program refuses and the workstation
 //     chooses again; the earlier reference, which took the stale choice as it stood
 //     (batches could go below nothing), is run and printed beside it.
+// With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only, loaded: the
+// single requisitions' CPU shared with three busy processes (the program's session and
+// the two bare ones), the eight workstations' CPUs with eight (as many as the server
+// processes of a side). Both modes in one run take the loaded pass from a store the quiet
+// pass has drawn from, and the later sizes can find batches used up (the issued rows
+// per requisition show it): for figures to set side by side, run each mode on its own.
 // Prints every run, the medians in milliseconds and the machine's load average beside
 // each size; never fails.
 #include "benchsql.h"
@@ -161,26 +173,40 @@ QString loadAverage()
 }
 
 // One requisition of `lines` lines confirmed per round, beside the bare SQL issuing
-// another of the same size; odd rounds run the bare SQL first.
-void requisitionOf(TestDb &db, int lines, int rounds, int &offset)
+// another of the same size on a session warmed as the program's, and the earlier
+// reference a third on a session opened just before its turn; the three take turns to
+// run first.
+void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoad &load)
 {
-    QList<double> chosen, confirmed, bare;
-    std::printf("\n%d-line requisition (load %s)\n%-6s %12s %14s %10s\n", lines, qPrintable(loadAverage()), "round",
-                "choice", "confirmation", "bare SQL");
+    QList<double> chosen, confirmed, bare, fresh;
+    std::printf("\n%d-line requisition, %s (load %s)\n%-6s %12s %14s %10s %12s\n", lines, qPrintable(load.describe()),
+                qPrintable(loadAverage()), "round", "choice", "confirmation", "bare SQL", "fresh bare");
     const int rowsBefore = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, offset, lines, 30);
         const QString b = enterRequisition(db, offset + lines * 7, lines, 30);
-        offset += 2 * lines * 7;
-        db.connectMain();
-        QElapsedTimer t;
-        t.start();
-        choose(a, 1, His());
-        chosen << ms(t);
-        choose(b, 2, His());
+        const QString f = enterRequisition(db, offset + lines * 14, lines, 30);
+        offset += 3 * lines * 7;
         const QString bareName = QStringLiteral("bare%1_%2").arg(lines).arg(round);
+        const QString freshName = QStringLiteral("fresh%1_%2").arg(lines).arg(round);
         {
+            // the program's session and the bare SQL's, opened together
+            db.connectMain();
             QSqlDatabase c = openBare(db, bareName);
+            SqlSession warm(bareName);
+            PlaceSession(His().database());
+            PlaceSession(c);
+            // the earlier reference's choice first, then the round's two
+            choose(f, 3, His());
+            QElapsedTimer t;
+            t.start();
+            choose(a, 1, His());
+            chosen << ms(t);
+            choose(b, 2, His());
+            // the bare SQL's session makes the same two choices (the program's own made
+            // again, the same rows)
+            choose(b, 2, warm);
+            choose(a, 1, warm);
             auto program = [&] {
                 QElapsedTimer t;
                 t.start();
@@ -195,33 +221,53 @@ void requisitionOf(TestDb &db, int lines, int rounds, int &offset)
                 bareIssue(c, b, 2);
                 bare << ms(t);
             };
-            if (round % 2 == 0) {
-                program();
-                plain();
-            } else {
-                plain();
-                program();
-            }
+            auto earlier = [&] {
+                {
+                    QSqlDatabase e = openBare(db, freshName);
+                    PlaceSession(e);
+                    QElapsedTimer t;
+                    t.start();
+                    bareIssue(e, f, 3);
+                    fresh << ms(t);
+                    e.close();
+                }
+                QSqlDatabase::removeDatabase(freshName);
+            };
+            for (int k = 0; k < 3; ++k)
+                switch ((round + k) % 3) {
+                case 0:
+                    program();
+                    break;
+                case 1:
+                    plain();
+                    break;
+                default:
+                    earlier();
+                    break;
+                }
             c.close();
         }
         QSqlDatabase::removeDatabase(bareName);
-        std::printf("%-6d %12.1f %14.1f %10.1f\n", round + 1, chosen.last(), confirmed.last(), bare.last());
+        std::printf("%-6d %12.1f %14.1f %10.1f %12.1f\n", round + 1, chosen.last(), confirmed.last(), bare.last(),
+                    fresh.last());
     }
     const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt() - rowsBefore;
-    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (2 * rounds));
-    std::printf("%d lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, ratio %.2f"
-                " (target: within 1.5x), load %s\n",
-                lines, rounds, median(chosen), median(confirmed), median(bare), median(confirmed) / median(bare),
-                qPrintable(loadAverage()));
+    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (3 * rounds));
+    std::printf("%d lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, on a fresh session"
+                " %.1f ms\n",
+                lines, rounds, median(chosen), median(confirmed), median(bare), median(fresh));
+    std::printf("%d lines: ratio %.2f against the bare SQL on a session warmed alike (target: within 1.5x), %s, load"
+                " %s; %.2f against it on a fresh session (the earlier reference)\n",
+                lines, median(confirmed) / median(bare), qPrintable(load.describe()), qPrintable(loadAverage()),
+                median(confirmed) / median(fresh));
 }
 
-void requisitionSizes(TestDb &db)
+void requisitionSizes(TestDb &db, int &offset, const BusyLoad &load)
 {
-    int offset = 0;
-    requisitionOf(db, 50, Rounds, offset);
-    requisitionOf(db, 400, Rounds, offset);
-    requisitionOf(db, 1000, 3, offset);
-    requisitionOf(db, 5000, 3, offset);
+    requisitionOf(db, 50, Rounds, offset, load);
+    requisitionOf(db, 400, Rounds, offset, load);
+    requisitionOf(db, 1000, 3, offset, load);
+    requisitionOf(db, 5000, 3, offset, load);
 }
 
 struct StationRun {
@@ -304,15 +350,15 @@ StationRun stations(TestDb &db, Confirmer who, int first)
     return r;
 }
 
-void eightStations(TestDb &db)
+void eightStations(TestDb &db, int first, const BusyLoad &load)
 {
     db.connectMain();
-    const StationRun p = stations(db, Confirmer::Program, 20000);
-    const StationRun b = stations(db, Confirmer::Bare, 20001);
-    const StationRun stale = stations(db, Confirmer::StaleBare, 20002);
+    const StationRun p = stations(db, Confirmer::Program, first);
+    const StationRun b = stations(db, Confirmer::Bare, first + 1);
+    const StationRun stale = stations(db, Confirmer::StaleBare, first + 2);
     const int n = Stations * PerStation;
-    std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs\n", Stations,
-                PerStation, SmallLines, SmallLines);
+    std::printf("\n%d workstations confirming %d requisitions of %d lines each, the same %d drugs, %s\n", Stations,
+                PerStation, SmallLines, SmallLines, qPrintable(load.describe()));
     std::printf("%-14s %12s %14s %12s %10s %8s\n", "", "wall ms", "per second", "median ms", "slowest", "retries");
     std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "confirmation", p.wall, n * 1000.0 / p.wall, median(p.times),
                 p.slowest, p.retries);
@@ -320,9 +366,11 @@ void eightStations(TestDb &db)
                 b.slowest, b.retries);
     std::printf("%-14s %12.1f %14.1f %12.1f %10.1f %8d\n", "stale bare SQL", stale.wall, n * 1000.0 / stale.wall,
                 median(stale.times), stale.slowest, stale.retries);
-    std::printf("eight workstations: throughput ratio %.2f (target: within 1.5x), %.2f against the bare SQL that"
-                " takes the stale choice; slowest confirmation %.1f ms, load %s\n",
-                p.wall / b.wall, p.wall / stale.wall, p.slowest, qPrintable(loadAverage()));
+    std::printf("eight workstations: per confirmation ratio %.2f (target: within 1.5x), %s, load %s; wall time ratio"
+                " %.2f (the earlier figure, each side's batch choices in it), %.2f against the bare SQL that takes the"
+                " stale choice; slowest confirmation %.1f ms\n",
+                median(p.times) / median(b.times), qPrintable(load.describe()), qPrintable(loadAverage()),
+                p.wall / b.wall, p.wall / stale.wall, p.slowest);
 }
 
 } // namespace
@@ -334,7 +382,16 @@ int main(int argc, char **argv)
     TestDb db(true);
     db.connectMain();
     PrepareStore(db);
-    requisitionSizes(db);
-    eightStations(db);
+    int offset = 0;
+    for (const Load mode : LoadModes()) {
+        const BusyLoad load(mode, 3);
+        requisitionSizes(db, offset, load);
+    }
+    int first = 20000;
+    for (const Load mode : LoadModes()) {
+        const BusyLoad load(mode, Stations, false);
+        eightStations(db, first, load);
+        first += 3;
+    }
     return 0;
 }

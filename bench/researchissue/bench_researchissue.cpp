@@ -15,6 +15,9 @@
 // kept session. The three sides take turns to run first. Beside the ratio of the medians
 // each round's program is set against the bare SQL of its own round, and the spread of
 // those ratios printed.
+// With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only, with the CPU of
+// the server processes shared with as many busy processes (three: the program's session,
+// the kept one and the fresh one).
 // Prints every round, the spreads and the ratios beside their goal; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
@@ -113,10 +116,10 @@ const char *const SideNames[] = {"program", "bare", "fresh"};
 // Times `rounds` rounds of three requisitions of `packages` packages from number `next`
 // on (the program's, the bare SQL's on the kept session and on a fresh one); prints each
 // round and the medians, and returns the ratio of the medians against the kept session.
-double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &next)
+double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &next, const BusyLoad &load)
 {
-    std::printf("%d-package research requisition\n%-6s %-8s %10s %10s %10s %10s %12s\n", packages, "round", "first",
-                "choice", "issue", "program", "bare SQL", "fresh bare");
+    std::printf("%d-package research requisition, %s\n%-6s %-8s %10s %10s %10s %10s %12s\n", packages,
+                qPrintable(load.describe()), "round", "first", "choice", "issue", "program", "bare SQL", "fresh bare");
     QList<double> chosen, issued, program, bare, fresh;
     // each round's program against the bare SQL of the same round, seconds apart:
     // a spell of the machine's that slows a few rounds slows both sides of them
@@ -188,9 +191,10 @@ double timeSize(TestDb &db, QSqlDatabase &kept, int packages, int rounds, int &n
                 " bare SQL on a fresh session %s\n",
                 packages, rounds, qPrintable(spread(chosen)), qPrintable(spread(issued)), qPrintable(spread(program)),
                 qPrintable(spread(bare)), qPrintable(spread(fresh)));
-    std::printf("%d packages: ratio %.2f (goal <= %.1f) against the bare SQL on the kept session, %.2f against it on"
-                " a fresh session; the issue alone %.2f of the kept session's\n",
-                packages, ratio, Goal, median(program) / median(fresh), median(issued) / median(bare));
+    std::printf("%d packages: ratio %.2f (goal <= %.1f) against the bare SQL on the kept session, %s, load %s; %.2f"
+                " against it on a fresh session; the issue alone %.2f of the kept session's\n",
+                packages, ratio, Goal, qPrintable(load.describe()), qPrintable(LoadAverage()),
+                median(program) / median(fresh), median(issued) / median(bare));
     std::printf("%d packages: round by round, the program against the bare SQL of its round: %s (min/median/max)\n\n",
                 packages, qPrintable(spread(paired, 2)));
     printLoad("now");
@@ -207,7 +211,7 @@ int main(int argc, char **argv)
     db.connectMain();
     int stocked = 0;
     for (const auto &size : Sizes)
-        stocked += 3 * size.rounds * size.packages;
+        stocked += 3 * size.rounds * size.packages * int(LoadModes().size());
     stockPackages(db, stocked);
     // The program's server process and the bare sessions are kept on one CPU.
     PlaceSession(His().database());
@@ -217,10 +221,16 @@ int main(int argc, char **argv)
     printLoad("before");
     int next = FirstNumber;
     QStringList ratios;
-    for (const auto &size : Sizes)
-        ratios << QStringLiteral("%1 packages %2")
-                      .arg(size.packages)
-                      .arg(timeSize(db, kept, size.packages, size.rounds, next), 0, 'f', 2);
+    for (const Load mode : LoadModes()) {
+        const BusyLoad load(mode, 3);
+        QStringList these;
+        for (const auto &size : Sizes)
+            these << QStringLiteral("%1 packages %2")
+                         .arg(size.packages)
+                         .arg(timeSize(db, kept, size.packages, size.rounds, next, load), 0, 'f', 2);
+        ratios << load.describe() + QStringLiteral(": ") + these.join(QStringLiteral(", ")) +
+                      QStringLiteral(" (load %1)").arg(LoadAverage());
+    }
     const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX c JOIN YK_YPQLD0 h"
                                                   " ON h.YPQLDH = c.YPQLDH WHERE h.YKBMBH = 61"))
                          .toInt();
@@ -229,6 +239,6 @@ int main(int argc, char **argv)
     std::printf("stock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
     std::printf("ratios (program / bare SQL on the kept session, goal <= %.1f): %s\n", Goal,
-                qPrintable(ratios.join(QStringLiteral(", "))));
+                qPrintable(ratios.join(QStringLiteral("; "))));
     return 0;
 }

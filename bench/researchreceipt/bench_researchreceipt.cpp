@@ -2,12 +2,19 @@
 // lines, the note saved (numbers checked and locked, each number held once in the note)
 // and confirmed into stock, beside the bare SQL of the same rows in the same run: the
 // head inserted, the lines copied in (COPY), the head posted by its state, in one
-// transaction, the same triggers firing. The earlier reference, the same lines as one
-// multi-row INSERT of literal values (slow to parse at thousands of lines), is timed
-// beside it and printed; the ratio is taken against the COPY. Both references run on
-// one session kept for the run and opened as the program's is, the server processes of
-// both on one CPU. The three sides take turns to run first; the figures of each size
-// should grow with the numbers, not faster.
+// transaction, the same triggers firing, on a session with the server's own settings,
+// opened with the program's and warmed by the same round of work. Two earlier references
+// are timed beside it and printed: the same COPY on a session opened with the program's
+// options (plans never kept generic, which makes every trigger plan its statements
+// again for each line), and the same lines as one multi-row INSERT of literal values
+// (slow to parse at thousands of lines) on that session; the ratio is taken against the
+// COPY on the server's settings. The server processes of all sides are on one CPU. The
+// sides take turns to run first; the figures of each size should grow with the numbers,
+// not faster. With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
+// with the CPU of the server processes shared with as many busy processes. Both modes in
+// one run time the loaded pass on lines tables the quiet pass has filled, whose
+// statistics the program's look-ups then follow: for figures to set side by side, run
+// each mode on its own.
 //
 // Runs on a database copied from the demo template (same environment as the tests:
 // YK_TEST_PGHOST, YK_TEST_PGPORT, YK_TEST_DEMO_TEMPLATE, YK_MAIN_PASSWORD_FILE).
@@ -38,13 +45,15 @@ const struct {
 } Sizes[] = {{1000, 7}, {5000, 5}, {10000, 3}};
 // Numbers are registered from here on, seven digits wide, one block per note.
 const int FirstNumber = 1000001;
+// The numbers of the round each side takes, untimed, before the first size.
+const int WarmNumbers = 200;
 
 int numbersNeeded()
 {
     int n = 0;
     for (const auto &size : Sizes)
-        n += 3 * size.rounds * size.numbers;
-    return n;
+        n += 4 * size.rounds * size.numbers;
+    return int(LoadModes().size()) * n + 4 * WarmNumbers;
 }
 
 // Every number the run uses, of project 1, hypertension (disease kind 11).
@@ -185,54 +194,79 @@ void bareCopy(QSqlDatabase &c, const QString &no, int first, int numbers)
 }
 
 // The sides of a round, in the order of the round's turn.
-enum Side { Program, Copy, Values };
-const char *const SideNames[] = {"program", "copy", "values"};
+enum Side { Program, Copy, CopyAsProgram, Values, SideCount };
+const char *const SideNames[] = {"program", "copy", "copy-opt", "values"};
+
+// The bare sessions: on the server's own settings (the reference), and opened with the
+// program's options (the earlier reference's).
+struct BareSessions {
+    QSqlDatabase plain, asProgram;
+};
+
+// One round of `numbers` from number `next` on, each side first in turn from `first`:
+// the time of each side into `times` (the program's steps into `steps`).
+void round(BareSessions &bare, int numbers, Side first, int &next, int &bareNotes, Steps &steps, QList<double> *times)
+{
+    const int mine = next, copiedFrom = next + numbers, optFrom = next + 2 * numbers, valuedFrom = next + 3 * numbers;
+    next += 4 * numbers;
+    const QString copyNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+    const QString optNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+    const QString valuesNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+    // Each side runs first in turn, so that none always meets the pages another has
+    // just written.
+    for (int k = 0; k < SideCount; ++k) {
+        QElapsedTimer t;
+        t.start();
+        const Side side = Side((first + k) % SideCount);
+        switch (side) {
+        case Program:
+            throughTheProgram(mine, numbers, steps);
+            break;
+        case Copy:
+            bareCopy(bare.plain, copyNo, copiedFrom, numbers);
+            break;
+        case CopyAsProgram:
+            bareCopy(bare.asProgram, optNo, optFrom, numbers);
+            break;
+        case Values:
+            bareValues(bare.asProgram, valuesNo, valuedFrom, numbers);
+            break;
+        default:
+            break;
+        }
+        times[side] << ms(t);
+    }
+}
 
 // Times the rounds of one size from number `next` on; prints each round and the medians
-// and returns the ratio of the medians against the COPY.
-double timeSize(QSqlDatabase &c, int numbers, int rounds, int &next, int &bareNotes)
+// and returns the ratio of the medians against the COPY on the server's settings.
+double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bareNotes, const BusyLoad &load)
 {
-    std::printf("\n%d numbers\n%-6s %-8s %10s %10s %10s %10s %10s %12s\n", numbers, "round", "first", "lines", "save",
-                "confirm", "program", "bare COPY", "bare VALUES");
+    std::printf("\n%d numbers, %s\n%-6s %-8s %10s %10s %10s %10s %10s %10s %12s\n", numbers,
+                qPrintable(load.describe()), "round", "first", "lines", "save", "confirm", "program", "bare COPY",
+                "COPY opt", "bare VALUES");
     Steps steps;
-    QList<double> copied, valued;
-    for (int round = 0; round < rounds; ++round) {
-        const int mine = next, copiedFrom = next + numbers, valuedFrom = next + 2 * numbers;
-        next += 3 * numbers;
-        const QString copyNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
-        const QString valuesNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
-        // Each side runs first in turn, so that none always meets the pages another has
-        // just written.
-        const Side first = Side(round % 3);
-        for (int k = 0; k < 3; ++k) {
-            QElapsedTimer t;
-            t.start();
-            switch (Side((first + k) % 3)) {
-            case Program:
-                throughTheProgram(mine, numbers, steps);
-                break;
-            case Copy:
-                bareCopy(c, copyNo, copiedFrom, numbers);
-                copied << ms(t);
-                break;
-            case Values:
-                bareValues(c, valuesNo, valuedFrom, numbers);
-                valued << ms(t);
-                break;
-            }
-        }
-        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f\n", round + 1, SideNames[first],
-                    steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), copied.last(),
-                    valued.last());
+    QList<double> times[SideCount];
+    for (int r = 0; r < rounds; ++r) {
+        const Side first = Side(r % SideCount);
+        round(bare, numbers, first, next, bareNotes, steps, times);
+        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f\n", r + 1, SideNames[first],
+                    steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), times[Copy].last(),
+                    times[CopyAsProgram].last(), times[Values].last());
     }
-    const double p = median(steps.whole), b = median(copied), v = median(valued);
+    const double p = median(steps.whole), b = median(times[Copy]), o = median(times[CopyAsProgram]),
+                 v = median(times[Values]);
     std::printf("%d numbers, median of %d, ms: lines %.1f, save %.1f, confirm %.1f; range, save and confirm %.1f;"
-                " bare COPY and posting %.1f; bare multi-row INSERT and posting %.1f\n",
-                numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b, v);
-    std::printf("%d numbers: ratio %.2f against the COPY (target: within 1.5x), %.2f against the multi-row INSERT;"
-                " program %s, COPY %s, INSERT %s (min/median/max)\n",
-                numbers, b > 0 ? p / b : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
-                qPrintable(spread(copied)), qPrintable(spread(valued)));
+                " bare COPY and posting %.1f; the same on the program's options %.1f; bare multi-row INSERT and"
+                " posting %.1f\n",
+                numbers, rounds, median(steps.lines), median(steps.save), median(steps.confirm), p, b, o, v);
+    std::printf("%d numbers: ratio %.2f against the COPY on the server's settings (target: within 1.5x), %s, load"
+                " %s; earlier references: %.2f against the COPY on the program's options, %.2f against the multi-row"
+                " INSERT; program %s, COPY %s, COPY on the program's options %s, INSERT %s (min/median/max)\n",
+                numbers, b > 0 ? p / b : 0.0, qPrintable(load.describe()), qPrintable(LoadAverage()),
+                o > 0 ? p / o : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
+                qPrintable(spread(times[Copy])), qPrintable(spread(times[CopyAsProgram])),
+                qPrintable(spread(times[Values])));
     printLoad("now");
     return b > 0 ? p / b : 0.0;
 }
@@ -247,23 +281,37 @@ int main(int argc, char **argv)
     db.connectMain();
     StoreDeptId = 61;
     SessionEmployeeId = 1001;
+    // The bare SQL's sessions, opened with the program's and kept for the run.
+    BareSessions bare{openBare(db), openBareAsProgram(db, QStringLiteral("bare_opt"))};
     registerNumbers(db);
-    // The bare SQL's session, opened as the program's is and kept for the run.
-    QSqlDatabase c = openBareAsProgram(db);
     // The server processes compared are kept on one CPU.
     PlaceSession(His().database());
-    PlaceSession(c);
-    printLoad("before");
+    PlaceSession(bare.plain);
+    PlaceSession(bare.asProgram);
     int next = FirstNumber, bareNotes = 0;
+    // every side warmed by the same round of work, untimed
+    {
+        Steps steps;
+        QList<double> times[SideCount];
+        round(bare, WarmNumbers, Program, next, bareNotes, steps, times);
+    }
+    printLoad("before");
     QStringList ratios;
-    for (const auto &size : Sizes)
-        ratios << QStringLiteral("%1 numbers %2")
-                      .arg(size.numbers)
-                      .arg(timeSize(c, size.numbers, size.rounds, next, bareNotes), 0, 'f', 2);
+    for (const Load mode : LoadModes()) {
+        // the program's session and the two bare ones
+        const BusyLoad load(mode, 3);
+        QStringList these;
+        for (const auto &size : Sizes)
+            these << QStringLiteral("%1 numbers %2")
+                         .arg(size.numbers)
+                         .arg(timeSize(bare, size.numbers, size.rounds, next, bareNotes, load), 0, 'f', 2);
+        ratios << load.describe() + QStringLiteral(": ") + these.join(QStringLiteral(", ")) +
+                      QStringLiteral(" (load %1)").arg(LoadAverage());
+    }
     const QString diff = db.stockLedgerDifferences();
     std::printf("\nstock = ledger: %s\n", diff.isEmpty() ? "yes" : qPrintable(diff));
     printLoad("after");
-    std::printf("ratios (program / bare COPY, target within 1.5x): %s\n",
-                qPrintable(ratios.join(QStringLiteral(", "))));
+    std::printf("ratios (program / bare COPY on the server's settings, target within 1.5x): %s\n",
+                qPrintable(ratios.join(QStringLiteral("; "))));
     return 0;
 }

@@ -15,10 +15,14 @@
 #include <QVariantList>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <libpq-fe.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -150,6 +154,93 @@ inline void PlaceServer(qint64 pid)
         told = true;
         std::printf("CPUs: server process %lld left where it was (%s)\n", pid, std::strerror(errno));
     }
+}
+
+// The load a bench's figures are taken under. Quiet: nothing of the bench's own beside
+// the work compared. Loaded: the CPU of the server processes compared (or the bench's
+// CPUs when they are not placed) shared with as many busy processes as the bench has
+// server processes, so that a goal is met on a busy server too, and anyone can make
+// the same load again. YK_BENCH_LOAD picks the modes a run takes: unset or 0, quiet;
+// 1, loaded; both, quiet and then loaded.
+enum class Load { Quiet, Loaded };
+
+inline QList<Load> LoadModes()
+{
+    const QByteArray asked = qgetenv("YK_BENCH_LOAD").trimmed().toLower();
+    if (asked == "both")
+        return {Load::Quiet, Load::Loaded};
+    if (!asked.isEmpty() && asked != "0")
+        return {Load::Loaded};
+    return {Load::Quiet};
+}
+
+// Busy processes started when made and ended when destroyed: each spins on the CPU of
+// the server processes compared (or, with `onServerCpu` false, for a bench whose server
+// processes are not placed, on any of the bench's CPUs), at the server's own priority.
+// In the quiet mode nothing is started. They end with the bench when it dies first.
+class BusyLoad
+{
+public:
+    BusyLoad(Load mode, int processes, bool onServerCpu = true)
+    {
+        if (mode != Load::Loaded || processes <= 0)
+            return;
+        cpu_set_t where;
+        CPU_ZERO(&where);
+        const CpuPlacement &p = onServerCpu ? Placement() : CpuPlacement{};
+        if (p.server >= 0) {
+            CPU_SET(p.server, &where);
+            cpus_ = QStringLiteral("CPU %1").arg(p.server);
+        } else {
+            sched_getaffinity(0, sizeof where, &where);
+            cpus_ = QStringLiteral("the bench's %1 CPUs").arg(CPU_COUNT(&where));
+        }
+        const pid_t parent = getpid();
+        for (int i = 0; i < processes; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent)
+                    _exit(0);
+                sched_setaffinity(0, sizeof where, &where);
+                volatile quint64 x = 1;
+                for (;;)
+                    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            }
+            if (child > 0)
+                children_.push_back(child);
+        }
+    }
+    ~BusyLoad()
+    {
+        for (pid_t child : children_)
+            kill(child, SIGKILL);
+        for (pid_t child : children_)
+            waitpid(child, nullptr, 0);
+    }
+    BusyLoad(const BusyLoad &) = delete;
+    BusyLoad &operator=(const BusyLoad &) = delete;
+
+    // "quiet" or "loaded (2 busy processes on CPU 3)", for the lines that carry a goal.
+    QString describe() const
+    {
+        if (children_.empty())
+            return QStringLiteral("quiet");
+        return QStringLiteral("loaded (%1 busy processes on %2)").arg(children_.size()).arg(cpus_);
+    }
+
+private:
+    std::vector<pid_t> children_;
+    QString cpus_;
+};
+
+// The machine's load averages over 1, 5 and 15 minutes, for a line that carries a goal.
+inline QString LoadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2);
 }
 
 // The server process of an open connection.

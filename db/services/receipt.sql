@@ -8,10 +8,12 @@
 -- without one), P2 is the note; one row per line, LINE its place from 1,
 -- RESULT the quota of its drug.  A save checks all its lines with one call:
 -- the plans and receipts of each drug are summed once, however many lines
--- name it.
+-- name it. Its statements are the same at every save: it keeps their plans,
+-- which the program's sessions would otherwise make again at each save (they
+-- plan their own statements for their values), some 2 ms of a 200-line note.
 CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_OF_LINES(P_DRUGS integer[], P2 text)
 RETURNS TABLE (LINE bigint, RESULT numeric)
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = auto
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -64,6 +66,72 @@ BEGIN
     SELECT x.n, CASE WHEN x.drug IS NULL THEN -999999999 ELSE COALESCE(r.room, 0) END
       FROM lines x
       LEFT JOIN room r ON r.drug = x.drug
+     ORDER BY x.n;
+END;
+$$;
+
+-- Whether the purchase plans leave room for each line of a note, as
+-- YK_PLAN_ROOM_OF_LINES answers it below zero (a line without a drug leaves
+-- room too): the same lines and note, one row per line, LINE its place from 1.
+-- A save that compares no quantity with the room (YK_YKZJJTCGD at 0 or below)
+-- needs no more, and most drugs need no look at their receipts' notes: plans
+-- above all that the other notes ever received of the drug, every receipt
+-- counted at its full size, leave room whatever the notes' dates, types and
+-- stores. Only the other drugs' room is summed as the room is, which reads
+-- the note of each of their receipts.
+CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_LEFT_OF_LINES(P_DRUGS integer[], P2 text)
+RETURNS TABLE (LINE bigint, LEAVES_ROOM boolean)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = auto
+AS $$
+#variable_conflict use_column
+DECLARE
+    v_value text;
+    v_since text;
+    v_store integer;
+    v_note  text := btrim(P2);
+BEGIN
+    v_value := YK_PARAM('YK_YKZJJTCGD');
+    IF v_value !~ '^-?[0-9]{1,9}$' THEN
+        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
+    END IF;
+    IF v_value::integer > 0 THEN
+        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_value::integer, 700000)), 'YYYYMMDD');
+    END IF;
+    SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
+
+    RETURN QUERY
+    WITH lines AS MATERIALIZED (
+        SELECT u.drug, u.n FROM unnest(P_DRUGS) WITH ORDINALITY AS u (drug, n)
+    ), sure AS MATERIALIZED (
+        -- the drugs whose plans exceed all their other receipts
+        SELECT d.YPNM00 AS drug
+          FROM (SELECT DISTINCT x.drug FROM lines x WHERE x.drug IS NOT NULL) x
+          JOIN BM_YD0000 d ON d.YPNM00 = x.drug
+          CROSS JOIN LATERAL (
+              SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
+                         / COALESCE(NULLIF(d.K2J000, 0), 1)) AS planned
+                FROM YK_CGJHMX l
+                JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
+               WHERE l.YPNM00 = d.YPNM00 AND p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
+                 AND (v_store IS NULL OR p.YKBMBH = v_store)) pl
+          CROSS JOIN LATERAL (
+              SELECT sum(abs(m.RKSL00 * COALESCE(m.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
+                             / COALESCE(NULLIF(d.K2J000, 0), 1))) AS most
+                FROM YK_YPRKMX m
+               WHERE m.YPNM00 = d.YPNM00 AND m.CXRKPC IS NULL AND m.RKDH00 <> v_note) rc
+         WHERE round(pl.planned - COALESCE(rc.most, 0), 3) > 0
+    ), unsure AS MATERIALIZED (
+        SELECT array_agg(DISTINCT x.drug) AS drugs
+          FROM lines x
+         WHERE x.drug IS NOT NULL AND x.drug NOT IN (SELECT s.drug FROM sure s)
+    ), counted AS (
+        SELECT u.drugs[r.LINE] AS drug, r.RESULT
+          FROM unsure u CROSS JOIN LATERAL YK_PLAN_ROOM_OF_LINES(u.drugs, P2) r
+    )
+    SELECT x.n, x.drug IS NULL OR s.drug IS NOT NULL OR COALESCE(c.RESULT < 0, false)
+      FROM lines x
+      LEFT JOIN sure s ON s.drug = x.drug
+      LEFT JOIN counted c ON c.drug = x.drug
      ORDER BY x.n;
 END;
 $$;

@@ -9,8 +9,11 @@
 -- Each look-up leaves the planner one fitting index, whatever the statistics say: the
 -- line by its key, then the lines of its number (a number's few lines), never the
 -- note's lines, which a note of many numbers would read once for every line checked.
+-- It runs for every numbered line a note holds, and its plans are the same for any
+-- line: it keeps them, which the program's sessions would otherwise make again for
+-- each line (they plan their own statements for their values).
 CREATE OR REPLACE FUNCTION YK_YPRKMX_NUMBER_ONCE() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = auto
 AS $$
 DECLARE
     v_line record;

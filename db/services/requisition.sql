@@ -200,6 +200,46 @@ AS $$
                     IN ',' || replace(YK_PARAM('YK_KYYKBMBH'), ' ', '') || ',') > 0
 $$;
 
+-- Takes the statistics of the batch choice rows, for the issue of a long document
+-- chosen moments before; only the columns the issue filters, joins and groups by (the
+-- rest cost most of the time and change no plan). Their lock is held by another
+-- workstation's long choice until its transaction ends, moments later, and by
+-- maintenance (a manual VACUUM, or autovacuum's rare run against transaction id
+-- wraparound; it leaves the table alone otherwise) as long as it runs:
+-- the choice waits for it a moment at most, and without the lock goes on without new
+-- statistics (the issue is then planned by those last taken, of another long
+-- document, and the issue takes them first). Says whether they were taken.
+CREATE OR REPLACE FUNCTION YK_CHOICE_STATISTICS() RETURNS boolean
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET lock_timeout = '100ms'
+AS $$
+BEGIN
+    LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE;
+    ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+    RETURN true;
+EXCEPTION WHEN lock_not_available THEN
+    RETURN false;
+END;
+$$;
+
+-- A long choice that went on without the statistics of its rows leaves its document
+-- with the session (p_taken false); its issue, on the same session, takes them before
+-- its statements are planned, so that they are not planned by another document's.
+CREATE OR REPLACE FUNCTION YK_NOTE_CHOICE_STATISTICS(p_document text, p_taken boolean) RETURNS void
+LANGUAGE sql SET search_path = pg_catalog, public
+AS $$
+    SELECT set_config('yk.choice_without_statistics', CASE WHEN p_taken THEN '' ELSE p_document END, false);
+$$;
+
+CREATE OR REPLACE FUNCTION YK_TAKE_OWED_CHOICE_STATISTICS(p_document text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    IF current_setting('yk.choice_without_statistics', true) = p_document THEN
+        PERFORM YK_NOTE_CHOICE_STATISTICS(p_document, YK_CHOICE_STATISTICS());
+    END IF;
+END;
+$$;
+
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
 -- when the document does not name one.  A line is spread for the issued
 -- quantity the user typed, or else for the quantity asked.  The lines are not
@@ -235,10 +275,8 @@ BEGIN
     -- those of a long document, written moments before, are made known to it at every
     -- choice (a short one is quick whatever the plan): statistics of a shorter document
     -- chosen before would loop the issue's sums over every row of a long one.
-    -- Only the columns the issue filters, joins and groups by: the rest cost most of the
-    -- time and change no plan.
     IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
-        ANALYZE YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC, RKPC00, PCLYSL);
+        PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
 END;
 $$;
@@ -417,6 +455,7 @@ DECLARE
     h YK_YPQLD0%ROWTYPE;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(p_YPQLDH);
+    PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
     PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, false);
 END;
 $$;

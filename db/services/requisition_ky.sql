@@ -42,6 +42,7 @@ DECLARE
     v_bad record;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(P_YPQLDH);
+    PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
     PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
 
     -- what the choice takes from each numbered package, in base units, against its stock now

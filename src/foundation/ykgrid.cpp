@@ -1175,6 +1175,7 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
         m_heldLast = toEnd ? -1 : qMax(m_heldLast, lastRow);
         return;
     }
+    const bool everyRow = lastRow < 0;
     const int rows = m_model->rowCount();
     if (lastRow < 0 || lastRow >= rows)
         lastRow = rows - 1;
@@ -1196,6 +1197,43 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
             for (int r = firstRow; r <= lastRow; ++r)
                 need = qMax(need, cellWidth(cellTextOf(r, c, field)) + CellTextMargin);
         }
+        for (int f = 0; f < m_footerRows; ++f) {
+            const YkGridFooter::Kind kind = col.Footers.value(f).kind;
+            if (!everyRow && (kind == YkGridFooter::Count || kind == YkGridFooter::Sum))
+                fitFootersLater();
+            else
+                need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
+        }
+        if (need <= col.Width)
+            continue;
+        col.Width = need;
+        m_applying = true;
+        setColumnWidth(c, need);
+        m_applying = false;
+    }
+}
+
+void YkGrid::fitFootersLater()
+{
+    if (std::exchange(m_footersToFit, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_footersToFit = false;
+            fitFooters();
+        },
+        Qt::QueuedConnection);
+}
+
+void YkGrid::fitFooters()
+{
+    const QFontMetrics cells(font());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        YkGridColumn &col = m_columns[c];
+        if (!col.Visible)
+            continue;
+        int need = 0;
         for (int f = 0; f < m_footerRows; ++f)
             need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
         if (need <= col.Width)

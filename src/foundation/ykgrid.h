@@ -88,8 +88,11 @@ public:
     void setColumnVisible(int i, bool visible);
     bool isColumnVisible(int i) const { return m_columns.at(i).Visible; }
     void setColumnWidthPx(int i, int width);
-    // Widens the shown columns that are too narrow for their title or for the texts of these rows
-    // (all rows when lastRow is -1); a column never becomes narrower than it is.
+    // Widens the shown columns that are too narrow for their title, their footers or the texts
+    // of these rows (all rows when lastRow is -1); a column never becomes narrower than it is.
+    // A count or sum footer reads every row: when only some rows changed it is measured once
+    // the changes have settled (from the event loop), so that lines filled in one by one
+    // measure it once, not once for each line.
     void fitColumnsToContent(int firstRow, int lastRow);
     // While held, fitting is put off: the rows asked for are fitted once, when the last hold
     // ends. A screen holds it while its rows are replaced and its edit mode changes, so that
@@ -213,8 +216,12 @@ private:
     int m_markCounter = 0;
     bool m_applying = false;
     int m_fitHolds = 0;
-    int m_heldFirst = -1; // the rows asked to be fitted while held: none when m_heldFirst < 0
-    int m_heldLast = -1;  // ... up to the last row when -1
+    int m_heldFirst = -1;        // the rows asked to be fitted while held: none when m_heldFirst < 0
+    int m_heldLast = -1;         // ... up to the last row when -1
+    bool m_footersToFit = false; // a fit of the count and sum footers is on its way
+    void fitFootersLater();
+    // Widens the shown columns that are too narrow for their footers.
+    void fitFooters();
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_editRefused = false; // the last text posted from a cell editor was refused

@@ -233,6 +233,9 @@ QString columnArray(const YkQuery &lines, const std::function<QVariant(int row)>
 
 // The room the purchase plans leave each line, in the lines' order.
 const QString PlanRoomSql = QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?) ORDER BY LINE");
+// Whether they leave any, in the lines' order.
+const QString PlanRoomLeftSql =
+    QStringLiteral("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES(?::integer[], ?) ORDER BY LINE");
 
 QVariantList planRoomParams(const YkQuery &lines, const QString &number)
 {
@@ -248,34 +251,18 @@ struct PlanAnswers {
 
 } // namespace
 
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number)
-{
-    return DatabasePlanLookups(lines, number, {});
-}
-
-std::future<AsideRows> SendPlanRoomAside(const YkQuery &lines, const QString &number)
-{
-    return ReadAside(PlanRoomSql, planRoomParams(lines, number));
-}
-
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number,
-                                        std::shared_future<AsideRows> asideRoom)
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number, bool roomCompared)
 {
     const YkQuery *q = &lines;
     const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
-    plans.planResult = [q, number, answers, asideRoom](int row) {
+    plans.planResult = [q, number, answers, roomCompared](int row) {
         // (kept only once answered: a failed answer is asked for again)
         if (!answers->left) {
             QList<double> left;
-            if (asideRoom.valid()) {
-                for (const QVariantList &r : asideRoom.get())
-                    left.append(r.value(0).toDouble());
-            } else {
-                QSqlQuery quota = His().exec(PlanRoomSql, planRoomParams(*q, number));
-                while (quota.next())
-                    left.append(quota.value(0).toDouble());
-            }
+            QSqlQuery quota = His().exec(roomCompared ? PlanRoomSql : PlanRoomLeftSql, planRoomParams(*q, number));
+            while (quota.next())
+                left.append(roomCompared ? quota.value(0).toDouble() : quota.value(0).toBool() ? -1.0 : 0.0);
             answers->left = std::move(left);
         }
         return answers->left->value(row);

@@ -3,13 +3,11 @@
 // found, in the order the checks run, with the line and column the screen selects
 // and the message it shows. What only the database knows (the purchase plans) is
 // asked through callbacks, so the checks run without a screen or a database.
-#include "foundation/asideread.h"
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
-#include <future>
 #include <utility>
 
 class YkQuery;
@@ -58,14 +56,10 @@ struct PurchasePlanLookups {
 
 // The look-ups above as the database answers them for the lines of the note with the
 // number (" " for a new note): the plan quota, and the drug's stock unit factor. Each is
-// asked for all the lines in one statement, when the first line's is wanted.
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number);
-// The same, the plans' room taken from the answer of SendPlanRoomAside when it is valid.
-PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number,
-                                        std::shared_future<AsideRows> asideRoom);
-// Asks for the room the purchase plans leave the lines on the second connection, so that
-// the note can be written meanwhile (see ReadAside).
-std::future<AsideRows> SendPlanRoomAside(const YkQuery &lines, const QString &number);
+// asked for all the lines in one statement, when the first line's is wanted. Unless the
+// quantities are compared with the room (ReceiptCheckRules::planRoomChecked), the quota
+// only says whether the plans leave room (-1) or not (0), which is cheaper to answer.
+PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &number, bool roomCompared = true);
 
 // The first fault of the note; none (isFault() false) when it may be saved.
 ReceiptFault CheckReceiptNote(const ReceiptNoteToCheck &note, const ReceiptCheckRules &rules,

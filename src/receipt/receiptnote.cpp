@@ -193,18 +193,49 @@ QStringList ReceiptLinesSql(const ReceiptLinesView &view)
             QStringLiteral(" ORDER BY X.YPRKPC")};
 }
 
+namespace {
+
+// The head's insert; `number` is the SQL of the number ("?" for a bound one).
+QString insertHeadSql(const QString &number)
+{
+    return QStringLiteral("INSERT INTO YK_YPRKD0"
+                          " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,"
+                          "YSRY00,XMID00,GCBZID) VALUES (") +
+           number +
+           QStringLiteral(",?,?,?,?,?,?,?,?,?,"
+                          "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?,?,?)");
+}
+
+QVariantList headValues(const ReceiptHead &h)
+{
+    return {h.store,
+            h.operatorId,
+            bindable(h.buyer),
+            bindable(h.supplier),
+            bindable(h.type),
+            bindable(h.settlement),
+            h.discount,
+            bindable(h.drugClass),
+            bindable(h.remark),
+            bindable(h.acceptor),
+            bindable(h.project),
+            bindable(h.disease)};
+}
+
+} // namespace
+
 void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 {
     RequireTransaction(db);
-    db.exec(
-        QStringLiteral("INSERT INTO YK_YPRKD0"
-                       " (RKDH00,YKBMBH,CZYBH0,CGYBH0,GHDWNM,RKLXBH,FKFSBH,ZKJE00,LBBH00,BZ0000,JHRQ00,JHSJ00,YSRY00,"
-                       "XMID00,GCBZID)"
-                       " VALUES (?,?,?,?,?,?,?,?,?,?,"
-                       "to_char(LOCALTIMESTAMP,'YYYYMMDD'),to_char(LOCALTIMESTAMP,'HH24:MI:SS'),?,?,?)"),
-        {h.number, h.store, h.operatorId, bindable(h.buyer), bindable(h.supplier), bindable(h.type),
-         bindable(h.settlement), h.discount, bindable(h.drugClass), bindable(h.remark), bindable(h.acceptor),
-         bindable(h.project), bindable(h.disease)});
+    db.exec(insertHeadSql(QStringLiteral("?")), QVariantList{h.number} + headValues(h));
+}
+
+void InsertNumberedReceiptHead(ReceiptHead &h, const QString &numberKey, SqlSession &db)
+{
+    RequireTransaction(db);
+    QSqlQuery q = db.exec(insertHeadSql(QStringLiteral("SF_YK_GETLSH(?)")) + QStringLiteral(" RETURNING RKDH00"),
+                          QVariantList{numberKey} + headValues(h));
+    h.number = q.next() ? q.value(0).toString() : QString();
 }
 
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)

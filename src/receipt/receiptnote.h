@@ -78,6 +78,9 @@ QStringList ReceiptLinesSql(const ReceiptLinesView &view = {});
 
 // Inserts the head of a new note (head.number drawn already). Entry date and time from the database clock.
 void InsertReceiptHead(const ReceiptHead &head, SqlSession &db = His());
+// Inserts the head of a new note under a number drawn from the counter `numberKey` by the
+// same statement, and sets head.number to it.
+void InsertNumberedReceiptHead(ReceiptHead &head, const QString &numberKey, SqlSession &db = His());
 // Locks an entered note's head for the rest of the transaction; NoteStateError when it is
 // gone or no longer entered (refusing with the given text).
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db = His());

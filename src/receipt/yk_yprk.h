@@ -225,9 +225,8 @@ protected:
     QString storeValue() const;
     void showHeadInBoxes();
     bool saveNote();
-    // The purchase plans' answer for the note being saved: asked on the second connection
-    // when the checks before it pass, so that the note is written while the server works it
-    // out; the note is committed only once the plans let it in.
+    // The purchase plans' answer for the note being saved: asked in the saving transaction
+    // before the note is written, when the checks before it pass; a refusal writes nothing.
     struct PendingPlans {
         ReceiptNoteToCheck note;
         ReceiptCheckRules rules;
@@ -235,11 +234,11 @@ protected:
         QString number; // the number the plans were asked for (" " for a new note)
     };
     std::optional<PendingPlans> m_pendingPlans;
-    // The plans' refusal of the pending note, waited for (none when they let it in); their
-    // answer is used up. Throws the DbError of a failed answer.
+    // The plans' refusal of the pending note (none when they let it in); their answer is
+    // used up. Throws the DbError of a failed answer.
     ReceiptFault pendingPlanFault();
-    // Waits for the pending plans before anything that stops or asks before the note is
-    // written: their refusal comes first. False when they refused (and said so).
+    // Asks the pending plans before anything that stops or asks before the note is written:
+    // their refusal comes first. False when they refused (and said so).
     bool plansLetIn();
     // The note as a successful save leaves it: kept, shown under its number, said so.
     void showSaved(const QString &number);

@@ -30,11 +30,11 @@ namespace {
 
 const QString SavedText = QStringLiteral("保存成功!");
 
-// The purchase plans refused the note being written.
+// The purchase plans refused the note about to be written.
 struct PlansRefused {
     ReceiptFault fault;
 };
-// The purchase plans' answer failed while the note was being written.
+// The purchase plans' answer failed in the saving transaction.
 struct PlansUnanswered {
 };
 
@@ -305,19 +305,22 @@ bool TfrmYK_YPRK::saveNote()
     std::optional<DbError> plansFailed;
     try {
         DbTransaction tx;
-        writeNote(h, EditMode == 1);
-        if (offset)
-            ClearOffsetLinePrices(h.number);
-        // The plans' refusal hands back all that was written, the number with it.
+        // The plans are asked in the saving transaction before anything is written: they see
+        // what other notes hold as a second connection would, and a refusal draws no number.
         if (plans) {
+            ReceiptFault f;
             try {
-                if (const ReceiptFault f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups); f.isFault())
-                    throw PlansRefused{f};
+                f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
             } catch (const DbError &e) {
                 plansFailed = e;
                 throw PlansUnanswered{};
             }
+            if (f.isFault())
+                throw PlansRefused{f};
         }
+        writeNote(h, EditMode == 1);
+        if (offset)
+            ClearOffsetLinePrices(h.number);
         CommitDocument(tx, h.number);
     } catch (const PlansRefused &refusal) {
         handBack();
@@ -325,12 +328,7 @@ bool TfrmYK_YPRK::saveNote()
         return false;
     } catch (const PlansUnanswered &) {
         handBack();
-        if (!IsConnectionLoss(*plansFailed))
-            throw *plansFailed;
-        // The second connection could not answer: the main one does, before the note is
-        // written again.
-        m_pendingPlans = std::move(plans);
-        return plansLetIn() && saveNote();
+        throw *plansFailed;
     } catch (const NoteStateError &e) {
         handBack();
         ShowWarning(e.message());
@@ -360,11 +358,11 @@ void TfrmYK_YPRK::showSaved(const QString &number)
 void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)
 {
     if (adding) {
-        // The number is drawn inside the saving transaction: a failed save hands it back.
-        h.number = frmDB->SF_YK_GETLSH(ReceiptNumberKey);
+        // The number is drawn inside the saving transaction, by the head's insert: a failed
+        // save hands it back.
+        InsertNumberedReceiptHead(h, ReceiptNumberKey);
         UMEdtRKDH->setText(h.number);
         m_noteNumber = h.number;
-        InsertReceiptHead(h);
     } else {
         h.number = UMEdtRKDH->text().trimmed();
         UpdateReceiptHead(h);
@@ -412,10 +410,9 @@ std::optional<EntryFault> TfrmYK_YPRK::ValidateDocument()
         return std::nullopt;
     }
     const QString number = UMEdtRKDH->text().trimmed().isEmpty() ? QStringLiteral(" ") : UMEdtRKDH->text().trimmed();
-    // The plans sum what the store received of each drug: the server works that out on the
-    // second connection while the note is written on the main one.
-    const std::shared_future<AsideRows> room = SendPlanRoomAside(*q, number);
-    m_pendingPlans = PendingPlans{note, rules, DatabasePlanLookups(*q, number, room), number};
+    // The plans sum what the store received of each drug: asked when first wanted, which
+    // for a note the checks let through is in the saving transaction.
+    m_pendingPlans = PendingPlans{note, rules, DatabasePlanLookups(*q, number, rules.planRoomChecked), number};
     const ReceiptFault after = ReceiptFaultAfterPlans(note, rules);
     if (!after.isFault())
         return std::nullopt;
@@ -430,14 +427,7 @@ ReceiptFault TfrmYK_YPRK::pendingPlanFault()
         return {};
     const PendingPlans pending = std::move(*m_pendingPlans);
     m_pendingPlans.reset();
-    try {
-        return ReceiptPlanFault(pending.note, pending.rules, pending.lookups);
-    } catch (const DbError &e) {
-        if (!IsConnectionLoss(e))
-            throw;
-    }
-    // The second connection cannot be had: the main one answers.
-    return ReceiptPlanFault(pending.note, pending.rules, DatabasePlanLookups(*QueryYPRKMX, pending.number));
+    return ReceiptPlanFault(pending.note, pending.rules, pending.lookups);
 }
 
 bool TfrmYK_YPRK::plansLetIn()

@@ -142,6 +142,40 @@ private Q_SLOTS:
         QCOMPARE(grid->footerText(0, 3), QStringLiteral("2"));
     }
 
+    // Lines filled in one by one (an import, lines taken over from another document) read
+    // the rows for a count or sum footer once the filling is over, not at each value: the
+    // fill grows with its lines. The footers' columns still widen to the totals.
+    void footersReadTheRowsOnceAFillIsOver()
+    {
+        grid->setFooterRowCount(1);
+        grid->column(2).Footers[0].kind = YkGridFooter::Sum;
+        grid->column(3).Footers[0].kind = YkGridFooter::Count;
+        int looked = 0;
+        grid->CountsRow = [&looked](int) {
+            ++looked;
+            return true;
+        };
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const int widthBefore = grid->columnWidthPx(2);
+        looked = 0;
+        const int lines = 300;
+        for (int i = 0; i < lines; ++i) {
+            const int row = q->AppendRow();
+            q->SetValue(row, QStringLiteral("CODE"), QStringLiteral("N%1").arg(i));
+            q->SetValue(row, QStringLiteral("AMT"), 33333333.33);
+            q->SetValue(row, QStringLiteral("QTY"), 7);
+        }
+        QCOMPARE(looked, 0);
+        QApplication::processEvents();
+        // the fill's rows read once for the fitting, once more at most for the footer's paint
+        QVERIFY2(looked <= 2 * (lines + 3), qPrintable(QString::number(looked)));
+        QCOMPARE(grid->footerText(0, 3), QString::number(lines + 3));
+        QCOMPARE(grid->footerText(0, 2), QStringLiteral("10000000018.75"));
+        QVERIFY(grid->columnWidthPx(2) > widthBefore);
+        QVERIFY(grid->columnWidthPx(2) > grid->fontMetrics().horizontalAdvance(grid->footerText(0, 2)));
+    }
+
     void titleClicksMarkAndOrder()
     {
         grid->setSortMarking(true, true);

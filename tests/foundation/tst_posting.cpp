@@ -743,6 +743,17 @@ private Q_SLOTS:
         QCOMPARE(quotas(QStringLiteral("{3,NULL,3,999999,6}"), QStringLiteral(" ")),
                  (QList<double>{-60, -999999999, -60, 0, 0}));
         QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
+        // Asked at every save, the function keeps its plans in the program's sessions (which
+        // plan their own statements for their values): the answers stay once the kept plan
+        // takes over, after the fifth call.
+        QVERIFY(value(QStringLiteral("SELECT 'plan_cache_mode=auto' = ANY (proconfig) FROM pg_proc"
+                                     " WHERE proname = 'yk_plan_room_of_lines'"))
+                    .toBool());
+        for (int call = 0; call < 6; ++call) {
+            QCOMPARE(quotas(QStringLiteral("{3,NULL,3,999999,6}"), QStringLiteral(" ")),
+                     (QList<double>{-60, -999999999, -60, 0, 0}));
+            QCOMPARE(quotas(QStringLiteral("{6,3}"), entered), (QList<double>{0, -100}));
+        }
     }
 
     // Which other receipts use up a store's plan: another entered note of 10 boxes (40
@@ -800,6 +811,62 @@ private Q_SLOTS:
                                  " FROM YK_YPRKMX WHERE YPNM00 = 3 LIMIT 1"),
                   {reversal});
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), room);
+    }
+
+    // Whether the plans leave room is answered as the room is, whether the plans exceed
+    // every receipt of the drug or only those that count: plans of each size for drug 3,
+    // beside another note's receipts made as each row says (one before the plan, one of a
+    // returned quantity, one of another store), for a new note and the entered one.
+    void planRoomLeftIsTheRoomsSign_data()
+    {
+        QTest::addColumn<double>("planned"); // boxes of 4 tablets
+        QTest::addColumn<QString>("quantities");
+        QTest::newRow("far above every receipt") << 1000000.0 << "10";
+        QTest::newRow("no room left") << 0.5 << "10";
+        QTest::newRow("room only past the receipts that do not count") << 12.0 << "10";
+        QTest::newRow("a quantity taken back") << 12.0 << "-30";
+        QTest::newRow("used up to the tablet") << 50.0 << "10";
+    }
+    void planRoomLeftIsTheRoomsSign()
+    {
+        QFETCH(double, planned);
+        QFETCH(QString, quantities);
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 IN (3, 6)"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
+                                 " VALUES ('P1', 24, 'Y', '20990121')"));
+        db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL)"
+                                 " VALUES ('P1', 3, '盒', 4, ?::numeric)"),
+                  {planned});
+        for (const auto &[note, store, day] :
+             {std::tuple{"T1", 24, "20990101"}, std::tuple{"T2", 24, "20990201"}, std::tuple{"T3", 61, "20990201"}}) {
+            db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, JHRQ00) VALUES (?, ?, '01', ?)"),
+                      {QString::fromLatin1(note), store, QString::fromLatin1(day)});
+            db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                                     " GJJE00, LSDJ00) SELECT ?, 3, YPMC00, '盒', 4, ?::numeric, 7.5, 75, 9"
+                                     " FROM YK_YPRKMX WHERE YPNM00 = 3 LIMIT 1"),
+                      {QString::fromLatin1(note), note == QLatin1String("T2") ? quantities : QStringLiteral("10")});
+        }
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
+        for (const QString &note : {QStringLiteral(" "), entered}) {
+            const QVariantList drugs{QStringLiteral("{3,NULL,3,999999,6}"), note};
+            QStringList room, left;
+            QSqlQuery q = His().exec(QStringLiteral("SELECT RESULT < 0 FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ?)"
+                                                    " ORDER BY LINE"),
+                                     drugs);
+            while (q.next())
+                room << q.value(0).toString();
+            q = His().exec(QStringLiteral("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES(?::integer[], ?)"
+                                          " ORDER BY LINE"),
+                           drugs);
+            while (q.next())
+                left << q.value(0).toString();
+            QCOMPARE(left, room);
+            QCOMPARE(left.size(), 5);
+            // a line without a drug leaves room; a drug without plan none
+            QCOMPARE(left.at(1), QStringLiteral("true"));
+            QCOMPARE(left.at(4), QStringLiteral("false"));
+        }
     }
 
     void purchasePlanQuotaParameter_data()

@@ -236,9 +236,8 @@ private Q_SLOTS:
         }
     }
 
-    // The purchase plans are asked on a second connection while the note is written; when
-    // that connection cannot be opened the main one answers, and the note is saved once or
-    // refused as before.
+    // The purchase plans are asked on the saving connection itself: a second connection that
+    // cannot be opened changes nothing, and the note is saved once or refused as before.
     void plansAnsweredWithoutTheSecondConnection_data()
     {
         QTest::addColumn<bool>("planned");
@@ -526,8 +525,8 @@ private Q_SLOTS:
         QCOMPARE(statements("DELETE FROM YK_YPRKMX"), 1);
         QCOMPARE(statements("UPDATE YK_YPRKMX"), 1);
         QCOMPARE(statements("COPY YK_YPRKMX"), 1);
-        // and the purchase plans of all the lines are asked in one statement on the second
-        // connection, never line by line (the refusals above show that they are asked)
+        // and the purchase plans of all the lines are asked in one statement, never line by line
+        QCOMPARE(statements("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES"), 1);
         QCOMPARE(statements("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES"), 0);
         QCOMPARE(statements("SELECT SP_YK_YPRKSLBDYCGSL_DGYP"), 0);
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(concat_ws('|',YPNM00,RKSL00,SCPH00,RKDH00),';'"
@@ -536,6 +535,32 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("3|7.000|L240805|%1;14|30.000|CHG2|%1;1|2.000|N1|%1;9|3.000|N2|%1;16|4.000|N3|%1")
                      .arg(number));
+    }
+
+    // A new note is saved on the one connection: the purchase plans are asked in the saving
+    // transaction before anything is written, and the head's insert draws the note's number.
+    void newNoteIsSavedOnOneConnection()
+    {
+        f.show();
+        twoLineNote();
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        f.screen->TBtnSaveClick();
+        const WireCount n = trace.count();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        const auto first = [&](const char *head) {
+            return int(std::find_if(n.texts.cbegin(), n.texts.cend(),
+                                    [&](const QString &t) { return t.startsWith(QLatin1String(head)); }) -
+                       n.texts.cbegin());
+        };
+        const int plans = first("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES");
+        const int head = first("INSERT INTO YK_YPRKD0");
+        const int lines = first("COPY YK_YPRKMX");
+        QVERIFY2(plans < head && head < lines && lines < n.texts.size(), qPrintable(n.texts.join(QLatin1Char('\n'))));
+        QVERIFY(n.texts.at(head).contains(QLatin1String("SF_YK_GETLSH")));
+        QCOMPARE(first("SELECT SF_YK_GETLSH"), int(n.texts.size()));
+        const QString number = f.screen->UMEdtRKDH->text().trimmed();
+        QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 2);
     }
 
     // Whatever a remark holds is stored as it was typed, on a new line and on a changed one;

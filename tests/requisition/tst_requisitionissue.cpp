@@ -505,6 +505,86 @@ private Q_SLOTS:
         QCOMPARE(number(issued, {second}), 4.0);
     }
 
+    // A long requisition's batch choice takes the statistics of the choice rows only when
+    // their lock comes within a moment: held by maintenance (a VACUUM takes the same lock)
+    // or by another workstation's long choice whose transaction stays open, the choice is
+    // made without waiting for it to end, the same as ever. The statement timeout makes a
+    // wait fail instead of hang.
+    void aLongChoiceWaitsForNoOneElse_data()
+    {
+        QTest::addColumn<bool>("anotherChoice");
+        QTest::newRow("maintenance") << false;
+        QTest::newRow("another workstation's choice") << true;
+    }
+    void aLongChoiceWaitsForNoOneElse()
+    {
+        QFETCH(bool, anotherChoice);
+        // 200 lines, half a box each of four drugs, so that the choice takes statistics
+        QList<Ask> asks;
+        for (int i = 0; i < 50; ++i)
+            asks << Ask{1, 0.5} << Ask{9, 0.5} << Ask{11, 0.5} << Ask{22, 0.5};
+        const QString mine = enter(*db, asks);
+        const QString other = enter(*db, asks, 32);
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase c = OpenConnection(name, db->serverName(), TestDb::mainRole(), TestDb::mainPassword());
+            SqlSession s(name);
+            {
+                DbTransaction held(s);
+                if (anotherChoice)
+                    ChooseRequisitionBatches(61, 24, other, s);
+                else
+                    s.exec(QStringLiteral("LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE"));
+                ExecSql(QStringLiteral("SET statement_timeout = 5000"));
+                QString refused;
+                try {
+                    choose(mine, 60);
+                } catch (const DbError &e) {
+                    refused = e.message() + QLatin1Char(' ') + e.detail();
+                }
+                ExecSql(QStringLiteral("RESET statement_timeout"));
+                QVERIFY2(refused.isEmpty(), qPrintable(refused));
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(count(QStringLiteral("SELECT count(DISTINCT YPQLPC) FROM YK_YPQLMX_TEMP WHERE SYSPID = 60"
+                                      " AND YPQLDH = ? AND PCLYSL > 0"),
+                       {mine}),
+                 200);
+        QCOMPARE(confirm(mine, 60), QString());
+        QCOMPARE(number(QStringLiteral("SELECT sum(CKSL00) FROM YK_YPCKMX WHERE YPQLDH = ?"), {mine}), 100.0);
+    }
+
+    // A long choice that went on without the statistics of its rows (their lock held by
+    // maintenance longer than a moment) has its issue take them first, so that the issue
+    // is not planned by statistics that know nothing of its document.
+    void theIssueTakesTheStatisticsItsChoiceWentWithout()
+    {
+        QList<Ask> asks;
+        for (int i = 0; i < 50; ++i)
+            asks << Ask{1, 0.5} << Ask{9, 0.5} << Ask{11, 0.5} << Ask{22, 0.5};
+        const QString mine = enter(*db, asks);
+        const QString known = QStringLiteral("SELECT count(*) FROM pg_stats WHERE tablename = 'yk_ypqlmx_temp'"
+                                             " AND attname = 'ypqldh' AND ? = ANY (most_common_vals::text::text[])");
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase c = OpenConnection(name, db->serverName(), TestDb::mainRole(), TestDb::mainPassword());
+            SqlSession s(name);
+            {
+                DbTransaction held(s);
+                s.exec(QStringLiteral("LOCK TABLE YK_YPQLMX_TEMP IN SHARE UPDATE EXCLUSIVE MODE"));
+                choose(mine, 60);
+            }
+            c.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(count(known, {mine}), 0);
+        QCOMPARE(confirm(mine, 60), QString());
+        QCOMPARE(count(known, {mine}), 1);
+        QCOMPARE(number(QStringLiteral("SELECT sum(CKSL00) FROM YK_YPCKMX WHERE YPQLDH = ?"), {mine}), 100.0);
+    }
+
     // The audit marks the heads and their issue ledger rows, never the rows of the
     // counterpart 77777; a second audit of a document is refused and keeps nothing.
     void aRequisitionIsAuditedOnce()
