@@ -3,6 +3,27 @@
 -- Stock and ledger are posted by the triggers of posting.sql when a note
 -- leaves state "0".
 
+-- The first day whose plans and receipts count towards a drug's purchase-plan
+-- room (YK_YKZJJTCGD days back), or NULL when the parameter is 0 or below:
+-- then every plan counts, and receipts from the drug's first plan on.
+CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_SINCE()
+RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
+AS $$
+DECLARE
+    v_value text := YK_PARAM('YK_YKZJJTCGD');
+BEGIN
+    IF v_value !~ '^-?[0-9]{1,9}$' THEN
+        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
+    END IF;
+    IF v_value::integer > 0 THEN
+        -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
+        RETURN to_char(LOCALTIMESTAMP - make_interval(days => least(v_value::integer, 700000)), 'YYYYMMDD');
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
 -- The purchase-plan quota (SP_YK_YPRKSLBDYCGSL_DGYP below) of every line of a
 -- note at once: P_DRUGS holds the lines' drugs in their order (NULL for a line
 -- without one), P2 is the note; one row per line, LINE its place from 1,
@@ -17,19 +38,11 @@ LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode
 AS $$
 #variable_conflict use_column
 DECLARE
-    v_value text;
     v_since text;
     v_store integer;
     v_note  text := btrim(P2);
 BEGIN
-    v_value := YK_PARAM('YK_YKZJJTCGD');
-    IF v_value !~ '^-?[0-9]{1,9}$' THEN
-        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
-    END IF;
-    IF v_value::integer > 0 THEN
-        -- Beyond some thousand years every plan counts; the calendar ends before 999999999 days.
-        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_value::integer, 700000)), 'YYYYMMDD');
-    END IF;
+    v_since := YK_PLAN_ROOM_SINCE();
     -- the store of the note; for a new note every store's plans count
     SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
 
@@ -85,18 +98,11 @@ LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode
 AS $$
 #variable_conflict use_column
 DECLARE
-    v_value text;
     v_since text;
     v_store integer;
     v_note  text := btrim(P2);
 BEGIN
-    v_value := YK_PARAM('YK_YKZJJTCGD');
-    IF v_value !~ '^-?[0-9]{1,9}$' THEN
-        RAISE EXCEPTION '系统参数YK_YKZJJTCGD超过有效范围[0..999999999]!';
-    END IF;
-    IF v_value::integer > 0 THEN
-        v_since := to_char(LOCALTIMESTAMP - make_interval(days => least(v_value::integer, 700000)), 'YYYYMMDD');
-    END IF;
+    v_since := YK_PLAN_ROOM_SINCE();
     SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
 
     RETURN QUERY
