@@ -309,12 +309,16 @@ const DrugNameCase drugReadingOrdinaryWords[] = {
 
 // Names and words whose reading a word decides, not its character: 术 zhu in herb
 // names, 脯 pu in the amino acids, 荨 xun in the rash beside qian in the plant, 参
-// can and 重 zhong in words of catalogues and wards; and ordinary words whose two
-// readings a phrase list holds equally often, which keep their everyday reading
-// beside a character read otherwise in drug names.
+// can and 重 zhong in words of catalogues and wards, and the words of the store
+// and the wards that read 重, 折, 给, 咯 and 调 otherwise (皮重, 折耗, 给付, 咯痰,
+// 处方调配); and ordinary words whose two readings a phrase list holds equally
+// often, which keep their everyday reading beside a character read otherwise in
+// drug names.
 const DrugNameCase wordReadings[] = {
     {"赤术", "CZ"}, {"焦冬术", "JDZ"}, {"羟脯氨酸", "QPAS"}, {"急性荨麻疹", "JXXMZ"}, {"荨麻根", "QMG"},
     {"参比溶液", "CBRY"}, {"重患病房", "ZHBF"}, {"克重", "KZ"}, {"四重奏", "SCZ"}, {"果脯", "GF"},
+    {"扣除皮重", "KCPZ"}, {"折耗率", "SHL"}, {"折秤", "SC"}, {"医保给付", "YBJF"}, {"配给制", "PJZ"},
+    {"补给", "BJ"}, {"咯痰带血", "KTDX"}, {"处方调配", "CFTP"}, {"静脉用药集中调配中心", "JMYYJZTPZX"},
 };
 // clang-format on
 
