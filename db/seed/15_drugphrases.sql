@@ -117,8 +117,9 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('重患', 'ZH'),
  -- Words of the store and the wards that read a character otherwise than its
  -- drug reading: 皮重 zhong (the tare), 折 she in the losses of weighing, 给 ji
- -- where something is supplied or paid out, 咯 ka as in 咯血, and 调 tiao where
- -- prescriptions are made up, not diao of stock moved between stores (调拨).
+ -- where something is supplied or paid out, 咯 ka as in 咯血, 调 tiao where
+ -- prescriptions are made up, not diao of stock moved between stores (调拨), and
+ -- 重 zhong in 鼻塞声重, a sign of a cold that herbal remedies are given for.
  ('皮重', 'PZ'),
  ('折耗', 'SH'),
  ('折秤', 'SC'),
@@ -128,6 +129,7 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('咯痰', 'KT'),
  ('处方调配', 'CFTP'),
  ('集中调配', 'JZTP'),
+ ('鼻塞声重', 'BSSZ'),
  -- Each character's drug reading.  Read otherwise than the character table has it:
  ('参', 'S'),   -- shen: 人参, 丹参, 珠子参, 参苏丸 (cen, can: 参差, 参加)
  ('藏', 'Z'),   -- zang: 藏红花, 藏木香, 藏菖蒲, 藏茵陈, 藏青果 (cang: 收藏, 冷藏)

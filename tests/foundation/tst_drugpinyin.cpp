@@ -319,6 +319,7 @@ const DrugNameCase wordReadings[] = {
     {"参比溶液", "CBRY"}, {"重患病房", "ZHBF"}, {"克重", "KZ"}, {"四重奏", "SCZ"}, {"果脯", "GF"},
     {"扣除皮重", "KCPZ"}, {"折耗率", "SHL"}, {"折秤", "SC"}, {"医保给付", "YBJF"}, {"配给制", "PJZ"},
     {"补给", "BJ"}, {"咯痰带血", "KTDX"}, {"处方调配", "CFTP"}, {"静脉用药集中调配中心", "JMYYJZTPZX"},
+    {"头痛鼻塞声重", "TTBSSZ"},
 };
 // clang-format on
 
