@@ -106,7 +106,6 @@ void TfrmDocumentEntry::TBtnSaveClick()
             ShowFault(*fault);
             return;
         }
-        m_mark = CommitMark::Draw();
         SaveDocument();
     });
 }
@@ -129,9 +128,9 @@ void TfrmDocumentEntry::TBtnCancelClick()
 
 void TfrmDocumentEntry::CommitDocument(DbTransaction &tx, const QString &number)
 {
-    if (m_mark.isEmpty())
-        m_mark = CommitMark::Draw();
-    His().MarkCommit({m_mark, QString::fromLatin1(metaObject()->className()), number});
+    // drawn afresh for each commit: a screen also saves without 保存 (a take's counts on the
+    // way to another drug), and a mark written twice is refused
+    His().MarkCommit({CommitMark::Draw(), QString::fromLatin1(metaObject()->className()), number});
     tx.commit();
 }
 
@@ -303,7 +302,6 @@ void TfrmDocumentEntry::TBtnDeleteClick()
             return;
         if (!AskYesNo(DeleteQuestion(), QStringLiteral("询问")))
             return;
-        m_mark = CommitMark::Draw();
         RemoveDocument();
     });
 }

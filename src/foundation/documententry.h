@@ -215,7 +215,6 @@ private:
         std::function<void()> kept; // a save: shows it saved; a delete: clears the screen
         QByteArray typed;           // typedState() when it was left unsettled
     };
-    QString m_mark; // drawn at the start of a save or delete, written by its commit
     std::optional<Unsettled> m_unsettled;
     bool m_showingKept = false; // within the kept step of a settled save
     bool m_keptSaid = false;    // ShowSavedText ran within it

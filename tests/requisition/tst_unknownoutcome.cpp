@@ -713,6 +713,24 @@ private Q_SLOTS:
                  QStringLiteral("TfrmYK_YPRK:202611000002:t,TfrmYK_YPRK:%1:t").arg(saved));
     }
 
+    // Every commit writes a mark of its own: the batch take's counts saved on the way to
+    // another drug, after a 保存 of the same screen, are kept with their own.
+    void everyCommitMarksItsOwn()
+    {
+        open(QStringLiteral("batch stock-take"));
+        auto *take = static_cast<TfrmYK_QBYPPD *>(screen.data());
+        const QString counted = QStringLiteral("SELECT string_agg(SJSL00::text, ',' ORDER BY SJSL00) FROM YK_YPPCPD"
+                                               " WHERE SJSL00 IS NOT NULL");
+        screen->TBtnSaveClick();
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM XT_BCBJ00")).toInt(), 1);
+        const QString saved = f.db->adminValue(counted).toString();
+        take->TBtnEditClick();
+        take->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 3.5);
+        take->QueryLines->SetRecNo(take->QueryLines->RecNo() == 0 ? 1 : 0);
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM XT_BCBJ00")).toInt(), 2);
+        QVERIFY(f.db->adminValue(counted).toString() != saved);
+    }
+
     // A delete whose outcome is unknown says so in its own words; the next action asks the
     // server first: kept, the document is gone from the screen; not kept, it stays.
     void deleteOfUnknownOutcome_data()
