@@ -1185,7 +1185,7 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
     CellTextWidths cellWidth(cells);
     const QFontMetrics titles(m_header->font());
     for (int c = 0; c < m_columns.size(); ++c) {
-        YkGridColumn &col = m_columns[c];
+        const YkGridColumn &col = m_columns.at(c);
         if (!col.Visible)
             continue;
         // A group title ("A|B") spans its neighbours; the column itself must hold its own last line.
@@ -1204,12 +1204,7 @@ void YkGrid::fitColumnsToContent(int firstRow, int lastRow)
             else
                 need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
         }
-        if (need <= col.Width)
-            continue;
-        col.Width = need;
-        m_applying = true;
-        setColumnWidth(c, need);
-        m_applying = false;
+        widenColumn(c, need);
     }
 }
 
@@ -1230,19 +1225,25 @@ void YkGrid::fitFooters()
 {
     const QFontMetrics cells(font());
     for (int c = 0; c < m_columns.size(); ++c) {
-        YkGridColumn &col = m_columns[c];
+        const YkGridColumn &col = m_columns.at(c);
         if (!col.Visible)
             continue;
         int need = 0;
         for (int f = 0; f < m_footerRows; ++f)
             need = qMax(need, cells.horizontalAdvance(footerText(f, c)) + CellTextMargin);
-        if (need <= col.Width)
-            continue;
-        col.Width = need;
-        m_applying = true;
-        setColumnWidth(c, need);
-        m_applying = false;
+        widenColumn(c, need);
     }
+}
+
+void YkGrid::widenColumn(int c, int need)
+{
+    YkGridColumn &col = m_columns[c];
+    if (need <= col.Width)
+        return;
+    col.Width = need;
+    m_applying = true;
+    setColumnWidth(c, need);
+    m_applying = false;
 }
 
 void YkGrid::headerSectionResized(int logical, int, int newSize)

@@ -222,6 +222,8 @@ private:
     void fitFootersLater();
     // Widens the shown columns that are too narrow for their footers.
     void fitFooters();
+    // Widens the column to need pixels when it is narrower.
+    void widenColumn(int c, int need);
     bool m_syncing = false;
     bool m_inGeometry = false;
     bool m_editRefused = false; // the last text posted from a cell editor was refused
