@@ -41,29 +41,8 @@ const QStringList Columns = {"YPNM00", "YPMC00", "YPGG00", "RKDW00", "ZHL000", "
 QList<QVariantList> pickLines(int seed, int count)
 {
     QList<QVariantList> rows;
-    for (int i = 0; i < count; ++i) {
-        const int drug = 1001 + (seed * 7919 + i * 149) % DrugCount;
-        const double price = 5 + drug % 50;
-        rows << QVariantList{drug,
-                             QStringLiteral("测试药品%1").arg(drug - 1000),
-                             QStringLiteral("10片"),
-                             QStringLiteral("盒"),
-                             10.0,
-                             12.0,
-                             price,
-                             1.0,
-                             price * 12,
-                             price + 1,
-                             price + 0.5,
-                             QStringLiteral("N%1").arg(seed),
-                             QStringLiteral("20281231"),
-                             QStringLiteral("测试药厂"),
-                             QStringLiteral("N"),
-                             QString(),
-                             QStringLiteral("FP%1").arg(seed),
-                             QDate(2026, 3, 9).toString(QStringLiteral("yyyyMMdd")),
-                             QStringLiteral("0")};
-    }
+    for (int i = 0; i < count; ++i)
+        rows << (EnteredLine(seed, i) << QDate(2026, 3, 9).toString(QStringLiteral("yyyyMMdd")) << QStringLiteral("0"));
     return rows;
 }
 

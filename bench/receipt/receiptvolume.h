@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,6 +22,32 @@ inline constexpr int LinesPerNote = 200;
 using bench::median;
 using bench::ms;
 using bench::spread;
+
+// The values a receipt line takes from the user's typing and the drug look-up, drug
+// YPNM00 through invoice FPH000, for line `i` of round `seed`: the benches that fill or
+// save the entry grid add the columns of their own after them.
+inline QVariantList EnteredLine(int seed, int i)
+{
+    const int drug = 1001 + (seed * 7919 + i * 149) % DrugCount;
+    const double price = 5 + drug % 50;
+    return {drug,
+            QStringLiteral("测试药品%1").arg(drug - 1000),
+            QStringLiteral("10片"),
+            QStringLiteral("盒"),
+            10.0,
+            12.0,
+            price,
+            1.0,
+            price * 12,
+            price + 1,
+            price + 0.5,
+            QStringLiteral("N%1").arg(seed),
+            QStringLiteral("20281231"),
+            QStringLiteral("测试药厂"),
+            QStringLiteral("N"),
+            QString(),
+            QStringLiteral("FP%1").arg(seed)};
+}
 
 // Set-based history with the triggers off: every batch received 100 boxes of 10
 // (worth 600 at retail, 500 at purchase prices) and issued 4 x 20 boxes, and each

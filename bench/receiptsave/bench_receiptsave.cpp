@@ -75,31 +75,9 @@ struct EnteredLines {
 EnteredLines pickLines(int seed, int count)
 {
     EnteredLines l;
-    for (int i = 0; i < count; ++i) {
-        const int drug = 1001 + (seed * 7919 + i * 149) % DrugCount;
-        const double price = 5 + drug % 50;
-        l.rows << QVariantList{drug,
-                               QStringLiteral("测试药品%1").arg(drug - 1000),
-                               QStringLiteral("10片"),
-                               QStringLiteral("盒"),
-                               10.0,
-                               12.0,
-                               price,
-                               1.0,
-                               price * 12,
-                               price + 1,
-                               price + 0.5,
-                               QStringLiteral("N%1").arg(seed),
-                               QStringLiteral("20281231"),
-                               QStringLiteral("测试药厂"),
-                               QStringLiteral("N"),
-                               QString(),
-                               QStringLiteral("FP%1").arg(seed),
-                               QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
-                               0,
-                               QStringLiteral("0"),
-                               QStringLiteral("0")};
-    }
+    for (int i = 0; i < count; ++i)
+        l.rows << (EnteredLine(seed, i) << QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) << 0
+                                        << QStringLiteral("0") << QStringLiteral("0"));
     return l;
 }
 

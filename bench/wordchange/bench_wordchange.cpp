@@ -68,7 +68,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     TestDb db(true);
-    QSqlDatabase bare = openBareAsProgram(db);
+    // The bare SQL on the server's own settings.
+    QSqlDatabase bare = openBare(db);
     QSqlDatabase program = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("program"));
     program.setHostName(QString::fromLocal8Bit(qgetenv("YK_TEST_PGHOST")));
     program.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
