@@ -60,7 +60,22 @@ struct Change {
     const char *title;
     QString apply;
     QString revert;
+    QString holding; // what a name holds to be drawn again, as LIKE matches it
 };
+
+// The fastest plain SQL for a change's effects: one UPDATE, the tables' triggers off,
+// that draws again the names holding the changed word and writes the rows whose codes
+// come out otherwise.
+QString drawHolding(const QString &holding)
+{
+    return QStringLiteral(
+               "UPDATE BM_YD0000 d SET PYSM00 = n.py, WBSM00 = n.wb, PYSMTY = n.ty"
+               " FROM (SELECT YPNM00, left(SF_YJ_GETPYSM(YPMC00), 30) AS py,"
+               " left(SF_YJ_GETWBSM(YPMC00), 30) AS wb, NULLIF(left(SF_YJ_GETPYSM(YPTYM0), 30), '') AS ty"
+               " FROM BM_YD0000 WHERE lower(YPMC00) LIKE '%%1%' OR lower(YPTYM0) LIKE '%%1%') n"
+               " WHERE d.YPNM00 = n.YPNM00 AND (d.PYSM00, d.WBSM00, d.PYSMTY) IS DISTINCT FROM (n.py, n.wb, n.ty)")
+        .arg(holding);
+}
 
 } // namespace
 
@@ -90,16 +105,17 @@ int main(int argc, char **argv)
     const QList<Change> changes = {
         {"one drug word added (缓释 read HZ)",
          QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'HZ')"),
-         QStringLiteral("DELETE FROM XT_YPPYCZ WHERE CZ0000 = '缓释'")},
+         QStringLiteral("DELETE FROM XT_YPPYCZ WHERE CZ0000 = '缓释'"), QStringLiteral("缓释")},
         {"one character changed (钠 read X)", QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '钠'"),
-         QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'N' WHERE HZ0000 = '钠'")},
+         QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'N' WHERE HZ0000 = '钠'"), QStringLiteral("钠")},
     };
     QList<double> goals;
     QStringList lines;
     for (const Change &change : changes) {
-        QList<double> prog, ref;
+        QList<double> prog, ref, before;
         int rows = 0;
-        std::printf("\n%s\n%-6s %8s %12s %12s %8s\n", change.title, "round", "rows", "change", "bare UPDATE", "ratio");
+        std::printf("\n%s\n%-6s %8s %12s %12s %8s %16s\n", change.title, "round", "rows", "change", "bare UPDATE",
+                    "ratio", "values, triggers");
         for (int round = 0; round < Rounds; ++round) {
             run(bare, QStringLiteral("DROP TABLE IF EXISTS before, target"));
             run(bare,
@@ -119,29 +135,44 @@ int main(int argc, char **argv)
             run(bare, QStringLiteral("SET session_replication_role = replica"));
             run(bare, change.apply);
             run(bare, QStringLiteral("RESET session_replication_role"));
+            // The reference before: the rows' new values set, the triggers on (they draw the names again).
             t.restart();
             run(bare, QStringLiteral("UPDATE BM_YD0000 d SET PYSM00 = t.PYSM00, WBSM00 = t.WBSM00, PYSMTY = t.PYSMTY"
                                      " FROM target t WHERE d.YPNM00 = t.YPNM00"));
-            ref << ms(t);
+            before << ms(t);
             run(bare, QStringLiteral("SET session_replication_role = replica"));
+            run(bare, QStringLiteral("UPDATE BM_YD0000 d SET PYSM00 = b.PYSM00, WBSM00 = b.WBSM00, PYSMTY = b.PYSMTY"
+                                     " FROM before b WHERE d.YPNM00 = b.YPNM00 AND (d.PYSM00, d.WBSM00, d.PYSMTY)"
+                                     " IS DISTINCT FROM (b.PYSM00, b.WBSM00, b.PYSMTY)"));
+            t.restart();
+            QSqlQuery draw(bare);
+            if (!draw.exec(drawHolding(change.holding)))
+                qFatal("%s", qPrintable(draw.lastError().text()));
+            ref << ms(t);
+            const int drawn = draw.numRowsAffected();
+            if (drawn != rows)
+                std::printf("(the bare UPDATE drew %d rows, the change %d)\n", drawn, rows);
             run(bare, change.revert);
             run(bare, QStringLiteral("UPDATE BM_YD0000 d SET PYSM00 = b.PYSM00, WBSM00 = b.WBSM00, PYSMTY = b.PYSMTY"
                                      " FROM before b WHERE d.YPNM00 = b.YPNM00 AND (d.PYSM00, d.WBSM00, d.PYSMTY)"
                                      " IS DISTINCT FROM (b.PYSM00, b.WBSM00, b.PYSMTY)"));
             run(bare, QStringLiteral("RESET session_replication_role"));
-            std::printf("%-6d %8d %12.1f %12.1f %8.2f\n", round + 1, rows, prog.last(), ref.last(),
-                        ref.last() > 0 ? prog.last() / ref.last() : 0.0);
+            std::printf("%-6d %8d %12.1f %12.1f %8.2f %16.1f\n", round + 1, rows, prog.last(), ref.last(),
+                        ref.last() > 0 ? prog.last() / ref.last() : 0.0, before.last());
         }
         const double ratio = median(ref) > 0 ? median(prog) / median(ref) : 0;
         lines << QStringLiteral("%1: %2 drugs drawn again, change %3 ms (%4), bare UPDATE %5 ms (%6);"
-                                " ratio %7, goal <= 2.00 and the change well under 1000 ms")
+                                " ratio %7, goal <= 2.00 and the change well under 1000 ms;"
+                                " the reference before (the values set, triggers on) %8 ms, ratio %9")
                      .arg(QString::fromUtf8(change.title))
                      .arg(rows)
                      .arg(median(prog), 0, 'f', 1)
                      .arg(spread(prog))
                      .arg(median(ref), 0, 'f', 1)
                      .arg(spread(ref))
-                     .arg(ratio, 0, 'f', 2);
+                     .arg(ratio, 0, 'f', 2)
+                     .arg(median(before), 0, 'f', 1)
+                     .arg(median(before) > 0 ? median(prog) / median(before) : 0, 0, 'f', 2);
         goals << ratio;
     }
 
