@@ -339,10 +339,7 @@ class TestDbUpgrade : public QObject
         QString name;
         ~DropAtEnd()
         {
-            for (const QString &c : QSqlDatabase::connectionNames()) {
-                QSqlDatabase::database(c, false).close();
-                QSqlDatabase::removeDatabase(c);
-            }
+            TestDb::closeConnections();
             {
                 QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
                 QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
@@ -352,13 +349,7 @@ class TestDbUpgrade : public QObject
     };
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (const QString &c : QSqlDatabase::connectionNames()) {
-            QSqlDatabase::database(c, false).close();
-            QSqlDatabase::removeDatabase(c);
-        }
-    }
+    void cleanup() { TestDb::closeConnections(); }
 
     void earlierDatabaseIsBroughtToTheCodeWithItsBooks()
     {

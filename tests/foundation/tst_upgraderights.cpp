@@ -115,13 +115,7 @@ class TestUpgradeRights : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (const QString &c : QSqlDatabase::connectionNames()) {
-            QSqlDatabase::database(c, false).close();
-            QSqlDatabase::removeDatabase(c);
-        }
-    }
+    void cleanup() { TestDb::closeConnections(); }
 
     // What the main role plants, with schema "plant" and the function plant.mark()
     // (true, and the mark written when run with a superuser's session) made before it;
