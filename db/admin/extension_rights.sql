@@ -24,19 +24,26 @@
 SET search_path = pg_catalog, pg_temp;
 \ir kept_definers.sql
 
+-- Who may still run a function that runs as its owner, unless listed: what is
+-- revoked below, and what must be left of it when the file ends.
+CREATE TEMP VIEW yk_open_definers AS
+SELECT o.routine, o.fn, o.grantee
+  FROM (SELECT p.oid::pg_catalog.regprocedure AS routine, a.grantee,
+               pg_catalog.format('%s.%s(%s)', p.pronamespace::pg_catalog.regnamespace, p.proname,
+                                 pg_catalog.oidvectortypes(p.proargtypes)) AS fn
+          FROM pg_catalog.pg_proc p
+         CROSS JOIN LATERAL pg_catalog.aclexplode(COALESCE(p.proacl, pg_catalog.acldefault('f', p.proowner))) a
+         WHERE p.prosecdef
+           AND a.privilege_type OPERATOR(pg_catalog.=) 'EXECUTE' AND a.grantee OPERATOR(pg_catalog.<>) p.proowner) o
+ WHERE o.fn NOT IN (SELECT k.fn FROM pg_temp.yk_kept_definers k);
+
 DO $$
 DECLARE
     r record;
 BEGIN
     FOR r IN
-        SELECT p.oid::regprocedure AS fn, a.grantee
-          FROM pg_catalog.pg_proc p
-         CROSS JOIN LATERAL pg_catalog.aclexplode(COALESCE(p.proacl, pg_catalog.acldefault('f', p.proowner))) a
-         WHERE p.prosecdef
-           AND a.privilege_type = 'EXECUTE' AND a.grantee <> p.proowner
-           AND pg_catalog.format('%s.%s(%s)', p.pronamespace::regnamespace, p.proname,
-                                 pg_catalog.oidvectortypes(p.proargtypes))
-               NOT IN (SELECT k.fn FROM pg_temp.yk_kept_definers k)
+        SELECT o.routine AS fn, o.grantee
+          FROM pg_temp.yk_open_definers o
          ORDER BY 1, 2
     LOOP
         EXECUTE pg_catalog.format('REVOKE EXECUTE ON ROUTINE %s FROM %s', r.fn,
@@ -77,14 +84,7 @@ DO $$
 DECLARE
     v_left text;
 BEGIN
-    SELECT pg_catalog.string_agg(DISTINCT f.fn, ', ') INTO v_left
-      FROM (SELECT pg_catalog.format('%s.%s(%s)', p.pronamespace::pg_catalog.regnamespace, p.proname,
-                                     pg_catalog.oidvectortypes(p.proargtypes)) AS fn, a.grantee, p.proowner
-              FROM pg_catalog.pg_proc p
-             CROSS JOIN LATERAL pg_catalog.aclexplode(COALESCE(p.proacl, pg_catalog.acldefault('f', p.proowner))) a
-             WHERE p.prosecdef AND a.privilege_type OPERATOR(pg_catalog.=) 'EXECUTE') f
-     WHERE f.grantee OPERATOR(pg_catalog.<>) f.proowner
-       AND f.fn NOT IN (SELECT k.fn FROM pg_temp.yk_kept_definers k);
+    SELECT pg_catalog.string_agg(DISTINCT o.fn, ', ') INTO v_left FROM pg_temp.yk_open_definers o;
     IF v_left IS NOT NULL THEN
         RAISE EXCEPTION '仍有以属主身份运行的函数可被其他角色调用，扩展权限没有设好'
               USING DETAIL = pg_catalog.format('database %s: %s', pg_catalog.current_database(), v_left);
@@ -92,4 +92,5 @@ BEGIN
 END;
 $$;
 
+DROP VIEW pg_temp.yk_open_definers;
 DROP TABLE pg_temp.yk_kept_definers;

@@ -194,13 +194,7 @@ class TestDbUpgrade : public QObject
     // A superuser connection to a database of the test cluster.
     static QSqlDatabase superuser(const QString &connection, const QString &database)
     {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        c.setHostName(host());
-        c.setPort(port().toInt());
-        c.setUserName(QStringLiteral("postgres"));
-        c.setDatabaseName(database);
-        if (!c.open())
-            qFatal("cannot connect to %s: %s", qPrintable(database), qPrintable(c.lastError().text()));
+        QSqlDatabase c = yktest::superuserConnection(connection, database);
         QSqlQuery(c).exec(QStringLiteral("SET client_min_messages = warning"));
         return c;
     }
@@ -339,10 +333,7 @@ class TestDbUpgrade : public QObject
         QString name;
         ~DropAtEnd()
         {
-            for (const QString &c : QSqlDatabase::connectionNames()) {
-                QSqlDatabase::database(c, false).close();
-                QSqlDatabase::removeDatabase(c);
-            }
+            TestDb::closeConnections();
             {
                 QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
                 QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
@@ -352,13 +343,7 @@ class TestDbUpgrade : public QObject
     };
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (const QString &c : QSqlDatabase::connectionNames()) {
-            QSqlDatabase::database(c, false).close();
-            QSqlDatabase::removeDatabase(c);
-        }
-    }
+    void cleanup() { TestDb::closeConnections(); }
 
     void earlierDatabaseIsBroughtToTheCodeWithItsBooks()
     {

@@ -52,13 +52,7 @@ QString value(QSqlDatabase &c, const QString &sql)
 
 QSqlDatabase superuser(const QString &connection, const QString &database)
 {
-    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    c.setHostName(host());
-    c.setPort(port().toInt());
-    c.setUserName(QStringLiteral("postgres"));
-    c.setDatabaseName(database);
-    if (!c.open())
-        qFatal("cannot connect to %s: %s", qPrintable(database), qPrintable(c.lastError().text()));
+    QSqlDatabase c = yktest::superuserConnection(connection, database);
     // whatever the database's owner set for the sessions in it
     QSqlQuery(c).exec(QStringLiteral("SET ROLE NONE"));
     return c;
@@ -115,13 +109,7 @@ class TestUpgradeRights : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        for (const QString &c : QSqlDatabase::connectionNames()) {
-            QSqlDatabase::database(c, false).close();
-            QSqlDatabase::removeDatabase(c);
-        }
-    }
+    void cleanup() { TestDb::closeConnections(); }
 
     // What the main role plants, with schema "plant" and the function plant.mark()
     // (true, and the mark written when run with a superuser's session) made before it;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +47,20 @@ inline QString port()
 {
     return qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
 }
+// The superuser's connection to a database of the test cluster; the run stops when it
+// cannot be opened.
+inline QSqlDatabase superuserConnection(const QString &connection, const QString &database)
+{
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    c.setHostName(host());
+    c.setPort(port().toInt());
+    c.setUserName(QStringLiteral("postgres"));
+    c.setDatabaseName(database);
+    if (!c.open())
+        qFatal("cannot connect to %s: %s", qPrintable(database), qPrintable(c.lastError().text()));
+    return c;
+}
+
 // The cluster's folder, as scripts/db names it: the socket folder is its "run".
 inline QString clusterDir()
 {

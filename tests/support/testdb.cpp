@@ -255,12 +255,17 @@ TestDb::~TestDb()
         delete frmDB;
         frmDB = nullptr;
     }
+    closeConnections();
+    PQfinish(m_admin);
+    TemplateCopies::instance().drop(m_name);
+}
+
+void TestDb::closeConnections()
+{
     for (const QString &c : QSqlDatabase::connectionNames()) {
         QSqlDatabase::database(c, false).close();
         QSqlDatabase::removeDatabase(c);
     }
-    PQfinish(m_admin);
-    TemplateCopies::instance().drop(m_name);
 }
 
 QString TestDb::serverName() const

@@ -30,6 +30,8 @@ public:
     static QString mainPassword();
     static QString bootRole();
     static QString bootPassword();
+    // Closes and forgets every Qt connection of the test, so that its database can be dropped.
+    static void closeConnections();
 
     // Superuser statements on this database (setting up fixtures); fails the test on error.
     void admin(const QString &sql, const QVariantList &params = {});
