@@ -133,6 +133,9 @@ BEGIN
     ), counted AS (
         SELECT u.drugs[r.LINE] AS drug, r.RESULT
           FROM unsure u CROSS JOIN LATERAL YK_PLAN_ROOM_OF_LINES(u.drugs, P2) r
+         -- with no drug left unsure the call is not made at all: it cost some 2 ms
+         -- of server time to answer nothing
+         WHERE u.drugs IS NOT NULL
     )
     SELECT x.n, x.drug IS NULL OR s.drug IS NOT NULL OR COALESCE(c.RESULT < 0, false)
       FROM lines x
