@@ -114,18 +114,20 @@ BEGIN
           FROM (SELECT DISTINCT x.drug FROM lines x WHERE x.drug IS NOT NULL) x
           JOIN BM_YD0000 d ON d.YPNM00 = x.drug
           CROSS JOIN LATERAL (
-              SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
-                         / COALESCE(NULLIF(d.K2J000, 0), 1)) AS planned
+              SELECT sum(l.JHCGSL * COALESCE(l.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))) AS planned
                 FROM YK_CGJHMX l
                 JOIN YK_YPCGJH p ON p.CGJHDH = l.CGJHDH
                WHERE l.YPNM00 = d.YPNM00 AND p.SFQR00 = 'Y' AND (v_since IS NULL OR p.QRRQ00 >= v_since)
                  AND (v_store IS NULL OR p.YKBMBH = v_store)) pl
           CROSS JOIN LATERAL (
-              SELECT sum(abs(m.RKSL00 * COALESCE(m.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1))
-                             / COALESCE(NULLIF(d.K2J000, 0), 1))) AS most
+              SELECT sum(abs(m.RKSL00 * COALESCE(m.ZHL000, COALESCE(NULLIF(d.K2J000, 0), 1)))) AS most
                 FROM YK_YPRKMX m
                WHERE m.YPNM00 = d.YPNM00 AND m.CXRKPC IS NULL AND m.RKDH00 <> v_note) rc
-         WHERE round(pl.planned - COALESCE(rc.most, 0), 3) > 0
+         -- Summed in base units and divided once: a division for each batch took a third
+         -- of the look's time. The room counted line by line may differ from this in its
+         -- sixteenth digit, so a drug is sure only with a thousandth of a unit to spare
+         -- beyond the half that rounds the room to nothing; the others are counted.
+         WHERE (pl.planned - COALESCE(rc.most, 0)) / COALESCE(NULLIF(d.K2J000, 0), 1) > 0.001
     ), unsure AS MATERIALIZED (
         SELECT array_agg(DISTINCT x.drug) AS drugs
           FROM lines x

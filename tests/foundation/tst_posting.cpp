@@ -826,6 +826,7 @@ private Q_SLOTS:
         QTest::newRow("room only past the receipts that do not count") << 12.0 << "10";
         QTest::newRow("a quantity taken back") << 12.0 << "-30";
         QTest::newRow("used up to the tablet") << 50.0 << "10";
+        QTest::newRow("a thousandth of a box above every receipt") << 30.001 << "10";
     }
     void planRoomLeftIsTheRoomsSign()
     {
