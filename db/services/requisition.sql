@@ -240,41 +240,20 @@ BEGIN
 END;
 $$;
 
--- Whether `p_rows` choice rows are more than twice, or less than half, the rows the last
--- statistics of the choice rows counted, or there are none (never taken, or taken by a
--- choice undone since): only then would statistics taken now plan a statement otherwise
--- than those the planner has. Read from the catalogue: the table, never vacuumed but
--- against wraparound, is not scanned for it.
-CREATE OR REPLACE FUNCTION YK_CHOICE_ROWS_MOVED(p_rows bigint) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
-AS $$
-    SELECT k.reltuples <= 0 OR p_rows > 2 * k.reltuples OR 2 * p_rows < k.reltuples
-           OR NOT EXISTS (SELECT 1 FROM pg_stats s
-                           WHERE s.schemaname = 'public' AND s.tablename = 'yk_ypqlmx_temp' AND s.attname = 'ypqldh')
-      FROM pg_class k
-     WHERE k.oid = 'yk_ypqlmx_temp'::regclass
-$$;
-
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
 -- when the document does not name one.  A line is spread for the issued
 -- quantity the user typed, or else for the quantity asked.  The lines are not
 -- written: looking at a document while the store holds too little must not
 -- lower what it will issue once stock arrives, and a document not yet issued
--- shows no issued quantity the user did not type.  p_plans_kept says that the
--- issue to follow plans its statements once for the session (SP_YK_YPSLCKQR_KY):
--- its plans read no document's own figures, so a long choice takes statistics
--- only when its lines are more than twice or less than half the choice rows the
--- last statistics counted (taking them plans every statement of the choice and
--- the issue again, most of a short choice's time).
-CREATE OR REPLACE FUNCTION YK_CHOOSE_BATCHES(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
-                                             P_CKLXBH text, p_plans_kept boolean)
+-- shows no issued quantity the user did not type.
+CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
+                                            P_CKLXBH text)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    h       YK_YPQLD0%ROWTYPE;
-    l       YK_YPQLMX%ROWTYPE;
-    v_lines bigint;
+    h YK_YPQLD0%ROWTYPE;
+    l YK_YPQLMX%ROWTYPE;
 BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = P_SYSPROCESSID AND YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
@@ -293,24 +272,12 @@ BEGIN
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
-    -- those of a long document, written moments before, are made known to it (a short
-    -- one is quick whatever the plan): statistics of a shorter document chosen before
-    -- would loop the issue's sums over every row of a long one.
-    v_lines := (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH);
-    IF v_lines >= 200 AND (NOT p_plans_kept OR YK_CHOICE_ROWS_MOVED(v_lines)) THEN
+    -- those of a long document, written moments before, are made known to it at every
+    -- choice (a short one is quick whatever the plan): statistics of a shorter document
+    -- chosen before would loop the issue's sums over every row of a long one.
+    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
         PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
-END;
-$$;
-
--- The batch choice of every issue whose statements are planned at each call.
-CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
-                                            P_CKLXBH text)
-RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public
-AS $$
-BEGIN
-    PERFORM YK_CHOOSE_BATCHES(P_SYSPROCESSID, P_YKBMBH, P_YPQLDH, P_CKLXBH, false);
 END;
 $$;
 
