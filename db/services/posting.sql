@@ -667,10 +667,18 @@ BEGIN
             COALESCE(v_bad.CKSL00, 0), COALESCE(v_bad.CKDW00, '');
     END IF;
 
-    WITH issued AS (
-        SELECT a.*, h.YKBMBH, h.CKLXBH, h.CKQXBH,
+    -- each document's kind and counterpart named once, not for every batch it posts
+    WITH head AS MATERIALIZED (
+        SELECT h.YPQLDH, h.YKBMBH, h.CKLXBH, h.CKQXBH,
                COALESCE(h.QRRQ00, YK_DB_DATE()) AS jzrq, COALESCE(h.QRSJ00, YK_DB_TIME()) AS jzsj,
                k.CKLXMC AS kind_name,
+               concat_ws(' ', k.CKLXMC, YK_COUNTERPART_NAME(h.CKQXBH, h.CKLXBH IS DISTINCT FROM '09')) AS summary
+          FROM YK_YPQLD0 h
+          LEFT JOIN BM_YKCKLX k ON k.CKLXBH = h.CKLXBH
+         WHERE h.YPQLDH IN (SELECT YPQLDH FROM added)
+    ),
+    issued AS (
+        SELECT a.*, h.YKBMBH, h.CKLXBH, h.CKQXBH, h.jzrq, h.jzsj, h.kind_name, h.summary,
                round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) AS base,
                m.SCPH00, m.YPSXRQ, m.PZWH00, m.ZBQNM0, m.YPMC00 AS batch_name,
                -- the issue that takes the last of a batch takes what is left of its value
@@ -684,9 +692,8 @@ BEGIN
                          AND round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) = m.PCKCSL THEN m.PCGJJE
                     ELSE round(COALESCE(a.CKSL00, 0) * COALESCE(a.GJDJ00, 0), 2) END AS gjfcje
           FROM added a
-          JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+          JOIN head h ON h.YPQLDH = a.YPQLDH
           JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC
-          LEFT JOIN BM_YKCKLX k ON k.CKLXBH = h.CKLXBH
           LEFT JOIN LATERAL (SELECT o.MXZLSH, o.FCJE00, o.GJFCJE FROM YK_YPMXZ0 o
                               WHERE a.CXCKPC IS NOT NULL AND o.YPRKPC = a.YPRKPC AND o.YPCKPC = a.CXCKPC
                                 AND o.JZXZ00 = 'C' AND o.FCSL00 = -a.CKSL00
@@ -747,7 +754,7 @@ BEGIN
            b.balance, CASE WHEN b.balance <> 0 THEN round(r.o_kcje / b.balance, 4) ELSE 0 END, r.o_kcje,
            CASE WHEN b.balance <> 0 THEN round(r.o_kcgjje / b.balance, 4) ELSE 0 END, r.o_kcgjje,
            b.balance, r.o_kcje, r.o_kcgjje,
-           concat_ws(' ', r.kind_name, YK_COUNTERPART_NAME(r.CKQXBH, r.CKLXBH IS DISTINCT FROM '09')), 'N', 'N'
+           r.summary, 'N', 'N'
       FROM running r
       CROSS JOIN LATERAL (SELECT round(r.o_base / r.ZHL000, 3) AS balance) b
      ORDER BY r.YPCKPC;
@@ -905,8 +912,11 @@ $$;
 
 -- An issued document cannot be made open again (it would be issued twice),
 -- moved to another store or destination, or deleted.
+-- The issued rows of the document are looked up by their index whatever the planner
+-- knows of them: a plan the session kept from a moment the table was nearly empty read
+-- every issued row there is at each issue.
 CREATE OR REPLACE FUNCTION YK_ISSUE_HEAD_GUARD() RETURNS trigger
-LANGUAGE plpgsql SET search_path = pg_catalog, public
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET enable_seqscan = off
 AS $$
 DECLARE
     v_issued boolean := OLD.QLZT00 IN ('1', '2')

@@ -383,6 +383,25 @@ private Q_SLOTS:
         QCOMPARE(issue(other, 56), QString());
         QCOMPARE(issuedNumbers(other), QList<qlonglong>{13});
     }
+
+    // The issue looks up the document's own issued rows only: reading every issued row
+    // of the store at each issue made it slower with every requisition issued before.
+    void theIssueReadsNoOtherIssuedRows()
+    {
+        receivePackages(*db, {{21, 1}, {22, 1}, {999999999, 3, 24, 34.07}});
+        const QString earlier = enterResearch(*db, {{21}});
+        choose(earlier, 57);
+        QCOMPARE(issue(earlier, 57), QString());
+        const QString no = enterResearch(*db, {{22}, {999999999, 1.5}});
+        choose(no, 57);
+        DbTransaction t;
+        ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?, 57, 1004)"), {no});
+        QCOMPARE(QueryValue(QStringLiteral("SELECT seq_scan FROM pg_stat_xact_user_tables"
+                                           " WHERE relname = 'yk_ypckmx'")),
+                 QStringLiteral("0"));
+        t.commit();
+        QCOMPARE(issuedNumbers(no), (QList<qlonglong>{22, 999999999}));
+    }
 };
 
 QTEST_MAIN(TestResearchIssue)
