@@ -114,8 +114,7 @@ void throughTheProgram(int first, int numbers, Steps &steps)
     lines.SQL = ResearchReceiptLinesSql();
     lines.Params = {QString()};
     lines.Open();
-    for (const QVariantMap &line : RangeLines(e, range, ReceiptAmountRules{}))
-        FillRangeLine(lines, lines.AppendRow(), line);
+    AppendRangeLines(lines, RangeLines(e, range, ReceiptAmountRules{}));
     steps.lines << ms(step);
     step.restart();
     ReceiptHead h = head();

@@ -163,9 +163,10 @@ QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString>
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField)
 {
     QString list;
+    const int idField = lines.FieldIndex(QStringLiteral("BHID00")), text = lines.FieldIndex(textField);
     for (int row = 0; row < lines.RecordCount(); ++row)
-        if (lines.Value(row, QStringLiteral("BHID00")).toString().trimmed().isEmpty())
-            list += lines.Value(row, textField).toString().trimmed() + QLatin1Char(',');
+        if (lines.Value(row, idField).toString().trimmed().isEmpty())
+            list += lines.Value(row, text).toString().trimmed() + QLatin1Char(',');
     return list;
 }
 
@@ -173,12 +174,13 @@ NumberedLines NumberedLinesOf(const YkQuery &lines, const QString &textField)
 {
     NumberedLines n;
     const qlonglong none = NoMedicationNumberId.toLongLong();
+    const int idField = lines.FieldIndex(QStringLiteral("BHID00")), textIndex = lines.FieldIndex(textField);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         bool ok = false;
-        const qlonglong id = lines.Value(row, QStringLiteral("BHID00")).toString().trimmed().toLongLong(&ok);
+        const qlonglong id = lines.Value(row, idField).toString().trimmed().toLongLong(&ok);
         if (!ok || id == none)
             continue;
-        const QString text = lines.Value(row, textField).toString().trimmed();
+        const QString text = lines.Value(row, textIndex).toString().trimmed();
         if (n.texts.contains(id)) {
             if (!n.twice.contains(n.texts.value(id)))
                 n.twice << n.texts.value(id);

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 
@@ -32,11 +33,13 @@ void refuseEmptyLines(const YkQuery &lines)
 {
     QStringList named;
     bool unnumbered = false;
+    const int quantityField = lines.FieldIndex(QStringLiteral("RKSL00"));
+    const int numberField = lines.FieldIndex(QStringLiteral("YYBH00"));
     for (int row = 0; row < lines.RecordCount(); ++row) {
         double quantity = 0;
-        if (ParseDecimal(lines.Value(row, QStringLiteral("RKSL00")).toString().trimmed(), quantity) && quantity > 0)
+        if (ParseDecimal(lines.Value(row, quantityField).toString().trimmed(), quantity) && quantity > 0)
             continue;
-        const QString text = lines.Value(row, QStringLiteral("YYBH00")).toString().trimmed();
+        const QString text = lines.Value(row, numberField).toString().trimmed();
         if (text.isEmpty())
             unnumbered = true;
         else
@@ -131,11 +134,45 @@ QStringList ResearchReceiptLinesSql()
     return ReceiptLinesSql(view);
 }
 
+namespace {
+
+// The fields of the lines that a range line's values go into, in the line's order (-1 for a
+// value the lines have no field for), resolved again only when a line names other values.
+struct RangeLineFields {
+    QStringList names;
+    QList<int> fields;
+
+    void resolve(const YkQuery &lines, const QVariantMap &line)
+    {
+        if (line.size() == names.size() && std::equal(line.keyBegin(), line.keyEnd(), names.cbegin()))
+            return;
+        names = line.keys();
+        fields.clear();
+        for (const QString &name : std::as_const(names))
+            fields << lines.FieldIndex(name);
+    }
+    void fill(YkQuery &lines, int row, const QVariantMap &line) const
+    {
+        lines.SetRowValues(row, fields, line.values());
+    }
+};
+
+} // namespace
+
 void FillRangeLine(YkQuery &lines, int row, const QVariantMap &line)
 {
-    for (auto it = line.cbegin(); it != line.cend(); ++it)
-        if (lines.FieldIndex(it.key()) >= 0)
-            lines.SetValue(row, it.key(), it.value());
+    RangeLineFields f;
+    f.resolve(lines, line);
+    f.fill(lines, row, line);
+}
+
+void AppendRangeLines(YkQuery &lines, const QList<QVariantMap> &rangeLines)
+{
+    RangeLineFields f;
+    for (const QVariantMap &line : rangeLines) {
+        f.resolve(lines, line);
+        f.fill(lines, lines.AppendRow(), line);
+    }
 }
 
 ResearchHeadKeys ResearchReceiptKeys(const QString &number, SqlSession &db)
