@@ -243,11 +243,17 @@ void ConfirmResearchReceipt(ReceiptConfirmation &c, SqlSession &db)
         throw StateConflictError(QStringLiteral("入库单%1已确认,不能重复确认.").arg(c.RKDH00.trimmed()));
     const int store = head.value(1).toInt();
     NumberedLines n;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT m.BHID00,COALESCE(m.BH0000,btrim(b.BH0000)) FROM YK_YPRKMX m"
-                                         " LEFT JOIN KY_YYBH00 b ON b.BHID00=m.BHID00"
-                                         " WHERE m.RKDH00=? AND m.BHID00<>? ORDER BY m.YPRKPC"),
-                          {c.RKDH00.trimmed(), NoMedicationNumberId.toLongLong()});
+    // The note's lines by the note's index, the registered text read only for a line that
+    // keeps none: a note just saved has no statistics yet, and the planner then walked the
+    // index of every numbered line, or read every registered number, to find its lines.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT m.BHID00,COALESCE(m.BH0000,(SELECT btrim(b.BH0000) FROM KY_YYBH00 b"
+                                         " WHERE b.BHID00=m.BHID00)) FROM YK_YPRKMX m"
+                                         " WHERE m.RKDH00=? ORDER BY m.YPRKPC"),
+                          {c.RKDH00.trimmed()});
+    const qlonglong none = NoMedicationNumberId.toLongLong();
     while (q.next()) {
+        if (q.isNull(0) || q.value(0).toLongLong() == none)
+            continue;
         const qlonglong id = q.value(0).toLongLong();
         const QString text = q.value(1).toString().trimmed();
         if (!n.texts.contains(id)) {
