@@ -114,7 +114,7 @@ void throughTheProgram(int first, int numbers, Steps &steps)
     lines.SQL = ResearchReceiptLinesSql();
     lines.Params = {QString()};
     lines.Open();
-    AppendRangeLines(lines, RangeLines(e, range, ReceiptAmountRules{}));
+    AppendRangeLines(lines, e, range, ReceiptAmountRules{}, His());
     steps.lines << ms(step);
     step.restart();
     ReceiptHead h = head();

@@ -668,8 +668,7 @@ int YkQuery::InsertRow(int before)
     readRest();
     before = qBound(0, before, RecordCount());
     Row r;
-    for (int i = 0; i < m_fields.size(); ++i)
-        r.values.append(QVariant());
+    r.values.resize(m_fields.size());
     r.original = r.values;
     r.state = Inserted;
     const int s = before < m_visible.size() ? m_visible.at(before) : int(m_rows.size());

@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 
 namespace {
 
@@ -74,12 +73,21 @@ QString drawReceiptNumber(SqlSession &db)
 
 } // namespace
 
-QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
+namespace {
+
+// What a range's lines share: one set of values for each row of VW_YK_KYRKMX, each set
+// repeated for every number of the range, and the ids of the numbers.
+struct RangeLineBases {
+    QList<QVariantMap> bases;
+    QHash<QString, QString> ids;
+};
+
+RangeLineBases rangeLineBases(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
                               SqlSession &db)
 {
-    QList<QVariantMap> out;
+    RangeLineBases out;
     // The ids of every number of the range at once; the first row found names a number.
-    const QHash<QString, QString> ids = MedicationRangeIds(e.project, e.disease, range, db);
+    out.ids = MedicationRangeIds(e.project, e.disease, range, db);
     double quantity = 0;
     if (!ParseDecimal(e.quantity.trimmed(), quantity))
         throw DbError(NotAFloatMessage(e.quantity.trimmed()));
@@ -110,16 +118,64 @@ QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range,
         base[QStringLiteral("ZKJE00")] = a.discountAmount;
         base[QStringLiteral("SCPH00")] = e.batch.trimmed();
         base[QStringLiteral("JHRQ00")] = e.receiptDate;
-        for (qint64 n = range.from; n <= range.to; ++n) {
-            QVariantMap line = base;
-            const QString text = range.numbered ? range.text(n) : QString();
-            line[QStringLiteral("YYBH00")] = text;
-            line[QStringLiteral("BH0000")] = text;
-            line[QStringLiteral("BHID00")] = RangeLineId(range, ids, text);
-            out << line;
-        }
+        out.bases << base;
     }
     return out;
+}
+
+// The number's own values on its line: its text twice and its id.
+const QStringList NumberFields{QStringLiteral("YYBH00"), QStringLiteral("BH0000"), QStringLiteral("BHID00")};
+
+QVariantList numberValues(const MedicationRange &range, const QHash<QString, QString> &ids, qint64 n)
+{
+    const QString text = range.numbered ? range.text(n) : QString();
+    return {text, text, RangeLineId(range, ids, text)};
+}
+
+} // namespace
+
+QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
+                              SqlSession &db)
+{
+    QList<QVariantMap> out;
+    const RangeLineBases parts = rangeLineBases(e, range, rules, db);
+    for (const QVariantMap &base : parts.bases)
+        for (qint64 n = range.from; n <= range.to; ++n) {
+            QVariantMap line = base;
+            const QVariantList number = numberValues(range, parts.ids, n);
+            for (int i = 0; i < NumberFields.size(); ++i)
+                line[NumberFields.at(i)] = number.at(i);
+            out << line;
+        }
+    return out;
+}
+
+void AppendRangeLines(YkQuery &lines, const RangeEntry &e, const MedicationRange &range,
+                      const ReceiptAmountRules &rules, SqlSession &db)
+{
+    const RangeLineBases parts = rangeLineBases(e, range, rules, db);
+    for (const QVariantMap &base : parts.bases) {
+        // The fields resolved once for the whole range; each line writes its number's values
+        // over the last three.
+        QList<int> fields;
+        QVariantList values;
+        for (auto it = base.cbegin(); it != base.cend(); ++it)
+            if (!NumberFields.contains(it.key())) {
+                fields << lines.FieldIndex(it.key());
+                values << it.value();
+            }
+        const qsizetype own = fields.size();
+        for (const QString &f : NumberFields) {
+            fields << lines.FieldIndex(f);
+            values << QVariant();
+        }
+        for (qint64 n = range.from; n <= range.to; ++n) {
+            const QVariantList number = numberValues(range, parts.ids, n);
+            for (int i = 0; i < NumberFields.size(); ++i)
+                values[own + i] = number.at(i);
+            lines.SetRowValues(lines.AppendRow(), fields, values);
+        }
+    }
 }
 
 QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules)
@@ -134,45 +190,12 @@ QStringList ResearchReceiptLinesSql()
     return ReceiptLinesSql(view);
 }
 
-namespace {
-
-// The fields of the lines that a range line's values go into, in the line's order (-1 for a
-// value the lines have no field for), resolved again only when a line names other values.
-struct RangeLineFields {
-    QStringList names;
-    QList<int> fields;
-
-    void resolve(const YkQuery &lines, const QVariantMap &line)
-    {
-        if (line.size() == names.size() && std::equal(line.keyBegin(), line.keyEnd(), names.cbegin()))
-            return;
-        names = line.keys();
-        fields.clear();
-        for (const QString &name : std::as_const(names))
-            fields << lines.FieldIndex(name);
-    }
-    void fill(YkQuery &lines, int row, const QVariantMap &line) const
-    {
-        lines.SetRowValues(row, fields, line.values());
-    }
-};
-
-} // namespace
-
 void FillRangeLine(YkQuery &lines, int row, const QVariantMap &line)
 {
-    RangeLineFields f;
-    f.resolve(lines, line);
-    f.fill(lines, row, line);
-}
-
-void AppendRangeLines(YkQuery &lines, const QList<QVariantMap> &rangeLines)
-{
-    RangeLineFields f;
-    for (const QVariantMap &line : rangeLines) {
-        f.resolve(lines, line);
-        f.fill(lines, lines.AppendRow(), line);
-    }
+    QList<int> fields;
+    for (auto it = line.cbegin(); it != line.cend(); ++it)
+        fields << lines.FieldIndex(it.key());
+    lines.SetRowValues(row, fields, line.values());
 }
 
 ResearchHeadKeys ResearchReceiptKeys(const QString &number, SqlSession &db)

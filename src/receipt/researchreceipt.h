@@ -34,9 +34,10 @@ QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range,
 QStringList ResearchReceiptLinesSql();
 // Fills the row just appended to the lines from one of RangeLines' lines.
 void FillRangeLine(YkQuery &lines, int row, const QVariantMap &line);
-// Appends a row for each of RangeLines' lines, filled as FillRangeLine fills it, the lines'
-// fields looked up once for the whole range.
-void AppendRangeLines(YkQuery &lines, const QList<QVariantMap> &rangeLines);
+// Appends RangeLines' lines to the lines, each filled as FillRangeLine fills it, without
+// making them one by one first: the fields are looked up once for the range. Throws DbError.
+void AppendRangeLines(YkQuery &lines, const RangeEntry &e, const MedicationRange &range,
+                      const ReceiptAmountRules &rules, SqlSession &db);
 
 // The project and disease kind a note's head names (null when it names none).
 struct ResearchHeadKeys {

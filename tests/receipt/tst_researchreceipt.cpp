@@ -288,8 +288,7 @@ private slots:
         for (const auto &[first, last] : {std::pair{"001", "003"}, std::pair{"08", "11"}}) {
             QString refusal;
             const RangeEntry e = entry(QString::fromLatin1(first), QString::fromLatin1(last));
-            AppendRangeLines(whole,
-                             RangeLines(e, ParseMedicationRange(e.first, e.last, refusal), ReceiptAmountRules{}));
+            AppendRangeLines(whole, e, ParseMedicationRange(e.first, e.last, refusal), ReceiptAmountRules{}, His());
         }
         QCOMPARE(whole.RecordCount(), 7);
         for (int row = 0; row < 7; ++row) {
