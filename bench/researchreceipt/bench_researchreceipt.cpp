@@ -8,7 +8,9 @@
 // options (plans never kept generic, which makes every trigger plan its statements
 // again for each line), and the same lines as one multi-row INSERT of literal values
 // (slow to parse at thousands of lines) on that session; the ratio is taken against the
-// COPY on the server's settings. The server processes of all sides are on one CPU. The
+// COPY on the server's settings. The same COPY with the lines' purchase unit price given
+// (which the line trigger otherwise derives from the parameters at every line, as it does
+// for the program's lines) is timed and printed beside. The server processes of all sides are on one CPU. The
 // sides take turns to run first; the figures of each size should grow with the numbers,
 // not faster. With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
 // with the CPU of the server processes shared with as many busy processes. Both modes in
@@ -48,12 +50,16 @@ const int FirstNumber = 1000001;
 // The numbers of the round each side takes, untimed, before the first size.
 const int WarmNumbers = 200;
 
+// The sides of a round, in the order of the round's turn.
+enum Side { Program, Copy, CopyAsProgram, Values, CopyPriced, SideCount };
+const char *const SideNames[] = {"program", "copy", "copy-opt", "values", "copy-priced"};
+
 int numbersNeeded()
 {
     int n = 0;
     for (const auto &size : Sizes)
-        n += 4 * size.rounds * size.numbers;
-    return int(LoadModes().size()) * n + 4 * WarmNumbers;
+        n += SideCount * size.rounds * size.numbers;
+    return int(LoadModes().size()) * n + SideCount * WarmNumbers;
 }
 
 // Every number the run uses, of project 1, hypertension (disease kind 11).
@@ -176,25 +182,29 @@ void bareValues(QSqlDatabase &c, const QString &no, int first, int numbers)
 }
 
 // The fastest plain SQL for the same rows: the head inserted, the lines copied in,
-// the head posted by its state, in one transaction.
-void bareCopy(QSqlDatabase &c, const QString &no, int first, int numbers)
+// the head posted by its state, in one transaction. With `priced` the lines carry their
+// purchase unit price (GJDJ00, as the line trigger would derive it from the invoice price
+// and the rate), so that the trigger derives none; without, they leave it to the
+// trigger, as the program's lines do.
+void bareCopy(QSqlDatabase &c, const QString &no, int first, int numbers, bool priced = false)
 {
     QByteArray data;
     data.reserve(numbers * 110);
-    const QByteArray head = no.toUtf8() + QByteArrayLiteral("\t31\t降压片XH101\t10mg*24片\t盒\t24\t2\t37.45\t1\t74.90\t"
-                                                            "43.07\t39.3225\tXH250301\t20261214\t");
+    const QByteArray head = no.toUtf8() +
+                            QByteArrayLiteral("\t31\t降压片XH101\t10mg*24片\t盒\t24\t2\t37.45\t1\t74.90\t") +
+                            (priced ? QByteArrayLiteral("37.45\t") : QByteArray()) +
+                            QByteArrayLiteral("43.07\t39.3225\tXH250301\t20261214\t");
     for (int n = first; n < first + numbers; ++n)
         data += head + QByteArray::number(n) + '\t' + text(n).toLatin1() + QByteArrayLiteral("\t原发性高血压\n");
     run(c, QStringLiteral("BEGIN"));
     bareHead(c, no);
-    CopyRows(c, QStringLiteral("YK_YPRKMX"), LineColumns, data);
+    CopyRows(c, QStringLiteral("YK_YPRKMX"),
+             priced ? QString(LineColumns).replace(QStringLiteral("GJJE00,"), QStringLiteral("GJJE00,GJDJ00,"))
+                    : LineColumns,
+             data);
     barePosting(c, no);
     run(c, QStringLiteral("COMMIT"));
 }
-
-// The sides of a round, in the order of the round's turn.
-enum Side { Program, Copy, CopyAsProgram, Values, SideCount };
-const char *const SideNames[] = {"program", "copy", "copy-opt", "values"};
 
 // The bare sessions: on the server's own settings (the reference), and opened with the
 // program's options (the earlier reference's).
@@ -206,11 +216,13 @@ struct BareSessions {
 // the time of each side into `times` (the program's steps into `steps`).
 void round(BareSessions &bare, int numbers, Side first, int &next, int &bareNotes, Steps &steps, QList<double> *times)
 {
-    const int mine = next, copiedFrom = next + numbers, optFrom = next + 2 * numbers, valuedFrom = next + 3 * numbers;
-    next += 4 * numbers;
+    const int mine = next, copiedFrom = next + numbers, optFrom = next + 2 * numbers, valuedFrom = next + 3 * numbers,
+              pricedFrom = next + 4 * numbers;
+    next += SideCount * numbers;
     const QString copyNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
     const QString optNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
     const QString valuesNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
+    const QString pricedNo = QStringLiteral("KYB%1").arg(++bareNotes, 9, 10, QLatin1Char('0'));
     // Each side runs first in turn, so that none always meets the pages another has
     // just written.
     for (int k = 0; k < SideCount; ++k) {
@@ -230,6 +242,9 @@ void round(BareSessions &bare, int numbers, Side first, int &next, int &bareNote
         case Values:
             bareValues(bare.asProgram, valuesNo, valuedFrom, numbers);
             break;
+        case CopyPriced:
+            bareCopy(bare.plain, pricedNo, pricedFrom, numbers, true);
+            break;
         default:
             break;
         }
@@ -241,17 +256,17 @@ void round(BareSessions &bare, int numbers, Side first, int &next, int &bareNote
 // and returns the ratio of the medians against the COPY on the server's settings.
 double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bareNotes, const BusyLoad &load)
 {
-    std::printf("\n%d numbers, %s\n%-6s %-8s %10s %10s %10s %10s %10s %10s %12s\n", numbers,
+    std::printf("\n%d numbers, %s\n%-6s %-11s %10s %10s %10s %10s %10s %10s %12s %12s\n", numbers,
                 qPrintable(load.describe()), "round", "first", "lines", "save", "confirm", "program", "bare COPY",
-                "COPY opt", "bare VALUES");
+                "COPY opt", "bare VALUES", "COPY priced");
     Steps steps;
     QList<double> times[SideCount];
     for (int r = 0; r < rounds; ++r) {
         const Side first = Side(r % SideCount);
         round(bare, numbers, first, next, bareNotes, steps, times);
-        std::printf("%-6d %-8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f\n", r + 1, SideNames[first],
+        std::printf("%-6d %-11s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %12.1f %12.1f\n", r + 1, SideNames[first],
                     steps.lines.last(), steps.save.last(), steps.confirm.last(), steps.whole.last(), times[Copy].last(),
-                    times[CopyAsProgram].last(), times[Values].last());
+                    times[CopyAsProgram].last(), times[Values].last(), times[CopyPriced].last());
     }
     const double p = median(steps.whole), b = median(times[Copy]), o = median(times[CopyAsProgram]),
                  v = median(times[Values]);
@@ -266,6 +281,11 @@ double timeSize(BareSessions &bare, int numbers, int rounds, int &next, int &bar
                 o > 0 ? p / o : 0.0, v > 0 ? p / v : 0.0, qPrintable(spread(steps.whole)),
                 qPrintable(spread(times[Copy])), qPrintable(spread(times[CopyAsProgram])),
                 qPrintable(spread(times[Values])));
+    // Printed beside the goal, not in it: the program leaves the price to the trigger too.
+    const double c = median(times[CopyPriced]);
+    std::printf("%d numbers: %.2f against the same COPY with the purchase unit price given, which the line trigger"
+                " then derives for no line (%.1f ms; %s min/median/max)\n",
+                numbers, c > 0 ? p / c : 0.0, c, qPrintable(spread(times[CopyPriced])));
     printLoad("now");
     return b > 0 ? p / b : 0.0;
 }
