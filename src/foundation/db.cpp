@@ -1176,6 +1176,12 @@ void CopyText::add(const QVariant &value)
     }
 }
 
+std::optional<QByteArray> CopyText::textOf(const QVariant &value)
+{
+    bool binary = false;
+    return BoundValues::text(value, binary);
+}
+
 void CopyText::endRow()
 {
     m_data += '\n';
