@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -37,8 +38,12 @@ QVariant bindable(const QVariant &v)
 {
     if (v.isNull())
         return QVariant();
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return QVariant();
+    // Looked at in place: a note's every value passes here.
+    if (v.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); }))
+            return QVariant();
+    }
     return v;
 }
 
@@ -355,13 +360,14 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
         insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
     const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
     const QHash<int, QVariant> prices = newLinePrices(lines, db);
+    const QVariant noteValue(number);
     CopyText inserted;
     LinesJson changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
         case YkQuery::Inserted:
             for (const int field : std::as_const(insertedFields))
-                inserted.add(field == NoteNumber                              ? QVariant(number)
+                inserted.add(field == NoteNumber                              ? noteValue
                              : field == purchaseField && prices.contains(row) ? prices.value(row)
                                                                               : bindable(lines.Value(row, field)));
             inserted.endRow();
