@@ -1152,6 +1152,33 @@ void CopyText::add(const QVariant &value)
 {
     if (!std::exchange(m_first, false))
         m_data += '\t';
+    // A text of ASCII, the most of a note's values, goes straight in, without the copies
+    // of the general path (thousands of lines carry hundreds of thousands of values).
+    if (value.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(value.constData());
+        if (s.isEmpty()) {
+            m_data += "\\N";
+            return;
+        }
+        const qsizetype start = m_data.size();
+        bool ascii = true;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (u == '\\' || u == '\t' || u == '\n' || u == '\r') {
+                m_data += '\\';
+                m_data += u == '\t' ? 't' : u == '\n' ? 'n' : u == '\r' ? 'r' : '\\';
+            } else {
+                m_data += char(u);
+            }
+        }
+        if (ascii)
+            return;
+        m_data.truncate(start);
+    }
     bool binary = false;
     const std::optional<QByteArray> text = BoundValues::text(value, binary);
     if (!text) {
@@ -1174,6 +1201,12 @@ void CopyText::add(const QVariant &value)
             m_data += '\\';
         m_data += ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
     }
+}
+
+std::optional<QByteArray> CopyText::textOf(const QVariant &value)
+{
+    bool binary = false;
+    return BoundValues::text(value, binary);
 }
 
 void CopyText::endRow()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -208,6 +209,8 @@ public:
     // The next value of the current row.
     void add(const QVariant &value);
     void endRow();
+    // The text a value is written as before COPY's escapes; none for NULL.
+    static std::optional<QByteArray> textOf(const QVariant &value);
     bool isEmpty() const { return m_data.isEmpty(); }
     const QByteArray &data() const { return m_data; }
 

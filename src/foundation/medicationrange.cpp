@@ -144,10 +144,15 @@ QHash<QString, QString> MedicationRangeIds(int project, int disease, const Medic
     QStringList texts;
     for (qint64 n = range.from; n <= range.to; ++n)
         texts << range.text(n);
+    // The range's texts are digits of one width, so they lie between its first and its last
+    // in any collation: the number index is read over that stretch only, where the list
+    // alone left thousands of texts to a scan of every project's numbers.
     QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT ON (btrim(BH0000)) btrim(BH0000),BHID00 FROM KY_YYBH00"
-                                         " WHERE XMID00=? AND GCBZID=? AND btrim(BH0000) = ANY (?::text[])"
+                                         " WHERE XMID00=? AND GCBZID=? AND btrim(BH0000) BETWEEN ? AND ?"
+                                         " AND btrim(BH0000) = ANY (?::text[])"
                                          " ORDER BY btrim(BH0000),BHID00"),
-                          {project, disease, QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}')});
+                          {project, disease, texts.first(), texts.last(),
+                           QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}')});
     while (q.next())
         ids.insert(q.value(0).toString(), q.value(1).toString());
     return ids;
@@ -163,9 +168,10 @@ QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString>
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField)
 {
     QString list;
+    const int idField = lines.FieldIndex(QStringLiteral("BHID00")), text = lines.FieldIndex(textField);
     for (int row = 0; row < lines.RecordCount(); ++row)
-        if (lines.Value(row, QStringLiteral("BHID00")).toString().trimmed().isEmpty())
-            list += lines.Value(row, textField).toString().trimmed() + QLatin1Char(',');
+        if (lines.Value(row, idField).toString().trimmed().isEmpty())
+            list += lines.Value(row, text).toString().trimmed() + QLatin1Char(',');
     return list;
 }
 
@@ -173,12 +179,13 @@ NumberedLines NumberedLinesOf(const YkQuery &lines, const QString &textField)
 {
     NumberedLines n;
     const qlonglong none = NoMedicationNumberId.toLongLong();
+    const int idField = lines.FieldIndex(QStringLiteral("BHID00")), textIndex = lines.FieldIndex(textField);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         bool ok = false;
-        const qlonglong id = lines.Value(row, QStringLiteral("BHID00")).toString().trimmed().toLongLong(&ok);
+        const qlonglong id = lines.Value(row, idField).toString().trimmed().toLongLong(&ok);
         if (!ok || id == none)
             continue;
-        const QString text = lines.Value(row, textField).toString().trimmed();
+        const QString text = lines.Value(row, textIndex).toString().trimmed();
         if (n.texts.contains(id)) {
             if (!n.twice.contains(n.texts.value(id)))
                 n.twice << n.texts.value(id);
@@ -220,11 +227,17 @@ QSet<qlonglong> MedicationNumbersInStock(const QList<qlonglong> &ids, int store,
     QSet<qlonglong> held;
     if (ids.isEmpty())
         return held;
+    // The numbers' own lines first, through the index of numbered lines (its condition
+    // repeated, so that the planner may use it for a list of numbers), then their notes:
+    // taken from the notes' side, every line of the store's posted notes was read.
     // An empty receipt number, bound as NULL, is no receipt.
     QSqlQuery q =
-        db.exec(QStringLiteral("SELECT DISTINCT m.BHID00 FROM YK_YPRKMX m JOIN YK_YPRKD0 h ON h.RKDH00=m.RKDH00"
-                               " WHERE m.BHID00 = ANY (?::bigint[]) AND h.YKBMBH=? AND h.RKZT00<>'0'"
-                               " AND m.PCKCSL>0 AND h.RKDH00 IS DISTINCT FROM ?"),
+        db.exec(QStringLiteral("WITH numbered AS MATERIALIZED (SELECT RKDH00, BHID00 FROM YK_YPRKMX"
+                               " WHERE BHID00 = ANY (?::bigint[]) AND BHID00 <> ") +
+                    NoMedicationNumberId +
+                    QStringLiteral(" AND PCKCSL>0)"
+                                   " SELECT DISTINCT m.BHID00 FROM numbered m JOIN YK_YPRKD0 h ON h.RKDH00=m.RKDH00"
+                                   " WHERE h.YKBMBH=? AND h.RKZT00<>'0' AND h.RKDH00 IS DISTINCT FROM ?"),
                 {MedicationIdArray(ids), store, exceptReceipt.trimmed()});
     while (q.next())
         held.insert(q.value(0).toLongLong());

@@ -532,7 +532,7 @@ void YkQuery::SetValues(const QList<int> &rows, int field, const QVariant &value
         r.values[field] = value;
         if (r.state == Unchanged && !m_fields.at(field).calculated)
             r.state = Modified;
-        calc(s);
+        calc(s, row);
         first = first < 0 ? row : qMin(first, row);
         last = qMax(last, row);
         written << row;
@@ -542,6 +542,33 @@ void YkQuery::SetValues(const QList<int> &rows, int field, const QVariant &value
     Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
     for (const int row : std::as_const(written))
         Q_EMIT fieldChanged(row, field);
+}
+
+void YkQuery::SetRowValues(int row, const QList<int> &fields, const QVariantList &values)
+{
+    if (row < 0 || row >= m_visible.size())
+        return;
+    const CalcScope scope(*this);
+    const int s = storageRow(row);
+    Row &r = rowAt(s);
+    const qsizetype count = qMin(fields.size(), values.size());
+    bool written = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int field = fields.at(i);
+        if (field < 0 || field >= m_fields.size())
+            continue;
+        r.values[field] = values.at(i);
+        if (r.state == Unchanged && !m_fields.at(field).calculated)
+            r.state = Modified;
+        written = true;
+    }
+    if (!written)
+        return;
+    calc(s, row);
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    for (qsizetype i = 0; i < count; ++i)
+        if (const int field = fields.at(i); field >= 0 && field < m_fields.size())
+            Q_EMIT fieldChanged(row, field);
 }
 
 void YkQuery::SetValue(int row, const QString &field, const QVariant &value)
@@ -641,18 +668,20 @@ int YkQuery::InsertRow(int before)
     readRest();
     before = qBound(0, before, RecordCount());
     Row r;
-    for (int i = 0; i < m_fields.size(); ++i)
-        r.values.append(QVariant());
+    r.values.resize(m_fields.size());
     r.original = r.values;
     r.state = Inserted;
     const int s = before < m_visible.size() ? m_visible.at(before) : int(m_rows.size());
     beginInsertRows(QModelIndex(), before, before);
+    // A row appended after every other moves none of them: a fill of many rows appends
+    // each in the same time, however many are there.
+    if (s < m_rows.size())
+        for (int &v : m_visible)
+            if (v >= s)
+                ++v;
     m_rows.insert(s, r);
-    for (int &v : m_visible)
-        if (v >= s)
-            ++v;
     m_visible.insert(before, s);
-    calc(s);
+    calc(s, before);
     endInsertRows();
     m_current = before;
     Q_EMIT currentChanged(before);
@@ -796,7 +825,7 @@ QVariant YkQuery::headerData(int section, Qt::Orientation orientation, int role)
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-void YkQuery::calc(int storageRow)
+void YkQuery::calc(int storageRow, int shownRow)
 {
     if (!OnCalcFields || m_calcFields.isEmpty())
         return;
@@ -812,7 +841,9 @@ void YkQuery::calc(int storageRow)
                 m_calcFailure = QStringLiteral("计算字段时出错!");
         }
     };
-    const int visibleRow = int(m_visible.indexOf(storageRow));
+    const int visibleRow = shownRow >= 0 && shownRow < m_visible.size() && m_visible.at(shownRow) == storageRow
+                               ? shownRow
+                               : int(m_visible.indexOf(storageRow));
     if (visibleRow >= 0) {
         run(visibleRow);
         return;

@@ -139,6 +139,12 @@ public:
     // change of the rows told to the views: a grid over the dataset looks at its rows and
     // sums once, not once per row.
     void SetValues(const QList<int> &rows, int field, const QVariant &value);
+    // Writes values[i] into field fields[i] of one row, as SetValue does each (the row
+    // becomes modified, its calculated fields are recomputed, each field's change is told),
+    // but looks no name up and calculates and tells the views of the row once: a fill of
+    // many rows resolves its fields once. The fields' changes are told after the whole row
+    // is written; a field out of range is passed over.
+    void SetRowValues(int row, const QList<int> &fields, const QVariantList &values);
     // Writes a calculated field from OnCalcFields without marking the row.
     void SetCalcValue(int row, const QString &field, const QVariant &value);
     QString DisplayText(int row, int field) const;
@@ -206,8 +212,9 @@ private:
     Row &rowAt(int storageRow) const;
     void materialize(Row &r) const;
     void materializeAll();
-    // Runs OnCalcFields for a row; a failure is kept for the end of the operation (CalcScope).
-    void calc(int storageRow);
+    // Runs OnCalcFields for a row (shown as `shownRow` when the caller knows it); a failure
+    // is kept for the end of the operation (CalcScope).
+    void calc(int storageRow, int shownRow = -1);
     struct CalcScope;
     void rebuildVisible();
     int storageRow(int row) const { return m_visible.at(row); }

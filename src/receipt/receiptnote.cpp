@@ -2,7 +2,10 @@
 
 #include "foundation/ykquery.h"
 
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -35,8 +38,12 @@ QVariant bindable(const QVariant &v)
 {
     if (v.isNull())
         return QVariant();
-    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-        return QVariant();
+    // Looked at in place: a note's every value passes here.
+    if (v.typeId() == QMetaType::QString) {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); }))
+            return QVariant();
+    }
     return v;
 }
 
@@ -123,6 +130,63 @@ QString updateLinesSql(const QStringList &columns)
     return QStringLiteral("UPDATE YK_YPRKMX m SET ") + sets.join(QLatin1Char(',')) +
            QStringLiteral(",YGJDJ0=r.YGJDJ0 FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) r"
                           " WHERE m.YPRKPC=r.YPRKPC");
+}
+
+// The purchase unit price of the new lines that leave it empty, looked up once for each
+// distinct invoice price and rate through the function the line trigger derives it with,
+// so that the copied lines carry it and the trigger derives it for none (a call per line
+// cost more than the rest of the line's writing). The values go as the copy writes them
+// and are read as the columns read them, so the price is the one the trigger would give.
+// Keyed by the row; a row missing keeps the price empty.
+QHash<int, QVariant> newLinePrices(const YkQuery &lines, SqlSession &db)
+{
+    const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
+    const int invoiceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
+    const int rateField = lines.FieldIndex(QStringLiteral("KL0000"));
+    QHash<int, QVariant> prices;
+    if (purchaseField < 0 || invoiceField < 0)
+        return prices;
+    // An invoice price and a rate (none when empty) as one key.
+    QHash<QByteArray, QList<int>> rowsOf;
+    QList<QByteArray> keys;
+    LinesJson pairs(lines, {});
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        if (lines.State(row) != YkQuery::Inserted || !bindable(lines.Value(row, purchaseField)).isNull())
+            continue;
+        const std::optional<QByteArray> invoice = CopyText::textOf(lines.Value(row, invoiceField));
+        if (!invoice)
+            continue;
+        const std::optional<QByteArray> rate =
+            rateField < 0 ? std::nullopt : CopyText::textOf(lines.Value(row, rateField));
+        const QByteArray key = *invoice + (rate ? '\t' + *rate : QByteArray());
+        auto found = rowsOf.find(key);
+        if (found == rowsOf.end()) {
+            keys << key;
+            found = rowsOf.insert(key, {});
+            pairs.beginRow(lines, row);
+            pairs.add(QStringLiteral("fpgjdj"), QString::fromUtf8(*invoice));
+            if (rate)
+                pairs.add(QStringLiteral("kl0000"), QString::fromUtf8(*rate));
+            pairs.endRow();
+        }
+        found->append(row);
+    }
+    if (keys.isEmpty())
+        return prices;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT YK_LINE_PURCHASE_PRICE(r.FPGJDJ, r.KL0000)::text"
+                                         " FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) WITH ORDINALITY r"
+                                         " ORDER BY r.ordinality"),
+                          {pairs.text()});
+    for (const QByteArray &key : std::as_const(keys)) {
+        if (!q.next())
+            break;
+        if (q.isNull(0))
+            continue;
+        const QVariant price(q.value(0).toString());
+        for (const int row : rowsOf.value(key))
+            prices.insert(row, price);
+    }
+    return prices;
 }
 
 // The keys of the deleted lines as one array value; a line never stored has none.
@@ -294,13 +358,18 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     QList<int> insertedFields;
     for (const QString &c : columns)
         insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
+    const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
+    const QHash<int, QVariant> prices = newLinePrices(lines, db);
+    const QVariant noteValue(number);
     CopyText inserted;
     LinesJson changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
         case YkQuery::Inserted:
             for (const int field : std::as_const(insertedFields))
-                inserted.add(field == NoteNumber ? QVariant(number) : bindable(lines.Value(row, field)));
+                inserted.add(field == NoteNumber                              ? noteValue
+                             : field == purchaseField && prices.contains(row) ? prices.value(row)
+                                                                              : bindable(lines.Value(row, field)));
             inserted.endRow();
             break;
         case YkQuery::Modified:

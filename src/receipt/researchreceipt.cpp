@@ -32,11 +32,13 @@ void refuseEmptyLines(const YkQuery &lines)
 {
     QStringList named;
     bool unnumbered = false;
+    const int quantityField = lines.FieldIndex(QStringLiteral("RKSL00"));
+    const int numberField = lines.FieldIndex(QStringLiteral("YYBH00"));
     for (int row = 0; row < lines.RecordCount(); ++row) {
         double quantity = 0;
-        if (ParseDecimal(lines.Value(row, QStringLiteral("RKSL00")).toString().trimmed(), quantity) && quantity > 0)
+        if (ParseDecimal(lines.Value(row, quantityField).toString().trimmed(), quantity) && quantity > 0)
             continue;
-        const QString text = lines.Value(row, QStringLiteral("YYBH00")).toString().trimmed();
+        const QString text = lines.Value(row, numberField).toString().trimmed();
         if (text.isEmpty())
             unnumbered = true;
         else
@@ -71,12 +73,21 @@ QString drawReceiptNumber(SqlSession &db)
 
 } // namespace
 
-QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
+namespace {
+
+// What a range's lines share: one set of values for each row of VW_YK_KYRKMX, each set
+// repeated for every number of the range, and the ids of the numbers.
+struct RangeLineBases {
+    QList<QVariantMap> bases;
+    QHash<QString, QString> ids;
+};
+
+RangeLineBases rangeLineBases(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
                               SqlSession &db)
 {
-    QList<QVariantMap> out;
+    RangeLineBases out;
     // The ids of every number of the range at once; the first row found names a number.
-    const QHash<QString, QString> ids = MedicationRangeIds(e.project, e.disease, range, db);
+    out.ids = MedicationRangeIds(e.project, e.disease, range, db);
     double quantity = 0;
     if (!ParseDecimal(e.quantity.trimmed(), quantity))
         throw DbError(NotAFloatMessage(e.quantity.trimmed()));
@@ -107,16 +118,64 @@ QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range,
         base[QStringLiteral("ZKJE00")] = a.discountAmount;
         base[QStringLiteral("SCPH00")] = e.batch.trimmed();
         base[QStringLiteral("JHRQ00")] = e.receiptDate;
-        for (qint64 n = range.from; n <= range.to; ++n) {
-            QVariantMap line = base;
-            const QString text = range.numbered ? range.text(n) : QString();
-            line[QStringLiteral("YYBH00")] = text;
-            line[QStringLiteral("BH0000")] = text;
-            line[QStringLiteral("BHID00")] = RangeLineId(range, ids, text);
-            out << line;
-        }
+        out.bases << base;
     }
     return out;
+}
+
+// The number's own values on its line: its text twice and its id.
+const QStringList NumberFields{QStringLiteral("YYBH00"), QStringLiteral("BH0000"), QStringLiteral("BHID00")};
+
+QVariantList numberValues(const MedicationRange &range, const QHash<QString, QString> &ids, qint64 n)
+{
+    const QString text = range.numbered ? range.text(n) : QString();
+    return {text, text, RangeLineId(range, ids, text)};
+}
+
+} // namespace
+
+QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules,
+                              SqlSession &db)
+{
+    QList<QVariantMap> out;
+    const RangeLineBases parts = rangeLineBases(e, range, rules, db);
+    for (const QVariantMap &base : parts.bases)
+        for (qint64 n = range.from; n <= range.to; ++n) {
+            QVariantMap line = base;
+            const QVariantList number = numberValues(range, parts.ids, n);
+            for (int i = 0; i < NumberFields.size(); ++i)
+                line[NumberFields.at(i)] = number.at(i);
+            out << line;
+        }
+    return out;
+}
+
+void AppendRangeLines(YkQuery &lines, const RangeEntry &e, const MedicationRange &range,
+                      const ReceiptAmountRules &rules, SqlSession &db)
+{
+    const RangeLineBases parts = rangeLineBases(e, range, rules, db);
+    for (const QVariantMap &base : parts.bases) {
+        // The fields resolved once for the whole range; each line writes its number's values
+        // over the last three.
+        QList<int> fields;
+        QVariantList values;
+        for (auto it = base.cbegin(); it != base.cend(); ++it)
+            if (!NumberFields.contains(it.key())) {
+                fields << lines.FieldIndex(it.key());
+                values << it.value();
+            }
+        const qsizetype own = fields.size();
+        for (const QString &f : NumberFields) {
+            fields << lines.FieldIndex(f);
+            values << QVariant();
+        }
+        for (qint64 n = range.from; n <= range.to; ++n) {
+            const QVariantList number = numberValues(range, parts.ids, n);
+            for (int i = 0; i < NumberFields.size(); ++i)
+                values[own + i] = number.at(i);
+            lines.SetRowValues(lines.AppendRow(), fields, values);
+        }
+    }
 }
 
 QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range, const ReceiptAmountRules &rules)
@@ -133,9 +192,10 @@ QStringList ResearchReceiptLinesSql()
 
 void FillRangeLine(YkQuery &lines, int row, const QVariantMap &line)
 {
+    QList<int> fields;
     for (auto it = line.cbegin(); it != line.cend(); ++it)
-        if (lines.FieldIndex(it.key()) >= 0)
-            lines.SetValue(row, it.key(), it.value());
+        fields << lines.FieldIndex(it.key());
+    lines.SetRowValues(row, fields, line.values());
 }
 
 ResearchHeadKeys ResearchReceiptKeys(const QString &number, SqlSession &db)
@@ -206,11 +266,17 @@ void ConfirmResearchReceipt(ReceiptConfirmation &c, SqlSession &db)
         throw StateConflictError(QStringLiteral("入库单%1已确认,不能重复确认.").arg(c.RKDH00.trimmed()));
     const int store = head.value(1).toInt();
     NumberedLines n;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT m.BHID00,COALESCE(m.BH0000,btrim(b.BH0000)) FROM YK_YPRKMX m"
-                                         " LEFT JOIN KY_YYBH00 b ON b.BHID00=m.BHID00"
-                                         " WHERE m.RKDH00=? AND m.BHID00<>? ORDER BY m.YPRKPC"),
-                          {c.RKDH00.trimmed(), NoMedicationNumberId.toLongLong()});
+    // The note's lines by the note's index, the registered text read only for a line that
+    // keeps none: a note just saved has no statistics yet, and the planner then walked the
+    // index of every numbered line, or read every registered number, to find its lines.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT m.BHID00,COALESCE(m.BH0000,(SELECT btrim(b.BH0000) FROM KY_YYBH00 b"
+                                         " WHERE b.BHID00=m.BHID00)) FROM YK_YPRKMX m"
+                                         " WHERE m.RKDH00=? ORDER BY m.YPRKPC"),
+                          {c.RKDH00.trimmed()});
+    const qlonglong none = NoMedicationNumberId.toLongLong();
     while (q.next()) {
+        if (q.isNull(0) || q.value(0).toLongLong() == none)
+            continue;
         const qlonglong id = q.value(0).toLongLong();
         const QString text = q.value(1).toString().trimmed();
         if (!n.texts.contains(id)) {

@@ -34,6 +34,10 @@ QList<QVariantMap> RangeLines(const RangeEntry &e, const MedicationRange &range,
 QStringList ResearchReceiptLinesSql();
 // Fills the row just appended to the lines from one of RangeLines' lines.
 void FillRangeLine(YkQuery &lines, int row, const QVariantMap &line);
+// Appends RangeLines' lines to the lines, each filled as FillRangeLine fills it, without
+// making them one by one first: the fields are looked up once for the range. Throws DbError.
+void AppendRangeLines(YkQuery &lines, const RangeEntry &e, const MedicationRange &range,
+                      const ReceiptAmountRules &rules, SqlSession &db);
 
 // The project and disease kind a note's head names (null when it names none).
 struct ResearchHeadKeys {

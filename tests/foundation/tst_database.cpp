@@ -235,6 +235,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariantList>("values");
         QTest::newRow("tab, line breaks, backslashes")
             << QVariantList{QStringLiteral("冷藏\t2~8\\C\r\n第二行"), QString(), QString(), QVariant(), QVariant()};
+        QTest::newRow("tab, line breaks, backslashes in ASCII")
+            << QVariantList{QStringLiteral("2~8\tC\r\n\\x "), QVariant(), QVariant(), QVariant(), QVariant()};
         QTest::newRow("end-of-data mark and quotes")
             << QVariantList{QStringLiteral("\\.\n\\.\"a\"'b'"), QVariant(), QVariant(), QVariant(), QVariant()};
         QTest::newRow("blank and null") << QVariantList{QStringLiteral(""), QVariant(), QVariant(), QVariant(),

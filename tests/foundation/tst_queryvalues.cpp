@@ -225,6 +225,77 @@ private Q_SLOTS:
         QCOMPARE(deleted.value(1).toDouble(), 4.167);
         QVERIFY(deleted.value(2).isNull());
     }
+
+    // A row written whole holds what the same values written one by one leave: the values
+    // (nulls and empty texts as given), the row's state, its calculated field, the values
+    // as read that a deleted row keeps, and a change told for every field written; the
+    // views are told of the row once.
+    void rowWrittenWholeAsValueByValue_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<QVariantList>("values");
+        // 100 tablets in boxes of 24, a refund of half a box, a price of four decimals
+        const QVariantList awkward{QStringLiteral("100"), 100.0 / 24, -0.5, 37.4513};
+        const QVariantList nulls{QVariant(), QString(), QVariant(QMetaType::fromType<double>()), 0};
+        QTest::newRow("new row, awkward numbers") << 3 << true << awkward;
+        QTest::newRow("new row, nulls and an empty text") << 3 << true << nulls;
+        QTest::newRow("read row, awkward numbers") << 1 << false << awkward;
+        QTest::newRow("read row not looked at, nulls") << 2 << false << nulls;
+    }
+    void rowWrittenWholeAsValueByValue()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, appended);
+        QFETCH(QVariantList, values);
+        const QString sql = QStringLiteral("SELECT n::text AS code, n / 3.0 AS qty, -n * 1.25 AS price,"
+                                           " n * 0.01 AS amount, n AS box FROM generate_series(1, 3) n ORDER BY n");
+        // the quantity in boxes, worked out for every row
+        const auto boxes = [](YkQuery &q, int r) {
+            const QVariant qty = q.Value(r, QStringLiteral("QTY"));
+            q.SetCalcValue(r, QStringLiteral("BOXES"), qty.isNull() ? QVariant() : QVariant(qty.toDouble() / 24));
+        };
+        YkQuery one, whole;
+        for (YkQuery *q : {&one, &whole}) {
+            q->SQL = {sql};
+            q->AddCalcField(QStringLiteral("BOXES"), FieldKind::Float);
+            q->OnCalcFields = boxes;
+            q->Open();
+            if (appended)
+                QCOMPARE(q->AppendRow(), row);
+        }
+        // every field but the box, in an order other than the statement's
+        const QList<int> fields{0, 1, 2, 3};
+        QList<std::pair<int, int>> toldOne, toldWhole;
+        connect(&one, &YkQuery::fieldChanged, this, [&](int r, int f) { toldOne << std::pair{r, f}; });
+        connect(&whole, &YkQuery::fieldChanged, this, [&](int r, int f) { toldWhole << std::pair{r, f}; });
+        int rowsTold = 0;
+        connect(&whole, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to) { rowsTold += to.row() - from.row() + 1; });
+        for (int i = 0; i < fields.size(); ++i)
+            one.SetValue(row, fields.at(i), values.at(i));
+        whole.SetRowValues(row, fields, values);
+        QCOMPARE(toldWhole, toldOne);
+        QCOMPARE(rowsTold, 1);
+        QCOMPARE(whole.State(row), appended ? YkQuery::Inserted : YkQuery::Modified);
+        QCOMPARE(whole.State(row), one.State(row));
+        for (int f = 0; f < whole.FieldCount(); ++f) {
+            const QVariant a = whole.Value(row, f), b = one.Value(row, f);
+            const QByteArray where = "field " + whole.Field(f).name.toLatin1();
+            QVERIFY2(a.isNull() == b.isNull() && a.metaType() == b.metaType() && a == b, where.constData());
+        }
+        QCOMPARE(whole.RowValues(row), one.RowValues(row));
+        // the other rows are as they were
+        QCOMPARE(whole.State(0), YkQuery::Unchanged);
+        QCOMPARE(whole.Value(0, 1), one.Value(0, 1));
+        // a read row deleted keeps its values as read, not the ones written
+        whole.DeleteRow(row);
+        one.DeleteRow(row);
+        QCOMPARE(whole.DeletedRows(), one.DeletedRows());
+        QCOMPARE(whole.DeletedRows().size(), appended ? 0 : 1);
+        if (!appended)
+            QCOMPARE(whole.DeletedRows().first().value(0).toString(), QString::number(row + 1));
+    }
 };
 
 QTEST_MAIN(TestQueryValues)

@@ -282,6 +282,19 @@ private slots:
         QCOMPARE(lines.Value(3, QStringLiteral("YYBH00")).toString(), QStringLiteral("08"));
         QCOMPARE(lines.Value(6, QStringLiteral("YYBH00")).toString(), QStringLiteral("11"));
         QCOMPARE(lines.Value(3, QStringLiteral("BHID00")).toLongLong(), ResearchFixture::shortNumberId(8));
+        // The two ranges appended whole hold the same lines, as new lines.
+        YkQuery whole;
+        openLines(whole, QString());
+        for (const auto &[first, last] : {std::pair{"001", "003"}, std::pair{"08", "11"}}) {
+            QString refusal;
+            const RangeEntry e = entry(QString::fromLatin1(first), QString::fromLatin1(last));
+            AppendRangeLines(whole, e, ParseMedicationRange(e.first, e.last, refusal), ReceiptAmountRules{}, His());
+        }
+        QCOMPARE(whole.RecordCount(), 7);
+        for (int row = 0; row < 7; ++row) {
+            QCOMPARE(whole.RowValues(row), lines.RowValues(row));
+            QCOMPARE(whole.State(row), YkQuery::Inserted);
+        }
     }
 
     // A drug received without numbers: one line, id 999999999, no number text.
