@@ -39,6 +39,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -216,7 +218,10 @@ PGresult *checked(PGconn *c, PGresult *r, ExecStatusType expected)
 }
 
 // The same note as the fastest plain SQL: in one transaction the head by INSERT under a
-// number drawn as the program draws it, then the lines by COPY.
+// number drawn as the program draws it, the purchase unit price looked up in one
+// statement for the lines' distinct invoice prices and rates (through the function the
+// line trigger would derive it with at every line left without it), then the lines by
+// COPY carrying that price.
 //
 // The reference is the COPY on a session of the program's account on the server's own
 // settings, opened as early as the program's main connection and warmed by the same
@@ -234,6 +239,34 @@ QString copySave(QSqlDatabase &session, const EnteredLines &lines)
                              PGRES_TUPLES_OK);
     const QByteArray no = PQgetvalue(head, 0, 0);
     PQclear(head);
+    const int invoiceAt = int(EnteredLines::Columns.indexOf(QStringLiteral("FPGJDJ")));
+    const int rateAt = int(EnteredLines::Columns.indexOf(QStringLiteral("KL0000")));
+    QList<QByteArray> keys;
+    QSet<QByteArray> seen;
+    QByteArray invoices = "{", rates = "{";
+    for (const QVariantList &values : lines.rows) {
+        const QByteArray key = copyField(values.at(invoiceAt)) + '\t' + copyField(values.at(rateAt));
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        invoices += (keys.isEmpty() ? "" : ",") + copyField(values.at(invoiceAt)).replace("\\N", "NULL");
+        rates += (keys.isEmpty() ? "" : ",") + copyField(values.at(rateAt)).replace("\\N", "NULL");
+        keys << key;
+    }
+    invoices += '}';
+    rates += '}';
+    const char *params[] = {invoices.constData(), rates.constData()};
+    PGresult *found = checked(c,
+                              PQexecParams(c,
+                                           "SELECT YK_LINE_PURCHASE_PRICE(f, k) FROM unnest($1::numeric(14,4)[],"
+                                           " $2::numeric(10,4)[]) WITH ORDINALITY AS t(f, k, n) ORDER BY n",
+                                           2, nullptr, params, nullptr, nullptr, 0),
+                              PGRES_TUPLES_OK);
+    QHash<QByteArray, QByteArray> priceOf;
+    for (int i = 0; i < keys.size(); ++i)
+        priceOf.insert(keys.at(i),
+                       PQgetisnull(found, i, 0) ? QByteArrayLiteral("\\N") : QByteArray(PQgetvalue(found, i, 0)));
+    PQclear(found);
     QByteArray data;
     for (const QVariantList &values : lines.rows) {
         data += no;
@@ -241,10 +274,12 @@ QString copySave(QSqlDatabase &session, const EnteredLines &lines)
             data += '\t';
             data += copyField(x);
         }
+        data += '\t';
+        data += priceOf.value(copyField(values.at(invoiceAt)) + '\t' + copyField(values.at(rateAt)));
         data += '\n';
     }
     const QByteArray copy =
-        "COPY YK_YPRKMX (RKDH00," + EnteredLines::Columns.join(QLatin1Char(',')).toLatin1() + ") FROM STDIN";
+        "COPY YK_YPRKMX (RKDH00," + EnteredLines::Columns.join(QLatin1Char(',')).toLatin1() + ",GJDJ00) FROM STDIN";
     PQclear(checked(c, PQexec(c, copy.constData()), PGRES_COPY_IN));
     if (PQputCopyData(c, data.constData(), int(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1)
         qFatal("bare COPY failed: %s", PQerrorMessage(c));
@@ -312,8 +347,15 @@ Ratios timeSize(TimedEntry &screen, SavePrompter &prompter, const QStringList &s
             for (const bool own : {run % 2 == 0, run % 2 != 0}) {
                 QElapsedTimer t;
                 t.start();
-                copySave(own ? copySession : copyOptions, lines);
+                const QString no = copySave(own ? copySession : copyOptions, lines);
                 (own ? copied : copiedOptions) << ms(t);
+                // untimed: the price copied in is the one the line trigger derives
+                QSqlQuery unlike(own ? copySession : copyOptions);
+                if (!unlike.exec(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = '%1' AND GJDJ00 IS "
+                                                "DISTINCT FROM YK_LINE_PURCHASE_PRICE(FPGJDJ, KL0000)::numeric(14,4)")
+                                     .arg(no)) ||
+                    !unlike.next() || unlike.value(0).toInt() != 0)
+                    qFatal("the COPY's prices are not the line trigger's");
             }
         };
         for (const int side : Orders.at(qMax(run, 0) % Orders.size()))
