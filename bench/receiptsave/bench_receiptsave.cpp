@@ -351,10 +351,10 @@ Ratios timeSize(TimedEntry &screen, SavePrompter &prompter, const QStringList &s
                 (own ? copied : copiedOptions) << ms(t);
                 // untimed: the price copied in is the one the line trigger derives
                 QSqlQuery unlike(own ? copySession : copyOptions);
-                if (!unlike.exec(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = '%1' AND GJDJ00 IS "
-                                                "DISTINCT FROM YK_LINE_PURCHASE_PRICE(FPGJDJ, KL0000)::numeric(14,4)")
-                                     .arg(no)) ||
-                    !unlike.next() || unlike.value(0).toInt() != 0)
+                unlike.prepare(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE RKDH00 = ? AND GJDJ00 IS DISTINCT"
+                                              " FROM YK_LINE_PURCHASE_PRICE(FPGJDJ, KL0000)::numeric(14,4)"));
+                unlike.addBindValue(no);
+                if (!unlike.exec() || !unlike.next() || unlike.value(0).toInt() != 0)
                     qFatal("the COPY's prices are not the line trigger's");
             }
         };
