@@ -410,8 +410,9 @@ void prepareReceipts(TestDb &db)
     db.admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH,YPNM00,YPMC00,YPGG00,CGDW00,ZHL000,JHCGSL)"
                             " SELECT 'JBENCH',YPNM00,YPMC00,YPGG00,KCDW00,K2J000,1000000 FROM BM_YD0000"
                             " WHERE YPNM00>1000"));
-    db.admin(QStringLiteral("ANALYZE YK_YPCGJH"));
-    db.admin(QStringLiteral("ANALYZE YK_CGJHMX"));
+    // audited long before the receipts come in: vacuumed, as the rest of the store is
+    db.admin(QStringLiteral("VACUUM ANALYZE YK_YPCGJH"));
+    db.admin(QStringLiteral("VACUUM ANALYZE YK_CGJHMX"));
 }
 
 // The supplier as its look-up hands it over (its row of VW_YK_GHDWXZ in look-up order).
