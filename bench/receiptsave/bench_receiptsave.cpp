@@ -24,6 +24,7 @@
 // the program's among them, is kept on one CPU.
 // YK_BENCH_LOAD picks quiet, loaded (that CPU shared with as many busy processes as the
 // sides have server processes) or both; the mode and the load are printed beside each ratio.
+// YK_BENCH_LINES picks the sizes timed (all when unset).
 // Prints every run, each side's spread (min/median/max, ms), the ratios of the medians
 // beside the goal and the machine's load; never fails.
 #include "foundation/db.h"
@@ -409,8 +410,9 @@ void prepareReceipts(TestDb &db)
     db.admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH,YPNM00,YPMC00,YPGG00,CGDW00,ZHL000,JHCGSL)"
                             " SELECT 'JBENCH',YPNM00,YPMC00,YPGG00,KCDW00,K2J000,1000000 FROM BM_YD0000"
                             " WHERE YPNM00>1000"));
-    db.admin(QStringLiteral("ANALYZE YK_YPCGJH"));
-    db.admin(QStringLiteral("ANALYZE YK_CGJHMX"));
+    // audited long before the receipts come in: vacuumed, as the rest of the store is
+    db.admin(QStringLiteral("VACUUM ANALYZE YK_YPCGJH"));
+    db.admin(QStringLiteral("VACUUM ANALYZE YK_CGJHMX"));
 }
 
 // The supplier as its look-up hands it over (its row of VW_YK_GHDWXZ in look-up order).
@@ -468,6 +470,10 @@ int main(int argc, char **argv)
     placeEveryServerProcess(bare);
     int serial = 0;
     QStringList ratios, oldRatios;
+    // YK_BENCH_LINES ("200", or "200,1000") times those sizes alone.
+    QList<int> wanted;
+    for (const QString &n : qEnvironmentVariable("YK_BENCH_LINES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        wanted << n.trimmed().toInt();
     for (const bench::Load mode : bench::LoadModes()) {
         // as many busy processes as the sides' server processes: the program's, the COPY's, the
         // COPY's on the program's options, the multi-row INSERT's, and one for the administrator's
@@ -475,6 +481,8 @@ int main(int argc, char **argv)
         const QString described = load.describe();
         bench::printLoad("before");
         for (const auto &size : Sizes) {
+            if (!wanted.isEmpty() && !wanted.contains(size.lines))
+                continue;
             const Ratios r = timeSize(screen, prompter, supplier, bare, copySession, copyOptions, size.lines, size.runs,
                                       serial, qPrintable(described));
             ratios << QStringLiteral("%1 lines %2 %3 (load %4)")

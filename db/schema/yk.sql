@@ -56,7 +56,9 @@ CREATE TABLE YK_CGJHMX (
     PRIMARY KEY (CGMXXH)
 );
 CREATE INDEX YK_CGJHMX_CGJHDH ON YK_CGJHMX (CGJHDH);
-CREATE INDEX YK_CGJHMX_YPNM00 ON YK_CGJHMX (YPNM00);
+-- A receipt's save sums each of its drugs' planned quantities: carried in the index,
+-- they are read without a visit to a plan line's page for every drug of the note.
+CREATE INDEX YK_CGJHMX_YPNM00 ON YK_CGJHMX (YPNM00) INCLUDE (CGJHDH, JHCGSL, ZHL000);
 COMMENT ON TABLE YK_CGJHMX IS 'purchase plan lines';
 
 CREATE TABLE YK_YPCGD0 (

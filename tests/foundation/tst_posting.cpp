@@ -870,6 +870,40 @@ private Q_SLOTS:
         }
     }
 
+    // A note's drugs are weighed against their plans from the indexes alone: no plan
+    // line's page and no catalogue page is read for each drug (only the visibility map's
+    // page of each scan, which the table's counts include), the session made to prefer
+    // indexes as the planner does on a full store.
+    void planRoomReadsNoPlanLineOrCataloguePage()
+    {
+        db->admin(QStringLiteral("VACUUM ANALYZE YK_CGJHMX"));
+        db->admin(QStringLiteral("VACUUM ANALYZE BM_YD0000"));
+        const QString drugs =
+            value(QStringLiteral("SELECT array_agg(DISTINCT YPNM00)::text FROM YK_CGJHMX")).toString();
+        const int drugCount = count(QStringLiteral("SELECT count(DISTINCT YPNM00) FROM YK_CGJHMX"));
+        QVERIFY(drugCount >= 10);
+        const auto pagesRead = [this] {
+            return value(QStringLiteral("SELECT sum(COALESCE(heap_blks_hit, 0) + COALESCE(heap_blks_read, 0))"
+                                        " FROM pg_statio_user_tables WHERE relname IN ('yk_cgjhmx', 'bm_yd0000')"))
+                .toLongLong();
+        };
+        His().exec(QStringLiteral("SET enable_seqscan = off"));
+        His().exec(QStringLiteral("SET enable_bitmapscan = off"));
+        His().exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+        const qint64 before = pagesRead();
+        for (const char *function : {"YK_PLAN_ROOM_LEFT_OF_LINES", "YK_PLAN_ROOM_OF_LINES"}) {
+            QSqlQuery q = His().exec(
+                QStringLiteral("SELECT count(*) FROM %1(?::integer[], ' ')").arg(QLatin1String(function)), {drugs});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), drugCount);
+        }
+        His().exec(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+        const qint64 read = pagesRead() - before;
+        His().exec(QStringLiteral("RESET enable_seqscan"));
+        His().exec(QStringLiteral("RESET enable_bitmapscan"));
+        QVERIFY2(read < drugCount, qPrintable(QStringLiteral("%1 pages for %2 drugs").arg(read).arg(drugCount)));
+    }
+
     void purchasePlanQuotaParameter_data()
     {
         QTest::addColumn<QString>("days");
