@@ -141,6 +141,7 @@ QHash<QString, QString> MedicationRangeIds(int project, int disease, const Medic
     QHash<QString, QString> ids;
     if (!range.numbered)
         return ids;
+    ids.reserve(range.count());
     QStringList texts;
     for (qint64 n = range.from; n <= range.to; ++n)
         texts << range.text(n);
@@ -162,7 +163,8 @@ QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString>
 {
     if (!range.numbered)
         return NoMedicationNumberId;
-    return ids.contains(text) ? QVariant(ids.value(text)) : QVariant();
+    const auto found = ids.constFind(text);
+    return found == ids.cend() ? QVariant() : QVariant(*found);
 }
 
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField)
