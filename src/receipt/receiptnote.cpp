@@ -36,14 +36,12 @@ QStringList lineColumnsOf(const YkQuery &lines)
 // A blank text is no value at all (the column gets NULL).
 bool blank(const QVariant &v)
 {
-    if (v.isNull())
-        return true;
     // Looked at in place: a note's every value passes here.
     if (v.typeId() == QMetaType::QString) {
         const QString &s = *static_cast<const QString *>(v.constData());
         return std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); });
     }
-    return false;
+    return v.isNull();
 }
 
 QVariant bindable(const QVariant &v)
