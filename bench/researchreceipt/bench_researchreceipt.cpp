@@ -14,7 +14,8 @@
 // line), and the same lines as one multi-row INSERT of literal values (slow to parse at
 // thousands of lines) on that session. The server processes of all sides are on one CPU. The
 // sides take turns to run first; the figures of each size should grow with the numbers,
-// not faster. With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
+// not faster. YK_BENCH_NUMBERS (a list, "10000" or "1000,5000") times those sizes only.
+// With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only,
 // with the CPU of the server processes shared with as many busy processes. Both modes in
 // one run time the loaded pass on lines tables the quiet pass has filled, whose
 // statistics the program's look-ups then follow: for figures to set side by side, run
@@ -57,11 +58,19 @@ const int WarmNumbers = 200;
 enum Side { Program, Copy, CopyAsProgram, Values, CopyPriced, SideCount };
 const char *const SideNames[] = {"program", "copy", "copy-opt", "values", "reference"};
 
+// Whether the run times `numbers` (YK_BENCH_NUMBERS names the sizes to time; unset, all).
+bool timed(int numbers)
+{
+    const QByteArray asked = qgetenv("YK_BENCH_NUMBERS").trimmed();
+    return asked.isEmpty() || asked.split(',').contains(QByteArray::number(numbers));
+}
+
 int numbersNeeded()
 {
     int n = 0;
     for (const auto &size : Sizes)
-        n += SideCount * size.rounds * size.numbers;
+        if (timed(size.numbers))
+            n += SideCount * size.rounds * size.numbers;
     return int(LoadModes().size()) * n + SideCount * WarmNumbers;
 }
 
@@ -393,9 +402,10 @@ int main(int argc, char **argv)
         const BusyLoad load(mode, 3);
         QStringList these;
         for (const auto &size : Sizes)
-            these << QStringLiteral("%1 numbers %2")
-                         .arg(size.numbers)
-                         .arg(timeSize(bare, size.numbers, size.rounds, next, bareNotes, load), 0, 'f', 2);
+            if (timed(size.numbers))
+                these << QStringLiteral("%1 numbers %2")
+                             .arg(size.numbers)
+                             .arg(timeSize(bare, size.numbers, size.rounds, next, bareNotes, load), 0, 'f', 2);
         ratios << load.describe() + QStringLiteral(": ") + these.join(QStringLiteral(", ")) +
                       QStringLiteral(" (load %1)").arg(LoadAverage());
     }

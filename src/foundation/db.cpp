@@ -16,6 +16,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -1152,6 +1153,7 @@ void CopyText::add(const QVariant &value)
 {
     if (!std::exchange(m_first, false))
         m_data += '\t';
+    const qsizetype column = m_column++;
     // A text of ASCII, the most of a note's values, goes straight in, without the copies
     // of the general path (thousands of lines carry hundreds of thousands of values).
     if (value.typeId() == QMetaType::QString) {
@@ -1160,7 +1162,17 @@ void CopyText::add(const QVariant &value)
             m_data += "\\N";
             return;
         }
+        // Plain ASCII, nothing to escape: written in one piece.
+        const auto plain = [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return u < 0x80 && u != u'\\' && u != u'\t' && u != u'\n' && u != u'\r';
+        };
         const qsizetype start = m_data.size();
+        if (std::all_of(s.cbegin(), s.cend(), plain)) {
+            m_data.resize(start + s.size());
+            std::transform(s.cbegin(), s.cend(), m_data.data() + start, [](QChar ch) { return char(ch.unicode()); });
+            return;
+        }
         bool ascii = true;
         for (const QChar ch : s) {
             const char16_t u = ch.unicode();
@@ -1179,6 +1191,45 @@ void CopyText::add(const QVariant &value)
             return;
         m_data.truncate(start);
     }
+    if (value.isNull()) {
+        m_data += "\\N";
+        return;
+    }
+    if (column >= m_written.size())
+        m_written.resize(column + 1);
+    Written &last = m_written[column];
+    if (!sameText(value, last.value)) {
+        const qsizetype start = m_data.size();
+        write(value);
+        last.value = value;
+        last.text = m_data.sliced(start);
+        return;
+    }
+    m_data += last.text;
+}
+
+// Numbers bit for bit (a negative zero is not zero), texts character for character; other
+// types are not compared.
+bool CopyText::sameText(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() || b.isNull())
+        return false;
+    switch (a.typeId()) {
+    case QMetaType::Double:
+        return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return a.toLongLong() == b.toLongLong();
+    case QMetaType::QString:
+        return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+    default:
+        return false;
+    }
+}
+
+// A value's text the general way, with COPY's escapes.
+void CopyText::write(const QVariant &value)
+{
     bool binary = false;
     const std::optional<QByteArray> text = BoundValues::text(value, binary);
     if (!text) {
@@ -1213,6 +1264,7 @@ void CopyText::endRow()
 {
     m_data += '\n';
     m_first = true;
+    m_column = 0;
 }
 
 // Several statements in one text, through the driver's simple protocol.

@@ -211,12 +211,26 @@ public:
     void endRow();
     // The text a value is written as before COPY's escapes; none for NULL.
     static std::optional<QByteArray> textOf(const QVariant &value);
+    // Whether two values, neither null, are surely written as the same text (false when
+    // not known without writing them).
+    static bool sameText(const QVariant &a, const QVariant &b);
     bool isEmpty() const { return m_data.isEmpty(); }
     const QByteArray &data() const { return m_data; }
 
 private:
+    // A column's last value that went the general way, and the text it was written as:
+    // the lines of a note repeat most of their values from line to line (a range's prices,
+    // names and units), and the same value is then written again without converting it.
+    struct Written {
+        QVariant value;
+        QByteArray text;
+    };
+    void write(const QVariant &value);
+
     QByteArray m_data;
     bool m_first = true;
+    qsizetype m_column = 0;
+    QList<Written> m_written;
 };
 
 // The statement with its "?" placeholders (outside quoted texts and names) numbered $1, $2, ...

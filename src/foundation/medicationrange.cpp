@@ -141,18 +141,17 @@ QHash<QString, QString> MedicationRangeIds(int project, int disease, const Medic
     QHash<QString, QString> ids;
     if (!range.numbered)
         return ids;
-    QStringList texts;
-    for (qint64 n = range.from; n <= range.to; ++n)
-        texts << range.text(n);
+    ids.reserve(range.count());
     // The range's texts are digits of one width, so they lie between its first and its last
     // in any collation: the number index is read over that stretch only, where the list
-    // alone left thousands of texts to a scan of every project's numbers.
+    // alone left thousands of texts to a scan of every project's numbers. A text of the
+    // stretch that is no number of the range is looked up by none of its lines; a list of
+    // the range's texts to leave them out cost more to plan than they cost to read.
     QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT ON (btrim(BH0000)) btrim(BH0000),BHID00 FROM KY_YYBH00"
                                          " WHERE XMID00=? AND GCBZID=? AND btrim(BH0000) BETWEEN ? AND ?"
-                                         " AND btrim(BH0000) = ANY (?::text[])"
+                                         " AND length(btrim(BH0000)) = ?"
                                          " ORDER BY btrim(BH0000),BHID00"),
-                          {project, disease, texts.first(), texts.last(),
-                           QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}')});
+                          {project, disease, range.text(range.from), range.text(range.to), range.width});
     while (q.next())
         ids.insert(q.value(0).toString(), q.value(1).toString());
     return ids;
@@ -162,7 +161,8 @@ QVariant RangeLineId(const MedicationRange &range, const QHash<QString, QString>
 {
     if (!range.numbered)
         return NoMedicationNumberId;
-    return ids.contains(text) ? QVariant(ids.value(text)) : QVariant();
+    const auto found = ids.constFind(text);
+    return found == ids.cend() ? QVariant() : QVariant(*found);
 }
 
 QString NumbersWithoutId(const YkQuery &lines, const QString &textField)
@@ -210,7 +210,11 @@ void LockMedicationNumbers(QList<qlonglong> ids, SqlSession &db)
     if (ids.isEmpty())
         return;
     std::sort(ids.begin(), ids.end());
-    db.exec(QStringLiteral("SELECT BHID00 FROM KY_YYBH00 WHERE BHID00 = ANY (?::bigint[]) ORDER BY BHID00 FOR UPDATE"),
+    // The list goes in as a value the statement reads when it runs (a sub-select), not as
+    // a constant the planner weighs number by number: its plan, the key's index, is the
+    // same, and planning it took milliseconds at thousands of numbers.
+    db.exec(QStringLiteral("SELECT BHID00 FROM KY_YYBH00 WHERE BHID00 = ANY ((SELECT ?::bigint[])::bigint[])"
+                           " ORDER BY BHID00 FOR UPDATE"),
             {MedicationIdArray(ids)});
 }
 
@@ -230,10 +234,11 @@ QSet<qlonglong> MedicationNumbersInStock(const QList<qlonglong> &ids, int store,
     // The numbers' own lines first, through the index of numbered lines (its condition
     // repeated, so that the planner may use it for a list of numbers), then their notes:
     // taken from the notes' side, every line of the store's posted notes was read.
-    // An empty receipt number, bound as NULL, is no receipt.
+    // An empty receipt number, bound as NULL, is no receipt. The list is read when the
+    // statement runs, as the lock reads it.
     QSqlQuery q =
         db.exec(QStringLiteral("WITH numbered AS MATERIALIZED (SELECT RKDH00, BHID00 FROM YK_YPRKMX"
-                               " WHERE BHID00 = ANY (?::bigint[]) AND BHID00 <> ") +
+                               " WHERE BHID00 = ANY ((SELECT ?::bigint[])::bigint[]) AND BHID00 <> ") +
                     NoMedicationNumberId +
                     QStringLiteral(" AND PCKCSL>0)"
                                    " SELECT DISTINCT m.BHID00 FROM numbered m JOIN YK_YPRKD0 h ON h.RKDH00=m.RKDH00"

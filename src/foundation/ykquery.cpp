@@ -667,9 +667,10 @@ int YkQuery::InsertRow(int before)
     const CalcScope scope(*this);
     readRest();
     before = qBound(0, before, RecordCount());
+    // A new row has no stored values to go back to (it takes them when the updates are
+    // committed): its values are its own, and its first writes copy none.
     Row r;
     r.values.resize(m_fields.size());
-    r.original = r.values;
     r.state = Inserted;
     const int s = before < m_visible.size() ? m_visible.at(before) : int(m_rows.size());
     beginInsertRows(QModelIndex(), before, before);

@@ -34,17 +34,26 @@ QStringList lineColumnsOf(const YkQuery &lines)
 }
 
 // A blank text is no value at all (the column gets NULL).
-QVariant bindable(const QVariant &v)
+bool blank(const QVariant &v)
 {
-    if (v.isNull())
-        return QVariant();
     // Looked at in place: a note's every value passes here.
     if (v.typeId() == QMetaType::QString) {
         const QString &s = *static_cast<const QString *>(v.constData());
-        if (std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); }))
-            return QVariant();
+        return std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.isSpace(); });
     }
-    return v;
+    return v.isNull();
+}
+
+QVariant bindable(const QVariant &v)
+{
+    return blank(v) ? QVariant() : v;
+}
+
+// A row's value of a field (null for a field the lines lack), without copying it.
+const QVariant &valueIn(const QVariantList &row, int field)
+{
+    static const QVariant none;
+    return field >= 0 && field < row.size() ? row.at(field) : none;
 }
 
 // The lines travel as one JSON array of row objects, keyed by the lower-case column
@@ -137,28 +146,43 @@ QString updateLinesSql(const QStringList &columns)
 // so that the copied lines carry it and the trigger derives it for none (a call per line
 // cost more than the rest of the line's writing). The values go as the copy writes them
 // and are read as the columns read them, so the price is the one the trigger would give.
-// Keyed by the row; a row missing keeps the price empty.
-QHash<int, QVariant> newLinePrices(const YkQuery &lines, SqlSession &db)
+// By the row; a row without one (an invalid value, or none) keeps the price empty.
+QVariantList newLinePrices(const YkQuery &lines, SqlSession &db)
 {
     const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
     const int invoiceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
     const int rateField = lines.FieldIndex(QStringLiteral("KL0000"));
-    QHash<int, QVariant> prices;
+    QVariantList prices;
     if (purchaseField < 0 || invoiceField < 0)
         return prices;
     // An invoice price and a rate (none when empty) as one key.
     QHash<QByteArray, QList<int>> rowsOf;
     QList<QByteArray> keys;
     LinesJson pairs(lines, {});
+    // The last line's invoice price and rate, their texts and their key: a range's lines
+    // share them.
+    QVariant lastInvoice, lastRate;
+    std::optional<QByteArray> invoice, rate;
+    QByteArray key;
     for (int row = 0; row < lines.RecordCount(); ++row) {
-        if (lines.State(row) != YkQuery::Inserted || !bindable(lines.Value(row, purchaseField)).isNull())
+        if (lines.State(row) != YkQuery::Inserted)
             continue;
-        const std::optional<QByteArray> invoice = CopyText::textOf(lines.Value(row, invoiceField));
-        if (!invoice)
+        const QVariantList values = lines.RowValues(row);
+        if (!blank(valueIn(values, purchaseField)))
             continue;
-        const std::optional<QByteArray> rate =
-            rateField < 0 ? std::nullopt : CopyText::textOf(lines.Value(row, rateField));
-        const QByteArray key = *invoice + (rate ? '\t' + *rate : QByteArray());
+        const QVariant &invoiceValue = valueIn(values, invoiceField);
+        const QVariant &rateValue = valueIn(values, rateField);
+        if (!CopyText::sameText(invoiceValue, lastInvoice) ||
+            (rateValue.isNull() ? !lastRate.isNull() : !CopyText::sameText(rateValue, lastRate))) {
+            lastInvoice = QVariant();
+            invoice = CopyText::textOf(invoiceValue);
+            if (!invoice)
+                continue;
+            rate = CopyText::textOf(rateValue);
+            key = *invoice + (rate ? '\t' + *rate : QByteArray());
+            lastInvoice = invoiceValue;
+            lastRate = rate ? rateValue : QVariant();
+        }
         auto found = rowsOf.find(key);
         if (found == rowsOf.end()) {
             keys << key;
@@ -173,6 +197,7 @@ QHash<int, QVariant> newLinePrices(const YkQuery &lines, SqlSession &db)
     }
     if (keys.isEmpty())
         return prices;
+    prices.resize(lines.RecordCount());
     QSqlQuery q = db.exec(QStringLiteral("SELECT YK_LINE_PURCHASE_PRICE(r.FPGJDJ, r.KL0000)::text"
                                          " FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) WITH ORDINALITY r"
                                          " ORDER BY r.ordinality"),
@@ -184,7 +209,7 @@ QHash<int, QVariant> newLinePrices(const YkQuery &lines, SqlSession &db)
             continue;
         const QVariant price(q.value(0).toString());
         for (const int row : rowsOf.value(key))
-            prices.insert(row, price);
+            prices[row] = price;
     }
     return prices;
 }
@@ -359,19 +384,22 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     for (const QString &c : columns)
         insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
     const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
-    const QHash<int, QVariant> prices = newLinePrices(lines, db);
-    const QVariant noteValue(number);
+    const QVariantList prices = newLinePrices(lines, db);
+    const QVariant noteValue(number), none;
     CopyText inserted;
     LinesJson changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
         switch (lines.State(row)) {
-        case YkQuery::Inserted:
-            for (const int field : std::as_const(insertedFields))
-                inserted.add(field == NoteNumber                              ? noteValue
-                             : field == purchaseField && prices.contains(row) ? prices.value(row)
-                                                                              : bindable(lines.Value(row, field)));
+        case YkQuery::Inserted: {
+            const QVariantList values = lines.RowValues(row);
+            const QVariant &price = valueIn(prices, row);
+            for (const int field : std::as_const(insertedFields)) {
+                const QVariant &value = field == purchaseField && price.isValid() ? price : valueIn(values, field);
+                inserted.add(field == NoteNumber ? noteValue : blank(value) ? none : value);
+            }
             inserted.endRow();
             break;
+        }
         case YkQuery::Modified:
             changed.beginRow(lines, row);
             changed.add(QStringLiteral("ygjdj0"), bindable(lines.Value(row, priceField)));

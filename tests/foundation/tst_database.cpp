@@ -275,6 +275,45 @@ private Q_SLOTS:
                  3);
     }
 
+    // Rows written one after another by COPY each store their own values, as bound values
+    // store them, where a column's value stays from row to row and where it changes: to an
+    // equal value of another type, to null and back, from zero to a null number or to a
+    // negative zero, from one text of the system's words to another.
+    void copiedRowsKeepEachRowsValues()
+    {
+        db->admin(QStringLiteral("CREATE TABLE t_copy (id serial, txt text, sl numeric(12,4), n bigint, x text)"));
+        db->admin(QStringLiteral("GRANT ALL ON t_copy TO ") + TestDb::mainRole());
+        db->admin(QStringLiteral("GRANT ALL ON SEQUENCE t_copy_id_seq TO ") + TestDb::mainRole());
+        const QVariant nullNumber(QMetaType::fromType<double>()), box(100.0 / 24);
+        const QList<QVariantList> rows = {
+            {QStringLiteral("盒"), box, 24, QStringLiteral("原发性高血压")},
+            {QStringLiteral("盒"), box, 24, QStringLiteral("原发性高血压")},
+            {QStringLiteral("瓶"), QVariant(-1207.5), qlonglong(24), QVariant()},
+            {QStringLiteral("瓶"), QVariant(0.0), QStringLiteral("24"), QStringLiteral("原发性高血压")},
+            {QStringLiteral("盒"), nullNumber, 25, QStringLiteral("原发性高血压 ")},
+            {QVariant(), QVariant(-0.0), 25, QStringLiteral("高血压")},
+            {QStringLiteral("盒"), QVariant(0.5), QVariant(), QStringLiteral("高血压")},
+            {QStringLiteral("盒"), QStringLiteral("0.5"), 25, QStringLiteral("高血压")},
+        };
+        CopyText copied;
+        for (const QVariantList &row : rows) {
+            ExecSql(QStringLiteral("insert into t_copy (txt, sl, n, x) values (?, ?, ?, ?)"), row);
+            for (const QVariant &v : row)
+                copied.add(v);
+            copied.endRow();
+        }
+        QCOMPARE(His().copyIn(QStringLiteral("t_copy"), {"txt", "sl", "n", "x"}, copied.data()), rows.size());
+        ExecSql(QStringLiteral("Commit"));
+        // each copied row beside the row bound in its turn
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(a.id::text, ',' order by a.id) from t_copy a"
+                                               " join t_copy b on b.id = a.id + %1"
+                                               " where (a.txt, a.sl, a.n, a.x) is not distinct from"
+                                               " (b.txt, b.sl, b.n, b.x)")
+                                    .arg(rows.size()))
+                     .toString(),
+                 QStringLiteral("1,2,3,4,5,6,7,8"));
+    }
+
     // A copy the server refuses is undone alone, in the system's words: the work before it
     // stays and the transaction goes on. Outside a transaction nothing is copied.
     void refusedCopyLeavesTransactionUsable_data()

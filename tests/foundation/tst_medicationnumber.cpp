@@ -3,6 +3,7 @@
 // number and the printed form of a number.
 #include "foundation/db.h"
 #include "foundation/medicationnumber.h"
+#include "foundation/medicationrange.h"
 #include "testdb.h"
 
 #include <QTest>
@@ -90,6 +91,42 @@ private slots:
         QCOMPARE(found.isNull(), id.isNull());
         if (!id.isNull())
             QCOMPARE(found.toLongLong(), id.toLongLong());
+    }
+
+    // A typed range's numbers take the ids a typed number takes, each its own, beside
+    // numbers of other widths and texts of the range's width that sort among them.
+    void rangeNumbersTakeTheirOwnIds_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("ids"); // of each number of the range, "" for none
+        QTest::newRow("001 to 004") << "001"
+                                    << "004" << QStringList{"10", "13", "17", ""};
+        QTest::newRow("one number") << "002"
+                                    << "002" << QStringList{"13"};
+        QTest::newRow("unpadded") << "1"
+                                  << "2" << QStringList{"15", ""};
+        QTest::newRow("two digits") << "00"
+                                    << "02" << QStringList{"", "", ""};
+    }
+    void rangeNumbersTakeTheirOwnIds()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(QStringList, ids);
+        // beside "001" to "003" of the fixture: wider numbers and a text that is none
+        db->admin(QStringLiteral("INSERT INTO KY_YYBH00 (BHID00, XMID00, GCBZID, QZ0000, BH0000, HZ0000) VALUES"
+                                 " (16, 1, 11, NULL, '0015', NULL), (17, 1, 11, NULL, '003', NULL),"
+                                 " (18, 1, 11, NULL, '00-', NULL), (19, 1, 11, NULL, '0020', NULL)"
+                                 " ON CONFLICT DO NOTHING"));
+        QString refusal;
+        const MedicationRange range = ParseMedicationRange(first, last, refusal);
+        QVERIFY(refusal.isEmpty());
+        const QHash<QString, QString> found = MedicationRangeIds(1, 11, range, His());
+        QStringList got;
+        for (qint64 n = range.from; n <= range.to; ++n)
+            got << RangeLineId(range, found, range.text(n)).toString();
+        QCOMPARE(got, ids);
     }
 
     void lineWithoutANumberCarriesTheNoneId()
