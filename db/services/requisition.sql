@@ -326,6 +326,21 @@ BEGIN
 END;
 $$;
 
+-- The store rows of the drugs a session's batch choice of a document takes, locked in
+-- drug order: the first half of YK_LOCK_CHOSEN_STOCK, for a caller that locks the
+-- batches itself in the same statement that reads them.
+CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STORE_ROWS(p_store integer, p_syspid bigint, p_document text)
+RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM YK_LOCK_STOCK_ROWS(p_store,
+        ARRAY(SELECT DISTINCT l.YPNM00
+                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = p_document
+               WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
+END;
+$$;
+
 -- Locks what a session's batch choice of a document takes, in the order of
 -- every posting: the store rows of its drugs, then its batches by key.  Both
 -- are found from the document's own choice rows (the drugs from the document's
@@ -336,10 +351,7 @@ CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
-    PERFORM YK_LOCK_STOCK_ROWS(p_store,
-        ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = p_document
-               WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
+    PERFORM YK_LOCK_CHOSEN_STORE_ROWS(p_store, p_syspid, p_document);
     PERFORM 1 FROM YK_YPRKMX
       WHERE YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
                                  WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0))

@@ -38,32 +38,42 @@ RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
-    h     YK_YPQLD0%ROWTYPE;
-    v_bad record;
+    h       YK_YPQLD0%ROWTYPE;
+    v_bad   record;
+    v_first bigint;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(P_YPQLDH);
     PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
-    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
-
-    -- what the choice takes from each numbered package, in base units, against its stock now
-    -- (the choice's lines met among the document's own, never among every requisition's; a
-    -- line's choice rows found by the line, which names its document, so that the planner
-    -- never looks them up through the document's choice rows line by line)
-    SELECT m.YPRKPC, m.BHID00, m.PCKCSL, c.base, c.zhl, c.unit,
-           COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
-                    NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
-      INTO v_bad
-      FROM (SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
-                   min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
-              FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
-             WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
-             GROUP BY t.RKPC00) c
-      JOIN YK_YPRKMX m ON m.YPRKPC = c.RKPC00
-      LEFT JOIN KY_YYBH00 n ON n.BHID00 = m.BHID00
-     WHERE COALESCE(m.BHID00, 999999999) <> 999999999 AND c.base > m.PCKCSL
-     ORDER BY m.YPRKPC
-     LIMIT 1;
-    IF FOUND THEN
+    -- the store rows, then the batches the choice takes, locked in key order by the
+    -- statement that reads what the choice takes from each numbered package, in base
+    -- units, against its stock now (one reading of the batches for both; every batch is
+    -- read, and so locked, whatever the choice takes from it). The choice's lines are
+    -- met among the document's own, never among every requisition's; a line's choice
+    -- rows found by the line, which names its document, so that the planner never looks
+    -- them up through the document's choice rows line by line.
+    PERFORM YK_LOCK_CHOSEN_STORE_ROWS(h.YKBMBH, p_SYSPID, h.YPQLDH);
+    SELECT min(m.YPRKPC) FILTER (WHERE COALESCE(m.BHID00, 999999999) <> 999999999 AND c.base > m.PCKCSL)
+      INTO v_first
+      FROM (SELECT b.YPRKPC, b.BHID00, b.PCKCSL FROM YK_YPRKMX b
+             WHERE b.YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
+                                          WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0))
+             ORDER BY b.YPRKPC FOR UPDATE) m
+      LEFT JOIN (SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base
+                   FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
+                  WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
+                  GROUP BY t.RKPC00) c ON c.RKPC00 = m.YPRKPC;
+    IF v_first IS NOT NULL THEN
+        SELECT m.PCKCSL, c.base, c.zhl, c.unit,
+               COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
+                        NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
+          INTO v_bad
+          FROM (SELECT sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
+                       min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
+                  FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
+                 WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0 AND t.RKPC00 = v_first) c
+          CROSS JOIN YK_YPRKMX m
+          LEFT JOIN KY_YYBH00 n ON n.BHID00 = m.BHID00
+         WHERE m.YPRKPC = v_first;
         RAISE EXCEPTION '用药编号%已出库或库存不足: 现有%,本次出库%.', v_bad.number_text,
             trunc(v_bad.PCKCSL / v_bad.zhl, 3), concat(trunc(v_bad.base / v_bad.zhl, 3), v_bad.unit);
     END IF;
