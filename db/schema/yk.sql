@@ -345,11 +345,12 @@ COMMENT ON TABLE YK_YPQLMX IS 'issue document lines';
 
 -- Batch choice of issue lines, per login session serial (SYSPID); kept across
 -- commits until the screen closes or the document is issued. A long document's choice
--- takes the statistics its issue is planned by; autovacuum leaves the table alone (but
--- for its rare run against transaction id wraparound), so that no choice waits for it
--- and no statistics of a moment when the table held nothing or a few rows (the issue
--- of a long document then joined every line with every choice row) replace those. Its
--- rows live minutes; the pages they leave are pruned as the next choices are written.
+-- takes the statistics its issue is planned by; autovacuum never analyzes the table, so
+-- that no statistics of a moment when it held nothing or a few rows (the issue of a long
+-- document then joined every line with every choice row) replace those. Its rows live
+-- minutes: autovacuum clears what the issued choices leave, or the table would grow with
+-- every issue; it does so at full speed and never cuts the table's end, whose lock would
+-- stop the workstations' choices, so that a choice's wait for it is a moment at most.
 CREATE TABLE YK_YPQLMX_TEMP (
     YPQLPC  BIGINT NOT NULL,        -- issue line
     RKPC00  BIGINT NOT NULL,        -- stock batch (YK_YPRKMX.YPRKPC)
@@ -368,7 +369,7 @@ CREATE TABLE YK_YPQLMX_TEMP (
     PCKCSL  NUMERIC(14,3),          -- batch stock in the line unit
     PCLYSL  NUMERIC(14,3),          -- quantity taken from the batch
     PRIMARY KEY (YPQLPC, RKPC00, SYSPID, BHID00)
-) WITH (autovacuum_enabled = false);
+) WITH (autovacuum_analyze_threshold = 2147483647, autovacuum_vacuum_cost_delay = 0, vacuum_truncate = false);
 CREATE INDEX YK_YPQLMX_TEMP_SYSPID ON YK_YPQLMX_TEMP (SYSPID, YPQLDH);
 -- what a session's choice takes for a line: the sums the issue checks and writes per line
 CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC) INCLUDE (PCLYSL, PCKCSL);

@@ -224,9 +224,8 @@ $$;
 -- chosen moments before; only the columns the issue filters, joins and groups by (the
 -- rest cost most of the time and change no plan). Their lock is held by another
 -- workstation's long choice until its transaction ends, moments later, and by
--- maintenance (a manual VACUUM, or autovacuum's rare run against transaction id
--- wraparound; it leaves the table alone otherwise) as long as it runs:
--- the choice waits for it a moment at most, and without the lock goes on without new
+-- maintenance (autovacuum clearing the rows of issued choices, or a manual VACUUM) as
+-- long as it runs: the choice waits for it a moment at most, and without the lock goes on without new
 -- statistics (the issue is then planned by those last taken, of another long
 -- document, and the issue takes them first). Says whether they were taken.
 CREATE OR REPLACE FUNCTION YK_CHOICE_STATISTICS() RETURNS boolean

@@ -487,6 +487,9 @@ private Q_SLOTS:
              "DROP INDEX YK_YPQLMX_TEMP_LINE; CREATE INDEX YK_YPQLMX_TEMP_LINE ON YK_YPQLMX_TEMP (SYSPID, YPQLPC)"
              " INCLUDE (PCLYSL)"},
             {"a storage option the code added", "ALTER TABLE YK_YPMXZ0 RESET (fillfactor)"},
+            {"storage options the code changed",
+             "ALTER TABLE YK_YPQLMX_TEMP RESET (autovacuum_analyze_threshold, autovacuum_vacuum_cost_delay,"
+             " vacuum_truncate); ALTER TABLE YK_YPQLMX_TEMP SET (autovacuum_enabled = false)"},
             {"a check the code added", "ALTER TABLE YK_YPRKMX DROP CONSTRAINT yk_yprkmx_rksl00_finite"},
             {"a default and NOT NULL the code added",
              "ALTER TABLE YK_YPKCXX ALTER COLUMN KCSL00 DROP DEFAULT, ALTER COLUMN KCSL00 DROP NOT NULL"},

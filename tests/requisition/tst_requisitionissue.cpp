@@ -8,6 +8,7 @@
 #include "requisition/requisitionissue.h"
 #include "requisitionfixture.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -583,6 +584,36 @@ private Q_SLOTS:
         QCOMPARE(confirm(mine, 60), QString());
         QCOMPARE(count(known, {mine}), 1);
         QCOMPARE(number(QStringLiteral("SELECT sum(CKSL00) FROM YK_YPCKMX WHERE YPQLDH = ?"), {mine}), 100.0);
+    }
+
+    // The rows an issue leaves behind are cleared by autovacuum, or the table would grow
+    // with every issue; and autovacuum never replaces the statistics a long choice took
+    // with those of the table it finds, emptied by the issue.
+    void maintenanceClearsIssuedChoicesAndKeepsTheirStatistics()
+    {
+        QList<Ask> asks;
+        for (int i = 0; i < 50; ++i)
+            asks << Ask{1, 0.5} << Ask{9, 0.5} << Ask{11, 0.5} << Ask{22, 0.5};
+        const QString mine = enter(*db, asks);
+        choose(mine, 60);
+        QCOMPARE(confirm(mine, 60), QString());
+        const QString known = QStringLiteral("SELECT count(*) FROM pg_stats WHERE tablename = 'yk_ypqlmx_temp'"
+                                             " AND attname = 'ypqldh' AND ? = ANY (most_common_vals::text::text[])");
+        QCOMPARE(count(known, {mine}), 1);
+        // The server's autovacuum visits a database about once a minute.
+        const QString visits = QStringLiteral("SELECT autovacuum_count FROM pg_stat_user_tables"
+                                              " WHERE relid = 'yk_ypqlmx_temp'::regclass");
+        QDeadlineTimer patience(std::chrono::minutes(4));
+        while (count(visits) == 0 && !patience.hasExpired())
+            QTest::qWait(500);
+        QVERIFY2(count(visits) > 0, "autovacuum never cleared the issued choice rows");
+        QCOMPARE(count(QStringLiteral("SELECT n_dead_tup FROM pg_stat_user_tables"
+                                      " WHERE relid = 'yk_ypqlmx_temp'::regclass")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT autoanalyze_count FROM pg_stat_user_tables"
+                                      " WHERE relid = 'yk_ypqlmx_temp'::regclass")),
+                 0);
+        QCOMPARE(count(known, {mine}), 1);
     }
 
     // The audit marks the heads and their issue ledger rows, never the rows of the
