@@ -327,25 +327,27 @@ $$;
 
 -- The store rows of the drugs a session's batch choice of a document takes, locked in
 -- drug order: the first half of YK_LOCK_CHOSEN_STOCK, for a caller that locks the
--- batches itself in the same statement that reads them.
+-- batches itself in the same statement that reads them. The drugs are those the choice
+-- rows carry, the drugs of their batches (a choice only ever takes batches of its
+-- line's drug, and nothing changes a row's drug or batch afterwards), read without
+-- meeting the lines again: a line moved to another drug since the choice is refused
+-- by the posting, which finds its batch of another drug, before it changes any stock.
 CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STORE_ROWS(p_store integer, p_syspid bigint, p_document text)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
     PERFORM YK_LOCK_STOCK_ROWS(p_store,
-        ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = p_document
+        ARRAY(SELECT DISTINCT t.YPNM00 FROM YK_YPQLMX_TEMP t
                WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
 END;
 $$;
 
 -- Locks what a session's batch choice of a document takes, in the order of
 -- every posting: the store rows of its drugs, then its batches by key.  Both
--- are found from the document's own choice rows (the drugs from the document's
--- own lines they name), so that the work follows the document's size, not the
--- number of lines and batches the store has ever had (a join the planner chose
--- to read them all in key order).
+-- are found from the document's own choice rows, so that the work follows the
+-- document's size, not the number of lines and batches the store has ever had
+-- (a join the planner chose to read them all in key order).
 CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
