@@ -23,7 +23,8 @@
 // With YK_BENCH_LOAD (see benchsql.h) the sizes are timed again, or only, with the CPU of
 // the server processes shared with as many busy processes (four: the program's session
 // and the three bare ones). With YK_BENCH_EXPLAIN the plans of the statements over 2 ms
-// are logged and can be read in the server's log.
+// are logged and can be read in the server's log. YK_BENCH_SIZES (say "5000" or
+// "400:3,5000:5") times only the sizes it names, each with its own rounds where given.
 // Prints every round, the spreads and the ratios beside their goal; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
@@ -48,10 +49,32 @@ using namespace bench;
 // packages took anywhere from 0.8 to 2.1 s on either side in one run, and a run's first
 // five rounds of the bare SQL 1.2 s against 0.8 s for the rest, so that size gets the
 // most rounds; seven rounds of 1,600 packages gave 1.32 to 1.82 from one run to the next).
-const struct {
+struct Size {
     int packages;
     int rounds;
-} Sizes[] = {{400, 11}, {1600, 11}, {5000, 21}};
+};
+const Size AllSizes[] = {{400, 11}, {1600, 11}, {5000, 21}};
+
+// The sizes this run times: all of them, or those YK_BENCH_SIZES names.
+QList<Size> SizesAsked()
+{
+    const QString asked = QString::fromLocal8Bit(qgetenv("YK_BENCH_SIZES")).trimmed();
+    if (asked.isEmpty())
+        return QList<Size>(std::begin(AllSizes), std::end(AllSizes));
+    QList<Size> sizes;
+    for (const QString &item : asked.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.trimmed().split(QLatin1Char(':'));
+        const int packages = parts.value(0).toInt();
+        int rounds = parts.value(1).toInt();
+        for (const Size &size : AllSizes)
+            if (size.packages == packages && rounds <= 0)
+                rounds = size.rounds;
+        if (packages > 0 && rounds > 0)
+            sizes << Size{packages, rounds};
+    }
+    return sizes;
+}
+const QList<Size> Sizes = SizesAsked();
 const double Goal = 1.5;
 const int FirstNumber = 100001;
 

@@ -608,6 +608,10 @@ DECLARE
     v_lock record;
     -- the document an issue from a batch choice names while it inserts (YK_ISSUE_CHOICE)
     v_locked text := COALESCE(current_setting('yk.issue_locked', true), '');
+    -- the document whose batch rows its issue has found to pass the checks below of their
+    -- batches and stock, under the locks it holds (SP_YK_YPSLCKQR_KY)
+    v_checked text := COALESCE(current_setting('yk.issue_checked', true), '');
+    v_own boolean;
 BEGIN
     IF EXISTS (SELECT 1 FROM added GROUP BY YPRKPC HAVING count(*) > 1) THEN
         FOR v_row IN SELECT * FROM added ORDER BY YPCKPC LOOP
@@ -635,7 +639,8 @@ BEGIN
     -- choice has locked them already, in the same order, before its checks, and names its
     -- document for the moment of its insert (YK_ISSUE_CHOICE): rows all of that document
     -- are not looked up again.
-    IF v_locked = '' OR EXISTS (SELECT 1 FROM added WHERE YPQLDH IS DISTINCT FROM v_locked) THEN
+    v_own := v_locked <> '' AND NOT EXISTS (SELECT 1 FROM added WHERE YPQLDH IS DISTINCT FROM v_locked);
+    IF NOT v_own THEN
         FOR v_lock IN
             SELECT h.YKBMBH, array_agg(DISTINCT a.YPNM00) AS drugs
               FROM added a JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
@@ -646,25 +651,27 @@ BEGIN
         PERFORM 1 FROM YK_YPRKMX WHERE YPRKPC IN (SELECT YPRKPC FROM added) ORDER BY YPRKPC FOR UPDATE;
     END IF;
 
-    SELECT a.YPMC00, a.YPRKPC, a.CKSL00, a.CKDW00, a.ZHL000, m.PCKCSL, m.SCPH00,
-           CASE WHEN m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
-                     OR m.YPNM00 IS DISTINCT FROM a.YPNM00 THEN 'batch' ELSE 'stock' END AS fault
-      INTO v_bad
-      FROM added a
-      JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
-      LEFT JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC AND m.CXRKPC IS NULL
-      LEFT JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00
-     WHERE m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
-        OR m.YPNM00 IS DISTINCT FROM a.YPNM00
-        OR round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > m.PCKCSL
-     ORDER BY a.YPCKPC LIMIT 1;
-    IF FOUND THEN
-        IF v_bad.fault = 'batch' THEN
-            RAISE EXCEPTION '药品"%"的出库批次%不是本药库已确认的入库批次.', v_bad.YPMC00, v_bad.YPRKPC;
+    IF NOT (v_own AND v_checked = v_locked) THEN
+        SELECT a.YPMC00, a.YPRKPC, a.CKSL00, a.CKDW00, a.ZHL000, m.PCKCSL, m.SCPH00,
+               CASE WHEN m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
+                         OR m.YPNM00 IS DISTINCT FROM a.YPNM00 THEN 'batch' ELSE 'stock' END AS fault
+          INTO v_bad
+          FROM added a
+          JOIN YK_YPQLD0 h ON h.YPQLDH = a.YPQLDH
+          LEFT JOIN YK_YPRKMX m ON m.YPRKPC = a.YPRKPC AND m.CXRKPC IS NULL
+          LEFT JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00
+         WHERE m.YPRKPC IS NULL OR d.RKZT00 = '0' OR d.YKBMBH IS DISTINCT FROM h.YKBMBH
+            OR m.YPNM00 IS DISTINCT FROM a.YPNM00
+            OR round(COALESCE(a.CKSL00, 0) * a.ZHL000, 3) > m.PCKCSL
+         ORDER BY a.YPCKPC LIMIT 1;
+        IF FOUND THEN
+            IF v_bad.fault = 'batch' THEN
+                RAISE EXCEPTION '药品"%"的出库批次%不是本药库已确认的入库批次.', v_bad.YPMC00, v_bad.YPRKPC;
+            END IF;
+            RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
+                v_bad.YPMC00, COALESCE(v_bad.SCPH00, ''), trunc(v_bad.PCKCSL / v_bad.ZHL000, 3),
+                COALESCE(v_bad.CKSL00, 0), COALESCE(v_bad.CKDW00, '');
         END IF;
-        RAISE EXCEPTION '药品"%"批号%的批次库存不足: 现有%,本次出库%(%).',
-            v_bad.YPMC00, COALESCE(v_bad.SCPH00, ''), trunc(v_bad.PCKCSL / v_bad.ZHL000, 3),
-            COALESCE(v_bad.CKSL00, 0), COALESCE(v_bad.CKDW00, '');
     END IF;
 
     -- each document's kind and counterpart named once, not for every batch it posts

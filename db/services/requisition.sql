@@ -93,21 +93,20 @@ BEGIN
 END;
 $$;
 
--- The spread of YK_SPREAD_LINE for every line of a document in one
--- statement.  Only for documents whose lines name different drugs or
--- different medication numbers: then no line can draw on a batch another line
--- of the document takes from, and the lines are independent.  What the session's choice of other documents takes
--- from a batch is not offered again, as in the line by line spread.
-CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text,
-                                              p_numbered boolean)
-RETURNS void
-LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
+-- The batches each line of a document may take, for the spread of YK_SPREAD_DOCUMENT,
+-- with what they hold before the session's other choices. Planned once for the session
+-- (its plan does not depend on the values), in a statement of its own that reads no
+-- choice rows: the statistics a long choice takes of those make every plan that reads
+-- them be planned again, and planning this one took half of a short document's spread.
+CREATE OR REPLACE FUNCTION YK_SPREAD_OFFERS(p_store integer, p_document text, p_numbered boolean)
+RETURNS TABLE (YPQLPC bigint, YPQLDH varchar, YPNM00 integer, BHID bigint, ZHL numeric, QTY numeric,
+               YPRKPC bigint, SCPH00 varchar, YPSXRQ bpchar, QRRQ00 bpchar, CFWZMC varchar, FPH000 varchar,
+               GJDJ numeric, LSDJ numeric, PCKCSL numeric)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
+#variable_conflict use_column
 BEGIN
-    -- planned once for the session: its plan does not depend on the values, and planning
-    -- it afresh at every call cost more than a short document's whole spread
-    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
-                                RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+    RETURN QUERY
     -- the document's head read once: joined line by line, the session's plan could as well
     -- read the heads again for every line as read the lines for the one head (both sides
     -- look like a row to the planner), and a long requisition then paid that many reads
@@ -120,12 +119,6 @@ BEGIN
                greatest(COALESCE(l.SFSL00, l.QLSL00, 0), 0) AS qty, q.XMID00, q.GCBZID
           FROM head q CROSS JOIN YK_YPQLMX l
          WHERE l.YPQLDH = p_document AND COALESCE(l.CXBZ00, 'Z') = 'Z'
-    ),
-    taken AS (
-        SELECT c.RKPC00, sum(round(c.PCLYSL * COALESCE(o.ZHL000, 1), 3)) AS base
-          FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX o ON o.YPQLPC = c.YPQLPC
-         WHERE c.SYSPID = p_syspid AND c.YPQLDH IS DISTINCT FROM p_document
-         GROUP BY c.RKPC00
     ),
     -- the batches a line may take: the one it is bound to; for a numbered line the
     -- batches of its package, met by number (a drug of thousands of packages is never
@@ -165,16 +158,43 @@ BEGIN
            AND EXISTS (SELECT 1 FROM line WHERE RKPC00 IS NULL AND bhid = 999999999)
            AND (NOT p_numbered
                 OR (COALESCE(m.BHID00, 999999999) = 999999999 AND YK_SAME_TRIAL(h, l.XMID00, l.GCBZID)))
+    )
+    SELECT k.YPQLPC, k.YPQLDH, k.YPNM00, k.bhid, k.zhl, k.qty, k.YPRKPC, k.SCPH00, k.YPSXRQ, k.QRRQ00,
+           k.CFWZMC, k.FPH000, round(k.batch_gjdj * k.zhl / k.batch_zhl, 4),
+           round(k.batch_lsdj * k.zhl / k.batch_zhl, 4), k.PCKCSL
+      FROM candidate k
+     WHERE k.PCKCSL > 0 AND k.CXRKPC IS NULL AND k.YKBMBH = p_store AND k.RKZT00 <> '0';
+END;
+$$;
+
+-- The spread of YK_SPREAD_LINE for every line of a document in one
+-- statement.  Only for documents whose lines name different drugs or
+-- different medication numbers: then no line can draw on a batch another line
+-- of the document takes from, and the lines are independent.  What the session's choice of other documents takes
+-- from a batch is not offered again, as in the line by line spread.
+CREATE OR REPLACE FUNCTION YK_SPREAD_DOCUMENT(p_syspid bigint, p_store integer, p_kind text, p_document text,
+                                              p_numbered boolean)
+RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
+AS $$
+BEGIN
+    -- the batches the lines may take come planned already (YK_SPREAD_OFFERS); what is
+    -- planned here again after every long choice is only what the session's choice of
+    -- other documents takes from them and the spread of each line over its batches
+    INSERT INTO YK_YPQLMX_TEMP (YPQLPC, RKPC00, SYSPID, BHID00, YPQLDH, CKLXBH, YPNM00, SCPH00, YPSXRQ,
+                                RKRQ00, CFWZMC, FPH000, GJDJ00, QLDJ00, PCKCSL, PCLYSL)
+    WITH taken AS (
+        SELECT c.RKPC00, sum(round(c.PCLYSL * COALESCE(o.ZHL000, 1), 3)) AS base
+          FROM YK_YPQLMX_TEMP c JOIN YK_YPQLMX o ON o.YPQLPC = c.YPQLPC
+         WHERE c.SYSPID = p_syspid AND c.YPQLDH IS DISTINCT FROM p_document
+         GROUP BY c.RKPC00
     ),
     offer AS (
         SELECT k.*,
-               round(k.batch_gjdj * k.zhl / k.batch_zhl, 4) AS gjdj,
-               round(k.batch_lsdj * k.zhl / k.batch_zhl, 4) AS lsdj,
                -- cut, not rounded: the rows never offer more than the batch holds
                trunc((k.PCKCSL - COALESCE(t.base, 0)) / k.zhl, 3) AS avail
-          FROM candidate k
+          FROM YK_SPREAD_OFFERS(p_store, p_document, p_numbered) k
           LEFT JOIN taken t ON t.RKPC00 = k.YPRKPC
-         WHERE k.PCKCSL > 0 AND k.CXRKPC IS NULL AND k.YKBMBH = p_store AND k.RKZT00 <> '0'
     ),
     earliest_first AS (
         SELECT o.*,
@@ -305,20 +325,34 @@ BEGIN
 END;
 $$;
 
--- Locks what a session's batch choice of a document takes, in the order of
--- every posting: the store rows of its drugs, then its batches by key.  Both
--- are found from the document's own choice rows (the drugs from the document's
--- own lines they name), so that the work follows the document's size, not the
--- number of lines and batches the store has ever had (a join the planner chose
--- to read them all in key order).
-CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
+-- The store rows of the drugs a session's batch choice of a document takes, locked in
+-- drug order: the first half of YK_LOCK_CHOSEN_STOCK, for a caller that locks the
+-- batches itself in the same statement that reads them. The drugs are those the choice
+-- rows carry, the drugs of their batches (a choice only ever takes batches of its
+-- line's drug, and nothing changes a row's drug or batch afterwards), read without
+-- meeting the lines again: a line moved to another drug since the choice is refused
+-- by the posting, which finds its batch of another drug, before it changes any stock.
+CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STORE_ROWS(p_store integer, p_syspid bigint, p_document text)
+RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
     PERFORM YK_LOCK_STOCK_ROWS(p_store,
-        ARRAY(SELECT DISTINCT l.YPNM00
-                FROM YK_YPQLMX_TEMP t JOIN YK_YPQLMX l ON l.YPQLPC = t.YPQLPC AND l.YPQLDH = p_document
+        ARRAY(SELECT DISTINCT t.YPNM00 FROM YK_YPQLMX_TEMP t
                WHERE t.SYSPID = p_syspid AND t.YPQLDH = p_document AND t.PCLYSL > 0));
+END;
+$$;
+
+-- Locks what a session's batch choice of a document takes, in the order of
+-- every posting: the store rows of its drugs, then its batches by key.  Both
+-- are found from the document's own choice rows, so that the work follows the
+-- document's size, not the number of lines and batches the store has ever had
+-- (a join the planner chose to read them all in key order).
+CREATE OR REPLACE FUNCTION YK_LOCK_CHOSEN_STOCK(p_store integer, p_syspid bigint, p_document text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM YK_LOCK_CHOSEN_STORE_ROWS(p_store, p_syspid, p_document);
     PERFORM 1 FROM YK_YPRKMX
       WHERE YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
                                  WHERE SYSPID = p_syspid AND YPQLDH = p_document AND PCLYSL > 0))

@@ -30,7 +30,8 @@ $$;
 -- Locks in the order of every issue (head and lines, store rows by drug,
 -- batches by key), then checks the numbered packages taken against what
 -- their batches hold now, and issues the head it holds through the issue of
--- SP_YK_YPSLCKQR, without locking the same rows again.  Its statements are
+-- SP_YK_YPSLCKQR, without locking the same rows again, nor having the posting
+-- read the batches again for the checks it has made of them.  Its statements are
 -- planned once for the session (none of their plans depends on the values):
 -- planning them at every call took about half of a short requisition's issue.
 CREATE OR REPLACE FUNCTION SP_YK_YPSLCKQR_KY(P_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer)
@@ -38,32 +39,62 @@ RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
-    h     YK_YPQLD0%ROWTYPE;
-    v_bad record;
+    h       YK_YPQLD0%ROWTYPE;
+    v_bad   record;
+    v_first bigint;
+    v_sound boolean;
 BEGIN
     SELECT * INTO h FROM YK_LOCK_ENTERED_ISSUE(P_YPQLDH);
     PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
-    PERFORM YK_LOCK_CHOSEN_STOCK(h.YKBMBH, p_SYSPID, h.YPQLDH);
-
-    -- what the choice takes from each numbered package, in base units, against its stock now
-    -- (the choice's lines met among the document's own, never among every requisition's; a
-    -- line's choice rows found by the line, which names its document, so that the planner
-    -- never looks them up through the document's choice rows line by line)
-    SELECT m.YPRKPC, m.BHID00, m.PCKCSL, c.base, c.zhl, c.unit,
-           COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
-                    NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
-      INTO v_bad
-      FROM (SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
-                   min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
-              FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
-             WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
-             GROUP BY t.RKPC00) c
-      JOIN YK_YPRKMX m ON m.YPRKPC = c.RKPC00
-      LEFT JOIN KY_YYBH00 n ON n.BHID00 = m.BHID00
-     WHERE COALESCE(m.BHID00, 999999999) <> 999999999 AND c.base > m.PCKCSL
-     ORDER BY m.YPRKPC
-     LIMIT 1;
-    IF FOUND THEN
+    -- the store rows, then the batches the choice takes, locked in key order by the
+    -- statement that reads what the choice takes from each numbered package, in base
+    -- units, against its stock now (one reading of the batches for both; every batch is
+    -- read, and so locked, whatever the choice takes from it). The choice's lines are
+    -- met among the document's own, never among every requisition's; a line's choice
+    -- rows found by the line, which names its document, so that the planner never looks
+    -- them up through the document's choice rows line by line. The same reading tells
+    -- whether every batch row the issue will post passes the posting's own checks of its
+    -- batch and stock (a batch of this store's posted receipts, of the line's drug, not a
+    -- reversal, holding what is taken, taken by one line only, the line's factor above
+    -- nothing): the posting then need not read the batches again for them; when one does
+    -- not, the posting looks for it as always and refuses with its own words.
+    PERFORM YK_LOCK_CHOSEN_STORE_ROWS(h.YKBMBH, p_SYSPID, h.YPQLDH);
+    WITH c AS MATERIALIZED (
+        SELECT t.RKPC00, sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
+               count(*) FILTER (WHERE t.YPQLDH = h.YPQLDH) AS posted,
+               bool_and(l.ZHL000 > 0) FILTER (WHERE t.YPQLDH = h.YPQLDH) AS factor,
+               min(l.YPNM00) FILTER (WHERE t.YPQLDH = h.YPQLDH) AS drug,
+               sum(round(t.PCLYSL * l.ZHL000, 3)) FILTER (WHERE t.YPQLDH = h.YPQLDH) AS posted_base
+          FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
+         WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0
+         GROUP BY t.RKPC00
+    )
+    SELECT min(m.YPRKPC) FILTER (WHERE COALESCE(m.BHID00, 999999999) <> 999999999 AND c.base > m.PCKCSL),
+           COALESCE(sum(c.posted) FILTER (WHERE c.posted = 1 AND c.factor AND m.CXRKPC IS NULL
+                                              AND d.RKZT00 IS DISTINCT FROM '0'
+                                              AND d.YKBMBH IS NOT DISTINCT FROM h.YKBMBH
+                                              AND m.YPNM00 IS NOT DISTINCT FROM c.drug
+                                              AND c.posted_base <= m.PCKCSL), 0)
+               = (SELECT COALESCE(sum(posted), 0) FROM c)
+      INTO v_first, v_sound
+      FROM (SELECT b.YPRKPC, b.BHID00, b.PCKCSL, b.RKDH00, b.YPNM00, b.CXRKPC FROM YK_YPRKMX b
+             WHERE b.YPRKPC = ANY (ARRAY(SELECT RKPC00 FROM YK_YPQLMX_TEMP
+                                          WHERE SYSPID = p_SYSPID AND YPQLDH = h.YPQLDH AND PCLYSL > 0))
+             ORDER BY b.YPRKPC FOR UPDATE) m
+      LEFT JOIN c ON c.RKPC00 = m.YPRKPC
+      LEFT JOIN YK_YPRKD0 d ON d.RKDH00 = m.RKDH00;
+    IF v_first IS NOT NULL THEN
+        SELECT m.PCKCSL, c.base, c.zhl, c.unit,
+               COALESCE(NULLIF(concat(btrim(n.QZ0000), btrim(n.BH0000), btrim(n.HZ0000)), ''),
+                        NULLIF(btrim(c.bh), ''), m.BHID00::text) AS number_text
+          INTO v_bad
+          FROM (SELECT sum(round(t.PCLYSL * COALESCE(NULLIF(l.ZHL000, 0), 1), 3)) AS base,
+                       min(COALESCE(NULLIF(l.ZHL000, 0), 1)) AS zhl, min(l.QLDW00) AS unit, min(l.BH0000) AS bh
+                  FROM YK_YPQLMX l JOIN YK_YPQLMX_TEMP t ON t.SYSPID = p_SYSPID AND t.YPQLPC = l.YPQLPC
+                 WHERE l.YPQLDH = h.YPQLDH AND t.PCLYSL > 0 AND t.RKPC00 = v_first) c
+          CROSS JOIN YK_YPRKMX m
+          LEFT JOIN KY_YYBH00 n ON n.BHID00 = m.BHID00
+         WHERE m.YPRKPC = v_first;
         RAISE EXCEPTION '用药编号%已出库或库存不足: 现有%,本次出库%.', v_bad.number_text,
             trunc(v_bad.PCKCSL / v_bad.zhl, 3), concat(trunc(v_bad.base / v_bad.zhl, 3), v_bad.unit);
     END IF;
@@ -101,6 +132,8 @@ BEGIN
             concat(trim_scale(v_bad.held), v_bad.unit), concat(trim_scale(v_bad.base), v_bad.unit);
     END IF;
 
+    PERFORM set_config('yk.issue_checked', CASE WHEN v_sound THEN h.YPQLDH ELSE '' END, true);
     PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, true);
+    PERFORM set_config('yk.issue_checked', '', true);
 END;
 $$;

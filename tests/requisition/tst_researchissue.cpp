@@ -357,6 +357,44 @@ private Q_SLOTS:
                  int(issued.size()));
     }
 
+    // What changed between the choice and the issue of a requisition's un-numbered line
+    // is refused by the posting's own checks, in its words, though its numbered package
+    // is sound: another workstation's issue has taken 2 of the 3 boxes its choice counted
+    // on, or the line names another drug than its chosen batch. Nothing of it is posted.
+    void whatChangedSinceTheChoiceIsRefusedByThePosting_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("batch taken down by another issue")
+            << QStringLiteral("issue") << QStringLiteral("批号PH999999999的批次库存不足: 现有1.000,本次出库2.500(盒)");
+        QTest::newRow("line moved to another drug")
+            << QStringLiteral("drug") << QStringLiteral("不是本药库已确认的入库批次");
+    }
+    void whatChangedSinceTheChoiceIsRefusedByThePosting()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        receivePackages(*db, {{7, 1, 24, 37.45, QStringLiteral("20270301")},
+                              {999999999, 3, 24, 34.07, QStringLiteral("20290101")}});
+        const QString no = enterResearch(*db, {{7}, {999999999, 2.5}});
+        choose(no, 55);
+        if (change == QStringLiteral("issue")) {
+            const QString other = enterResearch(*db, {{999999999, 2}});
+            choose(other, 56);
+            QCOMPARE(issue(other, 56), QString());
+        } else {
+            db->admin(
+                QStringLiteral("UPDATE YK_YPQLMX SET YPNM00 = (SELECT min(YPNM00) FROM BM_YD0000 WHERE YPNM00 <> ?)"
+                               " WHERE YPQLDH = ? AND BHID00 = 999999999"),
+                {TrialDrug, no});
+        }
+        const QString refused = issue(no, 55);
+        QVERIFY2(refused.contains(refusal), qPrintable(refused));
+        QCOMPARE(state(no), QStringLiteral("0"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {no}), 0);
+        QCOMPARE(packageStock(*db, 7), 24.0);
+    }
+
     // A requisition sent back leaves exactly its packages to the next requisition; the
     // packages of another pending requisition stay where they were.
     void sendingBackLeavesThePackagesToTheNext()
