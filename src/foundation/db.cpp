@@ -1162,34 +1162,18 @@ void CopyText::add(const QVariant &value)
             m_data += "\\N";
             return;
         }
-        // Plain ASCII, nothing to escape: written in one piece.
+        // Plain ASCII, nothing to escape, is written in one piece; any other text goes
+        // the general way below.
         const auto plain = [](QChar ch) {
             const char16_t u = ch.unicode();
             return u < 0x80 && u != u'\\' && u != u'\t' && u != u'\n' && u != u'\r';
         };
-        const qsizetype start = m_data.size();
         if (std::all_of(s.cbegin(), s.cend(), plain)) {
+            const qsizetype start = m_data.size();
             m_data.resize(start + s.size());
             std::transform(s.cbegin(), s.cend(), m_data.data() + start, [](QChar ch) { return char(ch.unicode()); });
             return;
         }
-        bool ascii = true;
-        for (const QChar ch : s) {
-            const char16_t u = ch.unicode();
-            if (u >= 0x80) {
-                ascii = false;
-                break;
-            }
-            if (u == '\\' || u == '\t' || u == '\n' || u == '\r') {
-                m_data += '\\';
-                m_data += u == '\t' ? 't' : u == '\n' ? 'n' : u == '\r' ? 'r' : '\\';
-            } else {
-                m_data += char(u);
-            }
-        }
-        if (ascii)
-            return;
-        m_data.truncate(start);
     }
     if (value.isNull()) {
         m_data += "\\N";
