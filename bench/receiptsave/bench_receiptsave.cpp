@@ -44,6 +44,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -410,9 +411,19 @@ void prepareReceipts(TestDb &db)
     db.admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH,YPNM00,YPMC00,YPGG00,CGDW00,ZHL000,JHCGSL)"
                             " SELECT 'JBENCH',YPNM00,YPMC00,YPGG00,KCDW00,K2J000,1000000 FROM BM_YD0000"
                             " WHERE YPNM00>1000"));
-    // audited long before the receipts come in: vacuumed, as the rest of the store is
+    // audited long before the receipts come in: vacuumed, as the rest of the store is. A
+    // vacuum takes no page for visible to all while a commit it follows is not yet on disk
+    // (the test cluster does not wait for it) or a transaction older than the plan is open,
+    // and every look-up of such a page's lines then visits it: vacuumed again until it takes them.
     db.admin(QStringLiteral("VACUUM ANALYZE YK_YPCGJH"));
-    db.admin(QStringLiteral("VACUUM ANALYZE YK_CGJHMX"));
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        db.admin(QStringLiteral("VACUUM ANALYZE YK_CGJHMX"));
+        if (db.adminValue(QStringLiteral("SELECT relallvisible >= relpages FROM pg_class"
+                                         " WHERE oid = 'yk_cgjhmx'::regclass"))
+                .toBool())
+            break;
+        QThread::msleep(100);
+    }
 }
 
 // The supplier as its look-up hands it over (its row of VW_YK_GHDWXZ in look-up order).
