@@ -870,6 +870,103 @@ private Q_SLOTS:
         }
     }
 
+    // Whether the plans leave the entered note (store 24) room for drug 3 (boxes of 4
+    // tablets), against plans and other notes' receipts made as each row says: each plan
+    // audited on its day, each receipt on a note of its own; a size left empty counts at
+    // the drug's factor. The same as the room's sign, for the entered note and a new one.
+    void planRoomLeftWeighsEachLineAtItsSize_data()
+    {
+        QTest::addColumn<QString>("days");     // YK_YKZJJTCGD
+        QTest::addColumn<QString>("plans");    // "store,audited,quantity,size;..."
+        QTest::addColumn<QString>("receipts"); // "store,day,quantity,size,reversed;..."
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("a plan line without its size, at the drug's factor") << "0"
+                                                                            << "24,20990121,10.5,"
+                                                                            << "24,20990201,10,4,0" << true;
+        QTest::newRow("all a sizeless plan line allows received") << "0"
+                                                                  << "24,20990121,10,"
+                                                                  << "24,20990201,10,4,0" << false;
+        QTest::newRow("a receipt without its size beyond the plan") << "0"
+                                                                    << "24,20990121,100,4"
+                                                                    << "24,20990201,100.5,,0" << false;
+        QTest::newRow("a receipt without its size within the plan") << "0"
+                                                                    << "24,20990121,100,4"
+                                                                    << "24,20990201,99.75,,0" << true;
+        QTest::newRow("a plan in tablets a tablet above the boxes received") << "30"
+                                                                             << "24,20990121,401,1"
+                                                                             << "24,20990201,100,4,0" << true;
+        QTest::newRow("a quantity taken back gives room again") << "0"
+                                                                << "24,20990121,10,4"
+                                                                << "24,20990201,12,4,0;24,20990201,-2.5,4,0" << true;
+        QTest::newRow("a reversing line counts nothing") << "0"
+                                                         << "24,20990121,10,4"
+                                                         << "24,20990201,12,4,1" << true;
+        QTest::newRow("another store's receipt counts nothing") << "0"
+                                                                << "24,20990121,10,4"
+                                                                << "61,20990201,12,4,0" << true;
+        QTest::newRow("the store's plans add up, another store's not")
+            << "0"
+            << "24,20990121,6,4;24,20990121,5.5,;61,20990121,100,4"
+            << "24,20990201,11.5,4,0" << false;
+        QTest::newRow("the store's plans a tablet above the receipts")
+            << "0"
+            << "24,20990121,6,4;24,20990121,5.5,;61,20990121,100,4"
+            << "24,20990201,11.25,4,0" << true;
+        QTest::newRow("a plan audited before the days") << "30"
+                                                        << "24,20000101,10,4"
+                                                        << "" << false;
+        QTest::newRow("a plan of any day without days") << "0"
+                                                        << "24,20000101,10,4"
+                                                        << "" << true;
+    }
+    void planRoomLeftWeighsEachLineAtItsSize()
+    {
+        QFETCH(QString, days);
+        QFETCH(QString, plans);
+        QFETCH(QString, receipts);
+        QFETCH(bool, leaves);
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 = 3"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', ?, '0', '999')"),
+                  {days});
+        int serial = 0;
+        for (const QString &plan : plans.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList f = plan.split(QLatin1Char(','));
+            const QString number = QStringLiteral("P%1").arg(++serial);
+            db->admin(
+                QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00) VALUES (?, ?::integer, 'Y', ?)"),
+                {number, f.at(0), f.at(1)});
+            db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL)"
+                                     " VALUES (?, 3, '盒', NULLIF(?, '')::numeric, ?::numeric)"),
+                      {number, f.at(3), f.at(2)});
+        }
+        for (const QString &receipt : receipts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList f = receipt.split(QLatin1Char(','));
+            const QString note = QStringLiteral("T%1").arg(++serial);
+            db->admin(QStringLiteral(
+                          "INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, RKLXBH, JHRQ00) VALUES (?, ?::integer, '01', ?)"),
+                      {note, f.at(0), f.at(1)});
+            db->admin(QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, RKDW00, ZHL000, RKSL00, FPGJDJ,"
+                                     " GJJE00, LSDJ00, CXRKPC) SELECT ?, 3, YPMC00, '盒', NULLIF(?, '')::numeric,"
+                                     " ?::numeric, 7.5, 75, 9, CASE WHEN ? = '1' THEN YPRKPC END"
+                                     " FROM YK_YPRKMX WHERE YPNM00 = 3 LIMIT 1"),
+                      {note, f.at(3), f.at(2), f.at(4)});
+        }
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
+        for (const QString &note : {entered, QStringLiteral(" ")}) {
+            QSqlQuery q = His().exec(QStringLiteral("SELECT l.LEAVES_ROOM, r.RESULT < 0"
+                                                    " FROM YK_PLAN_ROOM_LEFT_OF_LINES('{6,3}'::integer[], ?) l"
+                                                    " JOIN YK_PLAN_ROOM_OF_LINES('{6,3}'::integer[], ?) r USING (LINE)"
+                                                    " WHERE LINE = 2"),
+                                     {note, note});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toBool(), q.value(1).toBool());
+            if (note == entered)
+                QCOMPARE(q.value(0).toBool(), leaves);
+        }
+    }
+
     // A note's drugs are weighed against their plans from the indexes alone: no plan
     // line's page and no catalogue page is read for each drug (only the visibility map's
     // page of each scan, which the table's counts include), the session made to prefer
