@@ -259,20 +259,46 @@ BEGIN
 END;
 $$;
 
+-- Whether `p_rows` choice rows are more than twice, or less than half, the rows the last
+-- statistics of the choice rows counted, or there are none (never taken, taken by a
+-- choice undone since, or counted again by maintenance that found the table emptied by
+-- the issues): only then would statistics taken now plan a statement kept for the
+-- session otherwise than those the planner has. Read from the catalogue, not the table.
+CREATE OR REPLACE FUNCTION YK_CHOICE_ROWS_MOVED(p_rows bigint) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, public
+AS $$
+    SELECT k.reltuples <= 0 OR p_rows > 2 * k.reltuples OR 2 * p_rows < k.reltuples
+           OR NOT EXISTS (SELECT 1 FROM pg_stats s
+                           WHERE s.schemaname = 'public' AND s.tablename = 'yk_ypqlmx_temp' AND s.attname = 'ypqldh')
+      FROM pg_class k
+     WHERE k.oid = 'yk_ypqlmx_temp'::regclass
+$$;
+
 -- The issuing store is the document's own; P_YKBMBH only stands in for it
 -- when the document does not name one.  A line is spread for the issued
 -- quantity the user typed, or else for the quantity asked.  The lines are not
 -- written: looking at a document while the store holds too little must not
 -- lower what it will issue once stock arrives, and a document not yet issued
--- shows no issued quantity the user did not type.
-CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
-                                            P_CKLXBH text)
+-- shows no issued quantity the user did not type.  p_plans_kept says that the
+-- issue to follow plans its statements once for the session, by no document's
+-- own figures (SP_YK_YPSLCKQR_KY): a choice of fewer than a thousand lines then
+-- takes statistics only when its lines are more than twice or less than half the
+-- choice rows the last statistics counted, for taking them has every kept
+-- statement of the choice and the issue that reads the choice rows planned again,
+-- some 3 ms, a tenth of the issue of a few hundred lines. A longer choice takes
+-- them every time: the planning is little beside its issue, and plans kept over
+-- issues of thousands of lines, while the rows those leave wait to be cleared,
+-- were no faster and in some runs slower than plans made for the table as it is.
+-- The other issues plan theirs for the document at hand.
+CREATE OR REPLACE FUNCTION YK_CHOOSE_BATCHES(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
+                                             P_CKLXBH text, p_plans_kept boolean)
 RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    h YK_YPQLD0%ROWTYPE;
-    l YK_YPQLMX%ROWTYPE;
+    h       YK_YPQLD0%ROWTYPE;
+    l       YK_YPQLMX%ROWTYPE;
+    v_lines bigint;
 BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = P_SYSPROCESSID AND YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
@@ -291,12 +317,24 @@ BEGIN
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;
-    -- those of a long document, written moments before, are made known to it at every
-    -- choice (a short one is quick whatever the plan): statistics of a shorter document
-    -- chosen before would loop the issue's sums over every row of a long one.
-    IF (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH) >= 200 THEN
+    -- those of a long document, written moments before, are made known to it (a short
+    -- one is quick whatever the plan): statistics of a shorter document chosen before
+    -- would loop the issue's sums over every row of a long one.
+    v_lines := (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH);
+    IF v_lines >= 200 AND (NOT p_plans_kept OR v_lines >= 1000 OR YK_CHOICE_ROWS_MOVED(v_lines)) THEN
         PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
+END;
+$$;
+
+-- The batch choice of every issue whose statements are planned at each call.
+CREATE OR REPLACE FUNCTION SP_YK_YPCKLSSJSC(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
+                                            P_CKLXBH text)
+RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM YK_CHOOSE_BATCHES(P_SYSPROCESSID, P_YKBMBH, P_YPQLDH, P_CKLXBH, false);
 END;
 $$;
 

@@ -22,8 +22,9 @@ RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 BEGIN
-    -- the spread keeps every line to the batches of its own number
-    PERFORM SP_YK_YPCKLSSJSC(P_SYSPROCESSID, P_YKBMBH, P_YPQLDH, P_CKLXBH);
+    -- the spread keeps every line to the batches of its own number; the issue plans its
+    -- statements once for the session
+    PERFORM YK_CHOOSE_BATCHES(P_SYSPROCESSID, P_YKBMBH, P_YPQLDH, P_CKLXBH, true);
 END;
 $$;
 

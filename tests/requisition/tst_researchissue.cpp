@@ -62,6 +62,36 @@ class TestResearchIssue : public QObject
         return out;
     }
 
+    // An entered requisition of `packages` numbered packages from `first` on, one box of
+    // each, and their packages received.
+    QString numberedRequisition(int first, int packages)
+    {
+        const QVariantList range{first, first + packages - 1};
+        db->admin(QStringLiteral("INSERT INTO KY_YYBH00 (BHID00, XMID00, GCBZID, BH0000)"
+                                 " SELECT n, 1, 11, n::text FROM generate_series(?::int, ?::int) n"),
+                  range);
+        const QString receipt = db->adminValue(QStringLiteral("SELECT SF_YK_GETLSH('YKRKDH')")).toString().trimmed();
+        db->admin(QStringLiteral("INSERT INTO YK_YPRKD0 (RKDH00, YKBMBH, CZYBH0, GHDWNM, RKLXBH, FKFSBH, ZKJE00,"
+                                 " LBBH00, XMID00, GCBZID) VALUES (?, 61, 1004, 10101, '01', '01', 0, '0', 1, 11)"),
+                  {receipt});
+        db->admin(
+            QStringLiteral("INSERT INTO YK_YPRKMX (RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00,"
+                           " FPGJDJ, KL0000, GJJE00, LSDJ00, SCPH00, YPSXRQ, BHID00, BH0000)"
+                           " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, 1, GJJ000 + g.k % 7 * 0.13, 1,"
+                           " GJJ000 + g.k % 7 * 0.13, LSJ000, 'PH' || g.k % 50, '20271231', g.k, g.k::text"
+                           " FROM BM_YD0000, generate_series(?::int, ?::int) g(k) WHERE YPNM00 = 31 ORDER BY g.k"),
+            QVariantList{receipt} + range);
+        db->admin(QStringLiteral("UPDATE YK_YPRKD0 SET RKZT00 = '1', SFSH00 = 'Y' WHERE RKDH00 = ?"), {receipt});
+        const QString no = enterResearch(*db, {});
+        db->admin(QStringLiteral("INSERT INTO YK_YPQLMX (YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, ZHL000, QLSL00,"
+                                 " QLDJ00, GJDJ00, PFDJ00, BHID00, BH0000)"
+                                 " SELECT ?, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, 1, LSJ000, GJJ000, PFJ000, g.k,"
+                                 " g.k::text FROM BM_YD0000, generate_series(?::int, ?::int) g(k) WHERE YPNM00 = 31"
+                                 " ORDER BY g.k"),
+                  QVariantList{no} + range);
+        return no;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -439,6 +469,53 @@ private Q_SLOTS:
                  QStringLiteral("0"));
         t.commit();
         QCOMPARE(issuedNumbers(no), (QList<qlonglong>{22, 999999999}));
+    }
+    // A research choice of a few hundred lines takes the statistics of the choice rows
+    // only when the rows moved by more than a factor of two since the statistics last
+    // counted them, or when there are none: the issue's plans, kept for the session, are
+    // planned again only then. A choice as long as the last leaves them alone; one five
+    // times as long, or a fifth as long, takes them, and so does one after a choice
+    // undone (its statistics undone with it, the rows it counted kept) and one of a
+    // thousand lines or more, however long the last; its issue is planned by them.
+    void aLongChoiceTakesStatisticsWhenItsRowsMoved_data()
+    {
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("undone");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("as long as the last") << 200 << false << 220 << false;
+        QTest::newRow("a little shorter than the last") << 400 << false << 333 << false;
+        QTest::newRow("five times the last") << 200 << false << 1000 << true;
+        QTest::newRow("a fifth of the last") << 1000 << false << 200 << true;
+        QTest::newRow("as long as a choice undone") << 200 << true << 220 << true;
+        QTest::newRow("thousands, as long as the last") << 1000 << false << 1100 << true;
+    }
+    void aLongChoiceTakesStatisticsWhenItsRowsMoved()
+    {
+        QFETCH(int, last);
+        QFETCH(bool, undone);
+        QFETCH(int, now);
+        QFETCH(bool, taken);
+        const QString before = numberedRequisition(100001, last);
+        const QString mine = numberedRequisition(100001 + last, now);
+        const QString known = QStringLiteral("SELECT count(*) FROM pg_stats WHERE tablename = 'yk_ypqlmx_temp'"
+                                             " AND attname = 'ypqldh' AND ? = ANY (most_common_vals::text::text[])");
+        if (undone) {
+            DbTransaction t;
+            ChooseResearchBatches(58, Store, before, His());
+            t.rollback();
+        } else {
+            choose(before, 58);
+            QCOMPARE(count(known, {before}), 1);
+            QCOMPARE(issue(before, 58), QString());
+        }
+        choose(mine, 58);
+        QCOMPARE(count(known, {mine}), taken ? 1 : 0);
+        QCOMPARE(issue(mine, 58), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {mine}), now);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPRKMX WHERE BHID00 BETWEEN ? AND ? AND PCKCSL > 0"),
+                       {100001 + last, 100000 + last + now}),
+                 0);
     }
 };
 
