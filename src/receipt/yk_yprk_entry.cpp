@@ -306,8 +306,26 @@ bool TfrmYK_YPRK::saveNote()
     try {
         DbTransaction tx;
         // The plans are asked in the saving transaction before anything is written: they see
-        // what other notes hold as a second connection would, and a refusal draws no number.
-        if (plans) {
+        // what other notes hold as a second connection would. A new note's head and its
+        // lines' prices go with them in one round trip, none waiting on another's answer;
+        // a refusal rolls the head back with its number. (The research store's notes, written
+        // their own way, are never checked against the plans.)
+        if (plans && EditMode == 1 && plans->lookups.planStatement) {
+            const auto [planSql, planParams] = plans->lookups.planStatement();
+            NewLinePriceLookup prices(*q);
+            QList<SqlStatement> statements{{planSql, planParams}, NumberedReceiptHeadInsert(h, ReceiptNumberKey)};
+            if (const std::optional<SqlStatement> price = prices.statement())
+                statements << *price;
+            QList<QSqlQuery> answers;
+            try {
+                answers = His().execPipelined(statements);
+            } catch (const PipelinedStatementError &e) {
+                if (e.statement() != 0)
+                    throw;
+                plansFailed = static_cast<const DbError &>(e);
+                throw PlansUnanswered{};
+            }
+            plans->lookups.takePlanAnswer(answers[0]);
             ReceiptFault f;
             try {
                 f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
@@ -317,8 +335,26 @@ bool TfrmYK_YPRK::saveNote()
             }
             if (f.isFault())
                 throw PlansRefused{f};
+            h.number = InsertedReceiptNumber(answers[1]);
+            UMEdtRKDH->setText(h.number);
+            m_noteNumber = h.number;
+            if (answers.size() > 2)
+                prices.take(answers[2]);
+            ApplyReceiptLineUpdates(*q, h.number, His(), &prices);
+        } else {
+            if (plans) {
+                ReceiptFault f;
+                try {
+                    f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
+                } catch (const DbError &e) {
+                    plansFailed = e;
+                    throw PlansUnanswered{};
+                }
+                if (f.isFault())
+                    throw PlansRefused{f};
+            }
+            writeNote(h, EditMode == 1);
         }
-        writeNote(h, EditMode == 1);
         if (offset)
             ClearOffsetLinePrices(h.number);
         CommitDocument(tx, h.number);

@@ -563,6 +563,26 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 2);
     }
 
+    // From 保存 to the saved note shown, a new note costs the server few round trips: the
+    // purchase plans, the head with its number and the new lines' prices need none of each
+    // other's answers and travel together, as do the head and the lines read back.
+    void newNoteIsSavedInFewRoundTrips()
+    {
+        f.show();
+        twoLineNote();
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        f.screen->TBtnSaveClick();
+        const WireCount n = trace.count();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
+        // the commit's mark, COMMIT, and the read back of head and lines with the unwaited
+        // BEGIN and COMMIT of each
+        QVERIFY2(n.roundTrips <= 9,
+                 qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(f.lines()->RecordCount(), 2);
+    }
+
     // Whatever a remark holds is stored as it was typed, on a new line and on a changed one;
     // a blank one stores nothing.
     void remarksAreStoredAsTyped_data()
