@@ -74,17 +74,27 @@ void TfrmYK_YPRK::EditModeChanged(int mode)
     }
 }
 
-bool TfrmYK_YPRK::LoadHead(const QString &number)
+SqlStatement TfrmYK_YPRK::headStatement(const QString &number) const
 {
     ReceiptStoreScope scope;
     scope.userStores = !ECmbYK->isHidden();
     scope.store = StoreDeptId;
     scope.badgeNo = SessionBadgeNo;
     QVariantList params;
-    QueryYPRKD->SQL = ReceiptHeadSql(scope, params, number);
-    QueryYPRKD->Params = params;
+    const QStringList sql = ReceiptHeadSql(scope, params, number);
+    return {sql.join(QLatin1Char('\n')), params};
+}
+
+bool TfrmYK_YPRK::LoadHead(const QString &number, QSqlQuery *answer)
+{
+    const SqlStatement head = headStatement(number);
+    QueryYPRKD->SQL = QStringList{head.sql};
+    QueryYPRKD->Params = head.params;
     try {
-        QueryYPRKD->Open();
+        if (answer)
+            QueryYPRKD->OpenWith(*answer);
+        else
+            QueryYPRKD->Open();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
@@ -97,15 +107,33 @@ bool TfrmYK_YPRK::LoadHead(const QString &number)
     return true;
 }
 
+QStringList TfrmYK_YPRK::linesSql() const
+{
+    return ReceiptLinesSql();
+}
+
 void TfrmYK_YPRK::LoadLines(const QString &number)
 {
-    QueryYPRKMX->SQL = ReceiptLinesSql();
+    loadLines(number, nullptr);
+}
+
+void TfrmYK_YPRK::loadLines(const QString &number, QSqlQuery *answer)
+{
+    QueryYPRKMX->SQL = linesSql();
     QueryYPRKMX->Params = {number.trimmed()};
     try {
-        QueryYPRKMX->Open();
+        if (answer)
+            QueryYPRKMX->OpenWith(*answer);
+        else
+            QueryYPRKMX->Open();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
+}
+
+QList<SqlStatement> TfrmYK_YPRK::savedNoteReads(const QString &number) const
+{
+    return {headStatement(number), {linesSql().join(QLatin1Char('\n')), {number.trimmed()}}};
 }
 
 double TfrmYK_YPRK::SumLineDiscounts() const
@@ -303,6 +331,7 @@ bool TfrmYK_YPRK::saveNote()
     };
     std::optional<PendingPlans> plans = std::exchange(m_pendingPlans, std::nullopt);
     std::optional<DbError> plansFailed;
+    std::optional<QList<QSqlQuery>> shown;
     try {
         DbTransaction tx;
         // The plans are asked in the saving transaction before anything is written: they see
@@ -357,6 +386,14 @@ bool TfrmYK_YPRK::saveNote()
         }
         if (offset)
             ClearOffsetLinePrices(h.number);
+        // The saved note as it is shown, read in the saving transaction in one round trip
+        // (nothing changes its rows at the commit); when that read fails, it is read again
+        // after the commit, as it always was.
+        try {
+            shown = His().execPipelined(savedNoteReads(h.number));
+        } catch (const DbError &) {
+            shown.reset();
+        }
         CommitDocument(tx, h.number);
     } catch (const PlansRefused &refusal) {
         handBack();
@@ -375,11 +412,11 @@ bool TfrmYK_YPRK::saveNote()
         SaveFailed(e, QString(), h.number, [this, number = h.number] { showSaved(number); });
         return false;
     }
-    showSaved(h.number);
+    showSaved(h.number, shown ? &*shown : nullptr);
     return true;
 }
 
-void TfrmYK_YPRK::showSaved(const QString &number)
+void TfrmYK_YPRK::showSaved(const QString &number, QList<QSqlQuery> *read)
 {
     QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
@@ -387,8 +424,8 @@ void TfrmYK_YPRK::showSaved(const QString &number)
     // The grid fits its columns once, to the saved lines as browsing shows them.
     const GridFitHold fitOnce(DBGridEh1);
     SetEditMode(0);
-    LoadHead(number);
-    LoadLines(number);
+    LoadHead(number, read ? &(*read)[0] : nullptr);
+    loadLines(number, read ? &(*read)[1] : nullptr);
 }
 
 void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)

@@ -576,11 +576,72 @@ private Q_SLOTS:
         const WireCount n = trace.count();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
-        // the commit's mark, COMMIT, and the read back of head and lines with the unwaited
-        // BEGIN and COMMIT of each
-        QVERIFY2(n.roundTrips <= 9,
+        // the head and the lines read back, the commit's mark, COMMIT
+        QVERIFY2(n.roundTrips <= 7,
                  qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
         QCOMPARE(f.lines()->RecordCount(), 2);
+    }
+
+    // The saved note, read back within the save, shows what the same note opened afresh
+    // shows: every line's value and text (the stored scale and padding, the keys, what the
+    // triggers and an offsetting note's clearing wrote) and the head.
+    void savedNoteShowsWhatAReopenedNoteShows_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("quantities"); // one line each
+        QTest::addColumn<QStringList>("prices");     // invoice prices typed, empty to keep the drug's
+        QTest::newRow("part boxes, halves, several prices")
+            << QString() << QStringList{"4.167", "0.5", "12", "2.5"} << QStringList{"", "3.455", "0.125", "19.99"};
+        QTest::newRow("an offsetting note, negative amounts")
+            << OffsetReceiptType << QStringList{"2.5", "0.5", "4.167"} << QStringList{"-3.2", "-7.105", "-0.125"};
+    }
+    void savedNoteShowsWhatAReopenedNoteShows()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, prices);
+        f.show();
+        f.screen->TBtnAddClick();
+        f.chooseSupplier(10101);
+        if (!type.isEmpty()) {
+            f.screen->ECmbRKLX->SetItemIndex(int(f.screen->ECmbRKLX->Values().indexOf(type)));
+            f.screen->ECmbRKLXChange();
+        }
+        const int drugs[] = {1, 6, 9, 16};
+        for (qsizetype i = 0; i < quantities.size(); ++i) {
+            if (i > 0)
+                f.lines()->AppendRow();
+            f.completeLine(drugs[i], quantities.at(i), QStringLiteral("P%1").arg(i));
+            if (!prices.at(i).isEmpty()) {
+                f.lines()->SetRecNo(int(i));
+                f.screen->QueryYPRKMXFPGJDJSetText(prices.at(i));
+            }
+        }
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        const auto shown = [](YkQuery *q) {
+            QStringList rows;
+            for (int row = 0; row < q->RecordCount(); ++row)
+                for (int field = 0; field < q->FieldCount(); ++field) {
+                    const QVariant v = q->Value(row, field);
+                    rows << QStringLiteral("%1 %2: %3 %4 [%5]")
+                                .arg(row)
+                                .arg(q->Field(field).name, QString::fromLatin1(v.typeName()),
+                                     v.isNull() ? QStringLiteral("NULL") : v.toString(), q->DisplayText(row, field));
+                }
+            return rows;
+        };
+        const QStringList savedLines = shown(f.lines());
+        const QStringList savedHead = shown(f.screen->QueryYPRKD);
+        QCOMPARE(f.lines()->RecordCount(), int(quantities.size()));
+        QCOMPARE(f.screen->EditMode, 0);
+        const QString number = f.screen->UMEdtRKDH->text();
+        f.screen->UMEdtRKDH->setText(number);
+        f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(f.lines()->RecordCount(), int(quantities.size()));
+        QCOMPARE(shown(f.lines()), savedLines);
+        QCOMPARE(shown(f.screen->QueryYPRKD), savedHead);
     }
 
     // Whatever a remark holds is stored as it was typed, on a new line and on a changed one;
