@@ -133,7 +133,11 @@ void TfrmYK_YPRK::loadLines(const QString &number, QSqlQuery *answer)
 
 QList<SqlStatement> TfrmYK_YPRK::savedNoteReads(const QString &number) const
 {
-    return {headStatement(number), {linesSql().join(QLatin1Char('\n')), {number.trimmed()}}};
+    // The lines' statement is kept apart from the one that opens the empty grid of a new
+    // note (no number), whose plans cost next to nothing: a kept plan is judged by the
+    // average of the plans made for the values it ran with.
+    return {headStatement(number),
+            {QStringLiteral("/* saved note */ ") + linesSql().join(QLatin1Char('\n')), {number.trimmed()}}};
 }
 
 double TfrmYK_YPRK::SumLineDiscounts() const
@@ -389,8 +393,13 @@ bool TfrmYK_YPRK::saveNote()
         // The saved note as it is shown, read in the saving transaction in one round trip
         // (nothing changes its rows at the commit); when that read fails, it is read again
         // after the commit, as it always was.
+        // Both are read by the note's number alone, whose plan is the same for every number:
+        // kept from note to note instead of made again at every save, as the connection
+        // otherwise has it, for the rest of this transaction.
         try {
-            shown = His().execPipelined(savedNoteReads(h.number));
+            shown = His().execPipelined(QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
+                                        savedNoteReads(h.number));
+            shown->removeFirst();
         } catch (const DbError &) {
             shown.reset();
         }

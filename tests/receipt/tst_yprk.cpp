@@ -582,6 +582,28 @@ private Q_SLOTS:
         QCOMPARE(f.lines()->RecordCount(), 2);
     }
 
+    // The saved note is read back by its number alone: the server keeps the plans of those
+    // reads from save to save instead of making them again at each, and the connection
+    // plans every other statement for its values as before.
+    void savedNoteReadsKeepTheirPlans()
+    {
+        f.show();
+        for (int note = 0; note < 7; ++note) {
+            twoLineNote();
+            f.prompter->clear();
+            f.screen->TBtnSaveClick();
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        }
+        QSqlQuery kept = His().exec(
+            QStringLiteral("SELECT count(*) FILTER (WHERE statement LIKE '%FROM YK_YPRKD0 R%' AND generic_plans > 0),"
+                           " count(*) FILTER (WHERE statement LIKE '%FROM YK_YPRKMX X%' AND generic_plans > 0),"
+                           " current_setting('plan_cache_mode') FROM pg_prepared_statements"));
+        QVERIFY(kept.next());
+        QCOMPARE(kept.value(0).toInt(), 1);
+        QCOMPARE(kept.value(1).toInt(), 1);
+        QCOMPARE(kept.value(2).toString(), QStringLiteral("force_custom_plan"));
+    }
+
     // The saved note, read back within the save, shows what the same note opened afresh
     // shows: every line's value and text (the stored scale and padding, the keys, what the
     // triggers and an offsetting note's clearing wrote) and the head.
