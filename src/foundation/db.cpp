@@ -1170,6 +1170,11 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
             column = QString::fromUtf8(named ? named : "");
         }
         QList<QSqlQuery> answers;
+        // A statement whose preparing failed, or was never reached after a failure, is not
+        // kept on the server.
+        QList<bool> unprepared(n, false);
+        for (qsizetype i = 0; i < n; ++i)
+            unprepared[i] = uses.at(i).parse && !succeeded(parsed.at(i));
         for (qsizetype i = 0; i < n; ++i) {
             PQclear(parsed.at(i));
             if (failed)
@@ -1189,7 +1194,7 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         if (opened)
             command(c, UndoStatement);
         for (qsizetype i = 0; i < n; ++i)
-            if (uses.at(i).parse && (int(i) == failedAt))
+            if (unprepared.at(i))
                 prepared.forget(statements.at(i).sql);
         // The server dropped or replanned a kept statement: prepare it again, once.
         const bool stale =
