@@ -336,6 +336,17 @@ bool TfrmYK_YPRK::saveNote()
     std::optional<PendingPlans> plans = std::exchange(m_pendingPlans, std::nullopt);
     std::optional<DbError> plansFailed;
     std::optional<QList<QSqlQuery>> shown;
+    const auto askPlans = [&] {
+        ReceiptFault f;
+        try {
+            f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
+        } catch (const DbError &e) {
+            plansFailed = e;
+            throw PlansUnanswered{};
+        }
+        if (f.isFault())
+            throw PlansRefused{f};
+    };
     try {
         DbTransaction tx;
         // The plans are asked in the saving transaction before anything is written: they see
@@ -359,15 +370,7 @@ bool TfrmYK_YPRK::saveNote()
                 throw PlansUnanswered{};
             }
             plans->lookups.takePlanAnswer(answers[0]);
-            ReceiptFault f;
-            try {
-                f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
-            } catch (const DbError &e) {
-                plansFailed = e;
-                throw PlansUnanswered{};
-            }
-            if (f.isFault())
-                throw PlansRefused{f};
+            askPlans();
             h.number = InsertedReceiptNumber(answers[1]);
             UMEdtRKDH->setText(h.number);
             m_noteNumber = h.number;
@@ -375,27 +378,17 @@ bool TfrmYK_YPRK::saveNote()
                 prices.take(answers[2]);
             ApplyReceiptLineUpdates(*q, h.number, His(), &prices);
         } else {
-            if (plans) {
-                ReceiptFault f;
-                try {
-                    f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
-                } catch (const DbError &e) {
-                    plansFailed = e;
-                    throw PlansUnanswered{};
-                }
-                if (f.isFault())
-                    throw PlansRefused{f};
-            }
+            if (plans)
+                askPlans();
             writeNote(h, EditMode == 1);
         }
         if (offset)
             ClearOffsetLinePrices(h.number);
         // The saved note as it is shown, read in the saving transaction in one round trip
         // (nothing changes its rows at the commit); when that read fails, it is read again
-        // after the commit, as it always was.
-        // Both are read by the note's number alone, whose plan is the same for every number:
-        // kept from note to note instead of made again at every save, as the connection
-        // otherwise has it, for the rest of this transaction.
+        // after the commit, as it always was. Both reads go by the note's number alone, whose
+        // plan is the same for every number: kept from note to note for the rest of this
+        // transaction, instead of made again at every save as the connection otherwise has it.
         try {
             shown = His().execPipelined(QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
                                         savedNoteReads(h.number));
