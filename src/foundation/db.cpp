@@ -1094,6 +1094,125 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
     }
 }
 
+QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements)
+{
+    QSqlDatabase db = openDatabase();
+    PGconn *c = PgConnectionOf(db);
+    if (!c)
+        throw DbError(QStringLiteral("数据库未连接"));
+    RequireTransaction(*this);
+    QList<QByteArray> texts;
+    std::vector<std::unique_ptr<BoundValues>> values;
+    for (const SqlStatement &s : statements) {
+        texts << (s.params.isEmpty() ? s.sql.toUtf8() : numberedPlaceholders(s.sql));
+        values.push_back(std::make_unique<BoundValues>(s.params));
+    }
+    const auto n = statements.size();
+    for (int attempt = 0;; ++attempt) {
+        PreparedStatements &prepared = PreparedStatements::of(db.driver(), c);
+        QList<PreparedStatements::Use> uses;
+        for (const SqlStatement &s : statements)
+            uses << prepared.use(s.sql);
+        settle(c);
+        if (!PQenterPipelineMode(c)) {
+            const DbError failure = failureOf(c, nullptr);
+            noteTransaction(c, true);
+            throw PipelinedStatementError(failure, 0);
+        }
+        bool sent = PQsendQueryParams(c, OpenStatement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        for (qsizetype i = 0; sent && i < n; ++i) {
+            const PreparedStatements::Use &use = uses.at(i);
+            const BoundValues &v = *values.at(i);
+            sent = (!use.parse || PQsendPrepare(c, use.name.constData(), texts.at(i).constData(), 0, nullptr)) &&
+                   (use.name.isEmpty() ? PQsendQueryParams(c, texts.at(i).constData(), v.count(), nullptr, v.values(),
+                                                           v.lengths(), v.formats(), 0)
+                                       : PQsendQueryPrepared(c, use.name.constData(), v.count(), v.values(),
+                                                             v.lengths(), v.formats(), 0));
+        }
+        sent = sent && PQsendQueryParams(c, ReleaseStatement, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+               PQpipelineSync(c);
+        if (!sent) {
+            const DbError failure = failureOf(c, nullptr);
+            PQexitPipelineMode(c);
+            noteTransaction(c, true);
+            throw PipelinedStatementError(failure, 0);
+        }
+        // Every answer is read before any is looked at: the pipeline ends at its sync.
+        PGresult *open = nextResult(c);
+        QList<PGresult *> parsed(n, nullptr), results(n, nullptr);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (uses.at(i).parse)
+                parsed[i] = nextResult(c);
+            results[i] = nextResult(c);
+        }
+        PGresult *close = nextResult(c);
+        finishPipeline(c);
+        const bool opened = succeeded(open);
+        int failedAt = -1;
+        const PGresult *failed = opened ? nullptr : open;
+        for (qsizetype i = 0; i < n && opened && !failed; ++i)
+            for (const PGresult *r : {uses.at(i).parse ? parsed.at(i) : open, results.at(i)})
+                if (!failed && !succeeded(r)) {
+                    failed = r;
+                    failedAt = int(i);
+                }
+        if (!failed && !succeeded(close))
+            failed = close;
+        QString failure;
+        QByteArray state;
+        QString column;
+        if (failed) {
+            failure = primaryMessage(c, failed);
+            if (failure.isEmpty())
+                failure = QString::fromUtf8(PQresStatus(PQresultStatus(failed)));
+            state = sqlState(failed);
+            const char *named = PQresultErrorField(failed, PG_DIAG_COLUMN_NAME);
+            column = QString::fromUtf8(named ? named : "");
+        }
+        QList<QSqlQuery> answers;
+        // A statement whose preparing failed, or was never reached after a failure, is not
+        // kept on the server.
+        QList<bool> unprepared(n, false);
+        for (qsizetype i = 0; i < n; ++i)
+            unprepared[i] = uses.at(i).parse && !succeeded(parsed.at(i));
+        for (qsizetype i = 0; i < n; ++i) {
+            PQclear(parsed.at(i));
+            if (failed)
+                PQclear(results.at(i));
+            else
+                answers << QSqlQuery(new PgResultSet(db.driver(), results.at(i), statements.at(i).sql));
+        }
+        PQclear(open);
+        PQclear(close);
+        noteTransaction(c, true);
+        if (!failed)
+            return answers;
+        const int at = qMax(failedAt, 0);
+        if (connectionLost(c))
+            throw PipelinedStatementError(serverFailure(state, failure, true), at);
+        // The statements are undone together; earlier work of the transaction stays.
+        if (opened)
+            command(c, UndoStatement);
+        for (qsizetype i = 0; i < n; ++i)
+            if (unprepared.at(i))
+                prepared.forget(statements.at(i).sql);
+        // The server dropped or replanned a kept statement: prepare it again, once.
+        const bool stale =
+            state == "26000" || (state == "0A000" && failure.contains(QLatin1String("cached plan must not change")));
+        if (stale && failedAt >= 0 && !uses.at(failedAt).name.isEmpty() && attempt == 0) {
+            prepared.forget(statements.at(failedAt).sql);
+            continue;
+        }
+        // PostgreSQL does not say which column a value overflowed; the statement does.
+        if ((state == "22003" || state == "22001") && failedAt >= 0 && !statements.at(failedAt).params.isEmpty()) {
+            const QString tooSmall = columnTooSmall(c, statements.at(failedAt).sql, *values.at(failedAt), true);
+            if (!tooSmall.isEmpty())
+                throw PipelinedStatementError(DbError(ValueTooLargeText(state, tooSmall), failure), at);
+        }
+        throw PipelinedStatementError(serverFailure(state, failure, false, column), at);
+    }
+}
+
 qint64 SqlSession::copyIn(const QString &table, const QStringList &columns, const QByteArray &rows)
 {
     QSqlDatabase db = openDatabase();

@@ -97,6 +97,24 @@ private:
     CommitMark m_mark;
 };
 
+// A statement of SqlSession::execPipelined that failed, as exec would have thrown its
+// failure, with its place in the list.
+class PipelinedStatementError : public DbError
+{
+public:
+    PipelinedStatementError(const DbError &failure, int statement) : DbError(failure), m_statement(statement) {}
+    int statement() const { return m_statement; }
+
+private:
+    int m_statement = 0;
+};
+
+// A statement and its positional "?" values.
+struct SqlStatement {
+    QString sql;
+    QVariantList params;
+};
+
 // Where a connection goes: "database@host:port" (host may be a socket folder).
 struct ServerAddress {
     QString database;
@@ -141,6 +159,12 @@ public:
     // text, so the server cannot write them to its log with an error. Returns the number
     // of rows the statement gave or changed. Throws DbError.
     int execCredential(const QString &sql, const QVariantList &params);
+    // Runs statements that wait on none of each other's answers, in their order, inside
+    // the open transaction (only there), as one round trip to the server: their results
+    // in the same order. They stand or fall together: a failure undoes every one of them
+    // (earlier work of the transaction stays) and is thrown as exec throws it, as a
+    // PipelinedStatementError naming the statement that failed.
+    QList<QSqlQuery> execPipelined(const QList<SqlStatement> &statements);
 
     // Writes rows into a table by COPY inside the open transaction (only there): the
     // table's row triggers fire as for an INSERT, the columns left out take their defaults,

@@ -302,6 +302,18 @@ void YkQuery::Open()
     } else {
         q = His().exec(sql, Params);
     }
+    load(q, paged);
+}
+
+void YkQuery::OpenWith(QSqlQuery &result)
+{
+    const CalcScope scope(*this);
+    Close();
+    load(result, false);
+}
+
+void YkQuery::load(QSqlQuery &q, bool paged)
+{
     QList<YkField> fields = fieldsOf(q.record());
     m_dataCount = int(fields.size());
     fields.append(m_calcFields);

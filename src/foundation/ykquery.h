@@ -86,6 +86,9 @@ public:
 
     // Runs the statement and loads every row (DbError on failure; the query stays closed).
     void Open();
+    // Loads the rows of the statement's answer, read already (with others in one round
+    // trip), as Open would have loaded them; a later Open runs the statement again.
+    void OpenWith(QSqlQuery &result);
     void Close();
     bool Active() const { return m_active; }
 
@@ -228,6 +231,8 @@ private:
     // in `sources`.
     void readRows(QSqlQuery &q, int fieldCount, QList<Row> &rows, QList<Source> &sources) const;
     bool fetchStep(bool wait);
+    // Loads the rows of an answer (the first page of a paged one).
+    void load(QSqlQuery &q, bool paged);
     void closeCursor();
     void scheduleStep(int delay = 0);
 

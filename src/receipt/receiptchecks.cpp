@@ -256,14 +256,21 @@ PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &num
     const YkQuery *q = &lines;
     const auto answers = std::make_shared<PlanAnswers>();
     PurchasePlanLookups plans;
-    plans.planResult = [q, number, answers, roomCompared](int row) {
+    plans.planStatement = [q, number, roomCompared] {
+        return std::pair{roomCompared ? PlanRoomSql : PlanRoomLeftSql, planRoomParams(*q, number)};
+    };
+    plans.takePlanAnswer = [answers, roomCompared](QSqlQuery &quota) {
+        QList<double> left;
+        while (quota.next())
+            left.append(roomCompared ? quota.value(0).toDouble() : quota.value(0).toBool() ? -1.0 : 0.0);
+        answers->left = std::move(left);
+    };
+    plans.planResult = [plans = std::pair{plans.planStatement, plans.takePlanAnswer}, answers](int row) {
         // (kept only once answered: a failed answer is asked for again)
         if (!answers->left) {
-            QList<double> left;
-            QSqlQuery quota = His().exec(roomCompared ? PlanRoomSql : PlanRoomLeftSql, planRoomParams(*q, number));
-            while (quota.next())
-                left.append(roomCompared ? quota.value(0).toDouble() : quota.value(0).toBool() ? -1.0 : 0.0);
-            answers->left = std::move(left);
+            const auto [sql, params] = plans.first();
+            QSqlQuery quota = His().exec(sql, params);
+            plans.second(quota);
         }
         return answers->left->value(row);
     };

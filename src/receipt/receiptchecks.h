@@ -5,11 +5,13 @@
 // asked through callbacks, so the checks run without a screen or a database.
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
 #include <utility>
 
+class QSqlQuery;
 class YkQuery;
 
 // A refusal: the line (from 0) and column to select, or row -1 for the head and for
@@ -52,6 +54,11 @@ struct PurchasePlanLookups {
     std::function<double(int row)> planResult;
     // The line's quantity in the drug's stock units, and that unit.
     std::function<std::pair<double, QString>(int row)> stockQuantity;
+    // For a caller that sends planResult's one statement with others of its own: the
+    // statement (its text and values) and the taking of its answer, after which
+    // planResult asks nothing. Empty when planResult is not asked of the database.
+    std::function<std::pair<QString, QVariantList>()> planStatement;
+    std::function<void(QSqlQuery &answer)> takePlanAnswer;
 };
 
 // The look-ups above as the database answers them for the lines of the note with the

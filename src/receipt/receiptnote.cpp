@@ -141,23 +141,35 @@ QString updateLinesSql(const QStringList &columns)
                           " WHERE m.YPRKPC=r.YPRKPC");
 }
 
+// The keys of the deleted lines as one array value; a line never stored has none.
+QString keyArray(const QList<QVariantList> &deleted, int keyField)
+{
+    QStringList keys;
+    for (const QVariantList &old : deleted) {
+        bool ok = false;
+        const qlonglong key = old.value(keyField).toLongLong(&ok);
+        if (ok && !old.value(keyField).isNull())
+            keys << QString::number(key);
+    }
+    return keys.isEmpty() ? QString() : QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
 // The purchase unit price of the new lines that leave it empty, looked up once for each
 // distinct invoice price and rate through the function the line trigger derives it with,
 // so that the copied lines carry it and the trigger derives it for none (a call per line
 // cost more than the rest of the line's writing). The values go as the copy writes them
 // and are read as the columns read them, so the price is the one the trigger would give.
 // By the row; a row without one (an invalid value, or none) keeps the price empty.
-QVariantList newLinePrices(const YkQuery &lines, SqlSession &db)
+NewLinePriceLookup::NewLinePriceLookup(const YkQuery &lines) : m_rowCount(lines.RecordCount())
 {
     const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
     const int invoiceField = lines.FieldIndex(QStringLiteral("FPGJDJ"));
     const int rateField = lines.FieldIndex(QStringLiteral("KL0000"));
-    QVariantList prices;
     if (purchaseField < 0 || invoiceField < 0)
-        return prices;
+        return;
     // An invoice price and a rate (none when empty) as one key.
-    QHash<QByteArray, QList<int>> rowsOf;
-    QList<QByteArray> keys;
     LinesJson pairs(lines, {});
     // The last line's invoice price and rate, their texts and their key: a range's lines
     // share them.
@@ -183,10 +195,10 @@ QVariantList newLinePrices(const YkQuery &lines, SqlSession &db)
             lastInvoice = invoiceValue;
             lastRate = rate ? rateValue : QVariant();
         }
-        auto found = rowsOf.find(key);
-        if (found == rowsOf.end()) {
-            keys << key;
-            found = rowsOf.insert(key, {});
+        auto found = m_rowsOf.find(key);
+        if (found == m_rowsOf.end()) {
+            m_keys << key;
+            found = m_rowsOf.insert(key, {});
             pairs.beginRow(lines, row);
             pairs.add(QStringLiteral("fpgjdj"), QString::fromUtf8(*invoice));
             if (rate)
@@ -195,39 +207,36 @@ QVariantList newLinePrices(const YkQuery &lines, SqlSession &db)
         }
         found->append(row);
     }
-    if (keys.isEmpty())
-        return prices;
-    prices.resize(lines.RecordCount());
-    QSqlQuery q = db.exec(QStringLiteral("SELECT YK_LINE_PURCHASE_PRICE(r.FPGJDJ, r.KL0000)::text"
-                                         " FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) WITH ORDINALITY r"
-                                         " ORDER BY r.ordinality"),
-                          {pairs.text()});
-    for (const QByteArray &key : std::as_const(keys)) {
+    if (!m_keys.isEmpty())
+        m_pairs = pairs.text();
+}
+
+std::optional<SqlStatement> NewLinePriceLookup::statement() const
+{
+    if (m_keys.isEmpty())
+        return std::nullopt;
+    return SqlStatement{QStringLiteral("SELECT YK_LINE_PURCHASE_PRICE(r.FPGJDJ, r.KL0000)::text"
+                                       " FROM json_populate_recordset(NULL::YK_YPRKMX, ?::json) WITH ORDINALITY r"
+                                       " ORDER BY r.ordinality"),
+                        {m_pairs}};
+}
+
+void NewLinePriceLookup::take(QSqlQuery &q)
+{
+    m_prices.clear();
+    if (m_keys.isEmpty())
+        return;
+    m_prices.resize(m_rowCount);
+    for (const QByteArray &key : std::as_const(m_keys)) {
         if (!q.next())
             break;
         if (q.isNull(0))
             continue;
         const QVariant price(q.value(0).toString());
-        for (const int row : rowsOf.value(key))
-            prices[row] = price;
+        for (const int row : m_rowsOf.value(key))
+            m_prices[row] = price;
     }
-    return prices;
 }
-
-// The keys of the deleted lines as one array value; a line never stored has none.
-QString keyArray(const QList<QVariantList> &deleted, int keyField)
-{
-    QStringList keys;
-    for (const QVariantList &old : deleted) {
-        bool ok = false;
-        const qlonglong key = old.value(keyField).toLongLong(&ok);
-        if (ok && !old.value(keyField).isNull())
-            keys << QString::number(key);
-    }
-    return keys.isEmpty() ? QString() : QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
-} // namespace
 
 QStringList ReceiptHeadSql(const ReceiptStoreScope &scope, QVariantList &params, const QString &number)
 {
@@ -322,9 +331,20 @@ void InsertReceiptHead(const ReceiptHead &h, SqlSession &db)
 void InsertNumberedReceiptHead(ReceiptHead &h, const QString &numberKey, SqlSession &db)
 {
     RequireTransaction(db);
-    QSqlQuery q = db.exec(insertHeadSql(QStringLiteral("SF_YK_GETLSH(?)")) + QStringLiteral(" RETURNING RKDH00"),
-                          QVariantList{numberKey} + headValues(h));
-    h.number = q.next() ? q.value(0).toString() : QString();
+    const SqlStatement insert = NumberedReceiptHeadInsert(h, numberKey);
+    QSqlQuery q = db.exec(insert.sql, insert.params);
+    h.number = InsertedReceiptNumber(q);
+}
+
+SqlStatement NumberedReceiptHeadInsert(const ReceiptHead &h, const QString &numberKey)
+{
+    return {insertHeadSql(QStringLiteral("SF_YK_GETLSH(?)")) + QStringLiteral(" RETURNING RKDH00"),
+            QVariantList{numberKey} + headValues(h)};
+}
+
+QString InsertedReceiptNumber(QSqlQuery &answer)
+{
+    return answer.next() ? answer.value(0).toString() : QString();
 }
 
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db)
@@ -357,7 +377,7 @@ void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
         throw NoteStateError(NoteConfirmedEditText);
 }
 
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db)
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db, const NewLinePriceLookup *looked)
 {
     RequireTransaction(db);
     // One statement per kind of edit, whatever the number of lines: deleted lines go
@@ -384,7 +404,16 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     for (const QString &c : columns)
         insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
     const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
-    const QVariantList prices = newLinePrices(lines, db);
+    std::optional<NewLinePriceLookup> lookup;
+    if (!looked) {
+        lookup.emplace(lines);
+        if (const std::optional<SqlStatement> s = lookup->statement()) {
+            QSqlQuery answer = db.exec(s->sql, s->params);
+            lookup->take(answer);
+        }
+        looked = &*lookup;
+    }
+    const QVariantList &prices = looked->prices();
     const QVariant noteValue(number), none;
     CopyText inserted;
     LinesJson changed(lines, columns);

@@ -7,10 +7,15 @@
 // unless another workstation's connection is given.
 #include "foundation/transaction.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
+class QSqlQuery;
 class YkQuery;
 
 inline const QString ReceiptNumberKey = QStringLiteral("YKRKDH");
@@ -81,6 +86,32 @@ void InsertReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Inserts the head of a new note under a number drawn from the counter `numberKey` by the
 // same statement, and sets head.number to it.
 void InsertNumberedReceiptHead(ReceiptHead &head, const QString &numberKey, SqlSession &db = His());
+// InsertNumberedReceiptHead's statement, for a caller that sends it with others, and the
+// number its answer gives.
+SqlStatement NumberedReceiptHeadInsert(const ReceiptHead &head, const QString &numberKey);
+QString InsertedReceiptNumber(QSqlQuery &answer);
+
+// The purchase unit prices of the new lines that leave them empty, looked up ahead of
+// ApplyReceiptLineUpdates, so that the look-up can travel with other statements of the
+// saving transaction. The lines' new rows must stay as they are until they are written.
+class NewLinePriceLookup
+{
+public:
+    explicit NewLinePriceLookup(const YkQuery &lines);
+    // The look-up; none when no new line needs a price.
+    std::optional<SqlStatement> statement() const;
+    // Takes the look-up's answer.
+    void take(QSqlQuery &answer);
+    // The price of each row (invalid for a row that keeps its own or gets none).
+    const QVariantList &prices() const { return m_prices; }
+
+private:
+    QHash<QByteArray, QList<int>> m_rowsOf;
+    QList<QByteArray> m_keys;
+    QString m_pairs;
+    int m_rowCount = 0;
+    QVariantList m_prices;
+};
 // Locks an entered note's head for the rest of the transaction; NoteStateError when it is
 // gone or no longer entered (refusing with the given text).
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db = His());
@@ -89,7 +120,9 @@ void UpdateReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // Writes the cached line edits: new lines keyed from SQ_YK_YPRKMX_YPRKPC, changed and
 // deleted lines addressed by their batch key. Every line gets the note number. Lines
 // read with the research columns write BHID00, BH0000 and GCBZMC too.
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His());
+// With prices given (looked up already, in the same transaction), no look-up is made.
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His(),
+                             const NewLinePriceLookup *prices = nullptr);
 // Deletes a whole entered note (locked first; refused with the given text once confirmed).
 void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText,
                        SqlSession &db = His());

@@ -4,6 +4,7 @@
 // later. The screen's handlers live in three units: the note and its saving
 // (yk_yprk_entry.cpp), line editing (yk_yprk_lines.cpp), and set-up, opening and
 // printing (yk_yprk.cpp).
+#include "foundation/db.h"
 #include "foundation/documententry.h"
 #include "receipt/receiptchecks.h"
 
@@ -53,8 +54,10 @@ public:
     void ECmbRKLXChange();
     void ECmbYKChange();
     bool CheckNote();
-    bool LoadHead(const QString &number);
-    virtual void LoadLines(const QString &number);
+    // With the answer of the head's statement read already (headStatement), it is loaded
+    // from that answer.
+    bool LoadHead(const QString &number, QSqlQuery *answer = nullptr);
+    void LoadLines(const QString &number);
     double SumLineDiscounts() const;
 
     // --- set-up, opening and printing ---
@@ -186,6 +189,8 @@ protected:
     virtual void writeNote(ReceiptHead &head, bool adding);
     // The rules the save checks the note by.
     virtual ReceiptCheckRules noteCheckRules() const;
+    // The statement of a note's lines ("?" takes the number) as this screen shows them.
+    virtual QStringList linesSql() const;
 
     // (The helpers below are shared with the screens built on this one.)
     // construction (yk_yprk.cpp, yk_yprk_lines.cpp)
@@ -240,8 +245,13 @@ protected:
     // Asks the pending plans before anything that stops or asks before the note is written:
     // their refusal comes first. False when they refused (and said so).
     bool plansLetIn();
-    // The note as a successful save leaves it: kept, shown under its number, said so.
-    void showSaved(const QString &number);
+    // The note as a successful save leaves it: kept, shown under its number, said so. With
+    // the head's and the lines' answers read already (savedNoteReads), they are shown.
+    void showSaved(const QString &number, QList<QSqlQuery> *read = nullptr);
+    // The statements of a note's head and lines as LoadHead and LoadLines read them.
+    QList<SqlStatement> savedNoteReads(const QString &number) const;
+    SqlStatement headStatement(const QString &number) const;
+    void loadLines(const QString &number, QSqlQuery *answer);
 
     QString m_noteNumber;
     QString m_noteClass;

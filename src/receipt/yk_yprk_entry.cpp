@@ -74,17 +74,27 @@ void TfrmYK_YPRK::EditModeChanged(int mode)
     }
 }
 
-bool TfrmYK_YPRK::LoadHead(const QString &number)
+SqlStatement TfrmYK_YPRK::headStatement(const QString &number) const
 {
     ReceiptStoreScope scope;
     scope.userStores = !ECmbYK->isHidden();
     scope.store = StoreDeptId;
     scope.badgeNo = SessionBadgeNo;
     QVariantList params;
-    QueryYPRKD->SQL = ReceiptHeadSql(scope, params, number);
-    QueryYPRKD->Params = params;
+    const QStringList sql = ReceiptHeadSql(scope, params, number);
+    return {sql.join(QLatin1Char('\n')), params};
+}
+
+bool TfrmYK_YPRK::LoadHead(const QString &number, QSqlQuery *answer)
+{
+    const SqlStatement head = headStatement(number);
+    QueryYPRKD->SQL = QStringList{head.sql};
+    QueryYPRKD->Params = head.params;
     try {
-        QueryYPRKD->Open();
+        if (answer)
+            QueryYPRKD->OpenWith(*answer);
+        else
+            QueryYPRKD->Open();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
         return false;
@@ -97,15 +107,37 @@ bool TfrmYK_YPRK::LoadHead(const QString &number)
     return true;
 }
 
+QStringList TfrmYK_YPRK::linesSql() const
+{
+    return ReceiptLinesSql();
+}
+
 void TfrmYK_YPRK::LoadLines(const QString &number)
 {
-    QueryYPRKMX->SQL = ReceiptLinesSql();
+    loadLines(number, nullptr);
+}
+
+void TfrmYK_YPRK::loadLines(const QString &number, QSqlQuery *answer)
+{
+    QueryYPRKMX->SQL = linesSql();
     QueryYPRKMX->Params = {number.trimmed()};
     try {
-        QueryYPRKMX->Open();
+        if (answer)
+            QueryYPRKMX->OpenWith(*answer);
+        else
+            QueryYPRKMX->Open();
     } catch (const DbError &e) {
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
+}
+
+QList<SqlStatement> TfrmYK_YPRK::savedNoteReads(const QString &number) const
+{
+    // The lines' statement is kept apart from the one that opens the empty grid of a new
+    // note (no number), whose plans cost next to nothing: a kept plan is judged by the
+    // average of the plans made for the values it ran with.
+    return {headStatement(number),
+            {QStringLiteral("/* saved note */ ") + linesSql().join(QLatin1Char('\n')), {number.trimmed()}}};
 }
 
 double TfrmYK_YPRK::SumLineDiscounts() const
@@ -303,24 +335,67 @@ bool TfrmYK_YPRK::saveNote()
     };
     std::optional<PendingPlans> plans = std::exchange(m_pendingPlans, std::nullopt);
     std::optional<DbError> plansFailed;
+    std::optional<QList<QSqlQuery>> shown;
+    const auto askPlans = [&] {
+        ReceiptFault f;
+        try {
+            f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
+        } catch (const DbError &e) {
+            plansFailed = e;
+            throw PlansUnanswered{};
+        }
+        if (f.isFault())
+            throw PlansRefused{f};
+    };
     try {
         DbTransaction tx;
         // The plans are asked in the saving transaction before anything is written: they see
-        // what other notes hold as a second connection would, and a refusal draws no number.
-        if (plans) {
-            ReceiptFault f;
+        // what other notes hold as a second connection would. A new note's head and its
+        // lines' prices go with them in one round trip, none waiting on another's answer;
+        // a refusal rolls the head back with its number. (The research store's notes, written
+        // their own way, are never checked against the plans.)
+        if (plans && EditMode == 1 && plans->lookups.planStatement) {
+            const auto [planSql, planParams] = plans->lookups.planStatement();
+            NewLinePriceLookup prices(*q);
+            QList<SqlStatement> statements{{planSql, planParams}, NumberedReceiptHeadInsert(h, ReceiptNumberKey)};
+            if (const std::optional<SqlStatement> price = prices.statement())
+                statements << *price;
+            QList<QSqlQuery> answers;
             try {
-                f = ReceiptPlanFault(plans->note, plans->rules, plans->lookups);
-            } catch (const DbError &e) {
-                plansFailed = e;
+                answers = His().execPipelined(statements);
+            } catch (const PipelinedStatementError &e) {
+                if (e.statement() != 0)
+                    throw;
+                plansFailed = static_cast<const DbError &>(e);
                 throw PlansUnanswered{};
             }
-            if (f.isFault())
-                throw PlansRefused{f};
+            plans->lookups.takePlanAnswer(answers[0]);
+            askPlans();
+            h.number = InsertedReceiptNumber(answers[1]);
+            UMEdtRKDH->setText(h.number);
+            m_noteNumber = h.number;
+            if (answers.size() > 2)
+                prices.take(answers[2]);
+            ApplyReceiptLineUpdates(*q, h.number, His(), &prices);
+        } else {
+            if (plans)
+                askPlans();
+            writeNote(h, EditMode == 1);
         }
-        writeNote(h, EditMode == 1);
         if (offset)
             ClearOffsetLinePrices(h.number);
+        // The saved note as it is shown, read in the saving transaction in one round trip
+        // (nothing changes its rows at the commit); when that read fails, it is read again
+        // after the commit, as it always was. Both reads go by the note's number alone, whose
+        // plan is the same for every number: kept from note to note for the rest of this
+        // transaction, instead of made again at every save as the connection otherwise has it.
+        try {
+            shown = His().execPipelined(QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
+                                        savedNoteReads(h.number));
+            shown->removeFirst();
+        } catch (const DbError &) {
+            shown.reset();
+        }
         CommitDocument(tx, h.number);
     } catch (const PlansRefused &refusal) {
         handBack();
@@ -339,11 +414,11 @@ bool TfrmYK_YPRK::saveNote()
         SaveFailed(e, QString(), h.number, [this, number = h.number] { showSaved(number); });
         return false;
     }
-    showSaved(h.number);
+    showSaved(h.number, shown ? &*shown : nullptr);
     return true;
 }
 
-void TfrmYK_YPRK::showSaved(const QString &number)
+void TfrmYK_YPRK::showSaved(const QString &number, QList<QSqlQuery> *read)
 {
     QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
@@ -351,8 +426,8 @@ void TfrmYK_YPRK::showSaved(const QString &number)
     // The grid fits its columns once, to the saved lines as browsing shows them.
     const GridFitHold fitOnce(DBGridEh1);
     SetEditMode(0);
-    LoadHead(number);
-    LoadLines(number);
+    LoadHead(number, read ? &(*read)[0] : nullptr);
+    loadLines(number, read ? &(*read)[1] : nullptr);
 }
 
 void TfrmYK_YPRK::writeNote(ReceiptHead &h, bool adding)

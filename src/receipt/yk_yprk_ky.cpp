@@ -122,15 +122,9 @@ void TfrmYK_YPRK_KY::FormShow()
     clearProject();
 }
 
-void TfrmYK_YPRK_KY::LoadLines(const QString &number)
+QStringList TfrmYK_YPRK_KY::linesSql() const
 {
-    QueryYPRKMX->SQL = ResearchReceiptLinesSql();
-    QueryYPRKMX->Params = {number.trimmed()};
-    try {
-        QueryYPRKMX->Open();
-    } catch (const DbError &e) {
-        ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
-    }
+    return ResearchReceiptLinesSql();
 }
 
 void TfrmYK_YPRK_KY::EditModeChanged(int mode)

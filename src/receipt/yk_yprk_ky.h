@@ -18,7 +18,6 @@ public:
 
     void FormShow() override;
     void UMEdtRKDHKeyDown(int key, Qt::KeyboardModifiers shift) override;
-    void LoadLines(const QString &number) override;
 
     // The selection chain of project, disease kind and trial drug.
     void IEdtXMBHExit();
@@ -60,6 +59,7 @@ protected:
     void EditModeChanged(int mode) override;
     void writeNote(ReceiptHead &head, bool adding) override;
     ReceiptCheckRules noteCheckRules() const override;
+    QStringList linesSql() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

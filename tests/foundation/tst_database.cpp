@@ -149,6 +149,61 @@ private Q_SLOTS:
                  QStringLiteral("a,b"));
     }
 
+    // Statements sent together in one round trip stand or fall together: each answers in
+    // its place; a failure undoes all of them, names the one that failed in the system's
+    // words (the column a value overflowed among them) and leaves the transaction's earlier
+    // work and the transaction usable.
+    void pipelinedStatementsStandOrFallTogether_data()
+    {
+        QTest::addColumn<QVariantList>("second"); // the second statement's id and text
+        QTest::addColumn<int>("failed");          // the statement that failed; -1 for none
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored"); // the table's texts by id once committed
+        QTest::newRow("all answer") << QVariantList{3, QStringLiteral("丙")} << -1 << QString() << "a,乙,丙";
+        QTest::newRow("the second repeats a key")
+            << QVariantList{1, QStringLiteral("dup")} << 1 << "数据出错,可能是数据重复."
+            << "a";
+        QTest::newRow("the second's text is too long")
+            << QVariantList{3, QStringLiteral("阿莫西林胶囊0.25g*24粒")} << 1 << "TXT超过有效长度!"
+            << "a";
+    }
+    void pipelinedStatementsStandOrFallTogether()
+    {
+        QFETCH(QVariantList, second);
+        QFETCH(int, failed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        int thrownAt = -1;
+        QString thrown;
+        QList<QSqlQuery> answers;
+        try {
+            answers = His().execPipelined({{QStringLiteral("insert into t_probe (id, txt) values (?, ?) returning id"),
+                                            {2, QStringLiteral("乙")}},
+                                           {QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), second},
+                                           {QStringLiteral("select count(*) from t_probe"), {}}});
+        } catch (const PipelinedStatementError &e) {
+            thrownAt = e.statement();
+            thrown = e.message();
+        }
+        QCOMPARE(thrownAt, failed);
+        QCOMPARE(thrown, message);
+        if (failed < 0) {
+            QCOMPARE(trace.count().roundTrips, 1);
+            QCOMPARE(answers.size(), 3);
+            QVERIFY(answers[0].next());
+            QCOMPARE(answers[0].value(0).toInt(), 2);
+            QVERIFY(answers[2].next());
+            QCOMPARE(answers[2].value(0).toInt(), 3);
+        }
+        QVERIFY(His().InTransaction());
+        ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
+    }
+
     void rollBackUndoesTheTransaction()
     {
         ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));

@@ -563,6 +563,109 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 2);
     }
 
+    // From 保存 to the saved note shown, a new note costs the server few round trips: the
+    // purchase plans, the head with its number and the new lines' prices need none of each
+    // other's answers and travel together, as do the head and the lines read back.
+    void newNoteIsSavedInFewRoundTrips()
+    {
+        f.show();
+        twoLineNote();
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        f.screen->TBtnSaveClick();
+        const WireCount n = trace.count();
+        QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
+        // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
+        // the head and the lines read back, the commit's mark, COMMIT
+        QVERIFY2(n.roundTrips <= 7,
+                 qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(f.lines()->RecordCount(), 2);
+    }
+
+    // The saved note is read back by its number alone: the server keeps the plans of those
+    // reads from save to save instead of making them again at each, and the connection
+    // plans every other statement for its values as before.
+    void savedNoteReadsKeepTheirPlans()
+    {
+        f.show();
+        for (int note = 0; note < 7; ++note) {
+            twoLineNote();
+            f.prompter->clear();
+            f.screen->TBtnSaveClick();
+            QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        }
+        QSqlQuery kept = His().exec(
+            QStringLiteral("SELECT count(*) FILTER (WHERE statement LIKE '%FROM YK_YPRKD0 R%' AND generic_plans > 0),"
+                           " count(*) FILTER (WHERE statement LIKE '%FROM YK_YPRKMX X%' AND generic_plans > 0),"
+                           " current_setting('plan_cache_mode') FROM pg_prepared_statements"));
+        QVERIFY(kept.next());
+        QCOMPARE(kept.value(0).toInt(), 1);
+        QCOMPARE(kept.value(1).toInt(), 1);
+        QCOMPARE(kept.value(2).toString(), QStringLiteral("force_custom_plan"));
+    }
+
+    // The saved note, read back within the save, shows what the same note opened afresh
+    // shows: every line's value and text (the stored scale and padding, the keys, what the
+    // triggers and an offsetting note's clearing wrote) and the head.
+    void savedNoteShowsWhatAReopenedNoteShows_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("quantities"); // one line each
+        QTest::addColumn<QStringList>("prices");     // invoice prices typed, empty to keep the drug's
+        QTest::newRow("part boxes, halves, several prices")
+            << QString() << QStringList{"4.167", "0.5", "12", "2.5"} << QStringList{"", "3.455", "0.125", "19.99"};
+        QTest::newRow("an offsetting note, negative amounts")
+            << OffsetReceiptType << QStringList{"2.5", "0.5", "4.167"} << QStringList{"-3.2", "-7.105", "-0.125"};
+    }
+    void savedNoteShowsWhatAReopenedNoteShows()
+    {
+        QFETCH(QString, type);
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, prices);
+        f.show();
+        f.screen->TBtnAddClick();
+        f.chooseSupplier(10101);
+        if (!type.isEmpty()) {
+            f.screen->ECmbRKLX->SetItemIndex(int(f.screen->ECmbRKLX->Values().indexOf(type)));
+            f.screen->ECmbRKLXChange();
+        }
+        const int drugs[] = {1, 6, 9, 16};
+        for (qsizetype i = 0; i < quantities.size(); ++i) {
+            if (i > 0)
+                f.lines()->AppendRow();
+            f.completeLine(drugs[i], quantities.at(i), QStringLiteral("P%1").arg(i));
+            if (!prices.at(i).isEmpty()) {
+                f.lines()->SetRecNo(int(i));
+                f.screen->QueryYPRKMXFPGJDJSetText(prices.at(i));
+            }
+        }
+        f.prompter->clear();
+        f.screen->TBtnSaveClick();
+        QCOMPARE(f.prompter->texts(), QStringList{QStringLiteral("保存成功!")});
+        const auto shown = [](YkQuery *q) {
+            QStringList rows;
+            for (int row = 0; row < q->RecordCount(); ++row)
+                for (int field = 0; field < q->FieldCount(); ++field) {
+                    const QVariant v = q->Value(row, field);
+                    rows << QStringLiteral("%1 %2: %3 %4 [%5]")
+                                .arg(row)
+                                .arg(q->Field(field).name, QString::fromLatin1(v.typeName()),
+                                     v.isNull() ? QStringLiteral("NULL") : v.toString(), q->DisplayText(row, field));
+                }
+            return rows;
+        };
+        const QStringList savedLines = shown(f.lines());
+        const QStringList savedHead = shown(f.screen->QueryYPRKD);
+        QCOMPARE(f.lines()->RecordCount(), int(quantities.size()));
+        QCOMPARE(f.screen->EditMode, 0);
+        const QString number = f.screen->UMEdtRKDH->text();
+        f.screen->UMEdtRKDH->setText(number);
+        f.screen->UMEdtRKDHKeyDown(Qt::Key_Return, Qt::NoModifier);
+        QCOMPARE(f.lines()->RecordCount(), int(quantities.size()));
+        QCOMPARE(shown(f.lines()), savedLines);
+        QCOMPARE(shown(f.screen->QueryYPRKD), savedHead);
+    }
+
     // Whatever a remark holds is stored as it was typed, on a new line and on a changed one;
     // a blank one stores nothing.
     void remarksAreStoredAsTyped_data()
