@@ -481,10 +481,6 @@ int main(int argc, char **argv)
     placeEveryServerProcess(bare);
     int serial = 0;
     QStringList ratios, oldRatios;
-    // YK_BENCH_LINES ("200", or "200,1000") times those sizes alone.
-    QList<int> wanted;
-    for (const QString &n : qEnvironmentVariable("YK_BENCH_LINES").split(QLatin1Char(','), Qt::SkipEmptyParts))
-        wanted << n.trimmed().toInt();
     for (const bench::Load mode : bench::LoadModes()) {
         // as many busy processes as the sides' server processes: the program's, the COPY's, the
         // COPY's on the program's options, the multi-row INSERT's, and one for the administrator's
@@ -492,7 +488,8 @@ int main(int argc, char **argv)
         const QString described = load.describe();
         bench::printLoad("before");
         for (const auto &size : Sizes) {
-            if (!wanted.isEmpty() && !wanted.contains(size.lines))
+            // YK_BENCH_LINES ("200", or "200,1000") times those sizes alone.
+            if (!bench::SizeAsked("YK_BENCH_LINES", size.lines))
                 continue;
             const Ratios r = timeSize(screen, prompter, supplier, bare, copySession, copyOptions, size.lines, size.runs,
                                       serial, qPrintable(described));

@@ -61,8 +61,7 @@ const char *const SideNames[] = {"program", "copy", "copy-opt", "values", "refer
 // Whether the run times `numbers` (YK_BENCH_NUMBERS names the sizes to time; unset, all).
 bool timed(int numbers)
 {
-    const QByteArray asked = qgetenv("YK_BENCH_NUMBERS").trimmed();
-    return asked.isEmpty() || asked.split(',').contains(QByteArray::number(numbers));
+    return SizeAsked("YK_BENCH_NUMBERS", numbers);
 }
 
 int numbersNeeded()

@@ -156,6 +156,19 @@ inline void PlaceServer(qint64 pid)
     }
 }
 
+// Whether a run times `size`: the environment variable names the sizes to time ("200",
+// or "200,1000"); unset or empty, every size is timed.
+inline bool SizeAsked(const char *variable, int size)
+{
+    const QByteArray asked = qgetenv(variable).trimmed();
+    if (asked.isEmpty())
+        return true;
+    for (const QByteArray &item : asked.split(','))
+        if (item.trimmed().toInt() == size)
+            return true;
+    return false;
+}
+
 // The load a bench's figures are taken under. Quiet: nothing of the bench's own beside
 // the work compared. Loaded: the CPU of the server processes compared (or the bench's
 // CPUs when they are not placed) shared with as many busy processes as the bench has

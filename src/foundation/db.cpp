@@ -522,6 +522,35 @@ void finishPipeline(PGconn *c)
     PQexitPipelineMode(c);
 }
 
+// Sends a statement into the open pipeline: its preparing first when it is to be kept
+// and is not yet, then its run under its kept name or, not kept, with its text.
+bool sendStatement(PGconn *c, const QByteArray &sql, const PreparedStatements::Use &use, const BoundValues &values)
+{
+    return (!use.parse || PQsendPrepare(c, use.name.constData(), sql.constData(), 0, nullptr)) &&
+           (use.name.isEmpty() ? PQsendQueryParams(c, sql.constData(), values.count(), nullptr, values.values(),
+                                                   values.lengths(), values.formats(), 0)
+                               : PQsendQueryPrepared(c, use.name.constData(), values.count(), values.values(),
+                                                     values.lengths(), values.formats(), 0));
+}
+
+// What the server answered a failed command with: its primary message (the result's
+// status when it gave none), its SQLSTATE and the column it named.
+void describeFailure(PGconn *c, const PGresult *r, QString &failure, QByteArray &state, QString &column)
+{
+    failure = primaryMessage(c, r);
+    if (failure.isEmpty())
+        failure = QString::fromUtf8(PQresStatus(r ? PQresultStatus(r) : PGRES_FATAL_ERROR));
+    state = sqlState(r);
+    const char *named = r ? PQresultErrorField(r, PG_DIAG_COLUMN_NAME) : nullptr;
+    column = QString::fromUtf8(named ? named : "");
+}
+
+// Whether the server dropped or replanned a kept statement, which is then prepared again.
+bool stalePrepared(const QByteArray &state, const QString &failure)
+{
+    return state == "26000" || (state == "0A000" && failure.contains(QLatin1String("cached plan must not change")));
+}
+
 // Sends the opening command (a savepoint inside a transaction, else BEGIN), the
 // statement and its closing command (the savepoint's release, else the check whether
 // it wrote) as one pipeline: one round trip to the server.
@@ -532,11 +561,7 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
         throw failureOf(c, nullptr);
     const bool sent =
         PQsendQueryParams(c, inTransaction ? OpenStatement : "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-        (!use.parse || PQsendPrepare(c, use.name.constData(), sql.constData(), 0, nullptr)) &&
-        (use.name.isEmpty() ? PQsendQueryParams(c, sql.constData(), values.count(), nullptr, values.values(),
-                                                values.lengths(), values.formats(), 0)
-                            : PQsendQueryPrepared(c, use.name.constData(), values.count(), values.values(),
-                                                  values.lengths(), values.formats(), 0)) &&
+        sendStatement(c, sql, use, values) &&
         PQsendQueryParams(c, inTransaction ? ReleaseStatement : NothingWrittenQuery, 0, nullptr, nullptr, nullptr,
                           nullptr, 0) &&
         PQpipelineSync(c);
@@ -556,12 +581,7 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
         if (succeeded(r))
             continue;
         x.failed = true;
-        x.failure = primaryMessage(c, r);
-        if (x.failure.isEmpty())
-            x.failure = QString::fromUtf8(PQresStatus(r ? PQresultStatus(r) : PGRES_FATAL_ERROR));
-        x.state = sqlState(r);
-        const char *column = r ? PQresultErrorField(r, PG_DIAG_COLUMN_NAME) : nullptr;
-        x.column = QString::fromUtf8(column ? column : "");
+        describeFailure(c, r, x.failure, x.state, x.column);
         break;
     }
 }
@@ -1074,9 +1094,7 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         if (use.parse && !succeeded(x.parse))
             prepared.forget(sql);
         // The server dropped or replanned a kept statement: prepare it again, once.
-        const bool stale = x.state == "26000" ||
-                           (x.state == "0A000" && x.failure.contains(QLatin1String("cached plan must not change")));
-        if (stale && !use.name.isEmpty() && x.opened && attempt == 0) {
+        if (stalePrepared(x.state, x.failure) && !use.name.isEmpty() && x.opened && attempt == 0) {
             prepared.forget(sql);
             continue;
         }
@@ -1121,13 +1139,7 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         }
         bool sent = PQsendQueryParams(c, OpenStatement, 0, nullptr, nullptr, nullptr, nullptr, 0);
         for (qsizetype i = 0; sent && i < n; ++i) {
-            const PreparedStatements::Use &use = uses.at(i);
-            const BoundValues &v = *values.at(i);
-            sent = (!use.parse || PQsendPrepare(c, use.name.constData(), texts.at(i).constData(), 0, nullptr)) &&
-                   (use.name.isEmpty() ? PQsendQueryParams(c, texts.at(i).constData(), v.count(), nullptr, v.values(),
-                                                           v.lengths(), v.formats(), 0)
-                                       : PQsendQueryPrepared(c, use.name.constData(), v.count(), v.values(),
-                                                             v.lengths(), v.formats(), 0));
+            sent = sendStatement(c, texts.at(i), uses.at(i), *values.at(i));
         }
         sent = sent && PQsendQueryParams(c, ReleaseStatement, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
                PQpipelineSync(c);
@@ -1161,14 +1173,8 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         QString failure;
         QByteArray state;
         QString column;
-        if (failed) {
-            failure = primaryMessage(c, failed);
-            if (failure.isEmpty())
-                failure = QString::fromUtf8(PQresStatus(PQresultStatus(failed)));
-            state = sqlState(failed);
-            const char *named = PQresultErrorField(failed, PG_DIAG_COLUMN_NAME);
-            column = QString::fromUtf8(named ? named : "");
-        }
+        if (failed)
+            describeFailure(c, failed, failure, state, column);
         QList<QSqlQuery> answers;
         // A statement whose preparing failed, or was never reached after a failure, is not
         // kept on the server.
@@ -1197,9 +1203,7 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
             if (unprepared.at(i))
                 prepared.forget(statements.at(i).sql);
         // The server dropped or replanned a kept statement: prepare it again, once.
-        const bool stale =
-            state == "26000" || (state == "0A000" && failure.contains(QLatin1String("cached plan must not change")));
-        if (stale && failedAt >= 0 && !uses.at(failedAt).name.isEmpty() && attempt == 0) {
+        if (stalePrepared(state, failure) && failedAt >= 0 && !uses.at(failedAt).name.isEmpty() && attempt == 0) {
             prepared.forget(statements.at(failedAt).sql);
             continue;
         }

@@ -265,12 +265,12 @@ PurchasePlanLookups DatabasePlanLookups(const YkQuery &lines, const QString &num
             left.append(roomCompared ? quota.value(0).toDouble() : quota.value(0).toBool() ? -1.0 : 0.0);
         answers->left = std::move(left);
     };
-    plans.planResult = [plans = std::pair{plans.planStatement, plans.takePlanAnswer}, answers](int row) {
+    plans.planResult = [ask = plans.planStatement, take = plans.takePlanAnswer, answers](int row) {
         // (kept only once answered: a failed answer is asked for again)
         if (!answers->left) {
-            const auto [sql, params] = plans.first();
+            const auto [sql, params] = ask();
             QSqlQuery quota = His().exec(sql, params);
-            plans.second(quota);
+            take(quota);
         }
         return answers->left->value(row);
     };
