@@ -190,6 +190,48 @@ private Q_SLOTS:
         QCOMPARE(packageStock(*db, 8), 120.0);
     }
 
+    // A package counts whole over every batch of its number the store holds: received in
+    // two parts on two notes it goes out when both are taken and is refused by name when
+    // a line asks for one part, as it is when two lines of one requisition ask for half of
+    // it each.
+    void aPackageIsWholeOverItsBatchesAndLines_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QList<double>>("asked");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("two notes, both parts asked") << 2 << QList<double>{2.5} << 0.0 << QString();
+        QTest::newRow("two notes, one part asked")
+            << 2 << QList<double>{1.25} << 60.0
+            << QStringLiteral("用药编号007须整包出库,不能部分出库: 现有60片,本次出库30片.");
+        QTest::newRow("one note, asked on two lines")
+            << 1 << QList<double>{1.25, 1.25} << 60.0
+            << QStringLiteral("用药编号007须整包出库,不能部分出库: 现有60片,本次出库30片.");
+    }
+    void aPackageIsWholeOverItsBatchesAndLines()
+    {
+        QFETCH(int, notes);
+        QFETCH(QList<double>, asked);
+        QFETCH(double, left);
+        QFETCH(QString, refusal);
+        for (int i = 0; i < notes; ++i)
+            receivePackages(*db, {{7, 2.5 / notes, 24, 8.5 + i}});
+        receivePackages(*db, {{8, 1}, {9, 1}});
+        QList<Asked> lines;
+        for (double boxes : asked)
+            lines << Asked{7, boxes};
+        lines << Asked{8, 1};
+        const QString no = enterResearch(*db, lines);
+        // the session holds another requisition's choice beside it
+        const QString other = enterResearch(*db, {{9}});
+        choose(other, 53);
+        choose(no, 53);
+        QCOMPARE(issue(no, 53), refusal);
+        QCOMPARE(state(no), refusal.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(packageStock(*db, 7), left);
+        QCOMPARE(packageStock(*db, 8), refusal.isEmpty() ? 0.0 : 24.0);
+    }
+
     // A numbered line that can issue nothing is refused by name and nothing of the
     // requisition is written: its number never received, or its package taken by another
     // requisition before this one's batch choice ran (the choice then finds no batch).
