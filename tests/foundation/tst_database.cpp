@@ -282,6 +282,60 @@ private Q_SLOTS:
         QCOMPARE(n.statements, statements);
     }
 
+    // A transaction's COMMIT on the wire: where a statement of it wrote, its number came
+    // back in that statement's round trip, and the COMMIT goes alone; a transaction that
+    // wrote nothing is asked first, as before, whether there is anything to keep.
+    void commitOfWhatWasWritten_data()
+    {
+        QTest::addColumn<bool>("begun");             // opened before its first statement
+        QTest::addColumn<QStringList>("statements"); // run in order; a failing one is undone alone
+        QTest::addColumn<int>("roundTrips");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a write opens it") << false << QStringList{"insert into t_probe values (2, 'b')"} << 1 << "a,b";
+        QTest::newRow("a write in an open transaction")
+            << true << QStringList{"insert into t_probe values (2, 'b')"} << 1 << "a,b";
+        QTest::newRow("a read, then writes")
+            << true
+            << QStringList{"select count(*) from t_probe", "update t_probe set txt = 'c' where id = 1",
+                           "insert into t_probe values (2, 'b')"}
+            << 1 << "c,b";
+        QTest::newRow("a write, then a refused one")
+            << true << QStringList{"insert into t_probe values (2, 'b')", "insert into t_probe values (1, 'x')"} << 1
+            << "a,b";
+        QTest::newRow("a refused write, then a write")
+            << true << QStringList{"insert into t_probe values (1, 'x')", "insert into t_probe values (2, 'b')"} << 1
+            << "a,b";
+        QTest::newRow("a write of nothing") << true << QStringList{"delete from t_probe where id = 9"} << 2 << "a";
+        QTest::newRow("a read") << true << QStringList{"select count(*) from t_probe"} << 2 << "a";
+    }
+    void commitOfWhatWasWritten()
+    {
+        QFETCH(bool, begun);
+        QFETCH(QStringList, statements);
+        QFETCH(int, roundTrips);
+        QFETCH(QString, stored);
+        db->admin(QStringLiteral("insert into t_probe values (1, 'a')"));
+        // an earlier transaction's number is not this one's
+        ExecSql(QStringLiteral("update t_probe set txt = 'a' where id = 1"));
+        His().Commit();
+        if (begun)
+            His().StartTransaction();
+        for (const QString &sql : statements) {
+            try {
+                His().exec(sql);
+            } catch (const DbError &) {
+            }
+        }
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        His().Commit();
+        const WireCount n = trace.count();
+        QCOMPARE(n.roundTrips, roundTrips);
+        QVERIFY(!His().InTransaction());
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
+    }
+
     // Rows written by COPY store each value as the same value bound to a statement would:
     // text with the characters COPY's format escapes, blanks, part boxes, halves and
     // negatives, a date, a flag.
