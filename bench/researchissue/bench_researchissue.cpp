@@ -359,8 +359,9 @@ double timeSize(TestDb &db, Sessions &s, int packages, int rounds, int &next, co
             case Program: {
                 QElapsedTimer t;
                 t.start();
+                // each transaction opened by its first statement, as the screen's are
                 {
-                    DbTransaction tx;
+                    DbTransaction tx(His(), DbTransaction::OpenedByFirstWrite);
                     ChooseResearchBatches(1, 61, docs[Program], His());
                     tx.commit();
                 }
@@ -368,7 +369,7 @@ double timeSize(TestDb &db, Sessions &s, int packages, int rounds, int &next, co
                 QElapsedTimer u;
                 u.start();
                 {
-                    DbTransaction tx;
+                    DbTransaction tx(His(), DbTransaction::OpenedByFirstWrite);
                     ExecSql(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?, 1, 1004)"), {docs[Program]});
                     tx.commit();
                 }

@@ -263,15 +263,25 @@ $$;
 -- statistics of the choice rows counted, or there are none (never taken, taken by a
 -- choice undone since, or counted again by maintenance that found the table emptied by
 -- the issues): only then would statistics taken now plan a statement kept for the
--- session otherwise than those the planner has. Read from the catalogue, not the table.
+-- session otherwise than those the planner has. Read from the catalogue, not the table,
+-- by a statement of no values, planned once for the session: as a statement of the
+-- choice's own figure it was planned again at every choice, the catalogue's statistics
+-- view and all, which took ten times as long as reading it.
 CREATE OR REPLACE FUNCTION YK_CHOICE_ROWS_MOVED(p_rows bigint) RETURNS boolean
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
 AS $$
-    SELECT k.reltuples <= 0 OR p_rows > 2 * k.reltuples OR 2 * p_rows < k.reltuples
-           OR NOT EXISTS (SELECT 1 FROM pg_stats s
-                           WHERE s.schemaname = 'public' AND s.tablename = 'yk_ypqlmx_temp' AND s.attname = 'ypqldh')
-      FROM pg_class k
-     WHERE k.oid = 'yk_ypqlmx_temp'::regclass
+DECLARE
+    v_counted real;
+    v_known   boolean;
+BEGIN
+    SELECT k.reltuples,
+           EXISTS (SELECT 1 FROM pg_stats s
+                    WHERE s.schemaname = 'public' AND s.tablename = 'yk_ypqlmx_temp' AND s.attname = 'ypqldh')
+      INTO v_counted, v_known
+      FROM pg_class k JOIN pg_namespace n ON n.oid = k.relnamespace
+     WHERE n.nspname = 'public' AND k.relname = 'yk_ypqlmx_temp';
+    RETURN v_counted <= 0 OR p_rows > 2 * v_counted OR 2 * p_rows < v_counted OR NOT v_known;
+END;
 $$;
 
 -- The issuing store is the document's own; P_YKBMBH only stands in for it

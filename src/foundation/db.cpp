@@ -33,6 +33,9 @@ struct TransactionState {
     bool lost = false; // that session was lost before the transaction was ended
     QString lostWith;  // the server's or the library's words of that loss
     CommitMark mark;   // written by the transaction's COMMIT
+    // The transaction's number once a statement's round trip brought it back: a number
+    // once given stays the transaction's to its end, so the COMMIT need not ask for it.
+    QByteArray number;
 };
 
 // Each thread keeps the states of its own connections: a connection is used only by the
@@ -488,6 +491,7 @@ struct Exchange {
     PGresult *parse = nullptr;
     PGresult *statement = nullptr;
     PGresult *close = nullptr;
+    PGresult *number = nullptr; // the transaction's number, when asked
     bool failed = false;
     QString failure; // the server's primary message
     QByteArray state;
@@ -495,7 +499,7 @@ struct Exchange {
     bool opened = false;
     ~Exchange()
     {
-        for (PGresult *r : {open, parse, statement, close})
+        for (PGresult *r : {open, parse, statement, close, number})
             PQclear(r);
     }
 };
@@ -552,18 +556,22 @@ bool stalePrepared(const QByteArray &state, const QString &failure)
 }
 
 // Sends the opening command (a savepoint inside a transaction, else BEGIN), the
-// statement and its closing command (the savepoint's release, else the check whether
-// it wrote) as one pipeline: one round trip to the server.
+// statement and its closing command (the savepoint's release, else the transaction's
+// number, none when it wrote nothing) as one pipeline: one round trip to the server.
+// Inside a transaction whose number is not yet known (askNumber) the number is asked
+// after the release, so that the COMMIT goes without asking it first.
 void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Use &use, const BoundValues &values,
-                  bool inTransaction, Exchange &x)
+                  bool inTransaction, bool askNumber, Exchange &x)
 {
     if (!PQenterPipelineMode(c))
         throw failureOf(c, nullptr);
+    askNumber = askNumber && inTransaction;
     const bool sent =
         PQsendQueryParams(c, inTransaction ? OpenStatement : "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
         sendStatement(c, sql, use, values) &&
-        PQsendQueryParams(c, inTransaction ? ReleaseStatement : NothingWrittenQuery, 0, nullptr, nullptr, nullptr,
+        PQsendQueryParams(c, inTransaction ? ReleaseStatement : TransactionNumberQuery, 0, nullptr, nullptr, nullptr,
                           nullptr, 0) &&
+        (!askNumber || PQsendQueryParams(c, TransactionNumberQuery, 0, nullptr, nullptr, nullptr, nullptr, 0)) &&
         PQpipelineSync(c);
     if (!sent) {
         const DbError failure = failureOf(c, nullptr);
@@ -576,6 +584,8 @@ void runPipelined(PGconn *c, const QByteArray &sql, const PreparedStatements::Us
         x.parse = nextResult(c);
     x.statement = nextResult(c);
     x.close = nextResult(c);
+    if (askNumber)
+        x.number = nextResult(c);
     finishPipeline(c);
     for (PGresult *r : {x.open, use.parse ? x.parse : x.open, x.statement, x.close}) {
         if (succeeded(r))
@@ -848,6 +858,7 @@ void SqlSession::Commit()
     const bool wasOpen = state.lost || state.backend != 0;
     const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
     const CommitMark mark = state.mark;
+    const QByteArray known = state.number;
     state = {};
     if (lost) {
         if (wasOpen || c)
@@ -862,7 +873,9 @@ void SqlSession::Commit()
     // then there is nothing to keep either way.
     QByteArray number;
     bool wroteNothing = false;
-    if (status == PQTRANS_INTRANS) {
+    if (status == PQTRANS_INTRANS && mark.isEmpty() && !known.isEmpty()) {
+        number = known;
+    } else if (status == PQTRANS_INTRANS) {
         PGresult *written = nullptr;
         PGresult *id = mark.isEmpty() ? PQexec(c, TransactionNumberQuery) : markAndNumber(c, mark, written);
         const bool asked = succeeded(id);
@@ -1068,17 +1081,20 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
         const PreparedStatements::Use use = prepared.use(sql);
         Exchange x;
         try {
-            runPipelined(c, text, use, values, wasIn, x);
+            runPipelined(c, text, use, values, wasIn, transactionState(m_name).number.isEmpty(), x);
         } catch (const DbError &) {
             noteTransaction(c, wasIn);
             throw;
         }
         if (!x.failed) {
             // A statement that wrote nothing needs no transaction kept open.
-            const bool wrote = wasIn || qstrcmp(PQgetvalue(x.close, 0, 0), "t") != 0;
+            const bool wrote = wasIn || !PQgetisnull(x.close, 0, 0);
             if (!wrote)
                 sendWithoutWaiting(c, "COMMIT");
             noteTransaction(c, wrote);
+            PGresult *number = wasIn ? x.number : x.close;
+            if (wrote && succeeded(number) && PQntuples(number) == 1 && !PQgetisnull(number, 0, 0))
+                transactionState(m_name).number = PQgetvalue(number, 0, 0);
             QSqlQuery q(new PgResultSet(db.driver(), std::exchange(x.statement, nullptr), sql));
             return q;
         }

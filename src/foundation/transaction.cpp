@@ -7,6 +7,8 @@ DbTransaction::DbTransaction(SqlSession &session) : m_session(session)
     m_session.StartTransaction();
 }
 
+DbTransaction::DbTransaction(SqlSession &session, OpenedByFirstStatement) : m_session(session) {}
+
 DbTransaction::~DbTransaction()
 {
     if (!m_done)

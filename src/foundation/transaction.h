@@ -22,6 +22,12 @@ public:
     // below a handler never hold a guard; they call RequireTransaction.
     DbTransaction();
     explicit DbTransaction(SqlSession &session);
+    // For work whose first statement writes or locks rows: the transaction is opened by
+    // that statement, in its own round trip, instead of by a BEGIN whose answer the
+    // statement waits for (one open already is taken over as above). A first statement
+    // that writes and locks nothing is done on its own and leaves none open.
+    enum OpenedByFirstStatement { OpenedByFirstWrite };
+    DbTransaction(SqlSession &session, OpenedByFirstStatement);
     ~DbTransaction();
     DbTransaction(const DbTransaction &) = delete;
     DbTransaction &operator=(const DbTransaction &) = delete;

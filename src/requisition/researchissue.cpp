@@ -12,8 +12,9 @@ void ChooseResearchBatches(qint64 sessionSerial, int store, const QString &numbe
 void IssueResearchRequisition(const QString &number, qint64 sessionSerial, int employee,
                               const RequisitionAuditStamp &stamp, SqlSession &db)
 {
-    RequireTransaction(db);
-    // the procedure locks the head first and reads the store lock in this transaction
+    // the procedure locks the head first and reads the store lock in this transaction; it
+    // writes whenever it issues, so where the caller's guard leaves the transaction to its
+    // first statement this one opens it, and the audit joins it (or finds none and throws)
     db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR_KY(?,?,?)"), {number.trimmed(), sessionSerial, employee});
     AuditRequisitions({number.trimmed()}, employee, stamp, db);
 }

@@ -13,11 +13,14 @@
 class SqlSession;
 
 // Builds this session's batch choice for every line of an entered research
-// requisition, replacing the session's earlier choice of it.
+// requisition, replacing the session's earlier choice of it; one statement, which may
+// open the caller's transaction (DbTransaction's OpenedByFirstWrite).
 void ChooseResearchBatches(qint64 sessionSerial, int store, const QString &number, SqlSession &db);
 
 // Issues an entered research requisition from this session's batch choice and audits
-// it at once (head and issue ledger rows, with the workstation's date and time).
+// it at once (head and issue ledger rows, with the workstation's date and time), in the
+// caller's transaction or in the one its first statement opens (DbTransaction's
+// OpenedByFirstWrite).
 // A requisition issued or sent back meanwhile, a package issued meanwhile, a
 // shortage or a locked store throws DbError with the system's words.
 void IssueResearchRequisition(const QString &number, qint64 sessionSerial, int employee,

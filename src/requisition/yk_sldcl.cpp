@@ -360,7 +360,8 @@ void TfrmYK_SLDCL::LoadLines()
         return;
     }
     try {
-        DbTransaction t;
+        // the choice is one statement that writes the session's rows
+        DbTransaction t(His(), DbTransaction::OpenedByFirstWrite);
         chooseBatches(number);
         t.commit();
     } catch (const DbError &e) {

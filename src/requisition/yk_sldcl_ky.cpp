@@ -126,7 +126,7 @@ void TfrmYK_SLDCL_KY::confirmCurrent()
         return;
     // One transaction: the issue, its stock and ledger, and their audit, or nothing.
     try {
-        DbTransaction t;
+        DbTransaction t(His(), DbTransaction::OpenedByFirstWrite);
         IssueResearchRequisition(number, SessionLogSerialCopy, SessionEmployeeId, WorkstationRequisitionStamp(), His());
         t.commit();
     } catch (const DbError &e) {

@@ -188,17 +188,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("serverGone");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("earlier"); // a transaction committed on the session before
         QTest::newRow("committed, answer lost")
-            << WireProxy::Loss::Answer << true << false << QStringLiteral("committed") << 1;
+            << WireProxy::Loss::Answer << true << false << QStringLiteral("committed") << 1 << false;
         QTest::newRow("commit never arrived: the open session is ended")
-            << WireProxy::Loss::Request << true << false << LostConnectionText << 0;
+            << WireProxy::Loss::Request << true << false << LostConnectionText << 0 << false;
         QTest::newRow("committed, answer lost, server gone since")
-            << WireProxy::Loss::Answer << true << true << CommitUnknownText << 1;
+            << WireProxy::Loss::Answer << true << true << CommitUnknownText << 1 << false;
         QTest::newRow("commit never arrived, server gone since")
-            << WireProxy::Loss::Request << true << true << CommitUnknownText << 0;
+            << WireProxy::Loss::Request << true << true << CommitUnknownText << 0 << false;
+        // the number beneath is this transaction's, not the one committed before it
+        QTest::newRow("committed after another, answer lost, server gone since")
+            << WireProxy::Loss::Answer << true << true << CommitUnknownText << 1 << true;
+        QTest::newRow("commit after another never arrived")
+            << WireProxy::Loss::Request << true << false << LostConnectionText << 0 << true;
         // nothing written: nothing to keep or to lose, whatever became of it
         QTest::newRow("read only, answer lost")
-            << WireProxy::Loss::Answer << false << true << QStringLiteral("committed") << 0;
+            << WireProxy::Loss::Answer << false << true << QStringLiteral("committed") << 0 << false;
+        QTest::newRow("read only after a write, answer lost")
+            << WireProxy::Loss::Answer << false << true << QStringLiteral("committed") << 0 << true;
     }
     void commitWhoseAnswerWasLost()
     {
@@ -207,8 +215,15 @@ private Q_SLOTS:
         QFETCH(bool, serverGone);
         QFETCH(QString, shown);
         QFETCH(int, kept);
+        QFETCH(bool, earlier);
         WireProxy proxy;
         connectThrough(proxy);
+        if (earlier) {
+            ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {9, QStringLiteral("先")});
+            His().Commit();
+            ExecSql(QStringLiteral("delete from t_probe where id = ?"), {9});
+            His().Commit();
+        }
         His().StartTransaction();
         if (wrote)
             ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("阿莫西林")});

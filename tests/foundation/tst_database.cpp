@@ -6,6 +6,7 @@
 #include "foundation/printdevice.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
 #include "wiretrace.h"
@@ -280,6 +281,117 @@ private Q_SLOTS:
         const WireCount n = trace.count();
         QCOMPARE(n.roundTrips, roundTrips);
         QCOMPARE(n.statements, statements);
+    }
+
+    // A transaction's COMMIT on the wire: where a statement of it wrote, its number came
+    // back in that statement's round trip, and the COMMIT goes alone; a transaction that
+    // wrote nothing is asked first, as before, whether there is anything to keep.
+    void commitOfWhatWasWritten_data()
+    {
+        QTest::addColumn<bool>("begun");             // opened before its first statement
+        QTest::addColumn<QStringList>("statements"); // run in order; a failing one is undone alone
+        QTest::addColumn<int>("roundTrips");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a write opens it") << false << QStringList{"insert into t_probe values (2, 'b')"} << 1 << "a,b";
+        QTest::newRow("a write in an open transaction")
+            << true << QStringList{"insert into t_probe values (2, 'b')"} << 1 << "a,b";
+        QTest::newRow("a read, then writes")
+            << true
+            << QStringList{"select count(*) from t_probe", "update t_probe set txt = 'c' where id = 1",
+                           "insert into t_probe values (2, 'b')"}
+            << 1 << "c,b";
+        QTest::newRow("a write, then a refused one")
+            << true << QStringList{"insert into t_probe values (2, 'b')", "insert into t_probe values (1, 'x')"} << 1
+            << "a,b";
+        QTest::newRow("a refused write, then a write")
+            << true << QStringList{"insert into t_probe values (1, 'x')", "insert into t_probe values (2, 'b')"} << 1
+            << "a,b";
+        QTest::newRow("a write of nothing") << true << QStringList{"delete from t_probe where id = 9"} << 2 << "a";
+        QTest::newRow("a read") << true << QStringList{"select count(*) from t_probe"} << 2 << "a";
+    }
+    void commitOfWhatWasWritten()
+    {
+        QFETCH(bool, begun);
+        QFETCH(QStringList, statements);
+        QFETCH(int, roundTrips);
+        QFETCH(QString, stored);
+        db->admin(QStringLiteral("insert into t_probe values (1, 'a')"));
+        // an earlier transaction's number is not this one's
+        ExecSql(QStringLiteral("update t_probe set txt = 'a' where id = 1"));
+        His().Commit();
+        if (begun)
+            His().StartTransaction();
+        for (const QString &sql : statements) {
+            try {
+                His().exec(sql);
+            } catch (const DbError &) {
+            }
+        }
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        His().Commit();
+        const WireCount n = trace.count();
+        QCOMPARE(n.roundTrips, roundTrips);
+        QVERIFY(!His().InTransaction());
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
+    }
+
+    // A guard whose transaction its first statement opens: the work stands or falls as a
+    // whole as under a guard that opens it at once, one round trip fewer on the wire (no
+    // BEGIN waited for); a first statement that writes nothing is done on its own.
+    void guardOpenedByItsFirstWrite_data()
+    {
+        QTest::addColumn<bool>("leftOpen");          // an earlier write left a transaction open
+        QTest::addColumn<QStringList>("statements"); // run in order; a failing one throws
+        QTest::addColumn<bool>("committed");         // else thrown out of before the commit
+        QTest::addColumn<int>("roundTrips");         // of a committed guard
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a write, committed")
+            << false << QStringList{"update t_probe set txt = 'b' where id = 1"} << true << 2 << "b";
+        QTest::newRow("a write, then a refused one")
+            << false << QStringList{"update t_probe set txt = 'b' where id = 1", "insert into t_probe values (1, 'x')"}
+            << false << 0 << "a";
+        QTest::newRow("a refused first write")
+            << false << QStringList{"insert into t_probe values (1, 'x')"} << false << 0 << "a";
+        QTest::newRow("a read, then a write")
+            << false << QStringList{"select count(*) from t_probe", "insert into t_probe values (2, 'b')"} << true << 4
+            << "a,b";
+        QTest::newRow("a row locked, then a refused write")
+            << false
+            << QStringList{"select txt from t_probe where id = 1 for update", "insert into t_probe values (1, 'x')"}
+            << false << 0 << "a";
+        QTest::newRow("taken over") << true << QStringList{"insert into t_probe values (2, 'b')"} << true << 2 << "c,b";
+        QTest::newRow("taken over, then refused")
+            << true << QStringList{"insert into t_probe values (1, 'x')"} << false << 0 << "a";
+    }
+    void guardOpenedByItsFirstWrite()
+    {
+        QFETCH(bool, leftOpen);
+        QFETCH(QStringList, statements);
+        QFETCH(bool, committed);
+        QFETCH(int, roundTrips);
+        QFETCH(QString, stored);
+        db->admin(QStringLiteral("insert into t_probe values (1, 'a')"));
+        if (leftOpen)
+            ExecSql(QStringLiteral("update t_probe set txt = 'c' where id = 1"));
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        try {
+            DbTransaction t(His(), DbTransaction::OpenedByFirstWrite);
+            for (const QString &sql : statements)
+                His().exec(sql);
+            t.commit();
+            QVERIFY(committed);
+        } catch (const DbError &) {
+            QVERIFY(!committed);
+        }
+        const WireCount n = trace.count();
+        QVERIFY2(!committed || n.roundTrips == roundTrips,
+                 qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
+        QVERIFY(!His().InTransaction());
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
     }
 
     // Rows written by COPY store each value as the same value bound to a statement would:

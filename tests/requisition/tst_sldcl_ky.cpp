@@ -12,12 +12,14 @@
 #include "requisition/researchissue.h"
 #include "requisition/yk_sldcl_ky.h"
 #include "researchissuefixture.h"
+#include "wiretrace.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -109,6 +111,39 @@ private Q_SLOTS:
         QVERIFY(form->CmbSLDW->Values().isEmpty());
         form->close();
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE SYSPID = 4711")), 0);
+    }
+
+    // The batch choice of a requisition and its issue each go in their own transaction,
+    // opened in the round trip of the statement that writes, with no BEGIN sent and
+    // waited for before it: the statement's pipeline starts with the BEGIN.
+    void choiceAndIssueOpenTheirTransactionsAsTheyWrite()
+    {
+        const QString no = enterAt({{1}, {3, 2.5}});
+        openScreen();
+        QCOMPARE(form->CurrentNumber(), no);
+        QCOMPARE(form->QueryPCKC->RecordCount(), 1);
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        form->LoadLines();
+        WireCount n = trace.count();
+        QVERIFY2(n.texts.filter(QStringLiteral("SP_YK_YPCKLSSJSC_KY")).size() == 1, qPrintable(n.texts.join('\n')));
+        const qsizetype choice = n.texts.indexOf(QRegularExpression(QStringLiteral(".*SP_YK_YPCKLSSJSC_KY.*")));
+        // what goes before the choice's answer is read: the BEGIN in its own pipeline
+        QCOMPARE(n.texts.mid(0, choice), QStringList{QStringLiteral("BEGIN")});
+        QCOMPARE(form->QueryPCKC->RecordCount(), 1);
+        trace.detach(ConnectionOf(frmDB->dbHis()));
+
+        WireTrace issue;
+        issue.attach(ConnectionOf(frmDB->dbHis()));
+        fx.prompter->answer({true, false});
+        form->TBtnConfirmClick();
+        QCOMPARE(fx.prompter->texts(), (QStringList{QStringLiteral("该申领单将确认出库,是否继续?"),
+                                                    QStringLiteral("确认成功!"), QStringLiteral("是否打印?")}));
+        n = issue.count();
+        const qsizetype issued = n.texts.indexOf(QRegularExpression(QStringLiteral(".*SP_YK_YPSLCKQR_KY.*")));
+        QVERIFY2(issued > 0, qPrintable(n.texts.join('\n')));
+        QCOMPARE(n.texts.at(issued - 1), QStringLiteral("BEGIN"));
+        QCOMPARE(state(no), QStringLiteral("1"));
     }
 
     void aLockedStoreRefuses_data()
