@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <libpq-fe.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -1112,7 +1113,8 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
     }
 }
 
-QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements)
+QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements,
+                                           const std::function<void()> &meanwhile)
 {
     QSqlDatabase db = openDatabase();
     PGconn *c = PgConnectionOf(db);
@@ -1148,6 +1150,16 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
             PQexitPipelineMode(c);
             noteTransaction(c, true);
             throw PipelinedStatementError(failure, 0);
+        }
+        // The sync sent the statements on their way (only the first attempt does the
+        // client's work; a failure of it is thrown once the pipeline is over).
+        std::exception_ptr failedMeanwhile;
+        if (meanwhile && attempt == 0) {
+            try {
+                meanwhile();
+            } catch (...) {
+                failedMeanwhile = std::current_exception();
+            }
         }
         // Every answer is read before any is looked at: the pipeline ends at its sync.
         PGresult *open = nextResult(c);
@@ -1191,6 +1203,11 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         PQclear(open);
         PQclear(close);
         noteTransaction(c, true);
+        if (failedMeanwhile) {
+            if (failed && opened && !connectionLost(c))
+                command(c, UndoStatement);
+            std::rethrow_exception(failedMeanwhile);
+        }
         if (!failed)
             return answers;
         const int at = qMax(failedAt, 0);

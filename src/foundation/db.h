@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -164,7 +165,10 @@ public:
     // in the same order. They stand or fall together: a failure undoes every one of them
     // (earlier work of the transaction stays) and is thrown as exec throws it, as a
     // PipelinedStatementError naming the statement that failed.
-    QList<QSqlQuery> execPipelined(const QList<SqlStatement> &statements);
+    // The client's own work that waits on none of their answers is done, when given, while
+    // the server answers them.
+    QList<QSqlQuery> execPipelined(const QList<SqlStatement> &statements,
+                                   const std::function<void()> &meanwhile = nullptr);
 
     // Writes rows into a table by COPY inside the open transaction (only there): the
     // table's row triggers fire as for an INSERT, the columns left out take their defaults,

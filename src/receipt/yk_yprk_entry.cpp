@@ -361,8 +361,10 @@ bool TfrmYK_YPRK::saveNote()
             if (const std::optional<SqlStatement> price = prices.statement())
                 statements << *price;
             QList<QSqlQuery> answers;
+            // The lines' text is written while the server answers; their number and prices finish it.
+            std::optional<NewLinesCopy> written;
             try {
-                answers = His().execPipelined(statements);
+                answers = His().execPipelined(statements, [&] { written.emplace(*q); });
             } catch (const PipelinedStatementError &e) {
                 if (e.statement() != 0)
                     throw;
@@ -376,7 +378,7 @@ bool TfrmYK_YPRK::saveNote()
             m_noteNumber = h.number;
             if (answers.size() > 2)
                 prices.take(answers[2]);
-            ApplyReceiptLineUpdates(*q, h.number, His(), &prices);
+            ApplyReceiptLineUpdates(*q, h.number, His(), &prices, written ? &*written : nullptr);
         } else {
             if (plans)
                 askPlans();

@@ -179,17 +179,23 @@ private Q_SLOTS:
         int thrownAt = -1;
         QString thrown;
         QList<QSqlQuery> answers;
+        // the client's own work is done once every statement is on its way and before any answer is read
+        QList<WireCount> meanwhile;
         try {
             answers = His().execPipelined({{QStringLiteral("insert into t_probe (id, txt) values (?, ?) returning id"),
                                             {2, QStringLiteral("乙")}},
                                            {QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), second},
-                                           {QStringLiteral("select count(*) from t_probe"), {}}});
+                                           {QStringLiteral("select count(*) from t_probe"), {}}},
+                                          [&] { meanwhile << trace.count(); });
         } catch (const PipelinedStatementError &e) {
             thrownAt = e.statement();
             thrown = e.message();
         }
         QCOMPARE(thrownAt, failed);
         QCOMPARE(thrown, message);
+        QCOMPARE(meanwhile.size(), 1);
+        QCOMPARE(meanwhile[0].statements, 5); // the savepoint, the three and its release
+        QCOMPARE(meanwhile[0].roundTrips, 0);
         if (failed < 0) {
             QCOMPARE(trace.count().roundTrips, 1);
             QCOMPARE(answers.size(), 3);
