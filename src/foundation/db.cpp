@@ -34,6 +34,10 @@ struct TransactionState {
     bool lost = false; // that session was lost before the transaction was ended
     QString lostWith;  // the server's or the library's words of that loss
     CommitMark mark;   // written by the transaction's COMMIT
+    // The mark written already, with the last statements before the commit, and the
+    // transaction's number asked with it (none when it had written nothing).
+    bool markWritten = false;
+    QByteArray number;
 };
 
 // Each thread keeps the states of its own connections: a connection is used only by the
@@ -849,6 +853,8 @@ void SqlSession::Commit()
     const bool wasOpen = state.lost || state.backend != 0;
     const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
     const CommitMark mark = state.mark;
+    const bool markWritten = state.markWritten;
+    const QByteArray numberAsked = state.number;
     state = {};
     if (lost) {
         if (wasOpen || c)
@@ -863,7 +869,9 @@ void SqlSession::Commit()
     // then there is nothing to keep either way.
     QByteArray number;
     bool wroteNothing = false;
-    if (status == PQTRANS_INTRANS) {
+    if (status == PQTRANS_INTRANS && markWritten) {
+        number = numberAsked;
+    } else if (status == PQTRANS_INTRANS) {
         PGresult *written = nullptr;
         PGresult *id = mark.isEmpty() ? PQexec(c, TransactionNumberQuery) : markAndNumber(c, mark, written);
         const bool asked = succeeded(id);
@@ -910,7 +918,30 @@ void SqlSession::Commit()
 
 void SqlSession::MarkCommit(const CommitMark &mark)
 {
-    transactionState(m_name).mark = mark;
+    TransactionState &state = transactionState(m_name);
+    if (state.mark.value != mark.value)
+        state.markWritten = false;
+    state.mark = mark;
+}
+
+QList<QSqlQuery> SqlSession::execPipelinedBeforeCommit(const QList<SqlStatement> &statements)
+{
+    TransactionState &state = transactionState(m_name);
+    if (state.mark.isEmpty() || state.markWritten)
+        return execPipelined(statements);
+    const CommitMark mark = state.mark;
+    QList<SqlStatement> all = statements;
+    all << SqlStatement{QString::fromLatin1(MarkStatement),
+                        {mark.value, mark.kind, mark.number.isEmpty() ? QVariant() : QVariant(mark.number)}}
+        << SqlStatement{QString::fromLatin1(TransactionNumberQuery), {}};
+    QList<QSqlQuery> answers = execPipelined(all);
+    QSqlQuery id = answers.takeLast();
+    answers.removeLast();
+    // (the state looked up again: the statements may have opened the connection afresh)
+    TransactionState &marked = transactionState(m_name);
+    marked.markWritten = true;
+    marked.number = id.next() && !id.isNull(0) ? id.value(0).toString().toLatin1() : QByteArray();
+    return answers;
 }
 
 bool SqlSession::SettleCommit(const CommitUnknownError &unknown)

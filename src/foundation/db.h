@@ -187,6 +187,10 @@ public:
     // trip to the server (and clears marks older than a week on the way); a rollback
     // forgets it.
     void MarkCommit(const CommitMark &mark);
+    // The last statements before the commit, as execPipelined runs them: the commit's mark
+    // (given already) is written with them and the transaction's number asked, so that the
+    // commit that follows goes in one round trip. When they fail, nothing of it is written.
+    QList<QSqlQuery> execPipelinedBeforeCommit(const QList<SqlStatement> &statements);
     // Asks the server what became of a commit whose outcome was unknown: true when it was
     // kept, false when it was not; throws the same CommitUnknownError (with the latest
     // reason beneath) while the server still cannot be asked. A commit that wrote a mark

@@ -391,14 +391,17 @@ bool TfrmYK_YPRK::saveNote()
         // after the commit, as it always was. Both reads go by the note's number alone, whose
         // plan is the same for every number: kept from note to note for the rest of this
         // transaction, instead of made again at every save as the connection otherwise has it.
+        // The commit's mark goes with them, and the commit then in a round trip of its own.
+        MarkDocument(h.number);
         try {
-            shown = His().execPipelined(QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
-                                        savedNoteReads(h.number));
+            shown = His().execPipelinedBeforeCommit(
+                QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
+                savedNoteReads(h.number));
             shown->removeFirst();
         } catch (const DbError &) {
             shown.reset();
         }
-        CommitDocument(tx, h.number);
+        tx.commit();
     } catch (const PlansRefused &refusal) {
         handBack();
         ShowFault(entryFault(refusal.fault));
