@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <libpq-fe.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,6 +34,9 @@ struct TransactionState {
     bool lost = false; // that session was lost before the transaction was ended
     QString lostWith;  // the server's or the library's words of that loss
     CommitMark mark;   // written by the transaction's COMMIT
+    // The mark written already, with the last statements before the commit (the
+    // transaction's number asked with it).
+    bool markWritten = false;
     // The transaction's number once a statement's round trip brought it back: a number
     // once given stays the transaction's to its end, so the COMMIT need not ask for it.
     QByteArray number;
@@ -858,6 +862,7 @@ void SqlSession::Commit()
     const bool wasOpen = state.lost || state.backend != 0;
     const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
     const CommitMark mark = state.mark;
+    const bool markWritten = state.markWritten;
     const QByteArray known = state.number;
     state = {};
     if (lost) {
@@ -873,7 +878,7 @@ void SqlSession::Commit()
     // then there is nothing to keep either way.
     QByteArray number;
     bool wroteNothing = false;
-    if (status == PQTRANS_INTRANS && mark.isEmpty() && !known.isEmpty()) {
+    if (status == PQTRANS_INTRANS && (markWritten || (mark.isEmpty() && !known.isEmpty()))) {
         number = known;
     } else if (status == PQTRANS_INTRANS) {
         PGresult *written = nullptr;
@@ -922,7 +927,30 @@ void SqlSession::Commit()
 
 void SqlSession::MarkCommit(const CommitMark &mark)
 {
-    transactionState(m_name).mark = mark;
+    TransactionState &state = transactionState(m_name);
+    if (state.mark.value != mark.value)
+        state.markWritten = false;
+    state.mark = mark;
+}
+
+QList<QSqlQuery> SqlSession::execPipelinedBeforeCommit(const QList<SqlStatement> &statements)
+{
+    TransactionState &state = transactionState(m_name);
+    if (state.mark.isEmpty() || state.markWritten)
+        return execPipelined(statements);
+    const CommitMark mark = state.mark;
+    QList<SqlStatement> all = statements;
+    all << SqlStatement{QString::fromLatin1(MarkStatement),
+                        {mark.value, mark.kind, mark.number.isEmpty() ? QVariant() : QVariant(mark.number)}}
+        << SqlStatement{QString::fromLatin1(TransactionNumberQuery), {}};
+    QList<QSqlQuery> answers = execPipelined(all);
+    QSqlQuery id = answers.takeLast();
+    answers.removeLast();
+    // (the state looked up again: the statements may have opened the connection afresh)
+    TransactionState &marked = transactionState(m_name);
+    marked.markWritten = true;
+    marked.number = id.next() && !id.isNull(0) ? id.value(0).toString().toLatin1() : QByteArray();
+    return answers;
 }
 
 bool SqlSession::SettleCommit(const CommitUnknownError &unknown)
@@ -1128,7 +1156,8 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
     }
 }
 
-QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements)
+QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements,
+                                           const std::function<void()> &meanwhile)
 {
     QSqlDatabase db = openDatabase();
     PGconn *c = PgConnectionOf(db);
@@ -1164,6 +1193,16 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
             PQexitPipelineMode(c);
             noteTransaction(c, true);
             throw PipelinedStatementError(failure, 0);
+        }
+        // The sync sent the statements on their way (only the first attempt does the
+        // client's work; a failure of it is thrown once the pipeline is over).
+        std::exception_ptr failedMeanwhile;
+        if (meanwhile && attempt == 0) {
+            try {
+                meanwhile();
+            } catch (...) {
+                failedMeanwhile = std::current_exception();
+            }
         }
         // Every answer is read before any is looked at: the pipeline ends at its sync.
         PGresult *open = nextResult(c);
@@ -1207,6 +1246,11 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         PQclear(open);
         PQclear(close);
         noteTransaction(c, true);
+        if (failedMeanwhile) {
+            if (failed && opened && !connectionLost(c))
+                command(c, UndoStatement);
+            std::rethrow_exception(failedMeanwhile);
+        }
         if (!failed)
             return answers;
         const int at = qMax(failedAt, 0);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -164,7 +165,10 @@ public:
     // in the same order. They stand or fall together: a failure undoes every one of them
     // (earlier work of the transaction stays) and is thrown as exec throws it, as a
     // PipelinedStatementError naming the statement that failed.
-    QList<QSqlQuery> execPipelined(const QList<SqlStatement> &statements);
+    // The client's own work that waits on none of their answers is done, when given, while
+    // the server answers them.
+    QList<QSqlQuery> execPipelined(const QList<SqlStatement> &statements,
+                                   const std::function<void()> &meanwhile = nullptr);
 
     // Writes rows into a table by COPY inside the open transaction (only there): the
     // table's row triggers fire as for an INSERT, the columns left out take their defaults,
@@ -183,6 +187,10 @@ public:
     // trip to the server (and clears marks older than a week on the way); a rollback
     // forgets it.
     void MarkCommit(const CommitMark &mark);
+    // The last statements before the commit, as execPipelined runs them: the commit's mark
+    // (given already) is written with them and the transaction's number asked, so that the
+    // commit that follows goes in one round trip. When they fail, nothing of it is written.
+    QList<QSqlQuery> execPipelinedBeforeCommit(const QList<SqlStatement> &statements);
     // Asks the server what became of a commit whose outcome was unknown: true when it was
     // kept, false when it was not; throws the same CommitUnknownError (with the latest
     // reason beneath) while the server still cannot be asked. A commit that wrote a mark

@@ -130,8 +130,13 @@ void TfrmDocumentEntry::CommitDocument(DbTransaction &tx, const QString &number)
 {
     // drawn afresh for each commit: a screen also saves without 保存 (a take's counts on the
     // way to another drug), and a mark written twice is refused
-    His().MarkCommit({CommitMark::Draw(), QString::fromLatin1(metaObject()->className()), number});
+    MarkDocument(number);
     tx.commit();
+}
+
+void TfrmDocumentEntry::MarkDocument(const QString &number)
+{
+    His().MarkCommit({CommitMark::Draw(), QString::fromLatin1(metaObject()->className()), number});
 }
 
 void TfrmDocumentEntry::SaveFailed(const DbError &e, const QString &ownWords, const QString &number,

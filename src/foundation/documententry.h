@@ -173,6 +173,9 @@ protected:
     // the mark only this attempt knows with it: after a lost answer the screen settles by
     // that mark alone (foundation/db.h, CommitMark). Every save and delete commits so.
     void CommitDocument(DbTransaction &tx, const QString &number);
+    // Draws that mark ahead of the commit, for the last statements before it to write it
+    // (SqlSession::execPipelinedBeforeCommit); the commit then sends the COMMIT alone.
+    void MarkDocument(const QString &number);
 
     // A save or delete that failed, told through ShowSaveFailure: in ownWords (the family's
     // guess for the failures it knows; empty for the system's words) unless the connection

@@ -308,7 +308,10 @@ void YkQuery::Open()
 void YkQuery::OpenWith(QSqlQuery &result)
 {
     const CalcScope scope(*this);
-    Close();
+    // The rows in hand replace the old ones in one reset: the views never see the query
+    // empty in between, and so are not laid out twice.
+    ++m_generation;
+    closeCursor();
     load(result, false);
 }
 
@@ -322,6 +325,9 @@ void YkQuery::load(QSqlQuery &q, bool paged)
     readRows(q, int(fields.size()), rows, sources);
     const qsizetype read = rows.size();
     beginResetModel();
+    // (the old rows are no longer shown: the new ones are calculated as rows being loaded)
+    m_visible.clear();
+    m_current = -1;
     m_fields = fields;
     indexFields();
     for (const auto &entry : m_getTexts) {

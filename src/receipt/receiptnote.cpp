@@ -377,7 +377,74 @@ void UpdateReceiptHead(const ReceiptHead &h, SqlSession &db)
         throw NoteStateError(NoteConfirmedEditText);
 }
 
-void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db, const NewLinePriceLookup *looked)
+NewLinesCopy::NewLinesCopy(const YkQuery &lines)
+{
+    // The number and the purchase price go last: every other value of a line is written
+    // without them, and they are added to each line's text once the server gave them.
+    QList<int> fields;
+    for (const QString &c : lineColumnsOf(lines)) {
+        if (c == QLatin1String("RKDH00"))
+            continue;
+        if (c == QLatin1String("GJDJ00")) {
+            m_price = true;
+            continue;
+        }
+        m_columns << c;
+        fields << lines.FieldIndex(c);
+    }
+    if (m_price)
+        m_columns << QStringLiteral("GJDJ00");
+    m_columns << QStringLiteral("RKDH00");
+    const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
+    const QVariant none;
+    CopyText body;
+    for (int row = 0; row < lines.RecordCount(); ++row) {
+        if (lines.State(row) != YkQuery::Inserted)
+            continue;
+        const QVariantList values = lines.RowValues(row);
+        for (const int field : std::as_const(fields)) {
+            const QVariant &value = valueIn(values, field);
+            body.add(blank(value) ? none : value);
+        }
+        body.endRow();
+        m_rows << row;
+        m_own << valueIn(values, purchaseField);
+    }
+    m_body = body.data();
+}
+
+QByteArray NewLinesCopy::finish(const QString &number, const QVariantList &prices) const
+{
+    const QVariant noteValue(number), none;
+    CopyText tail;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_price) {
+            const QVariant &price = valueIn(prices, m_rows.at(i));
+            const QVariant &value = price.isValid() ? price : m_own.at(i);
+            tail.add(blank(value) ? none : value);
+        }
+        tail.add(noteValue);
+        tail.endRow();
+    }
+    // Each line's text ends at its first raw newline: COPY escapes those within values.
+    const QByteArray &ends = tail.data();
+    QByteArray out;
+    out.reserve(m_body.size() + ends.size() + m_rows.size());
+    qsizetype b = 0, e = 0;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const qsizetype bodyEnd = m_body.indexOf('\n', b), endEnd = ends.indexOf('\n', e);
+        out.append(m_body.constData() + b, bodyEnd - b);
+        if (bodyEnd > b)
+            out += '\t';
+        out.append(ends.constData() + e, endEnd + 1 - e);
+        b = bodyEnd + 1;
+        e = endEnd + 1;
+    }
+    return out;
+}
+
+void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db, const NewLinePriceLookup *looked,
+                             const NewLinesCopy *written)
 {
     RequireTransaction(db);
     // One statement per kind of edit, whatever the number of lines: deleted lines go
@@ -399,11 +466,6 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
     lines.SetValues(renumbered, noteField, number);
     // New lines go by COPY, in the order the grid holds them: their keys come from the
     // key column's sequence in that order.
-    const int NoteNumber = -2;
-    QList<int> insertedFields;
-    for (const QString &c : columns)
-        insertedFields << (c == QLatin1String("RKDH00") ? NoteNumber : lines.FieldIndex(c));
-    const int purchaseField = lines.FieldIndex(QStringLiteral("GJDJ00"));
     std::optional<NewLinePriceLookup> lookup;
     if (!looked) {
         lookup.emplace(lines);
@@ -413,36 +475,22 @@ void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &
         }
         looked = &*lookup;
     }
-    const QVariantList &prices = looked->prices();
-    const QVariant noteValue(number), none;
-    CopyText inserted;
+    std::optional<NewLinesCopy> writing;
+    if (!written)
+        written = &writing.emplace(lines);
     LinesJson changed(lines, columns);
     for (int row = 0; row < lines.RecordCount(); ++row) {
-        switch (lines.State(row)) {
-        case YkQuery::Inserted: {
-            const QVariantList values = lines.RowValues(row);
-            const QVariant &price = valueIn(prices, row);
-            for (const int field : std::as_const(insertedFields)) {
-                const QVariant &value = field == purchaseField && price.isValid() ? price : valueIn(values, field);
-                inserted.add(field == NoteNumber ? noteValue : blank(value) ? none : value);
-            }
-            inserted.endRow();
-            break;
-        }
-        case YkQuery::Modified:
-            changed.beginRow(lines, row);
-            changed.add(QStringLiteral("ygjdj0"), bindable(lines.Value(row, priceField)));
-            changed.add(QStringLiteral("yprkpc"), lines.Value(row, keyField));
-            changed.endRow();
-            break;
-        case YkQuery::Unchanged:
-            break;
-        }
+        if (lines.State(row) != YkQuery::Modified)
+            continue;
+        changed.beginRow(lines, row);
+        changed.add(QStringLiteral("ygjdj0"), bindable(lines.Value(row, priceField)));
+        changed.add(QStringLiteral("yprkpc"), lines.Value(row, keyField));
+        changed.endRow();
     }
     if (!changed.isEmpty())
         db.exec(updateLinesSql(columns), {changed.text()});
-    if (!inserted.isEmpty())
-        db.copyIn(QStringLiteral("YK_YPRKMX"), columns, inserted.data());
+    if (!written->isEmpty())
+        db.copyIn(QStringLiteral("YK_YPRKMX"), written->columns(), written->finish(number, looked->prices()));
 }
 
 void DeleteReceiptNote(const QString &number, const QString &confirmedText, SqlSession &db)

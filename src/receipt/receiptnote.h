@@ -112,6 +112,26 @@ private:
     int m_rowCount = 0;
     QVariantList m_prices;
 };
+// The new lines' COPY text, written before the note's number and their looked-up prices
+// are known (while the server draws and looks them up), and finished with them.
+class NewLinesCopy
+{
+public:
+    explicit NewLinesCopy(const YkQuery &lines);
+    // The columns in the text's order: the number and the purchase price last.
+    const QStringList &columns() const { return m_columns; }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    // The text of the new lines under the number, each with its looked-up price (its own
+    // where none was looked up).
+    QByteArray finish(const QString &number, const QVariantList &prices) const;
+
+private:
+    QStringList m_columns;
+    QByteArray m_body;    // each new line's other values, a line of text each
+    QList<int> m_rows;    // the grid row of each new line
+    QVariantList m_own;   // each new line's own purchase price
+    bool m_price = false; // whether the purchase price is written
+};
 // Locks an entered note's head for the rest of the transaction; NoteStateError when it is
 // gone or no longer entered (refusing with the given text).
 void LockEnteredReceipt(const QString &number, const QString &confirmedText, SqlSession &db = His());
@@ -121,8 +141,9 @@ void UpdateReceiptHead(const ReceiptHead &head, SqlSession &db = His());
 // deleted lines addressed by their batch key. Every line gets the note number. Lines
 // read with the research columns write BHID00, BH0000 and GCBZMC too.
 // With prices given (looked up already, in the same transaction), no look-up is made.
+// With the new lines' text written already (from the lines as they stand), it is finished.
 void ApplyReceiptLineUpdates(YkQuery &lines, const QString &number, SqlSession &db = His(),
-                             const NewLinePriceLookup *prices = nullptr);
+                             const NewLinePriceLookup *prices = nullptr, const NewLinesCopy *written = nullptr);
 // Deletes a whole entered note (locked first; refused with the given text once confirmed).
 void DeleteReceiptNote(const QString &number, const QString &confirmedText = NoteConfirmedDeleteText,
                        SqlSession &db = His());

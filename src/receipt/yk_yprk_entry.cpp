@@ -361,8 +361,10 @@ bool TfrmYK_YPRK::saveNote()
             if (const std::optional<SqlStatement> price = prices.statement())
                 statements << *price;
             QList<QSqlQuery> answers;
+            // The lines' text is written while the server answers; their number and prices finish it.
+            std::optional<NewLinesCopy> written;
             try {
-                answers = His().execPipelined(statements);
+                answers = His().execPipelined(statements, [&] { written.emplace(*q); });
             } catch (const PipelinedStatementError &e) {
                 if (e.statement() != 0)
                     throw;
@@ -376,7 +378,7 @@ bool TfrmYK_YPRK::saveNote()
             m_noteNumber = h.number;
             if (answers.size() > 2)
                 prices.take(answers[2]);
-            ApplyReceiptLineUpdates(*q, h.number, His(), &prices);
+            ApplyReceiptLineUpdates(*q, h.number, His(), &prices, written ? &*written : nullptr);
         } else {
             if (plans)
                 askPlans();
@@ -389,14 +391,17 @@ bool TfrmYK_YPRK::saveNote()
         // after the commit, as it always was. Both reads go by the note's number alone, whose
         // plan is the same for every number: kept from note to note for the rest of this
         // transaction, instead of made again at every save as the connection otherwise has it.
+        // The commit's mark goes with them, and the commit then in a round trip of its own.
+        MarkDocument(h.number);
         try {
-            shown = His().execPipelined(QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
-                                        savedNoteReads(h.number));
+            shown = His().execPipelinedBeforeCommit(
+                QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
+                savedNoteReads(h.number));
             shown->removeFirst();
         } catch (const DbError &) {
             shown.reset();
         }
-        CommitDocument(tx, h.number);
+        tx.commit();
     } catch (const PlansRefused &refusal) {
         handBack();
         ShowFault(entryFault(refusal.fault));

@@ -180,17 +180,23 @@ private Q_SLOTS:
         int thrownAt = -1;
         QString thrown;
         QList<QSqlQuery> answers;
+        // the client's own work is done once every statement is on its way and before any answer is read
+        QList<WireCount> meanwhile;
         try {
             answers = His().execPipelined({{QStringLiteral("insert into t_probe (id, txt) values (?, ?) returning id"),
                                             {2, QStringLiteral("乙")}},
                                            {QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), second},
-                                           {QStringLiteral("select count(*) from t_probe"), {}}});
+                                           {QStringLiteral("select count(*) from t_probe"), {}}},
+                                          [&] { meanwhile << trace.count(); });
         } catch (const PipelinedStatementError &e) {
             thrownAt = e.statement();
             thrown = e.message();
         }
         QCOMPARE(thrownAt, failed);
         QCOMPARE(thrown, message);
+        QCOMPARE(meanwhile.size(), 1);
+        QCOMPARE(meanwhile[0].statements, 5); // the savepoint, the three and its release
+        QCOMPARE(meanwhile[0].roundTrips, 0);
         if (failed < 0) {
             QCOMPARE(trace.count().roundTrips, 1);
             QCOMPARE(answers.size(), 3);
@@ -201,6 +207,46 @@ private Q_SLOTS:
         }
         QVERIFY(His().InTransaction());
         ExecSql(QStringLiteral("Commit"));
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
+    }
+
+    // The last statements before a commit carry its mark: the COMMIT then goes alone, in
+    // one round trip, and the mark is written once. Statements that fail write none of it,
+    // and the commit writes it itself.
+    void markRidesWithTheLastStatements_data()
+    {
+        QTest::addColumn<int>("secondId");
+        QTest::addColumn<int>("commitTrips");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("all answer") << 3 << 1 << "a,乙,丙";
+        QTest::newRow("the second repeats a key") << 1 << 2 << "a";
+    }
+    void markRidesWithTheLastStatements()
+    {
+        QFETCH(int, secondId);
+        QFETCH(int, commitTrips);
+        QFETCH(QString, stored);
+        ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));
+        const CommitMark mark{CommitMark::Draw(), QStringLiteral("TestDatabase"), QStringLiteral("N0001")};
+        His().MarkCommit(mark);
+        try {
+            His().execPipelinedBeforeCommit(
+                {{QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {2, QStringLiteral("乙")}},
+                 {QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {secondId, QStringLiteral("丙")}}});
+        } catch (const PipelinedStatementError &) {
+            QCOMPARE(QueryValue(QStringLiteral("select count(*) from XT_BCBJ00 where BJ0000 = '") + mark.value +
+                                QLatin1Char('\'')),
+                     QStringLiteral("0"));
+        }
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        His().Commit();
+        QCOMPARE(trace.count().roundTrips, commitTrips);
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_BCBJ00 where BJ0000 = ? and DJH000 = 'N0001'"),
+                                {mark.value})
+                     .toInt(),
+                 1);
         QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
                  stored);
     }

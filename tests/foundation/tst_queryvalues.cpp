@@ -6,6 +6,7 @@
 #include "foundation/ykquery.h"
 #include "testdb.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -224,6 +225,46 @@ private Q_SLOTS:
         const QVariantList deleted = q.DeletedRows().first();
         QCOMPARE(deleted.value(1).toDouble(), 4.167);
         QVERIFY(deleted.value(2).isNull());
+    }
+
+    // Rows read already (a saved document read back with others in one round trip) replace
+    // the rows on show, edited ones among them, in one reset: the views are laid out once,
+    // never seeing the query empty in between, and each new row is calculated as a row
+    // being loaded (none of them the current one), as Open has it.
+    void rowsInHandReplaceTheOldInOneReset()
+    {
+        YkQuery q;
+        q.SQL = {statement(QStringLiteral("numeric(14,3)"), QStringLiteral("'4.167'"), QStringLiteral("'-0.5'"))};
+        q.AddCalcField(QStringLiteral("BOXES"), FieldKind::Float);
+        QList<int> currentWhileCalculated;
+        q.OnCalcFields = [&](YkQuery &query, int row) {
+            currentWhileCalculated << query.RecNo();
+            const QVariant v = query.Value(row, 1);
+            query.SetCalcValue(row, QStringLiteral("BOXES"), v.isNull() ? QVariant() : QVariant(v.toDouble() * 24));
+        };
+        q.Open();
+        q.SetValue(1, 1, 2.5);
+        q.SetRecNo(q.AppendRow());
+        q.SetValue(3, 1, 7);
+        q.DeleteRow(0);
+        QSqlQuery answer =
+            His().exec(statement(QStringLiteral("numeric(14,3)"), QStringLiteral("'0.125'"), QStringLiteral("'-3'")));
+        QSignalSpy resets(&q, &QAbstractItemModel::modelReset);
+        QSignalSpy current(&q, &YkQuery::currentChanged);
+        currentWhileCalculated.clear();
+        q.OpenWith(answer);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.first().first().toInt(), 0);
+        QCOMPARE(currentWhileCalculated, QList<int>({-1, -1, -1}));
+        QCOMPARE(q.RecordCount(), 3);
+        QCOMPARE(q.RecNo(), 0);
+        QVERIFY(q.DeletedRows().isEmpty());
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(q.State(row), YkQuery::Unchanged);
+        QCOMPARE(q.Value(0, QStringLiteral("BOXES")).toDouble(), 3.0);
+        QVERIFY(q.Value(1, QStringLiteral("BOXES")).isNull());
+        QCOMPARE(q.Value(2, QStringLiteral("BOXES")).toDouble(), -72.0);
     }
 
     // A row written whole holds what the same values written one by one leave: the values

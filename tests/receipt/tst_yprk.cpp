@@ -565,7 +565,8 @@ private Q_SLOTS:
 
     // From 保存 to the saved note shown, a new note costs the server few round trips: the
     // purchase plans, the head with its number and the new lines' prices need none of each
-    // other's answers and travel together, as do the head and the lines read back.
+    // other's answers and travel together, as do the head and the lines read back with the
+    // commit's mark, which is written once.
     void newNoteIsSavedInFewRoundTrips()
     {
         f.show();
@@ -576,10 +577,12 @@ private Q_SLOTS:
         const WireCount n = trace.count();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
-        // the head and the lines read back, the commit's mark, COMMIT
-        QVERIFY2(n.roundTrips <= 7,
+        // the head and the lines read back with the commit's mark, COMMIT
+        QVERIFY2(n.roundTrips <= 6,
                  qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
         QCOMPARE(f.lines()->RecordCount(), 2);
+        const QString number = f.screen->UMEdtRKDH->text().trimmed();
+        QCOMPARE(f.count(QStringLiteral("XT_BCBJ00"), QStringLiteral("DJH000='") + number + QLatin1Char('\'')), 1);
     }
 
     // The saved note is read back by its number alone: the server keeps the plans of those
