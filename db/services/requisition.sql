@@ -308,15 +308,21 @@ AS $$
 DECLARE
     h       YK_YPQLD0%ROWTYPE;
     l       YK_YPQLMX%ROWTYPE;
-    v_lines bigint;
+    v_lines  bigint;
+    v_shared boolean;
 BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = P_SYSPROCESSID AND YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
     IF NOT FOUND OR COALESCE(h.QLZT00, '0') <> '0' THEN
         RETURN;     -- nothing left to issue
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
-                    GROUP BY YPNM00, COALESCE(BHID00, 999999999) HAVING count(*) > 1) THEN
+    -- the lines read once for both what decides the spread (whether two lines in force ask
+    -- for the same drug and number, and so may draw on the same batches) and their count
+    SELECT COALESCE(sum(g.lines), 0), COALESCE(bool_or(g.in_force > 1), false) INTO v_lines, v_shared
+      FROM (SELECT count(*) AS lines, count(*) FILTER (WHERE COALESCE(CXBZ00, 'Z') = 'Z') AS in_force
+              FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH
+             GROUP BY YPNM00, COALESCE(BHID00, 999999999)) g;
+    IF NOT v_shared THEN
         PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
                                    h.YPQLDH, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
     ELSE
@@ -330,7 +336,6 @@ BEGIN
     -- those of a long document, written moments before, are made known to it (a short
     -- one is quick whatever the plan): statistics of a shorter document chosen before
     -- would loop the issue's sums over every row of a long one.
-    v_lines := (SELECT count(*) FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH);
     IF v_lines >= 200 AND (NOT p_plans_kept OR v_lines >= 1000 OR YK_CHOICE_ROWS_MOVED(v_lines)) THEN
         PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
