@@ -34,6 +34,15 @@ class TestYprk : public QObject
         f.completeLine(6, QStringLiteral("5"), QStringLiteral("N2502"));
     }
 
+    // Presses 保存 with the main connection's wire traced: what went to the server.
+    WireCount savedOnTheWire()
+    {
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        f.screen->TBtnSaveClick();
+        return trace.count();
+    }
+
     // Receipt notes; the demo hospital's waiting return to store is none of this screen's.
     int heads() const { return f.count(QStringLiteral("YK_YPRKD0"), QStringLiteral("RKLXBH <> '06'")); }
     int allLines() const
@@ -512,10 +521,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.lines()->RecordCount(), 5);
 
-        WireTrace trace;
-        trace.attach(ConnectionOf(frmDB->dbHis()));
-        f.screen->TBtnSaveClick();
-        const WireCount n = trace.count();
+        const WireCount n = savedOnTheWire();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         const auto statements = [&](const char *head) {
             return int(std::count_if(n.texts.cbegin(), n.texts.cend(), [&](const QString &t) {
@@ -543,10 +549,7 @@ private Q_SLOTS:
     {
         f.show();
         twoLineNote();
-        WireTrace trace;
-        trace.attach(ConnectionOf(frmDB->dbHis()));
-        f.screen->TBtnSaveClick();
-        const WireCount n = trace.count();
+        const WireCount n = savedOnTheWire();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         const auto first = [&](const char *head) {
             return int(std::find_if(n.texts.cbegin(), n.texts.cend(),
@@ -571,10 +574,7 @@ private Q_SLOTS:
     {
         f.show();
         twoLineNote();
-        WireTrace trace;
-        trace.attach(ConnectionOf(frmDB->dbHis()));
-        f.screen->TBtnSaveClick();
-        const WireCount n = trace.count();
+        const WireCount n = savedOnTheWire();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
         // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
         // the head and the lines read back with the commit's mark, COMMIT
