@@ -413,6 +413,83 @@ BEGIN
 END;
 $$;
 
+-- The checks of an issue from a batch choice meet the document's lines and the session's
+-- choice rows each read once, by hashing: met line by line, each line's choice rows were
+-- looked up through their index apiece, most of the checks' time at thousands of lines.
+-- The planner, which knows nothing of choice rows written moments before, may not loop
+-- over rows read once (such a plan read every row of the one side for each of the other):
+-- these plan no nested loop, nor a merge join, whose costing alone reads the ends of the
+-- line key's indexes at every call, through the dead entries of every choice issued since
+-- the last vacuum (planning then took a short requisition's checks several times as long
+-- as running them). The choice rows are read by session and document (a choice row names
+-- its line's document), never by session alone: a hash reads all that it is given, and a
+-- session's rows are also its other documents' choices and the dead rows of those it has
+-- issued.
+
+-- The first refusal of a session's choice of a document and of its lines, by the order
+-- below and then by line and batch, as if each were looked for in turn (fault NULL when
+-- there is none): a choice row that takes less than nothing (1); a line that asks for
+-- nothing or less with no issued quantity typed (left alone it would mark the requisition
+-- issued with nothing posted), or whose typed issued quantity is below nothing (2); a line
+-- whose typed issued quantity is more than its batch rows take (3); a line whose issued
+-- quantity follows the asked one, with a choice made for another asked quantity (made
+-- before the asked quantity changed) (4); a negative price taken, which would value the
+-- batch left behind wrongly, and the ledger with it (5). The choice rows of the document
+-- are met with the document's own lines (met by key alone, a plan could read every line
+-- there has ever been), and each line with all of its own choice rows.
+CREATE OR REPLACE FUNCTION YK_FIRST_CHOICE_FAULT(h YK_YPQLD0, p_syspid bigint, OUT fault integer,
+                                                 OUT name text, OUT typed numeric, OUT asked numeric,
+                                                 OUT price text)
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET enable_nestloop = off SET enable_mergejoin = off
+AS $$
+BEGIN
+    SELECT f.fault, f.name, f.typed, f.asked, f.price INTO fault, name, typed, asked, price
+      FROM (SELECT CASE WHEN COALESCE(c.PCLYSL, 0) < 0 THEN 1 ELSE 5 END AS fault, c.YPQLPC AS line,
+                   c.RKPC00 AS batch, l.YPMC00 AS name, NULL::numeric AS typed, NULL::numeric AS asked,
+                   CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
+                        WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS price
+              FROM YK_YPQLMX_TEMP c LEFT JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
+             WHERE c.SYSPID = p_syspid AND c.YPQLDH = h.YPQLDH
+               AND (COALESCE(c.PCLYSL, 0) < 0
+                    OR (c.PCLYSL > 0 AND l.YPQLPC IS NOT NULL
+                        AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0
+                             OR l.PFDJ00 < 0)))
+            UNION ALL
+            SELECT CASE WHEN l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0) THEN 2
+                        WHEN l.SFSL00 IS NOT NULL THEN 3 ELSE 4 END,
+                   l.YPQLPC, NULL, l.YPMC00, l.SFSL00, COALESCE(l.QLSL00, 0), NULL
+              FROM YK_YPQLMX l
+              LEFT JOIN YK_YPQLMX_TEMP c ON c.SYSPID = p_syspid AND c.YPQLDH = h.YPQLDH AND c.YPQLPC = l.YPQLPC
+             WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
+             GROUP BY l.YPQLPC
+            HAVING l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0)
+                   OR (l.SFSL00 IS NOT NULL AND l.SFSL00 > COALESCE(sum(c.PCLYSL) FILTER (WHERE c.PCLYSL > 0), 0))
+                   OR (l.SFSL00 IS NULL
+                       AND COALESCE(sum(c.PCLYSL), 0)
+                           <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(sum(c.PCKCSL), 0)))
+           ) f
+     ORDER BY f.fault, f.line, f.batch
+     LIMIT 1;
+END;
+$$;
+
+-- Each line of an issued document not reversed takes as its issued quantity what the
+-- session's choice takes for it, nothing when it takes nothing.
+CREATE OR REPLACE FUNCTION YK_MARK_ISSUED_QUANTITIES(h YK_YPQLD0, p_syspid bigint) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, public SET enable_nestloop = off SET enable_mergejoin = off
+AS $$
+BEGIN
+    UPDATE YK_YPQLMX l
+       SET SFSL00 = t.taken
+      FROM (SELECT x.YPQLPC, COALESCE(sum(c.PCLYSL) FILTER (WHERE c.PCLYSL > 0), 0) AS taken
+              FROM YK_YPQLMX x
+              LEFT JOIN YK_YPQLMX_TEMP c ON c.SYSPID = p_syspid AND c.YPQLDH = h.YPQLDH AND c.YPQLPC = x.YPQLPC
+             WHERE x.YPQLDH = h.YPQLDH AND COALESCE(x.CXBZ00, 'Z') = 'Z'
+             GROUP BY x.YPQLPC) t
+     WHERE l.YPQLDH = h.YPQLDH AND l.YPQLPC = t.YPQLPC;
+END;
+$$;
+
 -- Issues an entered document from this session's batch choice: one
 -- YK_YPCKMX row per batch taken (their insert trigger takes the stock,
 -- writes the ledger rows "C" and fills a receiving pharmacy's stock), the
@@ -433,47 +510,8 @@ AS $$
 DECLARE
     v_bad record;
 BEGIN
-    -- Every refusal of the choice and its lines in one statement, the first of them by the
-    -- order below and then by line and batch, as if each were looked for in turn: a choice
-    -- row that takes less than nothing; a line that asks for nothing or less with no issued
-    -- quantity typed (left alone it would mark the requisition issued with nothing posted),
-    -- or whose typed issued quantity is below nothing; a line whose typed issued quantity is
-    -- more than its batch rows take; a line whose issued quantity follows the asked one, with
-    -- a choice made for another asked quantity (made before the asked quantity changed); a
-    -- negative price taken, which would value the batch left behind wrongly, and the ledger
-    -- with it. The choice rows of the document are read once, each with its line met among
-    -- the document's own lines (met by key alone, a plan could read every line there has
-    -- ever been), and each line's own once (a sum per line through the index on session and
-    -- line: the planner knows nothing of choice rows written moments before, and a join
-    -- would be looped over every line).
-    SELECT f.fault, f.name, f.typed, f.asked, f.price INTO v_bad
-      FROM (SELECT CASE WHEN COALESCE(c.PCLYSL, 0) < 0 THEN 1 ELSE 5 END AS fault, c.YPQLPC AS line,
-                   c.RKPC00 AS batch, l.YPMC00 AS name, NULL::numeric AS typed, NULL::numeric AS asked,
-                   CASE WHEN COALESCE(c.GJDJ00, l.GJDJ00) < 0 THEN 'purchase'
-                        WHEN COALESCE(c.QLDJ00, l.QLDJ00) < 0 THEN 'retail' ELSE 'wholesale' END AS price
-              FROM YK_YPQLMX_TEMP c LEFT JOIN YK_YPQLMX l ON l.YPQLPC = c.YPQLPC AND l.YPQLDH = h.YPQLDH
-             WHERE c.SYSPID = p_SYSPID AND c.YPQLDH = h.YPQLDH
-               AND (COALESCE(c.PCLYSL, 0) < 0
-                    OR (c.PCLYSL > 0 AND l.YPQLPC IS NOT NULL
-                        AND (COALESCE(c.GJDJ00, l.GJDJ00) < 0 OR COALESCE(c.QLDJ00, l.QLDJ00) < 0
-                             OR l.PFDJ00 < 0)))
-            UNION ALL
-            SELECT CASE WHEN l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0) THEN 2
-                        WHEN l.SFSL00 IS NOT NULL THEN 3 ELSE 4 END,
-                   l.YPQLPC, NULL, l.YPMC00, l.SFSL00, COALESCE(l.QLSL00, 0), NULL
-              FROM YK_YPQLMX l
-              CROSS JOIN LATERAL (SELECT sum(c.PCLYSL) FILTER (WHERE c.PCLYSL > 0) AS taken,
-                                         sum(c.PCLYSL) AS chosen, sum(c.PCKCSL) AS held
-                                    FROM YK_YPQLMX_TEMP c
-                                   WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC) c
-             WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z'
-               AND (l.SFSL00 < 0 OR (l.SFSL00 IS NULL AND COALESCE(l.QLSL00, 0) <= 0)
-                    OR (l.SFSL00 IS NOT NULL AND l.SFSL00 > COALESCE(c.taken, 0))
-                    OR (l.SFSL00 IS NULL
-                        AND COALESCE(c.chosen, 0) <> least(greatest(COALESCE(l.QLSL00, 0), 0), COALESCE(c.held, 0))))
-           ) f
-     ORDER BY f.fault, f.line, f.batch
-     LIMIT 1;
+    -- every refusal of the choice and its lines, the first of them
+    SELECT * INTO v_bad FROM YK_FIRST_CHOICE_FAULT(h, p_SYSPID) WHERE fault IS NOT NULL;
     IF FOUND THEN
         CASE v_bad.fault
             WHEN 1 THEN
@@ -522,10 +560,7 @@ BEGIN
      ORDER BY c.YPQLPC, c.RKPC00;
     PERFORM set_config('yk.issue_locked', '', true);
 
-    UPDATE YK_YPQLMX l
-       SET SFSL00 = COALESCE((SELECT sum(c.PCLYSL) FROM YK_YPQLMX_TEMP c
-                               WHERE c.SYSPID = p_SYSPID AND c.YPQLPC = l.YPQLPC AND c.PCLYSL > 0), 0)
-     WHERE l.YPQLDH = h.YPQLDH AND COALESCE(l.CXBZ00, 'Z') = 'Z';
+    PERFORM YK_MARK_ISSUED_QUANTITIES(h, p_SYSPID);
     IF h.QRRQ00 IS NOT NULL OR h.QRSJ00 IS NOT NULL THEN
         UPDATE YK_YPQLD0 SET QRRQ00 = YK_DB_DATE(), QRSJ00 = YK_DB_TIME() WHERE YPQLDH = h.YPQLDH;
     END IF;
