@@ -68,6 +68,11 @@ BEGIN
            AND (p_line.RKPC00 IS NOT NULL
                 OR COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
                 OR (NOT p_numbered AND COALESCE(p_line.BHID00, 999999999) = 999999999))
+           -- the same for a numbered line, said so that its package is found through its
+           -- number: as above alone, the line read every batch of its drug (a trial drug's
+           -- store holds one per package, hundreds of thousands)
+           AND (p_line.RKPC00 IS NOT NULL OR COALESCE(p_line.BHID00, 999999999) = 999999999
+                OR m.BHID00 = p_line.BHID00)
            AND (NOT p_numbered OR p_line.RKPC00 IS NOT NULL OR COALESCE(p_line.BHID00, 999999999) <> 999999999
                 OR YK_SAME_TRIAL(h, q.XMID00, q.GCBZID))
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
