@@ -68,6 +68,11 @@ BEGIN
            AND (p_line.RKPC00 IS NOT NULL
                 OR COALESCE(m.BHID00, 999999999) = COALESCE(p_line.BHID00, 999999999)
                 OR (NOT p_numbered AND COALESCE(p_line.BHID00, 999999999) = 999999999))
+           -- the same for a numbered line, said so that its package is found through its
+           -- number: as above alone, the line read every batch of its drug (a trial drug's
+           -- store holds one per package, hundreds of thousands)
+           AND (p_line.RKPC00 IS NOT NULL OR COALESCE(p_line.BHID00, 999999999) = 999999999
+                OR m.BHID00 = p_line.BHID00)
            AND (NOT p_numbered OR p_line.RKPC00 IS NOT NULL OR COALESCE(p_line.BHID00, 999999999) <> 999999999
                 OR YK_SAME_TRIAL(h, q.XMID00, q.GCBZID))
          ORDER BY m.YPSXRQ NULLS LAST, m.YPRKPC
@@ -310,6 +315,7 @@ DECLARE
     l       YK_YPQLMX%ROWTYPE;
     v_lines  bigint;
     v_shared boolean;
+    v_numbered boolean;
 BEGIN
     DELETE FROM YK_YPQLMX_TEMP WHERE SYSPID = P_SYSPROCESSID AND YPQLDH = btrim(P_YPQLDH);
     SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = btrim(P_YPQLDH);
@@ -322,14 +328,17 @@ BEGIN
       FROM (SELECT count(*) AS lines, count(*) FILTER (WHERE COALESCE(CXBZ00, 'Z') = 'Z') AS in_force
               FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH
              GROUP BY YPNM00, COALESCE(BHID00, 999999999)) g;
+    -- whether the document keeps to numbers, read once: read for each line of a spread line
+    -- by line (the parameter behind it planned and read each time), it took a tenth of it
+    v_numbered := YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH);
     IF NOT v_shared THEN
         PERFORM YK_SPREAD_DOCUMENT(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   h.YPQLDH, YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
+                                   h.YPQLDH, v_numbered);
     ELSE
         FOR l IN SELECT * FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH AND COALESCE(CXBZ00, 'Z') = 'Z'
                   ORDER BY YPQLPC LOOP
             PERFORM YK_SPREAD_LINE(P_SYSPROCESSID, COALESCE(h.YKBMBH, P_YKBMBH), COALESCE(P_CKLXBH, h.CKLXBH),
-                                   l, COALESCE(l.SFSL00, l.QLSL00), YK_KEEPS_NUMBERS(h, P_YKBMBH, P_CKLXBH));
+                                   l, COALESCE(l.SFSL00, l.QLSL00), v_numbered);
         END LOOP;
     END IF;
     -- The issue plans its per-line sums by what the planner knows of the choice rows;

@@ -264,6 +264,41 @@ private Q_SLOTS:
                  value(QStringLiteral("SELECT 15 * ZHL000 FROM YK_YPQLMX WHERE YPQLDH = ?"), {no}).toDouble());
     }
 
+    // Drug 11's batch holds 840 tablets (60 boxes of 14). A requisition chosen first by the
+    // same workstation takes 2.5 boxes of it, 35 tablets counted in its own line's unit;
+    // the next requisition of the drug is offered what is left, in its line's unit. What
+    // another workstation chose, or a choice row whose line is gone, leaves the batch whole.
+    void anotherRequisitionsChoiceIsNotOfferedAgain_data()
+    {
+        QTest::addColumn<double>("factor");  // tablets per unit of the second requisition's line
+        QTest::addColumn<qint64>("session"); // the workstation that chose the first
+        QTest::addColumn<bool>("lineGone");  // the first requisition's line deleted since
+        QTest::addColumn<double>("offered"); // the batch's stock on the second's choice row
+        QTest::newRow("in tablets") << 1.0 << qint64(47) << false << 805.0;
+        QTest::newRow("in boxes") << 14.0 << qint64(47) << false << 57.5;
+        QTest::newRow("chosen by another workstation") << 1.0 << qint64(48) << false << 840.0;
+        QTest::newRow("its line gone") << 1.0 << qint64(47) << true << 840.0;
+    }
+    void anotherRequisitionsChoiceIsNotOfferedAgain()
+    {
+        QFETCH(double, factor);
+        QFETCH(qint64, session);
+        QFETCH(bool, lineGone);
+        QFETCH(double, offered);
+        const QString first = enter(*db, {{11, 2.5}});
+        choose(first, session);
+        if (lineGone)
+            db->admin(QStringLiteral("DELETE FROM YK_YPQLMX WHERE YPQLDH = ?"), {first});
+        const QString second = enter(*db, {{11, 3}});
+        db->admin(QStringLiteral("UPDATE YK_YPQLMX SET ZHL000 = ? WHERE YPQLDH = ?"), {factor, second});
+        choose(second, 47);
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(PCKCSL::text || ':' || PCLYSL::text, ',') FROM YK_YPQLMX_TEMP"
+                                      " WHERE SYSPID = 47 AND YPQLDH = ?"),
+                       {second})
+                     .toString(),
+                 QString::number(offered, 'f', 3) + QStringLiteral(":3.000"));
+    }
+
     // 10 boxes asked and chosen, then the asked quantity changed in the entry before the
     // choice was made again: refused, nothing issued; chosen again, the new quantity goes.
     void aChoiceMadeForAnotherAskedQuantity_data()
