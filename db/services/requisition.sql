@@ -296,14 +296,16 @@ $$;
 -- lower what it will issue once stock arrives, and a document not yet issued
 -- shows no issued quantity the user did not type.  p_plans_kept says that the
 -- issue to follow plans its statements once for the session, by no document's
--- own figures (SP_YK_YPSLCKQR_KY): a choice of fewer than a thousand lines then
+-- own figures (SP_YK_YPSLCKQR_KY): a choice of fewer than two thousand lines then
 -- takes statistics only when its lines are more than twice or less than half the
 -- choice rows the last statistics counted, for taking them has every kept
 -- statement of the choice and the issue that reads the choice rows planned again,
--- some 3 ms, a tenth of the issue of a few hundred lines. A longer choice takes
--- them every time: the planning is little beside its issue, and plans kept over
--- issues of thousands of lines, while the rows those leave wait to be cleared,
--- were no faster and in some runs slower than plans made for the table as it is.
+-- some 3 ms, a tenth of the issue of a few hundred lines (and at 1,600 lines, taken
+-- every time, they made the choice and its issue a twentieth slower). A longer
+-- choice takes them every time: the planning is little beside its issue, and plans
+-- kept over issues of thousands of lines, while the rows those leave wait to be
+-- cleared, were no faster and in some runs slower than plans made for the table as
+-- it is.
 -- The other issues plan theirs for the document at hand.
 CREATE OR REPLACE FUNCTION YK_CHOOSE_BATCHES(P_SYSPROCESSID bigint, P_YKBMBH integer, P_YPQLDH text,
                                              P_CKLXBH text, p_plans_kept boolean)
@@ -345,7 +347,7 @@ BEGIN
     -- those of a long document, written moments before, are made known to it (a short
     -- one is quick whatever the plan): statistics of a shorter document chosen before
     -- would loop the issue's sums over every row of a long one.
-    IF v_lines >= 200 AND (NOT p_plans_kept OR v_lines >= 1000 OR YK_CHOICE_ROWS_MOVED(v_lines)) THEN
+    IF v_lines >= 200 AND (NOT p_plans_kept OR v_lines >= 2000 OR YK_CHOICE_ROWS_MOVED(v_lines)) THEN
         PERFORM YK_NOTE_CHOICE_STATISTICS(h.YPQLDH, YK_CHOICE_STATISTICS());
     END IF;
 END;

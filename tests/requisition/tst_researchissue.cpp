@@ -517,7 +517,7 @@ private Q_SLOTS:
     // counted them, or when there are none: the issue's plans, kept for the session, are
     // planned again only then. A choice as long as the last leaves them alone; one five
     // times as long, or a fifth as long, takes them, and so does one after a choice
-    // undone (its statistics undone with it, the rows it counted kept) and one of a
+    // undone (its statistics undone with it, the rows it counted kept) and one of two
     // thousand lines or more, however long the last; its issue is planned by them.
     void aLongChoiceTakesStatisticsWhenItsRowsMoved_data()
     {
@@ -530,7 +530,8 @@ private Q_SLOTS:
         QTest::newRow("five times the last") << 200 << false << 1000 << true;
         QTest::newRow("a fifth of the last") << 1000 << false << 200 << true;
         QTest::newRow("as long as a choice undone") << 200 << true << 220 << true;
-        QTest::newRow("thousands, as long as the last") << 1000 << false << 1100 << true;
+        QTest::newRow("a thousand, as long as the last") << 1000 << false << 1100 << false;
+        QTest::newRow("two thousand, as long as the last") << 2000 << false << 2100 << true;
     }
     void aLongChoiceTakesStatisticsWhenItsRowsMoved()
     {
