@@ -8,7 +8,7 @@
 #include "requisition/requisitionissue.h"
 #include "requisitionfixture.h"
 
-#include <QDeadlineTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -621,9 +621,11 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("SELECT sum(CKSL00) FROM YK_YPCKMX WHERE YPQLDH = ?"), {mine}), 100.0);
     }
 
-    // The rows an issue leaves behind are cleared by autovacuum, or the table would grow
-    // with every issue; and autovacuum never replaces the statistics a long choice took
-    // with those of the table it finds, emptied by the issue.
+    // The rows an issue leaves behind are cleared by vacuum, or the table would grow with
+    // every issue; and the maintenance the server does on the table by itself never
+    // replaces the statistics a long choice took with those of the table it finds, emptied
+    // by the issue. Autovacuum is left on for the table but its analyze threshold is out of
+    // reach, so its only visit is a vacuum: the test runs that vacuum itself.
     void maintenanceClearsIssuedChoicesAndKeepsTheirStatistics()
     {
         QList<Ask> asks;
@@ -635,19 +637,24 @@ private Q_SLOTS:
         const QString known = QStringLiteral("SELECT count(*) FROM pg_stats WHERE tablename = 'yk_ypqlmx_temp'"
                                              " AND attname = 'ypqldh' AND ? = ANY (most_common_vals::text::text[])");
         QCOMPARE(count(known, {mine}), 1);
-        // The server's autovacuum visits a database about once a minute.
-        const QString visits = QStringLiteral("SELECT autovacuum_count FROM pg_stat_user_tables"
-                                              " WHERE relid = 'yk_ypqlmx_temp'::regclass");
-        QDeadlineTimer patience(std::chrono::minutes(4));
-        while (count(visits) == 0 && !patience.hasExpired())
-            QTest::qWait(500);
-        QVERIFY2(count(visits) > 0, "autovacuum never cleared the issued choice rows");
-        QCOMPARE(count(QStringLiteral("SELECT n_dead_tup FROM pg_stat_user_tables"
-                                      " WHERE relid = 'yk_ypqlmx_temp'::regclass")),
-                 0);
-        QCOMPARE(count(QStringLiteral("SELECT autoanalyze_count FROM pg_stat_user_tables"
-                                      " WHERE relid = 'yk_ypqlmx_temp'::regclass")),
-                 0);
+        const QString option = QStringLiteral("SELECT option_value FROM pg_class, pg_options_to_table(reloptions)"
+                                              " WHERE oid = 'yk_ypqlmx_temp'::regclass AND option_name = ?");
+        QCOMPARE(value(option, {QStringLiteral("autovacuum_enabled")}), QVariant());
+        QCOMPARE(value(option, {QStringLiteral("autovacuum_analyze_threshold")}).toString(),
+                 QStringLiteral("2147483647"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPQLMX_TEMP WHERE YPQLDH = ?"), {mine}), 0);
+        // The issue's own session counts the rows it deleted before the vacuum reports.
+        ExecSql(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+        {
+            QSqlDatabase maintenance = db->openWorkstation(QStringLiteral("maintenance"));
+            QSqlQuery vacuum(maintenance);
+            QVERIFY2(vacuum.exec(QStringLiteral("VACUUM YK_YPQLMX_TEMP")), qPrintable(vacuum.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maintenance"));
+        const QString figure =
+            QStringLiteral("SELECT %1 FROM pg_stat_user_tables WHERE relid = 'yk_ypqlmx_temp'::regclass");
+        QCOMPARE(count(figure.arg(QStringLiteral("vacuum_count"))), 1);
+        QCOMPARE(count(figure.arg(QStringLiteral("n_dead_tup"))), 0);
         QCOMPARE(count(known, {mine}), 1);
     }
 
