@@ -213,8 +213,9 @@ const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NU
 // The open transaction's number; NULL while it has written nothing.
 const char *const TransactionNumberQuery = "SELECT pg_current_xact_id_if_assigned()";
 // Writes a commit's mark ($1 the mark, $2 the family, $3 the number) and clears a few marks
-// older than a week (CommitMark::MarksKeptDays): a ranged read of the time index that finds nothing on most saves, and
-// rows another workstation is clearing at the same moment are left to it.
+// older than a week (CommitMark::MarksKeptDays): a ranged read of the time index that
+// finds nothing on most saves, and rows another workstation is clearing at the same moment
+// are left to it.
 const char *const MarkStatement =
     "WITH old AS (DELETE FROM XT_BCBJ00 WHERE ctid = ANY (ARRAY(SELECT ctid FROM XT_BCBJ00"
     " WHERE BJSJ00 < LOCALTIMESTAMP - INTERVAL '7 days' LIMIT 100 FOR UPDATE SKIP LOCKED)))"
@@ -888,11 +889,9 @@ void SqlSession::Commit()
     }
     // Whatever it wrote is settled by a mark of its own after a lost answer, never by its
     // number: a server put back to an older copy hands that number to another transaction.
-    const bool marking = status == PQTRANS_INTRANS && !markWritten && !wroteNothing;
-    if (marking && mark.isEmpty())
+    if (status == PQTRANS_INTRANS && !markWritten && !wroteNothing && mark.isEmpty() && m_marksCommits)
         mark = {CommitMark::Draw(), CommitMark::OwnKind, QString()};
-    if (status == PQTRANS_INERROR)
-        mark = {};
+    const bool marking = status == PQTRANS_INTRANS && !markWritten && !mark.isEmpty();
     mark.sentAt = WorkstationNow().toMSecsSinceEpoch();
     const int backend = PQbackendPID(c);
     PGresult *written = nullptr;
@@ -911,8 +910,8 @@ void SqlSession::Commit()
         const QString lostWith = primaryMessage(c, r);
         PQclear(r);
         if (wroteNothing)
-            return;         // committed or not, nothing changes
-        if (mark.isEmpty()) // a failed transaction, which the server only rolls back
+            return;                    // committed or not, nothing changes
+        if (status == PQTRANS_INERROR) // a failed transaction, which the server only rolls back
             throw DbError(LostConnectionText, lostWith);
         if (!lostCommitKept(number, backend, lostWith, mark))
             throw DbError(LostConnectionText, lostWith);

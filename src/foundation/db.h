@@ -159,6 +159,11 @@ class SqlSession
 {
 public:
     explicit SqlSession(QString connectionName) : m_name(std::move(connectionName)) {}
+    // A session of an account that may not write the commit marks (the bootstrap account,
+    // which only logs the connection): its commits write none, and one whose answer is lost
+    // is left unknown (CommitUnknownError).
+    enum UnmarkedCommits { CommitsUnmarked };
+    SqlSession(QString connectionName, UnmarkedCommits) : m_name(std::move(connectionName)), m_marksCommits(false) {}
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const QString &connectionName() const { return m_name; }
@@ -243,6 +248,7 @@ private:
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
     QString m_name;
+    bool m_marksCommits = true;
 };
 
 // Rows for SqlSession::copyIn, in COPY's text format. Each value is written as a bound
