@@ -1,6 +1,7 @@
 #include "foundation/db.h"
 
 #include "foundation/asideread.h"
+#include "foundation/clock.h"
 #include "foundation/session.h"
 #include "foundation/transaction.h"
 
@@ -211,15 +212,15 @@ const char *const UndoStatement = "ROLLBACK TO SAVEPOINT yk_stmt; RELEASE SAVEPO
 const char *const NothingWrittenQuery = "SELECT txid_current_if_assigned() IS NULL";
 // The open transaction's number; NULL while it has written nothing.
 const char *const TransactionNumberQuery = "SELECT pg_current_xact_id_if_assigned()";
-// What became of a transaction ($1, its number).
-const char *const TransactionOutcomeQuery = "SELECT pg_xact_status($1::xid8)";
 // Writes a commit's mark ($1 the mark, $2 the family, $3 the number) and clears a few marks
-// older than a week: a ranged read of the time index that finds nothing on most saves, and
-// rows another workstation is clearing at the same moment are left to it.
+// older than a week (CommitMark::MarksKeptDays): a ranged read of the time index that
+// finds nothing on most saves, and rows another workstation is clearing at the same moment
+// are left to it.
 const char *const MarkStatement =
     "WITH old AS (DELETE FROM XT_BCBJ00 WHERE ctid = ANY (ARRAY(SELECT ctid FROM XT_BCBJ00"
     " WHERE BJSJ00 < LOCALTIMESTAMP - INTERVAL '7 days' LIMIT 100 FOR UPDATE SKIP LOCKED)))"
     " INSERT INTO XT_BCBJ00 (BJ0000, BJLB00, DJH000) VALUES ($1, $2, $3)";
+static_assert(CommitMark::MarksKeptDays == 7, "MarkStatement clears marks older than 7 days");
 // Whether the mark $1 is there.
 const char *const MarkFoundQuery = "SELECT count(*) FROM XT_BCBJ00 WHERE BJ0000 = $1";
 // Ends the program's own lost session ($2) while it still holds the transaction $1, and
@@ -765,10 +766,10 @@ QString columnTooSmall(PGconn *c, const QString &sql, const BoundValues &values,
     return QString();
 }
 
-// Writes the commit's mark and asks the transaction's number as one pipeline: the mark
-// costs the commit no round trip of its own. Returns the number's result; written gets
-// the mark's.
-PGresult *markAndNumber(PGconn *c, const CommitMark &mark, PGresult *&written)
+// Writes the commit's mark and sends the COMMIT as one pipeline: the mark costs the commit
+// no round trip of its own. Returns the COMMIT's result; written gets the mark's. A mark
+// that fails leaves the COMMIT undone (the pipeline skips it) and the transaction failed.
+PGresult *markAndCommit(PGconn *c, const CommitMark &mark, PGresult *&written)
 {
     written = nullptr;
     if (!PQenterPipelineMode(c))
@@ -776,16 +777,15 @@ PGresult *markAndNumber(PGconn *c, const CommitMark &mark, PGresult *&written)
     const QByteArray value = mark.value.toUtf8(), kind = mark.kind.toUtf8(), number = mark.number.toUtf8();
     const char *values[] = {value.constData(), kind.constData(), number.isEmpty() ? nullptr : number.constData()};
     const bool sent = PQsendQueryParams(c, MarkStatement, 3, nullptr, values, nullptr, nullptr, 0) &&
-                      PQsendQueryParams(c, TransactionNumberQuery, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-                      PQpipelineSync(c);
+                      PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
     if (!sent) {
         PQexitPipelineMode(c);
         return nullptr;
     }
     written = nextResult(c);
-    PGresult *id = nextResult(c);
+    PGresult *committed = nextResult(c);
     finishPipeline(c);
-    return id;
+    return committed;
 }
 
 } // namespace
@@ -861,9 +861,9 @@ void SqlSession::Commit()
     const bool lost = state.lost || connectionLost(c) || (state.backend != 0 && PQbackendPID(c) != state.backend);
     const bool wasOpen = state.lost || state.backend != 0;
     const QString lostEarlier = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
-    const CommitMark mark = state.mark;
+    CommitMark mark = state.mark;
     const bool markWritten = state.markWritten;
-    const QByteArray known = state.number;
+    QByteArray number = state.number;
     state = {};
     if (lost) {
         if (wasOpen || c)
@@ -873,43 +873,45 @@ void SqlSession::Commit()
     const PGTransactionStatusType status = PQtransactionStatus(c);
     if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR)
         return;
-    // The transaction's number, in case the COMMIT's answer is lost and the server must be
-    // asked what became of it; none when it wrote nothing (or has failed already), and
-    // then there is nothing to keep either way.
-    QByteArray number;
+    // The transaction's number, for ending its session should the COMMIT's answer be lost
+    // before the COMMIT reached it; none when it wrote nothing, and then there is nothing
+    // to keep either way. (A failed transaction only rolls back.)
     bool wroteNothing = false;
-    if (status == PQTRANS_INTRANS && (markWritten || (mark.isEmpty() && !known.isEmpty()))) {
-        number = known;
-    } else if (status == PQTRANS_INTRANS) {
-        PGresult *written = nullptr;
-        PGresult *id = mark.isEmpty() ? PQexec(c, TransactionNumberQuery) : markAndNumber(c, mark, written);
+    if (status == PQTRANS_INTRANS && number.isEmpty()) {
+        PGresult *id = PQexec(c, TransactionNumberQuery);
         const bool asked = succeeded(id);
         if (asked && !PQgetisnull(id, 0, 0))
             number = PQgetvalue(id, 0, 0);
         wroteNothing = asked && number.isEmpty() && mark.isEmpty();
         PQclear(id);
-        if (!asked && connectionLost(c)) { // lost before the COMMIT was sent
-            PQclear(written);
+        if (!asked && connectionLost(c)) // lost before the COMMIT was sent
             throw DbError(LostConnectionText, primaryMessage(c, nullptr));
-        }
-        if (!mark.isEmpty() && !succeeded(written)) {
-            // not committed: the caller's guard rolls the transaction back
-            const DbError failure = failureOf(c, written);
-            PQclear(written);
-            throw failure;
-        }
-        PQclear(written);
     }
+    // Whatever it wrote is settled by a mark of its own after a lost answer, never by its
+    // number: a server put back to an older copy hands that number to another transaction.
+    if (status == PQTRANS_INTRANS && !markWritten && !wroteNothing && mark.isEmpty() && m_marksCommits)
+        mark = {CommitMark::Draw(), CommitMark::OwnKind, QString()};
+    const bool marking = status == PQTRANS_INTRANS && !markWritten && !mark.isEmpty();
+    mark.sentAt = WorkstationNow().toMSecsSinceEpoch();
     const int backend = PQbackendPID(c);
-    PGresult *r = PQexec(c, "COMMIT");
+    PGresult *written = nullptr;
+    PGresult *r = marking ? markAndCommit(c, mark, written) : PQexec(c, "COMMIT");
+    if (marking && !succeeded(written) && !connectionLost(c)) {
+        // not committed: the caller's guard rolls the transaction back
+        const DbError failure = failureOf(c, written);
+        PQclear(written);
+        PQclear(r);
+        throw failure;
+    }
+    PQclear(written);
     if (!succeeded(r) && connectionLost(c)) {
         // The COMMIT went out; whether the server did it before the connection broke only
         // the server can tell.
         const QString lostWith = primaryMessage(c, r);
         PQclear(r);
         if (wroteNothing)
-            return;           // committed or not, nothing changes
-        if (number.isEmpty()) // a failed transaction, which the server only rolls back
+            return;                    // committed or not, nothing changes
+        if (status == PQTRANS_INERROR) // a failed transaction, which the server only rolls back
             throw DbError(LostConnectionText, lostWith);
         if (!lostCommitKept(number, backend, lostWith, mark))
             throw DbError(LostConnectionText, lostWith);
@@ -964,12 +966,14 @@ bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QSt
     const auto unknown = [&](const QString &why) {
         const QString id = QString::fromLatin1(number);
         const QString asked =
-            mark.isEmpty()
-                ? QStringLiteral("事务号%1, 其结果可用 SELECT pg_xact_status('%1') 查询.").arg(id)
+            mark.number.isEmpty()
+                ? QStringLiteral("提交标记%1 (XT_BCBJ00), 事务号%2.").arg(mark.value, id)
                 : QStringLiteral("单据号%1, 保存标记%2 (XT_BCBJ00), 事务号%3.").arg(mark.number, mark.value, id);
         return CommitUnknownError(asked + QStringLiteral("\r\n%1\r\n%2").arg(lostWith, why), number, backend, lostWith,
                                   mark);
     };
+    if (mark.isEmpty())
+        throw unknown(QStringLiteral("提交未写标记"));
     PGconn *c = nullptr;
     try {
         c = PgConnectionOf(openDatabase());
@@ -991,38 +995,24 @@ bool SqlSession::lostCommitKept(const QByteArray &number, int backend, const QSt
         PQclear(r);
         return failure;
     };
-    if (!mark.isEmpty()) {
-        // The lost session may still hold the transaction (the COMMIT not yet done): ended
-        // first, so that a mark not found now is never written later.
-        QByteArray ended;
-        QString failure = number.isEmpty() ? QString() : ask(EndLostSessionQuery, 2, ended);
-        if (failure.isEmpty() && ended == "f")
-            failure = QStringLiteral("in progress");
-        QByteArray found;
-        if (failure.isEmpty())
-            failure = ask(MarkFoundQuery, 1, found, true);
-        if (!failure.isEmpty())
-            throw unknown(failure);
-        return found.toInt() > 0;
-    }
-    QByteArray outcome;
-    QString failure = ask(TransactionOutcomeQuery, 1, outcome);
-    if (failure.isEmpty() && outcome == "in progress") {
-        // Its session still holds it: the COMMIT has not reached it, or is being done right
-        // now. The program will never send that session another word; ending it settles
-        // the transaction one way or the other (a commit under way is finished first).
-        QByteArray ended;
-        failure = ask(EndLostSessionQuery, 2, ended);
-        if (failure.isEmpty())
-            failure = ask(TransactionOutcomeQuery, 1, outcome);
-    }
+    // The lost session may still hold the transaction (the COMMIT not yet done): ended
+    // first, so that a mark not found now is never written later.
+    QByteArray ended;
+    QString failure = number.isEmpty() ? QString() : ask(EndLostSessionQuery, 2, ended);
+    if (failure.isEmpty() && ended == "f")
+        failure = QStringLiteral("in progress");
+    QByteArray found;
+    if (failure.isEmpty())
+        failure = ask(MarkFoundQuery, 1, found, true);
     if (!failure.isEmpty())
         throw unknown(failure);
-    if (outcome == "committed")
+    if (found.toInt() > 0)
         return true;
-    if (outcome == "aborted")
-        return false;
-    throw unknown(QString::fromUtf8(outcome.isEmpty() ? QByteArray("NULL") : outcome));
+    // Marks are cleared by age: one not found may have been cleared since.
+    const qint64 clearedAfter = qint64(CommitMark::MarksKeptDays - 1) * 24 * 3600 * 1000;
+    if (mark.sentAt == 0 || WorkstationNow().toMSecsSinceEpoch() - mark.sentAt >= clearedAfter)
+        throw unknown(QStringLiteral("提交已超过%1天, 其标记可能已被清除.").arg(CommitMark::MarksKeptDays - 1));
+    return false;
 }
 
 void SqlSession::CommitWithoutWaiting()

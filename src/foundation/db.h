@@ -62,11 +62,22 @@ inline bool IsConnectionLoss(const DbError &e)
 // knows, so that a COMMIT whose answer is lost is settled by that row alone: a server put
 // back to an older copy of its data (a restore, a standby promoted) hands transaction
 // numbers out again, but never the row of a commit it has forgotten.
+//
+// Every commit that wrote something writes one: an entry screen's save or delete under
+// its family and number (SqlSession::MarkCommit), any other commit (a confirmation, an
+// audit, an issue, a generated document...) under CommitMark::OwnKind, drawn by
+// SqlSession::Commit itself. Marks are cleared after MarksKeptDays; a commit sent longer
+// ago than that (less a day for the clocks) cannot be settled by its mark any more.
 struct CommitMark {
     QString value;  // drawn by the workstation before the save sends anything
     QString kind;   // the family of documents
     QString number; // the document saved or deleted
+    // When the COMMIT was sent, on the workstation clock (ms since the epoch); 0 before.
+    qint64 sentAt = 0;
     bool isEmpty() const { return value.isEmpty(); }
+    // The family of the marks SqlSession::Commit draws for commits nobody marked.
+    static inline const QString OwnKind = QStringLiteral("提交");
+    static constexpr int MarksKeptDays = 7;
     // 16 random bytes, as hex.
     static QString Draw();
 };
@@ -148,6 +159,11 @@ class SqlSession
 {
 public:
     explicit SqlSession(QString connectionName) : m_name(std::move(connectionName)) {}
+    // A session of an account that may not write the commit marks (the bootstrap account,
+    // which only logs the connection): its commits write none, and one whose answer is lost
+    // is left unknown (CommitUnknownError).
+    enum UnmarkedCommits { CommitsUnmarked };
+    SqlSession(QString connectionName, UnmarkedCommits) : m_name(std::move(connectionName)), m_marksCommits(false) {}
 
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
     const QString &connectionName() const { return m_name; }
@@ -185,7 +201,8 @@ public:
     void CommitWithoutWaiting();
     // The next Commit of the open transaction writes this mark first, in the same round
     // trip to the server (and clears marks older than a week on the way); a rollback
-    // forgets it.
+    // forgets it. Without it, a commit that wrote something writes a mark of its own kind
+    // (CommitMark::OwnKind) in the same way.
     void MarkCommit(const CommitMark &mark);
     // The last statements before the commit, as execPipelined runs them: the commit's mark
     // (given already) is written with them and the transaction's number asked, so that the
@@ -193,8 +210,9 @@ public:
     QList<QSqlQuery> execPipelinedBeforeCommit(const QList<SqlStatement> &statements);
     // Asks the server what became of a commit whose outcome was unknown: true when it was
     // kept, false when it was not; throws the same CommitUnknownError (with the latest
-    // reason beneath) while the server still cannot be asked. A commit that wrote a mark
-    // was kept exactly when its mark is there.
+    // reason beneath) while the server still cannot be asked, or when the mark may have
+    // been cleared by age. A commit was kept exactly when its mark is there; its
+    // transaction number decides nothing.
     bool SettleCommit(const CommitUnknownError &unknown);
     // Undoes what is open; after a lost connection it only forgets what the server
     // already dropped. Never reports the loss.
@@ -221,15 +239,16 @@ private:
     // so no later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
     // Asks the server on a new connection what became of the transaction (number) whose
-    // COMMIT was sent on the lost session (backend) without an answer: true when it was
-    // committed, false when it was not (one that wrote a mark: whether the mark is there);
-    // throws CommitUnknownError (the number beneath) when the server cannot tell.
+    // COMMIT was sent on the lost session (backend) without an answer: whether its mark is
+    // there, once that session has been ended; throws CommitUnknownError (the mark and the
+    // number beneath) when the server cannot tell, or when the mark may have been cleared.
     bool lostCommitKept(const QByteArray &number, int backend, const QString &lostWith, const CommitMark &mark) const;
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);
     QSqlQuery execText(const QString &sql);
     QString m_name;
+    bool m_marksCommits = true;
 };
 
 // Rows for SqlSession::copyIn, in COPY's text format. Each value is written as a bound

@@ -344,7 +344,7 @@ void TfrmDocumentEntry::FormCloseQuery(bool &canClose)
     Settled settled = Settled::Nothing;
     RunHandler([&] { settled = settleUnsettled(false); });
     if (settled == Settled::StillUnknown) {
-        canClose = AskYesNo(deletion ? CloseDeleteUnknownText : CloseSaveUnknownText, AskCaption, false);
+        canClose = AskYesNo(CloseUnknownQuestion(deletion, m_unsettled->number), AskCaption, false);
         if (canClose)
             m_unsettled.reset();
         return;

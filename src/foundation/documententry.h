@@ -63,11 +63,23 @@ inline const QString SavedElsewhereText =
                    "请重新查询确认后再操作.");
 inline const QString DeletedElsewhereText =
     QStringLiteral("与数据库的连接在提交时断开,数据库中仍有单据%1,无法确定数据是否已删除,请重新查询确认后再操作.");
-// Closing while the server still cannot tell: the user stays or leaves knowing it.
+// Closing while the server still cannot tell: the user stays or leaves knowing it, and
+// which document to look for (%1, its number). Asked through CloseUnknownQuestion.
 inline const QString CloseSaveUnknownText =
-    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,退出后请重新查询确认.您真的要退出吗？");
+    QStringLiteral("与数据库的连接在提交时断开,无法确定单据%1是否已保存,退出后请重新查询确认.您真的要退出吗？");
 inline const QString CloseDeleteUnknownText =
-    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已删除,退出后请重新查询确认.您真的要退出吗？");
+    QStringLiteral("与数据库的连接在提交时断开,无法确定单据%1是否已删除,退出后请重新查询确认.您真的要退出吗？");
+// The same for a save that drew no number.
+inline const QString CloseUnnumberedUnknownText =
+    QStringLiteral("与数据库的连接在提交时断开,无法确定数据是否已保存,退出后请重新查询确认.您真的要退出吗？");
+// The question at leaving a screen (closing it, 退出, 关闭所有子窗口, 注销) whose save or
+// delete of the document number is still unsettled.
+inline QString CloseUnknownQuestion(bool deletion, const QString &number)
+{
+    if (number.isEmpty() && !deletion)
+        return CloseUnnumberedUnknownText;
+    return (deletion ? CloseDeleteUnknownText : CloseSaveUnknownText).arg(number);
+}
 
 class TfrmDocumentEntry : public TfrmOperateModel
 {

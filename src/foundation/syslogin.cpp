@@ -183,7 +183,7 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     } catch (const std::exception &) {
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
     }
-    SqlSession boot(TfrmDB::LoginName);
+    SqlSession boot(TfrmDB::LoginName, SqlSession::CommitsUnmarked);
 
     // The connection log names the account and the login; the password hash stays out of it.
     const QString bootNote = bootUser + QLatin1Char('@') + loginName + QLatin1Char(':');

@@ -3,6 +3,10 @@
 // runs inside its caller's transaction (RequireTransaction) and never ends it;
 // the handler that started the work holds a DbTransaction, which commits when told
 // and rolls back in every other case (an error, an early return, an exception).
+// A commit of work that wrote anything writes a mark of its own with the COMMIT, in the
+// same round trip (SqlSession::Commit, CommitMark): should the answer be lost, the
+// commit throws only when the server, asked afterwards, does not hold that mark, or
+// CommitUnknownError while it cannot tell.
 #include "foundation/db.h"
 
 // A document found in another state than the step expects: gone, or already moved

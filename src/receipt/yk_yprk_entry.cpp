@@ -127,6 +127,10 @@ void TfrmYK_YPRK::loadLines(const QString &number, QSqlQuery *answer)
         else
             QueryYPRKMX->Open();
     } catch (const DbError &e) {
+        // A lost connection ends the action (the grid has no lines to go on with); the
+        // next one opens a new connection.
+        if (IsConnectionLoss(e))
+            throw;
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }

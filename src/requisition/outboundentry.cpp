@@ -237,6 +237,10 @@ void TfrmOutboundEntry::LoadLines(const QString &number)
     try {
         Lines->Open();
     } catch (const DbError &e) {
+        // A lost connection ends the action (the grid has no lines to go on with); the
+        // next one opens a new connection.
+        if (IsConnectionLoss(e))
+            throw;
         ShowErrorDetail(QStringLiteral("错误"), e.message(), e.detail());
     }
 }

@@ -213,14 +213,14 @@ private Q_SLOTS:
 
     // The last statements before a commit carry its mark: the COMMIT then goes alone, in
     // one round trip, and the mark is written once. Statements that fail write none of it,
-    // and the commit writes it itself.
+    // and the commit writes it itself, in the COMMIT's round trip.
     void markRidesWithTheLastStatements_data()
     {
         QTest::addColumn<int>("secondId");
         QTest::addColumn<int>("commitTrips");
         QTest::addColumn<QString>("stored");
         QTest::newRow("all answer") << 3 << 1 << "a,乙,丙";
-        QTest::newRow("the second repeats a key") << 1 << 2 << "a";
+        QTest::newRow("the second repeats a key") << 1 << 1 << "a";
     }
     void markRidesWithTheLastStatements()
     {
@@ -249,6 +249,38 @@ private Q_SLOTS:
                  1);
         QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
                  stored);
+    }
+
+    // A commit nobody marked writes a mark of its own when its transaction wrote anything,
+    // sent with the COMMIT: no round trip more than the COMMIT's (the transaction's number
+    // came back with its first write). One that wrote nothing writes none.
+    void aCommitMarksItsOwnWrites_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("commitTrips");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("a write") << "insert into t_probe values (1, 'a')" << 1 << 1;
+        QTest::newRow("a write, then a read")
+            << "insert into t_probe values (1, 'a'); select count(*) from t_probe" << 1 << 1;
+        // asked whether it wrote anything, then committed
+        QTest::newRow("a read") << "select count(*) from t_probe" << 2 << 0;
+    }
+    void aCommitMarksItsOwnWrites()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, commitTrips);
+        QFETCH(int, marks);
+        His().StartTransaction();
+        for (const QString &statement : work.split(QStringLiteral("; ")))
+            ExecSql(statement);
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        His().Commit();
+        QCOMPARE(trace.count().roundTrips, commitTrips);
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_BCBJ00 where BJLB00 = ? and DJH000 is null"),
+                                {CommitMark::OwnKind})
+                     .toInt(),
+                 marks);
     }
 
     void rollBackUndoesTheTransaction()

@@ -7,6 +7,7 @@
 // and so does the next action after a delete whose outcome is unknown.
 #include "../receipt/yprkfixture.h"
 #include "entryfixture.h"
+#include "foundation/clock.h"
 #include "foundation/expandcombobox.h"
 #include "foundation/gridroutines.h"
 #include "foundation/inputeditbde.h"
@@ -553,6 +554,8 @@ private Q_SLOTS:
         proxy.setRefusing(true);
         screen->TBtnSaveClick();
         QVERIFY(proxy.commitLost());
+        const QString number = screen->UnsettledNumber();
+        QVERIFY(!number.isEmpty());
         // a third line typed after the save whose outcome is unknown (its drug looked up
         // while the server answers)
         proxy.setRefusing(false);
@@ -591,7 +594,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!stillOpen());
             return;
         }
-        const QString asked = away ? CloseSaveUnknownText : QStringLiteral("还未保存,您真的要退出吗？");
+        // the question names the document to look for
+        const QString asked = away ? CloseSaveUnknownText.arg(number) : QStringLiteral("还未保存,您真的要退出吗？");
         // 注销 goes on to start the next session, which a server still away refuses in words of its own
         QCOMPARE(f.prompter->texts().mid(0, quitting.size() + 1), quitting + QStringList{asked});
         if (path != QLatin1String("logout") || !away)
@@ -713,6 +717,84 @@ private Q_SLOTS:
                  QStringLiteral("TfrmYK_YPRK:202611000002:t,TfrmYK_YPRK:%1:t").arg(saved));
     }
 
+    // A save left unsettled for longer than marks are kept, whose mark another workstation's
+    // commit has cleared by age since, is never called not kept: leaving asks the question of
+    // an unknown outcome, naming the number, and typing the note again is left to the user
+    // who has looked.
+    void aMarkClearedByAgeLeavesTheOutcomeUnknown()
+    {
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = open(QStringLiteral("receipt"));
+        const int before = documents(count);
+        proxy.loseNextCommit(WireProxy::Loss::Answer);
+        proxy.setRefusing(true);
+        screen->TBtnSaveClick();
+        QVERIFY(proxy.commitLost());
+        const QString number = screen->UnsettledNumber();
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(documents(count), before + 1);
+
+        // Eight days on: the mark is older than a week, and another workstation's commit
+        // clears it on its way.
+        const QDateTime sent = WorkstationNow();
+        SetClockSource([sent] { return sent.addDays(8); });
+        struct Restore {
+            ~Restore() { SetClockSource({}); }
+        } restore;
+        f.db->admin(QStringLiteral("UPDATE XT_BCBJ00 SET BJSJ00 = BJSJ00 - INTERVAL '8 days' WHERE DJH000 = ?"),
+                    {number});
+        {
+            f.db->openWorkstation(QStringLiteral("other"));
+            SqlSession other(QStringLiteral("other"));
+            DbTransaction t(other);
+            other.exec(QStringLiteral("SELECT SF_YK_GETLSH('YKYPQLDH')"));
+            t.commit();
+        }
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM XT_BCBJ00 WHERE DJH000 = ?"), {number}).toInt(),
+                 0);
+
+        proxy.setRefusing(false);
+        f.prompter->clear();
+        f.prompter->answers = {false};
+        screen->close();
+        QCOMPARE(f.prompter->texts(), QStringList{CloseSaveUnknownText.arg(number)});
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(documents(count), before + 1);
+    }
+
+    // The server restarted under an open entry screen (every session of it gone, new ones
+    // taken): 增加 either starts a new note on a new connection or says in the system's
+    // words that the connection was lost, and the next 增加 does; that note is saved.
+    void restartUnderAnOpenEntryScreen()
+    {
+        WireProxy proxy;
+        ConnectMainThrough(proxy, *f.db);
+        const QString count = QStringLiteral("SELECT count(*) FROM YK_YPRKD0 WHERE RKLXBH <> '06'");
+        const int before = documents(count);
+        auto *s = show(new TfrmYK_YPRK);
+        setNumbers("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKLXBH <> '06'", "UMEdtRKDH");
+        const QStringList numbersBefore = numbers();
+        proxy.cut();
+        f.prompter->clear();
+        s->TBtnAddClick();
+        s->TBtnAddClick();
+        for (const QString &t : f.prompter->texts())
+            QCOMPARE(t, LostConnectionText);
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Adding));
+        QCOMPARE(s->QueryYPRKMX->RecordCount(), 1);
+        YprkFixture helper;
+        helper.screen = s;
+        helper.chooseSupplier(10101);
+        helper.completeLine(1, QStringLiteral("2.5"));
+        helper.screen = nullptr;
+        f.prompter->clear();
+        screen->TBtnSaveClick();
+        QCOMPARE(documents(count), before + 1);
+        QCOMPARE(shownNumber(), added(numbersBefore));
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+    }
+
     // Every commit writes a mark of its own: the batch take's counts saved on the way to
     // another drug, after a 保存 of the same screen, are kept with their own.
     void everyCommitMarksItsOwn()
@@ -721,13 +803,14 @@ private Q_SLOTS:
         auto *take = static_cast<TfrmYK_QBYPPD *>(screen.data());
         const QString counted = QStringLiteral("SELECT string_agg(SJSL00::text, ',' ORDER BY SJSL00) FROM YK_YPPCPD"
                                                " WHERE SJSL00 IS NOT NULL");
+        const QString marks = QStringLiteral("SELECT count(*) FROM XT_BCBJ00 WHERE BJLB00 = 'TfrmYK_QBYPPD'");
         screen->TBtnSaveClick();
-        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM XT_BCBJ00")).toInt(), 1);
+        QCOMPARE(f.db->adminValue(marks).toInt(), 1);
         const QString saved = f.db->adminValue(counted).toString();
         take->TBtnEditClick();
         take->QueryBatches->SetValue(0, QStringLiteral("SJSLKC"), 3.5);
         take->QueryLines->SetRecNo(take->QueryLines->RecNo() == 0 ? 1 : 0);
-        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT count(*) FROM XT_BCBJ00")).toInt(), 2);
+        QCOMPARE(f.db->adminValue(marks).toInt(), 2);
         QVERIFY(f.db->adminValue(counted).toString() != saved);
     }
 
@@ -772,7 +855,7 @@ private Q_SLOTS:
         f.prompter->clear();
         f.prompter->answers = {false};
         screen->close();
-        QCOMPARE(f.prompter->texts(), QStringList{CloseDeleteUnknownText});
+        QCOMPARE(f.prompter->texts(), QStringList{CloseDeleteUnknownText.arg(number)});
         QVERIFY(screen && screen->isVisible());
 
         proxy.setRefusing(false);

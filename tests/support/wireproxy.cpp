@@ -58,12 +58,23 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-// A simple-protocol query message ('Q', length, text, NUL) that is a COMMIT alone.
-bool isCommit(const QByteArray &message)
+// The text of a query message: simple ('Q', length, text, NUL) or the parse of the extended
+// protocol ('P', length, statement name, NUL, text, NUL, ...); empty for any other message.
+QByteArray queryText(const QByteArray &message)
 {
-    if (message.at(0) != 'Q')
-        return false;
-    QByteArray text = message.mid(5).trimmed();
+    if (message.at(0) == 'Q')
+        return message.mid(5);
+    if (message.at(0) != 'P')
+        return {};
+    const qsizetype start = message.indexOf('\0', 5) + 1;
+    const qsizetype end = start > 0 ? message.indexOf('\0', start) : -1;
+    return end < 0 ? QByteArray() : message.mid(start, end - start);
+}
+
+// A query that is a COMMIT alone.
+bool isCommitText(QByteArray text)
+{
+    text = text.trimmed();
     while (text.endsWith('\0') || text.endsWith(';'))
         text = text.chopped(1).trimmed();
     return text.compare("COMMIT", Qt::CaseInsensitive) == 0;
@@ -78,6 +89,7 @@ struct WireProxy::Link {
     QByteArray fromServer;
     bool started = false;    // the start-up message (the one without a type byte) has passed
     bool swallowing = false; // the server's answers are lost up to its next ReadyForQuery
+    bool marked = false;     // the last statement parsed writes a commit's mark
 };
 
 WireProxy::WireProxy()
@@ -138,7 +150,13 @@ bool WireProxy::fromProgram(Link &link)
             return true;
         const QByteArray message = in.left(total);
         in.remove(0, total);
-        const Loss loss = link.started && isCommit(message) ? m_loss.exchange(Loss::None) : Loss::None;
+        // The COMMIT of a transaction that wrote: a simple one, or one sent in a pipeline
+        // right behind the commit's mark (a read's COMMIT goes by the extended protocol too).
+        const QByteArray text = link.started ? queryText(message) : QByteArray();
+        const bool commit = isCommitText(text) && (message.at(0) == 'Q' || link.marked);
+        if (message.at(0) == 'P')
+            link.marked = text.contains("INSERT INTO XT_BCBJ00");
+        const Loss loss = commit ? m_loss.exchange(Loss::None) : Loss::None;
         link.started = true;
         if (loss == Loss::Request) {
             // The server keeps the session and its transaction; the program loses its end.
