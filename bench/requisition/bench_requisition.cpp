@@ -21,8 +21,9 @@
 // processes of a side). Both modes in one run take the loaded pass from a store the quiet
 // pass has drawn from, and the later sizes can find batches used up (the issued rows
 // per requisition show it): for figures to set side by side, run each mode on its own.
-// Prints every run, the medians in milliseconds and the machine's load average beside
-// each size; never fails.
+// YK_BENCH_SIZES (say "50" or "50,stations") times only the sizes it names, "stations"
+// naming the eight workstations. Prints every run, the medians in milliseconds and the
+// machine's load average beside each size; never fails.
 #include "benchsql.h"
 #include "foundation/db.h"
 #include "foundation/session.h"
@@ -262,12 +263,23 @@ void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoa
                 median(confirmed) / median(fresh));
 }
 
+// Whether YK_BENCH_SIZES asks for `item` (a size, or "stations"): unset or empty, all are.
+bool asked(const QString &item)
+{
+    const QString sizes = QString::fromLocal8Bit(qgetenv("YK_BENCH_SIZES")).trimmed();
+    if (sizes.isEmpty())
+        return true;
+    for (const QString &s : sizes.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (s.trimmed() == item)
+            return true;
+    return false;
+}
+
 void requisitionSizes(TestDb &db, int &offset, const BusyLoad &load)
 {
-    requisitionOf(db, 50, Rounds, offset, load);
-    requisitionOf(db, 400, Rounds, offset, load);
-    requisitionOf(db, 1000, 3, offset, load);
-    requisitionOf(db, 5000, 3, offset, load);
+    for (const auto &[lines, rounds] : {std::pair{50, Rounds}, {400, Rounds}, {1000, 3}, {5000, 3}})
+        if (asked(QString::number(lines)))
+            requisitionOf(db, lines, rounds, offset, load);
 }
 
 struct StationRun {
@@ -388,7 +400,7 @@ int main(int argc, char **argv)
         requisitionSizes(db, offset, load);
     }
     int first = 20000;
-    for (const Load mode : LoadModes()) {
+    for (const Load mode : asked(QStringLiteral("stations")) ? LoadModes() : QList<Load>{}) {
         const BusyLoad load(mode, Stations, false);
         eightStations(db, first, load);
         first += 3;
