@@ -9,7 +9,10 @@
 //     batch choices of the round before its turn. The earlier reference, the same
 //     statements sent one by one (each prepared, run and dropped: three round trips a
 //     statement), on a session opened and warmed alike, is timed beside it and printed.
-//     The server processes of all three are on one CPU;
+//     The server processes of all three are on one CPU. Beside the ratio of the medians
+//     each round's confirmation is set against the bare SQL of its round. At 50 lines the
+//     program's session and the bare SQL's then each issue a second requisition, printed
+//     apart: what a session's first issue spends on its first use of what it touches;
 //   * eight workstations confirming 50-line requisitions of the same drugs at once: the
 //     median confirmation beside the bare SQL's (the goal's ratio, within 1.5x), the
 //     throughput (whose wall time holds each side's batch choices too) and the slowest
@@ -43,6 +46,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -52,6 +56,10 @@ using namespace bench;
 
 using namespace receiptvolume;
 
+// The rounds of each size: the 50-line requisition, a few tens of milliseconds a side,
+// moves most with the machine (five rounds gave 1.41 to 3.59 from one run to the next on
+// the same code with the machine busy), so it gets the most.
+const int SmallRounds = 15;
 const int Rounds = 5;
 const int SmallLines = 50;
 const int Stations = 8;
@@ -253,14 +261,25 @@ QString loadAverage()
 void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoad &load)
 {
     QList<double> chosen, confirmed, bare, earlier;
-    std::printf("\n%d-line requisition, %s (load %s)\n%-6s %12s %14s %10s %14s\n", lines, qPrintable(load.describe()),
-                qPrintable(loadAverage()), "round", "choice", "confirmation", "bare SQL", "earlier bare");
+    // each round's program against the bare SQL of the same round, seconds apart: a spell
+    // of the machine's that slows a few rounds slows both sides of them
+    QList<double> paired;
+    // At the small size, the program's session and the bare SQL's each issue a second
+    // requisition once the round is over: what the first issue of a session spends on
+    // the first use of what it touches shows against it (not the goal's figure).
+    const bool again = lines == SmallLines;
+    QList<double> confirmedAgain, bareAgain;
+    std::printf("\n%d-line requisition, %s (load %s)\n%-6s %12s %14s %10s %14s %12s %12s\n", lines,
+                qPrintable(load.describe()), qPrintable(loadAverage()), "round", "choice", "confirmation", "bare SQL",
+                "earlier bare", "again", "bare again");
     const int rowsBefore = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt();
     for (int round = 0; round < rounds; ++round) {
         const QString a = enterRequisition(db, offset, lines, 30);
         const QString b = enterRequisition(db, offset + lines * 7, lines, 30);
         const QString f = enterRequisition(db, offset + lines * 14, lines, 30);
-        offset += 3 * lines * 7;
+        const QString g = again ? enterRequisition(db, offset + lines * 21, lines, 30) : QString();
+        const QString h = again ? enterRequisition(db, offset + lines * 28, lines, 30) : QString();
+        offset += (again ? 5 : 3) * lines * 7;
         const QString bareName = QStringLiteral("bare%1_%2").arg(lines).arg(round);
         const QString earlierName = QStringLiteral("earlier%1_%2").arg(lines).arg(round);
         {
@@ -282,48 +301,49 @@ void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoa
             choose(a, 1, warm);
             choose(f, 3, warmEarlier);
             choose(f, 3, warmEarlier);
-            auto program = [&] {
+            const auto timed = [](QList<double> &into, const std::function<void()> &work) {
                 QElapsedTimer t;
                 t.start();
+                work();
+                into << ms(t);
+            };
+            const auto confirmation = [](const QString &no) {
                 DbTransaction tx;
-                ConfirmRequisition(a, 1, 1002, His());
+                ConfirmRequisition(no, 1, 1002, His());
                 tx.commit();
-                confirmed << ms(t);
-            };
-            auto plain = [&] {
-                QElapsedTimer t;
-                t.start();
-                pipelinedIssue(c, b, 2);
-                bare << ms(t);
-            };
-            auto oneByOne = [&] {
-                QElapsedTimer t;
-                t.start();
-                statementsIssue(e, f, 3);
-                earlier << ms(t);
             };
             for (int k = 0; k < 3; ++k)
                 switch ((round + k) % 3) {
                 case 0:
-                    program();
+                    timed(confirmed, [&] { confirmation(a); });
                     break;
                 case 1:
-                    plain();
+                    timed(bare, [&] { pipelinedIssue(c, b, 2); });
                     break;
                 default:
-                    oneByOne();
+                    timed(earlier, [&] { statementsIssue(e, f, 3); });
                     break;
                 }
+            if (again) {
+                choose(g, 1, His());
+                choose(h, 2, warm);
+                for (int k = 0; k < 2; ++k)
+                    if ((round + k) % 2 == 0)
+                        timed(confirmedAgain, [&] { confirmation(g); });
+                    else
+                        timed(bareAgain, [&] { pipelinedIssue(c, h, 2); });
+            }
             c.close();
             e.close();
         }
         QSqlDatabase::removeDatabase(bareName);
         QSqlDatabase::removeDatabase(earlierName);
-        std::printf("%-6d %12.1f %14.1f %10.1f %14.1f\n", round + 1, chosen.last(), confirmed.last(), bare.last(),
-                    earlier.last());
+        std::printf("%-6d %12.1f %14.1f %10.1f %14.1f %12.1f %12.1f\n", round + 1, chosen.last(), confirmed.last(),
+                    bare.last(), earlier.last(), again ? confirmedAgain.last() : 0.0, again ? bareAgain.last() : 0.0);
+        paired << confirmed.last() / bare.last();
     }
     const int rows = db.adminValue(QStringLiteral("SELECT count(*) FROM YK_YPCKMX")).toInt() - rowsBefore;
-    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / (3 * rounds));
+    std::printf("issued batch rows per requisition: %.0f\n", double(rows) / ((again ? 5 : 3) * rounds));
     std::printf("%d lines, median of %d: choice %.1f ms, confirmation %.1f ms, bare SQL %.1f ms, the earlier bare SQL"
                 " %.1f ms\n",
                 lines, rounds, median(chosen), median(confirmed), median(bare), median(earlier));
@@ -331,6 +351,13 @@ void requisitionOf(TestDb &db, int lines, int rounds, int &offset, const BusyLoa
                 " earlier bare SQL (its statements one by one)\n",
                 lines, median(confirmed) / median(bare), qPrintable(load.describe()), qPrintable(loadAverage()),
                 median(confirmed) / median(earlier));
+    std::printf("%d lines: round by round, the confirmation against the bare SQL of its round: %s (min/median/max)\n",
+                lines, qPrintable(spread(paired, 2)));
+    if (again)
+        std::printf(
+            "%d lines, a second issue on the same sessions, median of %d: confirmation %.1f ms, bare SQL %.1f ms,"
+            " ratio %.2f (not the goal's figure)\n",
+            lines, rounds, median(confirmedAgain), median(bareAgain), median(confirmedAgain) / median(bareAgain));
 }
 
 // Whether YK_BENCH_SIZES asks for `item` (a size, or "stations"): unset or empty, all are.
@@ -347,7 +374,7 @@ bool asked(const QString &item)
 
 void requisitionSizes(TestDb &db, int &offset, const BusyLoad &load)
 {
-    for (const auto &[lines, rounds] : {std::pair{50, Rounds}, {400, Rounds}, {1000, 3}, {5000, 3}})
+    for (const auto &[lines, rounds] : {std::pair{50, SmallRounds}, {400, Rounds}, {1000, 3}, {5000, 3}})
         if (asked(QString::number(lines)))
             requisitionOf(db, lines, rounds, offset, load);
 }
