@@ -2,7 +2,6 @@
 
 #include "foundation/clock.h"
 #include "foundation/db.h"
-#include "foundation/storelock.h"
 #include "foundation/transaction.h"
 #include "requisition/issuelines.h"
 
@@ -60,14 +59,15 @@ void DropRequisitionChoice(qint64 sessionSerial, SqlSession &db)
 void ConfirmRequisition(const QString &number, qint64 sessionSerial, int employee, SqlSession &db, int receiver)
 {
     RequireTransaction(db);
-    const int store = lockEnteredRequisition(number, db);
-    if (receiver != 0)
-        db.exec(QStringLiteral("update YK_YPQLD0 set LYRBH0=? where YPQLDH=?"), {receiver, number});
-    // Read on the caller's connection: another workstation's confirmation runs on its own.
-    const QString refusal = StoreLockText(StoreLockOf(store, db));
-    if (!refusal.isEmpty())
-        throw DbError(refusal);
-    db.exec(QStringLiteral("SELECT SP_YK_YPSLCKQR(?,?,?)"), {number, sessionSerial, employee});
+    // The head's lock and state, the receiver, the store lock and the issue in one round
+    // trip; another workstation's confirmation runs on its own connection.
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT YK_CONFIRM_REQUISITION(?,?,?,?)"), {number, sessionSerial, employee, receiver});
+    const int found = q.next() ? q.value(0).toInt() : 1;
+    if (found == 1)
+        throw StateConflictError(QStringLiteral("该申领单不存在！"));
+    if (found == 2)
+        throw StateConflictError(QStringLiteral("出库单%1已经确认出库,不能重复出库.").arg(number));
 }
 
 void SendBackRequisition(const QString &number, SqlSession &db)

@@ -508,6 +508,41 @@ private Q_SLOTS:
         QCOMPARE(value(receiver, {no}).toInt(), 1003);
     }
 
+    // Only an entered requisition is confirmed: one that is not there, or was sent back
+    // meanwhile at another workstation, is a state conflict in the screen's words, and
+    // neither the receiver named nor any stock is written.
+    void onlyAnEnteredRequisitionIsConfirmed_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("not there") << true << QStringLiteral("该申领单不存在！");
+        QTest::newRow("sent back") << false << QStringLiteral("出库单%1已经确认出库,不能重复出库.");
+    }
+    void onlyAnEnteredRequisitionIsConfirmed()
+    {
+        QFETCH(bool, gone);
+        QFETCH(QString, words);
+        const QString entered = enter(*db, {{1, 5}});
+        choose(entered, 49);
+        if (!gone) {
+            DbTransaction t;
+            SendBackRequisition(entered, His());
+            t.commit();
+        }
+        const QString no = gone ? QStringLiteral("209912999999") : entered;
+        const QString receiver = QStringLiteral("SELECT count(*) FROM YK_YPQLD0 WHERE YPQLDH = ? AND LYRBH0 = 1004");
+        try {
+            DbTransaction t;
+            ConfirmRequisition(no, 49, 1002, His(), 1004);
+            QFAIL("confirmed");
+        } catch (const StateConflictError &e) {
+            QCOMPARE(e.message(), gone ? words : words.arg(no));
+        }
+        QCOMPARE(count(receiver, {entered}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM YK_YPCKMX WHERE YPQLDH = ?"), {entered}), 0);
+        QCOMPARE(state(entered), gone ? QStringLiteral("0") : QStringLiteral("3"));
+    }
+
     // A line chosen batch by batch issues what its batches give (2.5 of the 5 boxes
     // asked); a quantity emptied on another line stores none. Once the document is
     // issued elsewhere, a choice made on a stale screen changes no line.
