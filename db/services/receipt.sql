@@ -24,6 +24,33 @@ BEGIN
 END;
 $$;
 
+-- Receipts of the same drugs saved at the same moment take their turns at the plans'
+-- room: each locks, in key order, the first plan line in force of each of its drugs (the
+-- note's store's, or every store's for a new note) before it reads what the other notes
+-- received, and the later one reads only once the earlier has committed. Its callers are
+-- volatile, so the rows they read after the lock are those committed by then. Receipts of
+-- other drugs lock other lines and never wait; plan lines are the only rows locked here,
+-- so a word change or a catalogue save of the same drugs is not met.
+CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_TAKE_TURN(P_DRUGS integer[], P_SINCE text, P_STORE integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    PERFORM 1
+       FROM YK_CGJHMX l
+      WHERE l.CGMXXH = ANY (ARRAY(
+                SELECT min(m.CGMXXH)
+                  FROM YK_CGJHMX m
+                  JOIN YK_YPCGJH p ON p.CGJHDH = m.CGJHDH
+                 WHERE m.YPNM00 = ANY (P_DRUGS) AND p.SFQR00 = 'Y'
+                   AND (P_SINCE IS NULL OR p.QRRQ00 >= P_SINCE)
+                   AND (P_STORE IS NULL OR p.YKBMBH = P_STORE)
+                 GROUP BY m.YPNM00))
+      ORDER BY l.CGMXXH
+        FOR NO KEY UPDATE;
+END;
+$$;
+
 -- The purchase-plan quota (SP_YK_YPRKSLBDYCGSL_DGYP below) of every line of a
 -- note at once: P_DRUGS holds the lines' drugs in their order (NULL for a line
 -- without one), P2 is the note; one row per line, LINE its place from 1,
@@ -34,7 +61,7 @@ $$;
 -- plan their own statements for their values), some 2 ms of a 200-line note.
 CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_OF_LINES(P_DRUGS integer[], P2 text)
 RETURNS TABLE (LINE bigint, RESULT numeric)
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = auto
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public SET plan_cache_mode = auto
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -45,6 +72,7 @@ BEGIN
     v_since := YK_PLAN_ROOM_SINCE();
     -- the store of the note; for a new note every store's plans count
     SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
+    PERFORM YK_PLAN_ROOM_TAKE_TURN(P_DRUGS, v_since, v_store);
 
     -- Each drug of the lines is looked at once, through its own index entries: its plans,
     -- then (only where they leave room) its receipts. A note names a few hundred of the
@@ -94,7 +122,7 @@ $$;
 -- the note of each of their receipts.
 CREATE OR REPLACE FUNCTION YK_PLAN_ROOM_LEFT_OF_LINES(P_DRUGS integer[], P2 text)
 RETURNS TABLE (LINE bigint, LEAVES_ROOM boolean)
-LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public SET plan_cache_mode = auto
+LANGUAGE plpgsql VOLATILE SET search_path = pg_catalog, public SET plan_cache_mode = auto
 AS $$
 #variable_conflict use_column
 DECLARE
@@ -104,6 +132,7 @@ DECLARE
 BEGIN
     v_since := YK_PLAN_ROOM_SINCE();
     SELECT h.YKBMBH INTO v_store FROM YK_YPRKD0 h WHERE h.RKDH00 = v_note;
+    PERFORM YK_PLAN_ROOM_TAKE_TURN(P_DRUGS, v_since, v_store);
 
     -- The plans and the receipts of all the note's drugs are each read in one pass over
     -- their index, drug after drug, and summed by drug before any drug's factor is known:

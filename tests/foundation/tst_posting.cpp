@@ -5,8 +5,10 @@
 #include "foundation/db.h"
 #include "foundation/session.h"
 #include "foundation/sqlroutines.h"
+#include "foundation/transaction.h"
 #include "testdb.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -713,6 +715,84 @@ private Q_SLOTS:
             value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ' ')")).toDouble(), -60.0);
         QCOMPARE(QueryValue(QStringLiteral("SELECT SP_YK_YPRKSLBDYCGSL_DGYP(3, ?)"), {entered}).toDouble(), -100.0);
+    }
+
+    // Two receipts of the same drug saved at the same moment take their turns at the plan's
+    // room: the later one's question waits for the earlier save and then counts what it
+    // received (here the room it leaves is used up), where both would have found room. A
+    // receipt of another drug asks meanwhile without waiting.
+    void receiptsOfOneDrugTakeTurnsAtThePlan_data()
+    {
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QVariant>("roomLeft"); // the later note's answer once the earlier is saved
+        QTest::newRow("whether any room is left")
+            << QStringLiteral("SELECT LEAVES_ROOM FROM YK_PLAN_ROOM_LEFT_OF_LINES(?::integer[], ' ')")
+            << QVariant(false);
+        QTest::newRow("the room of each line")
+            << QStringLiteral("SELECT RESULT FROM YK_PLAN_ROOM_OF_LINES(?::integer[], ' ')") << QVariant(0.0);
+    }
+
+    void receiptsOfOneDrugTakeTurnsAtThePlan()
+    {
+        QFETCH(QString, question);
+        QFETCH(QVariant, roomLeft);
+        db->admin(QStringLiteral("DELETE FROM YK_CGJHMX WHERE YPNM00 IN (3, 6)"));
+        db->admin(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, YYID00, SYXT00) VALUES "
+                                 "('YK_YKZJJTCGD', '30', '0', '999')"));
+        db->admin(QStringLiteral("INSERT INTO YK_YPCGJH (CGJHDH, YKBMBH, SFQR00, QRRQ00)"
+                                 " VALUES ('P1', 24, 'Y', to_char(LOCALTIMESTAMP, 'YYYYMMDD'))"));
+        db->admin(QStringLiteral("INSERT INTO YK_CGJHMX (CGJHDH, YPNM00, CGDW00, ZHL000, JHCGSL)"
+                                 " VALUES ('P1', 3, '盒', 4, 100), ('P1', 6, '盒', 4, 1000.5)"));
+        const QString entered =
+            value(QStringLiteral("SELECT RKDH00 FROM YK_YPRKD0 WHERE RKZT00 = '0' AND RKLXBH <> '06'")).toString();
+        const QString server = db->serverName();
+        // The earlier save: asked, then its lines written (the demo's note, 40 boxes of drug 3,
+        // takes the 60 left), not yet committed.
+        db->openWorkstation(QStringLiteral("ws_a"));
+        SqlSession a(QStringLiteral("ws_a"));
+        DbTransaction earlier(a);
+        QSqlQuery first = a.exec(question, {QStringLiteral("{3}")});
+        QVERIFY(first.next());
+        QVERIFY(first.value(0) != roomLeft);
+        a.exec(QStringLiteral("UPDATE YK_YPRKMX SET RKSL00 = RKSL00 + 60 WHERE RKDH00 = ? AND YPNM00 = 3"), {entered});
+        // another drug's receipt asks at once
+        ExecSql(QStringLiteral("SET lock_timeout = '2s'"));
+        QSqlQuery other = His().exec(question, {QStringLiteral("{6}")});
+        QVERIFY(other.next());
+        QVERIFY(other.value(0) != roomLeft);
+        ExecSql(QStringLiteral("RESET lock_timeout"));
+        // the later save of the same drug, on a third workstation
+        QVariant later;
+        QString refused;
+        std::thread saving([&] {
+            {
+                QSqlDatabase c =
+                    OpenConnection(QStringLiteral("ws_b"), server, TestDb::mainRole(), TestDb::mainPassword());
+                SqlSession b(QStringLiteral("ws_b"));
+                try {
+                    DbTransaction asking(b);
+                    QSqlQuery q = b.exec(question, {QStringLiteral("{3}")});
+                    if (q.next())
+                        later = q.value(0);
+                } catch (const DbError &e) {
+                    refused = e.message() + e.detail();
+                }
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("ws_b"));
+        });
+        // it waits for the earlier save's lock, not for a moment chosen here
+        QDeadlineTimer patience(std::chrono::seconds(30));
+        while (count(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                    " AND wait_event_type = 'Lock'")) == 0 &&
+               !patience.hasExpired() && !later.isValid() && refused.isEmpty())
+            QTest::qWait(10);
+        const bool waited = !later.isValid() && refused.isEmpty();
+        earlier.commit();
+        saving.join();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QVERIFY2(waited, "the later receipt of the same drug did not wait for the earlier");
+        QCOMPARE(later, roomLeft);
     }
 
     // A note's lines are asked at once, each answered with its own drug's quota: a drug on
