@@ -899,15 +899,19 @@ private Q_SLOTS:
                " WHERE indexname IN ('site_drug_name', 'yk_ypmxz0_yjzrq0')"
             << "site_drug_name"
             << "yk_ypmxz0_yjzrq0 (表 yk_ypmxz0)";
-        // Made before the list: a reading the hospital corrected and a phrase of its own
-        // are taken as the code's, and the plan names each with its old and new values.
-        CaseRow("corrected reading and own phrase in a database made before the list")
+        // Made before the list: a reading the hospital corrected in the generated
+        // character table and a phrase of its own are taken as the code's, and the plan
+        // names each with its old and new values; a drug word's reading that no earlier
+        // version gave it (丹参 DZ, where every version said DS) is the hospital's and stays.
+        CaseRow("corrected readings and own phrase in a database made before the list")
             << QString()
             << "DROP SCHEMA IF EXISTS yk_code CASCADE; UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '纤';"
-               " INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('院制', 'YZ')"
+               " INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('院制', 'YZ');"
+               " UPDATE XT_YPPYCZ SET PY0000 = 'DZ' WHERE CZ0000 = '丹参'"
             << "SELECT concat_ws(' ', (SELECT PY0000 FROM XT_HZPYWB WHERE HZ0000 = '纤'),"
-               " (SELECT count(*) FROM XT_HZPYCZ WHERE CZ0000 = '院制'))"
-            << "Q 0"
+               " (SELECT count(*) FROM XT_HZPYCZ WHERE CZ0000 = '院制'),"
+               " (SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '丹参'))"
+            << "Q 0 DZ"
             << "表 xt_hzpywb 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 0 行，改写 1 行，删除 0 行。\n"
                "(纤,X,X) → (纤,Q,X)\n删除的行（原值，至多 20 行）：\n(院制,YZ)";
         upgradeSideBySide();
