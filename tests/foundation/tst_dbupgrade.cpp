@@ -228,9 +228,9 @@ struct Upgraded {
     QByteArray before;
     Ran ran;
 };
-std::map<QString, Upgraded> &upgradedCases()
+std::map<QString, std::shared_ptr<Upgraded>> &upgradedCases()
 {
-    static std::map<QString, Upgraded> cases;
+    static std::map<QString, std::shared_ptr<Upgraded>> cases;
     return cases;
 }
 
@@ -441,38 +441,51 @@ exec cat '%1'
         }
     };
 
-    // The databases of the table's cases, each prepared by the case's values (as the
-    // main role, then as the superuser where given: the first two), dumped first where
-    // asked, then upgraded side by side, as many at once as the machine has cores (at
-    // least 2, at most 4).
-    static void upgradeSideBySide(bool keepDump = false)
+    // The databases of the table's cases, prepared by the cases' values (as the main
+    // role, then as the superuser where given: the first two), dumped first where asked,
+    // then upgraded side by side, as many at once as the machine has cores (at least 2,
+    // at most 4). Cases that keep to themselves share their upgrade: their plants go into
+    // one database, in the table's order, and each case reads its own answer there; the
+    // cases made before the list (their plants drop it) share another.
+    enum class Databases { Shared, OnePerCase };
+    static void upgradeSideBySide(Databases databases, bool keepDump = false)
     {
         auto &all = upgradedCases();
         all.clear();
-        QStringList order;
+        std::map<QString, std::shared_ptr<Upgraded>> groups;
+        std::vector<std::shared_ptr<Upgraded>> order;
         for (const CaseValues &c : std::as_const(pendingCases())) {
-            Upgraded &u = all[c.tag];
-            u.db = std::make_unique<TestDb>();
             const QString asMain = c.values.value(0), asAdmin = c.values.value(1);
+            const QString group = databases == Databases::OnePerCase ? c.tag
+                                  : (asMain + asAdmin).contains(QLatin1String("DROP SCHEMA IF EXISTS yk_code"))
+                                      ? QStringLiteral("made before the list")
+                                      : QString();
+            std::shared_ptr<Upgraded> &u = groups[group];
+            if (!u) {
+                u = std::make_shared<Upgraded>();
+                u->db = std::make_unique<TestDb>();
+                order.push_back(u);
+            }
             if (!asMain.isEmpty())
-                u.db->admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
-                            QStringLiteral("; RESET ROLE"));
+                u->db->admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
+                             QStringLiteral("; RESET ROLE"));
             if (!asAdmin.isEmpty())
-                u.db->admin(asAdmin);
-            if (keepDump)
-                u.before = dump(u.db->name());
-            order << c.tag;
+                u->db->admin(asAdmin);
+            all[c.tag] = u;
         }
         pendingCases().clear();
+        if (keepDump)
+            for (const auto &u : order)
+                u->before = dump(u->db->name());
         const int width = qBound(2, QThread::idealThreadCount(), 4);
-        std::vector<std::pair<QString, std::unique_ptr<QProcess>>> running;
-        qsizetype next = 0;
+        std::vector<std::pair<std::shared_ptr<Upgraded>, std::unique_ptr<QProcess>>> running;
+        size_t next = 0;
         while (next < order.size() || !running.empty()) {
             while (next < order.size() && int(running.size()) < width) {
                 auto p = std::make_unique<QProcess>();
                 p->start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
                          {QStringLiteral("upgrade"), QStringLiteral("--go-on"), clusterDir(), port(),
-                          all[order[next]].db->name()});
+                          order[next]->db->name()});
                 running.emplace_back(order[next++], std::move(p));
             }
             for (auto it = running.begin(); it != running.end();) {
@@ -481,7 +494,7 @@ exec cat '%1'
                     ++it;
                     continue;
                 }
-                Ran &r = all[it->first].ran;
+                Ran &r = it->first->ran;
                 r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
                 r.out = p.readAllStandardOutput();
                 r.err = QString::fromUtf8(p.readAllStandardError());
@@ -490,7 +503,7 @@ exec cat '%1'
         }
     }
     // The case being checked, prepared and upgraded by upgradeSideBySide.
-    static Upgraded &upgradedCase() { return upgradedCases().at(QString::fromUtf8(QTest::currentDataTag())); }
+    static Upgraded &upgradedCase() { return *upgradedCases().at(QString::fromUtf8(QTest::currentDataTag())); }
 
 private Q_SLOTS:
     void cleanup()
@@ -914,7 +927,7 @@ private Q_SLOTS:
             << "Q 0 DZ"
             << "表 xt_hzpywb 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 0 行，改写 1 行，删除 0 行。\n"
                "(纤,X,X) → (纤,Q,X)\n删除的行（原值，至多 20 行）：\n(院制,YZ)";
-        upgradeSideBySide();
+        upgradeSideBySide(Databases::Shared);
     }
 
     void hospitalsOwnObjectsAndRowsAreKept()
@@ -972,7 +985,7 @@ private Q_SLOTS:
                " (SELECT count(*) FROM pg_rules WHERE rulename = 'site_modules'))"
             << "1 0"
             << "规则 site_modules 不是程序所建";
-        upgradeSideBySide();
+        upgradeSideBySide(Databases::Shared);
     }
 
     void hospitalsOwnDoesNotStopTheUpgrade() { hospitalsOwnObjectsAndRowsAreKept(); }
@@ -1022,7 +1035,7 @@ private Q_SLOTS:
             << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
                " ADD CONSTRAINT site_price_positive CHECK (CKDJ00 >= 0)"
             << QString() << "表 bm_ybsfxmtemp 的约束 site_price_positive 不是程序所建";
-        upgradeSideBySide(true);
+        upgradeSideBySide(Databases::OnePerCase, true);
     }
 
     void whatNoLongerFitsStopsTheUpgrade()
@@ -1058,7 +1071,7 @@ private Q_SLOTS:
             << QStringLiteral("INSERT INTO yk_code.objects VALUES ('constraint', 'bm_ybsfxmtemp',"
                               " 'bm_ybsfxmtemp_ckdj00_finite')") +
                    QString::fromUtf8(price);
-        upgradeSideBySide();
+        upgradeSideBySide(Databases::OnePerCase);
     }
 
     void columnOfAnOldTypeUnderAnOldCheck()
