@@ -46,7 +46,9 @@ BEGIN
           FROM pg_temp.yk_open_definers o
          ORDER BY 1, 2
     LOOP
-        EXECUTE pg_catalog.format('REVOKE EXECUTE ON ROUTINE %s FROM %s', r.fn,
+        -- with what the grantee passed on: a right granted on through a grant
+        -- option would otherwise stop the revocation ("dependent privileges exist")
+        EXECUTE pg_catalog.format('REVOKE EXECUTE ON ROUTINE %s FROM %s CASCADE', r.fn,
                                   CASE WHEN r.grantee = 0 THEN 'PUBLIC' ELSE r.grantee::regrole::text END);
     END LOOP;
 END;

@@ -19,8 +19,27 @@ SET search_path = pg_catalog, pg_temp;
 SET client_min_messages = warning;
 
 CREATE EXTENSION IF NOT EXISTS orafce SCHEMA public;
-CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public;
 GRANT USAGE ON SCHEMA oracle TO PUBLIC;
+
+-- pg_trgm lives in a schema of the superuser's own, open for use only: in
+-- public, an operator or function of the main role's of the same name as one
+-- of its members (public.%>) would stop it from being made again.  A schema of
+-- that name made by another role is named, and nothing is made.
+CREATE SCHEMA IF NOT EXISTS trgm;
+DO $$
+DECLARE
+    v_owner oid := (SELECT n.nspowner FROM pg_catalog.pg_namespace n WHERE n.nspname OPERATOR(pg_catalog.=) 'trgm');
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.oid OPERATOR(pg_catalog.=) v_owner AND r.rolsuper) THEN
+        RAISE EXCEPTION '模式 trgm 是 % 建的，不是超级用户的：扩展 pg_trgm 要建在超级用户自己的这个模式中，升级没有开始',
+              v_owner::pg_catalog.regrole
+              USING HINT = '请查明并移走这个模式（ALTER SCHEMA trgm RENAME TO ...）后再运行';
+    END IF;
+END;
+$$;
+REVOKE ALL ON SCHEMA trgm FROM PUBLIC;
+GRANT USAGE ON SCHEMA trgm TO PUBLIC;
+CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA trgm;
 
 DO $$
 DECLARE
@@ -91,5 +110,17 @@ BEGIN
            AND classid OPERATOR(pg_catalog.=) 'pg_catalog.pg_extension'::pg_catalog.regclass
            AND objid OPERATOR(pg_catalog.=) e.oid AND deptype OPERATOR(pg_catalog.=) 'o';
     END LOOP;
+END;
+$$;
+
+-- pg_trgm as earlier versions made it, in public: moved, with the members its
+-- own script made, to its schema (the operator class an index uses stays the
+-- same object).
+DO $$
+BEGIN
+    IF (SELECT x.extnamespace FROM pg_catalog.pg_extension x WHERE x.extname OPERATOR(pg_catalog.=) 'pg_trgm')
+       OPERATOR(pg_catalog.<>) 'trgm'::pg_catalog.regnamespace THEN
+        ALTER EXTENSION pg_trgm SET SCHEMA trgm;
+    END IF;
 END;
 $$;

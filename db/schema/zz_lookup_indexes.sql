@@ -17,11 +17,11 @@
 --
 -- Loaded after the table files (files load in name order).  The trigram
 -- operator class is the extension pg_trgm's, which the database superuser
--- makes in schema public before the main role loads these files
+-- makes in its schema trgm before the main role loads these files
 -- (db/admin/extensions.sql): an extension is never the main role's.
 
 CREATE INDEX ix_bm_yd0000_lk_ypbm00 ON BM_YD0000 (lower(YPBM00) text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_lk_ypmc00 ON BM_YD0000 (lower(YPMC00) text_pattern_ops);
 CREATE INDEX ix_bm_yd0000_lk_pysm00 ON BM_YD0000 ((lower(PYSM00) COLLATE "C"));
 CREATE INDEX ix_bm_yd0000_lk_wbsm00 ON BM_YD0000 ((lower(WBSM00) COLLATE "C"));
-CREATE INDEX ix_bm_yd0000_lk_ypmc00_trgm ON BM_YD0000 USING gin (lower(YPMC00) gin_trgm_ops);
+CREATE INDEX ix_bm_yd0000_lk_ypmc00_trgm ON BM_YD0000 USING gin (lower(YPMC00) trgm.gin_trgm_ops);

@@ -14,7 +14,8 @@
 -- word of its own), a row it changed from what the code supplied (a reading
 -- it corrected) and the absence of a row the code supplied that it deleted,
 -- as the list yk_code.objects tells.  A database made before the list was
--- kept cannot tell: its rows are taken as the code's, as schema.sql said.
+-- kept cannot tell: its rows are taken as the code's, as schema.sql said,
+-- but for a drug word whose reading no earlier version gave it (earlier.sql).
 -- Each change is an ordinary insert, update or delete, so that the triggers on
 -- the tables do what they do for any change; a table that would not change is
 -- not written.  The stored initials drawn from names follow the word tables,
@@ -116,6 +117,10 @@ BEGIN
     v_kept := CASE WHEN v_listed
                    THEN pg_catalog.format('EXISTS (SELECT 1 FROM yk_code.objects l WHERE l.kind = ''row'' AND l.tab = %L'
                                           ' AND l.name = %s AND l.def = %s)', v_tab, v_tkey, v_trow)
+                   -- before the list, a row some earlier version supplied as it is
+                   WHEN EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows e WHERE e.tab = v_tab)
+                   THEN pg_catalog.format('EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows l WHERE l.tab = %L'
+                                          ' AND l.name = %s AND l.def = %s)', v_tab, v_tkey, v_trow)
                    ELSE 'true' END;
 
     IF v_key IS NULL THEN
@@ -205,4 +210,5 @@ BEGIN
     EXECUTE pg_catalog.format('DROP SCHEMA %I CASCADE', pg_catalog.current_setting('yk.upgrade_ref'));
 END;
 $$;
-DROP TABLE pg_temp.yk_upgrade_theirs, pg_temp.yk_upgrade_code, pg_temp.yk_upgrade_earlier;
+DROP TABLE pg_temp.yk_upgrade_theirs, pg_temp.yk_upgrade_code, pg_temp.yk_upgrade_earlier,
+    pg_temp.yk_upgrade_earlier_rows;

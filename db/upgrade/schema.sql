@@ -286,7 +286,9 @@ $$;
 
 -- Rows: what the upgrade overwrites, puts back or deletes of the rows of the
 -- tables the code fills is the code's when the list says so; a database made
--- before the list was kept cannot tell, and the plan names them.
+-- before the list was kept cannot tell, and the plan names them: the keys of
+-- the rows put back, each row overwritten with its old and new values, each
+-- row deleted with its values (up to 20 of each a table, with the count).
 DO $$
 DECLARE
     r record;
@@ -296,7 +298,11 @@ DECLARE
     v_over bigint;
     v_gone bigint;
     v_names text;
+    v_overs text;
+    v_gones text;
     v_have regclass;
+    v_srow text;
+    v_trow text;
 BEGIN
     IF pg_catalog.to_regclass('yk_code.objects') IS NOT NULL THEN
         RETURN;
@@ -311,20 +317,34 @@ BEGIN
         v_have := pg_catalog.format('public.%I', r.relname)::regclass;
         v_key := pg_temp.yk_code_row(r.oid, 's', true, v_have);
         v_keys := pg_temp.yk_code_row(r.oid, 't', true, v_have);
+        v_trow := pg_temp.yk_code_row(r.oid, 't', false, v_have);
+        v_srow := pg_temp.yk_code_row(r.oid, 's', false, v_have);
         EXECUTE pg_catalog.format(
             'SELECT (SELECT count(*) FROM %1$s s WHERE NOT EXISTS (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s)),'
-            ' (SELECT count(*) FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L),'
+            ' (SELECT count(*) FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L AND %9$s),'
             ' (SELECT count(*) FROM public.%2$I t WHERE NOT EXISTS (SELECT 1 FROM %1$s s WHERE %4$s = %3$s) AND %8$L),'
             ' (SELECT pg_catalog.string_agg(k, '' '') FROM (SELECT %3$s AS k FROM %1$s s WHERE NOT EXISTS'
-            '   (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s) ORDER BY 1 LIMIT 20) x)',
-            r.oid::regclass, r.relname, v_key, v_keys,
-            pg_temp.yk_code_row(r.oid, 't', false, v_have), pg_temp.yk_code_row(r.oid, 's', false, v_have),
-            r.relname IN ('xt_yppycz', 'xt_hzpywb', 'xt_hzpycz'), r.relname IN ('xt_hzpywb', 'xt_hzpycz'))
-          INTO v_back, v_over, v_gone, v_names;
+            '   (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s) ORDER BY 1 LIMIT 20) x),'
+            ' (SELECT pg_catalog.string_agg(k, E''\n'') FROM (SELECT %5$s || '' → '' || %6$s AS k'
+            '   FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L AND %9$s'
+            '   ORDER BY %3$s LIMIT 20) x),'
+            ' (SELECT pg_catalog.string_agg(k, E''\n'') FROM (SELECT %5$s AS k FROM public.%2$I t'
+            '   WHERE NOT EXISTS (SELECT 1 FROM %1$s s WHERE %4$s = %3$s) AND %8$L ORDER BY %4$s LIMIT 20) x)',
+            r.oid::regclass, r.relname, v_key, v_keys, v_trow, v_srow,
+            r.relname IN ('xt_yppycz', 'xt_hzpywb', 'xt_hzpycz'), r.relname IN ('xt_hzpywb', 'xt_hzpycz'),
+            -- a row no earlier version supplied as it is stays (rows.sql)
+            CASE WHEN EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows e WHERE e.tab = r.relname)
+                 THEN pg_catalog.format('EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows l WHERE l.tab = %L'
+                                        ' AND l.name = %s AND l.def = %s)', r.relname, v_keys, v_trow)
+                 ELSE 'true' END)
+          INTO v_back, v_over, v_gone, v_names, v_overs, v_gones;
         CONTINUE WHEN v_back + v_over + v_gone = 0;
         RAISE WARNING '表 % 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 % 行，改写 % 行，删除 % 行。',
             r.relname, v_back, v_over, v_gone
-            USING DETAIL = CASE WHEN v_back > 0 THEN '补回的行（键，至多 20 个）：' || v_names ELSE '' END;
+            USING DETAIL = pg_catalog.concat_ws(E'\n',
+                CASE WHEN v_back > 0 THEN '补回的行（键，至多 20 个）：' || v_names END,
+                CASE WHEN v_over > 0 THEN '改写的行（原值 → 新值，至多 20 行）：' || E'\n' || v_overs END,
+                CASE WHEN v_gone > 0 THEN '删除的行（原值，至多 20 行）：' || E'\n' || v_gones END);
     END LOOP;
 END;
 $$;

@@ -19,7 +19,13 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <future>
+#include <map>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -185,6 +191,64 @@ QSet<QString> seededTables()
     return tables;
 }
 
+// The cases of a table whose databases are upgraded side by side: each row records the
+// values it gives its columns, so that the table's databases can be prepared and their
+// upgrades run, a few at a time, before the first case is checked.
+struct CaseValues {
+    QString tag;
+    QStringList values;
+};
+QList<CaseValues> &pendingCases()
+{
+    static QList<CaseValues> cases;
+    return cases;
+}
+class CaseRow
+{
+public:
+    explicit CaseRow(const char *tag) : m_data(QTest::newRow(tag))
+    {
+        pendingCases().append({QString::fromUtf8(tag), {}});
+    }
+    CaseRow &operator<<(const char *v) { return *this << QString::fromUtf8(v); }
+    CaseRow &operator<<(const QString &v)
+    {
+        m_data << v;
+        pendingCases().last().values << v;
+        return *this;
+    }
+
+private:
+    QTestData &m_data;
+};
+
+// A case's database, its dump before the upgrade where asked, and what the upgrade did.
+struct Upgraded {
+    std::unique_ptr<TestDb> db;
+    QByteArray before;
+    Ran ran;
+};
+std::map<QString, std::shared_ptr<Upgraded>> &upgradedCases()
+{
+    static std::map<QString, std::shared_ptr<Upgraded>> cases;
+    return cases;
+}
+
+// The earlier mains whose demo databases the tests upgrade, each made once, two at a time
+// from the start of the run: the first two side by side, the third once the one of
+// the same character generator is done and its tables are there to reuse.
+const char *const FirstMain = "0ac2f71";
+const char *const LastNumericPriceMain = "917d811";
+QString earlierName(const QString &commit)
+{
+    return QStringLiteral("yk_earlier_%1_%2").arg(getpid()).arg(commit.left(7));
+}
+std::map<QString, std::shared_future<QString>> &earlierDatabases()
+{
+    static std::map<QString, std::shared_future<QString>> made;
+    return made;
+}
+
 } // namespace
 
 class TestDbUpgrade : public QObject
@@ -294,6 +358,9 @@ class TestDbUpgrade : public QObject
     // A demo database made by the code of an earlier commit of main (its db and
     // scripts/db taken from the repository's history) in the test cluster, reusing the
     // character tables when their generator has not changed since: empty, or what failed.
+    // The tables an earlier generator makes are made once per run of the test cluster,
+    // kept in its folder under the generator's and the seed's trees, and given to every
+    // earlier commit that has those trees.
     static QString createWithEarlierCode(const QString &commit, const QString &name)
     {
         const QString src = QStringLiteral(YK_SOURCE_DIR);
@@ -316,6 +383,38 @@ class TestDbUpgrade : public QObject
             return r.err;
         if (!QFile::link(host(), folder + QStringLiteral("/run")))
             return QStringLiteral("cannot link the socket folder");
+        QString trees;
+        for (const char *tree : {":db/chars", ":db/seed"})
+            trees += QString::fromLatin1(
+                runProgram(QStringLiteral("git"),
+                           {QStringLiteral("-C"), src, QStringLiteral("rev-parse"), commit + QLatin1String(tree)})
+                    .out.trimmed()
+                    .left(12));
+        const QString made = clusterDir() + QStringLiteral("/earlier-chars-") + trees;
+        if (!QDir().mkpath(made))
+            return QStringLiteral("cannot make ") + made;
+        for (const char *generator : {"build-chartable", "build-phrasetable"}) {
+            const QString tool = old + QStringLiteral("/db/chars/") + QLatin1String(generator);
+            if (!QFile::exists(tool))
+                continue;
+            const QString kept = made + QLatin1Char('/') + QLatin1String(generator) + QStringLiteral(".out");
+            if (!QFile::exists(kept) && !QFile::rename(tool, tool + QStringLiteral(".made")))
+                return QStringLiteral("cannot set aside ") + tool;
+            QFile wrapper(tool);
+            if (!wrapper.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return QStringLiteral("cannot write ") + tool;
+            // what the generator wrote the first time, else the generator, its output kept
+            wrapper.write(QString::fromLatin1(R"(#!/bin/sh
+set -e
+[ -f '%1' ] || { "$0.made" "$@" > '%1.part'; mv '%1.part' '%1'; }
+exec cat '%1'
+)")
+                              .arg(kept)
+                              .toUtf8());
+            wrapper.close();
+            if (!wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+                return QStringLiteral("cannot make runnable ") + tool;
+        }
         if (runProgram(QStringLiteral("git"),
                        {QStringLiteral("-C"), src, QStringLiteral("diff"), QStringLiteral("--quiet"), commit,
                         QStringLiteral("--"), QStringLiteral("db/chars")})
@@ -342,8 +441,100 @@ class TestDbUpgrade : public QObject
         }
     };
 
+    // The databases of the table's cases, prepared by the cases' values (as the main
+    // role, then as the superuser where given: the first two), dumped first where asked,
+    // then upgraded side by side, as many at once as the machine has cores (at least 2,
+    // at most 4). Cases that keep to themselves share their upgrade: their plants go into
+    // one database, in the table's order, and each case reads its own answer there; the
+    // cases made before the list (their plants drop it) share another.
+    enum class Databases { Shared, OnePerCase };
+    static void upgradeSideBySide(Databases databases, bool keepDump = false)
+    {
+        auto &all = upgradedCases();
+        all.clear();
+        std::map<QString, std::shared_ptr<Upgraded>> groups;
+        std::vector<std::shared_ptr<Upgraded>> order;
+        for (const CaseValues &c : std::as_const(pendingCases())) {
+            const QString asMain = c.values.value(0), asAdmin = c.values.value(1);
+            const QString group = databases == Databases::OnePerCase ? c.tag
+                                  : (asMain + asAdmin).contains(QLatin1String("DROP SCHEMA IF EXISTS yk_code"))
+                                      ? QStringLiteral("made before the list")
+                                      : QString();
+            std::shared_ptr<Upgraded> &u = groups[group];
+            if (!u) {
+                u = std::make_shared<Upgraded>();
+                u->db = std::make_unique<TestDb>();
+                order.push_back(u);
+            }
+            if (!asMain.isEmpty())
+                u->db->admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
+                             QStringLiteral("; RESET ROLE"));
+            if (!asAdmin.isEmpty())
+                u->db->admin(asAdmin);
+            all[c.tag] = u;
+        }
+        pendingCases().clear();
+        if (keepDump)
+            for (const auto &u : order)
+                u->before = dump(u->db->name());
+        const int width = qBound(2, QThread::idealThreadCount(), 4);
+        std::vector<std::pair<std::shared_ptr<Upgraded>, std::unique_ptr<QProcess>>> running;
+        size_t next = 0;
+        while (next < order.size() || !running.empty()) {
+            while (next < order.size() && int(running.size()) < width) {
+                auto p = std::make_unique<QProcess>();
+                p->start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                         {QStringLiteral("upgrade"), QStringLiteral("--go-on"), clusterDir(), port(),
+                          order[next]->db->name()});
+                running.emplace_back(order[next++], std::move(p));
+            }
+            for (auto it = running.begin(); it != running.end();) {
+                QProcess &p = *it->second;
+                if (p.state() != QProcess::NotRunning && !p.waitForFinished(20)) {
+                    ++it;
+                    continue;
+                }
+                Ran &r = it->first->ran;
+                r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+                r.out = p.readAllStandardOutput();
+                r.err = QString::fromUtf8(p.readAllStandardError());
+                it = running.erase(it);
+            }
+        }
+    }
+    // The case being checked, prepared and upgraded by upgradeSideBySide.
+    static Upgraded &upgradedCase() { return *upgradedCases().at(QString::fromUtf8(QTest::currentDataTag())); }
+
 private Q_SLOTS:
-    void cleanup() { TestDb::closeConnections(); }
+    void cleanup()
+    {
+        TestDb::closeConnections();
+        if (QTest::currentDataTag())
+            upgradedCases().erase(QString::fromUtf8(QTest::currentDataTag()));
+    }
+    void initTestCase()
+    {
+        auto &made = earlierDatabases();
+        const auto make = [](const QString &commit) { return createWithEarlierCode(commit, earlierName(commit)); };
+        const QString earlier = QString::fromLatin1(EarlierMain), first = QString::fromLatin1(FirstMain),
+                      last = QString::fromLatin1(LastNumericPriceMain);
+        made[earlier] = std::async(std::launch::async, make, earlier).share();
+        made[first] = std::async(std::launch::async, make, first).share();
+        const std::shared_future<QString> before = made[earlier];
+        made[last] = std::async(std::launch::async, [=] {
+                         before.wait();
+                         return make(last);
+                     }).share();
+    }
+    void cleanupTestCase()
+    {
+        upgradedCases().clear();
+        for (auto &[commit, made] : earlierDatabases()) {
+            made.wait();
+            const DropAtEnd drop{earlierName(commit)};
+        }
+        earlierDatabases().clear();
+    }
 
     void earlierDatabaseIsBroughtToTheCodeWithItsBooks()
     {
@@ -357,9 +548,9 @@ private Q_SLOTS:
                                              .arg(commit, src)));
 
         // The earlier version's demo database.
-        const QString name = QStringLiteral("yk_upgrade_%1").arg(getpid());
+        const QString name = earlierName(commit);
         const DropAtEnd dropAtEnd{name};
-        const QString made = createWithEarlierCode(commit, name);
+        const QString made = earlierDatabases().at(commit).get();
         QVERIFY2(made.isEmpty(), qPrintable(made));
 
         // Documents entered, confirmed and carried by the earlier code, as the main role.
@@ -647,7 +838,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("own view on a program view")
+        CaseRow("own view on a program view")
             << "CREATE VIEW site_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
                " GRANT SELECT ON site_ledger TO yk_boot; COMMENT ON VIEW site_ledger IS 'site'"
             << QString()
@@ -655,7 +846,7 @@ private Q_SLOTS:
                "'SELECT'), obj_description('site_ledger'::regclass, 'pg_class'))"
             << "0 t site"
             << "视图 public.site_ledger 不是程序所建";
-        QTest::newRow("the superuser's view on a program view")
+        CaseRow("the superuser's view on a program view")
             << QString()
             << "CREATE VIEW site_admin_ledger AS SELECT count(*) AS n FROM VW_YK_LEDGER_ROWS;"
                " GRANT SELECT ON site_admin_ledger TO yk_boot"
@@ -663,7 +854,7 @@ private Q_SLOTS:
                " has_table_privilege('yk_boot', 'site_admin_ledger', 'SELECT'))"
             << "0 t"
             << "视图 public.site_admin_ledger 不是程序所建";
-        QTest::newRow("own trigger and its function on a program table")
+        CaseRow("own trigger and its function on a program table")
             << "CREATE TABLE site_audit (ypnm00 integer);"
                " CREATE FUNCTION site_audit_row() RETURNS trigger LANGUAGE plpgsql AS"
                " $$ BEGIN INSERT INTO site_audit VALUES (NEW.YPNM00); RETURN NEW; END $$;"
@@ -673,7 +864,7 @@ private Q_SLOTS:
             << "SELECT concat_ws(' ', t.tgrelid::regclass, t.tgfoid::regproc, t.tgenabled)"
                " FROM pg_trigger t WHERE t.tgname = 'site_audit_drug'"
             << "bm_yd0000 site_audit_row O" << QString();
-        QTest::newRow("own trigger, switched off, calling a routine of the program")
+        CaseRow("own trigger, switched off, calling a routine of the program")
             << "CREATE TRIGGER site_delete_guard BEFORE DELETE ON BM_YD0000 FOR EACH ROW"
                " EXECUTE FUNCTION YK_DRUG_DELETE_GUARD(); ALTER TABLE BM_YD0000 DISABLE TRIGGER site_delete_guard"
             << QString()
@@ -681,39 +872,39 @@ private Q_SLOTS:
                " FROM pg_trigger t WHERE t.tgname = 'site_delete_guard'"
             << "bm_yd0000 yk_drug_delete_guard D"
             << "触发器 site_delete_guard 不是程序所建";
-        QTest::newRow("own index on a program table")
+        CaseRow("own index on a program table")
             << "CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00)" << QString()
             << "SELECT indexdef FROM pg_indexes WHERE indexname = 'site_drug_name'"
             << "CREATE INDEX site_drug_name ON public.bm_yd0000 USING btree (ypmc00, ypnm00)" << QString();
-        QTest::newRow("own check on a program table")
+        CaseRow("own check on a program table")
             << "ALTER TABLE BM_YD0000 ADD CONSTRAINT site_drug_number CHECK (YPNM00 > 0)" << QString()
             << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_drug_number'"
             << "CHECK ((ypnm00 > 0))" << QString();
-        QTest::newRow("own check on a column whose type changes")
+        CaseRow("own check on a column whose type changes")
             << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
                " ADD CONSTRAINT site_price_set CHECK (CKDJ00 IS NOT NULL OR XMBH00 IS NULL)"
             << QString() << "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'site_price_set'"
             << "CHECK (((ckdj00 IS NOT NULL) OR (xmbh00 IS NULL)))"
             << "约束 site_price_set 不是程序所建";
-        QTest::newRow("NOT NULL on an own column")
+        CaseRow("NOT NULL on an own column")
             << "ALTER TABLE BM_YD0000 ADD COLUMN SITE_SHELF VARCHAR(10) NOT NULL DEFAULT 'A1'" << QString()
-            << "SELECT attnotnull FROM pg_attribute WHERE attrelid = 'bm_yd0000'::regclass AND attname = 'site_shelf'"
+            << "SELECT attnotnull FROM pg_attribute WHERE attrelid = 'bm_yd0000'::regclass AND attname = "
+               "'site_shelf'"
             << "true" << QString();
-        QTest::newRow("phrase added to the phrase table")
+        CaseRow("phrase added to the phrase table")
             << "INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('某某某', 'XXX')" << QString()
             << "SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '某某某'"
             << "XXX" << QString();
-        QTest::newRow("reading corrected in the drug word table")
+        CaseRow("reading corrected in the drug word table")
             << "UPDATE XT_YPPYCZ SET PY0000 = 'CM' WHERE CZ0000 = '参麦'" << QString()
             << "SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '参麦'"
             << "CM" << QString();
-        QTest::newRow("seed row deleted")
-            << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << QString()
-            << "SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
-            << "0" << QString();
+        CaseRow("seed row deleted") << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'" << QString()
+                                    << "SELECT count(*) FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
+                                    << "0" << QString();
         // Made before the list: an index of a name the code once made is taken as the
         // code's, and named; one of another name is the hospital's.
-        QTest::newRow("own index in a database made before the list")
+        CaseRow("own index in a database made before the list")
             << "DROP SCHEMA IF EXISTS yk_code CASCADE; CREATE INDEX site_drug_name ON BM_YD0000 (YPMC00, YPNM00);"
                " CREATE INDEX YK_YPMXZ0_YJZRQ0 ON YK_YPMXZ0 (YKBMBH, YJZRQ0, YJZSJ0)"
             << QString()
@@ -721,6 +912,22 @@ private Q_SLOTS:
                " WHERE indexname IN ('site_drug_name', 'yk_ypmxz0_yjzrq0')"
             << "site_drug_name"
             << "yk_ypmxz0_yjzrq0 (表 yk_ypmxz0)";
+        // Made before the list: a reading the hospital corrected in the generated
+        // character table and a phrase of its own are taken as the code's, and the plan
+        // names each with its old and new values; a drug word's reading that no earlier
+        // version gave it (丹参 DZ, where every version said DS) is the hospital's and stays.
+        CaseRow("corrected readings and own phrase in a database made before the list")
+            << QString()
+            << "DROP SCHEMA IF EXISTS yk_code CASCADE; UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '纤';"
+               " INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('院制', 'YZ');"
+               " UPDATE XT_YPPYCZ SET PY0000 = 'DZ' WHERE CZ0000 = '丹参'"
+            << "SELECT concat_ws(' ', (SELECT PY0000 FROM XT_HZPYWB WHERE HZ0000 = '纤'),"
+               " (SELECT count(*) FROM XT_HZPYCZ WHERE CZ0000 = '院制'),"
+               " (SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '丹参'))"
+            << "Q 0 DZ"
+            << "表 xt_hzpywb 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 0 行，改写 1 行，删除 0 行。\n"
+               "(纤,X,X) → (纤,Q,X)\n删除的行（原值，至多 20 行）：\n(院制,YZ)";
+        upgradeSideBySide(Databases::Shared);
     }
 
     void hospitalsOwnObjectsAndRowsAreKept()
@@ -730,18 +937,17 @@ private Q_SLOTS:
         QFETCH(QString, check);
         QFETCH(QString, expected);
         QFETCH(QString, plan);
-        TestDb db;
-        if (!asMain.isEmpty())
-            db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
-                     QStringLiteral("; RESET ROLE"));
-        if (!asAdmin.isEmpty())
-            db.admin(asAdmin);
-        const Ran r = upgrade(db.name());
+        Q_UNUSED(asMain) // made by upgradeSideBySide
+        Q_UNUSED(asAdmin)
+        const Upgraded &u = upgradedCase();
+        const TestDb &db = *u.db;
+        const Ran &r = u.ran;
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
         QCOMPARE(value(admin, check), expected);
-        if (!plan.isEmpty())
-            QVERIFY2(r.err.contains(plan), qPrintable(r.err));
+        // each line of the plan's words, where given, is in what it printed
+        for (const QString &said : plan.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(r.err.contains(said), qPrintable(r.err));
     }
 
     // What a hospital may have in its database does not stop the upgrade: a column of
@@ -755,20 +961,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("own column on the character table")
-            << "ALTER TABLE XT_HZPYWB ADD COLUMN SITE_NOTE TEXT; UPDATE XT_HZPYWB SET SITE_NOTE = 'n' WHERE HZ0000 = "
+        CaseRow("own column on the character table")
+            << "ALTER TABLE XT_HZPYWB ADD COLUMN SITE_NOTE TEXT; UPDATE XT_HZPYWB SET SITE_NOTE = 'n' WHERE HZ0000 "
+               "= "
                "'参'"
             << QString() << "SELECT SITE_NOTE FROM XT_HZPYWB WHERE HZ0000 = '参'"
             << "n" << QString();
-        QTest::newRow("own column on the phrase table")
-            << "ALTER TABLE XT_HZPYCZ ADD COLUMN SITE_NOTE TEXT" << QString()
-            << "SELECT count(*) > 0 FROM XT_HZPYCZ WHERE SITE_NOTE IS NULL"
-            << "true" << QString();
-        QTest::newRow("a schema of the reference's name")
+        CaseRow("own column on the phrase table") << "ALTER TABLE XT_HZPYCZ ADD COLUMN SITE_NOTE TEXT" << QString()
+                                                  << "SELECT count(*) > 0 FROM XT_HZPYCZ WHERE SITE_NOTE IS NULL"
+                                                  << "true" << QString();
+        CaseRow("a schema of the reference's name")
             << "CREATE SCHEMA yk_upgrade_ref; CREATE TABLE yk_upgrade_ref.site_kept (n integer)" << QString()
             << "SELECT count(*) FROM yk_upgrade_ref.site_kept"
             << "0" << QString();
-        QTest::newRow("an INSERT rule on a seed table")
+        CaseRow("an INSERT rule on a seed table")
             << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK';"
                " CREATE RULE site_modules AS ON INSERT TO XT_XTMK00 DO ALSO NOTIFY site_modules"
             // the code supplies the module first now, as a later version would
@@ -779,6 +985,7 @@ private Q_SLOTS:
                " (SELECT count(*) FROM pg_rules WHERE rulename = 'site_modules'))"
             << "1 0"
             << "规则 site_modules 不是程序所建";
+        upgradeSideBySide(Databases::Shared);
     }
 
     void hospitalsOwnDoesNotStopTheUpgrade() { hospitalsOwnObjectsAndRowsAreKept(); }
@@ -811,7 +1018,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("asMain");
         QTest::addColumn<QString>("asAdmin");
         QTest::addColumn<QString>("message");
-        QTest::newRow("own column refusing a seed row")
+        CaseRow("own column refusing a seed row")
             << "ALTER TABLE XT_XTMK00 ADD COLUMN SITE_FLAG VARCHAR(1) NOT NULL DEFAULT 'x';"
                " ALTER TABLE XT_XTMK00 ALTER COLUMN SITE_FLAG DROP DEFAULT;"
                " DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
@@ -819,15 +1026,16 @@ private Q_SLOTS:
             << "DELETE FROM yk_code.objects WHERE kind = 'row' AND tab = 'xt_xtmk00'"
                " AND name = ROW('3'::text, 'R_YPRK'::text)::text"
             << "程序所给的行写不进表 xt_xtmk00";
-        QTest::newRow("own view on a column the code's view no longer has")
+        CaseRow("own view on a column the code's view no longer has")
             << "DROP VIEW VW_XT_YHZB00 CASCADE;"
                " CREATE VIEW VW_XT_YHZB00 AS SELECT z.YGBH00, z.ZBDM00, 1 AS OLDCOL FROM XT_YHZB00 z;"
                " CREATE VIEW site_groups AS SELECT OLDCOL FROM VW_XT_YHZB00"
             << QString() << "视图 public.site_groups 不是程序所建，它读的程序对象变了";
-        QTest::newRow("own check not holding for a column's new type")
+        CaseRow("own check not holding for a column's new type")
             << "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING CKDJ00::numeric,"
                " ADD CONSTRAINT site_price_positive CHECK (CKDJ00 >= 0)"
             << QString() << "表 bm_ybsfxmtemp 的约束 site_price_positive 不是程序所建";
+        upgradeSideBySide(Databases::OnePerCase, true);
     }
 
     void whatNoLongerFitsStopsTheUpgrade()
@@ -835,16 +1043,13 @@ private Q_SLOTS:
         QFETCH(QString, asMain);
         QFETCH(QString, asAdmin);
         QFETCH(QString, message);
-        TestDb db;
-        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() + QStringLiteral("; ") + asMain +
-                 QStringLiteral("; RESET ROLE"));
-        if (!asAdmin.isEmpty())
-            db.admin(asAdmin);
-        const QByteArray before = dump(db.name());
-        const Ran r = upgrade(db.name());
+        Q_UNUSED(asMain) // made by upgradeSideBySide
+        Q_UNUSED(asAdmin)
+        const Upgraded &u = upgradedCase();
+        const Ran &r = u.ran;
         QVERIFY(r.code != 0);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
-        QVERIFY(dump(db.name()) == before);
+        QVERIFY(dump(u.db->name()) == u.before);
     }
 
     // A column whose type the code changed, under a check of the old type that the code
@@ -852,25 +1057,29 @@ private Q_SLOTS:
     // number with a check that it is finite, and is now text): the check goes first.
     void columnOfAnOldTypeUnderAnOldCheck_data()
     {
+        QTest::addColumn<QString>("asMain");
         QTest::addColumn<QString>("list");
-        QTest::newRow("made before the list") << "DROP SCHEMA IF EXISTS yk_code CASCADE";
-        QTest::newRow("listed by the earlier code")
-            << "INSERT INTO yk_code.objects VALUES ('constraint', 'bm_ybsfxmtemp', 'bm_ybsfxmtemp_ckdj00_finite')";
+        const char *oldCheck = "ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING"
+                               " CKDJ00::numeric, ADD CONSTRAINT bm_ybsfxmtemp_ckdj00_finite"
+                               " CHECK (CKDJ00 > '-Infinity' AND CKDJ00 < 'Infinity')";
+        const char *price = "; INSERT INTO BM_YBSFXMTEMP (XMBH00, CKDJ00) VALUES ('site1', 12.5)";
+        CaseRow("made before the list") << oldCheck
+                                        << QStringLiteral("DROP SCHEMA IF EXISTS yk_code CASCADE") +
+                                               QString::fromUtf8(price);
+        CaseRow("listed by the earlier code")
+            << oldCheck
+            << QStringLiteral("INSERT INTO yk_code.objects VALUES ('constraint', 'bm_ybsfxmtemp',"
+                              " 'bm_ybsfxmtemp_ckdj00_finite')") +
+                   QString::fromUtf8(price);
+        upgradeSideBySide(Databases::OnePerCase);
     }
 
     void columnOfAnOldTypeUnderAnOldCheck()
     {
-        QFETCH(QString, list);
-        TestDb db;
-        db.admin(QStringLiteral("SET ROLE ") + TestDb::mainRole() +
-                 QStringLiteral("; ALTER TABLE BM_YBSFXMTEMP ALTER COLUMN CKDJ00 TYPE NUMERIC(14,4) USING"
-                                " CKDJ00::numeric, ADD CONSTRAINT bm_ybsfxmtemp_ckdj00_finite"
-                                " CHECK (CKDJ00 > '-Infinity' AND CKDJ00 < 'Infinity'); RESET ROLE"));
-        db.admin(list);
-        db.admin(QStringLiteral("INSERT INTO BM_YBSFXMTEMP (XMBH00, CKDJ00) VALUES ('site1', 12.5)"));
-        const Ran r = upgrade(db.name());
+        const Upgraded &u = upgradedCase();
+        const Ran &r = u.ran;
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), u.db->name());
         QCOMPARE(value(admin, QStringLiteral("SELECT concat_ws(' ', format_type(atttypid, atttypmod),"
                                              " (SELECT CKDJ00 FROM BM_YBSFXMTEMP WHERE XMBH00 = 'site1'),"
                                              " (SELECT count(*) FROM pg_constraint"
@@ -886,16 +1095,16 @@ private Q_SLOTS:
     void firstMainsDatabasesAreUpgraded_data()
     {
         QTest::addColumn<QString>("commit");
-        QTest::newRow("first main") << "0ac2f71";
-        QTest::newRow("last main with a numeric insurance price") << "917d811";
+        QTest::newRow("first main") << QString::fromLatin1(FirstMain);
+        QTest::newRow("last main with a numeric insurance price") << QString::fromLatin1(LastNumericPriceMain);
     }
 
     void firstMainsDatabasesAreUpgraded()
     {
         QFETCH(QString, commit);
-        const QString name = QStringLiteral("yk_first_%1").arg(getpid());
+        const QString name = earlierName(commit);
         const DropAtEnd dropAtEnd{name};
-        const QString made = createWithEarlierCode(commit, name);
+        const QString made = earlierDatabases().at(commit).get();
         QVERIFY2(made.isEmpty(), qPrintable(made));
 
         Ran r = upgrade(name);

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +102,39 @@ QString markFunction(const QString &largeObject, const QString &file)
 }
 
 const char *const NamesDelGuard = "SELECT count(*) FROM pg_trigger WHERE tgname = 'tr_bm_yd0000_delguard'";
+
+// The mark of the code, as scripts/db computes it from db/.
+QString codeMark()
+{
+    const Ran r =
+        runProgram(QStringLiteral("bash"),
+                   {QStringLiteral("-c"), QStringLiteral("cd '" YK_SOURCE_DIR "/db' && find schema services seed "
+                                                         "upgrade chars admin -type f -print0 | LC_ALL=C sort -z"
+                                                         " | xargs -0 sha256sum | sha256sum | cut -d' ' -f1")});
+    return QStringLiteral("yk code ") + QString::fromLatin1(r.out).trimmed();
+}
+
+// Whether the superuser's record holds a mark for the database.
+bool bearsAMark(const QString &database)
+{
+    bool marked = false;
+    {
+        QSqlDatabase p = yktest::superuserConnection(QStringLiteral("marks"), QStringLiteral("postgres"));
+        marked = value(p, QStringLiteral("SELECT count(*) FROM yk_admin.code_marks m JOIN pg_database d"
+                                         " ON d.oid = m.datoid WHERE d.datname = '%1'")
+                              .arg(database)) == QLatin1String("1");
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("marks"));
+    return marked;
+}
+
+// A command run as the server's own account.
+Ran asServersAccount(const QString &command)
+{
+    return runProgram(QStringLiteral("runuser"),
+                      {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), QStringLiteral("sh"),
+                       QStringLiteral("-c"), command});
+}
 
 } // namespace
 
@@ -289,12 +323,13 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("锁")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QLatin1String("ws_store_1")) && r.err.contains(QLatin1String("pid ") + pid),
                  qPrintable(r.err));
-        QVERIFY2(r.err.contains(QLatin1String("yk_yprkd0"), Qt::CaseInsensitive), qPrintable(r.err));
+        // the holder's line names the tables it holds, not their numbers
+        QVERIFY2(QRegularExpression(QStringLiteral("\\n  ws_store_1@[^\\n]*pid %1  [^\\n]*yk_yprkd0").arg(pid))
+                     .match(r.err)
+                     .hasMatch(),
+                 qPrintable(r.err));
         QCOMPARE(QString::number(db.adminValue(QString::fromLatin1(NamesDelGuard)).toInt()), QStringLiteral("0"));
-        QCOMPARE(db.adminValue(QStringLiteral("SELECT shobj_description(oid, 'pg_database') IS NULL FROM pg_database"
-                                              " WHERE datname = current_database()"))
-                     .toBool(),
-                 true);
+        QVERIFY(!bearsAMark(db.name()));
     }
 
     // A database at the code's version is recognised and left alone; --check tells
@@ -327,10 +362,7 @@ private Q_SLOTS:
                                               " AND MKDM00 = 'R_YPRK'"))
                      .toInt(),
                  0);
-        QCOMPARE(db.adminValue(QStringLiteral("SELECT shobj_description(oid, 'pg_database') IS NULL FROM pg_database"
-                                              " WHERE datname = current_database()"))
-                     .toBool(),
-                 true);
+        QVERIFY(!bearsAMark(db.name()));
     }
 
     // orafce opens a schema of each of its packages to every role; only schema oracle
@@ -388,6 +420,218 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains(QStringLiteral("仍有以属主身份运行的函数")) &&
                      r.err.contains(QLatin1String("yk_probe_definer")),
                  qPrintable(r.err));
+    }
+
+    // What decides the superuser's steps, and what they print, is out of the main role's
+    // reach. "before" runs as the superuser; "plant" as the main role and "passOn" as
+    // the bootstrap role (DBNAME, MAINROLE, BOOTROLE and CODEMARK replaced), after a
+    // first upgrade where "current" says so. The upgrade ends with "code", its output
+    // says "said" and holds no control character, and "after", read as the superuser,
+    // gives "expected".
+    void superusersStepsAreOutOfTheMainRolesReach_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("passOn");
+        QTest::addColumn<bool>("current");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("expected");
+
+        // a right of the main role's own definer function, passed on to everyone
+        const QString definer = QStringLiteral(
+            "CREATE FUNCTION public.plant_definer() RETURNS integer LANGUAGE sql SECURITY DEFINER AS $$ SELECT 1 $$;"
+            " REVOKE EXECUTE ON FUNCTION public.plant_definer() FROM PUBLIC;"
+            " GRANT EXECUTE ON FUNCTION public.plant_definer() TO BOOTROLE WITH GRANT OPTION");
+        const QString passed = QStringLiteral("GRANT EXECUTE ON FUNCTION public.plant_definer() TO PUBLIC");
+        const QString rights = QStringLiteral(
+            "SELECT concat_ws(' ', has_function_privilege('BOOTROLE', 'public.plant_definer()', 'EXECUTE'),"
+            " (SELECT count(*) FROM aclexplode((SELECT proacl FROM pg_proc WHERE proname = 'plant_definer')) a"
+            " WHERE a.grantee = 0))");
+        QTest::newRow("definer right passed on through a grant option")
+            << QString() << definer << passed << false << 0 << QString() << rights << "f 0";
+        QTest::newRow("the same on a database at the code's version")
+            << QString() << definer << passed << true << 0 << QStringLiteral("已是当前版本") << rights << "f 0";
+        // every superuser session would read its statements in another encoding
+        QTest::newRow("client encoding of the database")
+            << QString()
+            << "ALTER DATABASE DBNAME SET client_encoding = 'SJIS'; ALTER DATABASE DBNAME SET"
+               " DateStyle = 'SQL, DMY'"
+            << QString() << false << 0 << QString() << QString::fromUtf8(NamesDelGuard) << "1";
+        // no session of the database could start, the upgrade's included
+        QTest::newRow("library every session loads")
+            << QString() << "ALTER DATABASE DBNAME SET local_preload_libraries = 'plant'" << QString() << false << 3
+            << QStringLiteral("local_preload_libraries=plant") << QString::fromUtf8(NamesDelGuard) << "0";
+        // the code's mark written where the main role can write
+        QTest::newRow("the code's mark in the database's comment")
+            << QString() << "COMMENT ON DATABASE DBNAME IS 'CODEMARK'" << QString() << false << 0 << QString()
+            << QString::fromUtf8(NamesDelGuard) << "1";
+        // pg_trgm gone, as the main role could drop it where it had made it, and an
+        // operator of the name of one of its members in public
+        QTest::newRow("pg_trgm dropped, its operator's name taken in public")
+            << "DROP EXTENSION pg_trgm CASCADE"
+            << "CREATE FUNCTION public.plant_like(text, text) RETURNS boolean LANGUAGE sql AS $$ SELECT true $$;"
+               " CREATE OPERATOR public.%> (LEFTARG = text, RIGHTARG = text, FUNCTION = public.plant_like)"
+            << QString() << false << 0 << QString()
+            << "SELECT concat_ws(' ', e.extowner::regrole, e.extnamespace::regnamespace,"
+               " (SELECT count(*) FROM pg_indexes WHERE indexname = 'ix_bm_yd0000_lk_ypmc00_trgm'))"
+               " FROM pg_extension e WHERE e.extname = 'pg_trgm'"
+            << "postgres trgm 1";
+        // a message of the main role's code: a window title, the cursor moved, the screen erased
+        QTest::newRow("escape sequences in a message of the main role's")
+            << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'; DELETE FROM yk_code.objects"
+               " WHERE kind = 'row' AND tab = 'xt_xtmk00' AND name = ROW('3'::text, 'R_YPRK'::text)::text"
+            << "CREATE FUNCTION public.plant_say() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION"
+               " E'plant\\x1b]0;title\\x07\\x1b[2J\\x1b[1;1H\\u009b2K'; END $$;"
+               " CREATE TRIGGER plant_say BEFORE INSERT ON XT_XTMK00 FOR EACH ROW EXECUTE FUNCTION public.plant_say()"
+            << QString() << false << 3 << QStringLiteral("plant^[]0;title^G^[[2J^[[1;1H<U+009B>2K")
+            << QString::fromUtf8(NamesDelGuard) << "0";
+    }
+    void superusersStepsAreOutOfTheMainRolesReach()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, plant);
+        QFETCH(QString, passOn);
+        QFETCH(bool, current);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QFETCH(QString, after);
+        QFETCH(QString, expected);
+        TestDb db;
+        const auto fill = [&](QString sql) {
+            return sql.replace(QLatin1String("DBNAME"), db.name())
+                .replace(QLatin1String("MAINROLE"), TestDb::mainRole())
+                .replace(QLatin1String("BOOTROLE"), TestDb::bootRole())
+                .replace(QLatin1String("CODEMARK"), codeMark());
+        };
+        if (current) {
+            const Ran r = upgrade(db.name());
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+        }
+        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+        if (!before.isEmpty())
+            db.admin(before);
+        {
+            QSqlDatabase main =
+                OpenConnection(QStringLiteral("main"), db.serverName(), TestDb::mainRole(), TestDb::mainPassword());
+            QCOMPARE(value(main, fill(plant)), QString());
+            if (!passOn.isEmpty()) {
+                QSqlDatabase boot =
+                    OpenConnection(QStringLiteral("boot"), db.serverName(), TestDb::bootRole(), TestDb::bootPassword());
+                QCOMPARE(value(boot, fill(passOn)), QString());
+            }
+        }
+        TestDb::closeConnections();
+
+        const Ran r = upgrade(db.name());
+        const QString all = QString::fromUtf8(r.out) + r.err;
+        db.admin(QStringLiteral("ALTER DATABASE \"%1\" RESET ALL").arg(db.name()));
+        QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + QLatin1Char('\n') + all));
+        QVERIFY2(all.contains(said), qPrintable(all));
+        static const QRegularExpression control(QStringLiteral("[\\x00-\\x08\\x0b-\\x1f\\x7f-\\x9f]"));
+        QVERIFY2(!control.match(all).hasMatch(), qPrintable(all));
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+        QCOMPARE(value(admin, fill(after)), expected);
+    }
+
+    // Run as root, the scripts write nothing where the server's account could redirect
+    // them: given a cluster folder that an earlier version had handed to that account,
+    // with its socket folder's name linked to a folder of root's, scripts/db takes the
+    // folder back before it writes, the linked folder keeps its owner and mode, and the
+    // account can plant nothing there any more.
+    void rootFollowsNoLinkOfTheServersAccount()
+    {
+        if (geteuid() != 0)
+            QSKIP("run as root only");
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        QVERIFY(QFile::setPermissions(top.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup));
+        const QString folder = top.filePath(QStringLiteral("pg")), victim = top.filePath(QStringLiteral("victim"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(victim));
+        QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                  QFileDevice::ExeOther));
+        QCOMPARE(runProgram(QStringLiteral("chown"), {QStringLiteral("postgres"), folder}).code, 0);
+        QCOMPARE(asServersAccount(QStringLiteral("ln -s '%1' '%2/run'").arg(victim, folder)).code, 0);
+        const QFileInfo was(victim);
+
+        const Ran r = runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                                 {QStringLiteral("start"), folder, QStringLiteral("1")});
+        Q_UNUSED(r) // it stops: the folder holds no cluster
+        const QFileInfo is(victim);
+        QCOMPARE(is.ownerId(), was.ownerId());
+        QCOMPARE(is.permissions(), was.permissions());
+        QCOMPARE(QFileInfo(folder).ownerId(), 0u);
+        const Ran planted = asServersAccount(QStringLiteral("ln -s '%1/file' '%2/chars.tsv.new'").arg(victim, folder));
+        QVERIFY2(planted.code != 0, "the server's account can still write in the cluster folder");
+    }
+
+    // A new database is closed to every role but the superuser until its extensions exist:
+    // a main-role session waiting at its door gets in only once it is handed over, and no
+    // object of an extension depends on anything the main role made.
+    void newDatabaseOpensOnlyWithItsExtensions()
+    {
+        const QString name = QStringLiteral("yk_door_%1").arg(getpid());
+        QProcess create;
+        create.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                     {QStringLiteral("create"), clusterDir(), port(), name});
+        QVERIFY(create.waitForStarted());
+        bool inside = false;
+        while (!create.waitForFinished(5)) {
+            if (inside)
+                continue;
+            QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("door"));
+            c.setHostName(host());
+            c.setPort(port().toInt());
+            c.setDatabaseName(name);
+            c.setUserName(TestDb::mainRole());
+            c.setPassword(TestDb::mainPassword());
+            if (c.open()) {
+                // the exact match of every comparison of two varchar values, orafce's among them
+                inside = value(c, QStringLiteral("CREATE FUNCTION public.plant_eq(varchar, varchar) RETURNS boolean"
+                                                 " LANGUAGE sql AS $$ SELECT $1::text OPERATOR(pg_catalog.=) $2::text"
+                                                 " $$; CREATE OPERATOR public.= (LEFTARG = varchar, RIGHTARG ="
+                                                 " varchar, FUNCTION = public.plant_eq)"))
+                             .isEmpty();
+                c.close();
+            }
+            c = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("door"));
+        }
+        const QString err = QString::fromUtf8(create.readAllStandardError());
+        QString dependents;
+        {
+            QSqlDatabase admin = superuser(QStringLiteral("admin"), name);
+            dependents = value(
+                admin, QStringLiteral("WITH dep AS ("
+                                      " SELECT CASE WHEN d.classid = 'pg_rewrite'::regclass THEN 'pg_class'::regclass"
+                                      "             ELSE d.classid END AS classid,"
+                                      "        CASE WHEN d.classid = 'pg_rewrite'::regclass"
+                                      "             THEN (SELECT w.ev_class FROM pg_rewrite w WHERE w.oid = d.objid)"
+                                      "             ELSE d.objid END AS objid, d.refclassid, d.refobjid"
+                                      "   FROM pg_depend d WHERE d.deptype = 'n')"
+                                      " SELECT string_agg(pg_describe_object(dep.classid, dep.objid, 0) || ' -> '"
+                                      "                   || pg_describe_object(dep.refclassid, dep.refobjid, 0), '; ')"
+                                      "   FROM dep JOIN pg_depend e ON e.classid = dep.classid AND e.objid = dep.objid"
+                                      "                            AND e.deptype = 'e'"
+                                      "  WHERE (dep.refclassid = 'pg_operator'::regclass AND dep.refobjid IN"
+                                      "         (SELECT oid FROM pg_operator WHERE oprowner = '%1'::regrole))"
+                                      "     OR (dep.refclassid = 'pg_proc'::regclass AND dep.refobjid IN"
+                                      "         (SELECT oid FROM pg_proc WHERE proowner = '%1'::regrole))")
+                           .arg(TestDb::mainRole()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        {
+            QSqlDatabase p = superuser(QStringLiteral("drop"), QStringLiteral("postgres"));
+            QSqlQuery(p).exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("drop"));
+        QVERIFY2(create.exitCode() == 0, qPrintable(err));
+        qInfo() << "the waiting session got in:" << inside;
+        QCOMPARE(dependents, QString());
     }
 };
 
