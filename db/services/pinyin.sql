@@ -163,10 +163,15 @@ $$;
 -- tables change, which an emptied or half-changed table would answer wrongly.
 --
 -- A change of a word table takes the tables' lock (SP_XT_PYSM_LOCK) in
--- exclusive mode before it writes, and keeps it to its commit; every row
--- trigger that reads the tables takes it in share mode first.  So no name is
--- drawn from tables another transaction is changing, and two administrators'
--- changes follow one another, the second drawing from the first's rows.  Each
+-- exclusive mode before it writes, and keeps it to its commit; every statement
+-- that writes a table with drawn initials takes it in share mode before it
+-- locks a row (db/services/catalogue.sql), so the two never wait for each other
+-- the other way round.  So no name is drawn from tables another transaction is
+-- changing, no name written by a transaction still open is missed by the
+-- drawing at a change's commit, and two administrators' changes follow one
+-- another, the second drawing from the first's rows.  A change is made in a
+-- READ COMMITTED transaction only: the drawing at its commit must see the names
+-- written meanwhile, which a snapshot taken earlier would not show.  Each
 -- statement notes in XT_PYSMCX the words and characters it wrote; at commit
 -- (or at SP_XT_CXPYSM) the names holding one of them are drawn again, those
 -- alone, and written only where their initials come out otherwise.  A
@@ -329,6 +334,12 @@ CREATE OR REPLACE FUNCTION XT_HZPY_CHANGING() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
+    IF pg_catalog.current_setting('transaction_isolation') <> 'read committed' THEN
+        RAISE EXCEPTION '拼音词表只能在“读已提交”(READ COMMITTED)隔离级别的事务中修改'
+            USING DETAIL = pg_catalog.format('当前事务的隔离级别为 %s: 提交时重新生成首码将看不到其间保存的名称。',
+                                             pg_catalog.current_setting('transaction_isolation')),
+                  ERRCODE = 'invalid_transaction_state';
+    END IF;
     CALL SP_XT_PYSM_LOCK(true);
     RETURN NULL;
 END;

@@ -593,7 +593,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, drawn);
         TestDb db(true);
-        db.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPBM00 = 'XY0001'"));
+        db.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE', PYSMSR = true WHERE YPBM00 = 'XY0001'"));
         QTemporaryDir dir;
         QFile words(dir.filePath(QStringLiteral("words.txt")));
         QVERIFY(words.open(QIODevice::WriteOnly) && words.write(file) == file.size());
