@@ -37,6 +37,7 @@ CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
 SET plan_cache_mode = force_generic_plan
+SET enable_seqscan = off
 AS $$
 DECLARE
     v_n integer := COALESCE(pg_catalog.length(p1), 0);
@@ -57,16 +58,22 @@ BEGIN
     END IF;
     -- Drug and herb words (XT_YPPYCZ) first: the longest starting at each
     -- position.  Most names hold none, and then the general phrases are read
-    -- as they are.
+    -- as they are.  Probed position by position where the word's first two
+    -- characters stand, as the phrases are: joined to the positions, a plan kept
+    -- for any name read every word of a large word table for each name.
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_dpos, v_dlen, v_dpy
-      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(d.CZ0000) AS len, d.PY0000 AS py
+      FROM (SELECT s.pos, d.len, d.py
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
-              JOIN XT_YPPYCZ d ON pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
-             WHERE d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
-               AND pg_catalog.length(d.CZ0000) > 1
-             ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
+             CROSS JOIN LATERAL (
+                   SELECT pg_catalog.length(d.CZ0000) AS len, d.PY0000 AS py
+                     FROM XT_YPPYCZ d
+                    WHERE pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+                      AND d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
+                      AND pg_catalog.length(d.CZ0000) > 1
+                    ORDER BY pg_catalog.length(d.CZ0000) DESC
+                    LIMIT 1) d) m;
     -- The longest general phrase starting at each position: a phrase is probed
     -- only where its first two characters stand, position by position (a plan
     -- kept for any name then still probes the index rather than reading every
