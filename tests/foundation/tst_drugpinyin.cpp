@@ -3,6 +3,7 @@
 // reading in drug names is not their commonest one, while ordinary words keep
 // the reading they have everywhere else.
 #include "foundation/sqlroutines.h"
+#include "heldwordchange.h"
 #include "testdb.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -688,16 +688,7 @@ private Q_SLOTS:
                 done = true;
             });
             // Until the other connection waits for the first's locks (or has finished).
-            QElapsedTimer clock;
-            clock.start();
-            while (!done && clock.elapsed() < 2000) {
-                QSqlQuery w(admin);
-                if (w.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks l WHERE NOT l.granted"
-                                          " AND pg_backend_pid() = ANY (pg_blocking_pids(l.pid)))")) &&
-                    w.next() && w.value(0).toBool())
-                    break;
-                QThread::msleep(5);
-            }
+            WaitUntilQueuedBehind(admin, done);
             if (!then.isEmpty())
                 QVERIFY2(q.exec(then), qPrintable(q.lastError().text()));
             QVERIFY2(admin.commit(), qPrintable(admin.lastError().text()));

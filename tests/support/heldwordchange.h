@@ -15,6 +15,22 @@
 #include <future>
 #include <thread>
 
+// Returns once another session waits for a lock that c's transaction holds, once done
+// is set, or after two seconds.
+inline void WaitUntilQueuedBehind(QSqlDatabase &c, const std::atomic<bool> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 2000) {
+        QSqlQuery w(c);
+        if (w.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks l WHERE NOT l.granted"
+                                  " AND pg_backend_pid() = ANY (pg_blocking_pids(l.pid)))")) &&
+            w.next() && w.value(0).toBool())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // Returns the administrator's failure, empty when his change went in.
 inline QString SaveWhileAWordChangeIsOpen(TestDb &db, const QString &change, const std::function<void()> &save)
 {
@@ -37,16 +53,7 @@ inline QString SaveWhileAWordChangeIsOpen(TestDb &db, const QString &change, con
                 made.set_value();
             } else {
                 made.set_value();
-                QElapsedTimer clock;
-                clock.start();
-                while (!saved && clock.elapsed() < 2000) {
-                    QSqlQuery w(c);
-                    if (w.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_locks l WHERE NOT l.granted"
-                                              " AND pg_backend_pid() = ANY (pg_blocking_pids(l.pid)))")) &&
-                        w.next() && w.value(0).toBool())
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                }
+                WaitUntilQueuedBehind(c, saved);
                 if (!q.exec(QStringLiteral("COMMIT")))
                     failed = q.lastError().text();
             }
