@@ -32,6 +32,9 @@ CREATE TABLE XT_YPPYCZ (
 );
 
 COMMENT ON TABLE XT_YPPYCZ IS 'Drug and herb words with their pinyin initials, ahead of the general phrases; single characters as drug names read them';
+-- A word is probed only where its first two characters stand, as a phrase is:
+-- without it every name's drawing reads the whole table at each position.
+CREATE INDEX ix_xt_yppycz_qz ON XT_YPPYCZ (pg_catalog.substr(CZ0000, 1, 2));
 
 -- The words and characters changed in the word tables above by a transaction
 -- still open, whose names' drawn initials are drawn again when it commits

@@ -199,6 +199,8 @@ INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES
  ('蛤蟆', 'HM'),
  ('雪蛤', 'XH'),
  ('咖喱', 'GL'),
+ ('恶寒', 'WH'),  -- wu: the symptom words of Chinese medicine (恶寒发热 WHFR)
+ ('恶风', 'WF'),
  ('雪茄', 'XJ'),
  ('茄克', 'JK')
 ON CONFLICT (CZ0000) DO UPDATE SET PY0000 = EXCLUDED.PY0000

@@ -1,21 +1,25 @@
 -- The drug catalogue and its code dictionaries: initials drawn for every name
 -- saved, the guards of the drug row.
 
--- Pinyin and wubi initials of a row's name, whoever writes the row: the screens
--- compute them too, but an import or a second program must not leave a name
--- that the look-ups cannot find.  Initials a user typed over the computed ones
--- are kept: they are drawn again only when the name changes, or where they are
--- left empty.  Arguments: the name column, the width of the initials columns,
--- and optionally 'keep' (below).
+-- Pinyin and wubi initials of a row's name, whoever writes the row: an import
+-- or a second program must not leave a name that the look-ups cannot find.
+-- Arguments: the name column, the width of the initials columns, and
+-- optionally 'keep' (below).
 --
--- Whether initials were typed is recorded here, when they are written, in
--- PYSMSR and WBSMSR: written different from what the name draws, typed (true);
--- drawn, or written equal to what the name draws, not typed (false).  Only this
--- trigger writes the record, so no later state of the word tables changes it:
--- a change of the word tables draws again the initials recorded as drawn
--- (db/services/pinyin.sql), and the trigger takes the word tables' lock in
--- share mode before it reads them, so it never draws from tables being
--- changed.  A record still unknown (NULL, a row older than the record) is
+-- Whether initials were typed is what the writer says, in PYSMSR and WBSMSR:
+-- true where the user typed them (an initials box or cell he edited), and the
+-- record then stays with the row until a writer says otherwise.  Initials not
+-- recorded as typed are the database's own: drawn here, under the word tables'
+-- lock, from the tables as they stand when the row is written, whatever code
+-- the writer brought (a screen that drew them for the user to see may have
+-- drawn them from tables changed since).  A writer that draws sends no
+-- initials, or sends them without saying they were typed; the record is never
+-- guessed by comparing codes.  Initials are drawn on an insert, a rename, a
+-- write of the initials, the record turned to drawn, or initials left empty;
+-- typed ones follow a rename too, unless (third argument 'keep') the statement
+-- that renames the row brings initials it says were typed.  A change of the
+-- word tables draws again the initials recorded as drawn (db/services/
+-- pinyin.sql).  A record still unknown (NULL, a row older than the record) is
 -- filled by the statement that first writes it (db/services/pinyin.sql).
 CREATE OR REPLACE FUNCTION YK_NAME_INITIALS() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
@@ -23,55 +27,50 @@ AS $$
 DECLARE
     v_name text := to_jsonb(NEW) ->> lower(TG_ARGV[0]);
     v_width integer := TG_ARGV[1]::integer;
-    v_renamed boolean := TG_OP = 'INSERT'
-                         OR v_name IS DISTINCT FROM (to_jsonb(OLD) ->> lower(TG_ARGV[0]));
+    v_update boolean := TG_OP = 'UPDATE';
+    v_renamed boolean := v_update AND v_name IS DISTINCT FROM (to_jsonb(OLD) ->> lower(TG_ARGV[0]));
     v_py_empty boolean := btrim(COALESCE(NEW.PYSM00, '')) = '';
     v_wb_empty boolean := btrim(COALESCE(NEW.WBSM00, '')) = '';
-    v_py_written boolean := TG_OP = 'INSERT' OR NEW.PYSM00 IS DISTINCT FROM OLD.PYSM00;
-    v_wb_written boolean := TG_OP = 'INSERT' OR NEW.WBSM00 IS DISTINCT FROM OLD.WBSM00;
+    v_py_written boolean := NOT v_update OR NEW.PYSM00 IS DISTINCT FROM OLD.PYSM00;
+    v_wb_written boolean := NOT v_update OR NEW.WBSM00 IS DISTINCT FROM OLD.WBSM00;
+    v_py_said boolean := NOT v_update OR NEW.PYSMSR IS DISTINCT FROM OLD.PYSMSR;
+    v_wb_said boolean := NOT v_update OR NEW.WBSMSR IS DISTINCT FROM OLD.WBSMSR;
     v_keep boolean := TG_NARGS > 2 AND TG_ARGV[2] = 'keep';
+    v_py_typed boolean;
+    v_wb_typed boolean;
+    v_py_draw boolean;
+    v_wb_draw boolean;
     v_py text;
     v_wb text;
 BEGIN
-    IF TG_OP = 'UPDATE' AND NOT v_renamed THEN
-        IF NOT v_py_written THEN
-            NEW.PYSMSR := COALESCE(OLD.PYSMSR, NEW.PYSMSR);
+    -- The word tables' own redraw writes what the names draw.
+    IF v_update AND NOT v_renamed AND current_setting('yk.initials_redraw', true) = 'on' AND NOT v_py_empty
+       AND NOT v_wb_empty THEN
+        IF v_py_written THEN
+            NEW.PYSMSR := false;
         END IF;
-        IF NOT v_wb_written THEN
-            NEW.WBSMSR := COALESCE(OLD.WBSMSR, NEW.WBSMSR);
+        IF v_wb_written THEN
+            NEW.WBSMSR := false;
         END IF;
-        IF NOT (v_py_written OR v_wb_written OR v_py_empty OR v_wb_empty) THEN
-            RETURN NEW;
-        END IF;
-        -- The word tables' own redraw writes what the names draw.
-        IF current_setting('yk.initials_redraw', true) = 'on' AND NOT v_py_empty AND NOT v_wb_empty THEN
-            IF v_py_written THEN
-                NEW.PYSMSR := false;
-            END IF;
-            IF v_wb_written THEN
-                NEW.WBSMSR := false;
-            END IF;
-            RETURN NEW;
-        END IF;
+        RETURN NEW;
     END IF;
-    CALL SP_XT_PYSM_LOCK(false);
-    CALL SP_YK_GETPYWB(v_name, v_py, v_wb);
-    v_py := left(v_py, v_width);
-    v_wb := left(v_wb, v_width);
-    -- A new row keeps the initials it brings; a renamed row takes the new name's,
-    -- unless (third argument 'keep') the statement that renames it writes
-    -- initials of its own.
-    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT (v_keep AND v_py_written)) OR v_py_empty THEN
-        NEW.PYSM00 := v_py;
+    v_py_typed := NEW.PYSMSR IS TRUE AND NOT v_py_empty
+                  AND NOT (v_renamed AND NOT (v_keep AND (v_py_written OR v_py_said)));
+    v_wb_typed := NEW.WBSMSR IS TRUE AND NOT v_wb_empty
+                  AND NOT (v_renamed AND NOT (v_keep AND (v_wb_written OR v_wb_said)));
+    v_py_draw := NOT v_py_typed AND (v_renamed OR v_py_written OR v_py_said OR v_py_empty);
+    v_wb_draw := NOT v_wb_typed AND (v_renamed OR v_wb_written OR v_wb_said OR v_wb_empty);
+    IF v_py_draw OR v_wb_draw THEN
+        CALL SP_XT_PYSM_LOCK(false);
+        CALL SP_YK_GETPYWB(v_name, v_py, v_wb);
+    END IF;
+    IF v_py_draw THEN
+        NEW.PYSM00 := left(v_py, v_width);
         NEW.PYSMSR := false;
-    ELSIF v_py_written THEN
-        NEW.PYSMSR := NEW.PYSM00 IS DISTINCT FROM v_py;
     END IF;
-    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT (v_keep AND v_wb_written)) OR v_wb_empty THEN
-        NEW.WBSM00 := v_wb;
+    IF v_wb_draw THEN
+        NEW.WBSM00 := left(v_wb, v_width);
         NEW.WBSMSR := false;
-    ELSIF v_wb_written THEN
-        NEW.WBSMSR := NEW.WBSM00 IS DISTINCT FROM v_wb;
     END IF;
     RETURN NEW;
 END;
@@ -83,31 +82,50 @@ CREATE OR REPLACE FUNCTION YK_GENERIC_INITIALS() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    v_renamed boolean := TG_OP = 'INSERT' OR NEW.YPTYM0 IS DISTINCT FROM OLD.YPTYM0;
+    v_update boolean := TG_OP = 'UPDATE';
+    v_renamed boolean := v_update AND NEW.YPTYM0 IS DISTINCT FROM OLD.YPTYM0;
     v_empty boolean := btrim(COALESCE(NEW.PYSMTY, '')) = '';
-    v_written boolean := TG_OP = 'INSERT' OR NEW.PYSMTY IS DISTINCT FROM OLD.PYSMTY;
-    v_py text;
+    v_written boolean := NOT v_update OR NEW.PYSMTY IS DISTINCT FROM OLD.PYSMTY;
+    v_said boolean := NOT v_update OR NEW.TYSMSR IS DISTINCT FROM OLD.TYSMSR;
+    v_nameless boolean := btrim(COALESCE(NEW.YPTYM0, '')) = '';
+    v_typed boolean;
 BEGIN
-    IF TG_OP = 'UPDATE' AND NOT v_renamed THEN
-        IF NOT v_written THEN
-            NEW.TYSMSR := COALESCE(OLD.TYSMSR, NEW.TYSMSR);
-            IF NOT v_empty OR btrim(COALESCE(NEW.YPTYM0, '')) = '' THEN
-                RETURN NEW;
-            END IF;
-        ELSIF current_setting('yk.initials_redraw', true) = 'on' THEN
-            NEW.TYSMSR := false;
-            RETURN NEW;
-        END IF;
-    END IF;
-    CALL SP_XT_PYSM_LOCK(false);
-    v_py := NULLIF(left(SF_YJ_GETPYSM(NEW.YPTYM0), TG_ARGV[0]::integer), '');
-    IF (TG_OP = 'UPDATE' AND v_renamed AND NOT v_written) OR v_empty THEN
-        NEW.PYSMTY := v_py;
+    IF v_update AND NOT v_renamed AND v_written AND current_setting('yk.initials_redraw', true) = 'on' THEN
         NEW.TYSMSR := false;
-    ELSIF v_written THEN
-        NEW.TYSMSR := NEW.PYSMTY IS DISTINCT FROM v_py;
+        RETURN NEW;
     END IF;
+    v_typed := NEW.TYSMSR IS TRUE AND NOT v_empty AND NOT (v_renamed AND NOT (v_written OR v_said));
+    IF v_typed OR NOT (v_renamed OR v_written OR v_said OR v_empty) THEN
+        RETURN NEW;
+    END IF;
+    -- Nothing to draw for a drug that has no generic name and had none.
+    IF v_empty AND v_nameless AND NOT (v_renamed OR v_written OR v_said) THEN
+        RETURN NEW;
+    END IF;
+    IF v_nameless THEN
+        NEW.PYSMTY := NULL;
+    ELSE
+        CALL SP_XT_PYSM_LOCK(false);
+        NEW.PYSMTY := NULLIF(left(SF_YJ_GETPYSM(NEW.YPTYM0), TG_ARGV[0]::integer), '');
+    END IF;
+    NEW.TYSMSR := false;
     RETURN NEW;
+END;
+$$;
+
+-- Every statement that writes a table with drawn initials takes the word tables'
+-- lock in share mode before it locks a row, and keeps it to its commit: a change
+-- of the word tables takes it in exclusive mode before it writes a word and keeps
+-- it while it draws the names again, so the two meet in one order, whichever
+-- comes first, and neither waits for the other while holding what the other
+-- waits for.  (A row trigger would take the lock after its row, which a change
+-- already holding the lock may be waiting to draw again.)
+CREATE OR REPLACE FUNCTION YK_NAMES_WRITING() RETURNS trigger
+LANGUAGE plpgsql SET search_path = pg_catalog, public
+AS $$
+BEGIN
+    CALL SP_XT_PYSM_LOCK(false);
+    RETURN NULL;
 END;
 $$;
 
@@ -148,6 +166,21 @@ CREATE OR REPLACE TRIGGER TR_KY_XMBM00_PYWB BEFORE INSERT OR UPDATE ON KY_XMBM00
     FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('XMMC00', '30', 'keep');
 CREATE OR REPLACE TRIGGER TR_LJ_YPFL00_PYWB BEFORE INSERT OR UPDATE ON LJ_YPFL00
     FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('FLMC00', '50', 'keep');
+
+-- The lock before each statement that writes one of those tables (above).
+DO $$
+DECLARE
+    v_tab text;
+BEGIN
+    FOREACH v_tab IN ARRAY ARRAY['bm_yd0000', 'bm_ypghdw', 'bm_ypyl00', 'bm_ypjx00', 'bm_ypsccj', 'bm_ypcfwz',
+                                 'bm_ypdw00', 'bm_ypsx00', 'bm_yptjlx', 'bm_ypbm00', 'bm_cjylbm', 'bm_ybylzd',
+                                 'bm_ygbm00', 'ky_xmbm00', 'lj_ypfl00'] LOOP
+        EXECUTE pg_catalog.format('CREATE OR REPLACE TRIGGER %I BEFORE INSERT OR UPDATE OR DELETE ON %I'
+                                  ' FOR EACH STATEMENT EXECUTE FUNCTION YK_NAMES_WRITING()',
+                                  'tr_' || v_tab || '_pysm_lock', v_tab);
+    END LOOP;
+END;
+$$;
 
 -- The drug row as every path writes it: factors are above zero, because every
 -- stock figure is divided by them; prices are not negative; the classes exist.

@@ -37,6 +37,7 @@ CREATE OR REPLACE FUNCTION SF_YJ_GETPYSM(p1 text)
 RETURNS text
 LANGUAGE plpgsql STABLE PARALLEL SAFE
 SET plan_cache_mode = force_generic_plan
+SET enable_seqscan = off
 AS $$
 DECLARE
     v_n integer := COALESCE(pg_catalog.length(p1), 0);
@@ -57,16 +58,22 @@ BEGIN
     END IF;
     -- Drug and herb words (XT_YPPYCZ) first: the longest starting at each
     -- position.  Most names hold none, and then the general phrases are read
-    -- as they are.
+    -- as they are.  Probed position by position where the word's first two
+    -- characters stand, as the phrases are: joined to the positions, a plan kept
+    -- for any name read every word of a large word table for each name.
     SELECT pg_catalog.array_agg(m.pos ORDER BY m.pos), pg_catalog.array_agg(m.len ORDER BY m.pos),
            pg_catalog.array_agg(m.py ORDER BY m.pos)
       INTO v_dpos, v_dlen, v_dpy
-      FROM (SELECT DISTINCT ON (s.pos) s.pos, pg_catalog.length(d.CZ0000) AS len, d.PY0000 AS py
+      FROM (SELECT s.pos, d.len, d.py
               FROM pg_catalog.generate_series(1, v_n - 1) AS s(pos)
-              JOIN XT_YPPYCZ d ON pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
-             WHERE d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
-               AND pg_catalog.length(d.CZ0000) > 1
-             ORDER BY s.pos, pg_catalog.length(d.CZ0000) DESC) m;
+             CROSS JOIN LATERAL (
+                   SELECT pg_catalog.length(d.CZ0000) AS len, d.PY0000 AS py
+                     FROM XT_YPPYCZ d
+                    WHERE pg_catalog.substr(d.CZ0000, 1, 2) = pg_catalog.substr(p1, s.pos, 2)
+                      AND d.CZ0000 = pg_catalog.substr(p1, s.pos, pg_catalog.length(d.CZ0000))
+                      AND pg_catalog.length(d.CZ0000) > 1
+                    ORDER BY pg_catalog.length(d.CZ0000) DESC
+                    LIMIT 1) d) m;
     -- The longest general phrase starting at each position: a phrase is probed
     -- only where its first two characters stand, position by position (a plan
     -- kept for any name then still probes the index rather than reading every
@@ -163,10 +170,15 @@ $$;
 -- tables change, which an emptied or half-changed table would answer wrongly.
 --
 -- A change of a word table takes the tables' lock (SP_XT_PYSM_LOCK) in
--- exclusive mode before it writes, and keeps it to its commit; every row
--- trigger that reads the tables takes it in share mode first.  So no name is
--- drawn from tables another transaction is changing, and two administrators'
--- changes follow one another, the second drawing from the first's rows.  Each
+-- exclusive mode before it writes, and keeps it to its commit; every statement
+-- that writes a table with drawn initials takes it in share mode before it
+-- locks a row (db/services/catalogue.sql), so the two never wait for each other
+-- the other way round.  So no name is drawn from tables another transaction is
+-- changing, no name written by a transaction still open is missed by the
+-- drawing at a change's commit, and two administrators' changes follow one
+-- another, the second drawing from the first's rows.  A change is made in a
+-- READ COMMITTED transaction only: the drawing at its commit must see the names
+-- written meanwhile, which a snapshot taken earlier would not show.  Each
 -- statement notes in XT_PYSMCX the words and characters it wrote; at commit
 -- (or at SP_XT_CXPYSM) the names holding one of them are drawn again, those
 -- alone, and written only where their initials come out otherwise.  A
@@ -329,6 +341,12 @@ CREATE OR REPLACE FUNCTION XT_HZPY_CHANGING() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 BEGIN
+    IF pg_catalog.current_setting('transaction_isolation') <> 'read committed' THEN
+        RAISE EXCEPTION '拼音词表只能在“读已提交”(READ COMMITTED)隔离级别的事务中修改'
+            USING DETAIL = pg_catalog.format('当前事务的隔离级别为 %s: 提交时重新生成首码将看不到其间保存的名称。',
+                                             pg_catalog.current_setting('transaction_isolation')),
+                  ERRCODE = 'invalid_transaction_state';
+    END IF;
     CALL SP_XT_PYSM_LOCK(true);
     RETURN NULL;
 END;

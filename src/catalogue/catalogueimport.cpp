@@ -403,8 +403,8 @@ void CopyBufferColumn(CatalogueCopy what, int store, SqlSession &db)
         copy(QStringLiteral("JXBH00"), QString());
         break;
     case CatalogueCopy::Name:
-        db.exec(QStringLiteral("UPDATE BM_YD0000 a SET (YPMC00, PYSM00, WBSM00) = (SELECT YPMC00,"
-                               " SF_YJ_GETPYSM(YPMC00), SF_YJ_GETWBSM(YPMC00) FROM BM_YD0000_BUFFER"
+        // A renamed drug's initials are drawn by the database as it writes the row.
+        db.exec(QStringLiteral("UPDATE BM_YD0000 a SET YPMC00 = (SELECT YPMC00 FROM BM_YD0000_BUFFER"
                                " WHERE YPBM00 = a.YPBM00 LIMIT 1) WHERE YPBM00 IN (SELECT YPBM00"
                                " FROM BM_YD0000_BUFFER) AND YKBMBH = ?"),
                 {store});

@@ -78,6 +78,8 @@ QList<ClassTreeRow> ClassTreeTable::Load(bool withChildren) const
         d.SortNo = q.value("PXH000").isNull() ? QString() : q.value("PXH000").toString();
         d.Pinyin = q.value("PYSM00").toString();
         d.Wubi = q.value("WBSM00").toString();
+        d.PinyinTyped = q.value("PYSMSR").toBool();
+        d.WubiTyped = q.value("WBSMSR").toBool();
         d.Level = q.value("CC0000").toString();
         d.ParentId = q.value(parentColumn()).toString();
         d.Fourth = q.value(pathway ? "BH0000" : "BZ0000").toString();
@@ -126,27 +128,28 @@ QString ClassTreeTable::Save(TRFlData &record, bool adding) const
         const QString id = GetSequenceNextVal(QStringLiteral("SQ_BM_YBYLZD_YLID00"));
         if (pathway) {
             His().exec(
-                QStringLiteral("INSERT INTO LJ_YPFL00(FLID00,FLMC00,CC0000,FQID00,PYSM00,WBSM00,PXH000,BH0000,SFYP00) "
-                               "VALUES (?,?,?,?,?,?,CAST(? AS integer),?,?)"),
+                QStringLiteral("INSERT INTO LJ_YPFL00(FLID00,FLMC00,CC0000,FQID00,PYSM00,WBSM00,PXH000,BH0000,SFYP00,"
+                               "PYSMSR,WBSMSR) VALUES (?,?,?,?,?,?,CAST(? AS integer),?,?,?,?)"),
                 {id.toInt(), record.Name, record.Level.toInt(), record.ParentId.toInt(), record.Pinyin, record.Wubi,
-                 number(record.SortNo), record.Fourth, m_classKind});
+                 number(record.SortNo), record.Fourth, m_classKind, record.PinyinTyped, record.WubiTyped});
         } else {
             His().exec(
-                QStringLiteral("INSERT INTO BM_YBYLZD(YLID00,YLMC00,CC0000,FLID00,PYSM00,WBSM00,PXH000,YXBZ00,BZ0000) "
-                               "VALUES (?,?,?,?,?,?,CAST(? AS integer),'1',?)"),
+                QStringLiteral("INSERT INTO BM_YBYLZD(YLID00,YLMC00,CC0000,FLID00,PYSM00,WBSM00,PXH000,YXBZ00,BZ0000,"
+                               "PYSMSR,WBSMSR) VALUES (?,?,?,?,?,?,CAST(? AS integer),'1',?,?,?)"),
                 {id.toInt(), record.Name, record.Level.toInt(), record.ParentId.toInt(), record.Pinyin, record.Wubi,
-                 number(record.SortNo), record.Fourth});
+                 number(record.SortNo), record.Fourth, record.PinyinTyped, record.WubiTyped});
         }
         record.Id = id;
     } else if (pathway) {
-        His().exec(QStringLiteral("UPDATE LJ_YPFL00 SET FLMC00=?,PYSM00=?,WBSM00=?,BH0000=?,PXH000=CAST(? AS integer) "
-                                  "WHERE FLID00=?"),
-                   {record.Name, record.Pinyin, record.Wubi, record.Fourth, number(record.SortNo), record.Id.toInt()});
+        His().exec(QStringLiteral("UPDATE LJ_YPFL00 SET FLMC00=?,PYSM00=?,WBSM00=?,BH0000=?,PXH000=CAST(? AS integer),"
+                                  "PYSMSR=?,WBSMSR=? WHERE FLID00=?"),
+                   {record.Name, record.Pinyin, record.Wubi, record.Fourth, number(record.SortNo), record.PinyinTyped,
+                    record.WubiTyped, record.Id.toInt()});
     } else {
         His().exec(QStringLiteral("UPDATE BM_YBYLZD SET YLMC00=?,PYSM00=?,WBSM00=?,BZ0000=?,PXH000=CAST(? AS integer),"
-                                  "YXBZ00=? WHERE YLID00=?"),
+                                  "YXBZ00=?,PYSMSR=?,WBSMSR=? WHERE YLID00=?"),
                    {record.Name, record.Pinyin, record.Wubi, record.Fourth, number(record.SortNo), record.Extra,
-                    record.Id.toInt()});
+                    record.PinyinTyped, record.WubiTyped, record.Id.toInt()});
     }
     tx.commit();
     return QString();

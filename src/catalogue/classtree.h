@@ -19,6 +19,10 @@ struct TRFlData {
     QString ParentId;
     QString Fourth; // code of a pathway class, remark of an insurance class
     QString Extra;  // valid flag of an insurance class, lower classes of a pathway class
+    // Whether the user typed the initials (PYSMSR, WBSMSR); those he did not type the
+    // database draws as it writes the row.
+    bool PinyinTyped = false;
+    bool WubiTyped = false;
 };
 
 struct ClassTreeRow {

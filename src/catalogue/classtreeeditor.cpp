@@ -89,6 +89,9 @@ TClassTreeEditor::TClassTreeEditor(ClassTreeKind kind, const QString &classKind,
     layout->addLayout(body, 1);
 
     connect(EditFLMC, &QLineEdit::textEdited, this, [this] { m_nameTyped = true; });
+    connect(EditPYSM, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_pinyinTyped = !t.trimmed().isEmpty(); });
+    connect(EditWBSM, &QLineEdit::textEdited, this, [this](const QString &t) { m_wubiTyped = !t.trimmed().isEmpty(); });
     connect(TreeViewYZFL, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *c, QTreeWidgetItem *p) { currentChanged(c, p); });
     ConnectHandler(BtnAdd, this, &TClassTreeEditor::BtnAddClick);
@@ -150,6 +153,8 @@ void TClassTreeEditor::showRecord(const TRFlData &d)
     EditFourth->setText(d.Fourth);
     EditPXH->setText(d.SortNo);
     m_nameTyped = false;
+    m_pinyinTyped = d.PinyinTyped;
+    m_wubiTyped = d.WubiTyped;
 }
 
 bool TClassTreeEditor::fieldsDiffer(const TRFlData &d) const
@@ -242,6 +247,7 @@ void TClassTreeEditor::EditFLMCEnter()
     const qsizetype bar = code.indexOf(QStringLiteral("||"));
     EditPYSM->setText(code.left(bar));
     EditWBSM->setText(code.mid(bar + 2));
+    m_pinyinTyped = m_wubiTyped = false;
 }
 
 void TClassTreeEditor::BtnSaveClick()
@@ -261,6 +267,8 @@ void TClassTreeEditor::BtnSaveClick()
     d.Name = EditFLMC->text().trimmed();
     d.Pinyin = EditPYSM->text().trimmed();
     d.Wubi = EditWBSM->text().trimmed();
+    d.PinyinTyped = m_pinyinTyped;
+    d.WubiTyped = m_wubiTyped;
     d.Fourth = EditFourth->text().trimmed();
     d.SortNo = EditPXH->text().trimmed();
     const QString refusal = m_table.Save(d, adding);

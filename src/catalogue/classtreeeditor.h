@@ -66,6 +66,8 @@ private:
     void move(bool up);
 
     bool m_nameTyped = false;
+    bool m_pinyinTyped = false; // the user edited the initials fields (or they were stored as typed)
+    bool m_wubiTyped = false;
     bool m_building = false;
 };
 

@@ -116,8 +116,13 @@ TfrmCodeDictionary::TfrmCodeDictionary(DictionaryMember member, QWidget *parent)
 
     ConnectNoteNavigator(navigator, Query1);
     connect(Query1, &YkQuery::fieldChanged, this, [this](int row, int field) {
-        if (!m_inNameChange && Query1->Field(field).name.compare(m_member.nameField, Qt::CaseInsensitive) == 0)
+        if (m_inNameChange)
+            return;
+        const QString name = Query1->Field(field).name.toUpper();
+        if (name.compare(m_member.nameField, Qt::CaseInsensitive) == 0)
             nameChanged(row);
+        else if (name == QLatin1String("PYSM00") || name == QLatin1String("WBSM00"))
+            initialsTyped(row, name);
     });
     ConnectHandler(TBtnAdd, this, &TfrmCodeDictionary::TBtnAddClick);
     ConnectHandler(TBtnDelete, this, &TfrmCodeDictionary::TBtnDeleteClick);
@@ -260,8 +265,27 @@ void TfrmCodeDictionary::nameChanged(int row)
     if (pyField >= 0) {
         Query1->SetValue(row, QStringLiteral("PYSM00"), py.left(width));
         Query1->SetValue(row, QStringLiteral("WBSM00"), wb.left(width));
+        setTyped(row, QStringLiteral("PYSMSR"), false);
+        setTyped(row, QStringLiteral("WBSMSR"), false);
     }
     m_inNameChange = false;
+}
+
+// Whether the user typed a row's initials is recorded with them (PYSMSR, WBSMSR) where the
+// table keeps that record: typed into their cell, they are his; drawn for a name, or
+// emptied, the database draws them as it writes the row.
+void TfrmCodeDictionary::initialsTyped(int row, const QString &field)
+{
+    m_inNameChange = true;
+    setTyped(row, field == QLatin1String("PYSM00") ? QStringLiteral("PYSMSR") : QStringLiteral("WBSMSR"),
+             !Query1->Value(row, field).toString().trimmed().isEmpty());
+    m_inNameChange = false;
+}
+
+void TfrmCodeDictionary::setTyped(int row, const QString &field, bool typed)
+{
+    if (Query1->FieldIndex(field) >= 0)
+        Query1->SetValue(row, field, typed);
 }
 
 QString TfrmCodeDictionary::labelOf(const QString &field) const

@@ -114,6 +114,8 @@ private:
     // After a write the rows' keys are what the next update looks for.
     void rememberKeys();
     void nameChanged(int row);
+    void initialsTyped(int row, const QString &field);
+    void setTyped(int row, const QString &field, bool typed);
     QString labelOf(const QString &field) const;
     QString currentCategory() const;
 

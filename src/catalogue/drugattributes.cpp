@@ -34,12 +34,14 @@ AttributeStatement attributeStatement(DrugAttributeSet set, bool withPrice)
     AttributeStatement s{
         QStringLiteral("update bm_yd0000 set YPTYM0 = ?, SCCJBH = ?, SFYBML = ?, EYPTYM = ?,"
                        " EYPMC0 = ?, EKCDW0 = ?, EYPGG0 = ?, GHDWNM = CAST(? AS integer), ZBXH00 = ?,"
-                       " PZWH00 = ?, ZBQMC0 = ?, TJLXBH = ?, PYSMTY = ?, CPID00 = ?, GHSID0 = ?,"
+                       " PZWH00 = ?, ZBQMC0 = ?, TJLXBH = ?, PYSMTY = ?, TYSMSR = COALESCE(CAST(? AS boolean), false),"
+                       " CPID00 = ?, GHSID0 = ?,"
                        " CDID00 = CAST(? AS integer)"),
         {QStringLiteral("YPTYM0"), QStringLiteral("SCCJBH"), QStringLiteral("SFYBML"), QStringLiteral("EYPTYM"),
          QStringLiteral("EYPMC0"), QStringLiteral("EKCDW0"), QStringLiteral("EYPGG0"), QStringLiteral("GHDWNM"),
          QStringLiteral("ZBXH00"), QStringLiteral("PZWH00"), QStringLiteral("ZBQMC0"), QStringLiteral("TJLXBH"),
-         QStringLiteral("PYSMTY"), QStringLiteral("CPID00"), QStringLiteral("GHSID0"), QStringLiteral("CDID00")}};
+         QStringLiteral("PYSMTY"), QStringLiteral("TYSMSR"), QStringLiteral("CPID00"), QStringLiteral("GHSID0"),
+         QStringLiteral("CDID00")}};
     if (withPrice) {
         s.sql += QStringLiteral(", ZFZGDJ = CAST(? AS numeric)");
         s.fields << QStringLiteral("ZFZGDJ");

@@ -139,22 +139,20 @@ qint64 InsertDialogDrug(const DrugDialogInput &in)
     const double retail = PriceTo4(number(in.retail));
     const double wholesale = PriceTo4(number(in.wholesale));
     const double purchase = PriceTo4(number(in.purchase));
-    QString py, wb;
-    GetPyWbCode(in.name.trimmed(), py, wb);
     QSqlQuery category = His().exec(QStringLiteral("SELECT MRJCL0 FROM BM_YPLB00 WHERE LBBH00=?"), {in.category});
     const QVariant markup = category.next() ? category.value(0) : QVariant();
     const bool natureByDefault = ParamCache && ParamCache->GetCS(QStringLiteral("YK_XZYPYPXZSFMRFJBYW"),
                                                                  QStringLiteral("N")) == QLatin1String("Y");
     const qint64 key = NextDrugKey();
+    // The dialog has no initials to type: the database draws them from the name as it
+    // writes the row, from the word tables as they are then.
     QString columns = QStringLiteral(
-        "YPNM00,YKBMBH,YPBM00,YZYYP0,PYSM00,WBSM00,YPMC00,YPGG00,YPJCL0,KCDW00,JLDW00,ZYFYDW,MZFYDW,K2J000,Z2J000,"
+        "YPNM00,YKBMBH,YPBM00,YZYYP0,YPMC00,YPGG00,YPJCL0,KCDW00,JLDW00,ZYFYDW,MZFYDW,K2J000,Z2J000,"
         "M2J000,PFJ000,LSJ000,GJJ000,PDXH00,SFKYYY,SFZBYP,QZFS00,CFJB00,LBBH00,YLBH00,JXBH00,SFPSYY,DXSYBZ,ZJBZ00,");
     QVariantList params = {key,
                            StoreDeptId,
                            in.code.trimmed(),
                            key,
-                           py,
-                           wb,
                            in.name.trimmed(),
                            textOrNull(in.spec),
                            markup,
@@ -211,15 +209,12 @@ void UpdateDialogDrug(const DrugDialogInput &in, const StoredDrug &stored)
 {
     RequireTransaction(His());
     const DrugFactors f = FactorsFromDialog(number(in.packageFactor), number(in.measureFactor), true);
-    QString py, wb;
-    GetPyWbCode(in.name.trimmed(), py, wb);
     QStringList sets = {
         QStringLiteral("YPGG00"), QStringLiteral("LBBH00"), QStringLiteral("YLBH00"), QStringLiteral("JXBH00"),
         QStringLiteral("BYFL00"), QStringLiteral("SCCJBH"), QStringLiteral("GHDWNM"), QStringLiteral("ZBXH00"),
-        QStringLiteral("YPMC00"), QStringLiteral("YPTYM0"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"),
-        QStringLiteral("KCDW00"), QStringLiteral("JLDW00"), QStringLiteral("ZYFYDW"), QStringLiteral("PFJ000"),
-        QStringLiteral("LSJ000"), QStringLiteral("GJJ000"), QStringLiteral("ZJJLDW"), QStringLiteral("BZ0000"),
-        QStringLiteral("BZGG00"), QStringLiteral("ZBQMC0")};
+        QStringLiteral("YPMC00"), QStringLiteral("YPTYM0"), QStringLiteral("KCDW00"), QStringLiteral("JLDW00"),
+        QStringLiteral("ZYFYDW"), QStringLiteral("PFJ000"), QStringLiteral("LSJ000"), QStringLiteral("GJJ000"),
+        QStringLiteral("ZJJLDW"), QStringLiteral("BZ0000"), QStringLiteral("BZGG00"), QStringLiteral("ZBQMC0")};
     QVariantList params = {textOrNull(in.spec),
                            in.category,
                            in.pharmacology,
@@ -230,8 +225,6 @@ void UpdateDialogDrug(const DrugDialogInput &in, const StoredDrug &stored)
                            textOrNull(in.tenderSerial),
                            in.name.trimmed(),
                            textOrNull(in.genericName),
-                           py,
-                           wb,
                            in.packageUnit,
                            in.doseUnit,
                            in.measureUnit,

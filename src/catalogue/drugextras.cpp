@@ -15,16 +15,22 @@ void SaveDrugAliasEdits(const YkQuery &aliases, SqlSession &db)
             continue;
         const QString name = aliases.Value(row, QStringLiteral("BMMC00")).toString();
         const QVariant alias = name.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name);
-        const QVariantList values{aliases.Value(row, QStringLiteral("YPNM00")), alias,
+        // Whether the user typed the initials is the grid's record; those he did not type
+        // the database draws again.
+        const QVariantList values{aliases.Value(row, QStringLiteral("YPNM00")),
+                                  alias,
                                   aliases.Value(row, QStringLiteral("PYSM00")),
-                                  aliases.Value(row, QStringLiteral("WBSM00"))};
+                                  aliases.Value(row, QStringLiteral("WBSM00")),
+                                  aliases.Value(row, QStringLiteral("PYSMSR")).toBool(),
+                                  aliases.Value(row, QStringLiteral("WBSMSR")).toBool()};
         if (state == YkQuery::Inserted) {
-            db.exec(QStringLiteral("insert into BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00) values (?, ?, ?, ?)"),
+            db.exec(QStringLiteral("insert into BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00, PYSMSR, WBSMSR)"
+                                   " values (?, ?, ?, ?, ?, ?)"),
                     values);
             continue;
         }
-        QSqlQuery q = db.exec(QStringLiteral("update BM_YPBM00 set YPNM00=?, BMMC00=?, PYSM00=?, WBSM00=?"
-                                             " where YPNM00=? and BMMC00=?"),
+        QSqlQuery q = db.exec(QStringLiteral("update BM_YPBM00 set YPNM00=?, BMMC00=?, PYSM00=?, WBSM00=?, PYSMSR=?,"
+                                             " WBSMSR=? where YPNM00=? and BMMC00=?"),
                               values + QVariantList{aliases.Value(row, QStringLiteral("OLD_YPNM00")),
                                                     aliases.Value(row, QStringLiteral("OLD_BMMC00"))});
         if (q.numRowsAffected() != 1)

@@ -8,7 +8,8 @@
 class SqlSession;
 class YkQuery;
 
-// The alias rows as edited in their grid (YPNM00, BMMC00, PYSM00, WBSM00, and the
+// The alias rows as edited in their grid (YPNM00, BMMC00, PYSM00, WBSM00, whether the
+// user typed those (PYSMSR, WBSMSR), and the
 // stored key OLD_YPNM00, OLD_BMMC00): new rows added, changed rows rewritten by the
 // stored key. A blank alias goes as no alias at all, which the table refuses.
 void SaveDrugAliasEdits(const YkQuery &aliases, SqlSession &db);

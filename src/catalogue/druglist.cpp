@@ -29,14 +29,17 @@ QString classConditions(const DrugListFilter &f, QVariantList &params)
            (f.stopped ? QStringLiteral(" and A.TZRQ00 IS NOT NULL") : QStringLiteral(" and A.TZRQ00 IS NULL"));
 }
 
-// The columns of BM_YD0000 the catalogue grid writes, in the order of the insert.
+// The columns of BM_YD0000 the catalogue grid writes, in the order of the insert. The
+// initials are not among them: the grid only shows them (drawn on the workstation as a
+// name is typed), and the database draws them for a new or renamed drug from the word
+// tables as they are when the row is written; initials typed elsewhere stay.
 const QStringList WrittenColumns = {
-    "YPNM00", "YKBMBH", "YPBM00", "YPMC00", "YPTYM0", "PYSM00", "WBSM00", "YPGG00", "BZGG00", "LBBH00",
-    "YLBH00", "JXBH00", "SCCJBH", "JLDW00", "KCDW00", "K2J000", "MZFYDW", "M2J000", "ZYFYDW", "Z2J000",
-    "MZKFDW", "ZJJLDW", "ZJJL2J", "K2ZJJL", "F2J000", "YYDW00", "YYZHL0", "GJJ000", "LSJ000", "PFJ000",
-    "ZBJ000", "GJPJDJ", "GJZJE0", "GJZSL0", "YPJCL0", "KCSX00", "KCXX00", "ZDXL00", "PDXH00", "CFWZ00",
-    "QZFS00", "MZQZFS", "GWYPFL", "YPXZ00", "YPCZFL", "SFZBYP", "SFKYYY", "SFJCYY", "SFPSYY", "SFXY00",
-    "SFOTC0", "DXSYBZ", "ZJBZ00", "NSBL00", "NDJCTS", "JKBH00", "YPPZBH", "TPWJMC", "YPMLBZ", "BZ0000"};
+    "YPNM00", "YKBMBH", "YPBM00", "YPMC00", "YPTYM0", "YPGG00", "BZGG00", "LBBH00", "YLBH00", "JXBH00",
+    "SCCJBH", "JLDW00", "KCDW00", "K2J000", "MZFYDW", "M2J000", "ZYFYDW", "Z2J000", "MZKFDW", "ZJJLDW",
+    "ZJJL2J", "K2ZJJL", "F2J000", "YYDW00", "YYZHL0", "GJJ000", "LSJ000", "PFJ000", "ZBJ000", "GJPJDJ",
+    "GJZJE0", "GJZSL0", "YPJCL0", "KCSX00", "KCXX00", "ZDXL00", "PDXH00", "CFWZ00", "QZFS00", "MZQZFS",
+    "GWYPFL", "YPXZ00", "YPCZFL", "SFZBYP", "SFKYYY", "SFJCYY", "SFPSYY", "SFXY00", "SFOTC0", "DXSYBZ",
+    "ZJBZ00", "NSBL00", "NDJCTS", "JKBH00", "YPPZBH", "TPWJMC", "YPMLBZ", "BZ0000"};
 
 // Number columns the user types into; a text that is no number stops the save.
 const QList<QPair<QString, QString>> TypedNumbers = {
@@ -137,19 +140,35 @@ QString marks(qsizetype n)
     return m.join(QLatin1Char(','));
 }
 
-QString insertRow(const YkQuery &q, int row)
+// The row's version and the initials the database gave it, shown in place of those the
+// grid drew.
+struct WrittenRow {
+    QString version;
+    QVariant py;
+    QVariant wb;
+};
+
+WrittenRow written(QSqlQuery &r)
+{
+    if (!r.next())
+        return {};
+    return {r.value(0).toString(), r.value(1), r.value(2)};
+}
+
+WrittenRow insertRow(const YkQuery &q, int row)
 {
     QVariantList params;
     for (const QString &c : WrittenColumns)
         params << columnValue(q, row, c);
-    QSqlQuery r = His().exec(QStringLiteral("insert into BM_YD0000 (") + WrittenColumns.join(QLatin1Char(',')) +
-                                 QStringLiteral(",YZYYP0) values (") + marks(WrittenColumns.size()) +
-                                 QStringLiteral(",nextval('SQ_BM_YD0000_YPNM00')) returning xmin::text"),
-                             params);
-    return r.next() ? r.value(0).toString() : QString();
+    QSqlQuery r =
+        His().exec(QStringLiteral("insert into BM_YD0000 (") + WrittenColumns.join(QLatin1Char(',')) +
+                       QStringLiteral(",YZYYP0) values (") + marks(WrittenColumns.size()) +
+                       QStringLiteral(",nextval('SQ_BM_YD0000_YPNM00')) returning xmin::text, PYSM00, WBSM00"),
+                   params);
+    return written(r);
 }
 
-QString updateRow(const YkQuery &q, int row)
+WrittenRow updateRow(const YkQuery &q, int row)
 {
     QStringList sets;
     QVariantList params;
@@ -166,13 +185,15 @@ QString updateRow(const YkQuery &q, int row)
     }
     const QVariant key = q.Value(row, QStringLiteral("YPNM00"));
     params << key << q.Value(row, QStringLiteral("ROWVER"));
-    QSqlQuery r = His().exec(QStringLiteral("update BM_YD0000 set ") + sets.join(QLatin1Char(',')) +
-                                 QStringLiteral(" where YPNM00=? and xmin::text=? returning xmin::text"),
-                             params);
-    if (!r.next())
+    QSqlQuery r =
+        His().exec(QStringLiteral("update BM_YD0000 set ") + sets.join(QLatin1Char(',')) +
+                       QStringLiteral(" where YPNM00=? and xmin::text=? returning xmin::text, PYSM00, WBSM00"),
+                   params);
+    WrittenRow w = written(r);
+    if (w.version.isEmpty())
         throw StateConflictError(QStringLiteral("药品\"") + q.Value(row, QStringLiteral("YPMC00")).toString() +
                                  QStringLiteral("\"已被其他操作员修改或删除,请刷新后重新修改!"));
-    return r.value(0).toString();
+    return w;
 }
 
 // The mapping of a changed row: its own row when it has one; a first row only when the
@@ -290,7 +311,7 @@ std::optional<DrugRowProblem> CheckDrugRows(const YkQuery &list, const DrugRowRu
 void SaveDrugRows(YkQuery &list, const DrugSaveContext &context)
 {
     RequireTransaction(His());
-    QList<QPair<int, QString>> versions;
+    QList<QPair<int, WrittenRow>> versions;
     QList<int> added;
     for (int row = 0; row < list.RecordCount(); ++row) {
         const YkQuery::RowState state = list.State(row);
@@ -308,8 +329,10 @@ void SaveDrugRows(YkQuery &list, const DrugSaveContext &context)
             writeMapping(list, row, context);
     }
     GiveDrugsTheirStoreRow(added);
-    for (const auto &[row, version] : versions) {
-        list.SetValue(row, QStringLiteral("ROWVER"), version);
+    for (const auto &[row, w] : versions) {
+        list.SetValue(row, QStringLiteral("ROWVER"), w.version);
+        list.SetValue(row, QStringLiteral("PYSM00"), w.py);
+        list.SetValue(row, QStringLiteral("WBSM00"), w.wb);
         list.SetValue(row, QStringLiteral("YBYLXG"), QStringLiteral("0"));
     }
     list.CommitUpdates();

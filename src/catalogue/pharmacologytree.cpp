@@ -10,9 +10,10 @@ QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, co
 {
     RequireTransaction(db);
     QSqlQuery q =
-        db.exec(QStringLiteral("insert into BM_CJYLBM (LSH000,LBBH00,YLBH00,CJYLBH,CJYLMC,FLAG00,PYSM00,WBSM00)"
-                               " values (nextval('SQ_BM_CJYLBM_LSH000'),?,?,?,?,'1',?,?) returning LSH000"),
-                {cls, pharmacology, c.code, c.name, c.initials, c.fiveStroke});
+        db.exec(QStringLiteral("insert into BM_CJYLBM (LSH000,LBBH00,YLBH00,CJYLBH,CJYLMC,FLAG00,PYSM00,WBSM00,"
+                               "PYSMSR,WBSMSR) values (nextval('SQ_BM_CJYLBM_LSH000'),?,?,?,?,'1',?,?,?,?)"
+                               " returning LSH000"),
+                {cls, pharmacology, c.code, c.name, c.initials, c.fiveStroke, c.initialsTyped, c.fiveStrokeTyped});
     q.next();
     return q.value(0).toInt();
 }
@@ -20,8 +21,9 @@ QVariant AddPharmacologyCode(const QString &cls, const QString &pharmacology, co
 void ChangePharmacologyCode(int key, const PharmacologyCode &c, SqlSession &db)
 {
     RequireTransaction(db);
-    QSqlQuery q = db.exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=? where LSH000=?"),
-                          {c.code, c.name, c.initials, c.fiveStroke, key});
+    QSqlQuery q = db.exec(QStringLiteral("update BM_CJYLBM set CJYLBH=?, CJYLMC=?, PYSM00=?, WBSM00=?, PYSMSR=?,"
+                                         " WBSMSR=? where LSH000=?"),
+                          {c.code, c.name, c.initials, c.fiveStroke, c.initialsTyped, c.fiveStrokeTyped, key});
     if (q.numRowsAffected() != 1)
         throw StateConflictError(QStringLiteral("该次级药理已被其他操作员修改或删除,请刷新后重新修改!"));
 }

@@ -13,6 +13,9 @@ struct PharmacologyCode {
     QString name;
     QString initials;   // PYSM00
     QString fiveStroke; // WBSM00
+    // Whether the user typed them; initials not typed are the database's drawing.
+    bool initialsTyped = false;   // PYSMSR
+    bool fiveStrokeTyped = false; // WBSMSR
 };
 
 // A new leaf of the class and pharmacology; its key (LSH000).

@@ -93,6 +93,10 @@ TfrmYK_CJYLWH::TfrmYK_CJYLWH(QWidget *parent) : TfrmOperateModel(parent)
     edtCJYLBH = addField("edtCJYLBH", QStringLiteral("次级药理编码："), "CJYLBH");
     edtPYSM00 = addField("edtPYSM00", QStringLiteral("拼音首码："), "PYSM00");
     edtWBSM00 = addField("edtWBSM00", QStringLiteral("五笔首码："), "WBSM00");
+    // Whether the initials were typed is what the user did: an edit of their field, not
+    // the text the name's exit puts there.
+    connect(edtPYSM00, &QLineEdit::textEdited, this, [this](const QString &t) { m_pyTyped = !t.trimmed().isEmpty(); });
+    connect(edtWBSM00, &QLineEdit::textEdited, this, [this](const QString &t) { m_wbTyped = !t.trimmed().isEmpty(); });
     BtnOK = new QPushButton(QStringLiteral("确定(&Q)"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     form->addRow(QString(), BtnOK);
@@ -186,16 +190,22 @@ void TfrmYK_CJYLWH::showNode(QTreeWidgetItem *node)
 {
     const bool secondary = node && !node->data(0, IsPharmacologyRole).toBool();
     QString name, code, py, wb;
+    bool pyTyped = false, wbTyped = false;
     if (secondary) {
-        QSqlQuery q = His().exec(QStringLiteral("select CJYLMC,CJYLBH,PYSM00,WBSM00 from BM_CJYLBM where LSH000=?"),
-                                 {node->data(0, KeyRole).toInt()});
+        QSqlQuery q =
+            His().exec(QStringLiteral("select CJYLMC,CJYLBH,PYSM00,WBSM00,PYSMSR,WBSMSR from BM_CJYLBM where LSH000=?"),
+                       {node->data(0, KeyRole).toInt()});
         if (q.next()) {
             name = q.value(0).toString();
             code = q.value(1).toString();
             py = q.value(2).toString();
             wb = q.value(3).toString();
+            pyTyped = q.value(4).toBool();
+            wbTyped = q.value(5).toBool();
         }
     }
+    m_pyTyped = pyTyped;
+    m_wbTyped = wbTyped;
     edtCJYLMC->setText(name);
     edtCJYLBH->setText(code);
     edtPYSM00->setText(py);
@@ -287,6 +297,7 @@ void TfrmYK_CJYLWH::TBtnAddClick()
     edtPYSM00->clear();
     edtWBSM00->clear();
     m_initialsName.clear();
+    m_pyTyped = m_wbTyped = false;
     setState(1);
     edtCJYLMC->setFocus();
     edtCJYLMC->selectAll();
@@ -310,6 +321,7 @@ void TfrmYK_CJYLWH::edtCJYLMCExit()
     edtPYSM00->setText(py.left(10));
     edtWBSM00->setText(wb.left(10));
     m_initialsName = edtCJYLMC->text();
+    m_pyTyped = m_wbTyped = false;
 }
 
 void TfrmYK_CJYLWH::recomputeParentFlag(const QString &parentCode, const QString &lb, const QString &yl)
@@ -345,7 +357,7 @@ void TfrmYK_CJYLWH::TBtnSaveClick()
     const QString name = edtCJYLMC->text();
     const QString code = edtCJYLBH->text().trimmed();
     QVariant key = node->data(0, KeyRole);
-    const PharmacologyCode typed{code, name, edtPYSM00->text(), edtWBSM00->text()};
+    const PharmacologyCode typed{code, name, edtPYSM00->text(), edtWBSM00->text(), m_pyTyped, m_wbTyped};
     try {
         DbTransaction transaction;
         const QString stored = node->data(0, CodeRole).toString();

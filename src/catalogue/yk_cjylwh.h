@@ -72,5 +72,7 @@ private:
     QString m_newLB;
     QString m_newYL;
     QString m_initialsName; // the name the initials in their fields were drawn from
+    bool m_pyTyped = false; // the user edited the pinyin initials field (or they were stored as typed)
+    bool m_wbTyped = false;
     bool m_loading = false;
 };

@@ -115,8 +115,8 @@ DictionaryMember dosageForm()
 DictionaryMember manufacturer()
 {
     DictionaryMember m = member("frmYK_SCCJ", "药品厂家维护", "药品生产厂家", "BM_YPSCCJ",
-                                {S("select SCCJBH,SCCJZW,SCCJYW,PYSM00,WBSM00,ZFBZ00,SX0000"), S("from BM_YPSCCJ"),
-                                 S("order by length(trim(sccjbh)),sccjbh")});
+                                {S("select SCCJBH,SCCJZW,SCCJYW,PYSM00,WBSM00,PYSMSR,WBSMSR,ZFBZ00,SX0000"),
+                                 S("from BM_YPSCCJ"), S("order by length(trim(sccjbh)),sccjbh")});
     m.columns = {{S("SCCJBH"), S("编号"), 80},
                  {S("SCCJZW"), S("名称"), 260},
                  initials("PYSM00", "拼音首码"),

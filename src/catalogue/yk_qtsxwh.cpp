@@ -81,8 +81,13 @@ TfrmYK_QTSXWH::TfrmYK_QTSXWH(QWidget *parent)
 
     DBGridEh1->OnKeyPress = [this](QKeyEvent *e) { return EditMode != 0 && startLookup(e->text()); };
     connect(QueryDrug, &YkQuery::fieldChanged, this, [this](int row, int field) {
-        if (!m_inChange && QueryDrug->Field(field).name.compare(QStringLiteral("YPTYM0"), Qt::CaseInsensitive) == 0)
+        if (m_inChange)
+            return;
+        const QString name = QueryDrug->Field(field).name.toUpper();
+        if (name == QLatin1String("YPTYM0"))
             RunHandler([this, row] { genericNameChanged(row); });
+        else if (name == QLatin1String("PYSMTY"))
+            RunHandler([this, row] { genericInitialsTyped(row); });
     });
     ConnectHandler(TBtnExport, this, &TfrmYK_QTSXWH::TBtnExportClick);
 
@@ -184,7 +189,7 @@ void TfrmYK_QTSXWH::TBtnRefreshClick()
             QStringLiteral("select a.YPNM00,a.YPBM00,a.YPMC00,a.YPGG00,a.KCDW00,a.PYSM00,a.WBSM00,"),
             QStringLiteral("a.YPTYM0,a.ZFZGDJ,a.SCCJBH,a.SFYBML,a.EYPTYM,a.EYPMC0,a.EKCDW0,a.BZ0000,a.YPMLBZ,"),
             QStringLiteral("a.EYPGG0,a.CPID00,a.GHSID0,b.SCCJZW,a.GHDWNM,c.GHDWMC,a.ZBXH00,a.PZWH00,a.ZBQMC0,a.TJLXBH,"
-                           "a.PYSMTY,"),
+                           "a.PYSMTY,a.TYSMSR,"),
             QStringLiteral("(SELECT B.LBMC00 FROM BM_YPLB00 B WHERE a.LBBH00=B.LBBH00) LBMC00,"),
             QStringLiteral("(SELECT B.YLMC00 FROM BM_YPYL00 B WHERE a.LBBH00=B.LBBH00 AND a.YLBH00=B.YLBH00) YLMC00,"),
             QStringLiteral("(SELECT B.JXMC00 FROM BM_YPJX00 B WHERE a.LBBH00=B.LBBH00 AND a.JXBH00=B.JXBH00) JXMC00, "),
@@ -254,6 +259,17 @@ void TfrmYK_QTSXWH::genericNameChanged(int row)
     QString py, wb;
     GetPyWbCode(QueryDrug->Value(row, QStringLiteral("YPTYM0")).toString(), py, wb);
     QueryDrug->SetValue(row, QStringLiteral("PYSMTY"), py.left(30));
+    QueryDrug->SetValue(row, QStringLiteral("TYSMSR"), false);
+    m_inChange = false;
+}
+
+// Generic-name initials the user typed into their cell are recorded as typed; emptied,
+// the database draws them.
+void TfrmYK_QTSXWH::genericInitialsTyped(int row)
+{
+    m_inChange = true;
+    QueryDrug->SetValue(row, QStringLiteral("TYSMSR"),
+                        !QueryDrug->Value(row, QStringLiteral("PYSMTY")).toString().trimmed().isEmpty());
     m_inChange = false;
 }
 

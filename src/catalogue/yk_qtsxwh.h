@@ -36,6 +36,7 @@ private:
     void buildLookups();
     bool startLookup(const QString &text);
     void genericNameChanged(int row);
+    void genericInitialsTyped(int row);
 
     bool m_inChange = false;
 };

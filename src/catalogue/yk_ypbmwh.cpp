@@ -127,9 +127,13 @@ TfrmYK_YPBMWH::TfrmYK_YPBMWH(QWidget *parent) : TfrmOperateModel(parent)
             RunHandler([this] { openAliases(); });
     });
     connect(QueryAlias, &YkQuery::fieldChanged, this, [this](int row, int field) {
-        if (!m_inAliasChange &&
-            QueryAlias->Field(field).name.compare(QStringLiteral("BMMC00"), Qt::CaseInsensitive) == 0)
+        if (m_inAliasChange)
+            return;
+        const QString name = QueryAlias->Field(field).name.toUpper();
+        if (name == QLatin1String("BMMC00"))
             aliasChanged(row);
+        else if (name == QLatin1String("PYSM00") || name == QLatin1String("WBSM00"))
+            initialsTyped(row, name);
     });
     ConnectHandler(TBtnAdd, this, &TfrmYK_YPBMWH::TBtnAddClick);
     ConnectHandler(TBtnDelete, this, &TfrmYK_YPBMWH::TBtnDeleteClick);
@@ -212,7 +216,7 @@ QString TfrmYK_YPBMWH::currentDrugKey() const
 void TfrmYK_YPBMWH::openAliases()
 {
     QueryAlias->Close();
-    QueryAlias->SQL = {QStringLiteral("select YPNM00, BMMC00, PYSM00, WBSM00,"),
+    QueryAlias->SQL = {QStringLiteral("select YPNM00, BMMC00, PYSM00, WBSM00, PYSMSR, WBSMSR,"),
                        QStringLiteral("       YPNM00 AS OLD_YPNM00, BMMC00 AS OLD_BMMC00"),
                        QStringLiteral("  from BM_YPBM00"), QStringLiteral(" where YPNM00=?"),
                        QStringLiteral(" order by BMMC00")};
@@ -268,7 +272,20 @@ void TfrmYK_YPBMWH::aliasChanged(int row)
     GetPyWbCode(QueryAlias->Value(row, QStringLiteral("BMMC00")).toString(), py, wb);
     QueryAlias->SetValue(row, QStringLiteral("PYSM00"), py.left(30));
     QueryAlias->SetValue(row, QStringLiteral("WBSM00"), wb.left(30));
+    QueryAlias->SetValue(row, QStringLiteral("PYSMSR"), false);
+    QueryAlias->SetValue(row, QStringLiteral("WBSMSR"), false);
     QueryAlias->SetValue(row, QStringLiteral("YPNM00"), currentDrugKey().toInt());
+    m_inAliasChange = false;
+}
+
+// Initials the user typed into their cell are recorded as typed; a cell he emptied
+// gets the database's drawing.
+void TfrmYK_YPBMWH::initialsTyped(int row, const QString &field)
+{
+    m_inAliasChange = true;
+    const bool typed = !QueryAlias->Value(row, field).toString().trimmed().isEmpty();
+    QueryAlias->SetValue(row, field == QLatin1String("PYSM00") ? QStringLiteral("PYSMSR") : QStringLiteral("WBSMSR"),
+                         typed);
     m_inAliasChange = false;
 }
 

@@ -59,6 +59,7 @@ private:
     bool applyAliases(const QString &failure);
     void appendAlias();
     void aliasChanged(int row);
+    void initialsTyped(int row, const QString &field);
     QString currentDrugKey() const;
 
     bool m_loading = false;

@@ -196,7 +196,8 @@ private Q_SLOTS:
         screen->TBtnEditClick();
         screen->edtCJYLMC->setText(QStringLiteral("抗生素"));
         screen->edtCJYLMCExit();
-        screen->edtPYSM00->setText(QStringLiteral("KSS1"));
+        screen->edtPYSM00->selectAll();
+        QTest::keyClicks(screen->edtPYSM00, QStringLiteral("KSS1"));
         screen->TBtnSaveClick();
         QCOMPARE(f.db->adminValue(QStringLiteral("SELECT PYSM00 FROM BM_CJYLBM WHERE CJYLBH='01'")).toString(),
                  QStringLiteral("KSS1"));

@@ -6,6 +6,7 @@
 #include "catalogue/yk_dgydwh.h"
 #include "catalogue/yk_dgydxg.h"
 #include "foundation/expandcombobox.h"
+#include "heldwordchange.h"
 #include "screenfixture.h"
 
 #include <QApplication>
@@ -238,6 +239,44 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("BM_YD0000"),
                        QStringLiteral("YPNM00=1 AND MZFYDW='粒' AND ZYFYDW='粒' AND K2J000=12 AND M2J000=1")),
                  1);
+    }
+
+    // A drug saved while an administrator's change of the word tables is open waits for
+    // it and takes the initials its name draws once the change is in, recorded as drawn:
+    // the dialog has no initials to type.
+    void savedDuringAWordChangeTakesTheNewInitials_data()
+    {
+        QTest::addColumn<QString>("code"); // empty: a new drug
+        QTest::newRow("new drug") << QString();
+        QTest::newRow("drug edited") << QStringLiteral("XY0002");
+    }
+    void savedDuringAWordChangeTakesTheNewInitials()
+    {
+        QFETCH(QString, code);
+        std::unique_ptr<TfrmYK_DGYDWH> added;
+        std::unique_ptr<TfrmYK_DGYDXG> edited;
+        std::function<void()> save;
+        if (code.isEmpty()) {
+            added = newDialog(QStringLiteral("西药"), QStringLiteral("抗微生物药"), QStringLiteral("颗粒剂"));
+            added->ECmb_YPJX->SetItemIndex(added->ECmb_YPJX->findText(QStringLiteral("片剂")));
+            fill(added.get());
+            code = added->Edit_BM->text();
+            added->Edit_SPM->setText(QStringLiteral("吲达帕胺缓释片"));
+            save = [&] { added->TBtnSaveClick(); };
+        } else {
+            edited = editDialog(code);
+            edited->Edit_SPM->setText(QStringLiteral("吲达帕胺缓释片"));
+            save = [&] { edited->TBtnSaveClick(); };
+        }
+        const QString failed = SaveWhileAWordChangeIsOpen(
+            *f.db, QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'QS')"), save);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY2(f.prompter->texts().isEmpty() || f.prompter->last() == QStringLiteral("修改成功"),
+                 qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(f.db->adminValue(
+                         QStringLiteral("SELECT PYSM00 || ' ' || PYSMSR::text FROM BM_YD0000 WHERE YPBM00 = ?"), {code})
+                     .toString(),
+                 QStringLiteral("YDPAQSP false"));
     }
 
     // Another workstation changed the drug after the dialog read it: the save is refused

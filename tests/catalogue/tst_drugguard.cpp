@@ -210,7 +210,8 @@ private Q_SLOTS:
             QStringLiteral("SELECT PYSM00||'/'||WBSM00 FROM ") + table + QStringLiteral(" WHERE ") + row;
         const QString drawn = db->adminValue(initials).toString();
         QCOMPARE(run(w,
-                     QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PYSM00='ZH', WBSM00='QQ' WHERE ") + row,
+                     QStringLiteral("UPDATE ") + table +
+                         QStringLiteral(" SET PYSM00='ZH', WBSM00='QQ', PYSMSR=true, WBSMSR=true WHERE ") + row,
                      {}),
                  QString());
         QCOMPARE(db->adminValue(initials).toString(), QStringLiteral("ZH/QQ"));

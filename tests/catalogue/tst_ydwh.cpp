@@ -76,6 +76,18 @@ class TestYdwh : public QObject
         return c;
     }
 
+    // The units, factors and classes a new drug of the grid needs besides its code, name
+    // and prices.
+    void typeTheRestOfANewDrug()
+    {
+        for (const char *unit : {"KCDW00", "JLDW00", "ZYFYDW", "MZFYDW"})
+            type(QString::fromLatin1(unit), QStringLiteral("袋"));
+        for (const char *factor : {"K2J000", "Z2J000", "M2J000"})
+            type(QString::fromLatin1(factor), QStringLiteral("1"));
+        type(QStringLiteral("YLBH00"), QStringLiteral("01"));
+        type(QStringLiteral("JXBH00"), QStringLiteral("01"));
+    }
+
     // The first western drug in edit mode, the cursor on its cell of the field.
     YkGrid *editWesternDrugCell(const QString &field)
     {
@@ -248,12 +260,7 @@ private Q_SLOTS:
         QCOMPARE(list()->FieldValue(QStringLiteral("LSJ000")).toDouble(), 11.5);
         type(QStringLiteral("LSJ000"), QStringLiteral("11"));
         QCOMPARE(list()->FieldValue(QStringLiteral("YPJCL0")).toDouble(), 0.1);
-        for (const char *unit : {"KCDW00", "JLDW00", "ZYFYDW", "MZFYDW"})
-            type(QString::fromLatin1(unit), QStringLiteral("袋"));
-        for (const char *factor : {"K2J000", "Z2J000", "M2J000"})
-            type(QString::fromLatin1(factor), QStringLiteral("1"));
-        type(QStringLiteral("YLBH00"), QStringLiteral("01"));
-        type(QStringLiteral("JXBH00"), QStringLiteral("01"));
+        typeTheRestOfANewDrug();
         screen->TBtnSaveClick();
         QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
         QCOMPARE(screen->EditMode, 0);
@@ -266,6 +273,48 @@ private Q_SLOTS:
         // The store keeps the new drug at once, so its look-ups (the receipt's) find it.
         QCOMPARE(count(QStringLiteral("VW_YK_YPKCXX"), QStringLiteral("YPBM00='ZC0004' AND YKBMBH=24 AND KCSL00=0")),
                  1);
+    }
+
+    // The grid shows the initials it drew as the name was typed; a change of the word
+    // tables committed before the save has the drug take the initials its name draws
+    // now, recorded as drawn (the user typed none), and the grid shows them.
+    void initialsFollowAWordChangeMadeBeforeTheSave_data()
+    {
+        QTest::addColumn<QString>("code"); // empty: a new drug
+        QTest::newRow("new drug") << QString();
+        QTest::newRow("renamed drug") << QStringLiteral("ZC0002");
+    }
+    void initialsFollowAWordChangeMadeBeforeTheSave()
+    {
+        QFETCH(QString, code);
+        show();
+        pick(screen->ECmb_YPLB, QStringLiteral("中成药"));
+        const bool added = code.isEmpty();
+        if (added) {
+            code = QStringLiteral("ZC0004");
+            screen->TBtnAddClick();
+            type(QStringLiteral("YPBM00"), code);
+        } else {
+            goTo(code);
+            screen->TBtnEditClick();
+        }
+        type(QStringLiteral("YPMC00"), QStringLiteral("尼群地平缓释片"));
+        if (added) {
+            type(QStringLiteral("GJJ000"), QStringLiteral("10"));
+            typeTheRestOfANewDrug();
+        }
+        QCOMPARE(list()->FieldValue(QStringLiteral("PYSM00")).toString(), QStringLiteral("NQDPHSP"));
+        f.db->admin(QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'QT')"));
+        screen->TBtnSaveClick();
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join(QLatin1Char('|'))));
+        QCOMPARE(
+            f.db->adminValue(QStringLiteral("SELECT PYSM00 || ' ' || PYSMSR::text || ' ' || WBSMSR::text FROM BM_YD0000"
+                                            " WHERE YPBM00 = ?"),
+                             {code})
+                .toString(),
+            QStringLiteral("NQDPQTP false false"));
+        goTo(code);
+        QCOMPARE(list()->FieldValue(QStringLiteral("PYSM00")).toString(), QStringLiteral("NQDPQTP"));
     }
 
     void saveRefusesAndWritesNothing_data()

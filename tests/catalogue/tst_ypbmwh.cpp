@@ -75,6 +75,39 @@ private Q_SLOTS:
         QCOMPARE(aliases(), QStringLiteral("安瓿:AB"));
     }
 
+    // Initials the user typed into their cell are kept, recorded as typed; those the
+    // grid drew as the alias was typed follow a change of the word tables committed
+    // before the save, recorded as drawn.
+    void typedInitialsAreTheUsersAndDrawnOnesTheDatabases_data()
+    {
+        QTest::addColumn<QString>("typed"); // into the initials cell, after the alias
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("drawn") << QString() << "尼群地平缓释片:NQDPQTP:false";
+        QTest::newRow("typed") << "NQDP"
+                               << "尼群地平缓释片:NQDP:true";
+        QTest::newRow("typed as the name draws them") << "NQDPHSP"
+                                                      << "尼群地平缓释片:NQDPHSP:true";
+    }
+    void typedInitialsAreTheUsersAndDrawnOnesTheDatabases()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        open();
+        screen->TBtnAddClick();
+        typeAlias(QStringLiteral("尼群地平缓释片"));
+        QCOMPARE(screen->QueryAlias->FieldValue(QStringLiteral("PYSM00")).toString(), QStringLiteral("NQDPHSP"));
+        if (!typed.isEmpty())
+            screen->QueryAlias->SetValue(screen->QueryAlias->RecNo(), QStringLiteral("PYSM00"), typed);
+        f.db->admin(QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'QT')"));
+        screen->TBtnSaveClick();
+        QVERIFY2(f.prompter->texts().isEmpty(), qPrintable(f.prompter->texts().join('|')));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT string_agg(BMMC00||':'||PYSM00||':'||PYSMSR::text, ',')"
+                                                 " FROM BM_YPBM00 WHERE YPNM00=?"),
+                                  {drug})
+                     .toString(),
+                 stored);
+    }
+
     void cancelDiscardsTypedAliases()
     {
         open();

@@ -12,6 +12,7 @@
 #include "foundation/progress.h"
 #include "foundation/ykgrid.h"
 #include "foundation/ykquery.h"
+#include "heldwordchange.h"
 #include "screenfixture.h"
 #include "workbookfile.h"
 
@@ -489,6 +490,36 @@ private Q_SLOTS:
         if (column == QLatin1String("YPMC00"))
             QCOMPARE(f.db->adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00=?"), {code}).toString(),
                      QStringLiteral("XMCP"));
+    }
+
+    // Imported while an administrator's change of the word tables is open, a new drug
+    // and a drug renamed by the copy of the names wait for it and take the initials
+    // their names draw once it is in, recorded as drawn.
+    void importedDuringAWordChangeTakeTheNewInitials_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("new drug") << false;
+        QTest::newRow("names copied") << true;
+    }
+    void importedDuringAWordChangeTakeTheNewInitials()
+    {
+        QFETCH(bool, rename);
+        const QString code = rename ? drugInUse() : QStringLiteral("XA0001");
+        buffer(with(drug(code), "YPMC00", QStringLiteral("尼群地平缓释片")));
+        open();
+        const QString failed = SaveWhileAWordChangeIsOpen(
+            *f.db, QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'QT')"), [&] {
+                if (rename)
+                    screen->TBtnGXYMClick();
+                else
+                    screen->TBtnSaveClick();
+            });
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(f.db->adminValue(QStringLiteral("SELECT PYSM00 || ' ' || PYSMSR::text FROM BM_YD0000 WHERE YPBM00 = ?"
+                                                 " AND TZRQ00 IS NULL"),
+                                  {code})
+                     .toString(),
+                 QStringLiteral("NQDPQTP false"));
     }
 
     void siteColumnsShowOnlyAtTheirSite_data()

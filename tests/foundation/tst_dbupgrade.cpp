@@ -772,10 +772,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("drawn"); // XY0004 阿奇霉素片
         QTest::newRow("words") << QByteArray("阿奇\tEQ\n霉素\tWS\n") << true << QString() << QStringLiteral("EQWSP");
-        QTest::newRow("initials short of the word")
-            << QByteArray("阿奇\tEQ\n霉素\tW\n") << true << QStringLiteral("词表文件有误") << QStringLiteral("AQMSP");
+        QTest::newRow("a byte-order mark, line ends of another system")
+            << QByteArray("\xef\xbb\xbf阿奇\tEQ\r\n\r\n霉素\tWS\r\n") << true << QString() << QStringLiteral("EQWSP");
+        QTest::newRow("one word twice alike")
+            << QByteArray("阿奇\tEQ\n阿奇\tEQ\n") << true << QString() << QStringLiteral("EQMSP");
+        QTest::newRow("initials short of the word") << QByteArray("阿奇\tEQ\n霉素\tW\n") << true
+                                                    << QStringLiteral("词表文件第 2 行有误") << QStringLiteral("AQMSP");
+        QTest::newRow("a file in GBK") << QByteArray("霉素\tWS\n\xb0\xa2\xc6\xe6\tEQ\n") << true
+                                       << QStringLiteral("词表文件第 2 行不是 UTF-8 编码") << QStringLiteral("AQMSP");
+        QTest::newRow("no tab") << QByteArray("阿奇\tEQ\n霉素 WS\n") << true
+                                << QStringLiteral("词表文件第 2 行缺少制表符") << QStringLiteral("AQMSP");
+        QTest::newRow("a third column") << QByteArray("阿奇\tEQ\tX\n") << true
+                                        << QStringLiteral("词表文件第 1 行多出一列") << QStringLiteral("AQMSP");
+        QTest::newRow("one word twice, other initials")
+            << QByteArray("恶寒\tWH\n阿奇\tEQ\n恶寒\tEH\n") << true
+            << QStringLiteral("词表文件第 1 行与第 3 行给同一个词“恶寒”不同的首码") << QStringLiteral("AQMSP");
         QTest::newRow("another password")
-            << QByteArray("阿奇\tEQ\n") << false << QStringLiteral("password") << QStringLiteral("AQMSP");
+            << QByteArray("阿奇\tEQ\n") << false << QStringLiteral("无法以主账户登录数据库") << QStringLiteral("AQMSP");
     }
     void wordsFileReachesTheNames()
     {
@@ -784,7 +797,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, drawn);
         TestDb db(true);
-        db.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE' WHERE YPBM00 = 'XY0001'"));
+        db.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE', PYSMSR = true WHERE YPBM00 = 'XY0001'"));
         QTemporaryDir dir;
         QFile words(dir.filePath(QStringLiteral("words.txt")));
         QVERIFY(words.open(QIODevice::WriteOnly) && words.write(file) == file.size());
@@ -803,11 +816,46 @@ private Q_SLOTS:
                 {QStringLiteral("words"), clusterDir(), port(), db.name(), words.fileName()});
         QVERIFY(p.waitForFinished(120000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        QVERIFY2((p.exitCode() == 0) == error.isEmpty() && err.contains(error), qPrintable(err));
+        // A refusal is told first in the system's words.
+        QVERIFY2((p.exitCode() == 0) == error.isEmpty() && err.section(QLatin1Char('\n'), 0, 0).contains(error),
+                 qPrintable(err));
         QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(),
                  drawn);
         QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0001'")).toString(),
                  QStringLiteral("MYCODE"));
+    }
+
+    // A word change that meets a workstation's save still open (its lock not granted
+    // within the verb's wait) is tried again by the verb, which says so, and goes in
+    // once the save is done.
+    void wordsVerbTriesAgainAfterAWorkstationsSave()
+    {
+        TestDb db(true);
+        QTemporaryDir dir;
+        QFile words(dir.filePath(QStringLiteral("words.txt")));
+        QVERIFY(words.open(QIODevice::WriteOnly) && words.write("阿奇\tEQ\n") > 0);
+        words.close();
+        QSqlDatabase w = db.openWorkstation(QStringLiteral("saving"));
+        {
+            QSqlQuery q(w);
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("UPDATE BM_YD0000 SET LSJ000 = LSJ000 WHERE YPBM00 = 'XY0016'")));
+            QProcess p;
+            p.setReadChannel(QProcess::StandardError);
+            p.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                    {QStringLiteral("words"), clusterDir(), port(), db.name(), words.fileName()});
+            QString err;
+            while (!err.contains(QStringLiteral("重试")) && p.waitForReadyRead(30000))
+                err += QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(err.contains(QStringLiteral("第 1 次重试")), qPrintable(err));
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+            QVERIFY(p.waitForFinished(120000));
+            err += QString::fromUtf8(p.readAllStandardError());
+            QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        }
+        w.close();
+        QCOMPARE(db.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString(),
+                 QStringLiteral("EQMSP"));
     }
 
     // An upgrade that cannot finish (here a column of an earlier type that a view of

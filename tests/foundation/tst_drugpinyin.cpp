@@ -3,13 +3,15 @@
 // reading in drug names is not their commonest one, while ordinary words keep
 // the reading they have everywhere else.
 #include "foundation/sqlroutines.h"
+#include "heldwordchange.h"
 #include "testdb.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
-#include <QThread>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -319,7 +321,7 @@ const DrugNameCase wordReadings[] = {
     {"参比溶液", "CBRY"}, {"重患病房", "ZHBF"}, {"克重", "KZ"}, {"四重奏", "SCZ"}, {"果脯", "GF"},
     {"扣除皮重", "KCPZ"}, {"折耗率", "SHL"}, {"折秤", "SC"}, {"医保给付", "YBJF"}, {"配给制", "PJZ"},
     {"补给", "BJ"}, {"咯痰带血", "KTDX"}, {"处方调配", "CFTP"}, {"静脉用药集中调配中心", "JMYYJZTPZX"},
-    {"头痛鼻塞声重", "TTBSSZ"},
+    {"头痛鼻塞声重", "TTBSSZ"}, {"恶寒", "WH"}, {"恶风", "WF"}, {"恶寒发热", "WHFR"}, {"磺胺甲恶唑", "HAJEZ"},
 };
 // clang-format on
 
@@ -436,8 +438,9 @@ private Q_SLOTS:
         TestDb demo(true);
         // XY0001 阿莫西林胶囊 and XY0016 维生素C片 with initials their users typed;
         // XY0004 阿奇霉素片 with the ones drawn from its name.
-        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE', WBSM00 = 'MYWB' WHERE YPBM00 = 'XY0001'"));
-        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'C' WHERE YPBM00 = 'XY0016'"));
+        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'MYCODE', WBSM00 = 'MYWB', PYSMSR = true,"
+                                  " WBSMSR = true WHERE YPBM00 = 'XY0001'"));
+        demo.admin(QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'C', PYSMSR = true WHERE YPBM00 = 'XY0016'"));
         const auto initials = [&demo](const char *code) {
             return demo
                 .adminValue(QStringLiteral("SELECT PYSM00 || '/' || WBSM00 FROM BM_YD0000 WHERE YPBM00 = $1"),
@@ -458,6 +461,67 @@ private Q_SLOTS:
                 .toBool());
     }
 
+    // Whether initials were typed is what their writer says, never what a comparison
+    // with the name's drawing suggests: initials written without that word are drawn
+    // again by the database, whatever code came with them; typed ones stay as typed,
+    // even equal to the drawing, until the writer empties them or says they are drawn.
+    // XY0004 阿奇霉素片 draws AQMSP.
+    void typedIsWhatTheWriterSays_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("stored"); // PYSM00 PYSMSR WBSM00 WBSMSR
+        const QString typed = QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'AQ', PYSMSR = true WHERE YPNM00 = %1");
+        QTest::newRow("written without a word")
+            << QStringList{QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'AQMSHSP' WHERE YPNM00 = %1")}
+            << "AQMSP false BDFGT false";
+        QTest::newRow("typed") << QStringList{typed} << "AQ true BDFGT false";
+        QTest::newRow("typed as the name draws them")
+            << QStringList{QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'AQMSP', WBSM00 = 'BDFGT', PYSMSR = true,"
+                                          " WBSMSR = true WHERE YPNM00 = %1")}
+            << "AQMSP true BDFGT true";
+        QTest::newRow("typed, then another column written")
+            << QStringList{typed, QStringLiteral("UPDATE BM_YD0000 SET YPGG00 = '0.25g' WHERE YPNM00 = %1")}
+            << "AQ true BDFGT false";
+        QTest::newRow("typed, then other initials written")
+            << QStringList{typed, QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = 'AQM' WHERE YPNM00 = %1")}
+            << "AQM true BDFGT false";
+        QTest::newRow("typed, then emptied")
+            << QStringList{typed, QStringLiteral("UPDATE BM_YD0000 SET PYSM00 = NULL WHERE YPNM00 = %1")}
+            << "AQMSP false BDFGT false";
+        QTest::newRow("typed, then said drawn")
+            << QStringList{typed, QStringLiteral("UPDATE BM_YD0000 SET PYSMSR = false WHERE YPNM00 = %1")}
+            << "AQMSP false BDFGT false";
+        QTest::newRow("typed, then renamed")
+            << QStringList{typed, QStringLiteral("UPDATE BM_YD0000 SET YPMC00 = '阿奇霉素胶囊' WHERE YPNM00 = %1")}
+            << "AQMSJN false BDFGEG false";
+        QTest::newRow("added with initials, without a word")
+            << QStringList{QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00, WBSM00)"
+                                          " VALUES (%1, '阿奇霉素片', 'OLD', 'OLD')")}
+            << "AQMSP false BDFGT false";
+        QTest::newRow("added with typed initials")
+            << QStringList{QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00, PYSMSR)"
+                                          " VALUES (%1, '阿奇霉素片', 'AQ', true)")}
+            << "AQ true BDFGT false";
+    }
+    void typedIsWhatTheWriterSays()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QString, stored);
+        TestDb demo(true);
+        const bool added = writes.first().startsWith(QLatin1String("INSERT"));
+        const QString key =
+            added ? QStringLiteral("9501")
+                  : demo.adminValue(QStringLiteral("SELECT YPNM00 FROM BM_YD0000 WHERE YPBM00 = 'XY0004'")).toString();
+        for (const QString &sql : writes)
+            demo.admin(sql.arg(key));
+        QCOMPARE(demo.adminValue(QStringLiteral(
+                                     "SELECT concat_ws(' ', PYSM00, PYSMSR::text, WBSM00, WBSMSR::text) FROM BM_YD0000"
+                                     " WHERE YPNM00 = ") +
+                                 key)
+                     .toString(),
+                 stored);
+    }
+
     // Aliases, the other tables whose rows carry initials drawn from a name, and a
     // drug's generic-name initials follow a change of the tables as the drug's
     // initials do; typed ones stay.  布洛芬片 draws BLFP, and BLFX once 片 reads X.
@@ -468,48 +532,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("insert"); // %1 the key, %2 the initials
+        QTest::addColumn<QString>("typed");  // the record of typing
         QTest::newRow("drug alias") << "BM_YPBM00"
                                     << "YPNM00"
                                     << "PYSM00"
                                     << "BMMC00"
                                     << "INSERT INTO BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00)"
-                                       " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                       " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                    << "PYSMSR";
         QTest::newRow("maker and strength") << "BM_CJYLBM"
                                             << "LSH000"
                                             << "PYSM00"
                                             << "CJYLMC"
                                             << "INSERT INTO BM_CJYLBM (LSH000, CJYLMC, PYSM00, WBSM00)"
-                                               " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                               " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                            << "PYSMSR";
         QTest::newRow("insurance item") << "BM_YBYLZD"
                                         << "YLID00"
                                         << "PYSM00"
                                         << "YLMC00"
                                         << "INSERT INTO BM_YBYLZD (YLID00, YLMC00, PYSM00, WBSM00)"
-                                           " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                           " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                        << "PYSMSR";
         QTest::newRow("employee") << "BM_YGBM00"
                                   << "YGBH00"
                                   << "PYSM00"
                                   << "ZWXM00"
                                   << "INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, PYSM00, WBSM00)"
-                                     " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                     " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                  << "PYSMSR";
         QTest::newRow("research project") << "KY_XMBM00"
                                           << "XMID00"
                                           << "PYSM00"
                                           << "XMMC00"
                                           << "INSERT INTO KY_XMBM00 (XMID00, XMMC00, PYSM00, WBSM00)"
-                                             " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                             " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                          << "PYSMSR";
         QTest::newRow("pathway class") << "LJ_YPFL00"
                                        << "FLID00"
                                        << "PYSM00"
                                        << "FLMC00"
                                        << "INSERT INTO LJ_YPFL00 (FLID00, FLMC00, PYSM00, WBSM00)"
-                                          " VALUES (%1, '布洛芬片', '%2', 'WQAT')";
+                                          " VALUES (%1, '布洛芬片', '%2', 'WQAT')"
+                                       << "PYSMSR";
         QTest::newRow("generic name") << "BM_YD0000"
                                       << "YPNM00"
                                       << "PYSMTY"
                                       << "YPTYM0"
                                       << "INSERT INTO BM_YD0000 (YPNM00, YPMC00, YPTYM0, PYSMTY)"
-                                         " VALUES (%1, '甲药' || %1, '布洛芬片', '%2')";
+                                         " VALUES (%1, '甲药' || %1, '布洛芬片', '%2')"
+                                      << "TYSMSR";
     }
     void everyTableWithDrawnInitialsFollows()
     {
@@ -518,12 +590,16 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QString, name);
         QFETCH(QString, insert);
+        QFETCH(QString, typed);
         TestDb demo(true);
-        // One row with the initials its screen drew, one with initials typed; keys
-        // 9001 and 9002, except the aliases of drugs 1 and 2.
+        // One row with the initials its screen drew, one with initials typed, as its
+        // writer says; keys 9001 and 9002, except the aliases of drugs 1 and 2.
         const bool alias = table == QLatin1String("BM_YPBM00");
         demo.admin(insert.arg(alias ? QStringLiteral("1") : QStringLiteral("9001"), QStringLiteral("BLFP")));
-        demo.admin(insert.arg(alias ? QStringLiteral("2") : QStringLiteral("9002"), QStringLiteral("MY")));
+        const QString second = alias ? QStringLiteral("2") : QStringLiteral("9002");
+        demo.admin(insert.arg(second, QStringLiteral("MY")));
+        demo.admin(
+            QStringLiteral("UPDATE %1 SET %2 = 'MY', %3 = true WHERE %4 = %5").arg(table, column, typed, key, second));
         demo.admin(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'"));
         QCOMPARE(demo.adminValue(QStringLiteral("SELECT string_agg(%1, '/' ORDER BY %2) FROM %3"
                                                 " WHERE %2 IN (1, 2, 9001, 9002) AND %4 = '布洛芬片'")
@@ -534,28 +610,47 @@ private Q_SLOTS:
 
     // A name written while an administrator changes the tables is drawn from the
     // tables as changed, and two administrators' changes at once both reach the
-    // names: the second waits for the first, as a name written meanwhile does.
+    // names: the second waits for the first, as a name written meanwhile does.  A
+    // name written before the change and committed after it is drawn again by the
+    // change, which waits for it.  A workstation that renames a drug holding the word
+    // during the change, or that wrote a drug holding it before the change and renames
+    // another after it, waits or is waited for, in one order: neither deadlocks.
     void namesWrittenDuringAChangeFollowIt_data()
     {
         QTest::addColumn<QString>("first");  // in an open transaction
         QTest::addColumn<QString>("second"); // meanwhile, from another connection
         QTest::addColumn<bool>("asMain");    // the second as the main account
-        QTest::addColumn<QString>("drawn");  // XY0004 阿奇霉素片, or the drug added
-        QTest::newRow("drug added") << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'"
-                                    << "INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9301, '酮洛芬缓释片')" << true
+        QTest::addColumn<QString>("then");   // by the first, once the second waits for it
+        QTest::addColumn<QString>("drug");   // the drug whose initials are drawn
+        QTest::addColumn<QString>("drawn");
+        const QString change = QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'");
+        const QString added = QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9301, '酮洛芬缓释片')");
+        const QString renamed = QStringLiteral("UPDATE BM_YD0000 SET YPMC00 = YPMC00 || 'Ⅱ' WHERE YPBM00 = 'XY0004'");
+        QTest::newRow("drug added") << change << added << true << QString() << "YPNM00 = 9301"
                                     << "TLFHSX";
         QTest::newRow("drug renamed") << "INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('缓释', 'HZ')"
                                       << "UPDATE BM_YD0000 SET YPMC00 = '阿奇霉素缓释片' WHERE YPBM00 = 'XY0004'"
-                                      << true << "AQMSHZP";
-        QTest::newRow("two administrators")
-            << "UPDATE XT_HZPYWB SET PY0000 = 'E' WHERE HZ0000 = '阿'"
-            << "UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'" << false << "EQMSX";
+                                      << true << QString() << "YPBM00 = 'XY0004'"
+                                      << "AQMSHZP";
+        QTest::newRow("two administrators") << "UPDATE XT_HZPYWB SET PY0000 = 'E' WHERE HZ0000 = '阿'" << change
+                                            << false << QString() << "YPBM00 = 'XY0004'"
+                                            << "EQMSX";
+        QTest::newRow("drug added before the change") << added << change << false << QString() << "YPNM00 = 9301"
+                                                      << "TLFHSX";
+        QTest::newRow("drug holding the word renamed") << change << renamed << true << QString() << "YPBM00 = 'XY0004'"
+                                                       << "AQMSX";
+        QTest::newRow("drug written before the change, another renamed after")
+            << "UPDATE BM_YD0000 SET LSJ000 = LSJ000 WHERE YPBM00 = 'XY0016'" << change << false << renamed
+            << "YPBM00 = 'XY0004'"
+            << "AQMSX";
     }
     void namesWrittenDuringAChangeFollowIt()
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(bool, asMain);
+        QFETCH(QString, then);
+        QFETCH(QString, drug);
         QFETCH(QString, drawn);
         TestDb demo(true);
         const QString host = qEnvironmentVariable("YK_TEST_PGHOST");
@@ -577,6 +672,7 @@ private Q_SLOTS:
             QSqlQuery q(admin);
             QVERIFY2(q.exec(first), qPrintable(q.lastError().text()));
             QString failed;
+            std::atomic<bool> done{false};
             std::thread other([&] {
                 {
                     QSqlDatabase c = open(QStringLiteral("second"), asMain);
@@ -589,30 +685,85 @@ private Q_SLOTS:
                     }
                 }
                 QSqlDatabase::removeDatabase(QStringLiteral("second"));
+                done = true;
             });
-            // Until the other connection waits for the change (or has finished).
-            for (int i = 0; i < 100; ++i) {
-                const int waiting =
-                    demo.adminValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity"
-                                                   " WHERE datname = current_database() AND wait_event_type = 'Lock'"))
-                        .toInt();
-                if (waiting > 0)
-                    break;
-                QThread::msleep(20);
-            }
-            QVERIFY(admin.commit());
+            // Until the other connection waits for the first's locks (or has finished).
+            WaitUntilQueuedBehind(admin, done);
+            if (!then.isEmpty())
+                QVERIFY2(q.exec(then), qPrintable(q.lastError().text()));
+            QVERIFY2(admin.commit(), qPrintable(admin.lastError().text()));
             other.join();
             QVERIFY2(failed.isEmpty(), qPrintable(failed));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("first"));
-        const QString drug = asMain && second.startsWith(QLatin1String("INSERT")) ? QStringLiteral("YPNM00 = 9301")
-                                                                                  : QStringLiteral("YPBM00 = 'XY0004'");
         QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 FROM BM_YD0000 WHERE ") + drug).toString(), drawn);
         QCOMPARE(demo.adminValue(QStringLiteral("SELECT PYSM00 = SF_YJ_GETPYSM(YPMC00) AND NOT PYSMSR"
                                                 " FROM BM_YD0000 WHERE ") +
                                  drug)
                      .toBool(),
                  true);
+    }
+
+    // A change of the tables draws again only the names that hold one of its words,
+    // and writes only those whose initials come out otherwise: not every name of the
+    // catalogue, nor the initials a user typed.
+    void aChangeDrawsOnlyTheNamesHoldingItsWords()
+    {
+        TestDb demo(true);
+        demo.admin(
+            QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00) VALUES (9401, '寒战颗粒'), (9402, '止寒战片'),"
+                           " (9403, '寒战')"));
+        demo.admin(QStringLiteral("INSERT INTO BM_YD0000 (YPNM00, YPMC00, PYSM00, PYSMSR)"
+                                  " VALUES (9404, '寒战丸', 'HZW', true)"));
+        demo.admin(QStringLiteral("SET track_functions = 'pl'"));
+        demo.admin(QStringLiteral("BEGIN"));
+        demo.admin(QStringLiteral("INSERT INTO XT_YPPYCZ (CZ0000, PY0000) VALUES ('寒战', 'HX')"));
+        // The drawing the commit would do, done now so that this transaction counts it.
+        demo.admin(QStringLiteral("CALL SP_XT_CXPYSM()"));
+        const int drawn =
+            demo.adminValue(QStringLiteral("SELECT COALESCE(sum(calls), 0) FROM pg_stat_xact_user_functions"
+                                           " WHERE funcname = 'sf_yj_getpysm'"))
+                .toInt();
+        const QString written =
+            demo.adminValue(QStringLiteral("SELECT string_agg(YPNM00 || ':' || PYSM00, ',' ORDER BY YPNM00)"
+                                           " FROM BM_YD0000 WHERE age(xmin) = 0"))
+                .toString();
+        demo.admin(QStringLiteral("COMMIT"));
+        QCOMPARE(drawn, 3);
+        QCOMPARE(written, QStringLiteral("9401:HXKL,9402:ZHXP,9403:HX"));
+    }
+
+    // The drawing at a change's commit must see the names written since the change
+    // began, which a transaction that keeps one snapshot would not show it: such a
+    // change is refused, in the system's words, and changes nothing.
+    void aChangeKeepingOneSnapshotIsRefused_data()
+    {
+        QTest::addColumn<QString>("isolation");
+        QTest::newRow("repeatable read") << "REPEATABLE READ";
+        QTest::newRow("serializable") << "SERIALIZABLE";
+    }
+    void aChangeKeepingOneSnapshotIsRefused()
+    {
+        QFETCH(QString, isolation);
+        TestDb demo(true);
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("snapshot"));
+        {
+            c.setHostName(qEnvironmentVariable("YK_TEST_PGHOST"));
+            c.setPort(qEnvironmentVariableIntValue("YK_TEST_PGPORT"));
+            c.setDatabaseName(demo.name());
+            c.setUserName(QStringLiteral("postgres"));
+            QVERIFY(c.open());
+            QSqlQuery q(c);
+            QVERIFY(q.exec(QStringLiteral("BEGIN ISOLATION LEVEL ") + isolation));
+            QVERIFY(!q.exec(QStringLiteral("UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '片'")));
+            QVERIFY2(q.lastError().text().contains(QStringLiteral("读已提交")), qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            c.close();
+        }
+        c = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("snapshot"));
+        QCOMPARE(demo.adminValue(QStringLiteral("SELECT PY0000 FROM XT_HZPYWB WHERE HZ0000 = '片'")).toString(),
+                 QStringLiteral("P"));
     }
 
     // The tables drawn again are the program's own: a table of another schema whose

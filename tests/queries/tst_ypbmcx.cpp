@@ -29,8 +29,8 @@ private Q_SLOTS:
         f.start();
         SessionDeptId = StoreDeptId = 24;
         // three aliases of one drug, one of a stopped drug, one of another store's drug
-        f.db->admin(QStringLiteral("INSERT INTO BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00)"
-                                   " SELECT YPNM00, a, p, 'W' FROM BM_YD0000,"
+        f.db->admin(QStringLiteral("INSERT INTO BM_YPBM00 (YPNM00, BMMC00, PYSM00, WBSM00, PYSMSR, WBSMSR)"
+                                   " SELECT YPNM00, a, p, 'W', true, true FROM BM_YD0000,"
                                    " (VALUES ('阿莫仙', 'AMX'), ('再林''s', 'ZLS'), ('100%阿莫', 'AM')) v(a, p)"
                                    " WHERE YPNM00 = 1"));
         f.db->admin(QStringLiteral("UPDATE BM_YD0000 SET TZRQ00 = '20250101' WHERE YPNM00 = 2"));
