@@ -58,12 +58,23 @@ void closeFd(int &fd)
     fd = -1;
 }
 
-// A simple-protocol query message ('Q', length, text, NUL) that is a COMMIT alone.
+// A COMMIT alone: a simple-protocol query message ('Q', length, text, NUL), or the parse
+// message of an extended-protocol one ('P', length, name, NUL, text, NUL, ...).
 bool isCommit(const QByteArray &message)
 {
-    if (message.at(0) != 'Q')
+    QByteArray text;
+    if (message.at(0) == 'Q') {
+        text = message.mid(5);
+    } else if (message.at(0) == 'P') {
+        const qsizetype nameEnd = message.indexOf('\0', 5);
+        const qsizetype textEnd = nameEnd < 0 ? -1 : message.indexOf('\0', nameEnd + 1);
+        if (textEnd < 0)
+            return false;
+        text = message.mid(nameEnd + 1, textEnd - nameEnd - 1);
+    } else {
         return false;
-    QByteArray text = message.mid(5).trimmed();
+    }
+    text = text.trimmed();
     while (text.endsWith('\0') || text.endsWith(';'))
         text = text.chopped(1).trimmed();
     return text.compare("COMMIT", Qt::CaseInsensitive) == 0;
@@ -78,6 +89,7 @@ struct WireProxy::Link {
     QByteArray fromServer;
     bool started = false;    // the start-up message (the one without a type byte) has passed
     bool swallowing = false; // the server's answers are lost up to its next ReadyForQuery
+    int executed = 0;        // extended-protocol statements sent since the last sync
 };
 
 WireProxy::WireProxy()
@@ -138,7 +150,14 @@ bool WireProxy::fromProgram(Link &link)
             return true;
         const QByteArray message = in.left(total);
         in.remove(0, total);
-        const Loss loss = link.started && isCommit(message) ? m_loss.exchange(Loss::None) : Loss::None;
+        // An extended-protocol COMMIT counts when it closes statements sent with it: alone,
+        // it is one sent without waiting after a read.
+        const bool commit = link.started && isCommit(message) && (message.at(0) == 'Q' || link.executed > 0);
+        const Loss loss = commit ? m_loss.exchange(Loss::None) : Loss::None;
+        if (link.started && message.at(0) == 'E')
+            ++link.executed;
+        if (link.started && message.at(0) == 'S')
+            link.executed = 0;
         link.started = true;
         if (loss == Loss::Request) {
             // The server keeps the session and its transaction; the program loses its end.
