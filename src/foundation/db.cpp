@@ -788,6 +788,13 @@ PGresult *markAndCommit(PGconn *c, const CommitMark &mark, PGresult *&written)
     return committed;
 }
 
+// The statement that writes a commit's mark.
+SqlStatement markWriting(const CommitMark &mark)
+{
+    return {QString::fromLatin1(MarkStatement),
+            {mark.value, mark.kind, mark.number.isEmpty() ? QVariant() : QVariant(mark.number)}};
+}
+
 } // namespace
 
 QString CommitMark::Draw()
@@ -940,11 +947,8 @@ QList<QSqlQuery> SqlSession::execPipelinedBeforeCommit(const QList<SqlStatement>
     TransactionState &state = transactionState(m_name);
     if (state.mark.isEmpty() || state.markWritten)
         return execPipelined(statements);
-    const CommitMark mark = state.mark;
     QList<SqlStatement> all = statements;
-    all << SqlStatement{QString::fromLatin1(MarkStatement),
-                        {mark.value, mark.kind, mark.number.isEmpty() ? QVariant() : QVariant(mark.number)}}
-        << SqlStatement{QString::fromLatin1(TransactionNumberQuery), {}};
+    all << markWriting(state.mark) << SqlStatement{QString::fromLatin1(TransactionNumberQuery), {}};
     QList<QSqlQuery> answers = execPipelined(all);
     QSqlQuery id = answers.takeLast();
     answers.removeLast();
@@ -1149,11 +1153,53 @@ QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)
 QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements,
                                            const std::function<void()> &meanwhile)
 {
+    return pipelined(statements, meanwhile, false);
+}
+
+QList<QSqlQuery> SqlSession::execPipelinedAndCommit(const QList<SqlStatement> &statements)
+{
+    TransactionState &state = transactionState(m_name);
+    // A COMMIT whose answer is lost with the connection is settled by the mark, after the
+    // lost session is ended by the transaction's number: without both known, the commit
+    // goes after the statements in a round trip of its own.
+    if (state.lost || state.mark.isEmpty() || state.markWritten || state.number.isEmpty() || !InTransaction()) {
+        QList<QSqlQuery> answers = execPipelinedBeforeCommit(statements);
+        Commit();
+        return answers;
+    }
+    // (sent now: a mark not found long after may have been cleared by age)
+    state.mark.sentAt = WorkstationNow().toMSecsSinceEpoch();
+    QList<QSqlQuery> answers = pipelined(QList<SqlStatement>(statements) << markWriting(state.mark), nullptr, true);
+    if (!answers.isEmpty())
+        answers.removeLast();
+    return answers;
+}
+
+bool SqlSession::settleLostPipelinedCommit(PGconn *c)
+{
+    TransactionState &state = transactionState(m_name);
+    const QByteArray number = state.number;
+    const CommitMark mark = state.mark;
+    const int backend = state.backend;
+    const QString lostWith = state.lostWith.isEmpty() && c ? primaryMessage(c, nullptr) : state.lostWith;
+    state = {};
+    return lostCommitKept(number, backend, lostWith, mark);
+}
+
+QList<QSqlQuery> SqlSession::pipelined(const QList<SqlStatement> &statements, const std::function<void()> &meanwhile,
+                                       bool commit)
+{
     QSqlDatabase db = openDatabase();
     PGconn *c = PgConnectionOf(db);
     if (!c)
         throw DbError(QStringLiteral("数据库未连接"));
-    RequireTransaction(*this);
+    // Inside a transaction the statements go between a savepoint and its release (or the
+    // COMMIT); outside one, a BEGIN opens it and the transaction's number closes them.
+    const bool wasIn = InTransaction();
+    if (commit)
+        RequireTransaction(*this);
+    const char *const opening = wasIn ? OpenStatement : "BEGIN";
+    const char *const closing = !wasIn ? TransactionNumberQuery : commit ? "COMMIT" : ReleaseStatement;
     QList<QByteArray> texts;
     std::vector<std::unique_ptr<BoundValues>> values;
     for (const SqlStatement &s : statements) {
@@ -1169,19 +1215,24 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         settle(c);
         if (!PQenterPipelineMode(c)) {
             const DbError failure = failureOf(c, nullptr);
-            noteTransaction(c, true);
+            noteTransaction(c, wasIn);
             throw PipelinedStatementError(failure, 0);
         }
-        bool sent = PQsendQueryParams(c, OpenStatement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        bool sent = PQsendQueryParams(c, opening, 0, nullptr, nullptr, nullptr, nullptr, 0);
         for (qsizetype i = 0; sent && i < n; ++i) {
             sent = sendStatement(c, texts.at(i), uses.at(i), *values.at(i));
         }
-        sent = sent && PQsendQueryParams(c, ReleaseStatement, 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-               PQpipelineSync(c);
+        sent = sent && PQsendQueryParams(c, closing, 0, nullptr, nullptr, nullptr, nullptr, 0) && PQpipelineSync(c);
         if (!sent) {
             const DbError failure = failureOf(c, nullptr);
             PQexitPipelineMode(c);
-            noteTransaction(c, true);
+            // What went out may hold the COMMIT: only the mark tells.
+            if (commit && connectionLost(c)) {
+                if (settleLostPipelinedCommit(c))
+                    return {};
+                throw DbError(LostConnectionText, failure.detail());
+            }
+            noteTransaction(c, wasIn);
             throw PipelinedStatementError(failure, 0);
         }
         // The sync sent the statements on their way (only the first attempt does the
@@ -1220,6 +1271,9 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         QString column;
         if (failed)
             describeFailure(c, failed, failure, state, column);
+        // The transaction's number, when the BEGIN went with them and they wrote.
+        const QByteArray number =
+            !failed && !wasIn && PQntuples(close) == 1 && !PQgetisnull(close, 0, 0) ? PQgetvalue(close, 0, 0) : "";
         QList<QSqlQuery> answers;
         // A statement whose preparing failed, or was never reached after a failure, is not
         // kept on the server.
@@ -1235,10 +1289,38 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         }
         PQclear(open);
         PQclear(close);
-        noteTransaction(c, true);
-        if (failedMeanwhile) {
-            if (failed && opened && !connectionLost(c))
+        if (commit && connectionLost(c)) {
+            // The COMMIT's answer may be what was lost.
+            if (settleLostPipelinedCommit(c))
+                return failed ? QList<QSqlQuery>() : answers;
+            throw DbError(LostConnectionText, failure.isEmpty() ? primaryMessage(c, nullptr) : failure);
+        }
+        if (commit && !failed) {
+            transactionState(m_name) = {};
+            return answers;
+        }
+        if (commit && failedAt < 0 && opened) {
+            // The server refused the COMMIT itself and ended the transaction without keeping it.
+            transactionState(m_name) = {};
+            throw serverFailure(state, failure, false, column);
+        }
+        // A transaction opened for statements that wrote nothing is not kept open.
+        const bool keptOpen = wasIn || (!failed && !number.isEmpty());
+        if (!wasIn && !failed && number.isEmpty())
+            sendWithoutWaiting(c, "COMMIT");
+        noteTransaction(c, keptOpen);
+        if (!number.isEmpty())
+            transactionState(m_name).number = number;
+        // Only what they did is undone: earlier work of the transaction stays.
+        const auto undo = [&] {
+            if (wasIn && opened)
                 command(c, UndoStatement);
+            else if (!wasIn)
+                sendWithoutWaiting(c, "ROLLBACK");
+        };
+        if (failedMeanwhile) {
+            if (failed && !connectionLost(c))
+                undo();
             std::rethrow_exception(failedMeanwhile);
         }
         if (!failed)
@@ -1246,9 +1328,7 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         const int at = qMax(failedAt, 0);
         if (connectionLost(c))
             throw PipelinedStatementError(serverFailure(state, failure, true), at);
-        // The statements are undone together; earlier work of the transaction stays.
-        if (opened)
-            command(c, UndoStatement);
+        undo();
         for (qsizetype i = 0; i < n; ++i)
             if (unprepared.at(i))
                 prepared.forget(statements.at(i).sql);
@@ -1259,7 +1339,7 @@ QList<QSqlQuery> SqlSession::execPipelined(const QList<SqlStatement> &statements
         }
         // PostgreSQL does not say which column a value overflowed; the statement does.
         if ((state == "22003" || state == "22001") && failedAt >= 0 && !statements.at(failedAt).params.isEmpty()) {
-            const QString tooSmall = columnTooSmall(c, statements.at(failedAt).sql, *values.at(failedAt), true);
+            const QString tooSmall = columnTooSmall(c, statements.at(failedAt).sql, *values.at(failedAt), wasIn);
             if (!tooSmall.isEmpty())
                 throw PipelinedStatementError(DbError(ValueTooLargeText(state, tooSmall), failure), at);
         }

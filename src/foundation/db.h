@@ -176,10 +176,12 @@ public:
     // text, so the server cannot write them to its log with an error. Returns the number
     // of rows the statement gave or changed. Throws DbError.
     int execCredential(const QString &sql, const QVariantList &params);
-    // Runs statements that wait on none of each other's answers, in their order, inside
-    // the open transaction (only there), as one round trip to the server: their results
-    // in the same order. They stand or fall together: a failure undoes every one of them
-    // (earlier work of the transaction stays) and is thrown as exec throws it, as a
+    // Runs statements that wait on none of each other's answers, in their order, as one
+    // round trip to the server: their results in the same order. Inside the open
+    // transaction, or, when none is open, in one their BEGIN opens in that round trip
+    // (kept open when they wrote, as exec keeps it). They stand or fall together: a
+    // failure undoes every one of them (earlier work of the transaction stays; a
+    // transaction they opened is rolled back) and is thrown as exec throws it, as a
     // PipelinedStatementError naming the statement that failed.
     // The client's own work that waits on none of their answers is done, when given, while
     // the server answers them.
@@ -208,6 +210,15 @@ public:
     // (given already) is written with them and the transaction's number asked, so that the
     // commit that follows goes in one round trip. When they fail, nothing of it is written.
     QList<QSqlQuery> execPipelinedBeforeCommit(const QList<SqlStatement> &statements);
+    // The last statements of the open transaction, its mark (given already) and its COMMIT
+    // as one round trip: their answers once it is committed. When one of them fails, none
+    // of them is kept and nothing is committed: the transaction stays open with its
+    // earlier work (PipelinedStatementError, as execPipelined throws it), for the caller
+    // to commit or roll back. A COMMIT the server refuses throws as Commit throws it; one
+    // whose answer is lost with the connection is settled by the mark as Commit settles it
+    // (kept: no answers). Without a mark, or before anything was written, the COMMIT goes
+    // after them in a round trip of its own.
+    QList<QSqlQuery> execPipelinedAndCommit(const QList<SqlStatement> &statements);
     // Asks the server what became of a commit whose outcome was unknown: true when it was
     // kept, false when it was not; throws the same CommitUnknownError (with the latest
     // reason beneath) while the server still cannot be asked, or when the mark may have
@@ -243,6 +254,13 @@ private:
     // there, once that session has been ended; throws CommitUnknownError (the mark and the
     // number beneath) when the server cannot tell, or when the mark may have been cleared.
     bool lostCommitKept(const QByteArray &number, int backend, const QString &lostWith, const CommitMark &mark) const;
+    // execPipelined's and execPipelinedAndCommit's work (commit: the COMMIT closes them).
+    QList<QSqlQuery> pipelined(const QList<SqlStatement> &statements, const std::function<void()> &meanwhile,
+                               bool commit);
+    // A pipelined COMMIT whose answer was lost with the connection: the transaction is over
+    // for the program; true when the server kept it (its mark is there), false when not.
+    // Throws CommitUnknownError while the server cannot tell.
+    bool settleLostPipelinedCommit(PGconn *c);
     // Remembers whether the connection holds a transaction after a statement.
     void noteTransaction(PGconn *c, bool open) const;
     void raw(const char *sql);

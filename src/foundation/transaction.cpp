@@ -21,6 +21,13 @@ void DbTransaction::commit()
     m_session.Commit();
 }
 
+QList<QSqlQuery> DbTransaction::commitWith(const QList<SqlStatement> &last)
+{
+    QList<QSqlQuery> answers = m_session.execPipelinedAndCommit(last);
+    m_done = true;
+    return answers;
+}
+
 void DbTransaction::rollback() noexcept
 {
     m_done = true;

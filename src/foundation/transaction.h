@@ -37,6 +37,11 @@ public:
     DbTransaction &operator=(const DbTransaction &) = delete;
 
     void commit();
+    // Commits with the last statements of the work in the same round trip
+    // (SqlSession::execPipelinedAndCommit): their answers. When one of them fails
+    // (PipelinedStatementError) nothing is committed and the work before them stays open,
+    // to commit or roll back through the guard.
+    QList<QSqlQuery> commitWith(const QList<SqlStatement> &last);
     // Undoes the work now; a failure of the rollback itself is not reported.
     void rollback() noexcept;
 

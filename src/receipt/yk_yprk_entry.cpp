@@ -352,12 +352,13 @@ bool TfrmYK_YPRK::saveNote()
             throw PlansRefused{f};
     };
     try {
-        DbTransaction tx;
+        DbTransaction tx(His(), DbTransaction::OpenedByFirstWrite);
         // The plans are asked in the saving transaction before anything is written: they see
         // what other notes hold as a second connection would. A new note's head and its
-        // lines' prices go with them in one round trip, none waiting on another's answer;
-        // a refusal rolls the head back with its number. (The research store's notes, written
-        // their own way, are never checked against the plans.)
+        // lines' prices go with them in one round trip, none waiting on another's answer,
+        // and so does the BEGIN that opens the transaction; a refusal rolls the head back
+        // with its number. (The research store's notes, written their own way, are never
+        // checked against the plans.)
         if (plans && EditMode == 1 && plans->lookups.planStatement) {
             const auto [planSql, planParams] = plans->lookups.planStatement();
             NewLinePriceLookup prices(*q);
@@ -384,28 +385,33 @@ bool TfrmYK_YPRK::saveNote()
                 prices.take(answers[2]);
             ApplyReceiptLineUpdates(*q, h.number, His(), &prices, written ? &*written : nullptr);
         } else {
+            His().StartTransaction();
             if (plans)
                 askPlans();
             writeNote(h, EditMode == 1);
         }
         if (offset)
             ClearOffsetLinePrices(h.number);
-        // The saved note as it is shown, read in the saving transaction in one round trip
-        // (nothing changes its rows at the commit); when that read fails, it is read again
-        // after the commit, as it always was. Both reads go by the note's number alone, whose
-        // plan is the same for every number: kept from note to note for the rest of this
-        // transaction, instead of made again at every save as the connection otherwise has it.
-        // The commit's mark goes with them, and the commit then in a round trip of its own.
+        // The saved note as it is shown, read in the saving transaction (nothing changes its
+        // rows at the commit) in the commit's own round trip, with the commit's mark; when
+        // that read fails, the note is committed without it and read again after the commit,
+        // as it always was. Both reads go by the note's number alone, whose plan is the same
+        // for every number: kept from note to note for the rest of this transaction, instead
+        // of made again at every save as the connection otherwise has it.
         MarkDocument(h.number);
+        const QList<SqlStatement> reads =
+            QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} + savedNoteReads(h.number);
         try {
-            shown = His().execPipelinedBeforeCommit(
-                QList<SqlStatement>{{QStringLiteral("SET LOCAL plan_cache_mode = auto"), {}}} +
-                savedNoteReads(h.number));
-            shown->removeFirst();
-        } catch (const DbError &) {
+            shown = tx.commitWith(reads);
+            // (none when the connection was lost with the commit's answer and the commit found kept)
+            if (shown->size() == reads.size())
+                shown->removeFirst();
+            else
+                shown.reset();
+        } catch (const PipelinedStatementError &) {
             shown.reset();
+            tx.commit();
         }
-        tx.commit();
     } catch (const PlansRefused &refusal) {
         handBack();
         ShowFault(entryFault(refusal.fault));

@@ -283,6 +283,120 @@ private Q_SLOTS:
                  marks);
     }
 
+    // Statements sent together with no transaction open open one with their BEGIN, in the
+    // same round trip: kept open when they wrote, rolled back whole when one fails, and not
+    // kept at all when they only read.
+    void pipelinedStatementsOpenTheirTransaction_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("stored");
+        const QString insert = QStringLiteral("insert into t_probe (id, txt) values (?, ?)");
+        QTest::newRow("they write") << insert << QVariantList{3, "丙"} << -1 << true << "a,丙";
+        QTest::newRow("the second repeats a key") << insert << QVariantList{1, "丙"} << 1 << false << "a";
+        QTest::newRow("they read") << "select txt from t_probe where id = ?" << QVariantList{1} << -1 << false << "a";
+    }
+    void pipelinedStatementsOpenTheirTransaction()
+    {
+        QFETCH(QString, second);
+        QFETCH(QVariantList, values);
+        QFETCH(int, failed);
+        QFETCH(bool, open);
+        QFETCH(QString, stored);
+        db->admin(QStringLiteral("insert into t_probe values (1, 'a')"));
+        QVERIFY(!His().InTransaction());
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        int thrownAt = -1;
+        try {
+            His().execPipelined({{QStringLiteral("select count(*) from t_probe"), {}}, {second, values}});
+        } catch (const PipelinedStatementError &e) {
+            thrownAt = e.statement();
+        }
+        const WireCount n = trace.count();
+        QCOMPARE(thrownAt, failed);
+        QCOMPARE(n.texts.value(0), QStringLiteral("BEGIN"));
+        QCOMPARE(n.roundTrips, 1);
+        QCOMPARE(His().InTransaction(), open);
+        if (open)
+            His().Commit();
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_probe")).toString(),
+                 stored);
+    }
+
+    // The last statements of a transaction carry its mark and its COMMIT in one round trip.
+    // A statement that fails keeps nothing of them and commits nothing: the transaction
+    // stays open with its earlier work, and its own commit writes the mark. A COMMIT the
+    // server refuses (a constraint checked at the commit) ends the transaction unkept.
+    void lastStatementsCarryTheCommit_data()
+    {
+        QTest::addColumn<QVariantList>("second");
+        QTest::addColumn<QString>("thrown"); // "" none, "statement", "commit"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("marks");
+        QTest::newRow("all answer") << QVariantList{3, "丙"} << ""
+                                    << ""
+                                    << "a,乙,丙" << 1;
+        QTest::newRow("a statement refused") << QVariantList{3, "阿莫西林胶囊0.25g*24粒"} << "statement"
+                                             << "TXT超过有效长度!"
+                                             << "a" << 1;
+        QTest::newRow("the commit refused") << QVariantList{1, "丙"} << "commit"
+                                            << "数据出错,可能是数据重复."
+                                            << "" << 0;
+    }
+    void lastStatementsCarryTheCommit()
+    {
+        QFETCH(QVariantList, second);
+        QFETCH(QString, thrown);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        QFETCH(int, marks);
+        db->admin(QStringLiteral("CREATE TABLE t_later (id int PRIMARY KEY DEFERRABLE INITIALLY DEFERRED,"
+                                 " txt varchar(10))"));
+        db->admin(QStringLiteral("GRANT ALL ON t_later TO ") + TestDb::mainRole());
+        ExecSql(QStringLiteral("insert into t_later values (1, 'a')"));
+        const CommitMark mark{CommitMark::Draw(), QStringLiteral("TestDatabase"), QStringLiteral("N0002")};
+        His().MarkCommit(mark);
+        WireTrace trace;
+        trace.attach(ConnectionOf(frmDB->dbHis()));
+        QString thrownBy, thrownWith;
+        QList<QSqlQuery> answers;
+        try {
+            answers = His().execPipelinedAndCommit(
+                {{QStringLiteral("insert into t_later (id, txt) values (?, ?) returning id"),
+                  {2, QStringLiteral("乙")}},
+                 {QStringLiteral("insert into t_later (id, txt) values (?, ?)"), second}});
+        } catch (const PipelinedStatementError &e) {
+            thrownBy = QStringLiteral("statement");
+            thrownWith = e.message();
+        } catch (const DbError &e) {
+            thrownBy = QStringLiteral("commit");
+            thrownWith = e.message();
+        }
+        const WireCount n = trace.count();
+        QCOMPARE(thrownBy, thrown);
+        QCOMPARE(thrownWith, message);
+        if (thrown.isEmpty()) {
+            QCOMPARE(n.roundTrips, 1);
+            QCOMPARE(n.texts.last(), QStringLiteral("COMMIT"));
+            QCOMPARE(answers.size(), 2);
+            QVERIFY(answers[0].next());
+            QCOMPARE(answers[0].value(0).toInt(), 2);
+        }
+        QCOMPARE(His().InTransaction(), thrown == QLatin1String("statement"));
+        if (His().InTransaction())
+            His().Commit();
+        QCOMPARE(db->adminValue(QStringLiteral("select string_agg(txt, ',' order by id) from t_later")).toString(),
+                 stored);
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_BCBJ00 where BJ0000 = ? and DJH000 = 'N0002'"),
+                                {mark.value})
+                     .toInt(),
+                 marks);
+    }
+
     void rollBackUndoesTheTransaction()
     {
         ExecSql(QStringLiteral("insert into t_probe values (1, 'a')"));

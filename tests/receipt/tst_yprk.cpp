@@ -566,20 +566,23 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("YK_YPRKMX"), QStringLiteral("RKDH00='") + number + QLatin1Char('\'')), 2);
     }
 
-    // From 保存 to the saved note shown, a new note costs the server few round trips: the
-    // purchase plans, the head with its number and the new lines' prices need none of each
-    // other's answers and travel together, as do the head and the lines read back with the
-    // commit's mark, which is written once.
+    // From 保存 to the saved note shown, a new note costs the server three round trips: the
+    // BEGIN, the purchase plans, the head with its number and the new lines' prices need
+    // none of each other's answers and travel together, as do the head and the lines read
+    // back with the commit's mark, which is written once, and the COMMIT.
     void newNoteIsSavedInFewRoundTrips()
     {
         f.show();
         twoLineNote();
         const WireCount n = savedOnTheWire();
         QCOMPARE(f.prompter->last(), QStringLiteral("保存成功!"));
-        // BEGIN (sent ahead), the plans with the head and the prices, the copy of the lines,
-        // the head and the lines read back with the commit's mark, COMMIT
-        QVERIFY2(n.roundTrips <= 6,
+        // the BEGIN with the plans, the head and the prices; the copy of the lines (waiting
+        // once more, for the COPY's go-ahead); the head and the lines read back with the
+        // mark and the COMMIT
+        QVERIFY2(n.roundTrips == 3 && n.waits() == 4,
                  qPrintable(QString::number(n.roundTrips) + QLatin1Char('\n') + n.texts.join(QLatin1Char('\n'))));
+        QCOMPARE(n.texts.first(), QStringLiteral("BEGIN"));
+        QCOMPARE(n.texts.last(), QStringLiteral("COMMIT"));
         QCOMPARE(f.lines()->RecordCount(), 2);
         const QString number = f.screen->UMEdtRKDH->text().trimmed();
         QCOMPARE(f.count(QStringLiteral("XT_BCBJ00"), QStringLiteral("DJH000='") + number + QLatin1Char('\'')), 1);

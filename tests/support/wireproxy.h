@@ -29,8 +29,9 @@ public:
     // The Login.INI SERVERNAME of a database of the test cluster reached through the proxy.
     QString serverName(const QString &database) const;
 
-    // The next simple-protocol COMMIT through the proxy meets this loss, and the
-    // program's end of that connection is closed.
+    // The next COMMIT through the proxy meets this loss, and the program's end of that
+    // connection is closed: a simple-protocol COMMIT, or one that closes statements sent
+    // with it in one exchange (not one sent alone without waiting after a read).
     void loseNextCommit(Loss loss) { m_loss = loss; }
     // A COMMIT has been lost as asked.
     bool commitLost() const { return m_lost; }

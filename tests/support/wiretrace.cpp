@@ -114,6 +114,7 @@ WireCount WireTrace::count()
     QHash<QString, QString> statements; // prepared name -> text; "" is the unnamed one
     QString bound;
     QStringList exchange; // statements of the exchange being sent
+    bool sent = false;    // anything sent under the trace yet
     for (const QString &line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() < 3)
@@ -121,10 +122,13 @@ WireCount WireTrace::count()
         const QString &type = f.at(2);
         const QString rest = f.mid(3).join(QLatin1Char('\t'));
         if (f.at(0) == QLatin1String("B")) {
-            if (type == QLatin1String("ReadyForQuery"))
+            if (sent && type == QLatin1String("ReadyForQuery"))
                 ++n.roundTrips;
+            if (sent && type == QLatin1String("CopyInResponse"))
+                ++n.copyStarts;
             continue;
         }
+        sent = true;
         if (type == QLatin1String("Parse")) {
             const QStringList p = quotedParts(rest);
             statements.insert(p.value(0), p.value(1));

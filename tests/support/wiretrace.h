@@ -1,7 +1,9 @@
 #pragma once
 // What connections send to the server and wait for, read from libpq's protocol
 // trace: every Query or Execute message is a statement, every ReadyForQuery the
-// end of an exchange with the server (a round trip).
+// end of an exchange with the server (a round trip). Answers that arrive before
+// anything is sent under the trace belong to an exchange begun before it (a COMMIT
+// sent without waiting) and are not counted.
 #include <QSqlDatabase>
 #include <QStringList>
 #include <cstdio>
@@ -17,6 +19,10 @@ struct WireCount {
     // Exchanges of a single BEGIN, COMMIT or ROLLBACK sent without waiting for the answer
     // (the runner collects it at the connection's next use).
     int unwaited = 0;
+    // COPY's go-ahead within an exchange, which the client waits for before it sends the rows.
+    int copyStarts = 0;
+    // Every answer the client waits for: the exchanges and the go-aheads of their COPYs.
+    int waits() const { return roundTrips + copyStarts; }
     // The text of each statement, in order.
     QStringList texts;
     // How many of the statements were parsed (prepared or unnamed) with exactly this text.
