@@ -78,7 +78,14 @@ void TfrmDocumentEntry::TBtnAddClick()
 void TfrmDocumentEntry::AddDocument()
 {
     SetEditMode(Adding);
-    NewDocument();
+    try {
+        NewDocument();
+    } catch (...) {
+        // A note that could not be started (its connection lost, say) is not being added:
+        // the screen browses again, so that the user's next 增加 starts it afresh.
+        SetEditMode(Browsing);
+        throw;
+    }
 }
 
 void TfrmDocumentEntry::TBtnEditClick()

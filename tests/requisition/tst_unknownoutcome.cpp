@@ -778,6 +778,9 @@ private Q_SLOTS:
         proxy.cut();
         f.prompter->clear();
         s->TBtnAddClick();
+        // the loss ends the 增加: the screen browses again, its 增加 there to press
+        QCOMPARE(screen->EditMode, int(TfrmDocumentEntry::Browsing));
+        QVERIFY(s->TBtnAdd->isEnabled());
         s->TBtnAddClick();
         for (const QString &t : f.prompter->texts())
             QCOMPARE(t, LostConnectionText);
