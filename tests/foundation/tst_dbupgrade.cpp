@@ -1056,6 +1056,84 @@ private Q_SLOTS:
         QVERIFY(dump(db.name()) == before);
     }
 
+    // scripts/db upgrade --check beside a workstation whose transaction has read and
+    // written a program table, on a database of an earlier main: the check waits for
+    // nobody and nobody waits for it (a read that waits at most 1 s for a lock runs
+    // again and again while it works), it prints the plan the upgrade prints, and the
+    // database is as it was, its code's mark too; the workstation commits after it.
+    void checkBesideAWorkstation_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("alone") << QStringList{QStringLiteral("--check")};
+        QTest::newRow("with --go-on") << QStringList{QStringLiteral("--check"), QStringLiteral("--go-on")};
+    }
+
+    void checkBesideAWorkstation()
+    {
+        QFETCH(QStringList, options);
+        const QString name = QStringLiteral("yk_check_beside_%1_%2").arg(getpid()).arg(options.size());
+        const DropAtEnd dropAtEnd{name};
+        const QString made = createWithEarlierCode(QString::fromLatin1(EarlierMain), name);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const QString markSql = QStringLiteral("SELECT COALESCE((SELECT m.mark FROM yk_admin.code_marks m"
+                                               " JOIN pg_database d ON d.oid = m.datoid WHERE d.datname = '%1'),"
+                                               " 'no mark')")
+                                    .arg(name);
+        QSqlDatabase marks = superuser(QStringLiteral("marks"), QStringLiteral("postgres"));
+        const QString markBefore = value(marks, markSql);
+        const QByteArray before = dump(name);
+
+        const QString server = name + QLatin1Char('@') + host() + QLatin1Char(':') + port();
+        QSqlDatabase workstation =
+            OpenConnection(QStringLiteral("workstation"), server, TestDb::mainRole(), TestDb::mainPassword());
+        QVERIFY(workstation.transaction());
+        QCOMPARE(value(workstation, QStringLiteral("SELECT count(*) FROM BM_YD0000 WHERE YPNM00 = 1")),
+                 QStringLiteral("1"));
+        QCOMPARE(value(workstation, QStringLiteral("UPDATE BM_YD0000 SET YPGG00 = YPGG00 WHERE YPNM00 = 1")),
+                 QString());
+        QSqlDatabase reader =
+            OpenConnection(QStringLiteral("reader"), server, TestDb::mainRole(), TestDb::mainPassword());
+        QCOMPARE(value(reader, QStringLiteral("SET lock_timeout = '1s'")), QString());
+        // every table the workstation's transaction holds (the drug's, those its keys
+        // refer to), and the ledger
+        const QString read =
+            value(reader,
+                  QStringLiteral("SELECT 'SELECT ' || string_agg(format('(SELECT count(*) FROM %s)', c.oid::regclass),"
+                                 " ' + ' ORDER BY c.oid) FROM pg_class c WHERE c.relkind = 'r'"
+                                 " AND (c.oid = 'yk_ypmxz0'::regclass OR c.oid IN (SELECT l.relation FROM pg_locks l"
+                                 " WHERE l.pid = %1))")
+                      .arg(value(workstation, QStringLiteral("SELECT pg_backend_pid()"))));
+        QVERIFY2(read.contains(QLatin1String("bm_yd0000")), qPrintable(read));
+        QProcess check;
+        check.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                    QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), name});
+        QVERIFY(check.waitForStarted());
+        int reads = 0;
+        QStringList refused;
+        while (!check.waitForFinished(100)) {
+            const QString out = value(reader, read);
+            ++reads;
+            if (out.startsWith(QLatin1String("ERROR:")))
+                refused << out;
+        }
+        const QString plan = QString::fromUtf8(check.readAllStandardError());
+        QVERIFY(reads > 0);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('\n'))));
+        QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(check.exitCode() == 0, qPrintable(plan));
+        QVERIFY2(plan.contains(QStringLiteral("本数据库建于升级记录程序所建对象之前")), qPrintable(plan));
+        QCOMPARE(value(marks, markSql), markBefore);
+        QVERIFY(dump(name) == before); // what is committed, the workstation's change not yet
+        QVERIFY(workstation.commit());
+
+        // the plan is the one the upgrade itself prints
+        workstation.close();
+        reader.close();
+        const Ran r = upgrade(name);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(plan, r.err);
+    }
+
     // What a hospital made that no longer fits the code stops the upgrade, which names
     // it in the system's words and changes nothing: a column of its own that refuses a
     // seed row the code adds, a view of its own that reads a column a view of the
