@@ -2307,10 +2307,17 @@ INSERT INTO yk_upgrade_earlier (kind, tab, name) VALUES
 -- The rows the versions of the code before the list supplied to the tables
 -- whose rows a hospital may correct, as (table, key, row) in the text of
 -- ROW(...): the drug word table's words with each reading some version gave
--- them.  On a database made by one of those versions, a row equal to one of
--- these is the code's, and a row equal to none is the hospital's (a reading it
--- corrected, a word of its own) and stays (rows.sql).
+-- them, and the rows the generators of those versions gave the character and
+-- phrase tables that the current generators do not give as they are
+-- (earlier_chars.sql, made by db/chars/list-earlier).  On a database made by
+-- one of those versions, a row of these tables that differs from what the
+-- code now supplies is the code's when it equals one of these, and the
+-- hospital's (a reading it corrected, a word or phrase of its own) when it
+-- equals none, and stays (rows.sql).
 CREATE TEMP TABLE yk_upgrade_earlier_rows (tab text, name text, def text);
+CREATE FUNCTION pg_temp.yk_upgrade_earlier_listed(p_tab text) RETURNS boolean
+LANGUAGE sql IMMUTABLE AS $$ SELECT p_tab IN ('xt_yppycz', 'xt_hzpywb', 'xt_hzpycz') $$;
+\ir earlier_chars.sql
 INSERT INTO yk_upgrade_earlier_rows (tab, name, def)
 SELECT 'xt_yppycz', ROW(w.cz)::text, ROW(w.cz, w.py)::text FROM (VALUES
  ('东阿', 'DE'),

@@ -14,8 +14,12 @@
 -- word of its own), a row it changed from what the code supplied (a reading
 -- it corrected) and the absence of a row the code supplied that it deleted,
 -- as the list yk_code.objects tells.  A database made before the list was
--- kept cannot tell: its rows are taken as the code's, as schema.sql said,
--- but for a drug word whose reading no earlier version gave it (earlier.sql).
+-- kept tells by the rows the earlier versions supplied (earlier.sql): in the
+-- word, character and phrase tables a row that differs from the code's now is
+-- overwritten or deleted only when some earlier version supplied it as it is,
+-- and stays otherwise; a row the code supplies that such a database lacks is
+-- put back, and the other tables' rows are taken as the code's, as schema.sql
+-- said.
 -- Each change is an ordinary insert, update or delete, so that the triggers on
 -- the tables do what they do for any change; a table that would not change is
 -- not written.  The stored initials drawn from names follow the word tables,
@@ -80,7 +84,8 @@ $$;
 -- hospital deleted it) and one that differs from what was supplied is neither
 -- updated nor deleted (the hospital changed it); a row of a key the list does
 -- not name is the hospital's and stays.  Without a list every row is the
--- code's.
+-- code's, but in the tables whose earlier rows are listed (earlier.sql), where
+-- a row that no earlier version supplied as it is stays.
 CREATE FUNCTION pg_temp.yk_upgrade_merge(p_target regclass, p_source regclass, p_mode text) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -118,7 +123,7 @@ BEGIN
                    THEN pg_catalog.format('EXISTS (SELECT 1 FROM yk_code.objects l WHERE l.kind = ''row'' AND l.tab = %L'
                                           ' AND l.name = %s AND l.def = %s)', v_tab, v_tkey, v_trow)
                    -- before the list, a row some earlier version supplied as it is
-                   WHEN EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows e WHERE e.tab = v_tab)
+                   WHEN pg_temp.yk_upgrade_earlier_listed(v_tab)
                    THEN pg_catalog.format('EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows l WHERE l.tab = %L'
                                           ' AND l.name = %s AND l.def = %s)', v_tab, v_tkey, v_trow)
                    ELSE 'true' END;

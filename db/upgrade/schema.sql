@@ -288,7 +288,11 @@ $$;
 -- tables the code fills is the code's when the list says so; a database made
 -- before the list was kept cannot tell, and the plan names them: the keys of
 -- the rows put back, each row overwritten with its old and new values, each
--- row deleted with its values (up to 20 of each a table, with the count).
+-- row deleted with its values (up to 20 of each a table, with the count).  In
+-- the tables whose earlier rows are listed (earlier.sql) only a row some
+-- earlier version supplied as it is is overwritten or deleted; the rows that
+-- differ from the code's and that no version supplied stay, and the plan
+-- names them too, with the code's row of their key where it has one.
 DO $$
 DECLARE
     r record;
@@ -297,9 +301,11 @@ DECLARE
     v_back bigint;
     v_over bigint;
     v_gone bigint;
+    v_kept bigint;
     v_names text;
     v_overs text;
     v_gones text;
+    v_keeps text;
     v_have regclass;
     v_srow text;
     v_trow text;
@@ -319,32 +325,51 @@ BEGIN
         v_keys := pg_temp.yk_code_row(r.oid, 't', true, v_have);
         v_trow := pg_temp.yk_code_row(r.oid, 't', false, v_have);
         v_srow := pg_temp.yk_code_row(r.oid, 's', false, v_have);
+        -- %7$L: rows of other values are overwritten; %8$L: rows of keys the code
+        -- no longer has are deleted; %9$s: the row is one the code supplied.  Each
+        -- set is made whole before its first rows are listed (a limit would lead
+        -- the planner to join row by row).
         EXECUTE pg_catalog.format(
-            'SELECT (SELECT count(*) FROM %1$s s WHERE NOT EXISTS (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s)),'
-            ' (SELECT count(*) FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L AND %9$s),'
-            ' (SELECT count(*) FROM public.%2$I t WHERE NOT EXISTS (SELECT 1 FROM %1$s s WHERE %4$s = %3$s) AND %8$L),'
-            ' (SELECT pg_catalog.string_agg(k, '' '') FROM (SELECT %3$s AS k FROM %1$s s WHERE NOT EXISTS'
-            '   (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s) ORDER BY 1 LIMIT 20) x),'
-            ' (SELECT pg_catalog.string_agg(k, E''\n'') FROM (SELECT %5$s || '' → '' || %6$s AS k'
-            '   FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L AND %9$s'
-            '   ORDER BY %3$s LIMIT 20) x),'
-            ' (SELECT pg_catalog.string_agg(k, E''\n'') FROM (SELECT %5$s AS k FROM public.%2$I t'
-            '   WHERE NOT EXISTS (SELECT 1 FROM %1$s s WHERE %4$s = %3$s) AND %8$L ORDER BY %4$s LIMIT 20) x)',
+            'WITH b AS MATERIALIZED (SELECT %3$s AS k FROM %1$s s'
+            '   WHERE NOT EXISTS (SELECT 1 FROM public.%2$I t WHERE %4$s = %3$s)),'
+            ' o AS MATERIALIZED (SELECT %3$s AS k, %5$s || '' → '' || %6$s AS line'
+            '   FROM %1$s s JOIN public.%2$I t ON %4$s = %3$s WHERE %5$s <> %6$s AND %7$L AND %9$s),'
+            ' g AS MATERIALIZED (SELECT %4$s AS k, %5$s AS line FROM public.%2$I t'
+            '   WHERE NOT EXISTS (SELECT 1 FROM %1$s s WHERE %4$s = %3$s) AND %8$L AND %9$s),'
+            ' h AS MATERIALIZED (SELECT %4$s AS k,'
+            '   %5$s || CASE WHEN s IS NULL THEN '''' ELSE ''（程序现给 '' || %6$s || ''）'' END AS line'
+            '   FROM public.%2$I t LEFT JOIN %1$s s ON %4$s = %3$s'
+            '   WHERE (CASE WHEN s IS NULL THEN %8$L ELSE %5$s <> %6$s AND %7$L END) AND NOT %9$s)'
+            ' SELECT (SELECT count(*) FROM b), (SELECT count(*) FROM o), (SELECT count(*) FROM g),'
+            ' (SELECT count(*) FROM h),'
+            ' (SELECT pg_catalog.string_agg(k, '' '' ORDER BY k) FROM (SELECT k FROM b ORDER BY k LIMIT 20) x),'
+            ' (SELECT pg_catalog.string_agg(line, E''\n'' ORDER BY k) FROM (SELECT * FROM o ORDER BY k LIMIT 20) x),'
+            ' (SELECT pg_catalog.string_agg(line, E''\n'' ORDER BY k) FROM (SELECT * FROM g ORDER BY k LIMIT 20) x),'
+            ' (SELECT pg_catalog.string_agg(line, E''\n'' ORDER BY k) FROM (SELECT * FROM h ORDER BY k LIMIT 20) x)',
             r.oid::regclass, r.relname, v_key, v_keys, v_trow, v_srow,
             r.relname IN ('xt_yppycz', 'xt_hzpywb', 'xt_hzpycz'), r.relname IN ('xt_hzpywb', 'xt_hzpycz'),
-            -- a row no earlier version supplied as it is stays (rows.sql)
-            CASE WHEN EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows e WHERE e.tab = r.relname)
+            -- before the list, a row no earlier version supplied as it is stays (rows.sql)
+            CASE WHEN pg_temp.yk_upgrade_earlier_listed(r.relname)
                  THEN pg_catalog.format('EXISTS (SELECT 1 FROM pg_temp.yk_upgrade_earlier_rows l WHERE l.tab = %L'
                                         ' AND l.name = %s AND l.def = %s)', r.relname, v_keys, v_trow)
                  ELSE 'true' END)
-          INTO v_back, v_over, v_gone, v_names, v_overs, v_gones;
-        CONTINUE WHEN v_back + v_over + v_gone = 0;
-        RAISE WARNING '表 % 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 % 行，改写 % 行，删除 % 行。',
-            r.relname, v_back, v_over, v_gone
-            USING DETAIL = pg_catalog.concat_ws(E'\n',
-                CASE WHEN v_back > 0 THEN '补回的行（键，至多 20 个）：' || v_names END,
-                CASE WHEN v_over > 0 THEN '改写的行（原值 → 新值，至多 20 行）：' || E'\n' || v_overs END,
-                CASE WHEN v_gone > 0 THEN '删除的行（原值，至多 20 行）：' || E'\n' || v_gones END);
+          INTO v_back, v_over, v_gone, v_kept, v_names, v_overs, v_gones, v_keeps;
+        IF v_back + v_over + v_gone > 0 THEN
+            RAISE WARNING '表 % 的行按程序所给的处理（%）：补回 % 行，改写 % 行，删除 % 行。', r.relname,
+                CASE WHEN pg_temp.yk_upgrade_earlier_listed(r.relname)
+                     THEN '只改写、删除与程序某一版本所给的完全相同的行；分不清医院删过哪些'
+                     ELSE '分不清医院删过或改过哪些' END,
+                v_back, v_over, v_gone
+                USING DETAIL = pg_catalog.concat_ws(E'\n',
+                    CASE WHEN v_back > 0 THEN '补回的行（键，至多 20 个）：' || v_names END,
+                    CASE WHEN v_over > 0 THEN '改写的行（原值 → 新值，至多 20 行）：' || E'\n' || v_overs END,
+                    CASE WHEN v_gone > 0 THEN '删除的行（原值，至多 20 行）：' || E'\n' || v_gones END);
+        END IF;
+        IF v_kept > 0 THEN
+            RAISE WARNING '表 % 有 % 行与程序现给的不同，程序哪一版本也没有给过，按医院改过或自加的处理：保留不动。',
+                r.relname, v_kept
+                USING DETAIL = '保留的行（现值，至多 20 行）：' || E'\n' || v_keeps;
+        END IF;
     END LOOP;
 END;
 $$;

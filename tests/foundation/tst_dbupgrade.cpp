@@ -632,6 +632,15 @@ private Q_SLOTS:
         // Its catalogue is that of a database made now, rights on the extensions included.
         QSqlDatabase now = superuser(QStringLiteral("now"), fresh.name());
         QCOMPARE(catalogueDifference(catalogue(now), catalogue(admin)), QString());
+        // Its character and phrase tables are those of a database made now: each row the
+        // earlier generators gave that the code gives otherwise, or no longer, is known as
+        // theirs (the database holds no row of the hospital's there), and none is kept.
+        for (const char *sql : {"SELECT count(*) || ' ' || md5(string_agg(ROW(HZ0000, PY0000, WB0000)::text, ' '"
+                                " ORDER BY HZ0000)) FROM XT_HZPYWB",
+                                "SELECT count(*) || ' ' || md5(string_agg(ROW(CZ0000, PY0000)::text, ' '"
+                                " ORDER BY CZ0000)) FROM XT_HZPYCZ"})
+            QCOMPARE(value(admin, QString::fromUtf8(sql)), value(now, QString::fromUtf8(sql)));
+        QVERIFY2(!r.err.contains(QStringLiteral("保留不动")), qPrintable(r.err));
 
         // A second upgrade changes nothing, and says it changes nothing.
         main.close();
@@ -961,20 +970,30 @@ private Q_SLOTS:
             << "site_drug_name"
             << "yk_ypmxz0_yjzrq0 (表 yk_ypmxz0)";
         // Made before the list: a reading the hospital corrected in the generated
-        // character table and a phrase of its own are taken as the code's, and the plan
-        // names each with its old and new values; a drug word's reading that no earlier
-        // version gave it (丹参 DZ, where every version said DS) is the hospital's and stays.
+        // character table (纤 X, where every version said Q), a phrase of its own (院制) and
+        // a drug word's reading that no earlier version gave it (丹参 DZ, where every
+        // version said DS) are the hospital's, stay, and are named as kept; a phrase an
+        // earlier generator gave otherwise (多重 DC) is brought to the code's, and one it
+        // gave and the code no longer has (三藏 SZ) goes, each named with its values.
         CaseRow("corrected readings and own phrase in a database made before the list")
             << QString()
             << "DROP SCHEMA IF EXISTS yk_code CASCADE; UPDATE XT_HZPYWB SET PY0000 = 'X' WHERE HZ0000 = '纤';"
-               " INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('院制', 'YZ');"
+               " INSERT INTO XT_HZPYCZ (CZ0000, PY0000) VALUES ('院制', 'YZ'), ('三藏', 'SZ');"
+               " UPDATE XT_HZPYCZ SET PY0000 = 'DC' WHERE CZ0000 = '多重';"
                " UPDATE XT_YPPYCZ SET PY0000 = 'DZ' WHERE CZ0000 = '丹参'"
             << "SELECT concat_ws(' ', (SELECT PY0000 FROM XT_HZPYWB WHERE HZ0000 = '纤'),"
-               " (SELECT count(*) FROM XT_HZPYCZ WHERE CZ0000 = '院制'),"
-               " (SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '丹参'))"
-            << "Q 0 DZ"
-            << "表 xt_hzpywb 的行按程序所给的处理（分不清医院删过或改过哪些）：补回 0 行，改写 1 行，删除 0 行。\n"
-               "(纤,X,X) → (纤,Q,X)\n删除的行（原值，至多 20 行）：\n(院制,YZ)";
+               " (SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '院制'),"
+               " (SELECT PY0000 FROM XT_YPPYCZ WHERE CZ0000 = '丹参'),"
+               " (SELECT PY0000 FROM XT_HZPYCZ WHERE CZ0000 = '多重'),"
+               " (SELECT count(*) FROM XT_HZPYCZ WHERE CZ0000 = '三藏'))"
+            << "X YZ DZ DZ 0"
+            << "表 xt_hzpywb 有 1 行与程序现给的不同，程序哪一版本也没有给过，按医院改过或自加的处理：保留不动。\n"
+               "(纤,X,X)（程序现给 (纤,Q,X)）\n"
+               "表 xt_hzpycz 有 1 行与程序现给的不同\n(院制,YZ)\n"
+               "表 xt_yppycz 有 1 行与程序现给的不同\n(丹参,DZ)（程序现给 (丹参,DS)）\n"
+               "表 xt_hzpycz 的行按程序所给的处理（只改写、删除与程序某一版本所给的完全相同的行；分不清医院删过哪些）："
+               "补回 0 行，改写 1 行，删除 1 行。\n"
+               "(多重,DC) → (多重,DZ)\n删除的行（原值，至多 20 行）：\n(三藏,SZ)";
         upgradeSideBySide(Databases::Shared);
     }
 
