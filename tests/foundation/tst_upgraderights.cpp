@@ -8,6 +8,7 @@
 // that is at the code's version already.
 #include "foundation/db.h"
 #include "scriptrun.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ using yktest::runProgram;
 
 Ran upgrade(const QString &database, const QStringList &options = {QStringLiteral("--go-on")}, int waitMs = 600000)
 {
-    return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+    return runProgram(sourcePath(QStringLiteral("/scripts/db")),
                       QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), database},
                       waitMs);
 }
@@ -108,9 +109,10 @@ QString codeMark()
 {
     const Ran r =
         runProgram(QStringLiteral("bash"),
-                   {QStringLiteral("-c"), QStringLiteral("cd '" YK_SOURCE_DIR "/db' && find schema services seed "
+                   {QStringLiteral("-c"), QStringLiteral("cd '%1/db' && find schema services seed "
                                                          "upgrade chars admin -type f -print0 | LC_ALL=C sort -z"
-                                                         " | xargs -0 sha256sum | sha256sum | cut -d' ' -f1")});
+                                                         " | xargs -0 sha256sum | sha256sum | cut -d' ' -f1")
+                                              .arg(sourcePath())});
     return QStringLiteral("yk code ") + QString::fromLatin1(r.out).trimmed();
 }
 
@@ -414,7 +416,7 @@ private Q_SLOTS:
                        {QStringLiteral("-h"), host(), QStringLiteral("-p"), port(), QStringLiteral("-U"),
                         TestDb::mainRole(), QStringLiteral("-d"), db.name(), QStringLiteral("-w"), QStringLiteral("-X"),
                         QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                        QStringLiteral("-f"), QStringLiteral(YK_SOURCE_DIR "/db/admin/extension_rights.sql")},
+                        QStringLiteral("-f"), sourcePath(QStringLiteral("/db/admin/extension_rights.sql"))},
                        600000, env);
         QVERIFY2(r.code != 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("仍有以属主身份运行的函数")) &&
@@ -558,7 +560,7 @@ private Q_SLOTS:
         QCOMPARE(asServersAccount(QStringLiteral("ln -s '%1' '%2/run'").arg(victim, folder)).code, 0);
         const QFileInfo was(victim);
 
-        const Ran r = runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+        const Ran r = runProgram(sourcePath(QStringLiteral("/scripts/db")),
                                  {QStringLiteral("start"), folder, QStringLiteral("1")});
         Q_UNUSED(r) // it stops: the folder holds no cluster
         const QFileInfo is(victim);
@@ -576,8 +578,7 @@ private Q_SLOTS:
     {
         const QString name = QStringLiteral("yk_door_%1").arg(getpid());
         QProcess create;
-        create.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
-                     {QStringLiteral("create"), clusterDir(), port(), name});
+        create.start(sourcePath(QStringLiteral("/scripts/db")), {QStringLiteral("create"), clusterDir(), port(), name});
         QVERIFY(create.waitForStarted());
         bool inside = false;
         while (!create.waitForFinished(5)) {
