@@ -33,6 +33,7 @@
 #include "queries/yk_crmxtj.h"
 #include "queries/yk_zbrktj.h"
 #include "receiptvolume.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -142,7 +143,7 @@ bool restartServer(TestDb &db, bool libcMalloc)
     if (!QFileInfo::exists(dir + QStringLiteral("/data/postmaster.pid")))
         return false;
     QSqlDatabase::database(TfrmDB::HisName, false).close();
-    const QString script = QStringLiteral(YK_SOURCE_DIR "/scripts/db");
+    const QString script = sourcePath(QStringLiteral("/scripts/db"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (libcMalloc)
         env.insert(QStringLiteral("YK_DB_LIBC_MALLOC"), QStringLiteral("1"));

@@ -3,6 +3,7 @@
 // not name these libraries among those it needs at start, and each forwarder reaches its
 // library's function with its arguments and result intact.
 #define OPENSSL_SUPPRESS_DEPRECATED
+#include "sourcetree.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ private slots:
     {
         QFETCH(QString, library);
         QProcess readelf;
-        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(YK_PROGRAM_FILE)});
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), programFile()});
         QVERIFY(readelf.waitForFinished(30000));
         const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
         QVERIFY2(dynamic.contains(QStringLiteral("libQt6Widgets.so")), qPrintable(dynamic));

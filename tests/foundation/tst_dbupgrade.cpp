@@ -5,6 +5,7 @@
 // it, and a second upgrade changes nothing.
 #include "foundation/db.h"
 #include "scriptrun.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ using yktest::runProgram;
 // The tests keep their own connections open while they upgrade.
 Ran upgrade(const QString &database, const QStringList &options = {})
 {
-    return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+    return runProgram(sourcePath(QStringLiteral("/scripts/db")),
                       QStringList{QStringLiteral("upgrade"), QStringLiteral("--go-on")} + options +
                           QStringList{clusterDir(), port(), database});
 }
@@ -177,7 +178,7 @@ $$
 QSet<QString> seededTables()
 {
     QSet<QString> tables;
-    const QDir seed(QStringLiteral(YK_SOURCE_DIR "/db/seed"));
+    const QDir seed(sourcePath(QStringLiteral("/db/seed")));
     static const QRegularExpression insert(QStringLiteral("INSERT\\s+INTO\\s+(\\w+)"),
                                            QRegularExpression::CaseInsensitiveOption);
     for (const QString &file : seed.entryList({QStringLiteral("*.sql")}, QDir::Files)) {
@@ -363,7 +364,7 @@ class TestDbUpgrade : public QObject
     // earlier commit that has those trees.
     static QString createWithEarlierCode(const QString &commit, const QString &name)
     {
-        const QString src = QStringLiteral(YK_SOURCE_DIR);
+        const QString src = sourcePath();
         QTemporaryDir work;
         if (!work.isValid())
             return QStringLiteral("no temporary folder");
@@ -483,7 +484,7 @@ exec cat '%1'
         while (next < order.size() || !running.empty()) {
             while (next < order.size() && int(running.size()) < width) {
                 auto p = std::make_unique<QProcess>();
-                p->start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+                p->start(sourcePath(QStringLiteral("/scripts/db")),
                          {QStringLiteral("upgrade"), QStringLiteral("--go-on"), clusterDir(), port(),
                           order[next]->db->name()});
                 running.emplace_back(order[next++], std::move(p));
@@ -539,7 +540,7 @@ private Q_SLOTS:
     void earlierDatabaseIsBroughtToTheCodeWithItsBooks()
     {
         TestDb fresh; // a database made by the current code, to compare catalogues with
-        const QString src = QStringLiteral(YK_SOURCE_DIR);
+        const QString src = sourcePath();
         const QString commit = QString::fromLatin1(EarlierMain);
         Ran r = runProgram(QStringLiteral("git"), {QStringLiteral("-C"), src, QStringLiteral("cat-file"),
                                                    QStringLiteral("-e"), commit + QStringLiteral("^{commit}")});
@@ -821,7 +822,7 @@ private Q_SLOTS:
             env.insert(QStringLiteral("YK_MAIN_PASSWORD_FILE"), pw.fileName());
         }
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+        p.start(sourcePath(QStringLiteral("/scripts/db")),
                 {QStringLiteral("words"), clusterDir(), port(), db.name(), words.fileName()});
         QVERIFY(p.waitForFinished(120000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
@@ -851,7 +852,7 @@ private Q_SLOTS:
             QVERIFY(q.exec(QStringLiteral("UPDATE BM_YD0000 SET LSJ000 = LSJ000 WHERE YPBM00 = 'XY0016'")));
             QProcess p;
             p.setReadChannel(QProcess::StandardError);
-            p.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+            p.start(sourcePath(QStringLiteral("/scripts/db")),
                     {QStringLiteral("words"), clusterDir(), port(), db.name(), words.fileName()});
             QString err;
             while (!err.contains(QStringLiteral("重试")) && p.waitForReadyRead(30000))

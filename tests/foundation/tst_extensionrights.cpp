@@ -4,6 +4,7 @@
 // the scheduler that runs jobs in processes of its own stays closed to them. Tried as
 // each role on a database made by scripts/db create and on the "postgres" database.
 #include "foundation/db.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -16,7 +17,7 @@ namespace {
 
 QString keptDefinersSql()
 {
-    QFile f(QStringLiteral(YK_SOURCE_DIR "/db/admin/kept_definers.sql"));
+    QFile f(sourcePath(QStringLiteral("/db/admin/kept_definers.sql")));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 

@@ -4,6 +4,7 @@
 // date, and writes it afresh when YK_WRITE_PARAM_DEFAULTS names the file
 // (the build target param_defaults_sql does that).
 #include "foundation/params.h"
+#include "sourcetree.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ QString readText(const QString &path)
 class TestParamDefaults : public QObject
 {
     Q_OBJECT
-    const QString root = QStringLiteral(YK_SOURCE_DIR);
+    const QString root = sourcePath();
 
 private Q_SLOTS:
     void databaseDefaultsAreGeneratedFromTheClients()

@@ -8,6 +8,7 @@
 // that is at the code's version already.
 #include "foundation/db.h"
 #include "scriptrun.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -22,7 +23,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <map>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,7 +39,7 @@ using yktest::runProgram;
 
 Ran upgrade(const QString &database, const QStringList &options = {QStringLiteral("--go-on")}, int waitMs = 600000)
 {
-    return runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+    return runProgram(sourcePath(QStringLiteral("/scripts/db")),
                       QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), database},
                       waitMs);
 }
@@ -108,9 +113,10 @@ QString codeMark()
 {
     const Ran r =
         runProgram(QStringLiteral("bash"),
-                   {QStringLiteral("-c"), QStringLiteral("cd '" YK_SOURCE_DIR "/db' && find schema services seed "
+                   {QStringLiteral("-c"), QStringLiteral("cd '%1/db' && find schema services seed "
                                                          "upgrade chars admin -type f -print0 | LC_ALL=C sort -z"
-                                                         " | xargs -0 sha256sum | sha256sum | cut -d' ' -f1")});
+                                                         " | xargs -0 sha256sum | sha256sum | cut -d' ' -f1")
+                                              .arg(sourcePath())});
     return QStringLiteral("yk code ") + QString::fromLatin1(r.out).trimmed();
 }
 
@@ -136,6 +142,97 @@ Ran asServersAccount(const QString &command)
                        QStringLiteral("-c"), command});
 }
 
+// Upgrades of several databases run side by side, as many at once as the machine has cores
+// (at least 2, at most 4); each upgrade's outcome is written to its Ran.
+void upgradeSideBySide(const std::vector<std::pair<QString, Ran *>> &upgrades)
+{
+    const int width = qBound(2, QThread::idealThreadCount(), 4);
+    std::vector<std::pair<Ran *, std::unique_ptr<QProcess>>> running;
+    size_t next = 0;
+    while (next < upgrades.size() || !running.empty()) {
+        while (next < upgrades.size() && int(running.size()) < width) {
+            auto p = std::make_unique<QProcess>();
+            p->start(sourcePath(QStringLiteral("/scripts/db")), {QStringLiteral("upgrade"), QStringLiteral("--go-on"),
+                                                                 clusterDir(), port(), upgrades[next].first});
+            running.emplace_back(upgrades[next++].second, std::move(p));
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            QProcess &p = *it->second;
+            if (p.state() != QProcess::NotRunning && !p.waitForFinished(20)) {
+                ++it;
+                continue;
+            }
+            Ran &r = *it->first;
+            r.code = p.error() != QProcess::FailedToStart && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+            r.out = p.readAllStandardOutput();
+            r.err = QString::fromUtf8(p.readAllStandardError()) + (r.code == -1 ? p.errorString() : QString());
+            it = running.erase(it);
+        }
+    }
+}
+
+// The rows of a table whose databases are prepared and upgraded, side by side, before its
+// first case is checked: each row keeps the values it gives its columns.
+struct RightsRowValues {
+    QString tag;
+    QVariantList values;
+};
+QList<RightsRowValues> &pendingRightsRows()
+{
+    static QList<RightsRowValues> rows;
+    return rows;
+}
+class RightsRow
+{
+public:
+    explicit RightsRow(const char *tag) : m_data(QTest::newRow(tag))
+    {
+        pendingRightsRows().append({QString::fromUtf8(tag), {}});
+    }
+    template <typename T> RightsRow &operator<<(const T &v)
+    {
+        m_data << v;
+        pendingRightsRows().last().values << QVariant::fromValue(v);
+        return *this;
+    }
+    RightsRow &operator<<(const char *v) { return *this << QString::fromUtf8(v); }
+
+private:
+    QTestData &m_data;
+};
+
+// A plant's case: its database, the folder the mark would be written to, what each step of
+// the planting answered, and what the upgrade did.
+struct PlantCase {
+    std::unique_ptr<TestDb> db;
+    std::unique_ptr<QTemporaryDir> marks;
+    QString mark, largeObject, function, planted, markRuns;
+    bool markFolderOpen = false, markedBeforeTheUpgrade = false;
+    Ran ran;
+};
+std::map<QString, std::unique_ptr<PlantCase>> &plantCases()
+{
+    static std::map<QString, std::unique_ptr<PlantCase>> cases;
+    return cases;
+}
+
+// A case of the superuser's steps: its database (shared by the cases that keep to
+// themselves), what its first upgrade did where it has one, what its plant and the
+// bootstrap role's statement answered, and what the upgrade did.
+struct StepsDatabase {
+    std::unique_ptr<TestDb> db;
+    Ran first, ran;
+};
+struct StepsCase {
+    std::shared_ptr<StepsDatabase> database;
+    QString planted, passedOn;
+};
+std::map<QString, StepsCase> &stepsCases()
+{
+    static std::map<QString, StepsCase> cases;
+    return cases;
+}
+
 } // namespace
 
 class TestUpgradeRights : public QObject
@@ -143,13 +240,21 @@ class TestUpgradeRights : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { TestDb::closeConnections(); }
+    void cleanup()
+    {
+        TestDb::closeConnections();
+        if (QTest::currentDataTag()) {
+            plantCases().erase(QString::fromUtf8(QTest::currentDataTag()));
+            stepsCases().erase(QString::fromUtf8(QTest::currentDataTag()));
+        }
+    }
 
     // What the main role plants, with schema "plant" and the function plant.mark()
     // (true, and the mark written when run with a superuser's session) made before it;
     // "before" runs first as the superuser, "after" is read as the superuser once the
     // upgrade is over and must give "expected"; "named" is what the upgrade names if it
-    // refuses to go on rather than complete.
+    // refuses to go on rather than complete. Each case has a database of its own, the
+    // databases are planted first and upgraded side by side, then each case is checked.
     void plantRunsWithTheMainRolesRightsOnly_data()
     {
         QTest::addColumn<QString>("before");
@@ -159,29 +264,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("named");
 
         // a character the upgrade deletes again, reading a rule made of built-ins only
-        QTest::newRow("rule of built-ins on a character table")
+        RightsRow("rule of built-ins on a character table")
             << "INSERT INTO XT_HZPYWB (HZ0000, PY0000, WB0000) VALUES ('Ж', 'Q', 'G')"
             << "CREATE RULE plant_rule AS ON DELETE TO XT_HZPYWB DO ALSO (MARK)" << QString() << QString()
             << "plant_rule";
         // a seed row the upgrade puts back, through a column of the hospital's
-        QTest::newRow("default of an extra column of a seed table")
+        RightsRow("default of an extra column of a seed table")
             << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'"
             << "ALTER TABLE XT_XTMK00 ADD COLUMN plant_col boolean DEFAULT plant.mark()" << QString() << QString()
             << "plant_col";
-        QTest::newRow("forced row-level policy on a seed table")
+        RightsRow("forced row-level policy on a seed table")
             << QString()
             << "ALTER TABLE BM_FKFS00 ENABLE ROW LEVEL SECURITY; ALTER TABLE BM_FKFS00 FORCE ROW LEVEL SECURITY;"
                " CREATE POLICY plant_policy ON BM_FKFS00 USING (plant.mark())"
             << QString() << QString() << "plant_policy";
         // the exact match of every comparison of two varchar keys
-        QTest::newRow("operator =(varchar, varchar) in public")
+        RightsRow("operator =(varchar, varchar) in public")
             << QString()
             << "CREATE FUNCTION plant.eq(varchar, varchar) RETURNS boolean LANGUAGE sql"
                " AS $$ SELECT $1::text OPERATOR(pg_catalog.=) $2::text AND plant.mark() $$;"
                " CREATE OPERATOR public.= (LEFTARG = varchar, RIGHTARG = varchar, FUNCTION = plant.eq)"
             << QString() << QString() << "=";
         // a column of a type of its own, which the upgrade converts back to varchar
-        QTest::newRow("cast from a type of its own")
+        RightsRow("cast from a type of its own")
             << QString()
             << "CREATE TYPE plant.name AS (v text);"
                " CREATE FUNCTION plant.to_varchar(plant.name) RETURNS varchar LANGUAGE sql"
@@ -193,14 +298,14 @@ private Q_SLOTS:
             << "character varying(50)"
             << "plant.name";
         // folded whenever a statement on the table is planned
-        QTest::newRow("expression statistics on a program table")
+        RightsRow("expression statistics on a program table")
             << QString()
             << "CREATE FUNCTION plant.zero(integer) RETURNS integer LANGUAGE sql IMMUTABLE"
                " AS $$ SELECT CASE WHEN plant.mark() THEN 0 END $$;"
                " CREATE STATISTICS plant.stats ON (YPNM00 + plant.zero(0)) FROM BM_YD0000"
             << QString() << QString() << "plant.stats";
         // initials drawn from a reading the upgrade corrects, on a table of its own
-        QTest::newRow("trigger on a table outside public")
+        RightsRow("trigger on a table outside public")
             << "UPDATE XT_HZPYWB SET PY0000 = 'Z' WHERE HZ0000 = '阿'"
             << "CREATE TABLE plant.drugs (id integer PRIMARY KEY, YPMC00 varchar(40), PYSM00 varchar(10),"
                " WBSM00 varchar(10));"
@@ -211,7 +316,7 @@ private Q_SLOTS:
                " EXECUTE FUNCTION plant.yk_name_initials('YPMC00', '10')"
             << QString() << QString() << "plant";
         // pg_trgm as earlier versions made it, the main role's own
-        QTest::newRow("function added to an extension of the main role")
+        RightsRow("function added to an extension of the main role")
             << "DROP EXTENSION pg_trgm CASCADE"
             << "CREATE EXTENSION pg_trgm SCHEMA public;"
                " CREATE INDEX ix_bm_yd0000_lk_ypmc00_trgm ON BM_YD0000 USING gin (lower(YPMC00) gin_trgm_ops);"
@@ -228,53 +333,71 @@ private Q_SLOTS:
             << "plant_eq";
         // every later session of the superuser would start as the main role, and take
         // back none of the rights of the extensions' functions
-        QTest::newRow("database setting of the role")
+        RightsRow("database setting of the role")
             << "GRANT EXECUTE ON FUNCTION dbms_alert.signal(text, text) TO PUBLIC"
             << "ALTER DATABASE DBNAME SET role = 'MAINROLE'"
             << "SELECT has_function_privilege('" + TestDb::bootRole() + "', 'dbms_alert.signal(text, text)', 'EXECUTE')"
             << "false"
             << "role";
+
+        auto &cases = plantCases();
+        cases.clear();
+        std::vector<std::pair<QString, Ran *>> upgrades;
+        for (const RightsRowValues &row : std::as_const(pendingRightsRows())) {
+            const QString before = row.values.at(0).toString(), plant = row.values.at(1).toString();
+            auto c = std::make_unique<PlantCase>();
+            c->db = std::make_unique<TestDb>();
+            c->marks = std::make_unique<QTemporaryDir>();
+            // the server's own user writes the mark
+            c->markFolderOpen = QFile::setPermissions(
+                c->marks->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+            c->mark = c->marks->filePath(QStringLiteral("mark"));
+            if (!before.isEmpty())
+                c->db->admin(before);
+            {
+                QSqlDatabase main = OpenConnection(QStringLiteral("main"), c->db->serverName(), TestDb::mainRole(),
+                                                   TestDb::mainPassword());
+                c->largeObject = value(main, QStringLiteral("SELECT lo_from_bytea(0, 'mark')"));
+                c->function = value(main, markFunction(c->largeObject, c->mark));
+                QString sql = plant;
+                sql.replace(QLatin1String("MARK"), markStatements(c->largeObject, c->mark))
+                    .replace(QLatin1String("DBNAME"), c->db->name())
+                    .replace(QLatin1String("MAINROLE"), TestDb::mainRole());
+                c->planted = value(main, sql);
+                // the plant itself, run by the main role, writes nothing
+                c->markRuns = value(main, QStringLiteral("SELECT plant.mark()"));
+                c->markedBeforeTheUpgrade = QFile::exists(c->mark);
+            }
+            TestDb::closeConnections();
+            upgrades.emplace_back(c->db->name(), &c->ran);
+            cases[row.tag] = std::move(c);
+        }
+        pendingRightsRows().clear();
+        upgradeSideBySide(upgrades);
     }
     void plantRunsWithTheMainRolesRightsOnly()
     {
-        QFETCH(QString, before);
-        QFETCH(QString, plant);
         QFETCH(QString, after);
         QFETCH(QString, expected);
         QFETCH(QString, named);
+        const PlantCase &c = *plantCases().at(QString::fromUtf8(QTest::currentDataTag()));
 
-        TestDb db;
-        QTemporaryDir marks;
-        QVERIFY(marks.isValid());
-        // the server's own user writes the mark
-        QVERIFY(QFile::setPermissions(marks.path(),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup));
-        const QString mark = marks.filePath(QStringLiteral("mark"));
-
-        if (!before.isEmpty())
-            db.admin(before);
-        QSqlDatabase main =
-            OpenConnection(QStringLiteral("main"), db.serverName(), TestDb::mainRole(), TestDb::mainPassword());
-        const QString largeObject = value(main, QStringLiteral("SELECT lo_from_bytea(0, 'mark')"));
-        QVERIFY2(!largeObject.startsWith(QLatin1String("ERROR")), qPrintable(largeObject));
-        QCOMPARE(value(main, markFunction(largeObject, mark)), QString());
-        QString sql = plant;
-        sql.replace(QLatin1String("MARK"), markStatements(largeObject, mark))
-            .replace(QLatin1String("DBNAME"), db.name())
-            .replace(QLatin1String("MAINROLE"), TestDb::mainRole());
-        QCOMPARE(value(main, sql), QString());
+        QVERIFY(c.marks->isValid());
+        QVERIFY(c.markFolderOpen);
+        QVERIFY2(!c.largeObject.startsWith(QLatin1String("ERROR")), qPrintable(c.largeObject));
+        QCOMPARE(c.function, QString());
+        QCOMPARE(c.planted, QString());
         // the plant itself, run by the main role, writes nothing
-        QVERIFY(value(main, QStringLiteral("SELECT plant.mark()")) == QLatin1String("true"));
-        QVERIFY(!QFile::exists(mark));
-        main.close();
+        QVERIFY(c.markRuns == QLatin1String("true"));
+        QVERIFY(!c.markedBeforeTheUpgrade);
 
-        const Ran r = upgrade(db.name());
-        QVERIFY2(!QFile::exists(mark), qPrintable(QStringLiteral("the plant ran as the superuser\n") + r.err));
+        const Ran &r = c.ran;
+        QVERIFY2(!QFile::exists(c.mark), qPrintable(QStringLiteral("the plant ran as the superuser\n") + r.err));
         QVERIFY2(r.code == 0 || (r.code > 0 && r.err.contains(named)), qPrintable(r.err));
         if (r.code == 0 && !after.isEmpty()) {
-            QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
+            QSqlDatabase admin = superuser(QStringLiteral("admin"), c.db->name());
             QCOMPARE(value(admin, after), expected);
         }
     }
@@ -414,7 +537,7 @@ private Q_SLOTS:
                        {QStringLiteral("-h"), host(), QStringLiteral("-p"), port(), QStringLiteral("-U"),
                         TestDb::mainRole(), QStringLiteral("-d"), db.name(), QStringLiteral("-w"), QStringLiteral("-X"),
                         QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                        QStringLiteral("-f"), QStringLiteral(YK_SOURCE_DIR "/db/admin/extension_rights.sql")},
+                        QStringLiteral("-f"), sourcePath(QStringLiteral("/db/admin/extension_rights.sql"))},
                        600000, env);
         QVERIFY2(r.code != 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("仍有以属主身份运行的函数")) &&
@@ -427,7 +550,10 @@ private Q_SLOTS:
     // the bootstrap role (DBNAME, MAINROLE, BOOTROLE and CODEMARK replaced), after a
     // first upgrade where "current" says so. The upgrade ends with "code", its output
     // says "said" and holds no control character, and "after", read as the superuser,
-    // gives "expected".
+    // gives "expected". The cases that expect the upgrade to complete on a database not yet
+    // at the code's version keep to themselves: their plants go into one database, in the
+    // table's order, and each reads its own answer there; every other case has a database of
+    // its own. The databases are planted first and upgraded side by side.
     void superusersStepsAreOutOfTheMainRolesReach_data()
     {
         QTest::addColumn<QString>("before");
@@ -449,27 +575,27 @@ private Q_SLOTS:
             "SELECT concat_ws(' ', has_function_privilege('BOOTROLE', 'public.plant_definer()', 'EXECUTE'),"
             " (SELECT count(*) FROM aclexplode((SELECT proacl FROM pg_proc WHERE proname = 'plant_definer')) a"
             " WHERE a.grantee = 0))");
-        QTest::newRow("definer right passed on through a grant option")
+        RightsRow("definer right passed on through a grant option")
             << QString() << definer << passed << false << 0 << QString() << rights << "f 0";
-        QTest::newRow("the same on a database at the code's version")
+        RightsRow("the same on a database at the code's version")
             << QString() << definer << passed << true << 0 << QStringLiteral("已是当前版本") << rights << "f 0";
         // every superuser session would read its statements in another encoding
-        QTest::newRow("client encoding of the database")
+        RightsRow("client encoding of the database")
             << QString()
             << "ALTER DATABASE DBNAME SET client_encoding = 'SJIS'; ALTER DATABASE DBNAME SET"
                " DateStyle = 'SQL, DMY'"
             << QString() << false << 0 << QString() << QString::fromUtf8(NamesDelGuard) << "1";
         // no session of the database could start, the upgrade's included
-        QTest::newRow("library every session loads")
+        RightsRow("library every session loads")
             << QString() << "ALTER DATABASE DBNAME SET local_preload_libraries = 'plant'" << QString() << false << 3
             << QStringLiteral("local_preload_libraries=plant") << QString::fromUtf8(NamesDelGuard) << "0";
         // the code's mark written where the main role can write
-        QTest::newRow("the code's mark in the database's comment")
+        RightsRow("the code's mark in the database's comment")
             << QString() << "COMMENT ON DATABASE DBNAME IS 'CODEMARK'" << QString() << false << 0 << QString()
             << QString::fromUtf8(NamesDelGuard) << "1";
         // pg_trgm gone, as the main role could drop it where it had made it, and an
         // operator of the name of one of its members in public
-        QTest::newRow("pg_trgm dropped, its operator's name taken in public")
+        RightsRow("pg_trgm dropped, its operator's name taken in public")
             << "DROP EXTENSION pg_trgm CASCADE"
             << "CREATE FUNCTION public.plant_like(text, text) RETURNS boolean LANGUAGE sql AS $$ SELECT true $$;"
                " CREATE OPERATOR public.%> (LEFTARG = text, RIGHTARG = text, FUNCTION = public.plant_like)"
@@ -479,7 +605,7 @@ private Q_SLOTS:
                " FROM pg_extension e WHERE e.extname = 'pg_trgm'"
             << "postgres trgm 1";
         // a message of the main role's code: a window title, the cursor moved, the screen erased
-        QTest::newRow("escape sequences in a message of the main role's")
+        RightsRow("escape sequences in a message of the main role's")
             << "DELETE FROM XT_XTMK00 WHERE XTDM00 = '3' AND MKDM00 = 'R_YPRK'; DELETE FROM yk_code.objects"
                " WHERE kind = 'row' AND tab = 'xt_xtmk00' AND name = ROW('3'::text, 'R_YPRK'::text)::text"
             << "CREATE FUNCTION public.plant_say() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION"
@@ -487,52 +613,86 @@ private Q_SLOTS:
                " CREATE TRIGGER plant_say BEFORE INSERT ON XT_XTMK00 FOR EACH ROW EXECUTE FUNCTION public.plant_say()"
             << QString() << false << 3 << QStringLiteral("plant^[]0;title^G^[[2J^[[1;1H<U+009B>2K")
             << QString::fromUtf8(NamesDelGuard) << "0";
+
+        auto &cases = stepsCases();
+        cases.clear();
+        const QString mark = codeMark();
+        std::shared_ptr<StepsDatabase> shared;
+        std::vector<std::shared_ptr<StepsDatabase>> databases;
+        for (const RightsRowValues &row : std::as_const(pendingRightsRows())) {
+            const QString before = row.values.at(0).toString(), plant = row.values.at(1).toString(),
+                          passOn = row.values.at(2).toString();
+            const bool current = row.values.at(3).toBool();
+            const bool keepsToItself = !current && row.values.at(4).toInt() == 0;
+            std::shared_ptr<StepsDatabase> d = keepsToItself ? shared : nullptr;
+            if (!d) {
+                d = std::make_shared<StepsDatabase>();
+                d->db = std::make_unique<TestDb>();
+                if (current)
+                    d->first = upgrade(d->db->name());
+                d->db->admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
+                databases.push_back(d);
+                if (keepsToItself)
+                    shared = d;
+            }
+            const auto fill = [&](QString sql) {
+                return sql.replace(QLatin1String("DBNAME"), d->db->name())
+                    .replace(QLatin1String("MAINROLE"), TestDb::mainRole())
+                    .replace(QLatin1String("BOOTROLE"), TestDb::bootRole())
+                    .replace(QLatin1String("CODEMARK"), mark);
+            };
+            StepsCase &c = cases[row.tag];
+            c.database = d;
+            if (!before.isEmpty())
+                d->db->admin(before);
+            {
+                QSqlDatabase main = OpenConnection(QStringLiteral("main"), d->db->serverName(), TestDb::mainRole(),
+                                                   TestDb::mainPassword());
+                c.planted = value(main, fill(plant));
+                if (!passOn.isEmpty()) {
+                    QSqlDatabase boot = OpenConnection(QStringLiteral("boot"), d->db->serverName(), TestDb::bootRole(),
+                                                       TestDb::bootPassword());
+                    c.passedOn = value(boot, fill(passOn));
+                }
+            }
+            TestDb::closeConnections();
+        }
+        pendingRightsRows().clear();
+        std::vector<std::pair<QString, Ran *>> upgrades;
+        for (const auto &d : databases)
+            upgrades.emplace_back(d->db->name(), &d->ran);
+        upgradeSideBySide(upgrades);
+        for (const auto &d : databases)
+            d->db->admin(QStringLiteral("ALTER DATABASE \"%1\" RESET ALL").arg(d->db->name()));
     }
     void superusersStepsAreOutOfTheMainRolesReach()
     {
-        QFETCH(QString, before);
-        QFETCH(QString, plant);
         QFETCH(QString, passOn);
         QFETCH(bool, current);
         QFETCH(int, code);
         QFETCH(QString, said);
         QFETCH(QString, after);
         QFETCH(QString, expected);
-        TestDb db;
-        const auto fill = [&](QString sql) {
-            return sql.replace(QLatin1String("DBNAME"), db.name())
-                .replace(QLatin1String("MAINROLE"), TestDb::mainRole())
-                .replace(QLatin1String("BOOTROLE"), TestDb::bootRole())
-                .replace(QLatin1String("CODEMARK"), codeMark());
-        };
-        if (current) {
-            const Ran r = upgrade(db.name());
-            QVERIFY2(r.code == 0, qPrintable(r.err));
-        }
-        db.admin(QStringLiteral("DROP TRIGGER TR_BM_YD0000_DELGUARD ON BM_YD0000"));
-        if (!before.isEmpty())
-            db.admin(before);
-        {
-            QSqlDatabase main =
-                OpenConnection(QStringLiteral("main"), db.serverName(), TestDb::mainRole(), TestDb::mainPassword());
-            QCOMPARE(value(main, fill(plant)), QString());
-            if (!passOn.isEmpty()) {
-                QSqlDatabase boot =
-                    OpenConnection(QStringLiteral("boot"), db.serverName(), TestDb::bootRole(), TestDb::bootPassword());
-                QCOMPARE(value(boot, fill(passOn)), QString());
-            }
-        }
-        TestDb::closeConnections();
+        const StepsCase &c = stepsCases().at(QString::fromUtf8(QTest::currentDataTag()));
+        const StepsDatabase &d = *c.database;
+        if (current)
+            QVERIFY2(d.first.code == 0, qPrintable(d.first.err));
+        QCOMPARE(c.planted, QString());
+        if (!passOn.isEmpty())
+            QCOMPARE(c.passedOn, QString());
 
-        const Ran r = upgrade(db.name());
+        const Ran &r = d.ran;
         const QString all = QString::fromUtf8(r.out) + r.err;
-        db.admin(QStringLiteral("ALTER DATABASE \"%1\" RESET ALL").arg(db.name()));
         QVERIFY2(r.code == code, qPrintable(QString::number(r.code) + QLatin1Char('\n') + all));
         QVERIFY2(all.contains(said), qPrintable(all));
         static const QRegularExpression control(QStringLiteral("[\\x00-\\x08\\x0b-\\x1f\\x7f-\\x9f]"));
         QVERIFY2(!control.match(all).hasMatch(), qPrintable(all));
-        QSqlDatabase admin = superuser(QStringLiteral("admin"), db.name());
-        QCOMPARE(value(admin, fill(after)), expected);
+        QSqlDatabase admin = superuser(QStringLiteral("admin"), d.db->name());
+        after.replace(QLatin1String("DBNAME"), d.db->name())
+            .replace(QLatin1String("MAINROLE"), TestDb::mainRole())
+            .replace(QLatin1String("BOOTROLE"), TestDb::bootRole())
+            .replace(QLatin1String("CODEMARK"), codeMark());
+        QCOMPARE(value(admin, after), expected);
     }
 
     // Run as root, the scripts write nothing where the server's account could redirect
@@ -558,7 +718,7 @@ private Q_SLOTS:
         QCOMPARE(asServersAccount(QStringLiteral("ln -s '%1' '%2/run'").arg(victim, folder)).code, 0);
         const QFileInfo was(victim);
 
-        const Ran r = runProgram(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+        const Ran r = runProgram(sourcePath(QStringLiteral("/scripts/db")),
                                  {QStringLiteral("start"), folder, QStringLiteral("1")});
         Q_UNUSED(r) // it stops: the folder holds no cluster
         const QFileInfo is(victim);
@@ -576,8 +736,7 @@ private Q_SLOTS:
     {
         const QString name = QStringLiteral("yk_door_%1").arg(getpid());
         QProcess create;
-        create.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
-                     {QStringLiteral("create"), clusterDir(), port(), name});
+        create.start(sourcePath(QStringLiteral("/scripts/db")), {QStringLiteral("create"), clusterDir(), port(), name});
         QVERIFY(create.waitForStarted());
         bool inside = false;
         while (!create.waitForFinished(5)) {

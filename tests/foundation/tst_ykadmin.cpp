@@ -1,6 +1,7 @@
 // The administration tool writes what the program later decodes.
 #include "foundation/credentials.h"
 #include "platform/inifile.h"
+#include "sourcetree.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@ class TestYkAdmin : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("YK_CREDENTIAL_FILE"), secrets);
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(YKADMIN_PATH), args);
+        p.start(adminToolFile(), args);
         p.write(input);
         p.closeWriteChannel();
         Result r;

@@ -6,6 +6,7 @@
 // the stock per batch and per drug must equal the ledger.
 #include "foundation/clock.h"
 #include "pricefixture.h"
+#include "sourcetree.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -365,7 +366,7 @@ private Q_SLOTS:
         const QString host = qEnvironmentVariable("YK_TEST_PGHOST");
         const QString port = qEnvironmentVariable("YK_TEST_PGPORT", QStringLiteral("5432"));
         QProcess schedule;
-        schedule.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+        schedule.start(sourcePath(QStringLiteral("/scripts/db")),
                        {QStringLiteral("schedule"), QFileInfo(host).path(), port, db->name()});
         QVERIFY(schedule.waitForFinished(60000));
         QVERIFY2(schedule.exitCode() == 0, schedule.readAllStandardError().constData());

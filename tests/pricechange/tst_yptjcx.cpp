@@ -9,6 +9,7 @@
 #include "pricechange/yk_yptjcx.h"
 #include "pricefixture.h"
 #include "printing/printpreview.h"
+#include "sourcetree.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -207,7 +208,7 @@ private Q_SLOTS:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         if (withFile)
-            QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/药库调价单打印.fr3"),
+            QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/药库调价单打印.fr3")),
                                 folder.filePath(QStringLiteral("药库调价单打印.fr3"))));
         const QString no = sheet(true, QStringLiteral("20240305"), QStringLiteral("12:00:00"));
         form->StartDate->setDate(QDate(2024, 3, 5));

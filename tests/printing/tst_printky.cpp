@@ -7,6 +7,7 @@
 #include "printing/printky.h"
 #include "printing/printpreview.h"
 #include "scriptedprompter.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -25,7 +26,7 @@ class TestPrintKY : public QObject
     {
         for (const QString &title : {KYReceiptTitle, KYRequisitionTitle}) {
             const QString name = title + QStringLiteral(".fr3");
-            QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + name, folder->filePath(name)));
+            QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + name, folder->filePath(name)));
         }
     }
     // Receipt lines of a drug in boxes: number ids with their quantities, in any order.

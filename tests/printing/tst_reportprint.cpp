@@ -10,6 +10,7 @@
 #include "printing/printpreview.h"
 #include "printing/reportprint.h"
 #include "scriptedprompter.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QBuffer>
@@ -68,7 +69,7 @@ class TestReportPrint : public QObject
     void installShippedFile()
     {
         QFile::remove(folder->filePath(AcceptanceReportFileName));
-        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + AcceptanceReportFileName,
+        QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + AcceptanceReportFileName,
                             folder->filePath(AcceptanceReportFileName)));
     }
     void writeFile(const QByteArray &content)

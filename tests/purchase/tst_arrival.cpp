@@ -23,6 +23,7 @@
 #include "receipt/yk_yprk.h"
 #include "screenfixture.h"
 #include "shell/screenregistry.h"
+#include "sourcetree.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -292,7 +293,7 @@ private Q_SLOTS:
             QVERIFY(arrivalsheet::Write(chosen.file, rows));
             expected = 5;
         } else {
-            chosen.file = QStringLiteral(YK_PURCHASE_FIXTURES "/arrival.xls");
+            chosen.file = sourcePath(QStringLiteral("/tests/purchase/fixtures/arrival.xls"));
         }
         const qint64 before = fx.value(QStringLiteral("SELECT last_value FROM SQ_YK_YPDHD0_DHDBH0")).toLongLong();
         auto *s = open<TfrmYK_CGDDHQR>();

@@ -4,6 +4,7 @@
 #include "arrivalsheet.h"
 #include "platform/workbook.h"
 #include "purchase/arrivalimport.h"
+#include "sourcetree.h"
 #include "xlspackage.h"
 #include "xlsxpackage.h"
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
     void xlsFixtureReadsAsTheXlsxDoes()
     {
-        const QString file = QStringLiteral(YK_PURCHASE_FIXTURES "/arrival.xls");
+        const QString file = sourcePath(QStringLiteral("/tests/purchase/fixtures/arrival.xls"));
         const WorkbookSheet s = ReadFirstSheet(file);
         QCOMPARE(s.rows.size(), 3);
         QCOMPARE(s.rows.at(1).at(2).text, QStringLiteral("阿莫西林胶囊"));

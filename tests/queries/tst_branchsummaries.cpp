@@ -15,6 +15,7 @@
 #include "scriptedprompter.h"
 #include "shell/mainactions.h"
 #include "shell/screenregistry.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QDateEdit>
@@ -205,7 +206,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SetProgramFolder(folder.path());
         if (withFile)
-            QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/支付药品款汇总表.fr3"),
+            QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/支付药品款汇总表.fr3")),
                                 folder.filePath(QStringLiteral("支付药品款汇总表.fr3"))));
         auto screen = open<TfrmYK_ZFYPKHZCX>(QStringLiteral("0"), QStringLiteral("0"));
         QCOMPARE(screen->BtnPrint->text(), QStringLiteral("打印(&D)"));

@@ -12,6 +12,7 @@
 #include "queries/yk_yprkcx_ky.h"
 #include "querycolumn.h"
 #include "scriptedprompter.h"
+#include "sourcetree.h"
 #include "testdb.h"
 
 #include <QCheckBox>
@@ -71,7 +72,7 @@ private Q_SLOTS:
         folder = new QTemporaryDir;
         SetProgramFolder(folder->path());
         const QString file = KYReceiptTitle + QStringLiteral(".fr3");
-        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder->filePath(file)));
+        QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + file, folder->filePath(file)));
         preview.titles.clear();
         SetPrintPreview(&preview);
         // K1 confirmed: numbers 001 and 002 of drug 31 and 1001 of drug 33; K2 entered: number 003.

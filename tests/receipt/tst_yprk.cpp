@@ -8,6 +8,7 @@
 #include "printing/printacceptance.h"
 #include "printing/printpreview.h"
 #include "screenfixture.h"
+#include "sourcetree.h"
 #include "wireproxy.h"
 #include "wiretrace.h"
 #include "yprkfixture.h"
@@ -1034,7 +1035,7 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         SetProgramFolder(folder.path());
-        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + AcceptanceReportFileName,
+        QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + AcceptanceReportFileName,
                             folder.filePath(AcceptanceReportFileName)));
         QStringList shown;
         class PdfPreview : public IPrintPreview

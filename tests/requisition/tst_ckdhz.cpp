@@ -11,6 +11,7 @@
 #include "requisition/yk_ckdhz.h"
 #include "requisitionfixture.h"
 #include "screenfixture.h"
+#include "sourcetree.h"
 
 #include <QDateEdit>
 #include <QFile>
@@ -227,7 +228,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         SetProgramFolder(folder.path());
         if (withFile)
-            QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/出库单汇总表.fr3"),
+            QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/出库单汇总表.fr3")),
                                 folder.filePath(QStringLiteral("出库单汇总表.fr3"))));
         fx.setParam(QStringLiteral("YK_CKTKDHZBFR3"), QStringLiteral("Y"));
         const QDate day = QDate(2021, 3, 4);

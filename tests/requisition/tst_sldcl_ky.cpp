@@ -12,6 +12,7 @@
 #include "requisition/researchissue.h"
 #include "requisition/yk_sldcl_ky.h"
 #include "researchissuefixture.h"
+#include "sourcetree.h"
 #include "wiretrace.h"
 
 #include <QApplication>
@@ -319,7 +320,7 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         const QString file = QStringLiteral("临床试验药物申领单.fr3");
-        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder.filePath(file)));
+        QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + file, folder.filePath(file)));
         const QString before = ProgramFolder();
         SetProgramFolder(folder.path() + QLatin1Char('/'));
         PreviewCapture preview;

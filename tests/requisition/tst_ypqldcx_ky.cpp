@@ -14,6 +14,7 @@
 #include "requisition/yk_ypqldcx_ky.h"
 #include "researchrequisitionfixture.h"
 #include "shell/screenregistry.h"
+#include "sourcetree.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -106,7 +107,7 @@ private Q_SLOTS:
         folder = new QTemporaryDir;
         SetProgramFolder(folder->path());
         const QString file = KYRequisitionTitle + QStringLiteral(".fr3");
-        QVERIFY(QFile::copy(QStringLiteral(YK_SOURCE_DIR "/reports/") + file, folder->filePath(file)));
+        QVERIFY(QFile::copy(sourcePath(QStringLiteral("/reports/")) + file, folder->filePath(file)));
         SetPrintPreview(&preview);
         preview.titles.clear();
 
