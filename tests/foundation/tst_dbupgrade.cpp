@@ -1125,7 +1125,7 @@ private Q_SLOTS:
                       .arg(value(workstation, QStringLiteral("SELECT pg_backend_pid()"))));
         QVERIFY2(read.contains(QLatin1String("bm_yd0000")), qPrintable(read));
         QProcess check;
-        check.start(QStringLiteral(YK_SOURCE_DIR "/scripts/db"),
+        check.start(sourcePath(QStringLiteral("/scripts/db")),
                     QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), name});
         QVERIFY(check.waitForStarted());
         int reads = 0;
