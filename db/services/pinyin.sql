@@ -51,7 +51,9 @@ DECLARE
     v_out text := '';
     v_i integer := 1;
     v_k integer := 1;
+    v_d integer := 1;
     v_hits integer;
+    v_dhits integer;
 BEGIN
     IF v_n = 0 THEN
         RETURN '';
@@ -94,18 +96,8 @@ BEGIN
                                            WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
                     ORDER BY pg_catalog.length(p.CZ0000) DESC
                     LIMIT 1) p) m;
-    IF v_dpos IS NOT NULL THEN
-        SELECT pg_catalog.array_agg(h.pos ORDER BY h.pos), pg_catalog.array_agg(h.len ORDER BY h.pos),
-               pg_catalog.array_agg(h.py ORDER BY h.pos)
-          INTO v_pos, v_len, v_py
-          FROM (SELECT * FROM ROWS FROM (pg_catalog.unnest(v_dpos), pg_catalog.unnest(v_dlen),
-                                           pg_catalog.unnest(v_dpy)) AS d(pos, len, py)
-                UNION ALL
-                SELECT * FROM ROWS FROM (pg_catalog.unnest(v_pos), pg_catalog.unnest(v_len),
-                                           pg_catalog.unnest(v_py)) AS g(pos, len, py)
-                 WHERE g.pos IS NOT NULL) h;
-    END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
+    v_dhits := COALESCE(pg_catalog.array_length(v_dpos, 1), 0);
     -- Each character's own initial, for where no phrase covers it: read in one
     -- statement rather than one call a character, as SF_YJ_HZPYSM reads it.
     SELECT pg_catalog.array_agg(
@@ -115,15 +107,23 @@ BEGIN
                END ORDER BY c.pos)
       INTO v_chars
       FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos);
-    IF v_hits = 0 THEN
+    IF v_hits = 0 AND v_dhits = 0 THEN
         RETURN pg_catalog.array_to_string(v_chars, '');
     END IF;
+    -- The drug words and the phrases, each in the order of their positions, never
+    -- start at one position (a phrase gives way to a drug word).
     v_out := '';
     WHILE v_i <= v_n LOOP
         WHILE v_k <= v_hits AND v_pos[v_k] < v_i LOOP
             v_k := v_k + 1;
         END LOOP;
-        IF v_k <= v_hits AND v_pos[v_k] = v_i THEN
+        WHILE v_d <= v_dhits AND v_dpos[v_d] < v_i LOOP
+            v_d := v_d + 1;
+        END LOOP;
+        IF v_d <= v_dhits AND v_dpos[v_d] = v_i THEN
+            v_out := v_out || v_dpy[v_d];
+            v_i := v_i + v_dlen[v_d];
+        ELSIF v_k <= v_hits AND v_pos[v_k] = v_i THEN
             v_out := v_out || v_py[v_k];
             v_i := v_i + v_len[v_k];
         ELSE
