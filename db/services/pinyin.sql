@@ -297,10 +297,13 @@ BEGIN
         RETURN;
     END IF;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'on', true);
-    -- One statement a table: the texts to draw, each once, in two lists (pinyin,
-    -- wubi) made before the rows are joined to them; a row written only where its
-    -- initials come out otherwise.
-    FOR r IN SELECT DISTINCT x.tab FROM SF_XT_PYSM_TABLES() x LOOP
+    -- One statement a table: its rows due read once, with the texts they draw and
+    -- whether each column is due; the texts drawn, each once, into one value of
+    -- each kind (pinyin, wubi), looked up rather than joined (how many names hold
+    -- a word is a guess to the planner, which, taken low, compared every row with
+    -- every text); a row written only where its initials come out otherwise.
+    FOR r IN SELECT x.tab, pg_catalog.jsonb_agg(pg_catalog.to_jsonb(x) ORDER BY x.py_col) AS cols
+               FROM SF_XT_PYSM_TABLES() x GROUP BY x.tab LOOP
         v_py_names := '';
         v_wb_names := '';
         v_select := '';
@@ -308,7 +311,8 @@ BEGIN
         v_differs := '';
         v_due := '';
         v_n := 0;
-        FOR c IN SELECT * FROM SF_XT_PYSM_TABLES() x WHERE x.tab = r.tab LOOP
+        FOR c IN SELECT * FROM pg_catalog.jsonb_to_recordset(r.cols)
+                                   AS x(name_col text, py_col text, py_typed text, wb_col text, wb_typed text, width integer) LOOP
             FOR k IN SELECT * FROM (VALUES ('py', c.py_col, c.py_typed, v_every_py, v_py_words),
                                            ('wb', c.wb_col, c.wb_typed, v_every_wb, v_wb_words)) AS v(kind, col, typed, every, words)
                       WHERE v.col IS NOT NULL AND (v.every OR v.words IS NOT NULL) LOOP
@@ -329,24 +333,25 @@ BEGIN
                 END IF;
                 v_match := pg_catalog.format('s.%I IS FALSE AND (%s)', k.typed, v_match);
                 v_n := v_n + 1;
+                v_select := v_select || pg_catalog.format(', s.%I::text AS name_%s, (%s) AS due_%s', c.name_col, v_n,
+                                                          v_match, v_n);
                 IF k.kind = 'py' THEN
-                    v_py_names := v_py_names || pg_catalog.format(' UNION SELECT s.%I::text FROM %s s WHERE %s',
-                                                                  c.name_col, r.tab, v_match);
-                    v_code := pg_catalog.format('yk_drawn.py ->> s.%I::text', c.name_col);
+                    v_py_names := v_py_names || pg_catalog.format(' UNION SELECT u.name_%1$s FROM yk_due u WHERE u.due_%1$s',
+                                                                  v_n);
                 ELSE
-                    v_wb_names := v_wb_names || pg_catalog.format(' UNION SELECT s.%I::text FROM %s s WHERE %s',
-                                                                  c.name_col, r.tab, v_match);
-                    v_code := pg_catalog.format('yk_drawn.wb ->> s.%I::text', c.name_col);
+                    v_wb_names := v_wb_names || pg_catalog.format(' UNION SELECT u.name_%1$s FROM yk_due u WHERE u.due_%1$s',
+                                                                  v_n);
                 END IF;
-                v_code := pg_catalog.format('pg_catalog.left(COALESCE(%s, %L), %s)', v_code, '', c.width);
+                v_code := pg_catalog.format('pg_catalog.left(COALESCE(yk_drawn.%s ->> d.name_%s, %L), %s)', k.kind, v_n,
+                                            '', c.width);
                 IF c.wb_col IS NULL THEN
                     -- A generic name's initials: none without the name.
                     v_code := 'NULLIF(' || v_code || ', '''')';
                 END IF;
-                v_select := v_select || pg_catalog.format(', CASE WHEN %s THEN %s ELSE s.%I END AS %I', v_match, v_code,
-                                                          k.col, k.col);
-                v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', k.col);
-                v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', k.col);
+                v_set := v_set || pg_catalog.format(', %1$I = CASE WHEN d.due_%2$s THEN %3$s ELSE t.%1$I END', k.col, v_n,
+                                                    v_code);
+                v_differs := v_differs || pg_catalog.format(' OR (d.due_%1$s AND t.%2$I IS DISTINCT FROM %3$s)', v_n,
+                                                            k.col, v_code);
                 v_due := v_due || pg_catalog.format(' OR (%s)', v_match);
             END LOOP;
         END LOOP;
@@ -363,22 +368,20 @@ BEGIN
             v_key_select := ', s.ctid AS key_1';
             v_key_join := 't.ctid = d.key_1';
         END IF;
-        -- The drawn codes by text, looked up in one value of each kind rather than
-        -- joined: how many names hold a word is a guess to the planner, which, taken
-        -- low, compared every row with every drawn text.
         EXECUTE pg_catalog.format(
-            'WITH yk_drawn AS MATERIALIZED ('
-            '  SELECT (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETPYSM(n.nm)) FROM (%1$s) n(nm)'
+            'WITH yk_due AS MATERIALIZED (SELECT %1$s%2$s FROM %3$s s WHERE %4$s),'
+            '     yk_drawn AS MATERIALIZED ('
+            '  SELECT (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETPYSM(n.nm)) FROM (%5$s) n(nm)'
             '           WHERE n.nm IS NOT NULL) AS py,'
-            '         (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETWBSM(n.nm)) FROM (%2$s) n(nm)'
+            '         (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETWBSM(n.nm)) FROM (%6$s) n(nm)'
             '           WHERE n.nm IS NOT NULL) AS wb)'
-            ' UPDATE %3$s t SET %4$s'
-            '   FROM (SELECT %5$s%6$s FROM %3$s s CROSS JOIN yk_drawn WHERE %7$s) d'
+            ' UPDATE %3$s t SET %7$s'
+            '   FROM yk_due d CROSS JOIN yk_drawn'
             '  WHERE %8$s AND (%9$s)',
+            pg_catalog.substr(v_key_select, 3), v_select, r.tab, pg_catalog.substr(v_due, 5),
             COALESCE(NULLIF(pg_catalog.substr(v_py_names, 8), ''), 'SELECT NULL::text WHERE false'),
             COALESCE(NULLIF(pg_catalog.substr(v_wb_names, 8), ''), 'SELECT NULL::text WHERE false'),
-            r.tab, pg_catalog.substr(v_set, 3), pg_catalog.substr(v_key_select, 3), v_select,
-            pg_catalog.substr(v_due, 5), v_key_join, pg_catalog.substr(v_differs, 5));
+            pg_catalog.substr(v_set, 3), v_key_join, pg_catalog.substr(v_differs, 5));
     END LOOP;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'off', true);
 END;
