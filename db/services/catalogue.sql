@@ -43,17 +43,6 @@ DECLARE
     v_py text;
     v_wb text;
 BEGIN
-    -- The word tables' own redraw writes what the names draw.
-    IF v_update AND NOT v_renamed AND current_setting('yk.initials_redraw', true) = 'on' AND NOT v_py_empty
-       AND NOT v_wb_empty THEN
-        IF v_py_written THEN
-            NEW.PYSMSR := false;
-        END IF;
-        IF v_wb_written THEN
-            NEW.WBSMSR := false;
-        END IF;
-        RETURN NEW;
-    END IF;
     v_py_typed := NEW.PYSMSR IS TRUE AND NOT v_py_empty
                   AND NOT (v_renamed AND NOT (v_keep AND (v_py_written OR v_py_said)));
     v_wb_typed := NEW.WBSMSR IS TRUE AND NOT v_wb_empty
@@ -90,10 +79,6 @@ DECLARE
     v_nameless boolean := btrim(COALESCE(NEW.YPTYM0, '')) = '';
     v_typed boolean;
 BEGIN
-    IF v_update AND NOT v_renamed AND v_written AND current_setting('yk.initials_redraw', true) = 'on' THEN
-        NEW.TYSMSR := false;
-        RETURN NEW;
-    END IF;
     v_typed := NEW.TYSMSR IS TRUE AND NOT v_empty AND NOT (v_renamed AND NOT (v_written OR v_said));
     IF v_typed OR NOT (v_renamed OR v_written OR v_said OR v_empty) THEN
         RETURN NEW;
@@ -129,43 +114,63 @@ BEGIN
 END;
 $$;
 
+-- Not called for the word tables' own redraw (SP_XT_CXPYSM, yk.initials_redraw
+-- on): it writes, of rows whose initials are recorded as drawn, only those
+-- initials as the names draw them now, which the triggers would draw once more
+-- and leave as they are.
 CREATE OR REPLACE TRIGGER TR_BM_YD0000_PYWB BEFORE INSERT OR UPDATE ON BM_YD0000
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YPMC00', '30');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('YPMC00', '30');
 CREATE OR REPLACE TRIGGER TR_BM_YD0000_TYSM BEFORE INSERT OR UPDATE ON BM_YD0000
-    FOR EACH ROW EXECUTE FUNCTION YK_GENERIC_INITIALS('30');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_GENERIC_INITIALS('30');
 CREATE OR REPLACE TRIGGER TR_BM_YPGHDW_PYWB BEFORE INSERT OR UPDATE ON BM_YPGHDW
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('GHDWMC', '30');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('GHDWMC', '30');
 CREATE OR REPLACE TRIGGER TR_BM_YPYL00_PYWB BEFORE INSERT OR UPDATE ON BM_YPYL00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '6');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '6');
 CREATE OR REPLACE TRIGGER TR_BM_YPJX00_PYWB BEFORE INSERT OR UPDATE ON BM_YPJX00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('JXMC00', '6');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('JXMC00', '6');
 CREATE OR REPLACE TRIGGER TR_BM_YPSCCJ_PYWB BEFORE INSERT OR UPDATE ON BM_YPSCCJ
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('SCCJZW', '15');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('SCCJZW', '15');
 CREATE OR REPLACE TRIGGER TR_BM_YPCFWZ_PYWB BEFORE INSERT OR UPDATE ON BM_YPCFWZ
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('CFWZMC', '6');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('CFWZMC', '6');
 CREATE OR REPLACE TRIGGER TR_BM_YPDW00_PYWB BEFORE INSERT OR UPDATE ON BM_YPDW00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YPDWMC', '6');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('YPDWMC', '6');
 CREATE OR REPLACE TRIGGER TR_BM_YPSX00_PYWB BEFORE INSERT OR UPDATE ON BM_YPSX00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('SXMC00', '10');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('SXMC00', '10');
 CREATE OR REPLACE TRIGGER TR_BM_YPTJLX_PYWB BEFORE INSERT OR UPDATE ON BM_YPTJLX
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('TJLXMC', '10');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('TJLXMC', '10');
 -- Aliases, the manufacturer-and-strength dictionary, the insurance catalogue,
 -- employees, research projects and the clinical-pathway classes: their screens
 -- draw the initials too, and a change of the word tables keeps them with the
 -- drugs they find.  Their screens save a new name with the initials the user
 -- left or typed for it, and those are kept ('keep').  So are a generic name's.
 CREATE OR REPLACE TRIGGER TR_BM_YPBM00_PYWB BEFORE INSERT OR UPDATE ON BM_YPBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('BMMC00', '30', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('BMMC00', '30', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_CJYLBM_PYWB BEFORE INSERT OR UPDATE ON BM_CJYLBM
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('CJYLMC', '10', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('CJYLMC', '10', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_YBYLZD_PYWB BEFORE INSERT OR UPDATE ON BM_YBYLZD
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '50', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('YLMC00', '50', 'keep');
 CREATE OR REPLACE TRIGGER TR_BM_YGBM00_PYWB BEFORE INSERT OR UPDATE ON BM_YGBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('ZWXM00', '20', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('ZWXM00', '20', 'keep');
 CREATE OR REPLACE TRIGGER TR_KY_XMBM00_PYWB BEFORE INSERT OR UPDATE ON KY_XMBM00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('XMMC00', '30', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('XMMC00', '30', 'keep');
 CREATE OR REPLACE TRIGGER TR_LJ_YPFL00_PYWB BEFORE INSERT OR UPDATE ON LJ_YPFL00
-    FOR EACH ROW EXECUTE FUNCTION YK_NAME_INITIALS('FLMC00', '50', 'keep');
+    FOR EACH ROW WHEN (pg_catalog.current_setting('yk.initials_redraw', true) IS DISTINCT FROM 'on')
+    EXECUTE FUNCTION YK_NAME_INITIALS('FLMC00', '50', 'keep');
 
 -- The lock before each statement that writes one of those tables (above).
 DO $$
@@ -234,8 +239,11 @@ BEGIN
 END;
 $$;
 
-CREATE OR REPLACE TRIGGER TR_BM_YD0000_GUARD BEFORE INSERT OR UPDATE ON BM_YD0000
-    FOR EACH ROW EXECUTE FUNCTION YK_DRUG_ROW_GUARD();
+-- Called for a statement that writes a column it checks (a redraw of the initials
+-- writes none).
+CREATE OR REPLACE TRIGGER TR_BM_YD0000_GUARD
+    BEFORE INSERT OR UPDATE OF K2J000, Z2J000, M2J000, F2J000, LSJ000, PFJ000, GJJ000, ZBJ000, LBBH00, YLBH00, JXBH00
+    ON BM_YD0000 FOR EACH ROW EXECUTE FUNCTION YK_DRUG_ROW_GUARD();
 
 -- An alias is a name the look-ups find a drug by: a blank one finds nothing, and
 -- one equal to the drug's generic name finds it twice.

@@ -51,7 +51,9 @@ DECLARE
     v_out text := '';
     v_i integer := 1;
     v_k integer := 1;
+    v_d integer := 1;
     v_hits integer;
+    v_dhits integer;
 BEGIN
     IF v_n = 0 THEN
         RETURN '';
@@ -94,18 +96,8 @@ BEGIN
                                            WHERE dp.pos >= s.pos AND dp.pos < s.pos + pg_catalog.length(p.CZ0000)))
                     ORDER BY pg_catalog.length(p.CZ0000) DESC
                     LIMIT 1) p) m;
-    IF v_dpos IS NOT NULL THEN
-        SELECT pg_catalog.array_agg(h.pos ORDER BY h.pos), pg_catalog.array_agg(h.len ORDER BY h.pos),
-               pg_catalog.array_agg(h.py ORDER BY h.pos)
-          INTO v_pos, v_len, v_py
-          FROM (SELECT * FROM ROWS FROM (pg_catalog.unnest(v_dpos), pg_catalog.unnest(v_dlen),
-                                           pg_catalog.unnest(v_dpy)) AS d(pos, len, py)
-                UNION ALL
-                SELECT * FROM ROWS FROM (pg_catalog.unnest(v_pos), pg_catalog.unnest(v_len),
-                                           pg_catalog.unnest(v_py)) AS g(pos, len, py)
-                 WHERE g.pos IS NOT NULL) h;
-    END IF;
     v_hits := COALESCE(pg_catalog.array_length(v_pos, 1), 0);
+    v_dhits := COALESCE(pg_catalog.array_length(v_dpos, 1), 0);
     -- Each character's own initial, for where no phrase covers it: read in one
     -- statement rather than one call a character, as SF_YJ_HZPYSM reads it.
     SELECT pg_catalog.array_agg(
@@ -115,15 +107,23 @@ BEGIN
                END ORDER BY c.pos)
       INTO v_chars
       FROM pg_catalog.unnest(pg_catalog.string_to_array(p1, NULL)) WITH ORDINALITY AS c(ch, pos);
-    IF v_hits = 0 THEN
+    IF v_hits = 0 AND v_dhits = 0 THEN
         RETURN pg_catalog.array_to_string(v_chars, '');
     END IF;
+    -- The drug words and the phrases, each in the order of their positions, never
+    -- start at one position (a phrase gives way to a drug word).
     v_out := '';
     WHILE v_i <= v_n LOOP
         WHILE v_k <= v_hits AND v_pos[v_k] < v_i LOOP
             v_k := v_k + 1;
         END LOOP;
-        IF v_k <= v_hits AND v_pos[v_k] = v_i THEN
+        WHILE v_d <= v_dhits AND v_dpos[v_d] < v_i LOOP
+            v_d := v_d + 1;
+        END LOOP;
+        IF v_d <= v_dhits AND v_dpos[v_d] = v_i THEN
+            v_out := v_out || v_dpy[v_d];
+            v_i := v_i + v_dlen[v_d];
+        ELSIF v_k <= v_hits AND v_pos[v_k] = v_i THEN
             v_out := v_out || v_py[v_k];
             v_i := v_i + v_len[v_k];
         ELSE
@@ -247,7 +247,10 @@ $$;
 
 -- Draws again, now, the initials recorded as drawn of the names that hold a
 -- word or character noted in XT_PYSMCX (every name where that is noted),
--- writes those that come out otherwise, and empties the notes.
+-- writes those that come out otherwise, and empties the notes.  A word of the
+-- phrase tables changes pinyin initials only; a character of XT_HZPYWB both
+-- codes.  Each text is drawn once however many rows and columns hold it (a
+-- generic name is shared by many drugs), and a row is found again by its key.
 -- (Compiling the statements brings nothing: their time is in the drawing
 -- functions.)
 CREATE OR REPLACE PROCEDURE SP_XT_CXPYSM()
@@ -255,82 +258,130 @@ LANGUAGE plpgsql
 SET jit = off
 AS $$
 DECLARE
-    v_every boolean;
-    v_words text[];
+    v_every_py boolean;
+    v_every_wb boolean;
+    v_py_words text[];
+    v_wb_words text[];
     v_match text;
-    v_py text;
+    v_code text;
+    v_py_names text;
+    v_wb_names text;
     v_select text;
     v_set text;
     v_differs text;
     v_due text;
+    v_key_select text;
+    v_key_join text;
+    v_n integer;
     r record;
     c record;
+    k record;
 BEGIN
     CALL SP_XT_PYSM_LOCK(true);
-    SELECT COALESCE(pg_catalog.bool_or(x.LX0000 = 'Q'), false),
+    SELECT COALESCE(pg_catalog.bool_or(x.LX0000 IN ('Q', 'P')), false),
+           COALESCE(pg_catalog.bool_or(x.LX0000 = 'Q'), false),
+           pg_catalog.array_agg(DISTINCT x.CZ0000::text) FILTER (WHERE x.LX0000 IN ('Z', 'C')),
            pg_catalog.array_agg(DISTINCT x.CZ0000::text) FILTER (WHERE x.LX0000 = 'Z')
-      INTO v_every, v_words
+      INTO v_every_py, v_every_wb, v_py_words, v_wb_words
       FROM XT_PYSMCX x;
     DELETE FROM XT_PYSMCX;
-    IF NOT v_every AND v_words IS NULL THEN
-        RETURN;
-    END IF;
     -- Past some thousands of words one pass over every name costs less than
     -- looking for each word in each name.
-    IF pg_catalog.cardinality(v_words) > 2000 THEN
-        v_every := true;
+    IF pg_catalog.cardinality(v_py_words) > 2000 THEN
+        v_every_py := true;
+    END IF;
+    IF pg_catalog.cardinality(v_wb_words) > 2000 THEN
+        v_every_wb := true;
+    END IF;
+    IF NOT v_every_py AND v_py_words IS NULL AND NOT v_every_wb AND v_wb_words IS NULL THEN
+        RETURN;
     END IF;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'on', true);
-    -- One statement a table, whatever initials it draws from which names, and each
-    -- name drawn once: the drawing stays in its subquery (OFFSET 0), not repeated
-    -- by the comparison and the assignment it would otherwise be moved to.
-    FOR r IN SELECT DISTINCT x.tab, x.key_expr FROM SF_XT_PYSM_TABLES() x LOOP
+    -- One statement a table: its rows due read once, with the texts they draw and
+    -- whether each column is due; the texts drawn, each once, into one value of
+    -- each kind (pinyin, wubi), looked up rather than joined (how many names hold
+    -- a word is a guess to the planner, which, taken low, compared every row with
+    -- every text); a row written only where its initials come out otherwise.
+    FOR r IN SELECT x.tab, pg_catalog.jsonb_agg(pg_catalog.to_jsonb(x) ORDER BY x.py_col) AS cols
+               FROM SF_XT_PYSM_TABLES() x GROUP BY x.tab LOOP
+        v_py_names := '';
+        v_wb_names := '';
         v_select := '';
         v_set := '';
         v_differs := '';
         v_due := '';
-        FOR c IN SELECT * FROM SF_XT_PYSM_TABLES() x WHERE x.tab = r.tab LOOP
-            IF v_every THEN
-                v_match := 'true';
-            ELSIF pg_catalog.cardinality(v_words) > 8 THEN
-                v_match := pg_catalog.format('EXISTS (SELECT 1 FROM pg_catalog.unnest(%L::text[]) AS w(w)'
-                                             ' WHERE pg_catalog.strpos(s.%I, w.w) > 0)', v_words, c.name_col);
-            ELSE
-                -- lower(name) LIKE '%word%', which a name's trigram index serves.
-                SELECT pg_catalog.string_agg(
-                           pg_catalog.format('pg_catalog.lower(s.%I) LIKE %L', c.name_col,
-                                             '%' || pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(
-                                                        pg_catalog.lower(w), '\', '\\'), '%', '\%'), '_', '\_') || '%'),
-                           ' OR ')
-                  INTO v_match
-                  FROM pg_catalog.unnest(v_words) AS w;
-            END IF;
-            v_py := pg_catalog.format('pg_catalog.left(SF_YJ_GETPYSM(s.%I), %s)', c.name_col, c.width);
-            IF c.wb_col IS NULL THEN
-                -- A generic name's initials: none without the name.
-                v_py := 'NULLIF(' || v_py || ', '''')';
-            END IF;
-            v_select := v_select || pg_catalog.format(', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN %3$s ELSE s.%4$I END AS %4$I',
-                                                      c.py_typed, v_match, v_py, c.py_col);
-            v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.py_col);
-            v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.py_col);
-            v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.py_typed, v_match);
-            IF c.wb_col IS NOT NULL THEN
-                v_select := v_select || pg_catalog.format(
-                    ', CASE WHEN s.%1$I IS FALSE AND (%2$s) THEN pg_catalog.left(SF_YJ_GETWBSM(s.%3$I), %4$s)'
-                    ' ELSE s.%5$I END AS %5$I',
-                    c.wb_typed, v_match, c.name_col, c.width, c.wb_col);
-                v_set := v_set || pg_catalog.format(', %1$I = d.%1$I', c.wb_col);
-                v_differs := v_differs || pg_catalog.format(' OR t.%1$I IS DISTINCT FROM d.%1$I', c.wb_col);
-                v_due := v_due || pg_catalog.format(' OR (s.%I IS FALSE AND (%s))', c.wb_typed, v_match);
-            END IF;
+        v_n := 0;
+        FOR c IN SELECT * FROM pg_catalog.jsonb_to_recordset(r.cols)
+                                   AS x(name_col text, py_col text, py_typed text, wb_col text, wb_typed text, width integer) LOOP
+            FOR k IN SELECT * FROM (VALUES ('py', c.py_col, c.py_typed, v_every_py, v_py_words),
+                                           ('wb', c.wb_col, c.wb_typed, v_every_wb, v_wb_words)) AS v(kind, col, typed, every, words)
+                      WHERE v.col IS NOT NULL AND (v.every OR v.words IS NOT NULL) LOOP
+                IF k.every THEN
+                    v_match := 'true';
+                ELSIF pg_catalog.cardinality(k.words) > 8 THEN
+                    v_match := pg_catalog.format('EXISTS (SELECT 1 FROM pg_catalog.unnest(%L::text[]) AS w(w)'
+                                                 ' WHERE pg_catalog.strpos(s.%I, w.w) > 0)', k.words, c.name_col);
+                ELSE
+                    -- lower(name) LIKE '%word%', which a name's trigram index serves.
+                    SELECT pg_catalog.string_agg(
+                               pg_catalog.format('pg_catalog.lower(s.%I) LIKE %L', c.name_col,
+                                                 '%' || pg_catalog.replace(pg_catalog.replace(pg_catalog.replace(
+                                                            pg_catalog.lower(w), '\', '\\'), '%', '\%'), '_', '\_') || '%'),
+                               ' OR ')
+                      INTO v_match
+                      FROM pg_catalog.unnest(k.words) AS w;
+                END IF;
+                v_match := pg_catalog.format('s.%I IS FALSE AND (%s)', k.typed, v_match);
+                v_n := v_n + 1;
+                v_select := v_select || pg_catalog.format(', s.%I::text AS name_%s, (%s) AS due_%s', c.name_col, v_n,
+                                                          v_match, v_n);
+                IF k.kind = 'py' THEN
+                    v_py_names := v_py_names || pg_catalog.format(' UNION SELECT u.name_%1$s FROM yk_due u WHERE u.due_%1$s',
+                                                                  v_n);
+                ELSE
+                    v_wb_names := v_wb_names || pg_catalog.format(' UNION SELECT u.name_%1$s FROM yk_due u WHERE u.due_%1$s',
+                                                                  v_n);
+                END IF;
+                v_code := pg_catalog.format('pg_catalog.left(COALESCE(yk_drawn.%s ->> d.name_%s, %L), %s)', k.kind, v_n,
+                                            '', c.width);
+                IF c.wb_col IS NULL THEN
+                    -- A generic name's initials: none without the name.
+                    v_code := 'NULLIF(' || v_code || ', '''')';
+                END IF;
+                v_set := v_set || pg_catalog.format(', %1$I = CASE WHEN d.due_%2$s THEN %3$s ELSE t.%1$I END', k.col, v_n,
+                                                    v_code);
+                v_differs := v_differs || pg_catalog.format(' OR (d.due_%1$s AND t.%2$I IS DISTINCT FROM %3$s)', v_n,
+                                                            k.col, v_code);
+                v_due := v_due || pg_catalog.format(' OR (%s)', v_match);
+            END LOOP;
         END LOOP;
+        CONTINUE WHEN v_n = 0;
+        -- The row's key: its primary key's columns, else where it lies.
+        SELECT pg_catalog.string_agg(pg_catalog.format(', s.%I AS key_%s', a.attname, i.ord), '' ORDER BY i.ord),
+               pg_catalog.string_agg(pg_catalog.format('t.%I = d.key_%s', a.attname, i.ord), ' AND ' ORDER BY i.ord)
+          INTO v_key_select, v_key_join
+          FROM pg_catalog.pg_index x
+         CROSS JOIN LATERAL pg_catalog.unnest(x.indkey) WITH ORDINALITY AS i(attnum, ord)
+          JOIN pg_catalog.pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = i.attnum
+         WHERE x.indrelid = r.tab AND x.indisprimary;
+        IF v_key_select IS NULL THEN
+            v_key_select := ', s.ctid AS key_1';
+            v_key_join := 't.ctid = d.key_1';
+        END IF;
         EXECUTE pg_catalog.format(
-            'UPDATE %1$s t SET %2$s'
-            '  FROM (SELECT %3$s AS key%4$s FROM %1$s s WHERE %5$s OFFSET 0) d'
-            ' WHERE %6$s = d.key AND (%7$s)',
-            r.tab, pg_catalog.substr(v_set, 3), pg_catalog.replace(r.key_expr, '"X".', 's.'), v_select,
-            pg_catalog.substr(v_due, 5), pg_catalog.replace(r.key_expr, '"X".', 't.'), pg_catalog.substr(v_differs, 5));
+            'WITH yk_due AS MATERIALIZED (SELECT %1$s%2$s FROM %3$s s WHERE %4$s),'
+            '     yk_drawn AS MATERIALIZED ('
+            '  SELECT (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETPYSM(n.nm)) FROM (%5$s) n(nm)'
+            '           WHERE n.nm IS NOT NULL) AS py,'
+            '         (SELECT pg_catalog.jsonb_object_agg(n.nm, SF_YJ_GETWBSM(n.nm)) FROM (%6$s) n(nm)'
+            '           WHERE n.nm IS NOT NULL) AS wb)'
+            ' UPDATE %3$s t SET %7$s'
+            '   FROM yk_due d CROSS JOIN yk_drawn'
+            '  WHERE %8$s AND (%9$s)',
+            pg_catalog.substr(v_key_select, 3), v_select, r.tab, pg_catalog.substr(v_due, 5),
+            COALESCE(NULLIF(pg_catalog.substr(v_py_names, 8), ''), 'SELECT NULL::text WHERE false'),
+            COALESCE(NULLIF(pg_catalog.substr(v_wb_names, 8), ''), 'SELECT NULL::text WHERE false'),
+            pg_catalog.substr(v_set, 3), v_key_join, pg_catalog.substr(v_differs, 5));
     END LOOP;
     PERFORM pg_catalog.set_config('yk.initials_redraw', 'off', true);
 END;
@@ -354,15 +405,21 @@ $$;
 
 -- After it: the words and characters it wrote, old and new, noted for the
 -- commit (every name, past some thousands of them or when a table is emptied), and
--- the transaction's one row that draws them again at its commit.
+-- the transaction's one row that draws them again at its commit.  A character
+-- (XT_HZPYWB) is noted for both codes ('Z', every name 'Q'), a word of the phrase
+-- tables for the pinyin initials alone ('C', every name 'P'): wubi codes are
+-- drawn from the characters only.
 CREATE OR REPLACE FUNCTION XT_HZPY_CHANGED() RETURNS trigger
 LANGUAGE plpgsql
 AS $$
 DECLARE
     v_rows bigint := 0;
+    v_chars boolean := TG_TABLE_NAME = 'xt_hzpywb';
+    v_every character(1) := CASE WHEN v_chars THEN 'Q' ELSE 'P' END;
+    v_one character(1) := CASE WHEN v_chars THEN 'Z' ELSE 'C' END;
 BEGIN
     IF TG_OP = 'TRUNCATE' THEN
-        INSERT INTO XT_PYSMCX (LX0000) VALUES ('Q');
+        INSERT INTO XT_PYSMCX (LX0000) VALUES (v_every);
     ELSE
         IF TG_OP = 'DELETE' THEN
             SELECT pg_catalog.count(*) INTO v_rows FROM pysm_old;
@@ -372,21 +429,21 @@ BEGIN
         IF v_rows = 0 THEN
             RETURN NULL;
         ELSIF v_rows > 2000 THEN
-            INSERT INTO XT_PYSMCX (LX0000) VALUES ('Q');
+            INSERT INTO XT_PYSMCX (LX0000) VALUES (v_every);
         ELSIF TG_OP = 'INSERT' THEN
             INSERT INTO XT_PYSMCX (LX0000, CZ0000)
-            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
+            SELECT v_one, COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
               FROM pysm_new n;
         ELSIF TG_OP = 'DELETE' THEN
             INSERT INTO XT_PYSMCX (LX0000, CZ0000)
-            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
+            SELECT v_one, COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
               FROM pysm_old o;
         ELSE
             INSERT INTO XT_PYSMCX (LX0000, CZ0000)
-            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
+            SELECT v_one, COALESCE(pg_catalog.to_jsonb(n) ->> 'cz0000', pg_catalog.to_jsonb(n) ->> 'hz0000')
               FROM pysm_new n
             UNION
-            SELECT 'Z', COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
+            SELECT v_one, COALESCE(pg_catalog.to_jsonb(o) ->> 'cz0000', pg_catalog.to_jsonb(o) ->> 'hz0000')
               FROM pysm_old o;
         END IF;
     END IF;

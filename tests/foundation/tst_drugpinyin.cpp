@@ -706,7 +706,8 @@ private Q_SLOTS:
 
     // A change of the tables draws again only the names that hold one of its words,
     // and writes only those whose initials come out otherwise: not every name of the
-    // catalogue, nor the initials a user typed.
+    // catalogue, nor the initials a user typed.  A word read differently changes no
+    // wubi code (drawn from the characters' shapes), which is not drawn for it.
     void aChangeDrawsOnlyTheNamesHoldingItsWords()
     {
         TestDb demo(true);
@@ -724,12 +725,17 @@ private Q_SLOTS:
             demo.adminValue(QStringLiteral("SELECT COALESCE(sum(calls), 0) FROM pg_stat_xact_user_functions"
                                            " WHERE funcname = 'sf_yj_getpysm'"))
                 .toInt();
+        const int shapes =
+            demo.adminValue(QStringLiteral("SELECT COALESCE(sum(calls), 0) FROM pg_stat_xact_user_functions"
+                                           " WHERE funcname = 'sf_yj_getwbsm'"))
+                .toInt();
         const QString written =
             demo.adminValue(QStringLiteral("SELECT string_agg(YPNM00 || ':' || PYSM00, ',' ORDER BY YPNM00)"
                                            " FROM BM_YD0000 WHERE age(xmin) = 0"))
                 .toString();
         demo.admin(QStringLiteral("COMMIT"));
         QCOMPARE(drawn, 3);
+        QCOMPARE(shapes, 0);
         QCOMPARE(written, QStringLiteral("9401:HXKL,9402:ZHXP,9403:HX"));
     }
 
