@@ -4,6 +4,7 @@
 // it lacked added, initials drawn from names read again), the mends of the code hold in
 // it, and a second upgrade changes nothing.
 #include "foundation/db.h"
+#include "recordedrows.h"
 #include "scriptrun.h"
 #include "sourcetree.h"
 #include "testdb.h"
@@ -195,32 +196,13 @@ QSet<QString> seededTables()
 // The cases of a table whose databases are upgraded side by side: each row records the
 // values it gives its columns, so that the table's databases can be prepared and their
 // upgrades run, a few at a time, before the first case is checked.
-struct CaseValues {
-    QString tag;
-    QStringList values;
-};
-QList<CaseValues> &pendingCases()
+QList<RecordedRow> &pendingCases()
 {
-    static QList<CaseValues> cases;
+    static QList<RecordedRow> cases;
     return cases;
 }
-class CaseRow
-{
-public:
-    explicit CaseRow(const char *tag) : m_data(QTest::newRow(tag))
-    {
-        pendingCases().append({QString::fromUtf8(tag), {}});
-    }
-    CaseRow &operator<<(const char *v) { return *this << QString::fromUtf8(v); }
-    CaseRow &operator<<(const QString &v)
-    {
-        m_data << v;
-        pendingCases().last().values << v;
-        return *this;
-    }
-
-private:
-    QTestData &m_data;
+struct CaseRow : RecordingRow {
+    explicit CaseRow(const char *tag) : RecordingRow(pendingCases(), tag) {}
 };
 
 // A case's database, its dump before the upgrade where asked, and what the upgrade did.
@@ -455,8 +437,8 @@ exec cat '%1'
         all.clear();
         std::map<QString, std::shared_ptr<Upgraded>> groups;
         std::vector<std::shared_ptr<Upgraded>> order;
-        for (const CaseValues &c : std::as_const(pendingCases())) {
-            const QString asMain = c.values.value(0), asAdmin = c.values.value(1);
+        for (const RecordedRow &c : std::as_const(pendingCases())) {
+            const QString asMain = c.values.value(0).toString(), asAdmin = c.values.value(1).toString();
             const QString group = databases == Databases::OnePerCase ? c.tag
                                   : (asMain + asAdmin).contains(QLatin1String("DROP SCHEMA IF EXISTS yk_code"))
                                       ? QStringLiteral("made before the list")

@@ -7,6 +7,7 @@
 // others are on the database or hold a lock it needs, and it leaves alone a database
 // that is at the code's version already.
 #include "foundation/db.h"
+#include "recordedrows.h"
 #include "scriptrun.h"
 #include "sourcetree.h"
 #include "testdb.h"
@@ -172,33 +173,14 @@ void upgradeSideBySide(const std::vector<std::pair<QString, Ran *>> &upgrades)
 }
 
 // The rows of a table whose databases are prepared and upgraded, side by side, before its
-// first case is checked: each row keeps the values it gives its columns.
-struct RightsRowValues {
-    QString tag;
-    QVariantList values;
-};
-QList<RightsRowValues> &pendingRightsRows()
+// first case is checked.
+QList<RecordedRow> &pendingRightsRows()
 {
-    static QList<RightsRowValues> rows;
+    static QList<RecordedRow> rows;
     return rows;
 }
-class RightsRow
-{
-public:
-    explicit RightsRow(const char *tag) : m_data(QTest::newRow(tag))
-    {
-        pendingRightsRows().append({QString::fromUtf8(tag), {}});
-    }
-    template <typename T> RightsRow &operator<<(const T &v)
-    {
-        m_data << v;
-        pendingRightsRows().last().values << QVariant::fromValue(v);
-        return *this;
-    }
-    RightsRow &operator<<(const char *v) { return *this << QString::fromUtf8(v); }
-
-private:
-    QTestData &m_data;
+struct RightsRow : RecordingRow {
+    explicit RightsRow(const char *tag) : RecordingRow(pendingRightsRows(), tag) {}
 };
 
 // A plant's case: its database, the folder the mark would be written to, what each step of
@@ -343,7 +325,7 @@ private Q_SLOTS:
         auto &cases = plantCases();
         cases.clear();
         std::vector<std::pair<QString, Ran *>> upgrades;
-        for (const RightsRowValues &row : std::as_const(pendingRightsRows())) {
+        for (const RecordedRow &row : std::as_const(pendingRightsRows())) {
             const QString before = row.values.at(0).toString(), plant = row.values.at(1).toString();
             auto c = std::make_unique<PlantCase>();
             c->db = std::make_unique<TestDb>();
@@ -619,7 +601,7 @@ private Q_SLOTS:
         const QString mark = codeMark();
         std::shared_ptr<StepsDatabase> shared;
         std::vector<std::shared_ptr<StepsDatabase>> databases;
-        for (const RightsRowValues &row : std::as_const(pendingRightsRows())) {
+        for (const RecordedRow &row : std::as_const(pendingRightsRows())) {
             const QString before = row.values.at(0).toString(), plant = row.values.at(1).toString(),
                           passOn = row.values.at(2).toString();
             const bool current = row.values.at(3).toBool();
