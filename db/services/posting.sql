@@ -41,13 +41,24 @@
 
 -- Small helpers ---------------------------------------------------------------
 
+-- The database's date "YYYYMMDD" and time "HH24:MI:SS", put together from the
+-- moment's fields: to_char reads the locale's names of days and months at its first
+-- call in a session, which took a session's first issue half a millisecond.
 CREATE OR REPLACE FUNCTION YK_DB_DATE() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
-AS $$ SELECT to_char(LOCALTIMESTAMP, 'YYYYMMDD') $$;
+AS $$
+    SELECT lpad(date_part('year', t)::integer::text, 4, '0') || lpad(date_part('month', t)::integer::text, 2, '0')
+           || lpad(date_part('day', t)::integer::text, 2, '0')
+      FROM (SELECT LOCALTIMESTAMP AS t) n
+$$;
 
 CREATE OR REPLACE FUNCTION YK_DB_TIME() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, public
-AS $$ SELECT to_char(LOCALTIMESTAMP, 'HH24:MI:SS') $$;
+AS $$
+    SELECT lpad(date_part('hour', t)::integer::text, 2, '0') || ':' || lpad(date_part('minute', t)::integer::text, 2, '0')
+           || ':' || lpad(floor(date_part('second', t))::integer::text, 2, '0')
+      FROM (SELECT LOCALTIMESTAMP AS t) n
+$$;
 
 -- The kind of document a ledger row was posted by, named by the document's head
 -- table. DJH000 holds that document's number, but a number alone names no
@@ -226,16 +237,30 @@ BEGIN
 END;
 $$;
 
--- Name of a document's counterpart: a department, else a supplier.
+-- Name of a document's counterpart: a department, else a supplier. Each look-up is a
+-- statement of its own, planned the first time it is needed: a session that only names
+-- departments (issuing to its pharmacies) never plans the suppliers' table, nor one that
+-- only names suppliers the departments'. As one statement of both, a session's first
+-- issue planned the two tables and their indexes.
 CREATE OR REPLACE FUNCTION YK_COUNTERPART_NAME(p_code integer, p_department_first boolean) RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, public
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, public
 AS $$
-    SELECT CASE WHEN p_department_first
-                THEN COALESCE((SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = p_code),
-                              (SELECT GHDWMC FROM BM_YPGHDW WHERE GHDWNM = p_code))
-                ELSE COALESCE((SELECT GHDWMC FROM BM_YPGHDW WHERE GHDWNM = p_code),
-                              (SELECT BMMC00 FROM BM_BMBM00 WHERE BMBH00 = p_code))
-           END
+DECLARE
+    v_name text;
+BEGIN
+    IF p_department_first THEN
+        SELECT BMMC00 INTO v_name FROM BM_BMBM00 WHERE BMBH00 = p_code;
+        IF v_name IS NULL THEN
+            SELECT GHDWMC INTO v_name FROM BM_YPGHDW WHERE GHDWNM = p_code;
+        END IF;
+    ELSE
+        SELECT GHDWMC INTO v_name FROM BM_YPGHDW WHERE GHDWNM = p_code;
+        IF v_name IS NULL THEN
+            SELECT BMMC00 INTO v_name FROM BM_BMBM00 WHERE BMBH00 = p_code;
+        END IF;
+    END IF;
+    RETURN v_name;
+END;
 $$;
 
 -- Receipt posting -----------------------------------------------------------
