@@ -57,6 +57,11 @@ public:
         said(summary + QLatin1Char(' ') + details);
     }
     void timedMessage(const QString &text, const QString &, int) override { said(text); }
+    bool waitWhile(const QString &, const QString &text, const QString &, const std::function<bool()> &) override
+    {
+        said(text);
+        return false;
+    }
 
 private:
     static void said(const QString &text) { std::printf("the screen said: %s\n", qPrintable(text)); }

@@ -132,6 +132,11 @@ public:
         said << summary + QLatin1Char(' ') + details;
     }
     void timedMessage(const QString &text, const QString &, int) override { said << text; }
+    bool waitWhile(const QString &, const QString &text, const QString &, const std::function<bool()> &) override
+    {
+        said << text;
+        return false;
+    }
 };
 
 // The receipt entry screen, marking the moment its checks are over and the save begins.

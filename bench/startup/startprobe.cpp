@@ -38,6 +38,11 @@ public:
         shown(caption, summary);
     }
     void timedMessage(const QString &text, const QString &, int) override { shown(QString(), text); }
+    bool waitWhile(const QString &caption, const QString &text, const QString &, const std::function<bool()> &) override
+    {
+        shown(caption, text);
+        return false;
+    }
 
 private:
     static void shown(const QString &caption, const QString &text)

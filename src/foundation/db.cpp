@@ -41,6 +41,8 @@ struct TransactionState {
     // The transaction's number once a statement's round trip brought it back: a number
     // once given stays the transaction's to its end, so the COMMIT need not ask for it.
     QByteArray number;
+    // The connection, opened again, waits for an upgrade to end (the user sees the notice).
+    bool awaitingUpgrade = false;
 };
 
 // Each thread keeps the states of its own connections: a connection is used only by the
@@ -1053,6 +1055,9 @@ QSqlDatabase SqlSession::openDatabase() const
     TransactionState &state = transactionState(m_name);
     if (state.lost)
         throw DbError(LostConnectionText, state.lostWith);
+    // A timer's read while the notice of the upgrade shows: the connection is not back yet.
+    if (state.awaitingUpgrade)
+        throw DbError(LostConnectionText, UpgradeRunningText);
     QSqlDatabase db = database();
     PGconn *c = PgConnectionOf(db);
     if (c && !connectionLost(c)) {
@@ -1075,7 +1080,52 @@ QSqlDatabase SqlSession::openDatabase() const
         db.close();
     if (!db.open())
         throw driverFailure(db.lastError(), true);
+    if (!waitOutUpgrade(db)) {
+        db.close();
+        throw DbError(LostConnectionText, QStringLiteral("数据库正在升级，已停止等待。"));
+    }
     return db;
+}
+
+bool SqlSession::waitOutUpgrade(const QSqlDatabase &db) const
+{
+    // The notice runs the event loop: the state is found again by name afterwards, and a
+    // statement another handler sends meanwhile is refused rather than left waiting.
+    struct Awaiting {
+        const QString &name;
+        explicit Awaiting(const QString &n) : name(n) { transactionState(name).awaitingUpgrade = true; }
+        ~Awaiting() { transactionState(name).awaitingUpgrade = false; }
+    } awaiting(m_name);
+    return WaitWhileUpgrading(db);
+}
+
+bool UpgradeHoldsDatabase(const QSqlDatabase &db)
+{
+    PGconn *c = PgConnectionOf(db);
+    if (connectionLost(c) || PQtransactionStatus(c) != PQTRANS_IDLE)
+        return false;
+    // Taken shared and let go with the statement's own transaction: it stands in an
+    // upgrade's way no longer than the statement, and is refused while one holds it.
+    static const QByteArray ask =
+        "SELECT pg_catalog.pg_try_advisory_xact_lock_shared(" + QByteArray::number(UpgradeLockKey) + ")";
+    PGresult *r = PQexec(c, ask.constData());
+    const bool held = succeeded(r) && PQntuples(r) == 1 && std::strcmp(PQgetvalue(r, 0, 0), "f") == 0;
+    PQclear(r);
+    return held;
+}
+
+UpgradeWaiter &UpgradeWait()
+{
+    static UpgradeWaiter wait;
+    return wait;
+}
+
+bool WaitWhileUpgrading(const QSqlDatabase &db)
+{
+    const UpgradeWaiter &wait = UpgradeWait();
+    if (!wait || !UpgradeHoldsDatabase(db))
+        return true;
+    return wait([db] { return UpgradeHoldsDatabase(db); });
 }
 
 QSqlQuery SqlSession::exec(const QString &sql, const QVariantList &params)

@@ -58,6 +58,33 @@ inline bool IsConnectionLoss(const DbError &e)
            e.message() == UnreachableDatabaseText;
 }
 
+// An upgrade of the database (scripts/db upgrade) holds this advisory lock, exclusively
+// and for its transaction, from its BEGIN until it commits or rolls back; scripts/db names
+// the same number (UPGRADE_LOCK_KEY). Meanwhile the upgrade holds, or is about to take,
+// every table of the program, and a statement that reads one waits without a word until
+// the upgrade is over: a connection just opened asks for the lock first.
+inline constexpr qint64 UpgradeLockKey = 2037085552; // "ykup"
+
+// What the user is told while an upgrade holds the database.
+inline const QString UpgradeRunningText = QStringLiteral("数据库正在升级，请稍候……");
+
+// Asks, without waiting, whether an upgrade holds the database of an open connection that
+// has no transaction open. False when the question cannot be asked: the connection's next
+// statement then meets the fault and tells it.
+bool UpgradeHoldsDatabase(const QSqlDatabase &db);
+
+// How a connection just opened waits while an upgrade holds its database: running() asks
+// again without waiting; true once the upgrade is over, false when the user gave up. The
+// message routines install the notice the user sees; with none installed, a connection
+// does not ask.
+using UpgradeWaiter = std::function<bool(const std::function<bool()> &running)>;
+UpgradeWaiter &UpgradeWait();
+
+// Right after a connection is opened, before it reads anything of the program's: true when
+// no upgrade holds its database, or once the upgrade is over; false when the user gave up
+// waiting.
+bool WaitWhileUpgrading(const QSqlDatabase &db);
+
 // A row a transaction writes just before its COMMIT under a value only the workstation
 // knows, so that a COMMIT whose answer is lost is settled by that row alone: a server put
 // back to an older copy of its data (a restore, a standby promoted) hands transaction
@@ -245,10 +272,14 @@ public:
 
 private:
     // The connection for the next statement. A connection lost (or closed) with no
-    // transaction open is opened again, with the account it was opened with; one lost
-    // with a transaction open refuses every statement until that transaction is ended,
-    // so no later write commits on its own. DbError when it cannot be had.
+    // transaction open is opened again, with the account it was opened with (and, while
+    // an upgrade holds the database, waits for it with the user told); one lost with a
+    // transaction open refuses every statement until that transaction is ended, so no
+    // later write commits on its own. DbError when it cannot be had.
     QSqlDatabase openDatabase() const;
+    // A connection opened again by openDatabase while an upgrade holds its database waits
+    // with the user told; false when the user gave up.
+    bool waitOutUpgrade(const QSqlDatabase &db) const;
     // Asks the server on a new connection what became of the transaction (number) whose
     // COMMIT was sent on the lost session (backend) without an answer: whether its mark is
     // there, once that session has been ended; throws CommitUnknownError (the mark and the

@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -41,6 +42,15 @@ namespace {
 // A calculated field that fails is told through the same boxes as everything else.
 const bool calcFailuresShown = [] {
     YkQuery::CalcFailureReporter() = [](const QString &text) { ShowError(text); };
+    return true;
+}();
+
+// A connection opened while an upgrade holds the database tells the user so and waits,
+// rather than leave the window frozen behind the upgrade's locks; 退出 gives up.
+const bool upgradeNoticeShown = [] {
+    UpgradeWait() = [](const std::function<bool()> &running) {
+        return Prompter().waitWhile(AppCaption, UpgradeRunningText, QStringLiteral("退出"), running);
+    };
     return true;
 }();
 
@@ -105,6 +115,12 @@ public:
     {
         TfrmMessage dlg(caption, summary, details, showDetails, HostWindow());
         dlg.exec();
+    }
+    bool waitWhile(const QString &caption, const QString &text, const QString &button,
+                   const std::function<bool()> &stillWaiting) override
+    {
+        TfrmWaitNotice notice(caption, text, button, stillWaiting, HostWindow());
+        return ShowModal(&notice) == QDialog::Accepted;
     }
     void timedMessage(const QString &text, const QString &position, int seconds) override
     {
@@ -416,5 +432,43 @@ void TFrmMsgBox::tmr1Timer()
         if (CurrentMsgBox == this)
             CurrentMsgBox = nullptr;
         close();
+    }
+}
+
+TfrmWaitNotice::TfrmWaitNotice(const QString &caption, const QString &text, const QString &button,
+                               std::function<bool()> stillWaiting, QWidget *parent)
+    : QDialog(parent), m_stillWaiting(std::move(stillWaiting))
+{
+    setObjectName(QStringLiteral("frmWaitNotice"));
+    setWindowTitle(caption);
+    setModal(true);
+    lblText = new QLabel(text, this);
+    lblText->setObjectName(QStringLiteral("lblText"));
+    lblText->setAlignment(Qt::AlignCenter);
+    btnExit = new QPushButton(button, this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnExit);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 24, 40, 16);
+    layout->setSpacing(20);
+    layout->addWidget(lblText);
+    layout->addLayout(buttons);
+    tmrPoll = new QTimer(this);
+    tmrPoll->setObjectName(QStringLiteral("tmrPoll"));
+    tmrPoll->setInterval(PollInterval);
+    connect(tmrPoll, &QTimer::timeout, this, &TfrmWaitNotice::tmrPollTimer);
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    tmrPoll->start();
+}
+
+void TfrmWaitNotice::tmrPollTimer()
+{
+    if (!m_stillWaiting()) {
+        tmrPoll->stop();
+        accept();
     }
 }

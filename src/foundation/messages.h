@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
+
 class DbError;
 
 class QLabel;
@@ -88,6 +90,27 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+};
+
+// The notice shown while the program waits for something that holds the database (an
+// upgrade): it asks again every PollInterval ms and closes by itself, accepted, once that
+// no longer holds; its one button (and closing it) gives up, rejected.
+class TfrmWaitNotice : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int PollInterval = 1000;
+    TfrmWaitNotice(const QString &caption, const QString &text, const QString &button,
+                   std::function<bool()> stillWaiting, QWidget *parent = nullptr);
+
+    void tmrPollTimer();
+
+    QLabel *lblText;
+    QPushButton *btnExit;
+    QTimer *tmrPoll;
+
+private:
+    std::function<bool()> m_stillWaiting;
 };
 
 inline int MsgBoxCountdown = 0;

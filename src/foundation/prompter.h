@@ -3,6 +3,8 @@
 // prompter, so that tests can answer in order and record what was shown.
 #include <QString>
 
+#include <functional>
+
 class IPrompter
 {
 public:
@@ -16,6 +18,11 @@ public:
                              bool showDetails) = 0;
     // The self-closing box; returns at once.
     virtual void timedMessage(const QString &text, const QString &position, int seconds) = 0;
+    // A notice with one button that stays while stillWaiting() holds (an upgrade of the
+    // database), asking it again every second; true once it no longer holds, false when the
+    // user pressed the button (or closed the notice) first.
+    virtual bool waitWhile(const QString &caption, const QString &text, const QString &button,
+                           const std::function<bool()> &stillWaiting) = 0;
 };
 
 IPrompter &Prompter();

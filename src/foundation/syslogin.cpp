@@ -148,6 +148,15 @@ bool fail(const QString &caption, const QString &text)
     return false;
 }
 
+// The user gave up waiting for an upgrade of the database: the program leaves as it does
+// when it cannot connect, the user having been told why already.
+bool gaveUp(const QString &connection)
+{
+    closeConnection(connection);
+    RequestTerminate();
+    return false;
+}
+
 } // namespace
 
 bool ConnectDatabases(const QString &systemCode, const QString &caption, const QString &loginName,
@@ -183,6 +192,9 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
     } catch (const std::exception &) {
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
     }
+    // Nothing of the program's is read while an upgrade holds the database.
+    if (!WaitWhileUpgrading(QSqlDatabase::database(TfrmDB::LoginName, false)))
+        return gaveUp(TfrmDB::LoginName);
     SqlSession boot(TfrmDB::LoginName, SqlSession::CommitsUnmarked);
 
     // The connection log names the account and the login; the password hash stays out of it.
@@ -241,6 +253,8 @@ bool ConnectDatabases(const QString &systemCode, const QString &caption, const Q
         return fail(caption, QStringLiteral("数据库连接失败！") + QString::fromUtf8(e.what()));
     }
     closeConnection(TfrmDB::LoginName);
+    if (!WaitWhileUpgrading(QSqlDatabase::database(TfrmDB::HisName, false)))
+        return gaveUp(TfrmDB::HisName);
 
     SqlSession his(TfrmDB::HisName);
     QString mainNote;

@@ -7,9 +7,11 @@ class SqlSession;
 
 // Opens the bootstrap connection LOGIN with the account of FirstLogin.INI, logs it,
 // reads the main account's encoded password, opens HIS_DB with it, closes the
-// bootstrap connection and logs the main connection. False after a failure, which
-// has shown its message and asked the application to end (except for an unknown
-// login name, which says nothing).
+// bootstrap connection and logs the main connection. While an upgrade holds the
+// database, each connection waits before it reads anything, the user told so. False
+// after a failure, which has shown its message and asked the application to end
+// (except for an unknown login name, which says nothing), and when the user gave up
+// waiting for the upgrade (the application asked to end).
 bool ConnectDatabases(const QString &systemCode, const QString &caption, const QString &loginName,
                       const QString &password);
 // ConnectDatabases, then VerifyUserLogin; -2 when the connection failed.

@@ -8,6 +8,7 @@
 #include "foundation/transaction.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "upgradehold.h"
 #include "wireproxy.h"
 
 #include <QSqlQuery>
@@ -325,6 +326,54 @@ private Q_SLOTS:
     // they ask about and commit their transactions at the same time as the others, and
     // every commit is kept. (Each station first asks about thousands of connections it
     // never opened, so that their bookkeeping is written at once by every thread.)
+    // The main connection opened again after a loss while an upgrade holds the database
+    // says so and waits: a read another handler sends meanwhile is refused rather than left
+    // waiting behind the upgrade; the statement goes on once the upgrade is over or, on
+    // 退出, fails as a lost connection does, and the next one opens the connection again.
+    void connectionOpenedAgainWaitsForAnUpgrade_data()
+    {
+        QTest::addColumn<bool>("pressExit");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("upgrade over") << false << QStringLiteral("1");
+        QTest::newRow("退出") << true << LostConnectionText + QStringLiteral("|数据库正在升级，已停止等待。");
+    }
+    void connectionOpenedAgainWaitsForAnUpgrade()
+    {
+        QFETCH(bool, pressExit);
+        QFETCH(QString, outcome);
+        ScriptedPrompter prompter;
+        ExecSql(QStringLiteral("insert into t_probe (id, txt) values (?, ?)"), {1, QStringLiteral("阿莫西林")});
+        ExecSql(QStringLiteral("Commit"));
+        terminateMainSession();
+        QCOMPARE(QueryValue(QStringLiteral("SELECT 1")), QStringLiteral("-1"));
+        UpgradeHold upgrade(*db);
+        const auto shown = [](const std::function<QString()> &read) {
+            try {
+                return read();
+            } catch (const DbError &e) {
+                return e.message() + QLatin1Char('|') + e.detail();
+            }
+        };
+        const auto count = [] {
+            QSqlQuery q = His().exec(QStringLiteral("select count(*) from t_probe"));
+            return q.next() ? q.value(0).toString() : QString();
+        };
+        QString meanwhile;
+        prompter.waitSteps << [&] {
+            meanwhile = shown(count);
+            if (pressExit)
+                return false;
+            upgrade.end();
+            return true;
+        };
+        QCOMPARE(shown(count), outcome);
+        QCOMPARE(meanwhile, LostConnectionText + QStringLiteral("|数据库正在升级，请稍候……"));
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("数据库正在升级，请稍候……")});
+        upgrade.end();
+        QCOMPARE(shown(count), QStringLiteral("1"));
+        QCOMPARE(prompter.records.size(), 1);
+    }
+
     void connectionsOnThreadsKeepTheirOwnTransactions()
     {
         const int threads = 8, asked = 20000, connections = 5;

@@ -2,17 +2,23 @@
 #include "foundation/credentials.h"
 #include "foundation/db.h"
 #include "foundation/messages.h"
+#include "foundation/modal.h"
+#include "foundation/prompter.h"
 #include "foundation/session.h"
 #include "foundation/syslogin.h"
 #include "platform/inifile.h"
 #include "scriptedprompter.h"
 #include "testdb.h"
+#include "upgradehold.h"
 
 #include <QFile>
 #include <QHostAddress>
+#include <QLabel>
 #include <QNetworkInterface>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 class TestLogin : public QObject
 {
@@ -27,6 +33,18 @@ class TestLogin : public QObject
                 "INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, DLMM00) VALUES (?, ?, ?, '1', ?, ?)"),
             {ygbh, login, login, hash.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(hash),
              old.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(old)});
+    }
+
+    // Sessions of the program, the upgrade's apart, whose last statement was not the
+    // question whether an upgrade holds the database.
+    int programReads(const UpgradeHold &upgrade)
+    {
+        return db
+            ->adminValue(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database()"
+                                        " and application_name = 'yk_client' and pid <> ?"
+                                        " and query not like 'SELECT pg_catalog.pg_try_advisory_xact_lock_shared(%'"),
+                         {upgrade.pid()})
+            .toInt();
     }
 
 private Q_SLOTS:
@@ -228,6 +246,104 @@ private Q_SLOTS:
         db->admin(QStringLiteral("UPDATE XT_DBMS00 SET SJKKL0=NULL, SJKMM0=?"),
                   {QString::fromLatin1(EncodeOldPassword(TestDb::mainPassword().toLatin1()))});
         QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), 101);
+    }
+
+    // While an upgrade holds the database (as scripts/db upgrade does from its BEGIN) the
+    // login says so and reads nothing, asking again until the upgrade is over, and then goes
+    // on by itself; 退出 gives up, and the program leaves as when it cannot connect.
+    void loginWaitsForAnUpgrade_data()
+    {
+        QTest::addColumn<int>("asksWhileHeld");
+        QTest::addColumn<bool>("pressExit");
+        QTest::addColumn<int>("result");
+        QTest::newRow("over at the first ask") << 0 << false << 101;
+        QTest::newRow("over at the third ask") << 2 << false << 101;
+        QTest::newRow("退出") << 1 << true << -2;
+    }
+    void loginWaitsForAnUpgrade()
+    {
+        QFETCH(int, asksWhileHeld);
+        QFETCH(bool, pressExit);
+        QFETCH(int, result);
+        UpgradeHold upgrade(*db);
+        int readsMeanwhile = 0, loggedMeanwhile = 0;
+        const auto stillHeld = [&] {
+            readsMeanwhile += programReads(upgrade);
+            loggedMeanwhile += db->adminValue(QStringLiteral("select count(*) from XT_XTLJ00")).toInt();
+            return true;
+        };
+        for (int i = 0; i < asksWhileHeld; ++i)
+            prompter->waitSteps << stillHeld;
+        prompter->waitSteps << [&] {
+            stillHeld();
+            if (pressExit)
+                return false;
+            upgrade.end();
+            return true;
+        };
+        QCOMPARE(LoginAndConnect(SystemCode, AppCaption, QStringLiteral("zhang"), QStringLiteral("secret")), result);
+        QVERIFY(prompter->waitSteps.isEmpty());
+        QCOMPARE(readsMeanwhile, 0);
+        QCOMPARE(loggedMeanwhile, 0);
+        // The notice alone, nothing said after 退出.
+        QCOMPARE(prompter->records.size(), 1);
+        QCOMPARE(prompter->records[0].kind, QStringLiteral("wait"));
+        QCOMPARE(prompter->records[0].caption, QStringLiteral("药库管理系统"));
+        QCOMPARE(prompter->records[0].text, QStringLiteral("数据库正在升级，请稍候……"));
+        QCOMPARE(prompter->records[0].details, QStringLiteral("退出"));
+        QCOMPARE(TerminateRequested, pressExit);
+        QCOMPARE(frmDB->dbHis().isOpen(), !pressExit);
+        QVERIFY(!frmDB->Database1().isOpen());
+        QCOMPARE(db->adminValue(QStringLiteral("select count(*) from XT_XTLJ00")).toInt(), pressExit ? 0 : 2);
+    }
+
+    // The notice the user sees: the words and 退出 in a box of the program's own that asks
+    // again each time its timer fires and closes by itself once the upgrade is over, or
+    // gives up on 退出.
+    void noticeClosesByItselfOrOnExit_data()
+    {
+        QTest::addColumn<bool>("pressExit");
+        QTest::newRow("upgrade over") << false;
+        QTest::newRow("退出") << true;
+    }
+    void noticeClosesByItselfOrOnExit()
+    {
+        QFETCH(bool, pressExit);
+        SetPrompter(nullptr);
+        bool upgrading = true;
+        int asked = 0;
+        QString title, text, button;
+        bool stayedWhileUpgrading = false;
+        SetModalRunner([&](QDialog *dialog) {
+            auto *notice = qobject_cast<TfrmWaitNotice *>(dialog);
+            if (!notice)
+                return int(QDialog::Rejected);
+            title = notice->windowTitle();
+            text = notice->lblText->text();
+            button = notice->btnExit->text();
+            notice->tmrPollTimer();
+            stayedWhileUpgrading =
+                notice->result() == 0 && notice->tmrPoll->isActive() && notice->tmrPoll->interval() == 1000;
+            if (pressExit) {
+                notice->btnExit->click();
+            } else {
+                upgrading = false;
+                notice->tmrPollTimer();
+            }
+            return notice->result();
+        });
+        const bool over = UpgradeWait()([&] {
+            ++asked;
+            return upgrading;
+        });
+        SetModalRunner(nullptr);
+        SetPrompter(prompter);
+        QCOMPARE(over, !pressExit);
+        QCOMPARE(title, QStringLiteral("药库管理系统"));
+        QCOMPARE(text, QStringLiteral("数据库正在升级，请稍候……"));
+        QCOMPARE(button, QStringLiteral("退出"));
+        QVERIFY(stayedWhileUpgrading);
+        QCOMPARE(asked, pressExit ? 1 : 2);
     }
 
     void bootstrapWithoutInsertRightIsNamed()

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -44,6 +45,29 @@ Ran upgrade(const QString &database, const QStringList &options = {QStringLitera
                       QStringList{QStringLiteral("upgrade")} + options + QStringList{clusterDir(), port(), database},
                       waitMs);
 }
+
+// The upgrade run to its end, meanwhile called every 10 ms while it runs.
+Ran upgradeWatched(const QString &database, const std::function<void()> &meanwhile)
+{
+    QProcess p;
+    p.start(sourcePath(QStringLiteral("/scripts/db")),
+            {QStringLiteral("upgrade"), QStringLiteral("--go-on"), clusterDir(), port(), database});
+    p.waitForStarted();
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10))
+        meanwhile();
+    Ran r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The accounts of the sessions that hold the upgrade's lock on the database.
+const char *const UpgradeLockHolders =
+    "SELECT string_agg(a.usename, ',') FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+    " WHERE l.locktype = 'advisory' AND l.granted AND l.mode = 'ExclusiveLock' AND l.classid = 0"
+    "   AND l.objid = ? AND l.objsubid = 1"
+    "   AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())";
 
 // The first column of every row, or the statement's error as "ERROR: ...".
 QString value(QSqlDatabase &c, const QString &sql)
@@ -413,6 +437,8 @@ private Q_SLOTS:
     // A workstation in a transaction that read a table: the upgrade does not queue
     // behind it (and every other workstation behind the upgrade); it stops at once,
     // names the session that holds the table and leaves the database as it was.
+    // Meanwhile, from before it takes the tables, its session (of the main account) holds
+    // the lock that a workstation connecting asks for, and no longer once it has stopped.
     void lockNotGrantedStopsTheUpgrade()
     {
         TestDb db;
@@ -421,9 +447,17 @@ private Q_SLOTS:
         QVERIFY(ws.transaction());
         QCOMPARE(value(ws, QStringLiteral("SELECT count(*) >= 0 FROM YK_YPRKD0")), QStringLiteral("true"));
         const QString pid = value(ws, QStringLiteral("SELECT pg_backend_pid()"));
+        const QSqlDatabase connecting = workstation(db, QStringLiteral("connecting"), QStringLiteral("ws_store_2"));
+        QVERIFY(!UpgradeHoldsDatabase(connecting));
 
-        const Ran r = upgrade(db.name(), {QStringLiteral("--go-on")}, 60000);
+        QString upgradeHeldBy;
+        const Ran r = upgradeWatched(db.name(), [&] {
+            if (upgradeHeldBy.isEmpty() && UpgradeHoldsDatabase(connecting))
+                upgradeHeldBy = db.adminValue(QString::fromLatin1(UpgradeLockHolders), {UpgradeLockKey}).toString();
+        });
         QVERIFY(ws.rollback());
+        QCOMPARE(upgradeHeldBy, TestDb::mainRole());
+        QVERIFY(!UpgradeHoldsDatabase(connecting));
         QCOMPARE(r.code, 5);
         QVERIFY2(r.err.contains(QStringLiteral("锁")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QLatin1String("ws_store_1")) && r.err.contains(QLatin1String("pid ") + pid),

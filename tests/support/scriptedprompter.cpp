@@ -48,3 +48,16 @@ void ScriptedPrompter::timedMessage(const QString &text, const QString &position
 {
     records.append({QStringLiteral("timed"), position, text, seconds, {}});
 }
+
+bool ScriptedPrompter::waitWhile(const QString &caption, const QString &text, const QString &button,
+                                 const std::function<bool()> &stillWaiting)
+{
+    records.append({QStringLiteral("wait"), caption, text, -1, button});
+    while (!waitSteps.isEmpty()) {
+        if (!waitSteps.takeFirst()())
+            return false;
+        if (!stillWaiting())
+            return true;
+    }
+    return false;
+}

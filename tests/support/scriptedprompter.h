@@ -7,11 +7,11 @@
 #include <QStringList>
 
 struct PromptRecord {
-    QString kind; // "message", "ask", "error", "timed"
+    QString kind; // "message", "ask", "error", "timed", "wait"
     QString caption;
     QString text;
     int icon = -1;
-    QString details;
+    QString details;        // an error's details; a notice's button
     bool defaultYes = true; // a question's answer on Enter
 };
 
@@ -26,6 +26,11 @@ public:
     QList<PromptRecord> records;
     QList<bool> answers;
 
+    // What happens while a notice waits: one step before each time the notice asks again
+    // whether to go on waiting. A step that returns false presses the notice's button; with
+    // no step left the notice is given up, so that a test never waits for the world.
+    QList<std::function<bool()>> waitSteps;
+
     QStringList texts() const;
     bool shown(const QString &text) const;
     QString last() const { return records.isEmpty() ? QString() : records.last().text; }
@@ -35,4 +40,6 @@ public:
     bool askYesNo(const QString &caption, const QString &text, bool defaultYes) override;
     void errorDetail(const QString &caption, const QString &summary, const QString &details, bool showDetails) override;
     void timedMessage(const QString &text, const QString &position, int seconds) override;
+    bool waitWhile(const QString &caption, const QString &text, const QString &button,
+                   const std::function<bool()> &stillWaiting) override;
 };
