@@ -9,7 +9,8 @@
 // the word file within 2x of drawing every name once; every name drawn after the word
 // file no slower than 1.2x before it.
 //
-// Runs on a database copied from the demo template (same environment as the tests).
+// Runs on a database copied from the demo template (same environment as the tests),
+// both sessions on one CPU without parallel workers.
 // The change runs as the main role, as scripts/db words runs it, in its own
 // transaction with the drawing at its commit. Prints every round and the medians in
 // milliseconds, each ratio beside its goal, the machine's load; never fails.
@@ -192,6 +193,13 @@ int main(int argc, char **argv)
         qFatal("cannot connect as the main role: %s", qPrintable(program.lastError().text()));
     PlaceSession(bare);
     PlaceSession(program);
+    // Every server process of the work compared stays on the one CPU placed, the one
+    // loaded in the loaded mode. A parallel worker would run on another: once the rounds'
+    // writes grew the drug table past the planner's size for a parallel scan, drawing
+    // every name took a worker, came out no slower loaded than quiet, and its time
+    // depended on the table's size. So neither session plans parallel workers.
+    for (QSqlDatabase *c : {&bare, &program})
+        run(*c, QStringLiteral("SET max_parallel_workers_per_gather = 0"));
 
     QElapsedTimer setup;
     setup.start();
