@@ -593,36 +593,30 @@ END;
 $$;
 
 -- The confirmation of a requisition in one call: its head locked first, and only an
--- entered one goes on; the receiver who signed for it written (none when 0); then, as
--- SP_YK_YPSLCKQR does after YK_LOCK_ENTERED_ISSUE, the store lock read, the lines locked
--- in key order and the issue of the session's choice. Returns 0 when issued, and with
+-- entered one goes on; the receiver who signed for it written (none when 0); then the
+-- issue of SP_YK_YPSLCKQR, which reads the store lock. Returns 0 when issued, and with
 -- nothing written 1 when the requisition is gone, 2 when it is not entered (issued or
 -- sent back meanwhile at another workstation): the screen words those. Its steps were
 -- statements of their own, each waiting for the answer before: two round trips more.
--- The head is read once, with its lock: through SP_YK_YPSLCKQR it was locked and read
--- again, two more functions a session's first confirmation compiled and planned.
 CREATE OR REPLACE FUNCTION YK_CONFIRM_REQUISITION(p_YPQLDH text, p_SYSPID bigint, P_QRRBH0 integer,
                                                   p_receiver integer)
 RETURNS integer
 LANGUAGE plpgsql SET search_path = pg_catalog, public
 AS $$
 DECLARE
-    h YK_YPQLD0%ROWTYPE;
+    v_state text;
 BEGIN
-    SELECT * INTO h FROM YK_YPQLD0 WHERE YPQLDH = p_YPQLDH FOR UPDATE;
+    SELECT QLZT00 INTO v_state FROM YK_YPQLD0 WHERE YPQLDH = p_YPQLDH FOR UPDATE;
     IF NOT FOUND THEN
         RETURN 1;
     END IF;
-    IF COALESCE(btrim(h.QLZT00), '') <> '0' THEN
+    IF COALESCE(btrim(v_state), '') <> '0' THEN
         RETURN 2;
     END IF;
     IF p_receiver <> 0 THEN
-        UPDATE YK_YPQLD0 SET LYRBH0 = p_receiver WHERE YPQLDH = h.YPQLDH;
+        UPDATE YK_YPQLD0 SET LYRBH0 = p_receiver WHERE YPQLDH = p_YPQLDH;
     END IF;
-    PERFORM YK_CHECK_STORE_LOCK(h.YKBMBH);
-    PERFORM 1 FROM YK_YPQLMX WHERE YPQLDH = h.YPQLDH ORDER BY YPQLPC FOR UPDATE;
-    PERFORM YK_TAKE_OWED_CHOICE_STATISTICS(h.YPQLDH);
-    PERFORM YK_ISSUE_CHOICE(h, p_SYSPID, P_QRRBH0, false);
+    PERFORM SP_YK_YPSLCKQR(p_YPQLDH, p_SYSPID, P_QRRBH0);
     RETURN 0;
 END;
 $$;
