@@ -203,11 +203,12 @@ $$;
 -- The tables with drawn initials: the program's own tables of schema public
 -- whose rows get their initials from the program's own trigger functions (a
 -- function of that name elsewhere is not theirs); name column, initials
--- columns and their records of typing, width, and the row's key as text, its
--- columns qualified by "X".
-CREATE OR REPLACE FUNCTION SF_XT_PYSM_TABLES()
-RETURNS TABLE (tab regclass, name_col text, py_col text, py_typed text, wb_col text, wb_typed text, width integer,
-               key_expr text)
+-- columns and their records of typing, and width.  Dropped first: an older
+-- database's gives one column more (the row's key as text), and CREATE OR
+-- REPLACE cannot change the columns a function returns.
+DROP FUNCTION IF EXISTS SF_XT_PYSM_TABLES();
+CREATE FUNCTION SF_XT_PYSM_TABLES()
+RETURNS TABLE (tab regclass, name_col text, py_col text, py_typed text, wb_col text, wb_typed text, width integer)
 LANGUAGE sql STABLE
 AS $$
     SELECT t.tgrelid::regclass,
@@ -218,13 +219,7 @@ AS $$
            CASE WHEN f.generic THEN NULL ELSE 'wbsm00' END,
            CASE WHEN f.generic THEN NULL ELSE 'wbsmsr' END,
            pg_catalog.split_part(pg_catalog.encode(t.tgargs, 'escape'), '\000',
-                                 CASE WHEN f.generic THEN 1 ELSE 2 END)::integer,
-           COALESCE((SELECT 'ROW(' || pg_catalog.string_agg(pg_catalog.format('"X".%I', a.attname), ', '
-                                                    ORDER BY k.ord) || ')::text'
-              FROM pg_catalog.pg_index i
-             CROSS JOIN LATERAL pg_catalog.unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)
-              JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum
-             WHERE i.indrelid = t.tgrelid AND i.indisprimary), '"X".ctid::text')
+                                 CASE WHEN f.generic THEN 1 ELSE 2 END)::integer
       FROM pg_catalog.pg_trigger t
       JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid
       JOIN (VALUES (pg_catalog.to_regprocedure('public.yk_name_initials()'), false),
