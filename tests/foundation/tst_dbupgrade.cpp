@@ -501,11 +501,17 @@ private Q_SLOTS:
         const auto make = [](const QString &commit) { return createWithEarlierCode(commit, earlierName(commit)); };
         const QString earlier = QString::fromLatin1(EarlierMain), first = QString::fromLatin1(FirstMain),
                       last = QString::fromLatin1(LastNumericPriceMain);
+        // One after another: the earlier code's create sets the roles' search path each time,
+        // and two at once collide on the role's settings row ("tuple concurrently updated").
         made[earlier] = std::async(std::launch::async, make, earlier).share();
-        made[first] = std::async(std::launch::async, make, first).share();
-        const std::shared_future<QString> before = made[earlier];
+        const std::shared_future<QString> afterEarlier = made[earlier];
+        made[first] = std::async(std::launch::async, [=] {
+                          afterEarlier.wait();
+                          return make(first);
+                      }).share();
+        const std::shared_future<QString> afterFirst = made[first];
         made[last] = std::async(std::launch::async, [=] {
-                         before.wait();
+                         afterFirst.wait();
                          return make(last);
                      }).share();
     }
